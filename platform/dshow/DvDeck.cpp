@@ -3,7 +3,9 @@
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/DeviceFilter.h"
 #include "platform/dshow/DvInterfaces.h"
+#include "platform/dshow/DvDeckFilter.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ReferenceClock.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 // Frames a step of wind or rewind moves.
 constexpr int kWindFrames = 10;
-// The 32-byte DVINFO block of the stream's format.
-constexpr ULONG kDvInfoBytes = 32;
 // AV/C: the command frame of LOCATE to an absolute track number, and the reply codes.
 constexpr BYTE kAvcControl = 0x00, kAvcTapeSubunit = 0x20, kAvcLocate = 0x52, kAvcLocateAtn = 0x20;
 constexpr BYTE kAvcAccepted = 0x09, kAvcRejected = 0x0A;
@@ -111,8 +111,8 @@ public:
                ::pread(m_file, frame.data(), frame.size(), off_t(index) * m_frameBytes) == ssize_t(frame.size());
     }
 
-    // The running filters the frames go to.
-    using Sink = std::function<void(const std::vector<BYTE>& frame, REFERENCE_TIME due)>;
+    // The running filters the frames go to; no frame where the tape cannot be read.
+    using Sink = std::function<void(const std::vector<BYTE>* frame, REFERENCE_TIME due)>;
     void AddSink(const void* owner, Sink sink)
     {
         std::lock_guard lock(m_deliveryLock);
@@ -167,11 +167,17 @@ private:
             default: break;
             }
         }
-        if (shown >= 0 && ReadFrame(shown, m_frameBuffer)) {
-            std::lock_guard lock(m_deliveryLock);
-            for (const auto& [owner, sink] : m_sinks)
-                sink(m_frameBuffer, due);
+        if (shown < 0)
+            return due + FrameTime();
+        const bool read = ReadFrame(shown, m_frameBuffer);
+        if (!read) {
+            // A damaged place: the deck stops there and the stream breaks off.
+            std::lock_guard lock(m_stateLock);
+            m_mode = ED_MODE_STOP;
         }
+        std::lock_guard lock(m_deliveryLock);
+        for (const auto& [owner, sink] : m_sinks)
+            sink(read ? &m_frameBuffer : nullptr, due);
         return due + FrameTime();
     }
 
@@ -190,190 +196,28 @@ private:
 
 namespace {
 
-class CDvDeckFilter;
-
-// The DV stream pin: interleaved DV in whole frames.
-class CDvStreamPin final : public CCaptureOutputPin, public IAMDroppedFrames {
-public:
-    CDvStreamPin(CBaseFilter& owner, const std::shared_ptr<CDvTape>& tape)
-        : CCaptureOutputPin(owner, "DV A/V Out", PIN_CATEGORY_CAPTURE), m_tape(tape)
-    {
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object && iid == IID_IAMDroppedFrames) {
-            *object = static_cast<IAMDroppedFrames*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CCaptureOutputPin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CCaptureOutputPin::AddRef(); }
-    ULONG Release() override { return CCaptureOutputPin::Release(); }
-
-    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        if (index != 0)
-            return S_FALSE;
-        AM_MEDIA_TYPE made;
-        made.majortype = MEDIATYPE_Interleaved;
-        made.subtype = MEDIASUBTYPE_dvsd;
-        made.lSampleSize = ULONG(m_tape->FrameBytes());
-        made.formattype = FORMAT_DvInfo;
-        made.cbFormat = kDvInfoBytes;
-        made.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(kDvInfoBytes));
-        if (!made.pbFormat)
-            return E_OUTOFMEMORY;
-        std::memset(made.pbFormat, 0, kDvInfoBytes);
-        *type = made;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-    {
-        return type.majortype == MEDIATYPE_Interleaved && type.subtype == MEDIASUBTYPE_dvsd ? S_OK : S_FALSE;
-    }
-    HRESULT SetFormat(AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        return CheckMediaType(*type) == S_OK ? S_OK : VFW_E_INVALIDMEDIATYPE;
-    }
-    HRESULT GetStreamCaps(int, AM_MEDIA_TYPE** type, BYTE*) override
-    {
-        if (type)
-            *type = nullptr;
-        return S_FALSE;
-    }
-    HRESULT GetNumDropped(long* dropped) override
-    {
-        if (!dropped)
-            return E_POINTER;
-        *dropped = m_dropped;
-        return S_OK;
-    }
-
-    void Send(const std::vector<BYTE>& frame, REFERENCE_TIME start, REFERENCE_TIME length)
-    {
-        if (!IsConnected())
-            return;
-        IMediaSample* sample = FreeSample();
-        if (!sample) {
-            ++m_dropped;
-            return;
-        }
-        BYTE* target = nullptr;
-        sample->GetPointer(&target);
-        const LONG bytes = std::min<LONG>(LONG(frame.size()), sample->GetSize());
-        std::memcpy(target, frame.data(), size_t(bytes));
-        sample->SetActualDataLength(bytes);
-        REFERENCE_TIME stop = start + length;
-        sample->SetTime(&start, &stop);
-        sample->SetSyncPoint(TRUE);
-        Deliver(sample);
-        sample->Release();
-    }
-
-protected:
-    int CapabilityCount() override { return 0; }
-    LONG SampleBytes() override { return m_tape->FrameBytes(); }
-
-private:
-    std::shared_ptr<CDvTape> m_tape;
-    std::atomic<long> m_dropped{0};
-};
-
-class CDvDeckFilter final : public CBaseFilter, public IAMExtTransport, public IAMExtDevice, public IAMTimecodeReader {
+class CDvDeckFilter final : public CDvDeckFilterBase {
 public:
     explicit CDvDeckFilter(std::shared_ptr<CDvTape> tape, const std::string& name)
-        : CBaseFilter(name.c_str(), CLSID_SimulatedDvDeck), m_tape(std::move(tape)), m_pin(*this, m_tape)
+        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape))
     {
     }
     ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
+    void StopDelivery() override { m_tape->RemoveSink(this); }
+    void StartDelivery() override
     {
-        if (!object)
-            return E_POINTER;
-        void* found = nullptr;
-        if (iid == IID_IAMExtTransport)
-            found = static_cast<IAMExtTransport*>(this);
-        else if (iid == IID_IAMExtDevice)
-            found = static_cast<IAMExtDevice*>(this);
-        else if (iid == IID_IAMTimecodeReader)
-            found = static_cast<IAMTimecodeReader*>(this);
-        if (!found)
-            return CBaseFilter::QueryInterface(iid, object);
-        *object = found;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
-
-    HRESULT Stop() override
-    {
-        m_tape->RemoveSink(this);
-        return CBaseFilter::Stop();
-    }
-    HRESULT Pause() override
-    {
-        m_tape->RemoveSink(this);
-        return CBaseFilter::Pause();
-    }
-    HRESULT Run() override
-    {
-        const HRESULT hr = CBaseFilter::Run();
         m_tape->RemoveSink(this);
         const REFERENCE_TIME runStart = GraphClockTime();
         const REFERENCE_TIME length = m_tape->FrameTime();
-        m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>& frame, REFERENCE_TIME due) {
-            m_pin.Send(frame, std::max<REFERENCE_TIME>(due - runStart, 0), length);
+        m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>* frame, REFERENCE_TIME due) {
+            if (frame)
+                m_pin.Send(frame->data(), LONG(frame->size()), std::max<REFERENCE_TIME>(due - runStart, 0), length);
+            else
+                NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
         });
-        return hr;
     }
 
-    // ---- IAMExtDevice
-    HRESULT GetCapability(long capability, long* value, double* number) override
-    {
-        if (number)
-            *number = 0;
-        if (capability != ED_DEVCAP_DEVICE_TYPE)
-            return E_NOTIMPL;
-        if (!value)
-            return E_POINTER;
-        *value = ED_DEVTYPE_VCR;
-        return S_OK;
-    }
-
-    // ---- IAMExtTransport
-    HRESULT GetStatus(long item, long* value) override
-    {
-        if (!value)
-            return E_POINTER;
-        if (item != ED_MEDIA_TYPE)
-            return E_NOTIMPL;
-        *value = m_tape->HasTape() ? ED_MEDIA_DVC : ED_MEDIA_NOT_PRESENT;
-        return S_OK;
-    }
-    HRESULT GetTransportBasicParameters(long parameter, long* value, BYTE* data) override
-    {
-        if (!value)
-            return E_POINTER;
-        if (parameter == ED_TRANSBASIC_INPUT_SIGNAL) {
-            *value = m_tape->Pal() ? ED_TRANSBASIC_SIGNAL_625_50_SD : ED_TRANSBASIC_SIGNAL_525_60_SD;
-            return S_OK;
-        }
-        if (parameter != ED_RAW_EXT_DEV_CMD)
-            return E_NOTIMPL;
-        if (!data)
-            return E_POINTER;
-        return ExecuteAvcCommand(*value, data);
-    }
     HRESULT put_Mode(long mode) override { return m_tape->SetMode(mode); }
     HRESULT get_Mode(long* mode) override
     {
@@ -383,21 +227,25 @@ public:
         return S_OK;
     }
 
-    // ---- IAMTimecodeReader: the time code of the frame under the head,
-    // counted from the tape's start when the frame carries none.
-    HRESULT GetTimecode(TIMECODE_SAMPLE* sample) override
+private:
+    std::optional<bool> TapePresent() override { return m_tape->HasTape(); }
+    long InputSignal() override
     {
-        if (!sample)
-            return E_POINTER;
+        return m_tape->Pal() ? ED_TRANSBASIC_SIGNAL_625_50_SD : ED_TRANSBASIC_SIGNAL_525_60_SD;
+    }
+    std::optional<uint32_t> TrackNumber() override
+    {
         if (!m_tape->HasTape())
-            return E_FAIL;
+            return std::nullopt;
+        return uint32_t(m_tape->Frame() * m_tape->AtnPerFrame());
+    }
+    // The time code of the frame under the head, counted from the tape's
+    // start when the frame carries none.
+    std::optional<DWORD> Timecode() override
+    {
+        if (!m_tape->HasTape())
+            return std::nullopt;
         const int frame = m_tape->Frame();
-        if (sample->dwFlags == ED_DEVCAP_ATN_READ) {
-            sample->timecode.dwFrames = DWORD(frame * m_tape->AtnPerFrame());
-            return S_OK;
-        }
-        if (sample->dwFlags != ED_DEVCAP_TIMECODE_READ)
-            return E_INVALIDARG;
         std::vector<BYTE> bytes;
         std::optional<DvTimecode> code;
         if (m_tape->ReadFrame(frame, bytes))
@@ -406,15 +254,12 @@ public:
             const int rate = m_tape->Pal() ? 25 : 30;
             code = DvTimecode{frame / (rate * 3600), frame / (rate * 60) % 60, frame / rate % 60, frame % rate};
         }
-        sample->timecode.dwFrames = DWORD(ToBcd(code->hours)) << 24 | DWORD(ToBcd(code->minutes)) << 16 |
-                                    DWORD(ToBcd(code->seconds)) << 8 | ToBcd(code->frames);
-        return S_OK;
+        return DWORD(ToBcd(code->hours)) << 24 | DWORD(ToBcd(code->minutes)) << 16 | DWORD(ToBcd(code->seconds)) << 8 |
+               ToBcd(code->frames);
     }
-
-private:
     // The reply is written over the command; only LOCATE to an absolute
     // track number on the tape is taken.
-    HRESULT ExecuteAvcCommand(long length, BYTE* frame)
+    HRESULT RawCommand(long length, BYTE* frame) override
     {
         const bool locate = length == 8 && frame[0] == kAvcControl && frame[1] == kAvcTapeSubunit &&
                             frame[2] == kAvcLocate && frame[3] == kAvcLocateAtn && frame[7] == 0xFF &&
@@ -427,7 +272,6 @@ private:
     }
 
     std::shared_ptr<CDvTape> m_tape;
-    CDvStreamPin m_pin;
 };
 
 } // namespace
@@ -442,17 +286,13 @@ CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup) : m_tape(std::make_shared<
     m_displayName = "@device:pnp:" + path;
     const std::shared_ptr<CDvTape> tape = m_tape;
     const std::string name = setup.friendlyName;
-    m_entries.push_back(RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
-                                               m_displayName,
-                                               name,
-                                               CLSID_SimulatedDvDeck,
-                                               [tape, name](REFIID iid, void** object) {
-                                                   auto* filter = new CDvDeckFilter(tape, name);
-                                                   const HRESULT hr = filter->QueryInterface(iid, object);
-                                                   filter->Release();
-                                                   return hr;
-                                               },
-                                               {{"DevicePath", path}, {"Description", name}}}));
+    m_entries.push_back(
+        RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
+                               m_displayName,
+                               name,
+                               CLSID_SimulatedDvDeck,
+                               DeviceFilterMakerOf([tape, name] { return new CDvDeckFilter(tape, name); }),
+                               {{"DevicePath", path}, {"Description", name}}}));
     m_interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, path, name, instance);
 }
 

@@ -7,7 +7,8 @@
 // frame per frame time: play hands each frame to the running filters,
 // wind and rewind move ten frames a step, a step moves one and pauses,
 // record pause shows the frame under the head; at either end of the tape
-// it stops. The transport belongs to the device, so it keeps its place
+// it stops. Where a frame of the tape cannot be read it stops too, and its
+// running filter reports an error abort to the graph. The transport belongs to the device, so it keeps its place
 // while filters of the device come and go.
 //
 // The device is entered among the video inputs with a device instance

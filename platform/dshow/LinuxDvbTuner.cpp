@@ -3,6 +3,7 @@
 #include "platform/dshow/Bda.h"
 #include "platform/dshow/BdaPins.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/BdaTunerFilter.h"
 
 #include <libdvbv5/dvb-demux.h>
 #include <libdvbv5/dvb-fe.h>
@@ -91,21 +92,9 @@ CLSID ProviderOfSystems(const dvb_v5_fe_parms& frontend)
     return GUID_NULL;
 }
 
-class CLinuxDvbTunerFilter final : public CBaseFilter,
-                                   public IBdaTunerDevice,
-                                   public IBDA_Topology,
-                                   public IBDA_SignalStatistics,
-                                   public IBDA_FrequencyFilter {
+class CLinuxDvbTunerFilter final : public CBdaTunerFilter {
 public:
-    CLinuxDvbTunerFilter(int adapter, const std::string& name)
-        : CBaseFilter(name.c_str()), m_adapter(adapter),
-          m_input(
-              *this, "Input0",
-              [this](const AM_MEDIA_TYPE& t) {
-                  return t.majortype == bda::KSDATAFORMAT_TYPE_BDA_ANTENNA && t.subtype == m_provider;
-              },
-              [](const BYTE*, LONG) { return S_OK; }),
-          m_output(*this, "MPEG2 Transport", bda::TransportStreamType())
+    CLinuxDvbTunerFilter(int adapter, const std::string& name) : CBdaTunerFilter(name.c_str()), m_adapter(adapter)
     {
         m_frontend = Library().open(adapter, 0, 0, 0);
         if (m_frontend)
@@ -118,49 +107,8 @@ public:
             Library().close(m_frontend);
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        void* found = nullptr;
-        if (iid == IID_IBdaTunerDevice)
-            found = static_cast<IBdaTunerDevice*>(this);
-        else if (iid == IID_IBDA_Topology)
-            found = static_cast<IBDA_Topology*>(this);
-        else if (iid == IID_IBDA_SignalStatistics)
-            found = static_cast<IBDA_SignalStatistics*>(this);
-        else if (iid == IID_IBDA_FrequencyFilter)
-            found = static_cast<IBDA_FrequencyFilter*>(this);
-        if (!found)
-            return CBaseFilter::QueryInterface(iid, object);
-        *object = found;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 2; }
-    CBasePin* PinAt(int index) override
-    {
-        return index == 0 ? static_cast<CBasePin*>(&m_input) : index == 1 ? &m_output : nullptr;
-    }
-
-    HRESULT Stop() override
-    {
-        StopReading();
-        return CBaseFilter::Stop();
-    }
-    HRESULT Pause() override
-    {
-        StopReading();
-        return CBaseFilter::Pause();
-    }
-    HRESULT Run() override
-    {
-        const HRESULT hr = CBaseFilter::Run();
-        StartReading();
-        return hr;
-    }
+    void StopDelivery() override { StopReading(); }
+    void StartDelivery() override { StartReading(); }
 
     CLSID ProviderClass() override { return m_provider; }
     HRESULT Tune(const BdaTuning& tuning) override
@@ -285,24 +233,11 @@ private:
     dvb_v5_fe_parms* m_frontend = nullptr;
     CLSID m_provider{};
     std::mutex m_frontendLock;
-    bda::CCallbackInputPin m_input;
-    bda::CTypedOutputPin m_output;
     ULONG m_range = 0;
     int m_demux = -1, m_dvr = -1;
     std::atomic<bool> m_stopping{false};
     std::thread m_reader;
 };
-
-template <class Make>
-DeviceFilterMaker FilterMaker(Make make)
-{
-    return [make](REFIID iid, void** object) {
-        CBaseFilter* filter = make();
-        const HRESULT hr = filter->QueryInterface(iid, object);
-        filter->Release();
-        return hr;
-    };
-}
 
 } // namespace
 
@@ -327,17 +262,18 @@ int RegisterLinuxDvbTuners()
             std::snprintf(path, sizeof path, "\\\\?\\dvb#adapter%d#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\\tuner",
                           adapter);
             const std::string display = std::string("@device:pnp:") + path;
-            RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
-                                   display,
-                                   name,
-                                   GUID_NULL,
-                                   FilterMaker([adapter, name] { return new CLinuxDvbTunerFilter(adapter, name); }),
-                                   {{"DevicePath", path}}});
+            RegisterCaptureDevice(
+                {KSCATEGORY_BDA_NETWORK_TUNER,
+                 display,
+                 name,
+                 GUID_NULL,
+                 DeviceFilterMakerOf([adapter, name] { return new CLinuxDvbTunerFilter(adapter, name); }),
+                 {{"DevicePath", path}}});
             RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
                                    display + "#receiver",
                                    name + " Receiver",
                                    GUID_NULL,
-                                   FilterMaker([] { return bda::MakeReceiverFilter(); }),
+                                   DeviceFilterMakerOf([] { return bda::MakeReceiverFilter(); }),
                                    {}});
             EnterDeviceInterfaceRecords(KSCATEGORY_BDA_NETWORK_TUNER, path, name,
                                         "DVB\\ADAPTER" + std::to_string(adapter));

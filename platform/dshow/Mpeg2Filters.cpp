@@ -3,6 +3,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BdaPins.h"
 #include "platform/dshow/ObjectMaker.h"
+#include "platform/win32/Time.h"
 
 #include <array>
 #include <condition_variable>

@@ -1,6 +1,7 @@
 #include "platform/dshow/SimulatedDevices.h"
 
 #include "platform/dshow/DvDeck.h"
+#include "platform/dshow/FireWireDvDeck.h"
 #include "platform/dshow/LinuxDvbTuner.h"
 #include "platform/dshow/TsTuner.h"
 
@@ -187,6 +188,7 @@ void RegisterStandardCaptureDevices()
         RegisterScreenCaptureDevice();
         RegisterVideo4LinuxDevices();
         RegisterLinuxDvbTuners();
+        RegisterFireWireDvDecks();
         // Demonstrations and tests of the whole program ask for the simulated converter.
         if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE");
             simulated && std::strcmp(simulated, "1") == 0)

@@ -2,6 +2,7 @@
 
 #include "platform/dshow/BdaPins.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/BdaTunerFilter.h"
 #include "platform/dshow/ReferenceClock.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kPacketBytes = 188;
+constexpr int kTunerPacketBytes = 188;
 // The stream is handed on in steps of this much graph time.
 constexpr REFERENCE_TIME kDeliveryStep = 20 * 10'000;
 // Without PCRs a file plays at a plain DVB-T multiplex rate.
@@ -77,75 +78,26 @@ int64_t PcrOf(const BYTE* packet)
     return base * 300 + extension;
 }
 
-class CTsTunerFilter final : public CBaseFilter,
-                             public IBdaTunerDevice,
-                             public IBDA_Topology,
-                             public IBDA_SignalStatistics,
-                             public IBDA_FrequencyFilter {
+class CTsTunerFilter final : public CBdaTunerFilter {
 public:
     CTsTunerFilter(const TsTunerSetup& setup, const CLSID& provider)
-        : CBaseFilter(setup.friendlyName.c_str()), m_setup(setup), m_provider(provider),
-          m_input(
-              *this, "Input0",
-              [provider](const AM_MEDIA_TYPE& t) {
-                  return t.majortype == bda::KSDATAFORMAT_TYPE_BDA_ANTENNA && t.subtype == provider;
-              },
-              [](const BYTE*, LONG) { return S_OK; }),
-          m_output(*this, "MPEG2 Transport", bda::TransportStreamType()),
+        : CBdaTunerFilter(setup.friendlyName.c_str()), m_setup(setup), m_provider(provider),
           m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
     {
     }
     ~CTsTunerFilter() override { m_clock.Stop(); }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
+    void StopDelivery() override { m_clock.Stop(); }
+    void StartDelivery() override
     {
-        if (!object)
-            return E_POINTER;
-        void* found = nullptr;
-        if (iid == IID_IBdaTunerDevice)
-            found = static_cast<IBdaTunerDevice*>(this);
-        else if (iid == IID_IBDA_Topology)
-            found = static_cast<IBDA_Topology*>(this);
-        else if (iid == IID_IBDA_SignalStatistics)
-            found = static_cast<IBDA_SignalStatistics*>(this);
-        else if (iid == IID_IBDA_FrequencyFilter)
-            found = static_cast<IBDA_FrequencyFilter*>(this);
-        if (!found)
-            return CBaseFilter::QueryInterface(iid, object);
-        *object = found;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 2; }
-    CBasePin* PinAt(int index) override
-    {
-        return index == 0 ? static_cast<CBasePin*>(&m_input) : index == 1 ? &m_output : nullptr;
-    }
-
-    HRESULT Stop() override
-    {
-        m_clock.Stop();
-        return CBaseFilter::Stop();
-    }
-    HRESULT Pause() override
-    {
-        m_clock.Stop();
-        return CBaseFilter::Pause();
-    }
-    HRESULT Run() override
-    {
-        const HRESULT hr = CBaseFilter::Run();
-        if (!m_clock.Running()) {
-            {
-                std::lock_guard lock(FilterLock());
-                m_lastDue = GraphClockTime();
-                m_owed = 0;
-            }
-            m_clock.Start(m_lastDue + kDeliveryStep);
+        if (m_clock.Running())
+            return;
+        {
+            std::lock_guard lock(FilterLock());
+            m_lastDue = GraphClockTime();
+            m_owed = 0;
         }
-        return hr;
+        m_clock.Start(m_lastDue + kDeliveryStep);
     }
 
     CLSID ProviderClass() override { return m_provider; }
@@ -156,7 +108,7 @@ public:
         std::vector<BYTE> stream;
         if (in)
             stream.assign(std::istreambuf_iterator<char>(in), {});
-        stream.resize(stream.size() / kPacketBytes * kPacketBytes);
+        stream.resize(stream.size() / kTunerPacketBytes * kTunerPacketBytes);
         const SignalSidecar signal = stream.empty() ? SignalSidecar{false, 0, 0}
                                                     : ReadSidecar(path.substr(0, path.size() - 3) + ".ini");
         std::lock_guard lock(FilterLock());
@@ -222,7 +174,7 @@ private:
             m_owed = 0;
             return due + kDeliveryStep;
         }
-        size_t bytes = size_t(m_owed) / kPacketBytes * kPacketBytes;
+        size_t bytes = size_t(m_owed) / kTunerPacketBytes * kTunerPacketBytes;
         m_owed -= double(bytes);
         while (bytes) {
             const size_t part = std::min(bytes, m_stream.size() - m_position);
@@ -235,8 +187,6 @@ private:
 
     TsTunerSetup m_setup;
     CLSID m_provider;
-    bda::CCallbackInputPin m_input;
-    bda::CTypedOutputPin m_output;
     std::vector<BYTE> m_stream;
     SignalSidecar m_signal{false, 0, 0};
     size_t m_position = 0;
@@ -276,7 +226,7 @@ double TransportStreamBitRate(const std::vector<BYTE>& stream)
     int pcrPid = -1;
     int64_t firstPcr = -1, lastPcr = -1;
     size_t firstAt = 0, lastAt = 0;
-    for (size_t at = 0; at + kPacketBytes <= stream.size(); at += kPacketBytes) {
+    for (size_t at = 0; at + kTunerPacketBytes <= stream.size(); at += kTunerPacketBytes) {
         const BYTE* packet = stream.data() + at;
         const int pid = (packet[1] & 0x1F) << 8 | packet[2];
         const int64_t pcr = packet[0] == 0x47 ? PcrOf(packet) : -1;
@@ -305,27 +255,18 @@ CTransportStreamTuner::CTransportStreamTuner(TsTunerSetup setup)
     m_displayName = "@device:pnp:" + path;
     const CLSID provider = ProviderOfNetwork(setup.networkType);
     const std::string name = setup.friendlyName;
-    m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
-                                               m_displayName,
-                                               name,
-                                               GUID_NULL,
-                                               [setup, provider](REFIID iid, void** object) {
-                                                   auto* filter = new CTsTunerFilter(setup, provider);
-                                                   const HRESULT hr = filter->QueryInterface(iid, object);
-                                                   filter->Release();
-                                                   return hr;
-                                               },
-                                               {{"DevicePath", path}}}));
+    m_entries.push_back(
+        RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
+                               m_displayName,
+                               name,
+                               GUID_NULL,
+                               DeviceFilterMakerOf([setup, provider] { return new CTsTunerFilter(setup, provider); }),
+                               {{"DevicePath", path}}}));
     m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
                                                m_displayName + "#receiver",
                                                name + " Receiver",
                                                GUID_NULL,
-                                               [](REFIID iid, void** object) {
-                                                   CBaseFilter* filter = bda::MakeReceiverFilter();
-                                                   const HRESULT hr = filter->QueryInterface(iid, object);
-                                                   filter->Release();
-                                                   return hr;
-                                               },
+                                               DeviceFilterMakerOf([] { return bda::MakeReceiverFilter(); }),
                                                {}}));
     m_interfaceKey = EnterDeviceInterfaceRecords(KSCATEGORY_BDA_NETWORK_TUNER, path, name,
                                                  std::string("TS\\TUNER\\") + serial);

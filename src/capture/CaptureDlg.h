@@ -218,7 +218,6 @@ public:
 
     // ---- stills and single frames ----
     void CaptureStill();
-    void PlayClickSound();
     void FillFrameLengthCombo();
     void OnCaptureFrameButton();
     void CaptureFrame();

@@ -1,6 +1,9 @@
 #include "capture/CaptureDlgControls.h"
 
+#include "core/File.h"
+#include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
+#include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
 
 #include <cstdio>
@@ -45,4 +48,14 @@ CLoggerRegistryItem& CaptureAvSyncLog()
 {
     static CLoggerRegistryItem channel("AVsync", 1);
     return channel;
+}
+
+void PlayClickSound(std::initializer_list<const char*> folders)
+{
+    for (const char* folder : folders) {
+        char click[MAX_PATH] = {};
+        GetProgramFolderPath(click, folder, "click.wav", false);
+        if (FileExists(click) && GetMainFrameServices().PlayWave(click))
+            return;
+    }
 }

@@ -1,6 +1,7 @@
 // Small helpers the capture dialog's units share: showing, enabling and
 // checking controls by id (a skin may leave any control out), texts of the
-// string table with a number, and the log channel of the capture timing.
+// string table with a number, the click of a still picture and the log
+// channel of the capture timing.
 #pragma once
 
 #include "core/LogChannels.h"
@@ -22,5 +23,8 @@ int ComboCount(CWnd& combo);
 std::string FormatStringWithThousands(UINT stringId, long long number);
 // "AVsync": the capture timing and device choices.
 CLoggerRegistryItem& CaptureAvSyncLog();
+// The click of a still picture: the first "click.wav" of the program's
+// folders that plays (the system has no sound folder of its own here).
+void PlayClickSound(std::initializer_list<const char*> folders);
 // A number of the program ini (the default without an ini or a key).
 int ReadCaptureIniInt(const char* section, const char* key, int defaultValue);

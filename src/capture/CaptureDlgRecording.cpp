@@ -28,8 +28,6 @@ namespace {
 constexpr UINT kRecordingInvalidLimit = 3257, kRecordingCannotConnect = 3258, kRecordingManyLost = 3310,
                kRecordingManyInserted = 3328, kRecordingDeviceLost = 3330, kRecordingFileExists = 1642;
 constexpr UINT kRecordingOverwriteQuestion = MB_YESNO | MB_ICONQUESTION;
-// ProcessMediaEvents: the own device was unplugged.
-constexpr int kGraphDeviceLost = 1;
 constexpr WPARAM kWriterStatusId = 1020;
 constexpr uint32_t kLevelsStatusId = 1019, kLevelsRecordSize = 12, kWriterStatusSize = 4;
 
@@ -330,7 +328,7 @@ LRESULT CCaptureDlg::OnNotify(UINT message, WPARAM wParam, LPARAM)
     if (message == WM_CAPTURE_GRAPH_EVENT && m_Controller) {
         const bool recording = m_Recording;
         const int event = m_Controller->ProcessMediaEvents();
-        if (event == kGraphDeviceLost) {
+        if (event == MEDIA_EVENTS_DEVICE_LOST) {
             ShowMessage(LoadResString(kRecordingDeviceLost));
             // The controller released its graph with the device: the files written so far are kept.
             StopRecording();

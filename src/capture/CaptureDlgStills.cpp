@@ -63,7 +63,7 @@ void CCaptureDlg::CaptureStill()
         return;
     }
     if (SingleFrameOptions() & kSingleFrameClickSound)
-        PlayClickSound();
+        PlayClickSound({"Media"});
     if (!m_Recording)
         EnableControls(false);
 
@@ -83,13 +83,6 @@ void CCaptureDlg::CaptureStill()
     }
     m_RecordPath = MakeUniqueCapturePath(m_RecordPath, true, true, false);
     ShowFileTitle();
-}
-
-void CCaptureDlg::PlayClickSound()
-{
-    char click[MAX_PATH] = {};
-    if (GetProgramFolderPath(click, "Media", "click.wav", false) && FileExists(click))
-        GetMainFrameServices().PlayWave(click);
 }
 
 void CCaptureDlg::FillFrameLengthCombo()

@@ -6,16 +6,20 @@
 #include "capture/CapturePaths.h"
 #include "capture/CaptureRun.h"
 #include "capture/DVRecordFields.h"
+#include "capture/DVPostProcessDlg.h"
 #include "capture/DVRecordList.h"
 #include "capture/PostRecording.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/ProgramVersion.h"
 #include "core/ResourceString.h"
 #include "export/ExportOptions.h"
+#include "export/ExporterSettings.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -40,7 +44,9 @@ constexpr UINT kStatusTimerMs = 250;
 // Messages and texts.
 constexpr UINT kMsgNameTaken = 125, kMsgCannotConnect = 3258, kMsgNoDevice = 3330, kMsgDiskFull = 3302,
                kMsgScheduledJobsLost = 8549, kMsgAutoStop4Gb = 6439, kAnswerYes = 1638, kAnswerNo = 1940,
-               kTextPal = 3652, kTextNtsc = 3653, kTextFolderTitle = 2707;
+               kTextPal = 3652, kTextNtsc = 3653, kTextFolderTitle = 2707, kMsgNoStill = 3521, kMsgNoPreview = 3329,
+               kTextOriginalSize = 153, kTextNormalSize = 154;
+constexpr int kAnswerYesBox = 6;
 constexpr UINT kStatTotal = 3249, kStatAudio = 3250, kStatVideo = 3251, kStatFree = 3252, kStatFrames = 3253;
 // The device's word 7 of a connected camcorder.
 constexpr uint32_t kDeviceConnected = 4;
@@ -50,8 +56,13 @@ constexpr uint32_t kModeAbort = 1001, kModeDeviceLost = 1002, kModeNoDiskSpace =
                    kModeConnectTime = 1018, kModeLogText = 1000, kDeferredPreview = 1021;
 // The preview picture, centred in its frame.
 constexpr int kPreviewWidth = 360, kPreviewHeight = 288;
-// The file title's lettered variants that block a name.
-constexpr int kLetteredVariants = 24;
+// The file title's lettered variants that block a name, and those an aborted recording may have written.
+constexpr int kLetteredVariants = 24, kAbortedLetteredVariants = 23;
+// Device records of this kind keep their settings in the registry.
+constexpr uint32_t kDeviceWithRegistrySettings = 4;
+// The device dialogs of the output options and the device options buttons.
+constexpr uint32_t kDeviceSourceDialog = 1, kDevicePropertyPages = 2;
+constexpr int32_t kAllDeviceSettings = 3;
 
 struct TransportButton {
     int id;
@@ -79,6 +90,10 @@ std::string FolderOf(const std::string& path) { return std::filesystem::path(pat
 BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVR_RECORD, OnRecord)
     ON_BN_CLICKED(IDC_DVR_STOP, OnStop)
+    ON_BN_CLICKED(IDC_DVR_SNAPSHOT, OnSnapshot)
+    ON_BN_CLICKED(IDC_DVR_ORIGINAL_SIZE, ToggleOriginalSize)
+    ON_BN_CLICKED(IDC_DVR_OUTPUT_OPTIONS, OnOutputOptions)
+    ON_BN_CLICKED(IDC_DVR_DEVICE_OPTIONS, OnDeviceOptions)
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_PAUSE,
                   self->OnTransportButton(LOWORD(wParam)))
     ON_BN_CLICKED(IDC_DVR_GOTO, OnGotoPosition)
@@ -128,8 +143,12 @@ CDVRecord::~CDVRecord()
 {
     if (GetSafeHwnd())
         DestroyWindow();
-    if (m_device)
+    if (m_device) {
+        // The device outlives the dialog: it forgets the window and the scene sink.
+        const DvVideoWindowRecord none{36, nullptr, {}, 0, nullptr, 0};
+        m_device->SetVideoWindow(&none);
         m_device->CloseDevice();
+    }
     if (m_status)
         m_status->Release();
     delete m_recordList;
@@ -396,9 +415,45 @@ void CDVRecord::OnDeviceChanged()
     open.flags = OPEN_BY_INDEX;
     open.index = selected;
     m_device->OpenDevice(&open);
+    LoadDeviceSettings(kAllDeviceSettings);
     PassVideoWindow();
     RefreshPreview();
 }
+
+// The settings of a device that keeps them in the registry: the key below
+// the program's own; empty for any other device.
+std::string CDVRecord::DeviceSettingsKey()
+{
+    ZQVideoDevice record{};
+    record.size = sizeof record;
+    const std::string company = GetVersionString("CompanyName"), name = GetVersionString("InternalName");
+    if (FAILED(m_device->GetDeviceRecord(0, &record)) || record.reserved != kDeviceWithRegistrySettings ||
+        (company.empty() && name.empty()))
+        return {};
+    return "Software\\" + company + "\\" + name + "\\DV2MPEGSettings";
+}
+
+HRESULT CDVRecord::LoadDeviceSettings(int32_t mode)
+{
+    const std::string key = DeviceSettingsKey();
+    return key.empty() ? E_FAIL : VidXExportSettingsFromRegistry(m_device, key.c_str(), uint32_t(mode));
+}
+
+HRESULT CDVRecord::SaveDeviceSettings(int32_t mode)
+{
+    const std::string key = DeviceSettingsKey();
+    return key.empty() ? E_FAIL : VidXSaveSettingsToRegistry(m_device, key.c_str(), mode);
+}
+
+void CDVRecord::OnOutputOptions()
+{
+    m_device->ReleasePreviewGraph();
+    m_device->ShowDeviceDialog(GetSafeHwnd(), kDeviceSourceDialog);
+    SaveDeviceSettings(kAllDeviceSettings);
+    RefreshPreview();
+}
+
+void CDVRecord::OnDeviceOptions() { m_device->ShowDeviceDialog(GetSafeHwnd(), kDevicePropertyPages); }
 
 RECT CDVRecord::PreviewRect()
 {
@@ -608,11 +663,10 @@ void CDVRecord::StartRecording(bool startTape)
     UpdateWindow();
 }
 
-void CDVRecord::OnStop()
+// The batch, the tape and the recording stop; the tape's place, 0 when unknown.
+int32_t CDVRecord::StopTapeAndRecording()
 {
-    m_stopRequested = true;
-    if (m_jobs.BatchRunning())
-        m_jobs.StopAndJoinBatch();
+    m_jobs.StopAndJoinBatch();
     m_device->TransportCommand(DV_CMD_STOP);
     int32_t position = 0;
     if (FAILED(m_device->GetATN(&position)))
@@ -620,8 +674,36 @@ void CDVRecord::OnStop()
     if (m_device->IsCaptureIdle() == 0)
         NextFileName(false);
     m_device->StopCapture();
+    return position;
+}
+
+// The newest job with a reference, its scenes moved in and its end at the
+// tape's place (kept when that is unknown); null without a job.
+RecordItem* CDVRecord::TakeNewestJob(int32_t position)
+{
+    RecordItem* job = nullptr;
+    if (!m_jobs.GetItemAt(0, &job) || !job)
+        return nullptr;
+    job->AddRef();
+    m_sceneSink.MoveToJobFiles(job);
+    if (position != 0)
+        job->end = uint32_t(position);
+    return job;
+}
+
+void CDVRecord::OnStop()
+{
+    m_stopRequested = true;
+    const int32_t position = StopTapeAndRecording();
+    if (m_postProcessing && m_status) {
+        CDVPostProcessDlg progress(m_status, this);
+        progress.DoModal();
+        m_status->SetStatus(nullptr, 0, kModePostProcessDone);
+    }
     if (IsDlgItemChecked(this, IDC_DVR_VIDEO_PREVIEW))
         RefreshPreview();
+    if (m_originalSize)
+        ToggleOriginalSize();
     FinishNewestJob(position);
     EnableControls(true, true);
     RefreshFreeSpace();
@@ -631,16 +713,38 @@ void CDVRecord::OnStop()
         PostMessage(WM_COMMAND, IDOK);
 }
 
+void CDVRecord::AbortRecording()
+{
+    const int32_t position = StopTapeAndRecording();
+    RefreshPreview();
+    if (RecordItem* job = TakeNewestJob(position)) {
+        if (!job->PhysFiles().IsEmpty()) {
+            const std::filesystem::path video(job->filePath);
+            RemoveFile(job->filePath, false);
+            for (int i = 0; i < kAbortedLetteredVariants; ++i)
+                RemoveFile((video.parent_path() / (video.stem().string() + char('A' + i)))
+                               .string()
+                               .append(video.extension().string())
+                               .c_str(),
+                           false);
+            if (job->secondPath[0]) {
+                RemoveFile(job->secondPath, false);
+                RemoveFile(std::filesystem::path(job->secondPath).replace_extension(".H0").string().c_str(), false);
+            }
+        }
+        m_jobs.RemoveJob(job);
+        job->Release();
+    }
+    EnableControls(true, true);
+    RefreshPreview();
+}
+
 // The newest job, an immediate recording, gets its scenes, end and row.
 void CDVRecord::FinishNewestJob(int32_t position)
 {
-    RecordItem* job = nullptr;
-    if (!m_jobs.GetItemAt(0, &job) || !job)
+    RecordItem* job = TakeNewestJob(position);
+    if (!job)
         return;
-    job->AddRef();
-    m_sceneSink.MoveToJobFiles(job);
-    if (position != 0)
-        job->end = uint32_t(position);
     if (!(job->flags & 0x10) && !job->PhysFiles().IsEmpty() && m_recordList)
         m_recordList->AddRecording(job->PhysFiles().GetHead()->path.c_str(), job, 4);
     if (m_status)
@@ -652,12 +756,62 @@ void CDVRecord::FinishNewestJob(int32_t position)
 
 void CDVRecord::OnTransportButton(int id)
 {
-    for (const TransportButton& button : kTransportButtons)
-        if (button.id == id) {
-            m_device->TransportCommand(button.command);
-            if (button.command == DV_CMD_STOP && IsDlgItemChecked(this, IDC_DVR_VIDEO_PREVIEW))
-                RefreshPreview();
+    for (const TransportButton& button : kTransportButtons) {
+        if (button.id != id)
+            continue;
+        m_device->TransportCommand(button.command);
+        if (button.command != DV_CMD_STOP)
+            continue;
+        if (IsDlgItemChecked(this, IDC_DVR_VIDEO_PREVIEW))
+            RefreshPreview();
+        if (m_originalSize)
+            ToggleOriginalSize();
+    }
+}
+
+void CDVRecord::ToggleOriginalSize()
+{
+    m_device->ReleasePreviewGraph();
+    m_originalSize = !m_originalSize;
+    const uint32_t sound = (GetCaptureFlags() & 0x2) ? DV_PREVIEW_SOUND : 0;
+    const uint32_t place = m_originalSize ? DV_PREVIEW_FULL_SIZE : DV_PREVIEW_IN_OWNER;
+    if (SUCCEEDED(m_device->BuildPreviewGraph(place | sound, PreviewWindow())))
+        SetDlgItemText(IDC_DVR_ORIGINAL_SIZE,
+                       LoadStringChecked(m_originalSize ? kTextNormalSize : kTextOriginalSize).c_str());
+}
+
+void CDVRecord::OnSnapshot()
+{
+    UpdateData(TRUE);
+    std::string video, audio;
+    MakeFileNames(&video, &audio);
+    if (!CheckTarget()) {
+        EnableControls(true, false);
+        RefreshPreview();
+        return;
+    }
+    ScopedWaitCursor waiting;
+    m_capturePath = MakeUniqueCapturePath(m_capturePath, true, true, false);
+    ShowFileTitle();
+    const std::string picture = std::filesystem::path(m_capturePath).replace_extension(".jpg").string();
+    if (FAILED(m_device->TakeSnapshot(picture.c_str()))) {
+        ShowMessageId(kMsgNoStill, MB_OK);
+    } else {
+        PlayClickSound({"Media", "Default"});
+        if (GetFileSize64(picture.c_str()) >= 0) {
+            RefreshFreeSpace();
+            auto* job = new RecordItem();
+            std::snprintf(job->filePath, sizeof job->filePath, "%s", video.c_str());
+            job->freeSpace = m_freeBytes;
+            job->flags = DV_JOB_RECORDED;
+            job->recordFlags = 0;
+            job->AddPhysFile(picture.c_str(), 0);
+            m_jobs.AddItem(job);
+            job->Release();
+            m_capturePath = MakeUniqueCapturePath(m_capturePath, true, true, false);
+            ShowFileTitle();
         }
+    }
 }
 
 void CDVRecord::OnGotoPosition()
@@ -833,9 +987,7 @@ void CDVRecord::UpdateStatus()
 LRESULT CDVRecord::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CAPTURE_GRAPH_EVENT) {
-        int32_t event = 0;
-        if (SUCCEEDED(m_device->HandleGraphEvents(&event)) && event == 1)
-            OnDeviceLost();
+        OnGraphEvent();
         return 0;
     }
     if (message == WM_DVR_DEFERRED) {
@@ -843,6 +995,30 @@ LRESULT CDVRecord::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CZQPako_BeautyDialog::DefWindowProc(message, wParam, lParam);
+}
+
+void CDVRecord::OnGraphEvent()
+{
+    int32_t event = 0;
+    if (FAILED(m_device->HandleGraphEvents(&event)))
+        return;
+    if (event == MEDIA_EVENTS_DEVICE_LOST) {
+        OnDeviceLost();
+        return;
+    }
+    if (event != MEDIA_EVENTS_ERROR_ABORT)
+        return;
+    // The device cannot show the picture at this quality: the recording
+    // starts again without a preview when the user wants it so.
+    EnableDlgItems(this, {IDC_DVR_VIDEO_PREVIEW}, false);
+    SetDlgItemChecked(this, IDC_DVR_VIDEO_PREVIEW, false);
+    AbortRecording();
+    if (ShowMessageId(kMsgNoPreview, MB_YESNO | MB_ICONSTOP) == kAnswerYesBox) {
+        StartRecording(false);
+    } else {
+        EnableControls(true, true);
+        RefreshPreview();
+    }
 }
 
 void CDVRecord::OnDeferred(WPARAM code)

@@ -134,9 +134,13 @@ public:
 
     void OnRecord();
     void OnStop();
+    void OnSnapshot();
     void OnTransportButton(int id);
     void OnGotoPosition();
     void UpdateStatus();
+    // The preview at the video's own size in a window of its own, or back in the dialog.
+    void ToggleOriginalSize();
+    bool OriginalSize() const { return m_originalSize; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -153,7 +157,10 @@ private:
     void OnEnterStartEndPoints();
     void OnDropScene();
     void OnPostRecordingOptions();
+    void OnOutputOptions();
+    void OnDeviceOptions();
     void OnDeferred(WPARAM code);
+    void OnGraphEvent();
 
     bool LoadLayout();
     void FillDeviceList();
@@ -169,7 +176,14 @@ private:
     void NextFileName(bool force);
     bool CheckTarget();
     void StartRecording(bool startTape);
+    // Ends the recording at once and deletes what it wrote.
+    void AbortRecording();
     void OnDeviceLost();
+    std::string DeviceSettingsKey();
+    HRESULT LoadDeviceSettings(int32_t mode);
+    HRESULT SaveDeviceSettings(int32_t mode);
+    int32_t StopTapeAndRecording();
+    RecordItem* TakeNewestJob(int32_t position);
     void FinishNewestJob(int32_t position);
     void RefreshFreeSpace();
     std::string DlgText(int id);
@@ -182,6 +196,7 @@ private:
     DWORD m_captureFlags;
     bool m_hasTransport = false;
     int32_t m_burnAfterRecording = 0;
+    bool m_originalSize = false;
     int32_t m_postRecordingOptions = 0;
     CDVRecordList* m_recordList = nullptr;
     IZQDVController* m_device;

@@ -2,14 +2,21 @@
 
 #include "capture/CaptureDlgControls.h"
 #include "capture/DVRecordFields.h"
+#include "capture/DVRecord.h"
 #include "capture/DVRecordJobs.h"
 
 #include "core/ResourceString.h"
 #include "export/ExportOptions.h"
 #include "core/UiSink.h"
 #include "import/ProgressCallback.h"
+#include "model/Projekt.h"
+#include "pictures/PaintVideo.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/ListBox.h"
+#include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectLoader.h"
 #include "tvcapture/DShowHelpers.h"
+#include "video/ReaderFrames.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +25,24 @@ namespace {
 
 constexpr UINT kTextRecorded = 150, kTextScheduled = 149;
 constexpr UINT_PTR kDvlKeyDelete = 0x2E;
+// The reader's time of a row's picture.
+constexpr LONGLONG kDvThumbnailTime = 120;
+// Where a row draws its title, its two time lines and its picture.
+constexpr POINT kDvRowTitleAt{3, 3}, kDvRowStartAt{58, 21}, kDvRowStopAt{58, 36}, kDvRowPictureAt{3, 18};
 
-std::string TimeText(const char* label, uint32_t atn, double frameRate)
+// The drawn size of a frame of that aspect ratio: the picture's width or height, the other one at least as large.
+SIZE ThumbnailDrawnSize(double aspect)
+{
+    if (aspect <= 0)
+        return {kDvThumbnailWidth, kDvThumbnailHeight};
+    if (aspect >= 1)
+        return {kDvThumbnailWidth, std::max(LONG(kDvThumbnailWidth / aspect), LONG(kDvThumbnailHeight))};
+    return {std::max(LONG(kDvThumbnailHeight / aspect), LONG(kDvThumbnailWidth)), kDvThumbnailHeight};
+}
+
+} // namespace
+
+std::string DvRecordTimeLine(const char* label, uint32_t atn, double frameRate)
 {
     int h = 0, m = 0, s = 0, f = 0;
     TicksToTimecode(atn, frameRate, &h, &m, &s, &f);
@@ -28,13 +51,52 @@ std::string TimeText(const char* label, uint32_t atn, double frameRate)
     return text;
 }
 
-} // namespace
+std::string DvRecordRowTitle(const RecordItem& job, const std::string& fileName)
+{
+    return std::filesystem::path(fileName).filename().string() +
+           LoadStringChecked(CDVRecordJobList::IsJobRecorded(&job) ? kTextRecorded : kTextScheduled);
+}
 
 std::string DvRecordRowText(const RecordItem& job, const std::string& fileName, double frameRate)
 {
-    const std::string title = std::filesystem::path(fileName).filename().string();
-    return title + LoadStringChecked(CDVRecordJobList::IsJobRecorded(&job) ? kTextRecorded : kTextScheduled) + "   " +
-           TimeText("Start Time", job.start, frameRate) + "   " + TimeText("Stop Time", job.end, frameRate);
+    return DvRecordRowTitle(job, fileName) + "   " + DvRecordTimeLine("Start Time", job.start, frameRate) + "   " +
+           DvRecordTimeLine("Stop Time", job.end, frameRate);
+}
+
+HBITMAP MakeDvThumbnail(const std::string& fileName)
+{
+    // A project of the program stays; one loaded here goes again.
+    ProjektInfo* project = FindProjektByPath(fileName.c_str());
+    const bool loadedHere = !project;
+    if (loadedHere)
+        project = LoadProject(fileName.c_str(), 5, nullptr, 0, 0, 0, 120.0f, nullptr);
+    if (!project)
+        return nullptr;
+    LONGLONG time = kDvThumbnailTime;
+    IZQVideoFrame* frame = nullptr;
+    HBITMAP thumbnail = nullptr;
+    if (SUCCEEDED(ProjektReader_GetFrameRGB24(project, &time, &frame, 0, "DVRecord", __LINE__)) && frame) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        thumbnail = CreateCompatibleBitmap(screen, kDvThumbnailWidth, kDvThumbnailHeight);
+        HGDIOBJ old = SelectObject(memory, thumbnail);
+        const SIZE drawn = ThumbnailDrawnSize(frame->GetAspectRatio());
+        const LONG left = (kDvThumbnailWidth - drawn.cx) / 2, top = (kDvThumbnailHeight - drawn.cy) / 2;
+        const RECT place{left, top, left + drawn.cx, top + drawn.cy};
+        if (!DrawFrameToDC(memory, place, frame)) {
+            SelectObject(memory, old);
+            DeleteObject(thumbnail);
+            thumbnail = nullptr;
+        } else {
+            SelectObject(memory, old);
+        }
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        frame->Release();
+    }
+    if (loadedHere)
+        DeleteProjekt(project);
+    return thumbnail;
 }
 
 // ---- the record list ----------------------------------------------------------------------
@@ -43,6 +105,9 @@ BEGIN_MESSAGE_MAP(CDVRecordList, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVL_DELETE, DeleteSelected)
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVL_CLOSE, IDC_DVL_CLOSE, self->ShowWindow(SW_HIDE))
     TEV_MSG_ENTRY(WM_VKEYTOITEM, 0, 0, 0, (*r_ = LOWORD(wParam) == kDvlKeyDelete ? (self->DeleteSelected(), -2) : -1))
+    TEV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,
+                  (reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kDvRowHeight, *r_ = TRUE))
+    TEV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, (self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)), *r_ = TRUE))
 END_MESSAGE_MAP()
 
 CDVRecordList::CDVRecordList(CWnd* owner, IZQUserInterfaceCallback* callback)
@@ -52,11 +117,64 @@ CDVRecordList::CDVRecordList(CWnd* owner, IZQUserInterfaceCallback* callback)
 
 CDVRecordList::~CDVRecordList()
 {
-    while (!m_rows.IsEmpty()) {
-        Row* row = m_rows.RemoveHead();
-        row->job->Release();
-        delete row;
+    while (!m_rows.IsEmpty())
+        FreeRow(m_rows.RemoveHead());
+}
+
+void CDVRecordList::FreeRow(Row* row)
+{
+    row->job->Release();
+    if (row->thumbnail)
+        DeleteObject(row->thumbnail);
+    delete row;
+}
+
+HBITMAP CDVRecordList::RowThumbnail(int row)
+{
+    POSITION at = row >= 0 ? m_rows.FindIndex(INT_PTR(row)) : nullptr;
+    return at ? m_rows.GetAt(at)->thumbnail : nullptr;
+}
+
+double CDVRecordList::FrameRate() const
+{
+    auto* dialog = dynamic_cast<CDVRecord*>(m_owner);
+    return dialog ? dialog->GetFrameRate() : 25.0;
+}
+
+void CDVRecordList::DrawRow(const DRAWITEMSTRUCT& item)
+{
+    POSITION at = item.itemID != UINT(-1) ? m_rows.FindIndex(INT_PTR(item.itemID)) : nullptr;
+    const Row* row = at ? m_rows.GetAt(at) : nullptr;
+    if (!row || !item.hDC)
+        return;
+    const HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    if (item.itemAction & ODA_DRAWENTIRE) {
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &r, white);
+        DeleteObject(white);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        const double rate = FrameRate();
+        const std::pair<POINT, std::string> lines[] = {
+            {kDvRowTitleAt, DvRecordRowTitle(*row->job, row->fileName)},
+            {kDvRowStartAt, DvRecordTimeLine("Start Time", row->job->start, rate)},
+            {kDvRowStopAt, DvRecordTimeLine("Stop Time", row->job->end, rate)}};
+        for (const auto& [at, text] : lines)
+            TextOut(dc, r.left + at.x, r.top + at.y, text.c_str(), int(text.size()));
+        if (row->thumbnail) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, row->thumbnail);
+            BitBlt(dc, r.left + kDvRowPictureAt.x, r.top + kDvRowPictureAt.y, kDvThumbnailWidth, kDvThumbnailHeight,
+                   memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
     }
+    // A whole row shows its selection; a change of selection turns it.
+    if (((item.itemAction & ODA_DRAWENTIRE) && selected) || (item.itemAction & ODA_SELECT))
+        InvertRect(dc, &r);
 }
 
 BOOL CDVRecordList::Create() { return CZQPako_BeautyDialog::Create(IDD_DV_RECORD_LIST, m_owner); }
@@ -78,14 +196,23 @@ int CDVRecordList::AddRecording(const char* fileName, RecordItem* job, int mode)
         Row* row = m_rows.GetNext(p);
         if (row->job == job) {
             row->fileName = fileName ? fileName : "";
+            if (mode != 1)
+                if (HBITMAP thumbnail = MakeDvThumbnail(row->fileName)) {
+                    if (row->thumbnail)
+                        DeleteObject(row->thumbnail);
+                    row->thumbnail = thumbnail;
+                }
             Refill();
             return index;
         }
     }
     if (mode == 2)
         return -1;
+    HBITMAP thumbnail = nullptr;
+    if (mode != 1 && !(thumbnail = MakeDvThumbnail(fileName ? fileName : "")))
+        return -1;
     job->AddRef();
-    m_rows.AddTail(new Row{job, fileName ? fileName : ""});
+    m_rows.AddTail(new Row{job, fileName ? fileName : "", thumbnail});
     Refill();
     return RowCount() - 1;
 }
@@ -101,7 +228,7 @@ void CDVRecordList::Refill()
     list->SendMessage(LB_RESETCONTENT);
     for (POSITION p = m_rows.GetHeadPosition(); p;) {
         const Row* row = m_rows.GetNext(p);
-        const std::string text = DvRecordRowText(*row->job, row->fileName, 25.0);
+        const std::string text = DvRecordRowText(*row->job, row->fileName, FrameRate());
         list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     list->SendMessage(LB_SETCURSEL, WPARAM(selected >= 0 && selected < RowCount() ? selected : RowCount() - 1));
@@ -120,8 +247,7 @@ void CDVRecordList::DeleteSelected()
     if (FAILED(m_callback->SetMode(DV_MODE_REMOVE_JOB, &notice, sizeof notice)))
         return;
     m_rows.RemoveAt(at);
-    row->job->Release();
-    delete row;
+    FreeRow(row);
     Refill();
 }
 

@@ -21,6 +21,15 @@ constexpr int IDC_DVL_LIST = 1252, IDC_DVL_DELETE = 1253, IDC_DVL_CLOSE = 4283;
 
 // A row's text: the file title and the job's state, then its start and end.
 std::string DvRecordRowText(const RecordItem& job, const std::string& fileName, double frameRate);
+// The first of those: the file title and the job's state.
+std::string DvRecordRowTitle(const RecordItem& job, const std::string& fileName);
+// "Start Time: h : m : s : f" of a tape position.
+std::string DvRecordTimeLine(const char* label, uint32_t atn, double frameRate);
+// Size of a row's picture of its recording, and of a row.
+constexpr int kDvThumbnailWidth = 48, kDvThumbnailHeight = 36, kDvRowHeight = 57;
+// A 48x36 picture of the file's frame at 120 (the reader's time), the
+// frame centred at its aspect ratio; null without a picture of the file.
+HBITMAP MakeDvThumbnail(const std::string& fileName);
 
 class CDVRecordList : public CZQPako_BeautyDialog {
 public:
@@ -30,7 +39,9 @@ public:
 
     BOOL Create();
     BOOL OnInitDialog() override;
-    // Mode 2 refreshes the job's row; other modes add a row. The row, or -1.
+    // Mode 2 gives the job's row the file's picture; mode 1 adds a row
+    // without one; other modes add a row with its picture, none without a
+    // picture. The row, or -1.
     int AddRecording(const char* fileName, RecordItem* job, int mode);
     void RedrawRows();
     // The selected row's job and files go.
@@ -38,6 +49,8 @@ public:
     // Beside the owner's right edge, the owner moved left when the screen ends first.
     void PlaceBeside(CWnd& owner);
     int RowCount() const { return int(m_rows.GetCount()); }
+    // The row's picture; null while it has none.
+    HBITMAP RowThumbnail(int row);
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -46,8 +59,12 @@ private:
     struct Row {
         RecordItem* job; // one reference
         std::string fileName;
+        HBITMAP thumbnail = nullptr;
     };
+    static void FreeRow(Row* row);
     void Refill();
+    void DrawRow(const DRAWITEMSTRUCT& item);
+    double FrameRate() const;
 
     CWnd* m_owner;
     IZQUserInterfaceCallback* m_callback;

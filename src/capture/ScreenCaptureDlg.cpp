@@ -8,6 +8,7 @@
 #include "core/PathNames.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/user/CompiledResources.h"
+#include "platform/user/Edit.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/NotifyIcon.h"

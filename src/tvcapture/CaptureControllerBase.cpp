@@ -332,20 +332,23 @@ int CCaptureControllerBase::ProcessMediaEvents()
         return 0;
     LONG code = 0;
     LONG_PTR first = 0, second = 0;
+    int answer = 0;
     while (m_mediaEvent && m_mediaEvent->GetEvent(&code, &first, &second, 10) == S_OK) {
         const bool ownDeviceLost = code == EC_DEVICE_LOST && second == 0 &&
                                    IsSameComObject(reinterpret_cast<IUnknown*>(first), m_deviceFilter);
         m_mediaEvent->FreeEventParams(code, first, second);
         TraceMediaEvent(code);
-        if (code == EC_ERRORABORT)
+        if (code == EC_ERRORABORT) {
             StopGraph();
+            answer = MEDIA_EVENTS_ERROR_ABORT;
+        }
         if (ownDeviceLost) {
             StopGraph();
             ReleaseDeviceGraph();
-            return 1;
+            return MEDIA_EVENTS_DEVICE_LOST;
         }
     }
-    return 0;
+    return answer;
 }
 
 HRESULT CCaptureControllerBase::GetCapsRecord(uint32_t* target) const

@@ -51,6 +51,9 @@ constexpr uint32_t OPEN_BY_INDEX = 0x1, OPEN_BY_MONIKER = 0x2, OPEN_MAJOR_TYPE =
 // EnumerateDevices: the audio inputs instead of the video inputs, and which devices to keep.
 constexpr uint32_t ENUM_AUDIO = 2, ENUM_SELECT = 4, ENUM_ALL = 8, ENUM_DISPLAY = 0x10, ENUM_1394 = 0x20;
 
+// What ProcessMediaEvents answers besides 0.
+constexpr int MEDIA_EVENTS_DEVICE_LOST = 1, MEDIA_EVENTS_ERROR_ABORT = 2;
+
 // The window message the graph's events are posted as.
 constexpr UINT WM_CAPTURE_GRAPH_EVENT = 1601;
 
@@ -77,7 +80,8 @@ public:
     bool IsVfwDevice() const;
     void DetectDvStream();
     HRESULT SetupMediaEvents();
-    // 1 when the own device was lost and the graph released.
+    // MEDIA_EVENTS_DEVICE_LOST when the own device was lost and the graph
+    // released; MEDIA_EVENTS_ERROR_ABORT when an error stopped the graph; else 0.
     int ProcessMediaEvents();
     HRESULT GetCapsRecord(uint32_t* target) const;
 

@@ -20,6 +20,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "video/VideoModeInterfaces.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -33,6 +34,8 @@ constexpr int kInfoRateWord = 4, kInfoFlagsWord = 2, kInfoConnectedWord = 7;
 constexpr uint32_t kInfoConnected = 4;
 // The recording dialog's "original size" button, enabled only while the tape plays or pauses.
 constexpr int kOriginalSizeButton = 836;
+// A DV frame's width.
+constexpr int kDvFrameWidth = 720;
 // Bytes a frame's sound and subcode add in a DV file beyond what the statistics count.
 constexpr uint64_t kFrameExtraNtsc = 320, kFrameExtraPal = 384;
 // The installation's own settings, in the program ini.
@@ -405,7 +408,7 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
     if (FAILED(hr))
         return hr;
     if (!m_videoMode) {
-        const RECT frame{0, 0, 720, m_frameDurationMs == 40 ? 576 : 480};
+        const RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
         for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
             if (SUCCEEDED(CreateCaptureVideoModeEx(&m_videoMode, m_graph, &frame, 1000.0 / m_frameDurationMs, 4.0 / 3.0,
                                                    &MEDIASUBTYPE_YUY2, mode, nullptr, 0)) &&
@@ -455,8 +458,11 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         dshow->Release();
     }
     SetupMediaEvents();
+    // The decoder always gives the frame's full size; only the window differs.
     if (flags & DV_PREVIEW_IN_OWNER)
         PlaceVideoInOwner();
+    else if (flags & DV_PREVIEW_FULL_SIZE)
+        DetachVideoWindow();
     if (IJYSceneNotification* scenes = nullptr;
         m_limiter &&
         SUCCEEDED(m_limiter->QueryInterface(IID_IJYSceneNotification, reinterpret_cast<void**>(&scenes)))) {
@@ -494,25 +500,59 @@ HRESULT CDVController::InsertFrameGrabber()
     return hr;
 }
 
-// The picture fills the preview rectangle of the owner window, a child without a frame.
-void CDVController::PlaceVideoInOwner()
+// The window of the preview's renderer, with a reference; null without one.
+IVideoWindow* CDVController::RendererWindow()
 {
     IZqDShowVideoMode* mode = nullptr;
-    if (!m_notifyWindow || FAILED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
-        return;
+    if (!m_notifyWindow || !m_videoMode ||
+        FAILED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return nullptr;
     IUnknown* renderer = nullptr;
     mode->GetRendererFilter(&renderer);
     mode->Release();
     IVideoWindow* video = nullptr;
-    if (renderer && SUCCEEDED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)))) {
-        video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-        video->put_Owner(m_notifyWindow);
-        video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
-                                 m_previewRect.bottom - m_previewRect.top);
-        video->put_Visible(OATRUE);
-        video->Release();
-    }
+    if (renderer && FAILED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video))))
+        video = nullptr;
     SafeRelease(renderer);
+    return video;
+}
+
+// The picture fills the preview rectangle of the owner window, a child without a frame.
+void CDVController::PlaceVideoInOwner()
+{
+    IVideoWindow* video = RendererWindow();
+    if (!video)
+        return;
+    video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    video->put_Owner(m_notifyWindow);
+    video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
+                             m_previewRect.bottom - m_previewRect.top);
+    video->put_Visible(OATRUE);
+    video->Release();
+}
+
+// The picture at the video's own size in a captioned window of its own,
+// right of the owner as far as the screen allows, so the owner's tape
+// buttons on its left stay in reach.
+void CDVController::DetachVideoWindow()
+{
+    IVideoWindow* video = RendererWindow();
+    if (!video)
+        return;
+    LONG style = 0;
+    video->get_WindowStyle(&style);
+    style = (style & ~LONG(WS_SYSMENU | WS_CHILD)) | LONG(WS_CAPTION | WS_POPUP);
+    video->put_Owner(nullptr);
+    video->put_WindowStyle(style);
+    RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
+    AdjustWindowRect(&frame, DWORD(style), FALSE);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    RECT owner{};
+    GetWindowRect(m_notifyWindow, &owner);
+    const int left = std::max(0, std::min(int(owner.right), GetSystemMetrics(SM_CXSCREEN) - width));
+    video->SetWindowPosition(left, owner.top, width, height);
+    video->put_Visible(OATRUE);
+    video->Release();
 }
 
 HRESULT CDVController::ReleasePreviewGraph()

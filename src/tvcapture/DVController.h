@@ -56,6 +56,7 @@ struct DvVideoWindowRecord {
 };
 
 class IZqVideoMode;
+class IVideoWindow;
 
 // The recording's sound to the sub-file writer: the ".H0" overview.
 class CDvSubFileFeed final : public IJYBufferCallback {
@@ -177,7 +178,11 @@ private:
     bool IsSegmented() const;
     HRESULT WaitForNotification();
     uint32_t SoundRate();
+    IVideoWindow* RendererWindow();
     void PlaceVideoInOwner();
+    void DetachVideoWindow();
+    // Lines of a frame: 576 at 625/50, 480 at 525/60.
+    int FrameHeight() const { return m_frameDurationMs == 40 ? 576 : 480; }
     HRESULT InsertFrameGrabber();
     void KeepRecordItem(IZQRecordItem* item);
     void FeedSubFile();

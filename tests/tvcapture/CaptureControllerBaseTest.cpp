@@ -316,7 +316,7 @@ TEST_F(CaptureControllerBaseTest, TheOwnDeviceUnpluggedReleasesTheGraphAndOthers
     EXPECT_EQ(state, State_Running);
     // An error stops the graph, the device stays open.
     sink->Notify(EC_ERRORABORT, E_FAIL, 0);
-    EXPECT_EQ(controller.ProcessMediaEvents(), 0);
+    EXPECT_EQ(controller.ProcessMediaEvents(), MEDIA_EVENTS_ERROR_ABORT);
     controller.DeviceFilter()->GetState(0, &state);
     EXPECT_EQ(state, State_Stopped);
     ASSERT_NE(controller.Graph(), nullptr);

@@ -179,6 +179,24 @@ TEST_F(DvDeckTest, TheTransportAnswersForItsTapeAndLocatesOnlyOnIt)
     ASSERT_EQ(reader->GetTimecode(&sample), S_OK);
     EXPECT_EQ(sample.timecode.dwFrames, 0x00000700u) << "7 s in BCD, from the frame's own pack";
     reader->Release();
+
+    // A step moves one frame each way and pauses there.
+    const int at = deck.Frame();
+    transport->put_Mode(ED_MODE_STEP);
+    m_devices.AdvanceMs(40);
+    EXPECT_EQ(deck.Frame(), at + 1);
+    EXPECT_EQ(deck.Mode(), ED_MODE_FREEZE);
+    transport->put_Mode(ED_MODE_STEP_REV);
+    m_devices.AdvanceMs(40);
+    EXPECT_EQ(deck.Frame(), at);
+    // The device type is its one capability.
+    auto* device = QueryDeck<IAMExtDevice>(filter, IID_IAMExtDevice);
+    ASSERT_NE(device, nullptr);
+    long type = 0;
+    EXPECT_EQ(device->GetCapability(ED_DEVCAP_DEVICE_TYPE, &type, nullptr), S_OK);
+    EXPECT_EQ(type, ED_DEVTYPE_VCR);
+    EXPECT_EQ(device->GetCapability(ED_DEVCAP_TIMECODE_READ, &type, nullptr), E_NOTIMPL);
+    device->Release();
     for (IUnknown* held : std::initializer_list<IUnknown*>{transport, emptyTransport, filter, emptyFilter})
         held->Release();
 }
@@ -204,6 +222,12 @@ TEST(DvFramePacksTest, PacksThatAreNotBcdAreNotRead)
     }
     frame[time + 2] = 0x3A;
     EXPECT_FALSE(DvFrameRecordingSecond(frame.data(), frame.size()).has_value());
+    // A frame may carry its time code only in the second subcode block, as the last of its packs.
+    std::memset(&frame[code], 0xFF, 5);
+    std::memcpy(&frame[2 * 80 + 6 + 5 * 8], good, 5);
+    const auto second = DvFrameTimecode(frame.data(), frame.size());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->minutes, 56);
 }
 
 } // namespace

@@ -1,0 +1,410 @@
+// The DV recording dialog on the offscreen screen with the simulated deck
+// on the stepped clocks: still pictures from its preview, a recording
+// the deck breaks off (the question whether to go on without a preview),
+// the picture at its own size, and the post-processing progress.
+#include "capture/DVPostProcessDlg.h"
+#include "capture/DVRecord.h"
+#include "capture/DVRecordList.h"
+
+#include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/DvDeck.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "core/ResourceString.h"
+#include "shell/WorkFolders.h"
+#include "import/ImportInterfaces.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/ListBox.h"
+#include "platform/user/Window.h"
+#include "tvcapture/DVController.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace tev::test;
+
+namespace {
+
+using ScriptedDvRecord = Scripted<CDVRecord>;
+
+class DVRecordDialogTest : public CaptureDialogFixture {
+protected:
+    static void SetUpTestSuite() { s_tape = std::make_unique<DvTape>(); }
+    static void TearDownTestSuite() { s_tape.reset(); }
+
+    void SetUp() override
+    {
+        CaptureDialogFixture::SetUp();
+        ASSERT_TRUE(s_tape->Failure().empty()) << s_tape->Failure();
+        // A copy of its own: a test may damage it.
+        tape = (dir.Path() / "tape.dv").string();
+        std::filesystem::copy_file(s_tape->Path(), tape);
+        deck = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{tape});
+        SetPathSetting(kWorkFolderCapture, nullptr, dir.Path().string().c_str(), 0);
+    }
+    void TearDown() override
+    {
+        device->Release();
+        deck.reset();
+        CaptureDialogFixture::TearDown();
+    }
+
+    void Run(std::function<void(ScriptedDvRecord&)> script)
+    {
+        CaptureDialogParameters parameters{};
+        ScriptedDvRecord dialog(IDD_DV_RECORD, device, 0x1, &parameters, main);
+        dialog.script = [&](ScriptedDvRecord& d) {
+            script(d);
+            if (d.GetSafeHwnd())
+                d.EndDialog(IDCANCEL);
+        };
+        dialog.DoModal();
+    }
+    static void Click(CWnd& dialog, int id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dialog.GetSafeHwnd(), id)));
+    }
+    static std::string Text(CWnd& dialog, int id)
+    {
+        CString text;
+        dialog.GetDlgItemText(id, text);
+        return text.GetString();
+    }
+    void StepMs(int64_t ms)
+    {
+        for (int64_t done = 0; done < ms; done += 40) {
+            devices.AdvanceMs(40);
+            Pump();
+        }
+    }
+    // The tape moves on another thread while the dialog's thread waits in the call.
+    template <class Call>
+    void WhileTheTapeMoves(Call call)
+    {
+        std::atomic<bool> done{false};
+        std::thread tape([&] {
+            while (!done) {
+                devices.AdvanceMs(40);
+                std::this_thread::yield();
+            }
+        });
+        call();
+        done = true;
+        tape.join();
+    }
+    static RecordItem* Job(CDVRecord& dialog, int index)
+    {
+        RecordItem* job = nullptr;
+        return dialog.Jobs().GetItemAt(index, &job) ? job : nullptr;
+    }
+
+    static inline std::unique_ptr<DvTape> s_tape;
+    std::string tape;
+    std::unique_ptr<CSimulatedDvDeck> deck;
+    CDVController* device = new CDVController();
+};
+
+TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClickSound)
+{
+    char click[MAX_PATH] = {};
+    ASSERT_TRUE(GetProgramFolderPath(click, "Default", "click.wav", true));
+    WriteFileText(click, "RIFF");
+    static std::vector<std::string> played;
+    played.clear();
+    GetMainFrameServices().PlayWave = [](const char* path) {
+        played.push_back(path);
+        return TRUE;
+    };
+    Run([&](ScriptedDvRecord& d) {
+        Click(d, IDC_DVR_TAPE_PLAY);
+        StepMs(200);
+        const std::string title = Text(d, IDC_DVR_TITLE);
+        WhileTheTapeMoves([&] { Click(d, IDC_DVR_SNAPSHOT); });
+        ASSERT_EQ(d.Jobs().GetCount(), 1);
+        RecordItem* still = Job(d, 0);
+        EXPECT_EQ(still->flags, DV_JOB_RECORDED);
+        ASSERT_EQ(still->PhysFiles().GetCount(), 1);
+        const std::string picture = still->PhysFiles().GetHead()->path;
+        EXPECT_EQ(std::filesystem::path(picture).filename(), title + ".jpg");
+        const auto probed = RunCommand(
+            {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", picture});
+        EXPECT_EQ(probed.output, "mjpeg,720,576\n");
+        EXPECT_EQ(d.GetRecordedCount(), 1);
+        // The next picture gets a name of its own.
+        EXPECT_NE(Text(d, IDC_DVR_TITLE), title);
+    });
+    EXPECT_EQ(played, std::vector<std::string>{click});
+}
+
+// A recording shows its figures while it runs and is kept when it stops.
+// Without a camcorder the dialog says so and closes by itself.
+TEST_F(DVRecordDialogTest, ARecordingShowsItsFiguresAndWithoutADeviceTheDialogCloses)
+{
+    Run([&](ScriptedDvRecord& d) {
+        SetDlgItemChecked(&d, IDC_DVR_START_TAPE, true);
+        Click(d, IDC_DVR_RECORD);
+        // The figures are a timer tick (250 ms) behind the tape.
+        StepMs(2400);
+        EXPECT_EQ(Text(d, IDC_DVR_RECORD_TIME), "0hr : 0min : 2s");
+        const std::string pictures = Text(d, IDC_DVR_PICTURES);
+        EXPECT_TRUE(pictures.ends_with(" / 0 persi")) << pictures;
+        EXPECT_GT(std::atoi(pictures.c_str()), 40) << pictures;
+        Click(d, IDC_DVR_STOP);
+        EXPECT_EQ(d.GetRecordedCount(), 1);
+        EXPECT_EQ(Job(d, 0)->PhysFiles().GetCount(), 1);
+    });
+    deck.reset();
+    sink.Clear();
+    // The script may find the dialog gone already, or not run at all.
+    bool closedByItself = true;
+    Run([&](ScriptedDvRecord& d) {
+        Pump();
+        closedByItself = !d.GetSafeHwnd();
+    });
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LoadStringChecked(3258)});
+}
+
+// A frame the deck cannot read breaks the stream off: the recording and
+// its files go, and the user is asked whether to record without a preview.
+TEST_F(DVRecordDialogTest, ABrokenStreamDropsTheRecordingAndAsksToGoOnWithoutPreview)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::copy_file(s_tape->Path(), tape, std::filesystem::copy_options::overwrite_existing);
+        Run([&](ScriptedDvRecord& d) {
+            SetDlgItemChecked(&d, IDC_DVR_START_TAPE, true);
+            Click(d, IDC_DVR_RECORD);
+            ASSERT_EQ(device->IsCaptureIdle(), 0);
+            StepMs(1000);
+            const std::string video = Job(d, 0)->filePath;
+            EXPECT_TRUE(std::filesystem::exists(video));
+            // The tape ends in a damaged place a second further on.
+            std::filesystem::resize_file(tape, 50 * kDvFrameBytesPal + 1000);
+            sink.Clear();
+            sink.QueueAnswer(answer);
+            StepMs(1200);
+            ASSERT_EQ(BoxTexts(), std::vector<std::string>{LoadStringChecked(3329)});
+            EXPECT_FALSE(std::filesystem::exists(video));
+            EXPECT_FALSE(IsDlgItemChecked(&d, IDC_DVR_VIDEO_PREVIEW));
+            if (answer == IDNO) {
+                EXPECT_EQ(d.Jobs().GetCount(), 0);
+                EXPECT_EQ(device->IsCaptureIdle(), 1);
+                EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_DVR_RECORD)));
+            } else {
+                ASSERT_EQ(d.Jobs().GetCount(), 1);
+                EXPECT_NE(Job(d, 0)->filePath, video);
+                EXPECT_EQ(device->IsCaptureIdle(), 0);
+                Click(d, IDC_DVR_STOP);
+            }
+        });
+    }
+}
+
+// The rows' pictures as RGB rows, top first.
+std::string RgbRowsOf(HBITMAP bitmap)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kDvThumbnailWidth;
+    info.bmiHeader.biHeight = -kDvThumbnailHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    std::string bgr(size_t(kDvThumbnailWidth * kDvThumbnailHeight * 3), '\0');
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDIBits(screen, bitmap, 0, kDvThumbnailHeight, bgr.data(), &info, DIB_RGB_COLORS), kDvThumbnailHeight);
+    ReleaseDC(nullptr, screen);
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    return bgr;
+}
+
+// The recording dialog as the record list reaches it: the removals it is asked for.
+class RemovalsAsked final : public IZQUserInterfaceCallback {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SetProgressText(const char*, int32_t) override { return E_NOTIMPL; }
+    HRESULT OpenProgress(const char*, int32_t, int32_t) override { return E_NOTIMPL; }
+    HRESULT SetProgress(int32_t) override { return 0; }
+    HRESULT CloseProgress() override { return E_NOTIMPL; }
+    HRESULT CloseUI() override { return E_NOTIMPL; }
+    HRESULT CheckContinue() override { return E_NOTIMPL; }
+    HRESULT ReportMessage(const char*, int32_t) override { return E_NOTIMPL; }
+    HRESULT SetMode(uint32_t code, void* data, uint32_t) override
+    {
+        if (code == DV_MODE_REMOVE_JOB)
+            removed.push_back(static_cast<DvRemoveNotice*>(data)->job);
+        return S_OK;
+    }
+    std::vector<RecordItem*> removed;
+};
+
+// The record list with the program's readers: a recording's row has the
+// picture of its frame at 120 ms, a scheduled one and a file without a
+// picture have none; Delete asks the dialog to remove the row's job.
+class DVRecordListTest : public loader::LoaderTest {};
+
+TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJob)
+{
+    const std::string clip = (dir.Path() / "clip.AVI").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-t",
+                          "1", "-target", "pal-dv", clip})
+                  .exitCode,
+              0);
+    const std::string notAPicture = (dir.Path() / "notes.AVI").string();
+    WriteFileText(notAPicture, "no video here");
+    RemovalsAsked owner;
+    CDVRecordList list(nullptr, &owner);
+    ASSERT_TRUE(list.Create());
+    auto* recorded = new RecordItem();
+    auto* scheduled = new RecordItem();
+    EXPECT_EQ(list.AddRecording(clip.c_str(), recorded, 4), 0);
+    EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 4), -1);
+    EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 1), 1);
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.RowThumbnail(1), nullptr);
+    const std::string raw = (dir.Path() / "row.rgb").string();
+    WriteFileText(raw, RgbRowsOf(list.RowThumbnail(0)));
+    const CommandResult compared = RunPythonScript("explorer/library/thumbnail_matches.py",
+                                                   {clip, raw, "48", "36", "0.12"});
+    EXPECT_EQ(compared.exitCode, 0) << compared.output;
+
+    // A whole row drawn selected is inverted: white turns black beside its texts.
+    for (const bool selected : {false, true}) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP target = CreateCompatibleBitmap(screen, 300, kDvRowHeight);
+        HGDIOBJ old = SelectObject(memory, target);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = IDC_DVL_LIST;
+        item.itemID = 0;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = selected ? ODS_SELECTED : 0;
+        item.hDC = memory;
+        item.rcItem = RECT{0, 0, 300, kDvRowHeight};
+        list.SendMessage(WM_DRAWITEM, IDC_DVL_LIST, LPARAM(&item));
+        EXPECT_EQ(GetPixel(memory, 290, 50), selected ? RGB(0, 0, 0) : RGB(255, 255, 255)) << selected;
+        SelectObject(memory, old);
+        DeleteObject(target);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
+    list.GetDlgItem(IDC_DVL_LIST)->SendMessage(LB_SETCURSEL, 0);
+    list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVL_DELETE, BN_CLICKED), 0);
+    EXPECT_EQ(owner.removed, std::vector<RecordItem*>{recorded});
+    EXPECT_EQ(list.RowCount(), 1);
+    list.DestroyWindow();
+    recorded->Release();
+    scheduled->Release();
+}
+
+// The renderer's window: a child of the dialog, or a captioned window of its own.
+HWND PreviewWindowOf(HWND dialog, bool own)
+{
+    struct Search {
+        HWND dialog;
+        bool own;
+        HWND found = nullptr;
+    } search{dialog, own};
+    const WNDENUMPROC visit = [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        RECT r{};
+        GetWindowRect(window, &r);
+        const bool frameSized = s->own ? r.right - r.left >= 720 && r.bottom - r.top >= 576
+                                       : r.right - r.left == 360 && r.bottom - r.top == 288;
+        if (frameSized && IsWindowVisible(window) && (GetParent(window) == s->dialog) != s->own)
+            s->found = window;
+        return !s->found;
+    };
+    if (own)
+        EnumWindows(visit, LPARAM(&search));
+    else
+        EnumChildWindows(dialog, visit, LPARAM(&search));
+    return search.found;
+}
+
+TEST_F(DVRecordDialogTest, OriginalSizeShowsThePictureInAWindowOfItsOwnUntilTheTapeStops)
+{
+    Run([&](ScriptedDvRecord& d) {
+        const HWND dialog = d.GetSafeHwnd();
+        Click(d, IDC_DVR_TAPE_PLAY);
+        StepMs(200);
+        EXPECT_NE(PreviewWindowOf(dialog, false), nullptr);
+        Click(d, IDC_DVR_ORIGINAL_SIZE);
+        EXPECT_TRUE(d.OriginalSize());
+        EXPECT_EQ(Text(d, IDC_DVR_ORIGINAL_SIZE), LoadStringChecked(154));
+        const HWND own = PreviewWindowOf(dialog, true);
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(GetWindowLong(own, GWL_STYLE) & WS_CAPTION);
+        EXPECT_FALSE(GetWindowLong(own, GWL_STYLE) & WS_SYSMENU);
+        Click(d, IDC_DVR_TAPE_STOP);
+        EXPECT_FALSE(d.OriginalSize());
+        EXPECT_EQ(Text(d, IDC_DVR_ORIGINAL_SIZE), LoadStringChecked(153));
+        EXPECT_NE(PreviewWindowOf(dialog, false), nullptr);
+        EXPECT_EQ(PreviewWindowOf(dialog, true), nullptr);
+    });
+}
+
+// A device's post-processing as its status value 2 tells it.
+class PostProcessingDevice final : public IZQStatus {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT GetStatus(void* value, uint64_t*, int32_t id) override
+    {
+        if (id != DV_STATUS_POST_PROCESS)
+            return E_INVALIDARG;
+        auto* record = static_cast<DvPostProcessStatus*>(value);
+        record->received = received;
+        record->processed = processed;
+        return S_OK;
+    }
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t id) override
+    {
+        if (id == DV_STATUS_POST_PROCESS && size == sizeof(DvPostProcessStatus))
+            aborted = static_cast<const DvPostProcessStatus*>(data)->abort;
+        return S_OK;
+    }
+    HRESULT SetStatusContext(const StatusContext*) override { return E_NOTIMPL; }
+
+    ULONG references = 1;
+    uint32_t received = 1000, processed = 200, aborted = 0;
+};
+
+TEST_F(DVRecordDialogTest, ThePostProcessingProgressCountsTheFramesLeftAndCancelAsksToAbort)
+{
+    PostProcessingDevice status;
+    {
+        Scripted<CDVPostProcessDlg> progress(&status, main);
+        progress.script = [&](Scripted<CDVPostProcessDlg>& d) {
+            int lower = -1, upper = -1;
+            d.Progress().GetRange(&lower, &upper);
+            EXPECT_EQ(lower, 0);
+            EXPECT_EQ(upper, 800);
+            EXPECT_EQ(d.Progress().GetPos(), 0);
+            EXPECT_EQ(Text(d, IDC_DVP_REMAINING), "800");
+            EXPECT_EQ(Text(d, IDC_DVP_DONE), "200");
+            status.processed = 700;
+            StepMs(300);
+            EXPECT_EQ(d.Progress().GetPos(), 500);
+            EXPECT_EQ(Text(d, IDC_DVP_DONE), "300");
+            EXPECT_EQ(Text(d, IDC_DVP_REMAINING), "800");
+            Click(d, IDCANCEL);
+        };
+        EXPECT_EQ(progress.DoModal(), IDCANCEL);
+        EXPECT_EQ(status.aborted, 1u);
+        EXPECT_EQ(status.references, 2u);
+    }
+    EXPECT_EQ(status.references, 1u);
+}
+
+} // namespace
