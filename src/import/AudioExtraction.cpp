@@ -323,8 +323,8 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
 
 namespace {
 
-constexpr UINT kImportingText = 1556;
-constexpr UINT kEscapeQuestion = 3960, kGoOnButton = 1633, kCancelButton = 1583;
+constexpr UINT kExtracterImportingText = 1556;
+constexpr UINT kExtracterEscapeQuestion = 3960, kExtracterGoOnButton = 1633, kExtracterCancelButton = 1583;
 
 // One question a press, however long the key is held.
 bool EscapePressedSinceLastLook() { return (GetAsyncKeyState(VK_ESCAPE) & 0x0001) != 0; }
@@ -349,7 +349,7 @@ CAudioExtracter::~CAudioExtracter()
 
 bool CAudioExtracter::AskGoOn() const
 {
-    return AskTwoButtons(LoadStringChecked(kEscapeQuestion).c_str(), kGoOnButton, kCancelButton, MB_ICONQUESTION) == 1;
+    return AskTwoButtons(LoadStringChecked(kExtracterEscapeQuestion).c_str(), kExtracterGoOnButton, kExtracterCancelButton, MB_ICONQUESTION) == 1;
 }
 
 void CAudioExtracter::Decode(std::string source, std::string partial)
@@ -384,7 +384,7 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     m_stop = false;
     m_permille = 0;
     UiProgress progress;
-    progress.title = LoadStringChecked(kImportingText);
+    progress.title = LoadStringChecked(kExtracterImportingText);
     progress.total = 1000;
     GetUiSink().ProgressBegin(progress);
     m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial);

@@ -1,5 +1,6 @@
 #include "import/StreamPlayer.h"
 
+#include "import/CdAudioTracks.h"
 #include "import/CompressedAudio.h"
 #include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
@@ -200,5 +201,7 @@ int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t 
         return FillFromPlayer(static_cast<StreamPlayer*>(reader), buffer, bytes);
     if (kind == PU_SOURCE_COMPRESSED_FILE)
         return FillFromOgg(reader, buffer, bytes);
+    if (kind == PU_SOURCE_CD_PREVIEW)
+        return FillCdPreviewBuffer(buffer, bytes);
     return 0;
 }

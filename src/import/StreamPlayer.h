@@ -36,5 +36,6 @@ bool IsVideoStreamPlayerOpen();
 std::string GetVideoStreamPlayerPath();
 
 // The filler of the preview units that play from a reader: kind 41 the Ogg
-// preview's decoder, kind 42 the stream player. The bytes decoded.
+// preview's decoder, kind 42 the stream player, kind 104 the CD preview.
+// The bytes decoded.
 int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t bytes);
