@@ -19,6 +19,7 @@ TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
     std::snprintf(expected, sizeof expected, "Disc_%08lX_Track_02", static_cast<unsigned long>(record.serial));
     EXPECT_STREQ(name, expected);
     EXPECT_EQ(GetCdTrackLength("D:\\Track02.cda"), 188 * 1000 / 75);
+    EXPECT_EQ(GetCdTrackLength("D:\\Track09.cda"), 1);
     // The import tells the record from other files by its form.
     HMMIO file = mmioOpen("D:\\Track02.cda", nullptr, MMIO_READ);
     ASSERT_NE(file, nullptr);
@@ -81,11 +82,18 @@ TEST_F(CdAudioTracks, AnImportedTrackEqualsItsSectorsAndALoadedOneIsTakenAgain)
     EXPECT_NE(compared.output.find("channels=2 rate=44100 frames=110544"), std::string::npos) << compared.output;
     EXPECT_NE(compared.output.find("equal=1"), std::string::npos) << compared.output;
 
-    // The disc is gone, but the loaded wave project of the track's length is taken.
+    // The disc is gone, but the loaded wave project of the track's length
+    // (within a second) is taken; one a second off is not, and as its wave
+    // file is there the user is asked for a name (here: cancelled).
     SetCdDriveSource('D', nullptr);
-    error = -1;
-    EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), wave);
-    EXPECT_EQ(error, 0);
+    const int32_t size = wave->pi_Size;
+    for (const auto& [offMs, taken] : {std::pair{999, true}, {-999, true}, {1000, false}}) {
+        SCOPED_TRACE(offMs);
+        wave->pi_Size = size + int32_t(int64_t(offMs) * wave->pi_Periods / 1000);
+        error = -1;
+        EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), taken ? wave : nullptr);
+        EXPECT_EQ(error, taken ? 0 : 12);
+    }
 }
 
 TEST_F(CdAudioTracks, TheFailedCopyOffersTheRecordingAndLeavesNoWave)
@@ -102,6 +110,7 @@ TEST_F(CdAudioTracks, TheFailedCopyOffersTheRecordingAndLeavesNoWave)
 TEST_F(CdAudioTracks, PlayingATrackOfAnImageIsThePreviewAndTogglesOff)
 {
     VirtualAudio audio;
+    EXPECT_TRUE(MCI::Stop()) << "nothing plays";
     EXPECT_TRUE(ToggleCdTrack("D:\\Track01.cda"));
     EXPECT_TRUE(IsPlaying(nullptr, 0));
     EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_CD_PREVIEW);

@@ -117,6 +117,7 @@ TEST_F(StreamPlayer, OpeningThePlayingFileStopsItAndOpensNothing)
     EXPECT_FALSE(OpenVideoStreamPlayer(path.c_str()));
     EXPECT_FALSE(IsVideoStreamPlayerOpen());
     EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_FALSE(audio.device.IsOpen()) << "its output is closed";
     EXPECT_EQ(log.events, "56");
     // Another file while one plays takes its place.
     const std::string other = MakeMpeg("other.mpg", false);
