@@ -61,15 +61,31 @@ void PutCdaLe(std::string& out, uint32_t value, int bytes)
         out.push_back(char(value >> (8 * i) & 0xFF));
 }
 
-// The drive of a path "D:\Track02.cda", as the CD layer knows it; empty
-// when the letter is none of its drives.
+std::string CdTrackFolder(char letter);
+
+// The letter of the CD drive a track path is on: "D:\Track02.cda", or the
+// drive's root folder as the file system shows it; 0 for none of the CD
+// layer's drives.
+char CdDriveLetterOfPath(const char* path)
+{
+    if (!path)
+        return 0;
+    const bool lettered = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    const std::string folder = lettered ? std::string() : GetDirectoryString(path);
+    for (const auto& [drive, source] : GetCdDriveSources()) {
+        const std::string root = CdTrackFolder(drive);
+        if (lettered ? std::toupper(static_cast<unsigned char>(path[0])) == drive
+                     : folder == root || folder == root + "/")
+            return drive;
+    }
+    return 0;
+}
+
 std::string CdSourceOfPath(const char* path)
 {
-    if (!path || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':')
-        return {};
-    const char letter = char(std::toupper(static_cast<unsigned char>(path[0])));
+    const char letter = CdDriveLetterOfPath(path);
     for (const auto& [drive, source] : GetCdDriveSources())
-        if (drive == letter)
+        if (letter && drive == letter)
             return source;
     return {};
 }
@@ -351,6 +367,11 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
     CdaRecord record;
     if (!path || !ReadCdaRecord(path, &record))
         return nullptr;
+    // The track is known by its drive's name, however its path came.
+    std::string lettered = path;
+    if (const char letter = CdDriveLetterOfPath(path))
+        lettered = std::string(1, letter) + ":\\" + GetFileNameString(path);
+    path = lettered.c_str();
     char name[MAX_PATH];
     if (!MakeCdTrackName(name, sizeof name, path))
         std::snprintf(name, sizeof name, "%s", SetFileExtensionString(GetFileNameString(path).c_str(), "").c_str());
@@ -393,7 +414,7 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
     const std::string source = CdSourceOfPath(path);
     if (!source.empty()) {
         CFormatSave writer(nullptr, 0, wave.c_str(), false);
-        result = CopyCDTrack(std::toupper(static_cast<unsigned char>(path[0])) - 'A', int32_t(record.track), &writer, 0);
+        result = CopyCDTrack(CdDriveLetterOfPath(path) - 'A', int32_t(record.track), &writer, 0);
     }
     if (result != 0) {
         std::remove(wave.c_str());

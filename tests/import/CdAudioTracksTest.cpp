@@ -68,11 +68,14 @@ TEST_F(CdAudioTracks, ADamagedRecordIsToldAndRefused)
 
 TEST_F(CdAudioTracks, AnImportedTrackEqualsItsSectorsAndALoadedOneIsTakenAgain)
 {
+    // The file requester gives the path of the drive's root folder.
+    const std::string native = ToNativePath("D:\\Track02.cda");
     int32_t error = -1;
-    ProjektInfo* wave = GetCaptureServices().LoadCdAudioProjekt("D:\\Track02.cda", nullptr, &error);
+    ProjektInfo* wave = GetCaptureServices().LoadCdAudioProjekt(native.c_str(), nullptr, &error);
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(wave->pi_Flags & PI_FLAG_FROM_CD);
+    EXPECT_STREQ(wave->pi_SourceFileName, "D:\\Track02.cda");
     char name[64];
     ASSERT_TRUE(MakeCdTrackName(name, sizeof name, "D:\\Track02.cda"));
     const std::string file = (temp.Path() / "waves" / (std::string(name) + ".WAV")).string();
