@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "capture/CaptureDialogEntry.h"
+#include "import/CdAudioTracks.h"
 #include "disc/DiscAuthoringInstall.h"
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
@@ -117,6 +118,9 @@ int main(int argc, char** argv)
     // captures and exports keep the screen saver away.
     InstallTvCaptureServices();
     InstallCaptureDialogServices();
+    // The tracks of the CD drives show as files on their roots.
+    InstallCdAudioServices();
+    MountCdDriveTracks();
     InstallRecorderServices();
     InstallViewServices();
     InstallViewWindows();

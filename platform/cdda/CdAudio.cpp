@@ -1,12 +1,15 @@
 #include "platform/cdda/CdAudio.h"
 
 #include <cdio/cdio.h>
+// After cdio.h, whose types it uses.
+#include <cdio/audio.h>
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,11 +101,16 @@ struct CdAudioDevice::Handles {
 CdAudioDevice::CdAudioDevice(std::unique_ptr<Handles> handles) : m_handles(std::move(handles)) {}
 CdAudioDevice::~CdAudioDevice() = default;
 
-std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const std::string& source)
+bool CdAudioDevice::IsImage(const std::string& source) { return IsCueSheet(source); }
+
+std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const std::string& source, bool* busy)
 {
     QuietLibrary();
     auto h = std::make_unique<Handles>();
+    errno = 0;
     h->cdio = IsCueSheet(source) ? cdio_open_cue(source.c_str()) : cdio_open(source.c_str(), DRIVER_DEVICE);
+    if (busy)
+        *busy = !h->cdio && errno == EBUSY;
     if (!h->cdio || cdio_get_num_tracks(h->cdio) == CDIO_INVALID_TRACK)
         return nullptr;
     // Real drives read through cdparanoia's error correction; an image
@@ -117,6 +125,28 @@ std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const std::string& source)
     }
     return std::unique_ptr<CdAudioDevice>(new CdAudioDevice(std::move(h)));
 }
+
+int32_t CdAudioDevice::FirstTrack() const { return cdio_get_first_track_num(m_handles->cdio); }
+
+int32_t CdAudioDevice::TrackCount() const
+{
+    const track_t count = cdio_get_num_tracks(m_handles->cdio);
+    return count == CDIO_INVALID_TRACK ? 0 : count;
+}
+
+bool CdAudioDevice::PlayAudio(int32_t sector, int32_t count, bool* busy)
+{
+    msf_t from{}, to{};
+    cdio_lsn_to_msf(sector, &from);
+    cdio_lsn_to_msf(sector + std::max(count, 1) - 1, &to);
+    errno = 0;
+    const bool played = cdio_audio_play_msf(m_handles->cdio, &from, &to) == DRIVER_OP_SUCCESS;
+    if (busy)
+        *busy = !played && errno == EBUSY;
+    return played;
+}
+
+bool CdAudioDevice::StopAudio() { return cdio_audio_stop(m_handles->cdio) == DRIVER_OP_SUCCESS; }
 
 bool CdAudioDevice::GetTrack(int32_t track, CdTrackExtent* extent) const
 {

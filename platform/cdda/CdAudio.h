@@ -38,14 +38,24 @@ public:
     CdAudioDevice(const CdAudioDevice&) = delete;
     CdAudioDevice& operator=(const CdAudioDevice&) = delete;
 
-    // Null when the source cannot be opened or holds no disc.
-    static std::unique_ptr<CdAudioDevice> Open(const std::string& source);
+    // Null when the source cannot be opened or holds no disc; *busy (when
+    // given) tells whether another program holds the drive.
+    static std::unique_ptr<CdAudioDevice> Open(const std::string& source, bool* busy = nullptr);
+    // A BIN/CUE image rather than a drive.
+    static bool IsImage(const std::string& source);
+
+    int32_t FirstTrack() const;
+    int32_t TrackCount() const;
 
     // The extent of an audio track; false for a missing or data track.
     bool GetTrack(int32_t track, CdTrackExtent* extent) const;
     // Reads `count` sectors from `sector` into `out` (count * 2352 bytes of
     // 16-bit little-endian stereo frames).
     bool ReadAudio(int32_t sector, int32_t count, uint8_t* out);
+    // The drive's own audio play from `sector` on for `count` sectors (a
+    // drive's, not an image's); *busy as with Open.
+    bool PlayAudio(int32_t sector, int32_t count, bool* busy);
+    bool StopAudio();
     // The disc's name: the volume id of the first data track's file system
     // (empty for a disc that has none), "Audio CD" for a disc of audio tracks
     // only; nothing when unreadable.

@@ -232,7 +232,8 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
         FillLiveTempoBuffer(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
     } else if (unit->pu_SourceKind == PU_SOURCE_GATER_PREVIEW) {
         (void)GaterPreviewCallback(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
-    } else if (unit->pu_SourceKind == PU_SOURCE_COMPRESSED_FILE || unit->pu_SourceKind == PU_SOURCE_STREAM_PLAYER) {
+    } else if (unit->pu_SourceKind == PU_SOURCE_COMPRESSED_FILE || unit->pu_SourceKind == PU_SOURCE_STREAM_PLAYER ||
+               unit->pu_SourceKind == PU_SOURCE_CD_PREVIEW) {
         FillFromPreviewReader(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
     } else if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         if (unit->pu_EndState == 1) {

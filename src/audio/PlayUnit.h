@@ -25,6 +25,7 @@ constexpr int32_t PU_SOURCE_GATER_PREVIEW = 13;   // pu_PreviewUserPtr is the ga
 constexpr int32_t PU_SOURCE_LIVE_TEMPO = 39;      // live tempo analysis: the tempo library fills the buffers
 constexpr int32_t PU_SOURCE_COMPRESSED_FILE = 41; // pu_PreviewUserPtr is the file's reader
 constexpr int32_t PU_SOURCE_STREAM_PLAYER = 42;   // pu_PreviewUserPtr is the stream player's decoder
+constexpr int32_t PU_SOURCE_CD_PREVIEW = 104;     // pu_PreviewUserPtr is the CD preview's reading state
 
 // pu_Warnings
 constexpr uint32_t PU_WARNING_OUTPUT_FROZE = 0x10;

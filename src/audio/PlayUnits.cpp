@@ -584,6 +584,7 @@ int SendOneBuffer(WAVEHDR* header)
         break;
     case PU_SOURCE_COMPRESSED_FILE:
     case PU_SOURCE_STREAM_PLAYER:
+    case PU_SOURCE_CD_PREVIEW:
         FillFromPreviewReader(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
         break;
     default: break; // the fillers of other sources belong to their subsystems

@@ -10,6 +10,8 @@
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -319,6 +321,96 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
     return 1;
 }
 
+namespace {
+
+constexpr UINT kExtracterImportingText = 1556;
+constexpr UINT kExtracterEscapeQuestion = 3960, kExtracterGoOnButton = 1633, kExtracterCancelButton = 1583;
+
+// One question a press, however long the key is held.
+bool EscapePressedSinceLastLook() { return (GetAsyncKeyState(VK_ESCAPE) & 0x0001) != 0; }
+
+void PumpExtracterMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+} // namespace
+
+CAudioExtracter::~CAudioExtracter()
+{
+    m_stop = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool CAudioExtracter::AskGoOn() const
+{
+    return AskTwoButtons(LoadStringChecked(kExtracterEscapeQuestion).c_str(), kExtracterGoOnButton, kExtracterCancelButton, MB_ICONQUESTION) == 1;
+}
+
+void CAudioExtracter::Decode(std::string source, std::string partial)
+{
+    const bool decoded = DecodeAudioToWaveFile(
+        source.c_str(), partial.c_str(),
+        [](void* self, double done) {
+            auto* extracter = static_cast<CAudioExtracter*>(self);
+            extracter->m_permille = int(done * 1000);
+            return !extracter->m_stop;
+        },
+        this);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_decoded = decoded;
+    m_done = true;
+    m_changed.notify_all();
+}
+
+HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool askOnEscape)
+{
+    if (!source)
+        return E_POINTER;
+    const std::string wave = WithWavExtension(wavePath ? wavePath : source);
+    if (wavePath)
+        std::snprintf(wavePath, MAX_PATH, "%s", wave.c_str());
+    if (!askOnEscape && FileExists(wave.c_str()))
+        return S_OK;
+    if (m_worker.joinable())
+        return E_FAIL; // one decoding at a time
+    const std::string partial = wave + ".part";
+    m_done = m_decoded = false;
+    m_stop = false;
+    m_permille = 0;
+    UiProgress progress;
+    progress.title = LoadStringChecked(kExtracterImportingText);
+    progress.total = 1000;
+    GetUiSink().ProgressBegin(progress);
+    m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial);
+    bool cancelled = false;
+    for (;;) {
+        PumpExtracterMessages();
+        GetUiSink().ProgressSetPercent(m_permille / 10);
+        if (!cancelled && (EscapePressedSinceLastLook() || GetUiSink().ProgressCancelled()))
+            cancelled = !askOnEscape || !AskGoOn();
+        if (cancelled)
+            m_stop = true;
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
+            break;
+    }
+    // Nothing of the decoding may outlive the call.
+    m_worker.join();
+    GetUiSink().ProgressEnd();
+    if (cancelled || !m_decoded) {
+        std::remove(partial.c_str());
+        return cancelled ? E_ABORT : E_FAIL;
+    }
+    std::remove(wave.c_str());
+    return std::rename(partial.c_str(), wave.c_str()) == 0 ? S_OK : E_FAIL;
+}
+
 int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float, ProjektInfo** out)
 {
     if (!out)
@@ -326,20 +418,14 @@ int ExtractAudioToWaveProjekt(const char* path, const char* projectName, Projekt
     *out = nullptr;
     if (!path || !projectName || !*projectName)
         return 0;
-    const std::string wave = WithWavExtension(projectName);
-    constexpr int kSteps = 1000;
-    CWorkSimple work;
-    work.Start(kSteps);
-    const bool decoded = DecodeAudioToWaveFile(
-        path, wave.c_str(),
-        [](void* w, double done) { return static_cast<CWorkSimple*>(w)->Step(int(done * kSteps)) == S_OK; }, &work);
-    work.End();
-    ProjektInfo* made = decoded ? LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave.c_str(), nullptr, 0)
-                                : nullptr;
-    if (!made) {
-        std::remove(wave.c_str());
+    char wave[MAX_PATH];
+    std::snprintf(wave, sizeof wave, "%s", projectName);
+    CAudioExtracter extracter;
+    if (extracter.BuildAudioFile(path, wave, parent != nullptr) != S_OK)
         return 0;
-    }
+    ProjektInfo* made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
+    if (!made)
+        return 0;
     std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s", GetFileNameString(projectName).c_str());
     std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
     *out = made;

@@ -6,7 +6,11 @@
 #include "import/ImportInterfaces.h"
 #include "model/records/ModelRecords.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // The progress of a long decoding, shown through the UI sink; a step
 // answers E_FAIL once the user asked to stop.
@@ -37,8 +41,41 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
 int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektInfo** waveProject, DWORD flags,
                         const char* target);
 
-// A compressed audio file decoded by the system's media decoders into the
-// wave file of the project name (a ".WAV" name is forced), loaded as that
+// Decodes a media file's sound into a wave file on a worker thread while
+// the calling (user-interface) thread keeps its messages flowing, shows the
+// progress and watches Escape. The wave appears under its name only when
+// whole: it is written beside it and renamed at the end, so a stopped or
+// failed decoding leaves nothing a later import could take as finished.
+class CAudioExtracter {
+public:
+    ~CAudioExtracter();
+
+    // The wave path is the given buffer's path (or the source's) with the
+    // extension ".WAV"; a given buffer (MAX_PATH) receives it. Without
+    // askOnEscape an existing wave file is taken as it is, and Escape stops
+    // at once; with it the wave is decoded again and Escape asks whether to
+    // go on. S_OK when the wave is there; E_POINTER without a source;
+    // E_FAIL when the file has no sound the decoders read or the wave could
+    // not be written; E_ABORT when the user stopped.
+    HRESULT BuildAudioFile(const char* source, char* wavePath, bool askOnEscape);
+
+private:
+    void Decode(std::string source, std::string partial);
+    // True to go on after Escape.
+    bool AskGoOn() const;
+
+    std::thread m_worker;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_decoded = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_permille{0};
+};
+
+// A compressed audio file decoded by the extracter into the wave file of
+// the project name (a ".WAV" name is forced; with a parent it is decoded
+// again, without one a wave already there is taken), loaded as that
 // sample project, which names the file it came from. 1 when made, 0 when
 // the file has no sound the decoders read, the wave file could not be
 // written or loaded, or the user stopped the decoding.

@@ -1,4 +1,5 @@
 #include "import/ImportController.h"
+#include "import/StreamPlayer.h"
 
 #include "import/AlbumFile.h"
 #include "import/CompressedAudio.h"
@@ -77,13 +78,7 @@ int IdentifyCdTrackFile(HMMIO file, const char* path)
 // The sound of media that the system's decoders read, for the extensions
 // they are asked about. A file they cannot open as sound is left unclaimed,
 // so that it is not taken here only to fail when it loads.
-constexpr const char* kMediaDecoderExtensions = "MP3|WMA|WMV|ASF|MPG|MPA|M2A|M1A|WAV|AVI|QMP|MP2|AC3";
-
-bool IsDirectShowFile(const char* path)
-{
-    const std::string items = std::string("|") + kMediaDecoderExtensions + "|";
-    return items.find("|" + UpperExtension(path) + "|") != std::string::npos && HasDecodableSound(path);
-}
+bool IsDirectShowFile(const char* path) { return IsDirectShowAudioFile(path) && HasDecodableSound(path); }
 
 } // namespace
 
@@ -257,7 +252,7 @@ HRESULT CFileImportController::Initialize()
                          }),
               nullptr);
     AddModule(MakeModule({"Internal DirectShow Import", CLSID_InternalMediaDecoderImport, 13, nullptr,
-                          kMediaDecoderExtensions},
+                          DIRECTSHOW_AUDIO_EXTENSIONS},
                          IFK_AIFF, [](CImportModule* m) { m->m_testName = IsDirectShowFile; }),
               nullptr);
     return S_OK;

@@ -12,11 +12,24 @@ void QuietLibraries()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+namespace {
+
+constexpr int64_t kMaxProbeBytes = 5 << 20;
+constexpr int64_t kMaxAnalyzeMicroseconds = 5 * 1000 * 1000;
+
+} // namespace
+
 OwnedContainer OpenContainer(const char* path, AVDictionary** options)
 {
     QuietLibraries();
-    AVFormatContext* f = nullptr;
-    if (!path || avformat_open_input(&f, path, nullptr, options) < 0)
+    AVFormatContext* f = path ? avformat_alloc_context() : nullptr;
+    if (!f)
+        return nullptr;
+    // Outside files: the probe reads a bounded head of the file, whatever it claims.
+    f->probesize = kMaxProbeBytes;
+    f->max_analyze_duration = kMaxAnalyzeMicroseconds;
+    f->format_probesize = int(kMaxProbeBytes);
+    if (avformat_open_input(&f, path, nullptr, options) < 0)
         return nullptr;
     OwnedContainer container(f);
     if (avformat_find_stream_info(f, nullptr) < 0)

@@ -1,5 +1,6 @@
 #include "import/StreamPlayer.h"
 
+#include "import/CdAudioTracks.h"
 #include "import/CompressedAudio.h"
 #include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
@@ -7,19 +8,52 @@
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
+#include "core/PathNames.h"
+#include "core/UiSink.h"
+#include "listeners/ProgramNotify.h"
+#include "platform/mmio/Mmio.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
 namespace {
 
+constexpr UINT kNoWmaDecoderText = 1728;
+
 struct StreamPlayer {
     IZQBasicAudioReader* reader = nullptr;
+    std::string path;
     int64_t position = 0; // the next sample frame
+    int64_t length = INT64_MAX / 2; // in frames; unknown plays until the reader runs dry
     int32_t blockAlign = 0;
+    bool playing = true; // cleared when the sound runs out
     ~StreamPlayer() { CloseAudioReader(reader); }
 };
+
+std::string StreamPlayerExtension(const char* path)
+{
+    const std::string p = path ? path : "";
+    const size_t dot = p.find_last_of('.');
+    if (dot == std::string::npos || p.find_first_of("/\\", dot) != std::string::npos)
+        return {};
+    std::string ext = p.substr(dot + 1);
+    for (char& c : ext)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Whether the extension is one whole entry of the "|"-joined list.
+bool IsStreamPlayerListEntry(const char* list, const char* path)
+{
+    const std::string ext = StreamPlayerExtension(path);
+    return !ext.empty() && (std::string("|") + list + "|").find("|" + ext + "|") != std::string::npos;
+}
 
 // The play unit may fill from the output's own thread.
 std::mutex g_lock;
@@ -28,7 +62,7 @@ std::unique_ptr<StreamPlayer> g_player;
 int32_t FillFromPlayer(StreamPlayer* player, void* buffer, int32_t bytes)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (!player || player != g_player.get() || player->blockAlign <= 0)
+    if (!player || player != g_player.get() || !player->playing || player->blockAlign <= 0)
         return 0;
     const int32_t whole = bytes - bytes % player->blockAlign;
     if (whole <= 0)
@@ -38,6 +72,9 @@ int32_t FillFromPlayer(StreamPlayer* player, void* buffer, int32_t bytes)
         return 0;
     got = std::min<DWORD>(got, DWORD(whole));
     player->position += got / DWORD(player->blockAlign);
+    // The engine stops on a short buffer or at the length; the player is over with it.
+    if (got < DWORD(whole) || player->position >= player->length)
+        player->playing = false;
     return int32_t(got);
 }
 
@@ -56,14 +93,48 @@ int32_t FillFromOgg(void* decoder, void* buffer, int32_t bytes)
 
 } // namespace
 
+bool IsDirectShowVideoFile(const char* path) { return IsStreamPlayerListEntry("MPG|ASF|AVI|WMV", path); }
+
+bool IsMp3File(const char* path) { return path && HasExtension(path, ".MP3"); }
+
+bool IsDirectShowAudioFile(const char* path)
+{
+    if (StreamPlayerExtension(path) == "WMA") {
+        if (avcodec_find_decoder(AV_CODEC_ID_WMAV2) || avcodec_find_decoder(AV_CODEC_ID_WMAV1))
+            return true;
+        ShowMessageId(kNoWmaDecoderText, MB_OK);
+        return false;
+    }
+    return IsStreamPlayerListEntry(DIRECTSHOW_AUDIO_EXTENSIONS, path);
+}
+
+bool IsDirectShowMediaFile(const char* path)
+{
+    HMMIO file = path ? mmioOpen(path, nullptr, MMIO_READ) : nullptr;
+    if (!file)
+        return false;
+    mmioClose(file, 0);
+    return IsDirectShowVideoFile(path) || IsDirectShowAudioFile(path);
+}
+
+bool IsMp4FamilyFile(const char* path)
+{
+    return IsStreamPlayerListEntry("MP4|MPEG4|MPEG-4|M4V|3GP|3G2|M2TS|MTS|AAC|M4A", path);
+}
+
 bool OpenVideoStreamPlayer(const char* path)
 {
+    // Opening the file that plays stops it.
+    const std::string playing = GetVideoStreamPlayerPath();
     CloseVideoStreamPlayer();
+    if (path && !playing.empty() && SamePath(playing.c_str(), path))
+        return false;
     IZQBasicAudioReader* reader = path ? CreateMediaSoundReader() : nullptr;
     if (!reader)
         return false;
     auto player = std::make_unique<StreamPlayer>();
     player->reader = reader;
+    player->path = path;
     if (reader->CheckFile(path) != S_OK || FAILED(reader->InitAudioStream(path, nullptr, 0, nullptr)))
         return false;
     AudioStreamInfo info;
@@ -72,41 +143,54 @@ bool OpenVideoStreamPlayer(const char* path)
         format.nChannels > 2 || format.nSamplesPerSec == 0 || FAILED(reader->BeginAudioRead(0, 0)))
         return false;
     player->blockAlign = format.nChannels * 2;
-    // A stream that states no length plays until its reader runs dry.
-    const int64_t bytes = info.asi_Length > 0 ? info.asi_Length * player->blockAlign : INT64_MAX / 2;
+    if (info.asi_Length > 0)
+        player->length = info.asi_Length;
+    const int64_t bytes = player->length * player->blockAlign;
     StreamPlayer* started = player.get();
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_player = std::move(player);
     }
     if (StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr, 0,
-                             int32_t(format.nSamplesPerSec), bytes, started))
+                             int32_t(format.nSamplesPerSec), bytes, started)) {
+        NotifyPlayStateEvent(nullptr, PlayStateEvent::Started);
         return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        started->playing = false; // never started, so no stop to tell
+    }
     CloseVideoStreamPlayer();
     return false;
 }
 
 void CloseVideoStreamPlayer()
 {
-    if (!IsVideoStreamPlayerOpen())
-        return;
-    PlayUnit& unit = PlayUnits[0];
-    if (unit.pu_SourceKind == PU_SOURCE_STREAM_PLAYER && unit.pu_PreviewUserPtr) {
-        StopPlaying();
-        StopPlayUnit(&unit); // also when its sound ran out on its own
-        CloseAllPlayUnits();
-    }
     std::unique_ptr<StreamPlayer> closed;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         closed = std::move(g_player);
     }
+    if (!closed)
+        return;
+    PlayUnit& unit = PlayUnits[0];
+    if (unit.pu_SourceKind == PU_SOURCE_STREAM_PLAYER && unit.pu_PreviewUserPtr == closed.get()) {
+        // The engine's stop tells of the stop while the sound plays.
+        const bool told = IsPlaying(nullptr, 0);
+        StopPlaying();
+        StopPlayUnit(&unit); // also when its sound ran out on its own
+        CloseAllPlayUnits();
+        if (closed->playing && !told)
+            NotifyPlayStateEvent(nullptr, PlayStateEvent::Stopped);
+    }
 }
 
-bool IsVideoStreamPlayerOpen()
+bool IsVideoStreamPlayerOpen() { return !GetVideoStreamPlayerPath().empty(); }
+
+std::string GetVideoStreamPlayerPath()
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    return g_player != nullptr;
+    return g_player && g_player->playing ? g_player->path : std::string();
 }
 
 int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t bytes)
@@ -117,5 +201,7 @@ int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t 
         return FillFromPlayer(static_cast<StreamPlayer*>(reader), buffer, bytes);
     if (kind == PU_SOURCE_COMPRESSED_FILE)
         return FillFromOgg(reader, buffer, bytes);
+    if (kind == PU_SOURCE_CD_PREVIEW)
+        return FillCdPreviewBuffer(buffer, bytes);
     return 0;
 }

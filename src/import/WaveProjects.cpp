@@ -127,18 +127,6 @@ bool AttachForEngine(ProjektInfo* vip, SampleInfo* sample, const char* path)
     return AttachCompressedAudioReader(vip, sample, path, nullptr);
 }
 
-// A loaded wave project made from the media file.
-ProjektInfo* FindWaveProjectOfMedia(const char* path)
-{
-    if (!SampleBase)
-        return nullptr;
-    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
-        if (ComparePaths(p->pi_SourceFileName, nullptr, path, nullptr) == 0 ||
-            ComparePaths(p->pi_OriginalFileNameForHDP, nullptr, path, nullptr) == 0)
-            return p;
-    return nullptr;
-}
-
 // Markers, texts, tempo block and loop are extras: a file of another form
 // (AIFF, Ogg) has none, and the project loads as well without them.
 void ReadOptionalWaveExtras(ProjektInfo* project, HMMIO file, const char* path)
@@ -170,6 +158,17 @@ VideoStreamInfo StreamInfoRequest(DWORD mask)
 }
 
 } // namespace
+
+ProjektInfo* FindWaveProjectOfMedia(const char* path)
+{
+    if (!SampleBase)
+        return nullptr;
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        if (ComparePaths(p->pi_SourceFileName, nullptr, path, nullptr) == 0 ||
+            ComparePaths(p->pi_OriginalFileNameForHDP, nullptr, path, nullptr) == 0)
+            return p;
+    return nullptr;
+}
 
 void SetSampleProjectFileLoader(SampleProjectFileLoader loader) { g_projectLoader = loader; }
 void SetNoiseSampleFolder(const char* folder) { NoiseFolder() = folder ? folder : ""; }

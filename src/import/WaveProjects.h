@@ -23,6 +23,8 @@ constexpr DWORD HDP_LOAD_READ_ONLY = 0x20000020;
 ProjektInfo* LoadHDProjektBody(HMMIO file, ProjektInfo* parentProject, DWORD mode, const char* path,
                                ProjektInfo* readerProject, DWORD loadFlags);
 ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaReader, ProjektInfo* readerProject);
+// The loaded project whose sound came from the media file (its source or original file name).
+ProjektInfo* FindWaveProjectOfMedia(const char* path);
 // request 32 a sample load, 2 a sample project, 1 a range project.
 ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags,
                                        int ignored, const char* displayName);

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Rounding.h"
+#include "import/CdAudioTracks.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
 #include "import/MP3Reader.h"
@@ -127,7 +128,7 @@ LengthAndRate FromOtherMedia(const char* path, int type)
     case IFK_OBJECT_FILE: return FromProjectHeader(path);
     case IFK_TITLE_EFFECT:
         return GetFirstHeaderChunkId(path) == CK_STFX ? FromProjectHeader(path) : LengthAndRate{0, -1};
-    case IFK_CD_TRACK: return {MillisecondsAt(GetMediaDurationMs(path), kCdRate), kCdRate};
+    case IFK_CD_TRACK: return {MillisecondsAt(GetCdTrackLength(path), kCdRate), kCdRate};
     case IFK_AUDIO_EFFECT:
     case IFK_IMAGE_EFFECT:
     case IFK_3D_EFFECT: return {0, -1};

@@ -5,11 +5,13 @@
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
 #include "model/Projekt.h"
+#include "platform/user/Input.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <cstdio>
 
 namespace {
 
@@ -139,6 +141,123 @@ TEST_F(AudioExtraction, TooLittleDiskSpaceIsShownAndNothingIsMade)
     EXPECT_EQ(boxes[0].caption, "FEHLER");
     EXPECT_NE(boxes[0].text.find(temp.Path().string()), std::string::npos) << boxes[0].text;
     sink.Clear();
+}
+
+} // namespace
+
+namespace {
+
+class AudioExtracter : public AudioExtraction {
+protected:
+    // Three seconds of a two-tone AAC stereo sound in the container of the name.
+    std::string MakeAac(const std::string& name)
+    {
+        const std::string path = temp / name;
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:sample_rate=44100:duration=3", "-f", "lavfi", "-i",
+                                         "sine=frequency=660:sample_rate=44100:duration=3", "-filter_complex",
+                                         "[0:a][1:a]amerge=inputs=2", "-c:a", "aac", "-b:a", "128k", path})
+                      .exitCode,
+                  0);
+        return path;
+    }
+    std::string ReferenceWave(const std::string& clip)
+    {
+        const std::string raw = temp / "reference.raw";
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "s16le", raw}).exitCode, 0);
+        return raw;
+    }
+    static void PressEscape()
+    {
+        InjectKey(VK_ESCAPE, true);
+        InjectKey(VK_ESCAPE, false);
+    }
+    size_t Questions() const { return sink.Events(UiEventKind::TwoButtons).size(); }
+};
+
+TEST_F(AudioExtracter, AacInMp4AndM4aEqualsTheDecodersOwnWave)
+{
+    for (const char* name : {"tone.mp4", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string clip = MakeAac(name);
+        char wave[MAX_PATH] = "";
+        std::snprintf(wave, sizeof wave, "%s", (temp / "out.mp4").c_str());
+        CAudioExtracter extracter;
+        ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, true), S_OK);
+        EXPECT_STREQ(wave, (temp / "out.WAV").c_str());
+        const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferenceWave(clip), "2"});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
+        // All of the reference but the start delay of at most a few frames of AAC.
+        int shift = 0, frames = 0, reference = 0;
+        ASSERT_EQ(std::sscanf(result.output.c_str(), "shift=%d frames=%d reference=%d", &shift, &frames, &reference),
+                  3);
+        EXPECT_GE(frames, reference - 4096) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(std::string(wave) + ".part"));
+    }
+}
+
+TEST_F(AudioExtracter, EscapeAsksAndAvantiGoesOnWhileAnnullaLeavesNoWave)
+{
+    const std::string clip = MakeAac("tone.m4a");
+    const std::string wave = temp / "tone.WAV";
+    sink.QueueAnswer(1); // "Avanti"
+    PressEscape();
+    {
+        CAudioExtracter extracter;
+        EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), S_OK);
+    }
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(wave));
+    std::filesystem::remove(wave);
+
+    sink.QueueAnswer(0); // "Annulla"
+    PressEscape();
+    {
+        CAudioExtracter extracter;
+        EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), E_ABORT);
+        // The worker is gone with the call: nothing is written after it.
+        EXPECT_FALSE(std::filesystem::exists(wave));
+        EXPECT_FALSE(std::filesystem::exists(wave + ".part"));
+    }
+    EXPECT_EQ(Questions(), 2u);
+
+    // Without asking, Escape stops at once.
+    PressEscape();
+    CAudioExtracter extracter;
+    EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, false), E_ABORT);
+    EXPECT_EQ(Questions(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(wave));
+}
+
+TEST_F(AudioExtracter, AFinishedWaveIsTakenWithoutAskingAndDecodedAgainWhenAsking)
+{
+    const std::string clip = MakeAac("tone.m4a");
+    const std::string wave = temp / "tone.WAV";
+    CAudioExtracter extracter;
+    ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, false), S_OK);
+    const auto size = std::filesystem::file_size(wave);
+    std::filesystem::resize_file(wave, 100);
+    EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, false), S_OK);
+    EXPECT_EQ(std::filesystem::file_size(wave), 100u);
+    EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), S_OK);
+    EXPECT_EQ(std::filesystem::file_size(wave), size);
+}
+
+TEST_F(AudioExtracter, AFileWithoutSoundIsAnErrorAndTheImportFailsAtOnce)
+{
+    const std::string clip = temp / "silent.mp4";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x48:rate=10:duration=1", clip})
+                  .exitCode,
+              0);
+    CAudioExtracter extracter;
+    EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), E_FAIL);
+    EXPECT_EQ(extracter.BuildAudioFile(nullptr, nullptr, true), E_POINTER);
+    EXPECT_FALSE(std::filesystem::exists(temp / "silent.WAV"));
+    ProjektInfo* made = nullptr;
+    EXPECT_EQ(ExtractAudioToWaveProjekt(clip.c_str(), (temp / "silent.HDP").c_str(), nullptr, 120, &made), 0);
+    EXPECT_EQ(made, nullptr);
 }
 
 } // namespace

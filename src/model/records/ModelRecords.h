@@ -524,6 +524,7 @@ constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000;    // pi_ParentVideoFilePat
 constexpr uint32_t PI_FLAG_KEEP_FILES = 0x1000;         // its files stay when it is closed (found or loaded for a file)
 constexpr uint32_t PI_FLAG_RECORDED_AUDIO = 0x20000000; // pi_RecordedAudioFilePath names the sound of the video
 constexpr uint32_t PI_FLAG_NO_ESCAPE = 0x10000000;      // Escape does not stop its playback
+constexpr uint32_t PI_FLAG_FROM_CD = 0x80000000;        // a wave project copied from an audio CD track
 
 // Project state flags (pi_StateFlags).
 constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;
