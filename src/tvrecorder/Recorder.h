@@ -18,6 +18,7 @@
 
 class CVideoRecorderINFO;
 class RecordItem;
+struct struct_ExtendedRecordList;
 struct ProjektInfo;
 
 constexpr UINT IDD_RECORDER = 4154;
@@ -145,6 +146,9 @@ private:
     bool StartScheduledRecording(const RecordItem& item, int64_t now);
     // The free disk space and the six-hour limit of a running capture.
     void SuperviseCapture();
+    // The devices and the channel a scheduled recording names, unless they are in use already.
+    void UseEntryDevices(const struct_ExtendedRecordList& entry);
+    void SelectEntryChannel(const struct_ExtendedRecordList& entry);
     // Within a minute of a scheduled start the user keeps the recorder
     // (false) or gives the recording up.
     bool AskBeforeLeavingForScheduledStart();

@@ -424,6 +424,58 @@ TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAnd
         << "and armed again";
 }
 
+// An entry names its channel and its devices: within a minute of the start
+// the recorder tunes the channel, at the start it changes to the devices.
+// (Entries of the other tests name no channel: they record the one shown.)
+TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames)
+{
+    constexpr const char* kSecondConverter = "ORVEX USB convertitore video 3";
+    devices.AddConverter({}, {}, kSecondConverter, "VID_1B80&PID_E34A");
+    InstallRecorderServices(); // the controller tunes only for a recorder window
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Channel.ZQV").string();
+    struct_ExtendedRecordList* entry = Scheduled(90, 60, REPEAT_ONCE, file);
+    list->InsertEntry(entry);
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CChannelListStore& store = recorder->ChannelStore();
+    auto channel = std::make_unique<CHANNEL_LIST_ENTRY>();
+    channel->type = CHANNEL_ENTRY_CHANNEL;
+    channel->number = 5;
+    SetChannelEntryName(*channel, "Canale 5");
+    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+    ASSERT_TRUE(device);
+    CHANNEL_LIST_ENTRY* held = store.AddEntry(channel, device, false);
+    store.LinkChild(device, nullptr, held);
+    entry->nChannelKey = store.GetChannelId(held);
+    ASSERT_NE(store.GetCurrentChannel(), held);
+
+    // 59 s before the start: the channel, still on the first converter.
+    StepMs(32'000);
+    EXPECT_EQ(store.GetCurrentChannel(), held);
+    LONG tuned = 0;
+    ASSERT_TRUE(recorder->Controller());
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 5);
+    EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), CaptureDevices::kConverterName);
+
+    // At the start the second converter records; a channel of the first one stays behind.
+    entry->pszVideoDevice = entry->pszAudioDevice = kSecondConverter;
+    for (int step = 0; step < 70 * 25 && !recorder->IsRecordingActive(); ++step)
+        StepMs(40);
+    ASSERT_TRUE(recorder->IsRecordingActive());
+    EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), kSecondConverter);
+    for (const char* key : {"VideoDriver", "AudioDriver"}) {
+        char stored[256] = {};
+        app->ReadIniText("VCR", key, "", stored, sizeof stored);
+        EXPECT_STREQ(stored, kSecondConverter) << key;
+    }
+    EXPECT_EQ(GetWallClockSeconds(), int64_t(entry->pStartTime->GetTime()) - 2);
+    recorder->StopCapture(false);
+}
+
 TEST_F(RecorderTest, AnEntryWhoseStartPassedButWhoseEndLiesAheadStartsAtTheNextTick)
 {
     CreateScheduledRecordings();
