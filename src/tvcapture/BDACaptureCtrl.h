@@ -59,6 +59,8 @@ public:
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
     HRESULT StopRecord() override;
+    // A recording runs while the graph of a record set-up runs (a preview also feeds the writer).
+    int IsRecordingActive() override { return m_graphState == 2 && m_graphRunning ? 1 : 0; }
     HRESULT AdoptWriterFormat() override { return Retune(); }
     int IsAnalogDevice() override { return 0; }
     HRESULT SetTunerChannel(int32_t position) override

@@ -11,7 +11,10 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/UiSink.h"
+#include "export/MpegMuxExport.h"
+#include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
+#include "tvcapture/DirectShowController.h"
 #include "core/SpecialFolders.h"
 #include "shell/SaveSampleBase.h"
 
@@ -36,6 +39,41 @@ bool IsOnSystemFileSystem(const std::string& path)
 }
 
 } // namespace
+
+bool CRecorder::OnRecorderTimer(UINT id)
+{
+    switch (id) {
+    case ID_RECORDER_TUNING_GUARD_TIMER:
+        if (GetUserClockTime() - m_nTuneStart > m_nTuneTimeout)
+            ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+        return true;
+    case ID_RECORDER_RESET_WRITER_TIMER:
+        KillTimer(ID_RECORDER_RESET_WRITER_TIMER);
+        ResetDigitalWriter();
+        return false;
+    case ID_RECORDER_SCHEDULE_TIMER: OnScheduleTimer(); return true;
+    default: return true;
+    }
+}
+
+void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
+{
+    KillTimer(ID_RECORDER_TUNING_GUARD_TIMER);
+    m_bTuning = on ? 1 : 0;
+    if (!on)
+        return;
+    m_nTuneStart = GetUserClockTime();
+    m_nTuneTimeout = timeoutMs;
+    SetTimer(ID_RECORDER_TUNING_GUARD_TIMER, pollMs);
+}
+
+int CRecorder::ResetDigitalWriter()
+{
+    auto* multiplexer = Controller() ? dynamic_cast<CMPEGMuxExport*>(Controller()->Writer()) : nullptr;
+    if (multiplexer && FAILED(multiplexer->ResetWriter()))
+        multiplexer->CloseWriter();
+    return 1;
+}
 
 int64_t CRecorder::StartLeadSeconds() { return IsDVBDevice() ? 8 : 2; }
 

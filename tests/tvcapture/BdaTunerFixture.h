@@ -8,6 +8,7 @@
 #include "ConfigTestFixture.h"
 #include "export/ModuleHost.h"
 #include "TsTuner.h"
+#include "TsTunerScan.h"
 
 #include "tvcapture/BDACaptureCtrl.h"
 
@@ -71,40 +72,11 @@ protected:
     }
 
     // The fixture's frequencies and one without a transponder.
-    void UseFixtureFrequencies()
-    {
-        std::vector<TRANSPONDER_INFO> lines;
-        for (const auto& t : TsTunerBroadcast::Transponders())
-            lines.push_back({t.frequency, 0, 0, 8, 1, 0, 0});
-        lines.push_back({TsTunerBroadcast::kEmptyFrequency, 0, 0, 8, 1, 0, 0});
-        controller->SetNetworkTransponders(lines);
-    }
+    void UseFixtureFrequencies() { controller->SetNetworkTransponders(FixtureTransponderLines(true)); }
 
-    // A whole scan as the channel page runs it; answers the new services per step.
-    std::vector<int32_t> Scan()
-    {
-        std::vector<int32_t> found;
-        controller->SetScanListQuestion([] { return 1; }); // keep the lists
-        CDirectShowController::ScanCommand start{sizeof start, 0, 1, {}};
-        EXPECT_EQ(controller->SetScanState(&start, 0), S_OK);
-        EXPECT_EQ(controller->StartTransponderScan(true), S_OK);
-        do {
-            CDirectShowController::TuningState state{sizeof state, 0, 0, {}};
-            EXPECT_EQ(controller->GetTuningState(&state, 1), S_OK);
-            found.push_back(int32_t(state.unused[1]));
-        } while (controller->TuneCurrentTransponder());
-        CDirectShowController::ScanCommand stop{sizeof stop, 0, 3, {}};
-        EXPECT_EQ(controller->SetScanState(&stop, 0), S_OK);
-        return found;
-    }
+    std::vector<int32_t> Scan() { return ScanTransponders(controller); }
 
-    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name)
-    {
-        for (int i = 0; i < store.EntryCount(); ++i)
-            if (store.EntryAt(i)->type == CHANNEL_ENTRY_CHANNEL && name == store.EntryAt(i)->name)
-                return store.EntryAt(i);
-        return nullptr;
-    }
+    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name) { return StoreChannelNamed(store, name); }
 
     ITuneRequest* LastTuneRequest()
     {
