@@ -159,7 +159,7 @@ private:
     HRESULT AddWriterFilter();
     HRESULT ConnectWriter();
     HRESULT Retune();
-    // Stops the graph, builds the preview graph again for the current channel's kind and runs it.
+    // Builds the preview graph again for the current channel's kind and runs it.
     void RebuildPreviewGraph(int mode);
     void QuickSwitch(bool tv, bool sameTransponder, DWORD t0);
     bool WriterInUse() const { return Writer() && m_graphState != 0; }

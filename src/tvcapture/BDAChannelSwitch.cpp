@@ -119,10 +119,9 @@ void CBDACaptureCtrl::QuickSwitch(bool tv, bool sameTransponder, DWORD t0)
 void CBDACaptureCtrl::RebuildPreviewGraph(int mode)
 {
     TracePrintf(mode == BDA_GRAPH_RADIO ? "reinit for radio channel\n" : "reinit for tv channel\n");
-    // The preview decides the writer's mode from the channel it now shows.
+    // The preview stops and tears down the graph it finds, and decides the
+    // writer's mode from the channel it now shows.
     const uint32_t flags = m_previewFlags & ~BDA_PREVIEW_FLAG_RADIO;
-    StopGraph();
-    StopPreview();
     if (SUCCEEDED(SetupPreview(flags, 0)))
         RunGraph();
     graphMode = mode;

@@ -281,6 +281,7 @@ TEST_F(BdaChannelSwitchTest, ChangingTheAudioTrackRemapsOrSwitchesAgainForAnothe
 TEST_F(BdaChannelSwitchTest, ThePreferenceMapsTheFirstAc3Stream)
 {
     SaveSampleBase.VidRecFlags = kPreferAc3;
+    EXPECT_FALSE(controller->HasCurrentChannelAC3StreamSelected()) << "no channel yet";
     SwitchTo("Rete Uno");
     SwitchTo("Canale Èmme");
     EXPECT_EQ(controller->ActiveAudioPid(), AudioPids()[1]);

@@ -469,9 +469,28 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
     EXPECT_EQ(tuned, 5);
     EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), CaptureDevices::kConverterName);
 
-    // At the start the second converter records; a channel of the first one stays behind.
-    entry->pszVideoDevice = entry->pszAudioDevice = kSecondConverter;
+    // The user zaps away; at the start the entry's channel is back.
+    auto other = std::make_unique<CHANNEL_LIST_ENTRY>();
+    other->type = CHANNEL_ENTRY_CHANNEL;
+    other->number = 7;
+    SetChannelEntryName(*other, "Canale 7");
+    CHANNEL_LIST_ENTRY* zapped = store.AddEntry(other, device, false);
+    store.LinkChild(device, nullptr, zapped);
+    ASSERT_EQ(store.SelectChannel(zapped, false), S_OK);
     for (int step = 0; step < 70 * 25 && !recorder->IsRecordingActive(); ++step)
+        StepMs(40);
+    ASSERT_TRUE(recorder->IsRecordingActive());
+    EXPECT_EQ(store.GetCurrentChannel(), held);
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 5);
+    recorder->StopCapture(false);
+
+    // The next entry records on the second converter.
+    struct_ExtendedRecordList* next = Scheduled(90, 60, REPEAT_ONCE, file);
+    next->pszVideoDevice = next->pszAudioDevice = kSecondConverter;
+    list->InsertEntry(next);
+    recorder->NextRecord();
+    for (int step = 0; step < 100 * 25 && !recorder->IsRecordingActive(); ++step)
         StepMs(40);
     ASSERT_TRUE(recorder->IsRecordingActive());
     EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), kSecondConverter);
@@ -480,7 +499,7 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
         app->ReadIniText("VCR", key, "", stored, sizeof stored);
         EXPECT_STREQ(stored, kSecondConverter) << key;
     }
-    EXPECT_EQ(GetWallClockSeconds(), int64_t(entry->pStartTime->GetTime()) - 2);
+    EXPECT_EQ(GetWallClockSeconds(), int64_t(next->pStartTime->GetTime()) - 2);
     recorder->StopCapture(false);
 }
 
