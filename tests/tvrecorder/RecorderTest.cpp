@@ -485,9 +485,30 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
     EXPECT_EQ(tuned, 5);
     recorder->StopCapture(false);
 
-    // The next entry records on the second converter.
+    // The next entry records a channel of the second converter (its entry
+    // made while that converter was open once) on that converter.
+    char firstDescription[256] = {};
+    app->ReadIniText("VCR", "DeviceDescription", "", firstDescription, sizeof firstDescription);
+    const auto openDevice = [&](const char* name, const char* description) {
+        for (const char* key : {"VideoDriver", "AudioDriver"})
+            app->WriteIniText("VCR", key, name);
+        app->WriteIniText("VCR", "DeviceDescription", description);
+        recorder->GoLive();
+    };
+    openDevice(kSecondConverter, "");
+    CHANNEL_LIST_ENTRY* secondDevice = store.GetCurrentDevice();
+    ASSERT_TRUE(secondDevice && secondDevice != device);
+    auto onSecond = std::make_unique<CHANNEL_LIST_ENTRY>();
+    onSecond->type = CHANNEL_ENTRY_CHANNEL;
+    onSecond->number = 9;
+    SetChannelEntryName(*onSecond, "Canale 9");
+    CHANNEL_LIST_ENTRY* nine = store.AddEntry(onSecond, secondDevice, false);
+    store.LinkChild(secondDevice, nullptr, nine);
+    openDevice(CaptureDevices::kConverterName, firstDescription);
+    ASSERT_EQ(store.GetCurrentDevice(), device);
     struct_ExtendedRecordList* next = Scheduled(90, 60, REPEAT_ONCE, file);
     next->pszVideoDevice = next->pszAudioDevice = kSecondConverter;
+    next->nChannelKey = store.GetChannelId(nine);
     list->InsertEntry(next);
     recorder->NextRecord();
     for (int step = 0; step < 100 * 25 && !recorder->IsRecordingActive(); ++step)
@@ -500,6 +521,9 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
         EXPECT_STREQ(stored, kSecondConverter) << key;
     }
     EXPECT_EQ(GetWallClockSeconds(), int64_t(next->pStartTime->GetTime()) - 2);
+    EXPECT_EQ(store.GetCurrentChannel(), nine) << "tuned on the converter it belongs to";
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 9);
     recorder->StopCapture(false);
 }
 
