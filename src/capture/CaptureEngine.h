@@ -181,6 +181,8 @@ public:
 
     // What the recorder window and its tests read.
     CDirectShowController* Controller() const { return m_controller; }
+    // The section of the program settings the engine keeps its device in.
+    const std::string& SettingsSection() const { return m_defaultSection; }
     CChannelListStore& ChannelStore() { return *m_channelStore; }
     const CList<RecordItem*>& Takes() const { return m_takes; }
     RecordItem* CurrentTake() const { return m_currentTake; }

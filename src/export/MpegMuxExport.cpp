@@ -427,6 +427,21 @@ HRESULT CMPEGMuxExport::CloseWriter()
     return S_OK;
 }
 
+HRESULT CMPEGMuxExport::GetWrittenBytes(uint64_t* out)
+{
+    if (!out)
+        return E_POINTER;
+    std::lock_guard<std::recursive_mutex> guard(m_fileLock);
+    *out = m_total;
+    return S_OK;
+}
+
+bool CMPEGMuxExport::WritesToFile()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_fileLock);
+    return m_file != -1;
+}
+
 HRESULT CMPEGMuxExport::GetStatus(void* buffer, uint64_t* size, int32_t which)
 {
     if (!size)

@@ -115,6 +115,9 @@ public:
     HRESULT SetStatusContext(const StatusContext*) override { return E_NOTIMPL; }
 
     HRESULT GetCurrentPartSize(uint64_t* out, uint32_t reserved);
+    // The bytes written into the files of this start, all parts together.
+    HRESULT GetWrittenBytes(uint64_t* out);
+    bool WritesToFile();
     HRESULT ResetWriter();
     CDVBRingBuffer* RingBuffer() { return m_ring; }
 

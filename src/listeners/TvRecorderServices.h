@@ -170,6 +170,14 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(GetRecorderTunerAnswer, uint32_t(), 0);
     // Empty: Without the recorder no analog tuner is live.
     SERVICE(RecorderHasAnalogTuner, bool(), false);
+    // The digital capture controller around a channel switch: the recorder
+    // lets go of its live picture (closing the live project with the flag,
+    // else only ending the reader's follow) and then waits for the new
+    // channel's buffer; true when the wait began.
+    // Empty: Without the recorder no live picture reads the writer.
+    SERVICE(CloseRecorderDigitalLive, void(bool closeProject));
+    // Empty: Without the recorder there is no live buffering to restart.
+    SERVICE(RestartRecorderLiveBuffering, bool(), false);
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -26,9 +26,10 @@ constexpr const char* kNetworkProviderName = "Network Provider";
 constexpr const char* kSectionsFilterName = "Mpeg2 Sections and Tables";
 // Writer modes: preview without a file, the same for a radio service, a recording.
 constexpr uint32_t kPreviewMode = MUX_NO_RING_BUFFER | MUX_NO_FILE | MUX_MULTIPLEX;
-constexpr uint32_t kRadioPreviewMode = MUX_NO_FILE | MUX_AUDIO_PASS;
-constexpr uint32_t kAudioOnlyPreviewMode = MUX_NO_FILE | MUX_MULTIPLEX;
-constexpr int64_t kWriterBlock = 1764;
+constexpr uint32_t kRadioPreviewMode = BDA_LIVE_RADIO_WRITER_MODE;
+constexpr uint32_t kAudioOnlyPreviewMode = BDA_LIVE_TV_WRITER_MODE;
+static_assert(BDA_LIVE_TV_WRITER_MODE == (MUX_NO_FILE | MUX_MULTIPLEX) &&
+              BDA_LIVE_RADIO_WRITER_MODE == (MUX_NO_FILE | MUX_AUDIO_PASS));
 
 bool IsOutputPin(IPin* pin)
 {
@@ -639,7 +640,7 @@ HRESULT CBDACaptureCtrl::SetupPreview(uint32_t flags, uint32_t)
                 const uint32_t mode = (flags & BDA_PREVIEW_FLAG_RADIO) ? kRadioPreviewMode
                                       : (flags & 1)                    ? kAudioOnlyPreviewMode
                                                                        : kPreviewMode;
-                hr = Writer()->InitWriter(nullptr, nullptr, kWriterBlock, nullptr, mode);
+                hr = Writer()->InitWriter(nullptr, nullptr, BDA_WRITER_BLOCK, nullptr, mode);
             }
             if (FAILED(hr)) {
                 m_graphFailed = true;
@@ -684,7 +685,7 @@ HRESULT CBDACaptureCtrl::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
         }
         uint32_t mode = (info.recordFlags & 1) && !(info.recordFlags & 0x100) ? 0 : MUX_NO_RING_BUFFER;
         mode |= radio ? MUX_AUDIO_PASS : MUX_MULTIPLEX;
-        if (FAILED(hr = Writer()->InitWriter(m_recordFileName.c_str(), nullptr, kWriterBlock, nullptr, mode))) {
+        if (FAILED(hr = Writer()->InitWriter(m_recordFileName.c_str(), nullptr, BDA_WRITER_BLOCK, nullptr, mode))) {
             SafeRelease(m_writer);
             return hr;
         }
@@ -755,7 +756,7 @@ HRESULT CBDACaptureCtrl::StopRecord()
 HRESULT CBDACaptureCtrl::ReleaseGraph()
 {
     SafeRelease(m_tuningSpace);
-    RemapPid(-1, -1);
+    SetStreamPids(-1, -1);
     SafeRelease(m_mediaEvent);
     if (m_graph && (m_graphBuilt || m_graphFailed)) {
         ReleaseGraphMembers();
@@ -845,7 +846,7 @@ LONG CBDACaptureCtrl::GetSignalStrength()
     return strength;
 }
 
-HRESULT CBDACaptureCtrl::RemapPid(int32_t videoPid, int32_t audioPid)
+HRESULT CBDACaptureCtrl::SetStreamPids(int32_t videoPid, int32_t audioPid)
 {
     HRESULT hr = 0;
     auto remap = [&hr](IMPEG2PIDMap* map, int32_t& mapped, int32_t wanted) {

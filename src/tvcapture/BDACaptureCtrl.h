@@ -33,8 +33,19 @@ enum BdaTuningWord : int {
 
 // Writer modes of a digital preview and recording.
 constexpr uint32_t BDA_PREVIEW_FLAG_RADIO = 0x2, BDA_PREVIEW_NEEDS_CHANNEL = 0x2000;
-// The "VidRecFlags" bit that prefers an AC-3 stream.
-constexpr int32_t VIDREC_PREFER_AC3 = 0x800;
+// The "VidRecFlags" bits that prefer an AC-3 stream and that ask for the
+// sound of every audio track (a switch then always rebuilds the graph).
+constexpr int32_t VIDREC_PREFER_AC3 = 0x800, VIDREC_AUDIO_CHANNEL_INFO = 0x2000;
+// The multiplexer's block and its modes of a live picture without a file:
+// TV into the ring buffer, radio passed through.
+constexpr int64_t BDA_WRITER_BLOCK = 1764;
+constexpr uint32_t BDA_LIVE_TV_WRITER_MODE = 0x140, BDA_LIVE_RADIO_WRITER_MODE = 0x180;
+// The graph a channel switch built last.
+constexpr int BDA_GRAPH_NONE = 0, BDA_GRAPH_TV = 1, BDA_GRAPH_RADIO = 2;
+// A multiplexer that wrote no more than this has not written enough to be read.
+constexpr uint64_t kBdaEnoughWrittenBytes = 1024000;
+
+class CComboBox;
 
 class CBDACaptureCtrl : public CDVBCaptureController {
 public:
@@ -48,16 +59,23 @@ public:
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
     HRESULT StopRecord() override;
+    // A recording runs while the graph of a record set-up runs (a preview also feeds the writer).
+    int IsRecordingActive() override { return m_graphState == 2 && m_graphRunning ? 1 : 0; }
     HRESULT AdoptWriterFormat() override { return Retune(); }
     int IsAnalogDevice() override { return 0; }
-    HRESULT SetTunerChannel(int32_t position) override { return SwitchChannel(position); }
+    HRESULT SetTunerChannel(int32_t position) override
+    {
+        SwitchChannel(position, false);
+        return 0;
+    }
     HRESULT StartChannelScan() override;
     HRESULT StopChannelScan() override;
     HRESULT RunGraph() override;
     HRESULT StopGraph() override;
     LONG GetSignalQuality();
     LONG GetSignalStrength();
-    HRESULT RemapPid(int32_t videoPid, int32_t audioPid);
+    // Maps the video and audio PIDs in the demultiplexer (-1 or 0: none).
+    HRESULT SetStreamPids(int32_t videoPid, int32_t audioPid);
 
     // The tuner part.
     HRESULT SetChannel(const void* request) override;
@@ -75,8 +93,23 @@ public:
     // "VideoChannel: %d/%d\r\nAudioChannel: %d/%d" of the current service into the window.
     void ShowSignalInfo(HWND window);
     std::string SignalInfoText() const;
-    // Tunes the channel of that channel-list position (-1: the first) and runs the graph again when it ran.
-    HRESULT SwitchChannel(int position);
+
+    // Zapping. Switches to that channel-list entry (-1: none); with
+    // byStoreCurrent the store's current channel is taken instead, and the
+    // switch runs even when it is the active one. A channel of the kind the
+    // graph is built for only retunes (or remaps the PIDs on the same
+    // transponder) and restarts the writer; another kind rebuilds the graph.
+    void SwitchChannel(int listIndex, bool byStoreCurrent);
+    // Maps the current PIDs without retuning (AC-3 first when preferred).
+    HRESULT UpdatePids();
+    // The audio tracks of the active channel, "Audio %d" with " (AC3)", the PID as item data.
+    void FillAudioCombo(CComboBox* combo);
+    void ChangeAudioTrack(CComboBox* combo);
+    bool HasCurrentChannelAC3StreamSelected();
+    // The multiplexer writes into its file and has written more than kBdaEnoughWrittenBytes.
+    virtual bool HasWrittenEnough();
+    // The audio PID the demultiplexer plays (-1 for none).
+    int32_t ActiveAudioPid() const { return m_mappedAudioPid; }
 
     // The channel scan.
     int ReadTable(std::vector<BYTE>* out, WORD pid, BYTE tableId, DWORD timeoutMs);
@@ -126,6 +159,10 @@ private:
     HRESULT AddWriterFilter();
     HRESULT ConnectWriter();
     HRESULT Retune();
+    // Builds the preview graph again for the current channel's kind and runs it.
+    void RebuildPreviewGraph(int mode);
+    void QuickSwitch(bool tv, bool sameTransponder, DWORD t0);
+    bool WriterInUse() const { return Writer() && m_graphState != 0; }
     HRESULT SetTuneRequestIds(IDVBTuneRequest* request, const DvbTuningBlock& record);
     HRESULT ReadTuneRequestIds(IDVBTuneRequest* request);
     HRESULT ReadLocator(ILocator* locator);

@@ -327,17 +327,7 @@ HRESULT CBDACaptureCtrl::Retune()
         m_graphFailed = true;
         return hr;
     }
-    const DVB_PROGRAM* service = CurrentService();
-    if (!service)
-        return E_FAIL;
-    int32_t audioPid = currentTuning[TUNE_AUDIO_PID];
-    if (ReadProgramIniInt("Video Settings", "VidRecFlags", 1184) & VIDREC_PREFER_AC3)
-        for (const DVB_SERVICE& stream : service->streams)
-            if (IsAc3Stream(stream)) {
-                audioPid = stream.pid;
-                break;
-            }
-    return RemapPid(currentTuning[TUNE_VIDEO_PID], audioPid);
+    return UpdatePids();
 }
 
 int CBDACaptureCtrl::TuneCurrentTransponder()
@@ -363,22 +353,6 @@ int CBDACaptureCtrl::SelectCurrentChannel()
         }
     }
     return 0;
-}
-
-HRESULT CBDACaptureCtrl::SwitchChannel(int position)
-{
-    if (channelList.empty())
-        return E_FAIL;
-    const size_t index = position < 0 ? 0 : size_t(position);
-    if (index >= channelList.size())
-        return E_FAIL;
-    const bool wasRunning = m_graphRunning;
-    if (wasRunning)
-        StopGraph();
-    lastTransponder = channelList[index].transponderIndex;
-    lastProgram = channelList[index].programIndex;
-    SelectCurrentChannel();
-    return wasRunning ? RunGraph() : S_OK;
 }
 
 // Which of its video and audio streams the service shows, counted from 1
@@ -421,7 +395,7 @@ HRESULT CBDACaptureCtrl::SetChannel(const void* request)
     for (size_t i = 0; i < channelList.size(); ++i) {
         const DVB_PROGRAM* listed = GetChannelListProgram(int(i));
         if (listed == referenced) {
-            SwitchChannel(int(i));
+            SwitchChannel(int(i), false);
             return 0;
         }
     }

@@ -157,11 +157,12 @@ void CDVBCaptureController::SetTuning(const DvbTuningBlock& block, bool applyToA
     currentTuning = block;
 }
 
-int CDVBCaptureController::GetNetworkType(int* out) const
+HRESULT CDVBCaptureController::GetNetworkType(int32_t* out)
 {
-    if (out)
-        *out = m_device.networkType;
-    return 0;
+    if (!out)
+        return E_POINTER;
+    *out = m_device.networkType;
+    return S_OK;
 }
 
 void CDVBCaptureController::ClearDatabase()

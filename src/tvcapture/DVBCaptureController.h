@@ -55,7 +55,8 @@ public:
     void GetTuning(DvbTuningBlock* out) const;
     void SetTuning(const DvbTuningBlock& block, bool applyToAll);
     int GetNetworkTransponderCount() const { return int(m_networkTransponders.size()); }
-    virtual int GetNetworkType(int* out) const;
+    // The device record's network type (DVB_NETWORK_*, 0 before the graph found it).
+    HRESULT GetNetworkType(int32_t* out) override;
     void ClearDatabase();
 
     void SortChannelList();

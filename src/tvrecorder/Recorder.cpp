@@ -160,9 +160,16 @@ void CRecorder::SetRecorderState(int32_t state)
         monitor->ReleaseVideoMode();
     SampleBase->sb_nVideoRecorderState = state;
     switch (state) {
-    case VRS_STOPPED:
+    case VRS_STOPPED: break;
     case VRS_RECORD:
-    case VRS_RECORD_DIGITAL: break;
+    case VRS_RECORD_DIGITAL:
+        // A digital device's recording shows in the monitor's own mode.
+        if (IsDVBDevice()) {
+            SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
+            if (CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor())
+                monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+        }
+        break;
     default: StartPreview(0); break;
     }
 }
@@ -187,10 +194,17 @@ void CRecorder::StartPreview(int keep)
         GivePreviewWindowToEngine();
         CCaptureEngine::StartPreview(ENGINE_PREVIEW_RESTART);
         int32_t network = 0;
-        if (Controller() && SUCCEEDED(GetNetworkType(&network)) && network != 0) {
+        const bool digital = Controller() && SUCCEEDED(GetNetworkType(&network)) && network != 0;
+        if (digital) {
             SampleBase->sb_nVideoRecorderState = VRS_LIVE_DIGITAL;
             if (monitor)
                 monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+        }
+        if (CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel()) {
+            ChannelStore().SelectChannel(channel, false);
+            GivePreviewWindowToEngine();
+            // A digital tuner takes a while to deliver the new channel.
+            ArmTuningGuard(digital, kTuningGuardMs, kTuningGuardPollMs);
         }
         return;
     }
@@ -300,8 +314,8 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRecorderCommand(ID_RECORDER_CLOSE);
         return 0;
     }
-    if (message == WM_TIMER && wParam == ID_RECORDER_SCHEDULE_TIMER)
-        OnScheduleTimer();
+    if (message == WM_TIMER && !OnRecorderTimer(UINT(wParam)))
+        return 0;
     // The window has no control to take the keys: a click gives it the focus.
     if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
         SetFocus();

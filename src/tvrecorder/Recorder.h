@@ -18,6 +18,7 @@
 
 class CVideoRecorderINFO;
 class RecordItem;
+struct struct_ExtendedRecordList;
 struct ProjektInfo;
 
 constexpr UINT IDD_RECORDER = 4154;
@@ -30,6 +31,10 @@ constexpr UINT ID_RECORDER_RECORD = 4185;
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
 // The scheduler's timer and its period.
 constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
+// The wait of a channel change and the restart of the digital writer after a writer error.
+constexpr UINT ID_RECORDER_TUNING_GUARD_TIMER = 2050, ID_RECORDER_RESET_WRITER_TIMER = 2051;
+constexpr DWORD kTuningGuardMs = 10000;
+constexpr UINT kTuningGuardPollMs = 500, kResetWriterDelayMs = 500;
 
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.
@@ -125,7 +130,14 @@ public:
     const std::vector<ProjektInfo*>& RecordProjects() const { return m_RecordProjects; }
     void AddRecordProject(ProjektInfo* project) { m_RecordProjects.push_back(project); }
     ProjektInfo* GetLastValidRecordProject() const;
-    void SetTuning(bool tuning) { m_bTuning = tuning; }
+    // Holds the window commands back while a channel change settles: on
+    // until the time-out has passed (polled every pollMs), or until switched off.
+    void ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs);
+    bool IsTuningGuardOn() const { return m_bTuning != 0; }
+    // After an error of the digital device's multiplexer: restarts it a
+    // moment later; a multiplexer that does not restart has its files closed.
+    void ScheduleDigitalWriterReset() { SetTimer(ID_RECORDER_RESET_WRITER_TIMER, kResetWriterDelayMs); }
+    int ResetDigitalWriter();
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
     void ForgetInfoWindow(const CVideoRecorderINFO* info)
@@ -140,11 +152,16 @@ protected:
 
 private:
     bool OnRecorderCommand(UINT command);
+    // The work of the window's timers; false when that message ends there.
+    bool OnRecorderTimer(UINT id);
     // The waiting window of the armed recording: device, then the start in
     // time; false when the tick ends here.
     bool StartScheduledRecording(const RecordItem& item, int64_t now);
     // The free disk space and the six-hour limit of a running capture.
     void SuperviseCapture();
+    // The devices and the channel a scheduled recording names, unless they are in use already.
+    void UseEntryDevices(const struct_ExtendedRecordList& entry);
+    void SelectEntryChannel(const struct_ExtendedRecordList& entry);
     // Within a minute of a scheduled start the user keeps the recorder
     // (false) or gives the recording up.
     bool AskBeforeLeavingForScheduledStart();
@@ -154,6 +171,7 @@ private:
     CRITICAL_SECTION m_CaptureLock;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
+    DWORD m_nTuneStart = 0, m_nTuneTimeout = 0;
     bool m_bCaptureStartFailed = false;
     bool m_bSavingRecordVIP = false;
     bool m_bStopPending = false;

@@ -9,6 +9,7 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "capture/PostRecording.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -190,6 +191,11 @@ void InstallRecorderServices()
         return recorder && recorder->IsBusy() != 0;
     };
     services.IsDvbRecordingRunning = &IsRecorderDigitalLiveActive;
+    services.ScheduleRecorderReset = [] {
+        TracePrintf("try reset\n");
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->ScheduleDigitalWriterReset();
+    };
     services.GetRecorderNetworkType = []() -> int32_t {
         int32_t type = 0;
         if (CRecorder* recorder = GetRecorderWindow(); recorder && recorder->Controller())

@@ -11,7 +11,11 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/UiSink.h"
+#include "export/MpegMuxExport.h"
+#include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
+#include "tvcapture/DirectShowController.h"
+#include "core/SpecialFolders.h"
 #include "shell/SaveSampleBase.h"
 
 #include <sys/stat.h>
@@ -35,6 +39,41 @@ bool IsOnSystemFileSystem(const std::string& path)
 }
 
 } // namespace
+
+bool CRecorder::OnRecorderTimer(UINT id)
+{
+    switch (id) {
+    case ID_RECORDER_TUNING_GUARD_TIMER:
+        if (GetUserClockTime() - m_nTuneStart > m_nTuneTimeout)
+            ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+        return true;
+    case ID_RECORDER_RESET_WRITER_TIMER:
+        KillTimer(ID_RECORDER_RESET_WRITER_TIMER);
+        ResetDigitalWriter();
+        return false;
+    case ID_RECORDER_SCHEDULE_TIMER: OnScheduleTimer(); return true;
+    default: return true;
+    }
+}
+
+void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
+{
+    KillTimer(ID_RECORDER_TUNING_GUARD_TIMER);
+    m_bTuning = on ? 1 : 0;
+    if (!on)
+        return;
+    m_nTuneStart = GetUserClockTime();
+    m_nTuneTimeout = timeoutMs;
+    SetTimer(ID_RECORDER_TUNING_GUARD_TIMER, pollMs);
+}
+
+int CRecorder::ResetDigitalWriter()
+{
+    auto* multiplexer = Controller() ? dynamic_cast<CMPEGMuxExport*>(Controller()->Writer()) : nullptr;
+    if (multiplexer && FAILED(multiplexer->ResetWriter()))
+        multiplexer->CloseWriter();
+    return 1;
+}
 
 int64_t CRecorder::StartLeadSeconds() { return IsDVBDevice() ? 8 : 2; }
 
@@ -108,26 +147,69 @@ void CRecorder::OnScheduleTimer()
 bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
 {
     KillTimer(ID_RECORDER_SCHEDULE_TIMER);
-    if (int64_t(item.start) < now + 60 && !Controller()) {
-        SetRecorderState(VRS_LIVE);
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
+    if (int64_t(item.start) < now + 60) {
+        if (entry)
+            SelectEntryChannel(*entry);
         if (!Controller()) {
-            if (AskTwoButtonsId(IDS_DEVICE_LOST_CLOSE, IDS_RETRY, IDS_CLOSE) == 1) {
-                SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
-            } else {
-                m_finishedStart = item.start, m_finishedEnd = item.end;
-                FinishScheduledRecord();
-                PostMessage(RecorderLeaveMessage());
+            SetRecorderState(VRS_LIVE);
+            if (!Controller()) {
+                if (AskTwoButtonsId(IDS_DEVICE_LOST_CLOSE, IDS_RETRY, IDS_CLOSE) == 1) {
+                    SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+                } else {
+                    m_finishedStart = item.start, m_finishedEnd = item.end;
+                    FinishScheduledRecord();
+                    PostMessage(RecorderLeaveMessage());
+                }
+                return false;
             }
-            return false;
         }
     }
     if (int64_t(item.start) <= now + StartLeadSeconds()) {
-        CExtRecCtrl* list = GetScheduledRecordings();
-        const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
+        if (entry) {
+            UseEntryDevices(*entry);
+            SelectEntryChannel(*entry);
+        }
         StartCapture(entry && (entry->dwFlags & RECF_TIMESHIFT));
     }
     SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
     return true;
+}
+
+void CRecorder::UseEntryDevices(const struct_ExtendedRecordList& entry)
+{
+    const TSettings& inUse = GetCaptureEngineSettings();
+    const bool otherVideo = !entry.pszVideoDevice.empty() && entry.pszVideoDevice != inUse.videoDriver;
+    const bool otherAudio = !entry.pszAudioDevice.empty() && entry.pszAudioDevice != inUse.audioDriver;
+    CProgramIniAccess* ini = GetProgramIniAccess();
+    if ((!otherVideo && !otherAudio) || !ini)
+        return;
+    SaveSettings(nullptr);
+    ini->WriteIniText(SettingsSection().c_str(), "VideoDriver", entry.pszVideoDevice.c_str());
+    ini->WriteIniText(SettingsSection().c_str(), "AudioDriver", entry.pszAudioDevice.c_str());
+    // The stored description tells the old device apart from others of its
+    // name; kept, it would open that device again instead of the named one.
+    if (otherVideo)
+        ini->WriteIniText(SettingsSection().c_str(), "DeviceDescription", "");
+    SetRecorderState(VRS_STOPPED);
+    GoLive();
+    GivePreviewWindowToEngine();
+}
+
+// An entry whose channel the store no longer holds (or that never named
+// one) records the channel shown: giving up here would stop the scheduler
+// with the entry still waiting at the head of the list.
+void CRecorder::SelectEntryChannel(const struct_ExtendedRecordList& entry)
+{
+    CChannelListStore& store = ChannelStore();
+    CHANNEL_LIST_ENTRY* channel = store.FindChannelById(entry.nChannelKey, 0);
+    if (!channel) {
+        TracePrintf("scheduled recording: channel %d not in the list, the current one records\n", entry.nChannelKey);
+        return;
+    }
+    if (store.GetDeviceOf(channel) == store.GetCurrentDevice() && channel != store.GetCurrentChannel())
+        store.SelectChannel(channel, false);
 }
 
 void CRecorder::SuperviseCapture()

@@ -8,6 +8,7 @@
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TsTuner.h"
+#include "tests/support/TsTunerScan.h"
 
 #include "core/File.h"
 #include "export/ModuleHost.h"
@@ -418,29 +419,10 @@ protected:
     // The fixture's transponders scanned as the channel page scans them.
     void Scan()
     {
-        std::vector<TRANSPONDER_INFO> lines;
-        for (const auto& t : TsTunerBroadcast::Transponders())
-            lines.push_back({t.frequency, 0, 0, 8, 1, 0, 0});
-        Tuner()->SetNetworkTransponders(lines);
-        Tuner()->SetScanListQuestion([] { return 1; });
-        CDirectShowController::ScanCommand start{sizeof start, 0, 1, {}};
-        ASSERT_EQ(Tuner()->SetScanState(&start, 0), S_OK);
-        ASSERT_EQ(Tuner()->StartTransponderScan(true), S_OK);
-        do {
-            CDirectShowController::TuningState state{sizeof state, 0, 0, {}};
-            Tuner()->GetTuningState(&state, 1);
-        } while (Tuner()->TuneCurrentTransponder());
-        CDirectShowController::ScanCommand stop{sizeof stop, 0, 3, {}};
-        Tuner()->SetScanState(&stop, 0);
+        Tuner()->SetNetworkTransponders(FixtureTransponderLines(false));
+        ScanTransponders(Tuner());
     }
-    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name)
-    {
-        CChannelListStore& store = Engine().ChannelStore();
-        for (int i = 0; i < store.EntryCount(); ++i)
-            if (store.EntryAt(i)->type == CHANNEL_ENTRY_CHANNEL && name == store.EntryAt(i)->name)
-                return store.EntryAt(i);
-        return nullptr;
-    }
+    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name) { return StoreChannelNamed(Engine().ChannelStore(), name); }
     static std::vector<std::string> CodecsOf(const std::string& file)
     {
         const auto probed = RunCommand(

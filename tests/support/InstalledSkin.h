@@ -19,7 +19,7 @@ public:
         std::filesystem::create_directories(program);
         tev::test::WriteFileText(program / "tev4", "");
         tev::test::WriteFileText(program / "Install.cfg", "[install]\nUserShareConfigAndData=0\n");
-        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", program / "Bitmaps");
+        LinkSkin(tev::test::SourceDir() + "/resources/skin", program / "Bitmaps");
         m_manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());
         SetConfigManFactory(m_factory.get());
@@ -35,6 +35,25 @@ public:
     InstalledSkin& operator=(const InstalledSkin&) = delete;
 
 private:
+    // The skin's folders linked, except the satellite files the digital
+    // tuner writes its channel database beside: those are copied, so that
+    // no test writes into the sources.
+    static void LinkSkin(const std::filesystem::path& skin, const std::filesystem::path& bitmaps)
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(bitmaps / "default");
+        for (const fs::directory_entry& entry : fs::directory_iterator(skin))
+            if (entry.path().filename() != "default")
+                fs::create_symlink(entry.path(), bitmaps / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(skin / "default")) {
+            const fs::path target = bitmaps / "default" / entry.path().filename();
+            if (entry.path().filename() == "SatFiles")
+                fs::copy(entry.path(), target, fs::copy_options::recursive);
+            else
+                fs::create_symlink(entry.path(), target);
+        }
+    }
+
     std::unique_ptr<CConfigurationManager> m_manager;
     std::unique_ptr<FixedConfigManFactory> m_factory;
 };

@@ -239,7 +239,7 @@ TEST_F(TitleAdvancedDialog, ItOpensWithTheTitlesLookAndCancelPutsTheElevenValues
 // Cancel puts zeros into the title's look.
 TEST_F(TitleAdvancedDialog, WithoutTheLayoutOkAndCancelLeaveTheLookAlone)
 {
-    std::filesystem::remove(folder.Path() / "prog/Bitmaps");
+    std::filesystem::remove_all(folder.Path() / "prog/Bitmaps"); // links into the skin, not the skin
     title.Record()->td_Flags = TD_SHADOW_ON | TD_3D_ON;
     title.Record()->td_3DWidth = 4;
     title.Record()->td_ShadowOffsetX = -2;

@@ -6,6 +6,7 @@
 #include "core/SpecialFolders.h"
 #include "TestRecordItem.h"
 #include "TsTuner.h"
+#include "tests/tvcapture/BdaTunerFixture.h"
 
 #include "export/ModuleHost.h"
 #include "platform/dshow/Mpeg2Filters.h"
@@ -75,109 +76,7 @@ double DurationOf(const std::string& file)
     return probed.exitCode == 0 ? std::atof(probed.output.c_str()) : 0;
 }
 
-class BdaCaptureTest : public InstalledProgramTest {
-protected:
-    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
-    static void TearDownTestSuite()
-    {
-        delete s_broadcast;
-        s_broadcast = nullptr;
-    }
-
-    void SetUp() override
-    {
-        InstalledProgramTest::SetUp();
-        ASSERT_EQ(s_broadcast->Failure(), "");
-        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
-    }
-    void TearDown() override
-    {
-        if (controller) {
-            controller->CloseVideoDevice();
-            controller->Release();
-        }
-        tuner.reset();
-        SetModuleLibraryFolder(nullptr);
-        InstalledProgramTest::TearDown();
-    }
-
-    // Opens the tuner of that network type on the broadcast's folder
-    // (networkType 0 leaves the controller to find it).
-    void Open(int tunerNetworkType, int controllerNetworkType, const std::string& folder = {})
-    {
-        tuner = std::make_unique<CTransportStreamTuner>(TsTunerSetup{folder.empty() ? s_broadcast->Folder() : folder,
-                                                                     tunerNetworkType, TsTunerBroadcast::kTunerName});
-        controller = new CBDACaptureCtrl("BDA", nullptr, nullptr);
-        controller->AddRef();
-        controller->DeviceRecord().networkType = controllerNetworkType;
-        controller->databasePath = Root("DVBT_ChannelList.dat");
-        TSettings settings;
-        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", TsTunerBroadcast::kTunerName);
-        ASSERT_EQ(store.RegisterDevice(controller, &settings), S_OK);
-        device = store.FindDeviceByObject(controller);
-        ASSERT_TRUE(device);
-        ASSERT_EQ(controller->SetChannelStore(&store), S_OK);
-        IMoniker* moniker = CaptureDevices::Moniker(KSCATEGORY_BDA_NETWORK_TUNER, tuner->DisplayName());
-        ASSERT_TRUE(moniker);
-        ZQVideoDevice record{};
-        record.size = sizeof record;
-        record.moniker = HoldDeviceMoniker(moniker);
-        moniker->Release();
-        ASSERT_EQ(controller->SetVideoDevice(&record), S_OK);
-    }
-
-    // The fixture's frequencies and one without a transponder.
-    void UseFixtureFrequencies()
-    {
-        std::vector<TRANSPONDER_INFO> lines;
-        for (const auto& t : TsTunerBroadcast::Transponders())
-            lines.push_back({t.frequency, 0, 0, 8, 1, 0, 0});
-        lines.push_back({TsTunerBroadcast::kEmptyFrequency, 0, 0, 8, 1, 0, 0});
-        controller->SetNetworkTransponders(lines);
-    }
-
-    // A whole scan as the channel page runs it; answers the new services per step.
-    std::vector<int32_t> Scan()
-    {
-        std::vector<int32_t> found;
-        controller->SetScanListQuestion([] { return 1; }); // keep the lists
-        CDirectShowController::ScanCommand start{sizeof start, 0, 1, {}};
-        EXPECT_EQ(controller->SetScanState(&start, 0), S_OK);
-        EXPECT_EQ(controller->StartTransponderScan(true), S_OK);
-        do {
-            CDirectShowController::TuningState state{sizeof state, 0, 0, {}};
-            EXPECT_EQ(controller->GetTuningState(&state, 1), S_OK);
-            found.push_back(int32_t(state.unused[1]));
-        } while (controller->TuneCurrentTransponder());
-        CDirectShowController::ScanCommand stop{sizeof stop, 0, 3, {}};
-        EXPECT_EQ(controller->SetScanState(&stop, 0), S_OK);
-        return found;
-    }
-
-    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name)
-    {
-        for (int i = 0; i < store.EntryCount(); ++i)
-            if (store.EntryAt(i)->type == CHANNEL_ENTRY_CHANNEL && name == store.EntryAt(i)->name)
-                return store.EntryAt(i);
-        return nullptr;
-    }
-
-    ITuneRequest* LastTuneRequest()
-    {
-        ITuneRequest* request = nullptr;
-        EXPECT_TRUE(controller->ScanningTuner());
-        if (controller->ScanningTuner())
-            controller->ScanningTuner()->get_TuneRequest(&request);
-        return request;
-    }
-
-    static inline TsTunerBroadcast* s_broadcast = nullptr;
-    CaptureDevices devices;
-    std::unique_ptr<CTransportStreamTuner> tuner;
-    CChannelListStore store{""}; // no channel map file
-    CHANNEL_LIST_ENTRY* device = nullptr;
-    CBDACaptureCtrl* controller = nullptr;
-};
+using BdaCaptureTest = tev::test::BdaTunerFixture;
 
 TEST_F(BdaCaptureTest, TheNetworkTypeIsTheFirstWhoseProviderTheTunerTakes)
 {

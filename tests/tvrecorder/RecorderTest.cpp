@@ -13,11 +13,19 @@
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TraceCapture.h"
+#include "tests/support/TsTuner.h"
+#include "tests/support/TsTunerScan.h"
 
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
+#include "export/ModuleHost.h"
+#include "export/MpegMuxExport.h"
+#include "listeners/TvRecorderServices.h"
+#include "platform/dshow/TsTuner.h"
+#include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 
 #include "capture/RecordItem.h"
@@ -424,6 +432,101 @@ TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAnd
         << "and armed again";
 }
 
+// An entry names its channel and its devices: within a minute of the start
+// the recorder tunes the channel, at the start it changes to the devices.
+// (Entries of the other tests name no channel: they record the one shown.)
+TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames)
+{
+    constexpr const char* kSecondConverter = "ORVEX USB convertitore video 3";
+    devices.AddConverter({}, {}, kSecondConverter, "VID_1B80&PID_E34A");
+    InstallRecorderServices(); // the controller tunes only for a recorder window
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Channel.ZQV").string();
+    struct_ExtendedRecordList* entry = Scheduled(90, 60, REPEAT_ONCE, file);
+    list->InsertEntry(entry);
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CChannelListStore& store = recorder->ChannelStore();
+    auto channel = std::make_unique<CHANNEL_LIST_ENTRY>();
+    channel->type = CHANNEL_ENTRY_CHANNEL;
+    channel->number = 5;
+    SetChannelEntryName(*channel, "Canale 5");
+    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+    ASSERT_TRUE(device);
+    CHANNEL_LIST_ENTRY* held = store.AddEntry(channel, device, false);
+    store.LinkChild(device, nullptr, held);
+    entry->nChannelKey = store.GetChannelId(held);
+    ASSERT_NE(store.GetCurrentChannel(), held);
+
+    // 59 s before the start: the channel, still on the first converter.
+    StepMs(32'000);
+    EXPECT_EQ(store.GetCurrentChannel(), held);
+    LONG tuned = 0;
+    ASSERT_TRUE(recorder->Controller());
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 5);
+    EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), CaptureDevices::kConverterName);
+
+    // The user zaps away; at the start the entry's channel is back.
+    auto other = std::make_unique<CHANNEL_LIST_ENTRY>();
+    other->type = CHANNEL_ENTRY_CHANNEL;
+    other->number = 7;
+    SetChannelEntryName(*other, "Canale 7");
+    CHANNEL_LIST_ENTRY* zapped = store.AddEntry(other, device, false);
+    store.LinkChild(device, nullptr, zapped);
+    ASSERT_EQ(store.SelectChannel(zapped, false), S_OK);
+    for (int step = 0; step < 70 * 25 && !recorder->IsRecordingActive(); ++step)
+        StepMs(40);
+    ASSERT_TRUE(recorder->IsRecordingActive());
+    EXPECT_EQ(store.GetCurrentChannel(), held);
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 5);
+    recorder->StopCapture(false);
+
+    // The next entry records a channel of the second converter (its entry
+    // made while that converter was open once) on that converter.
+    char firstDescription[256] = {};
+    app->ReadIniText("VCR", "DeviceDescription", "", firstDescription, sizeof firstDescription);
+    const auto openDevice = [&](const char* name, const char* description) {
+        for (const char* key : {"VideoDriver", "AudioDriver"})
+            app->WriteIniText("VCR", key, name);
+        app->WriteIniText("VCR", "DeviceDescription", description);
+        recorder->GoLive();
+    };
+    openDevice(kSecondConverter, "");
+    CHANNEL_LIST_ENTRY* secondDevice = store.GetCurrentDevice();
+    ASSERT_TRUE(secondDevice && secondDevice != device);
+    auto onSecond = std::make_unique<CHANNEL_LIST_ENTRY>();
+    onSecond->type = CHANNEL_ENTRY_CHANNEL;
+    onSecond->number = 9;
+    SetChannelEntryName(*onSecond, "Canale 9");
+    CHANNEL_LIST_ENTRY* nine = store.AddEntry(onSecond, secondDevice, false);
+    store.LinkChild(secondDevice, nullptr, nine);
+    openDevice(CaptureDevices::kConverterName, firstDescription);
+    ASSERT_EQ(store.GetCurrentDevice(), device);
+    struct_ExtendedRecordList* next = Scheduled(90, 60, REPEAT_ONCE, file);
+    next->pszVideoDevice = next->pszAudioDevice = kSecondConverter;
+    next->nChannelKey = store.GetChannelId(nine);
+    list->InsertEntry(next);
+    recorder->NextRecord();
+    for (int step = 0; step < 100 * 25 && !recorder->IsRecordingActive(); ++step)
+        StepMs(40);
+    ASSERT_TRUE(recorder->IsRecordingActive());
+    EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), kSecondConverter);
+    for (const char* key : {"VideoDriver", "AudioDriver"}) {
+        char stored[256] = {};
+        app->ReadIniText("VCR", key, "", stored, sizeof stored);
+        EXPECT_STREQ(stored, kSecondConverter) << key;
+    }
+    EXPECT_EQ(GetWallClockSeconds(), int64_t(next->pStartTime->GetTime()) - 2);
+    EXPECT_EQ(store.GetCurrentChannel(), nine) << "tuned on the converter it belongs to";
+    EXPECT_EQ(recorder->Controller()->GetCurrentChannel(&tuned), S_OK);
+    EXPECT_EQ(tuned, 9);
+    recorder->StopCapture(false);
+}
+
 TEST_F(RecorderTest, AnEntryWhoseStartPassedButWhoseEndLiesAheadStartsAtTheNextTick)
 {
     CreateScheduledRecordings();
@@ -584,6 +687,132 @@ TEST_F(RecorderTest, ARequestedRecordingThatOverlapsIsAddedOnlyWhenTheUserInsist
     EXPECT_TRUE(list->HandleRecordRequest(request("-", "21:00", "21:30")));
     EXPECT_EQ(list->Entries().GetCount(), 2) << "removed";
     EXPECT_FALSE(list->HandleRecordRequest(request("*", "21:00", "21:30")));
+}
+
+} // namespace
+
+namespace {
+
+// The recorder on the transport-stream tuner: a recording of a scanned TV
+// channel in the digital recording state, the tuning guard of a channel
+// change and the multiplexer restarted after a writer error.
+class RecorderDigitalTest : public RecorderTest {
+protected:
+    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
+    static void TearDownTestSuite()
+    {
+        delete s_broadcast;
+        s_broadcast = nullptr;
+    }
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        ASSERT_EQ(s_broadcast->Failure(), "");
+        SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+        tuner = std::make_unique<CTransportStreamTuner>(
+            TsTunerSetup{s_broadcast->Folder(), DVB_NETWORK_T, TsTunerBroadcast::kTunerName});
+        app->WriteIniText("VCR", "VideoDriver", TsTunerBroadcast::kTunerName);
+        app->WriteIniText("VCR", "AudioDriver", "");
+        InstallRecorderServices();
+    }
+    void TearDown() override
+    {
+        // The recorder lets go of the tuner before it goes.
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        tuner.reset();
+        SetModuleLibraryFolder(nullptr);
+        RecorderTest::TearDown();
+    }
+    // Opens the recorder on the tuner and scans the fixture's transponders.
+    CRecorder* OpenScanned()
+    {
+        SwitchToRecorderMode();
+        CRecorder* recorder = GetRecorderWindow();
+        auto* controller = recorder ? dynamic_cast<CBDACaptureCtrl*>(recorder->Controller()) : nullptr;
+        if (!controller) {
+            ADD_FAILURE() << "no digital controller";
+            return nullptr;
+        }
+        controller->SetNetworkTransponders(FixtureTransponderLines(false));
+        ScanTransponders(controller);
+        return recorder;
+    }
+    static CHANNEL_LIST_ENTRY* ChannelNamed(CRecorder* recorder, const std::string& name)
+    {
+        return StoreChannelNamed(recorder->ChannelStore(), name);
+    }
+
+    static inline TsTunerBroadcast* s_broadcast = nullptr;
+    std::unique_ptr<CTransportStreamTuner> tuner;
+};
+
+TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMpegProject)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
+    EXPECT_EQ(recorder->StartLeadSeconds(), 8);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(State(), VRS_RECORD_DIGITAL);
+    EXPECT_TRUE(IsRecorderDigitalLiveActive());
+    StepMs(20'000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* project = recorder->RecordProjects()[0];
+    const std::string saved = (std::filesystem::path(project->pi_DirName) / project->pi_FileName).string();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    const std::string recorded = std::filesystem::path(saved).replace_extension(".MPG").string();
+    const auto codecs = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                    "csv=p=0", recorded});
+    EXPECT_EQ(codecs.exitCode, 0) << codecs.output;
+    EXPECT_NE(codecs.output.find("mpeg2video"), std::string::npos) << codecs.output;
+    EXPECT_NE(codecs.output.find("mp2"), std::string::npos) << codecs.output;
+    const auto duration = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recorded});
+    EXPECT_NEAR(std::atof(duration.output.c_str()), 20.0, 1.0);
+}
+
+// Going live on a channel holds the commands back for ten seconds; the guard
+// polls every half second and lets go on the first poll past the time-out.
+TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsAfterTheLivePictureComesBack)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Notizie 24"), false), S_OK);
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    EXPECT_FALSE(recorder->IsTuningGuardOn());
+    recorder->SetRecorderState(VRS_LIVE);
+    EXPECT_TRUE(recorder->IsTuningGuardOn());
+    EXPECT_NE(recorder->IsBusy(), 0);
+    StepMs(10'000);
+    EXPECT_TRUE(recorder->IsTuningGuardOn()) << "not more than ten seconds yet";
+    StepMs(520);
+    EXPECT_FALSE(recorder->IsTuningGuardOn());
+    EXPECT_EQ(recorder->IsBusy(), 0);
+}
+
+// A writer error schedules the restart of the multiplexer half a second later.
+TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLater)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    ASSERT_TRUE(dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer()));
+    TraceCapture trace("recorder_writer_reset.log");
+    trace.Mark();
+    GetTvRecorderServices().ScheduleRecorderReset();
+    EXPECT_TRUE(trace.SinceMark("try reset\n"));
+    StepMs(440);
+    EXPECT_FALSE(trace.SinceMark("Handle Init Writer for Reset"));
+    StepMs(120);
+    EXPECT_TRUE(trace.SinceMark("Handle Init Writer for Reset"));
+    trace.Mark();
+    StepMs(1000);
+    EXPECT_FALSE(trace.SinceMark("Handle Init Writer for Reset")) << "once";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // absence) sampled on the composed screen.
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/transport/controls/SkinPictures.h"
-#include "tests/transport/controls/TraceCapture.h"
+#include "tests/support/TraceCapture.h"
 
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"

@@ -4,7 +4,7 @@
 // info static, Space, and the pictures (or their absence) on the screen.
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/transport/controls/SkinPictures.h"
-#include "tests/transport/controls/TraceCapture.h"
+#include "tests/support/TraceCapture.h"
 
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"

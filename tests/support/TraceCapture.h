@@ -31,17 +31,34 @@ public:
     // text was among it.
     bool Contains(const std::string& text)
     {
-        const std::string mark = "end of the traced lines " + std::to_string(++m_marks);
-        LogPrintfAlways("%s", mark.c_str());
-        WaitUntil([&] { return FileContains(m_log, mark); });
+        WriteMark();
         return FileContains(m_log, text);
+    }
+    // Sets the point from which SinceMark looks: lines traced before it,
+    // even those still on their way into the file, are not looked at.
+    void Mark() { m_start = WriteMark(); }
+    bool SinceMark(const std::string& text)
+    {
+        WriteMark();
+        const std::string traced = ReadFileText(m_log);
+        const size_t start = traced.find(m_start);
+        return traced.find(text, start == std::string::npos ? 0 : start) != std::string::npos;
     }
 
 private:
+    std::string WriteMark()
+    {
+        const std::string mark = "end of the traced lines " + std::to_string(++m_marks) + "\n";
+        LogPrintfAlways("%s", mark.c_str());
+        WaitUntil([&] { return FileContains(m_log, mark); });
+        return mark;
+    }
+
     std::filesystem::path m_log;
     char m_before[300] = {};
     int m_threshold = 0;
     int m_marks = 0;
+    std::string m_start;
 };
 
 } // namespace tev::test
