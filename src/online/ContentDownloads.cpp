@@ -412,8 +412,10 @@ HRESULT CZqBrinlo::OnContextCommand(int32_t command, IUnknown* element)
         return S_OK;
     }
     case ID_BRINLO_SAVE_PICTURE: return SaveSelectedPicture(element);
-    default: // the capture commands wait for the capture tool
-        return E_FAIL;
+    case ID_BRINLO_SNAPSHOT: OnWebsiteSnapshot(); return S_OK;
+    case ID_BRINLO_SCREEN_RECORDING: OnScreenRecording(); return S_OK;
+    case ID_BRINLO_AUDIO_RECORDING: OnAudioRecording(); return S_OK;
+    default: return E_FAIL;
     }
 }
 
@@ -427,6 +429,8 @@ HRESULT CZqBrinlo::QueryContextCommand(int32_t command, IUnknown* element)
         result = place && !place->Document()->SelectionText().empty() ? S_OK : E_FAIL;
     else if (command == ID_BRINLO_SAVE_PICTURE)
         result = place && !place->PictureAddress().empty() ? S_OK : E_FAIL;
+    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) && command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
+        result = S_OK;
     if (place)
         place->Release();
     return result;
