@@ -76,9 +76,27 @@ void CBrowserSelection::DragTo(POINT point) { m_tracker->TrackTo(point); }
 
 void CBrowserSelection::EndDrag(POINT point) { m_tracker->EndTrack(point, false); }
 
+// The side or corner the handle moves, on the selection before the step.
+RECT CBrowserSelection::MovedSides(int handle, const TrackerQuad& now) const
+{
+    RECT r = SelectionOfQuadrangle(m_accepted);
+    switch (handle) {
+    case 0: r.left = now.p[0].x, r.top = now.p[0].y; break;
+    case 1: r.right = now.p[1].x + 1, r.top = now.p[1].y; break;
+    case 2: r.right = now.p[2].x + 1, r.bottom = now.p[2].y + 1; break;
+    case 3: r.left = now.p[3].x, r.bottom = now.p[3].y + 1; break;
+    case 4: r.top = now.p[0].y; break;
+    case 5: r.right = now.p[1].x + 1; break;
+    case 6: r.bottom = now.p[2].y + 1; break;
+    case 7: r.left = now.p[0].x; break;
+    default: r = SelectionOfQuadrangle(now); break; // moved whole
+    }
+    return r;
+}
+
 void CBrowserSelection::Step(int handle, TrackerQuad* now)
 {
-    RECT r = SelectionOfQuadrangle(*now);
+    RECT r = MovedSides(handle, *now);
     if (m_aspectLocked && m_ratio > 0 && handle != TRACKER_HIT_INSIDE) {
         // The side the handle moves decides; the other follows from the
         // ratio, away from the corner or edge that stays.

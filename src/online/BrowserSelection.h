@@ -50,6 +50,7 @@ private:
     // A drag step: the ratio kept when locked; a step that would leave the
     // page's window is refused (the last accepted one stays).
     void Step(int handle, TrackerQuad* now);
+    RECT MovedSides(int handle, const TrackerQuad& now) const;
 
     HWND m_browserWindow;
     std::unique_ptr<CQuadrangleTracker> m_tracker;

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -20,7 +23,50 @@ namespace {
 constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
-constexpr int kTakeFilesX = 677, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
+constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
+constexpr int kSnapshotX = 1027;
+// The capture tool at the page's bottom right: a point of its face, its picture button.
+constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
+// The selection's frame and handles over the page.
+constexpr uint32_t kSelectionColor = Rgb(0xFF, 0x86, 0x33);
+
+// The selection's frame on the screen: the rows of its top and bottom
+// lines (the rows with more than 100 of its pixels), the first and last of
+// its pixels on the top line.
+bool FindSelection(const Screenshot& s, int* x, int* y, int* width, int* height)
+{
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int row = 0; row < 800; ++row) {
+        int count = 0, first = -1, last = -1;
+        for (int column = 0; column < 1280; ++column)
+            if (s.At(column, row) == kSelectionColor) {
+                ++count;
+                last = column;
+                if (first < 0)
+                    first = column;
+            }
+        if (count <= 100)
+            continue;
+        if (top < 0)
+            top = row, left = first, right = last;
+        bottom = row;
+    }
+    if (top < 0 || bottom == top)
+        return false;
+    *x = left, *y = top, *width = right - left + 1, *height = bottom - top + 1;
+    return true;
+}
+
+// The pictures in the folder but the one given.
+std::vector<fs::path> OtherPictures(const fs::path& folder, const std::string& but)
+{
+    std::vector<fs::path> found;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (strcasecmp(entry.path().extension().c_str(), ".JPG") == 0 && entry.path().filename() != but)
+                found.push_back(entry.path());
+    return found;
+}
 
 // A link's underline in the rows around y at the page's left.
 bool ShowsLinkNear(const Screenshot& s, int y)
@@ -89,6 +135,38 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     ASSERT_TRUE(Click(kPageLinkX, kPictureLinkY));
     const fs::path downloaded = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Foto.JPG";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(downloaded); })) << ReadFileText(Log());
+    // A picture of a part of the page: the tool opens with the whole page
+    // selected; the selection's top-left handle dragged in; the tool's
+    // button takes the picture.
+    ASSERT_TRUE(Click(kSnapshotX, kTakeFilesY));
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return IsDialogFace(s.At(kToolFaceX, kToolFaceY)) && FindSelection(s, &x, &y, &width, &height);
+    })) << ReadFileText(Log());
+    ASSERT_GT(width, 400);
+    ASSERT_GT(height, 300);
+    ASSERT_TRUE(Drag(x + 3, y + 3, x + 203, y + 103));
+    // The corner's handle, 20 pixels square with a black border, now lies
+    // whole on the page.
+    int movedX = 0, movedY = 0, movedWidth = 0, movedHeight = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return FindSelection(s, &movedX, &movedY, &movedWidth, &movedHeight) && movedX == x + 191 &&
+               movedY == y + 100;
+    })) << movedX - x << " " << movedY - y << ReadFileText(Log());
+    SaveScreenPng("content-browser-snapshot");
+    ASSERT_TRUE(Click(kToolPictureX, kToolPictureY));
+    const fs::path pictures = downloaded.parent_path();
+    ASSERT_TRUE(WaitUntil([&] { return OtherPictures(pictures, "Foto.JPG").size() == 1; })) << ReadFileText(Log());
+    const fs::path picture = OtherPictures(pictures, "Foto.JPG").front();
+    const CommandResult size = RunCommand({PythonInterpreter(), "-c",
+                                           "import sys\nfrom PIL import Image\nimage = Image.open(sys.argv[1])\n"
+                                           "print(image.format, *image.size)",
+                                           picture.string()});
+    EXPECT_EQ(size.output, "JPEG " + std::to_string(width - 200) + " " + std::to_string(height - 100) + "\n")
+        << picture;
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kToolFaceX, kToolFaceY)); }))
+        << "the tool closes after the picture";
+
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     const bool closed = WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
     if (!closed)

@@ -1028,6 +1028,12 @@ TEST_F(ContentBrowserTest, TheSelectionFollowsTheMouseInsideThePageAndKeepsItsRa
         EXPECT_EQ(selection.GetSelection(), (RECT{100, 100, 350, 230}));
         drag({200, 150}, {190, 140});
         EXPECT_EQ(selection.GetSelection(), (RECT{90, 90, 340, 220}));
+        // The top-left corner and the left edge: the other sides stay.
+        drag({90, 90}, {120, 110});
+        EXPECT_EQ(selection.GetSelection(), (RECT{120, 110, 340, 220}));
+        drag({120, 165}, {100, 165});
+        EXPECT_EQ(selection.GetSelection(), (RECT{100, 110, 340, 220}));
+        selection.SetSelection(RECT{90, 90, 340, 220});
         // Beyond the page's window the last place inside stays.
         RECT client{};
         GetClientRect(view, &client);
