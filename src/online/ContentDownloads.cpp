@@ -382,11 +382,13 @@ bool CZqBrinlo::SaveTextAsTitleObject(const std::string& text, const std::string
     if (!title)
         return false;
     const std::string name = MakeCaptureFileName(m_browser, "Text", ".TAK");
-    std::string chosen = AskSaveFileName(2708, 258, GetTargetFolderForFile(name), name);
-    if (chosen.empty())
+    const std::string asked = AskSaveFileName(2708, 258, GetTargetFolderForFile(name), name);
+    if (asked.empty())
         return false;
-    if (!DownloadExtensionIs(chosen, {".TAK"}))
-        chosen = fs::path(chosen).replace_extension(".TAK").string();
+    char taken[MAX_PATH] = {};
+    std::strncpy(taken, asked.c_str(), sizeof taken - 1);
+    SetExtensionTak(taken, true);
+    const std::string chosen = taken;
     HMMIO file = mmioOpen(chosen.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
     if (!file)
         return false;

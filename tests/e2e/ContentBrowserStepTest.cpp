@@ -1,7 +1,8 @@
 // The content catalogue in the real program: Online > "Brinlo..." opens the
 // catalogue at the service on 127.0.0.1; a package link clicked and agreed
-// installs its files into the content folder, and a picture link with
-// "Accetta i file dopo il download" ticked joins the movie.
+// installs its files into the content folder, and with "Accetta i file dopo
+// il download" ticked a picture link, a picture of a selected part of the
+// page and a sentence of the page saved as a title take join the movie.
 #include "ExportRoadSupport.h"
 #include "LoopbackServer.h"
 
@@ -24,7 +25,11 @@ constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
 constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
-constexpr int kSnapshotX = 1027;
+constexpr int kSnapshotX = 1027, kSaveTextX = 888;
+// A point of the title editor's face, left of its OK.
+constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX = 520;
+// The page's sentence under the picture, from its first to its last word.
+constexpr int kSentenceFromX = 26, kSentenceToX = 218, kSentenceY = 442;
 // The capture tool at the page's bottom right: a point of its face, its picture button.
 constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
 // The selection's frame and handles over the page.
@@ -167,15 +172,36 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kToolFaceX, kToolFaceY)); }))
         << "the tool closes after the picture";
 
+    // The sentence selected and saved as a title take in the texts' folder.
+    ASSERT_TRUE(Drag(kSentenceFromX, kSentenceY, kSentenceToX, kSentenceY));
+    ASSERT_TRUE(Click(kSaveTextX, kTakeFilesY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); })) << ReadFileText(Log());
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "Benvenuto"}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    const fs::path take = m_dir.Path() / "home/Documents/ORVEX Download/Testi/Benvenuto.TAK";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(take); })) << ReadFileText(Log());
+    const CommandResult titled = RunCommand({PythonInterpreter(), "-c",
+                                             "import sys\ndata = open(sys.argv[1], 'rb').read()\n"
+                                             "print(data[:4] == b'RIFF', b'Musica e foto per il tuo film.' in data)",
+                                             take.string()});
+    EXPECT_EQ(titled.output, "True True\n");
+
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     const bool closed = WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
     if (!closed)
         SaveScreenPng("content-browser-open");
     ASSERT_TRUE(closed) << ReadFileText(Log());
+    // The title take joined the movie and its editor opened: OK keeps it.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kTitleEditorFaceX, kTitleEditorFaceY)); }));
+    ASSERT_TRUE(Click(kTitleEditorOkX, kTitleEditorFaceY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kTitleEditorFaceX, kTitleEditorFaceY)); }));
     ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Catalogo"));
     const fs::path movie = m_dir.Path() / "home/Documents/tev4/Catalogo.MVM";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
     const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
     EXPECT_EQ(objects.exitCode, 0) << objects.output;
     EXPECT_NE(objects.output.find("Foto"), std::string::npos) << objects.output;
+    // Object names are cut to their record's room; the title's is its text.
+    EXPECT_NE(objects.output.find(picture.stem().string().substr(0, 24)), std::string::npos) << objects.output;
+    EXPECT_NE(objects.output.find("Musica e foto"), std::string::npos) << objects.output;
 }
