@@ -7,9 +7,12 @@
 #include "online/ContentBrowser.h"
 
 #include "audio/CaptureServices.h"
+#include "audio/RecordUnit.h"
 #include "core/ResourceString.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/Sample.h"
+#include "platform/mmio/Mmio.h"
 #include "model/records/ModelRecords.h"
 #include "online/HtmlParser.h"
 #include "platform/user/Input.h"
@@ -46,15 +49,27 @@ void CountBrowserCapture(const char* name) { CCRMSession::CountUse(name, "EMBEDD
 // A rectangle the tool takes over and frees.
 LPARAM NewCaptureRect(const RECT& rect) { return reinterpret_cast<LPARAM>(new RECT(rect)); }
 
-// The first object of the recording whose sample is a file: the take the
-// record window placed.
-PlayListEntry* FindRecordedTake(ProjektInfo* project)
+// The file of the recording that just stopped: its take's object in the
+// recording's arrangement (marked as recorded) once the record window has
+// placed it, else the take the record unit wrote.
+std::string RecordedAudioFile(ProjektInfo* project)
 {
     for (int32_t t = 0; SampleInfo* track = GetProjektTrackAt(project, t); ++t)
         for (auto* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); object; object = NextEntry(object))
-            if (object->ple_SI && object->ple_SI->si_Extension && object->ple_SI->si_Extension->fsi_Name[0])
-                return object;
-    return nullptr;
+            if (object->ple_SI && object->ple_SI->si_Extension && object->ple_SI->si_Extension->fsi_Name[0]) {
+                object->ple_Flags |= kAudioRecordedObjectFlag;
+                return object->ple_SI->si_Extension->fsi_Name;
+            }
+    ProjektInfo* take = GetRecordUnit(0)->targetProject[0];
+    SampleInfo* sample = take ? FirstEntry<SampleInfo>(&take->pi_SampleInfoList) : nullptr;
+    if (!sample || !sample->si_Extension)
+        return {};
+    // The take keeps its file open: its header is completed and written
+    // out before anything else reads it.
+    if (FinishWaveFile(take, sample, -1) != MMSYSERR_NOERROR ||
+        (sample->si_Extension->fsi_File && mmioFlush(sample->si_Extension->fsi_File, 0) != MMSYSERR_NOERROR))
+        return {};
+    return sample->si_Extension->fsi_Name;
 }
 
 } // namespace
@@ -280,12 +295,8 @@ HRESULT CZqBrinlo::OnAudioCaptured(ProjektInfo* project)
 {
     if (!project || project != m_audioProject)
         return 0;
-    PlayListEntry* take = FindRecordedTake(project);
-    if (!take)
-        return 0;
-    const std::string path = take->ple_SI->si_Extension->fsi_Name;
-    take->ple_Flags |= kAudioRecordedObjectFlag;
-    if (fs::is_regular_file(path)) {
+    const std::string path = RecordedAudioFile(project);
+    if (!path.empty() && fs::is_regular_file(path)) {
         produced = static_cast<uint32_t>(ProcessDownloadedFile(path));
         CountBrowserCapture("AudioCaptured");
     }
