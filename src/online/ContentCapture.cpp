@@ -11,8 +11,6 @@
 #include "core/ResourceString.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
-#include "model/Sample.h"
-#include "platform/mmio/Mmio.h"
 #include "model/records/ModelRecords.h"
 #include "online/HtmlParser.h"
 #include "platform/user/Input.h"
@@ -62,14 +60,7 @@ std::string RecordedAudioFile(ProjektInfo* project)
             }
     ProjektInfo* take = GetRecordUnit(0)->targetProject[0];
     SampleInfo* sample = take ? FirstEntry<SampleInfo>(&take->pi_SampleInfoList) : nullptr;
-    if (!sample || !sample->si_Extension)
-        return {};
-    // The take keeps its file open: its header is completed and written
-    // out before anything else reads it.
-    if (FinishWaveFile(take, sample, -1) != MMSYSERR_NOERROR ||
-        (sample->si_Extension->fsi_File && mmioFlush(sample->si_Extension->fsi_File, 0) != MMSYSERR_NOERROR))
-        return {};
-    return sample->si_Extension->fsi_Name;
+    return sample && sample->si_Extension ? sample->si_Extension->fsi_Name : std::string();
 }
 
 } // namespace
