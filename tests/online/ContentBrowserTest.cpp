@@ -1011,10 +1011,11 @@ TEST_F(ContentBrowserTest, TheSelectionFollowsTheMouseInsideThePageAndKeepsItsRa
     UseCatalogueCaptureTool(&tool);
     CZqBrinlo dialog(nullptr, kBrinloDialogId);
     RunCatalogue(dialog, [&](HWND window) {
+        RECT none{};
+        EXPECT_FALSE(dialog.GetSelectionRect(&none)) << "no selection yet";
         SendMessage(window, WM_COMMAND, IDC_BRINLO_SNAPSHOT, 0);
         ASSERT_NE(dialog.SelectionTracker(), nullptr);
         CBrowserSelection& selection = *dialog.SelectionTracker();
-        selection.SetSelection(RECT{100, 100, 300, 200});
         HWND view = dialog.BrowserWindow();
         auto drag = [&](POINT from, POINT to) {
             for (auto [message, at] : {std::pair{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, to}, {WM_LBUTTONUP, to}})
@@ -1023,7 +1024,15 @@ TEST_F(ContentBrowserTest, TheSelectionFollowsTheMouseInsideThePageAndKeepsItsRa
             for (MSG pending{}; PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE);)
                 app.PumpMessage();
         };
+        // The whole page's bottom-right corner moved in; the top-right one.
+        RECT page{};
+        GetClientRect(view, &page);
+        drag({page.right - 1, page.bottom - 1}, {page.right - 51, page.bottom - 31});
+        EXPECT_EQ(selection.GetSelection(), (RECT{0, 0, page.right - 50, page.bottom - 30}));
+        drag({page.right - 51, 0}, {page.right - 101, 20});
+        EXPECT_EQ(selection.GetSelection(), (RECT{0, 20, page.right - 100, page.bottom - 30}));
         // The bottom-right corner handle, then the inside.
+        selection.SetSelection(RECT{100, 100, 300, 200});
         drag({299, 199}, {349, 229});
         EXPECT_EQ(selection.GetSelection(), (RECT{100, 100, 350, 230}));
         drag({200, 150}, {190, 140});
@@ -1055,6 +1064,9 @@ TEST_F(ContentBrowserTest, TheSelectionFollowsTheMouseInsideThePageAndKeepsItsRa
         // one that still fits moves back inside.
         selection.SetFrozen(false);
         selection.SetSelection(client);
+        selection.FitInto(RECT{0, 0, 300, 200});
+        EXPECT_EQ(selection.GetSelection(), (RECT{2, 2, 298, 150}));
+        selection.SetSelection(RECT{0, 0, 400, 100}); // wider only
         selection.FitInto(RECT{0, 0, 300, 200});
         EXPECT_EQ(selection.GetSelection(), (RECT{2, 2, 298, 150}));
         selection.SetSelection(RECT{250, 150, 350, 200});
