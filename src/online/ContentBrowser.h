@@ -223,3 +223,5 @@ void OpenContentCatalogue(CWnd* parent, int openFolderAfter, int timeContentCoun
 void OpenContentCatalogueEx();
 void RequestTimeContent(int noRequester);
 void ShowFolderInExplorer(const std::string& folder);
+// The settings dialog's download run of the online services; nothing for no parent.
+void RunOnlineServicesSetup(HWND parent);
