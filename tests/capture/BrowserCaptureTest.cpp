@@ -5,8 +5,10 @@
 #include "capture/ScreenCaptureDlg.h"
 
 #include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/KeptServiceTables.h"
 
 #include "ResourceIds.h"
+#include "audio/CaptureServices.h"
 #include "capture/CaptureDlgControls.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -103,6 +105,26 @@ TEST_F(BrowserCaptureTest, AToolGivenANameTakesPicturesAndIsReadyForTheNextAtOnc
     std::string name;
     ASSERT_EQ(BrowserGetPhotoFileName(&name), S_OK);
     EXPECT_EQ(name, "Pagina.jpg") << "the picture's extension is added";
+}
+
+TEST_F(BrowserCaptureTest, TheServicesSayWhileACaptureWindowIsOpen)
+{
+    KeptServiceTables kept;
+    InstallBrowserCaptureServices();
+    CaptureServices& services = GetCaptureServices();
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
+    ASSERT_EQ(services.OpenScreenCaptureTool(main, nullptr, 2080, 101, 100, 64, "", 0), S_OK);
+    EXPECT_TRUE(services.IsCaptureWindowOpen());
+    EXPECT_EQ(services.CloseScreenCaptureTool(), S_OK);
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
+    // The catalogue's screen recording: the screen is the only source.
+    devices.AddScreen();
+    ASSERT_EQ(services.OpenCaptureDialogForBrowser(2667, main, 0, 58, Uploads().string().c_str()), S_OK);
+    ASSERT_NE(CCaptureDlg::Current(), nullptr);
+    EXPECT_TRUE(services.IsCaptureWindowOpen());
+    std::list<std::string> files;
+    EXPECT_EQ(services.GetCapturedFiles(&files), S_OK);
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
 }
 
 TEST_F(BrowserCaptureTest, TheVideoModeIsPreparedOnceAndReleasingWithoutOneIsHarmless)
