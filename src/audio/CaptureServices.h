@@ -11,8 +11,11 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <list>
+#include <string>
 
 class CSmartCopier;
+class CWnd;
 
 struct CaptureServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"CaptureServices", 26, "capture"};
@@ -46,6 +49,37 @@ struct CaptureServices : ServiceTableBase {
     // The capture engine's running writer (referenced); null when none.
     // Empty: No capture runs, so there is no writer to share.
     SERVICE(GetCaptureWriter, IUnknown*(), nullptr);
+
+    // The capture tools of the content browser: one screen capture tool
+    // that takes pictures of an area the owner selects (it notifies the
+    // owner with the message and the codes), one capture dialog that
+    // records the screen into a folder and posts its parent 0x821 when it
+    // ends. All answer S_OK, E_FAIL (none open, or it failed) or
+    // E_OUTOFMEMORY (one is open already).
+    // Empty: No capture tool: nothing opens.
+    SERVICE(OpenScreenCaptureTool,
+            HRESULT(CWnd* parent, HWND notify, UINT message, int captureCode, int closeCode, int flags,
+                    const char* layoutFile, UINT captionId),
+            E_FAIL);
+    // Empty: No capture tool: no file name field.
+    SERVICE(SetScreenCaptureFileName, HRESULT(const char* name, int maxLength), E_FAIL);
+    SERVICE(GetScreenCaptureFileName, HRESULT(std::string* name), E_FAIL);
+    // Empty: No capture tool: no options.
+    SERVICE(GetScreenCaptureOptions, HRESULT(int* options), E_FAIL);
+    SERVICE(ResetScreenCaptureTool, HRESULT(), E_FAIL);
+    SERVICE(CloseScreenCaptureTool, HRESULT(), E_FAIL);
+    // Empty: No capture dialog: the screen is not recorded.
+    SERVICE(OpenCaptureDialogForBrowser,
+            HRESULT(UINT dialogId, CWnd* owner, int reserved, int modeFlags, const char* folder), E_FAIL);
+    // The files the dialog recorded, oldest first, onto the list; closes it.
+    // Empty: No capture dialog: no files.
+    SERVICE(GetCapturedFiles, HRESULT(std::list<std::string>* files), E_FAIL);
+    // Empty: No capture: no video mode for it.
+    SERVICE(OpenCaptureVideoMode, HRESULT(HWND window), E_FAIL);
+    SERVICE(CloseCaptureVideoMode, HRESULT(), S_OK);
+    // A capture dialog or capture tool is open.
+    // Empty: No capture: none is open.
+    SERVICE(IsCaptureWindowOpen, bool(), false);
 };
 
 inline CaptureServices& GetCaptureServices() { return ServiceTable<CaptureServices>(); }

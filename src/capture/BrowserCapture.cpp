@@ -2,6 +2,7 @@
 #include "capture/CaptureDlg.h"
 #include "capture/ScreenCaptureDlg.h"
 
+#include "audio/CaptureServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "monitor/VideoModeCreation.h"
@@ -158,4 +159,36 @@ HRESULT ReleaseScreenCaptureVideoMode()
         g_browserVideoMode = nullptr;
     }
     return S_OK;
+}
+
+void InstallBrowserCaptureServices()
+{
+    CaptureServices& services = GetCaptureServices();
+    services.OpenScreenCaptureTool = &BrowserOpenScreenCapture;
+    services.SetScreenCaptureFileName = &BrowserSetPhotoFileName;
+    services.GetScreenCaptureFileName = &BrowserGetPhotoFileName;
+    services.GetScreenCaptureOptions = &BrowserGetScreenCaptureOptions;
+    services.ResetScreenCaptureTool = &BrowserApplyScreenCaptureDefaults;
+    services.CloseScreenCaptureTool = &BrowserCloseScreenCapture;
+    services.OpenCaptureDialogForBrowser = &BrowserOpenCapture;
+    services.GetCapturedFiles = [](std::list<std::string>* files) { return BrowserCloseCapture(nullptr, files); };
+    services.OpenCaptureVideoMode = &PrepareScreenCaptureVideoMode;
+    services.CloseCaptureVideoMode = &ReleaseScreenCaptureVideoMode;
+    services.IsCaptureWindowOpen = [] { return g_browserScreenCapture != nullptr || CCaptureDlg::Current() != nullptr; };
+}
+
+void RemoveBrowserCaptureServices()
+{
+    CaptureServices& services = GetCaptureServices();
+    services.OpenScreenCaptureTool = nullptr;
+    services.SetScreenCaptureFileName = nullptr;
+    services.GetScreenCaptureFileName = nullptr;
+    services.GetScreenCaptureOptions = nullptr;
+    services.ResetScreenCaptureTool = nullptr;
+    services.CloseScreenCaptureTool = nullptr;
+    services.OpenCaptureDialogForBrowser = nullptr;
+    services.GetCapturedFiles = nullptr;
+    services.OpenCaptureVideoMode = nullptr;
+    services.CloseCaptureVideoMode = nullptr;
+    services.IsCaptureWindowOpen = nullptr;
 }

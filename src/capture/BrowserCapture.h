@@ -35,3 +35,7 @@ CScreenCaptureDlg* BrowserScreenCaptureDialog();
 bool ForgetBrowserScreenCapture(CScreenCaptureDlg* dialog);
 // Called as a capture dialog goes.
 void ForgetBrowserCapture(const void* dialog);
+
+// The capture services' entries of the content browser, these functions.
+void InstallBrowserCaptureServices();
+void RemoveBrowserCaptureServices();

@@ -1,4 +1,5 @@
 #include "capture/CaptureDialogEntry.h"
+#include "capture/BrowserCapture.h"
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureRun.h"
 #include "capture/DVRecord.h"
@@ -36,6 +37,7 @@ void InstallCaptureDialogServices()
         return static_cast<IZQCaptureController*>(dialog->Controller());
     };
     services.GetCaptureWriter = [] { return CCaptureDlg::GetCurrentCaptureWriter(); };
+    InstallBrowserCaptureServices();
 }
 
 void RemoveCaptureDialogServices()
@@ -47,4 +49,5 @@ void RemoveCaptureDialogServices()
     services.RunCaptureCommand = nullptr;
     services.FindCaptureController = nullptr;
     services.GetCaptureWriter = nullptr;
+    RemoveBrowserCaptureServices();
 }

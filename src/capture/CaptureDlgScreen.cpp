@@ -279,6 +279,10 @@ LRESULT CCaptureDlg::SetState(WPARAM state, LPARAM data)
         }
         return 0;
     }
+    case SCREEN_CODE_LAYOUT_FILE: // the window the dialog records for may name its own
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_CAPTURE_SET_STATE, state, data);
+        return 0;
     default: return 0;
     }
 }

@@ -123,9 +123,9 @@ std::optional<RECT> CScreenCaptureDlg::AskOwnerForRect(WPARAM code) const
     return rect;
 }
 
-CQuadrangleScreenTracker* CScreenCaptureDlg::OwnerTracker() const
+ISelectionFrame* CScreenCaptureDlg::OwnerTracker() const
 {
-    CQuadrangleScreenTracker* tracker = nullptr;
+    ISelectionFrame* tracker = nullptr;
     if (m_dialogOptions & SCREEN_CAPTURE_OWNER_SELECTION)
         SendToOwner(SCREEN_CODE_OWNER_TRACKER, reinterpret_cast<LPARAM>(&tracker));
     return tracker;
@@ -325,7 +325,7 @@ RECT CScreenCaptureDlg::GetOutputRect()
     case SCREEN_FIT_SELECTION: {
         double ratio = 4.0 / 3.0;
         if (m_dialogOptions & SCREEN_CAPTURE_OWNER_SELECTION) {
-            if (CQuadrangleScreenTracker* owners = OwnerTracker())
+            if (ISelectionFrame* owners = OwnerTracker())
                 ratio = owners->AspectRatio();
         } else if (m_tracker) {
             ratio = m_tracker->AspectRatio();
@@ -459,6 +459,12 @@ void CScreenCaptureDlg::StartCapture()
     if (record)
         record->EnableWindow(FALSE);
     NotifyOwnerAndParent(code);
+    // A picture is taken at once: the dialog is ready for the next.
+    if (m_takesPictures) {
+        EnableOptionControls(true);
+        if (record)
+            record->EnableWindow(TRUE);
+    }
 }
 
 void CScreenCaptureDlg::StopCapture()
@@ -495,7 +501,7 @@ void CScreenCaptureDlg::SignalOwner() { SendToOwner(SCREEN_CODE_SIGNAL, 0); }
 
 void CScreenCaptureDlg::SetTrackersSnap(bool snap, bool keepAspect)
 {
-    for (CQuadrangleScreenTracker* tracker : {OwnerTracker(), m_tracker.get()})
+    for (ISelectionFrame* tracker : {OwnerTracker(), static_cast<ISelectionFrame*>(m_tracker.get())})
         if (tracker) {
             tracker->SnapToStandardSizes(snap);
             tracker->KeepAspectRatio(keepAspect);
@@ -527,7 +533,7 @@ void CScreenCaptureDlg::OnAutoAdapt()
 void CScreenCaptureDlg::OnKeepAspect()
 {
     const bool keep = IsKeepAspect();
-    for (CQuadrangleScreenTracker* tracker : {OwnerTracker(), m_tracker.get()})
+    for (ISelectionFrame* tracker : {OwnerTracker(), static_cast<ISelectionFrame*>(m_tracker.get())})
         if (tracker)
             tracker->KeepAspectRatio(keep);
 }
@@ -680,6 +686,8 @@ void CScreenCaptureDlg::RemoveTrayIcon()
     m_trayIcon = false;
 }
 
+// A dialog given a file name takes pictures: it shows the name and leaves
+// out the options that only a recording has.
 HRESULT CScreenCaptureDlg::SetPhotoFileName(const char* name, int maxLength)
 {
     CWnd* edit = GetDlgItem(IDC_SCR_PHOTO_NAME);
@@ -687,6 +695,12 @@ HRESULT CScreenCaptureDlg::SetPhotoFileName(const char* name, int maxLength)
         return E_FAIL;
     edit->SendMessage(EM_LIMITTEXT, WPARAM(maxLength), 0);
     edit->SetWindowText(name);
+    edit->ShowWindow(SW_SHOW);
+    for (int id : {IDC_SCR_RECORD_MOUSE, IDC_SCR_SHOW_FRAME, IDC_SCR_AUTO_ADAPT, IDC_SCR_FIT_SELECTION,
+                   IDC_SCR_FIT_RESOLUTION, IDC_SCR_STOP})
+        if (CWnd* option = GetDlgItem(id))
+            option->ShowWindow(SW_HIDE);
+    m_takesPictures = true;
     return S_OK;
 }
 

@@ -44,7 +44,7 @@ enum ScreenCaptureCode : WPARAM {
     SCREEN_CODE_OVERLAY_HANDLED = 10, // (the capture dialog asks its parent) bool*
     SCREEN_CODE_PLACE_DIALOG = 11,    // parent then owner, RECT* of the dialog's window
     SCREEN_CODE_SIGNAL = 12,          // owner
-    SCREEN_CODE_OWNER_TRACKER = 13,   // owner, CQuadrangleScreenTracker**
+    SCREEN_CODE_OWNER_TRACKER = 13,   // owner, ISelectionFrame**
     SCREEN_CODE_CHECK_SELECTION = 14, // BYTE*: non-zero when the selection can be recorded
     SCREEN_CODE_LAYOUT_FILE = 15,     // owner, std::string* the owner may change
 };
@@ -123,7 +123,7 @@ private:
     void NotifyOwnerAndParent(int code) const;
     // A rectangle the owner made for the dialog (codes 3 and 6), taken and freed.
     std::optional<RECT> AskOwnerForRect(WPARAM code) const;
-    CQuadrangleScreenTracker* OwnerTracker() const;
+    ISelectionFrame* OwnerTracker() const;
     void ShowTrackerQuad(const RECT& rect);
     void EnableOptionControls(bool enable);
     void ReadFitMode();
@@ -147,6 +147,7 @@ private:
     GUID m_videoSubtype{};
     bool m_ownTracker = false;
     bool m_trayIcon = false;
+    bool m_takesPictures = false;
 };
 
 class CLoggerRegistryItem;

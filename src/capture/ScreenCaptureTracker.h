@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gui/core/QuadrangleTracker.h"
+#include "gui/core/SelectionFrame.h"
 #include "platform/com/Com.h"
 
 #include <memory>
@@ -17,7 +18,7 @@
 // The margin around the recorded area that the frame takes.
 constexpr int kScreenTrackerMargin = 3;
 
-class CQuadrangleScreenTracker {
+class CQuadrangleScreenTracker : public ISelectionFrame {
 public:
     // desktop: the window the frame covers (its rectangle); parent: the
     // window that owns the frame, kept in front of it.
@@ -36,14 +37,14 @@ public:
     void SetReferencePoint(COLORREF handles, COLORREF frame);
 
     virtual void SetAspectRatio(double aspect);
-    virtual void KeepAspectRatio(bool keep);
-    virtual void SnapToStandardSizes(bool snap);
+    void KeepAspectRatio(bool keep) override;
+    void SnapToStandardSizes(bool snap) override;
     // The format's standard sizes, margins included.
     virtual void SetVideoSubtype(const GUID& subtype);
     // The band alone, not to be dragged, while the screen is recorded.
     virtual void SetRecordingDisplay();
 
-    double AspectRatio() const { return m_aspect; }
+    double AspectRatio() const override { return m_aspect; }
     bool KeepsAspectRatio() const { return m_keepAspect; }
     bool SnapsToStandardSizes() const { return m_snap; }
     const std::vector<SIZE>& StandardSizes() const { return m_standardSizes; }

@@ -45,6 +45,9 @@ const std::vector<TitleTemplateLook> kTemplates = {
      TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.1f, 0, 1, kBlack},
     {"standard", "ticker2.tfx", "Ticker bianco", "Avvisi e annunci", "DejaVu Sans Mono", 14, false, kWhite, PFA_LEFT,
      TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.92f, 2, 0, kBlack},
+    // The text the content catalogue saves from a page, rolled up.
+    {"standard", "credits.tfx", "Testo", "Testo", "DejaVu Sans", 18, false, kWhite, PFA_CENTER,
+     TITLE_MOTION_UP, 0.5f, 0.5f, 2, 0, kBlack},
     {"", "font example.tfx", "Esempio di carattere", "Aa Bb Cc 123", "DejaVu Serif", 24, false, kWhite, PFA_CENTER,
      TITLE_MOTION_NONE, 0.5f, 0.15f, 2, 0, kBlack},
     // Static titles.

@@ -9,6 +9,8 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
+#include "audio/CaptureServices.h"
+#include "online/BrowserSelection.h"
 #include "online/ContentPackages.h"
 #include "online/HtmlParser.h"
 #include "online/KebLoginDialog.h"
@@ -189,6 +191,10 @@ CZqBrinlo::CZqBrinlo(CWnd* parent, UINT dialogId)
 
 CZqBrinlo::~CZqBrinlo()
 {
+    DeleteAudioRecordingProject();
+    DeleteSelectionTracker();
+    if (m_captureVideoMode)
+        GetCaptureServices().CloseCaptureVideoMode();
     if (m_embedded) {
         m_embedded->DestroyBrowser();
         m_embedded->Release();
@@ -250,12 +256,6 @@ BOOL CZqBrinlo::OnInitDialog()
     }
     m_progress.SubclassDlgItem(IDC_BRINLO_PROGRESS, this);
     ShowItem(IDC_BRINLO_EX_GROUP, false);
-    // The page snapshot and the screen recording work with the capture
-    // tool, which this program does not have yet.
-    ::EnableWindow(Item(IDC_BRINLO_SNAPSHOT), FALSE);
-    ::EnableWindow(Item(IDC_BRINLO_SCREEN_RECORDING), FALSE);
-    ::EnableWindow(Item(IDC_BRINLO_AUDIO_RECORDING), FALSE);
-    ShowItem(IDC_BRINLO_SCREEN_RECORDING, false);
     LayOutControls();
     UpdateDownloadPathLabel();
 
@@ -276,6 +276,7 @@ BOOL CZqBrinlo::OnInitDialog()
         return TRUE;
     }
     LoadBrowserHistory();
+    m_captureVideoMode = GetCaptureServices().OpenCaptureVideoMode(m_hWnd) == S_OK;
     if (m_extended) {
         SetTakeFilesSwitch(true);
     }
@@ -330,6 +331,7 @@ void CZqBrinlo::LayOutControls()
     int right = w - gap;
     for (auto [id, width] : {std::pair{IDC_BRINLO_CLOSE, 70},
                              {IDC_BRINLO_AUDIO_RECORDING, 60},
+                             {IDC_BRINLO_SCREEN_RECORDING, 60},
                              {IDC_BRINLO_SNAPSHOT, 80},
                              {IDC_BRINLO_SAVE_PICTURE, 60},
                              {IDC_BRINLO_SAVE_TEXT, 60}}) {
@@ -337,7 +339,6 @@ void CZqBrinlo::LayOutControls()
         place(id, right, y, width, row);
         right -= 4;
     }
-    place(IDC_BRINLO_SCREEN_RECORDING, right, y, 1, 1);
     const int switchWidth = 250;
     right -= switchWidth;
     place(IDC_BRINLO_TAKE_FILES, right, y + 4, switchWidth, 18);
@@ -618,6 +619,9 @@ BOOL CZqBrinlo::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_BRINLO_SAVE_TEXT: OnSaveTextButton(); return TRUE;
     case IDC_BRINLO_SAVE_PICTURE: OnSavePictureButton(); return TRUE;
+    case IDC_BRINLO_SNAPSHOT: OnWebsiteSnapshot(); return TRUE;
+    case IDC_BRINLO_SCREEN_RECORDING: OnScreenRecording(); return TRUE;
+    case IDC_BRINLO_AUDIO_RECORDING: OnAudioRecording(); return TRUE;
     default: return CDialog::OnCommand(wParam, lParam);
     }
 }
@@ -628,11 +632,16 @@ LRESULT CZqBrinlo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: {
         const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
         LayOutControls();
+        FitSelectionToBrowser();
         UpdateDownloadPathLabel();
         ShowSecureIcon(m_secure);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         return result;
     }
+    case WM_BRINLO_CAPTURE_STATE:
+    case WM_BRINLO_SNAPSHOT_TOOL: return OnCaptureToolMessage(wParam, lParam);
+    case WM_BRINLO_SCREEN_CAPTURED: return OnScreenCaptured();
+    case WM_BRINLO_AUDIO_CAPTURED: return OnAudioCaptured(reinterpret_cast<ProjektInfo*>(wParam));
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = {800, 600};
@@ -657,6 +666,8 @@ LRESULT CZqBrinlo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // The right button released on the address box offers its history menu.
 BOOL CZqBrinlo::PreTranslateMessage(MSG* msg)
 {
+    if (TrackSelection(msg))
+        return TRUE;
     HWND box = Item(IDC_BRINLO_ADDRESS);
     if (msg->message == WM_RBUTTONUP && box && (msg->hwnd == box || ::IsChild(box, msg->hwnd))) {
         POINT cursor{};

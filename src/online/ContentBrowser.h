@@ -18,6 +18,13 @@
 #include <vector>
 
 constexpr UINT kBrinloDialogId = 7515, kBrinloExDialogId = 7710;
+// The capture tools' messages: the tools' notifications (wParam a code,
+// lParam its data), the screen recording's end, the audio recording's end
+// (wParam the recording's project).
+constexpr UINT WM_BRINLO_CAPTURE_STATE = 0x820, WM_BRINLO_SCREEN_CAPTURED = 0x821, WM_BRINLO_AUDIO_CAPTURED = 0x823,
+               WM_BRINLO_SNAPSHOT_TOOL = 0x824;
+
+class CBrowserSelection;
 
 #pragma pack(push, 1)
 struct ContentServiceRequest {
@@ -99,6 +106,24 @@ public:
     zqkeb::IWebBrowser2* Browser() const { return m_browser; }
     HWND BrowserWindow() const { return m_browserWindow; }
 
+    // The capture tools: a picture of the page (whole or a selected part)
+    // through the screen capture tool, a screen recording through the
+    // capture dialog, an audio recording through the record window.
+    void OnWebsiteSnapshot();
+    void OnScreenRecording();
+    void OnAudioRecording();
+    LRESULT OnCaptureToolMessage(WPARAM code, LPARAM data);
+    HRESULT OnScreenCaptured();
+    HRESULT OnAudioCaptured(struct ProjektInfo* project);
+    // The selection over the page: the given screen rectangle, or (null)
+    // the whole page. True when there is one.
+    bool StartSelectionTracker(const RECT* screenRect);
+    // The selection in page coordinates; true when it is less than the page.
+    bool GetSelectionRect(RECT* out) const;
+    void DeleteSelectionTracker();
+    CBrowserSelection* SelectionTracker() const { return m_selection.get(); }
+    struct ProjektInfo* AudioRecordingProject() const { return m_audioProject; }
+
     // IUnknown of the four interfaces: the dialog owns them.
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return 1; }
@@ -155,6 +180,13 @@ private:
     void SaveText(const std::string& text);
     void DropStream(); // a stream that failed: its file goes
     void OnDesktopSnapshot();
+    HRESULT TakePageSnapshot();
+    // The mouse on the selection's handles; true when the message was taken.
+    bool TrackSelection(const MSG* msg);
+    void FitSelectionToBrowser();
+    bool BrowserScreenRect(RECT* rect) const;
+    void FlashBrowserWindow();
+    void DeleteAudioRecordingProject();
     HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
     void ShowItem(int id, bool shown);
 
@@ -178,6 +210,10 @@ private:
     CZQ_ProgressCtrl m_progress;
     bool m_progressShown = false;
     std::unique_ptr<class CProgressDlg1> m_actionProgress;
+    std::unique_ptr<CBrowserSelection> m_selection;
+    double m_aspectRatio = 0;
+    bool m_captureVideoMode = false, m_screenRecording = false;
+    struct ProjektInfo* m_audioProject = nullptr;
 };
 
 // The entries the program's callers use.
@@ -187,3 +223,5 @@ void OpenContentCatalogue(CWnd* parent, int openFolderAfter, int timeContentCoun
 void OpenContentCatalogueEx();
 void RequestTimeContent(int noRequester);
 void ShowFolderInExplorer(const std::string& folder);
+// The settings dialog's download run of the online services; nothing for no parent.
+void RunOnlineServicesSetup(HWND parent);

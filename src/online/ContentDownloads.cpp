@@ -382,11 +382,13 @@ bool CZqBrinlo::SaveTextAsTitleObject(const std::string& text, const std::string
     if (!title)
         return false;
     const std::string name = MakeCaptureFileName(m_browser, "Text", ".TAK");
-    std::string chosen = AskSaveFileName(2708, 258, GetTargetFolderForFile(name), name);
-    if (chosen.empty())
+    const std::string asked = AskSaveFileName(2708, 258, GetTargetFolderForFile(name), name);
+    if (asked.empty())
         return false;
-    if (!DownloadExtensionIs(chosen, {".TAK"}))
-        chosen = fs::path(chosen).replace_extension(".TAK").string();
+    char taken[MAX_PATH] = {};
+    std::strncpy(taken, asked.c_str(), sizeof taken - 1);
+    SetExtensionTak(taken, true);
+    const std::string chosen = taken;
     HMMIO file = mmioOpen(chosen.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
     if (!file)
         return false;
@@ -412,8 +414,10 @@ HRESULT CZqBrinlo::OnContextCommand(int32_t command, IUnknown* element)
         return S_OK;
     }
     case ID_BRINLO_SAVE_PICTURE: return SaveSelectedPicture(element);
-    default: // the capture commands wait for the capture tool
-        return E_FAIL;
+    case ID_BRINLO_SNAPSHOT: OnWebsiteSnapshot(); return S_OK;
+    case ID_BRINLO_SCREEN_RECORDING: OnScreenRecording(); return S_OK;
+    case ID_BRINLO_AUDIO_RECORDING: OnAudioRecording(); return S_OK;
+    default: return E_FAIL;
     }
 }
 
@@ -427,6 +431,8 @@ HRESULT CZqBrinlo::QueryContextCommand(int32_t command, IUnknown* element)
         result = place && !place->Document()->SelectionText().empty() ? S_OK : E_FAIL;
     else if (command == ID_BRINLO_SAVE_PICTURE)
         result = place && !place->PictureAddress().empty() ? S_OK : E_FAIL;
+    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) && command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
+        result = S_OK;
     if (place)
         place->Release();
     return result;

@@ -123,3 +123,11 @@ void ShowFolderInExplorer(const std::string& folder)
     GetExplorerServices().ShowFileInExplorer(shown.c_str());
     GetExplorerServices().RefreshExplorerUsedFiles();
 }
+
+void RunOnlineServicesSetup(HWND parent)
+{
+    if (!parent)
+        return;
+    COrvexKeb bridge(KEB_RUN_DOWNLOAD);
+    (void)bridge.RunDownload(true);
+}

@@ -39,6 +39,7 @@ void InstallOnlineServices()
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
+    online.RunOnlineServicesSetup = &RunOnlineServicesSetup;
     online.ExportMovieToAlbum = [](ProjektInfo* project, int mode, int keep, int asVideo, int flags, int) {
         UploadCurrentMovie(project, mode, keep, asVideo, static_cast<uint32_t>(flags));
     };
@@ -54,6 +55,7 @@ void RemoveOnlineServices()
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
     online.ManageOnlineLogins = nullptr;
+    online.RunOnlineServicesSetup = nullptr;
     online.ExportMovieToAlbum = nullptr;
     online.UpdateAlbumMovieCommand = nullptr;
     online.OpenContentCatalogue = nullptr;

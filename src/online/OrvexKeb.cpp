@@ -196,6 +196,14 @@ HRESULT COrvexKeb::Run(uint32_t flags)
     return result;
 }
 
+HRESULT COrvexKeb::RunDownload(bool flag)
+{
+    if (!m_component)
+        return E_FAIL;
+    downloadedFile.clear();
+    return m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD, flag ? 1 : 0);
+}
+
 HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
 {
     if (!m_component)

@@ -57,6 +57,9 @@ public:
     const std::string& ErrorText() const { return m_errorText; }
     // Shows the error text without a component.
     HRESULT Run(uint32_t flags);
+    // The component's download run (flags 1 with flag) of downloadAddress
+    // into downloadTarget; downloadedFile names the file it wrote.
+    HRESULT RunDownload(bool flag);
     // The services' settings fetched again when due ("Services" of the
     // program ini: after a success every UpdateTimeOk seconds, after a
     // failure every UpdateTimeFailed), or at once with force; 1 when not

@@ -1,6 +1,7 @@
 #include "online/XmlQuery.h"
 
 #include "core/WinApiErrException.h"
+#include "platform/win32/Errors.h"
 
 void PrepareXmlDocument(xmldom::Document* document, const char* namespaces)
 {

@@ -92,8 +92,6 @@ void CRecordPako::StopWindowCommand()
     StopCommand();
     stopReason = STOP_REASON_NONE;
     RecordingStateChanged(false);
-    if (CWnd* parent = GetParent())
-        parent->PostMessage(0x823, reinterpret_cast<WPARAM>(project), 0);
     stopping = false;
 }
 
@@ -120,7 +118,13 @@ void CRecordPako::OnOK()
         if (to > from && (from > 0 || to < take->pi_Size))
             DeleteTakeRange();
     }
+    // The window goes with OK: the parent hears of the finished recording
+    // once its take is complete.
+    CWnd* parent = GetParent();
+    ProjektInfo* finished = project;
     Rec::OnOK();
+    if (parent)
+        parent->PostMessage(kRecordingFinishedMessage, reinterpret_cast<WPARAM>(finished), 0);
 }
 
 void CRecordPako::OnCancel()

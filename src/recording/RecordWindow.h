@@ -9,6 +9,10 @@
 
 struct MSG;
 
+// Posted to the record window's parent when OK ends it after a recording
+// (wParam: the window's project).
+constexpr UINT kRecordingFinishedMessage = 0x823;
+
 class CRecordPako : public Rec {
 public:
     static constexpr UINT IDD_RECORD_WINDOW_ID = 1014;

@@ -5,7 +5,10 @@
 #include "capture/ScreenCaptureDlg.h"
 
 #include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/KeptServiceTables.h"
 
+#include "ResourceIds.h"
+#include "audio/CaptureServices.h"
 #include "capture/CaptureDlgControls.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -81,6 +84,47 @@ TEST_F(BrowserCaptureTest, TheScreenDialogOpensOnceAndEveryOperationAnswersFailW
     };
     for (size_t i = 0; i < closed.size(); ++i)
         EXPECT_EQ(closed[i](), E_FAIL) << "operation " << i;
+}
+
+TEST_F(BrowserCaptureTest, AToolGivenANameTakesPicturesAndIsReadyForTheNextAtOnce)
+{
+    ASSERT_EQ(BrowserOpenScreenCapture(main, nullptr, 2080, 101, 100, 64, "CSnapShotBrinloEx.ini", 7982), S_OK);
+    CScreenCaptureDlg* tool = BrowserScreenCaptureDialog();
+    ASSERT_NE(tool, nullptr);
+    auto shown = [&](int id) { return IsWindowVisibleStyle(::GetDlgItem(tool->GetSafeHwnd(), id)); };
+    EXPECT_FALSE(shown(IDC_SCR_PHOTO_NAME));
+    ASSERT_EQ(BrowserSetPhotoFileName("Pagina", 200), S_OK);
+    EXPECT_TRUE(shown(IDC_SCR_PHOTO_NAME));
+    for (int id : {IDC_SCR_RECORD_MOUSE, IDC_SCR_SHOW_FRAME, IDC_SCR_AUTO_ADAPT, IDC_SCR_FIT_SELECTION,
+                   IDC_SCR_FIT_RESOLUTION, IDC_SCR_STOP})
+        EXPECT_FALSE(shown(id)) << id;
+    EXPECT_TRUE(shown(IDC_SCR_SHOW_DIALOG)) << "the option that keeps the tool";
+    Click(*tool, IDC_SCR_RECORD);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tool->GetSafeHwnd(), IDC_SCR_RECORD)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tool->GetSafeHwnd(), IDC_SCR_SHOW_DIALOG)));
+    std::string name;
+    ASSERT_EQ(BrowserGetPhotoFileName(&name), S_OK);
+    EXPECT_EQ(name, "Pagina.jpg") << "the picture's extension is added";
+}
+
+TEST_F(BrowserCaptureTest, TheServicesSayWhileACaptureWindowIsOpen)
+{
+    KeptServiceTables kept;
+    InstallBrowserCaptureServices();
+    CaptureServices& services = GetCaptureServices();
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
+    ASSERT_EQ(services.OpenScreenCaptureTool(main, nullptr, 2080, 101, 100, 64, "", 0), S_OK);
+    EXPECT_TRUE(services.IsCaptureWindowOpen());
+    EXPECT_EQ(services.CloseScreenCaptureTool(), S_OK);
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
+    // The catalogue's screen recording: the screen is the only source.
+    devices.AddScreen();
+    ASSERT_EQ(services.OpenCaptureDialogForBrowser(2667, main, 0, 58, Uploads().string().c_str()), S_OK);
+    ASSERT_NE(CCaptureDlg::Current(), nullptr);
+    EXPECT_TRUE(services.IsCaptureWindowOpen());
+    std::list<std::string> files;
+    EXPECT_EQ(services.GetCapturedFiles(&files), S_OK);
+    EXPECT_FALSE(services.IsCaptureWindowOpen());
 }
 
 TEST_F(BrowserCaptureTest, TheVideoModeIsPreparedOnceAndReleasingWithoutOneIsHarmless)

@@ -1,14 +1,18 @@
 // The content catalogue in the real program: Online > "Brinlo..." opens the
 // catalogue at the service on 127.0.0.1; a package link clicked and agreed
-// installs its files into the content folder, and a picture link with
-// "Accetta i file dopo il download" ticked joins the movie.
+// installs its files into the content folder, and with "Accetta i file dopo
+// il download" ticked a picture link, a picture of a selected part of the
+// page and a sentence of the page saved as a title take join the movie.
 #include "ExportRoadSupport.h"
 #include "LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -20,7 +24,54 @@ namespace {
 constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
-constexpr int kTakeFilesX = 677, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
+constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
+constexpr int kSnapshotX = 1027, kSaveTextX = 888;
+// A point of the title editor's face, left of its OK.
+constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX = 520;
+// The page's sentence under the picture, from its first to its last word.
+constexpr int kSentenceFromX = 26, kSentenceToX = 218, kSentenceY = 442;
+// The capture tool at the page's bottom right: a point of its face, its picture button.
+constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
+// The selection's frame and handles over the page.
+constexpr uint32_t kSelectionColor = Rgb(0xFF, 0x86, 0x33);
+
+// The selection's frame on the screen: the rows of its top and bottom
+// lines (the rows with more than 100 of its pixels), the first and last of
+// its pixels on the top line.
+bool FindSelection(const Screenshot& s, int* x, int* y, int* width, int* height)
+{
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int row = 0; row < 800; ++row) {
+        int count = 0, first = -1, last = -1;
+        for (int column = 0; column < 1280; ++column)
+            if (s.At(column, row) == kSelectionColor) {
+                ++count;
+                last = column;
+                if (first < 0)
+                    first = column;
+            }
+        if (count <= 100)
+            continue;
+        if (top < 0)
+            top = row, left = first, right = last;
+        bottom = row;
+    }
+    if (top < 0 || bottom == top)
+        return false;
+    *x = left, *y = top, *width = right - left + 1, *height = bottom - top + 1;
+    return true;
+}
+
+// The pictures in the folder but the one given.
+std::vector<fs::path> OtherPictures(const fs::path& folder, const std::string& but)
+{
+    std::vector<fs::path> found;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (strcasecmp(entry.path().extension().c_str(), ".JPG") == 0 && entry.path().filename() != but)
+                found.push_back(entry.path());
+    return found;
+}
 
 // A link's underline in the rows around y at the page's left.
 bool ShowsLinkNear(const Screenshot& s, int y)
@@ -89,15 +140,68 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     ASSERT_TRUE(Click(kPageLinkX, kPictureLinkY));
     const fs::path downloaded = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Foto.JPG";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(downloaded); })) << ReadFileText(Log());
+    // A picture of a part of the page: the tool opens with the whole page
+    // selected; the selection's top-left handle dragged in; the tool's
+    // button takes the picture.
+    ASSERT_TRUE(Click(kSnapshotX, kTakeFilesY));
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return IsDialogFace(s.At(kToolFaceX, kToolFaceY)) && FindSelection(s, &x, &y, &width, &height);
+    })) << ReadFileText(Log());
+    ASSERT_GT(width, 400);
+    ASSERT_GT(height, 300);
+    ASSERT_TRUE(Drag(x + 3, y + 3, x + 203, y + 103));
+    // The corner's handle, 20 pixels square with a black border, now lies
+    // whole on the page.
+    int movedX = 0, movedY = 0, movedWidth = 0, movedHeight = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return FindSelection(s, &movedX, &movedY, &movedWidth, &movedHeight) && movedX == x + 191 &&
+               movedY == y + 100;
+    })) << movedX - x << " " << movedY - y << ReadFileText(Log());
+    SaveScreenPng("content-browser-snapshot");
+    ASSERT_TRUE(Click(kToolPictureX, kToolPictureY));
+    const fs::path pictures = downloaded.parent_path();
+    ASSERT_TRUE(WaitUntil([&] { return OtherPictures(pictures, "Foto.JPG").size() == 1; })) << ReadFileText(Log());
+    const fs::path picture = OtherPictures(pictures, "Foto.JPG").front();
+    const CommandResult size = RunCommand({PythonInterpreter(), "-c",
+                                           "import sys\nfrom PIL import Image\nimage = Image.open(sys.argv[1])\n"
+                                           "print(image.format, *image.size)",
+                                           picture.string()});
+    EXPECT_EQ(size.output, "JPEG " + std::to_string(width - 200) + " " + std::to_string(height - 100) + "\n")
+        << picture;
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kToolFaceX, kToolFaceY)); }))
+        << "the tool closes after the picture";
+
+    // The sentence selected and saved as a title take in the texts' folder.
+    ASSERT_TRUE(Drag(kSentenceFromX, kSentenceY, kSentenceToX, kSentenceY));
+    ASSERT_TRUE(Click(kSaveTextX, kTakeFilesY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); })) << ReadFileText(Log());
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "Benvenuto"}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    const fs::path take = m_dir.Path() / "home/Documents/ORVEX Download/Testi/Benvenuto.TAK";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(take); })) << ReadFileText(Log());
+    const CommandResult titled = RunCommand({PythonInterpreter(), "-c",
+                                             "import sys\ndata = open(sys.argv[1], 'rb').read()\n"
+                                             "print(data[:4] == b'RIFF', b'Musica e foto per il tuo film.' in data)",
+                                             take.string()});
+    EXPECT_EQ(titled.output, "True True\n");
+
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     const bool closed = WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
     if (!closed)
         SaveScreenPng("content-browser-open");
     ASSERT_TRUE(closed) << ReadFileText(Log());
+    // The title take joined the movie and its editor opened: OK keeps it.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kTitleEditorFaceX, kTitleEditorFaceY)); }));
+    ASSERT_TRUE(Click(kTitleEditorOkX, kTitleEditorFaceY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kTitleEditorFaceX, kTitleEditorFaceY)); }));
     ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Catalogo"));
     const fs::path movie = m_dir.Path() / "home/Documents/tev4/Catalogo.MVM";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
     const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
     EXPECT_EQ(objects.exitCode, 0) << objects.output;
     EXPECT_NE(objects.output.find("Foto"), std::string::npos) << objects.output;
+    // Object names are cut to their record's room; the title's is its text.
+    EXPECT_NE(objects.output.find(picture.stem().string().substr(0, 24)), std::string::npos) << objects.output;
+    EXPECT_NE(objects.output.find("Musica e foto"), std::string::npos) << objects.output;
 }

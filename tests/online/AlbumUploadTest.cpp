@@ -10,6 +10,7 @@
 #include "ResourceIds.h"
 #include "core/Messages.h"
 #include "online/KebLoginDialog.h"
+#include "online/ContentBrowser.h"
 #include "online/OrvexKeb.h"
 #include "online/UploadExport.h"
 #include "platform/mfc/WinApp.h"
@@ -165,6 +166,26 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
     char folder[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
     EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
+TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
+{
+    fs::create_directories(received / "catalogue");
+    WriteFileText(received / "catalogue/Clip.ZQV", "clip bytes");
+    COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+    ASSERT_TRUE(bridge.IsComponentLoaded());
+    EXPECT_EQ(bridge.RunDownload(true), E_FAIL) << "nothing asked";
+    const fs::path target = m_dir.Path() / "Clip.ZQV";
+    bridge.downloadAddress = server.Url("/brinlo/files/Clip.ZQV");
+    bridge.downloadTarget = target.string();
+    EXPECT_EQ(bridge.RunDownload(true), S_OK);
+    EXPECT_EQ(ReadFileText(target), "clip bytes");
+    EXPECT_EQ(bridge.downloadedFile, target.string());
+    // A protected picture needs a key this program does not have.
+    bridge.protectedDownload = true;
+    EXPECT_EQ(bridge.RunDownload(true), E_FAIL);
+    EXPECT_EQ(bridge.downloadedFile, "");
+    RunOnlineServicesSetup(nullptr); // no parent: nothing runs
 }
 
 TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)

@@ -5,6 +5,8 @@
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "LoopbackServer.h"
+#include "KeptServiceTables.h"
+#include "RectCompare.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
@@ -13,6 +15,8 @@
 #include "core/ProgramVersion.h"
 #include "core/SpecialFolders.h"
 #include "model/records/ModelRecords.h"
+#include "audio/CaptureServices.h"
+#include "online/BrowserSelection.h"
 #include "online/ContentBrowser.h"
 #include "online/HtmlParser.h"
 #include "online/PageDocument.h"
@@ -38,6 +42,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <list>
+#include <tuple>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -774,4 +780,338 @@ TEST(PageAddressTest, OnlyHttpsAndLocalPlainHttpOpen)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPageAddressAllowed(c.address, c.schemes), c.allowed) << c.address << " " << c.schemes;
+}
+
+namespace {
+
+// The capture library's tools as the catalogue reaches them: this one keeps
+// what it is told and asks the catalogue what a real tool asks, by its
+// notification message.
+struct CatalogueCaptureTool {
+    HWND notify = nullptr;
+    UINT message = 0;
+    int captureCode = 0, closeCode = 0, flags = 0;
+    std::string layout;
+    UINT caption = 0;
+    std::string fileName;
+    int maxLength = 0, options = 0, resets = 0, closes = 0;
+    bool open = false;
+    std::string recordFolder;
+    int recordFlags = 0;
+    std::list<std::string> recorded;
+
+    LRESULT Send(WPARAM code, const void* data) const
+    {
+        return SendMessage(notify, message, code, reinterpret_cast<LPARAM>(data));
+    }
+};
+
+CatalogueCaptureTool* g_catalogueTool = nullptr;
+
+void UseCatalogueCaptureTool(CatalogueCaptureTool* tool)
+{
+    g_catalogueTool = tool;
+    CaptureServices& s = GetCaptureServices();
+    s.OpenScreenCaptureTool = [](CWnd*, HWND notify, UINT message, int capture, int close, int flags,
+                                 const char* layout, UINT caption) {
+        CatalogueCaptureTool& t = *g_catalogueTool;
+        if (t.open)
+            return E_OUTOFMEMORY;
+        t.open = true;
+        t.notify = notify, t.message = message, t.captureCode = capture, t.closeCode = close, t.flags = flags;
+        t.layout = layout, t.caption = caption;
+        return S_OK;
+    };
+    s.SetScreenCaptureFileName = [](const char* name, int maxLength) {
+        g_catalogueTool->fileName = name;
+        g_catalogueTool->maxLength = maxLength;
+        return g_catalogueTool->open ? S_OK : E_FAIL;
+    };
+    s.GetScreenCaptureFileName = [](std::string* name) {
+        *name = g_catalogueTool->fileName;
+        return g_catalogueTool->open ? S_OK : E_FAIL;
+    };
+    s.GetScreenCaptureOptions = [](int* options) {
+        *options = g_catalogueTool->options;
+        return S_OK;
+    };
+    s.ResetScreenCaptureTool = [] { return ++g_catalogueTool->resets, S_OK; };
+    s.CloseScreenCaptureTool = [] {
+        ++g_catalogueTool->closes;
+        g_catalogueTool->open = false;
+        return S_OK;
+    };
+    s.OpenCaptureDialogForBrowser = [](UINT id, CWnd*, int, int flags, const char* folder) {
+        g_catalogueTool->recordFolder = folder;
+        g_catalogueTool->recordFlags = flags;
+        return id == 2667 ? S_OK : E_FAIL;
+    };
+    s.GetCapturedFiles = [](std::list<std::string>* files) {
+        files->splice(files->end(), g_catalogueTool->recorded);
+        return S_OK;
+    };
+    s.OpenCaptureVideoMode = [](HWND) { return S_OK; };
+    s.IsCaptureWindowOpen = [] { return g_catalogueTool->open; };
+}
+
+RECT ScreenRectOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT Shifted(RECT rect, const RECT& by)
+{
+    OffsetRect(&rect, by.left, by.top);
+    return rect;
+}
+
+// The picture files a test made: the two JPEGs equal to the cut of the view.
+std::string ComparePictureWithView(const fs::path& shown, const fs::path& picture, const RECT& cut)
+{
+    const CommandResult compared = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import sys\nfrom PIL import Image, ImageChops, ImageStat\n"
+         "box = tuple(int(v) for v in sys.argv[3:7])\n"
+         "shown = Image.open(sys.argv[1]).convert('RGB').crop(box)\npicture = Image.open(sys.argv[2])\n"
+         "assert picture.format == 'JPEG' and picture.size == shown.size, (picture.format, picture.size)\n"
+         "diff = ImageStat.Stat(ImageChops.difference(shown, picture.convert('RGB'))).mean\n"
+         "assert max(diff) < 3, diff\n",
+         shown.string(), picture.string(), std::to_string(cut.left), std::to_string(cut.top),
+         std::to_string(cut.right), std::to_string(cut.bottom)});
+    return compared.exitCode == 0 ? "" : compared.output;
+}
+
+} // namespace
+
+TEST_F(ContentBrowserTest, TheCaptureToolAsksAboutThePageAndTakesAPictureOfTheSelection)
+{
+    KeptServiceTables kept;
+    CatalogueCaptureTool tool;
+    UseCatalogueCaptureTool(&tool);
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    const fs::path shown = m_dir.Path() / "shown.ppm";
+    const std::string pictures = GetTargetFolderForFile("test.jpg");
+    RunCatalogue(dialog, [&](HWND window) {
+        PumpPendingMessages();
+        ASSERT_TRUE(SaveWindowPixels(dialog.BrowserWindow(), shown));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_BRINLO_SNAPSHOT)));
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SNAPSHOT, 0);
+        ASSERT_TRUE(tool.open);
+        EXPECT_EQ(tool.notify, window);
+        EXPECT_EQ(tool.message, WM_BRINLO_SNAPSHOT_TOOL);
+        EXPECT_EQ(std::tie(tool.captureCode, tool.closeCode, tool.flags, tool.caption), std::tuple(101, 100, 64, 7982u));
+        EXPECT_EQ(tool.layout, "CSnapShotBrinloEx.ini");
+        // No movie: the page's title twice, then the time.
+        EXPECT_EQ(tool.fileName.rfind("Brinlo_Brinlo_", 0), 0u) << tool.fileName;
+        EXPECT_EQ(fs::path(tool.fileName).extension(), ".JPG");
+        EXPECT_EQ(tool.maxLength, 255 - static_cast<int>(pictures.size()));
+        ASSERT_NE(dialog.SelectionTracker(), nullptr);
+        RECT selection{}, client{};
+        GetClientRect(dialog.BrowserWindow(), &client);
+        EXPECT_FALSE(dialog.GetSelectionRect(&selection)) << "the whole page";
+        EXPECT_EQ(selection, client);
+
+        const RECT browser = ScreenRectOf(dialog.BrowserWindow());
+        RECT* given = nullptr;
+        EXPECT_EQ(tool.Send(3, &given), 0);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(*given, browser);
+        delete given;
+        int32_t dpi = 0;
+        bool videoMode = false;
+        EXPECT_EQ(tool.Send(9, &dpi), 0);
+        EXPECT_EQ(tool.Send(10, &videoMode), 0);
+        EXPECT_EQ(dpi, 96);
+        EXPECT_TRUE(videoMode);
+        RECT place{0, 0, 100, 50};
+        EXPECT_EQ(tool.Send(11, &place), 0);
+        EXPECT_EQ(place, (RECT{browser.right - 120, browser.bottom - 70, browser.right - 20, browser.bottom - 20}));
+        std::string layout = "kept";
+        EXPECT_EQ(tool.Send(15, &layout), 0);
+        EXPECT_EQ(layout, "kept") << "a picture has no recording layout";
+        ISelectionFrame* frame = nullptr;
+        EXPECT_EQ(tool.Send(13, &frame), 0);
+        EXPECT_EQ(frame, dialog.SelectionTracker());
+
+        // The tool's area becomes the selection, in the page's coordinates.
+        const RECT part{10, 20, 110, 70};
+        dialog.DeleteSelectionTracker();
+        const RECT area = Shifted(part, browser);
+        EXPECT_EQ(tool.Send(4, &area), 0);
+        ASSERT_NE(dialog.SelectionTracker(), nullptr);
+        EXPECT_TRUE(dialog.GetSelectionRect(&selection));
+        EXPECT_EQ(selection, part);
+        EXPECT_EQ(tool.Send(6, &given), 0);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(*given, area);
+        delete given;
+        const double ratio = 2.0;
+        EXPECT_EQ(tool.Send(5, &ratio), 0);
+        EXPECT_EQ(dialog.SelectionTracker()->AspectRatio(), 2.0);
+        EXPECT_TRUE(dialog.SelectionTracker()->IsAspectLocked());
+        EXPECT_EQ(tool.Send(8, nullptr), 0);
+        EXPECT_TRUE(dialog.SelectionTracker()->IsFrozen());
+
+        tool.fileName = "part.JPG";
+        EXPECT_EQ(tool.Send(101, nullptr), 0);
+        EXPECT_EQ(tool.closes, 1) << "without the keep option the tool closes";
+        EXPECT_EQ(dialog.SelectionTracker(), nullptr);
+    });
+    EXPECT_EQ(ComparePictureWithView(shown, fs::path(pictures) / "part.JPG", RECT{10, 20, 110, 70}), "");
+    EXPECT_EQ(dialog.produced, 1u);
+    EXPECT_EQ(dialog.GetLastDownloadFolder(), (fs::path(pictures) / "").string());
+}
+
+TEST_F(ContentBrowserTest, AKeptToolTakesMorePicturesAndNoNameLeavesThePictureFolder)
+{
+    KeptServiceTables kept;
+    CatalogueCaptureTool tool;
+    UseCatalogueCaptureTool(&tool);
+    tool.options = 0x20;
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    const fs::path pictures = fs::path(GetTargetFolderForFile("test.jpg")).parent_path();
+    RunCatalogue(dialog, [&](HWND window) {
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SNAPSHOT, 0);
+        ASSERT_TRUE(tool.open);
+        tool.fileName = "first.JPG";
+        EXPECT_EQ(tool.Send(8, nullptr), 0);
+        EXPECT_EQ(tool.Send(101, nullptr), 0);
+        EXPECT_EQ(tool.closes, 0);
+        ASSERT_NE(dialog.SelectionTracker(), nullptr) << "kept for the next picture";
+        EXPECT_FALSE(dialog.SelectionTracker()->IsFrozen());
+        // Onto an existing file only when the user agrees; No fails and resets the tool.
+        sink.QueueAnswer(IDNO);
+        EXPECT_EQ(tool.Send(101, nullptr), E_FAIL);
+        EXPECT_EQ(tool.resets, 1);
+        for (const char* name : {"../../evil.JPG", "/tmp/evil.JPG", "sub/evil.JPG"}) {
+            tool.fileName = name;
+            tool.Send(101, nullptr);
+        }
+        EXPECT_EQ(tool.Send(100, nullptr), 0);
+        EXPECT_EQ(tool.closes, 1);
+        EXPECT_EQ(dialog.SelectionTracker(), nullptr);
+    });
+    EXPECT_TRUE(fs::is_regular_file(pictures / "first.JPG"));
+    EXPECT_FALSE(fs::exists(pictures.parent_path().parent_path() / "evil.JPG"));
+    EXPECT_FALSE(fs::exists("/tmp/evil.JPG"));
+    EXPECT_FALSE(fs::exists(pictures / "sub"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.Path())) {
+        if (entry.path().filename().string().find("evil") != std::string::npos) {
+            EXPECT_EQ(entry.path().parent_path(), pictures) << entry.path();
+        }
+    }
+}
+
+TEST_F(ContentBrowserTest, TheSelectionFollowsTheMouseInsideThePageAndKeepsItsRatio)
+{
+    KeptServiceTables kept;
+    CatalogueCaptureTool tool;
+    UseCatalogueCaptureTool(&tool);
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        RECT none{};
+        EXPECT_FALSE(dialog.GetSelectionRect(&none)) << "no selection yet";
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SNAPSHOT, 0);
+        ASSERT_NE(dialog.SelectionTracker(), nullptr);
+        CBrowserSelection& selection = *dialog.SelectionTracker();
+        HWND view = dialog.BrowserWindow();
+        auto drag = [&](POINT from, POINT to) {
+            for (auto [message, at] : {std::pair{WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, to}, {WM_LBUTTONUP, to}})
+                PostMessage(view, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            // Through the windows' pre-translation, as the dialog's loop does.
+            for (MSG pending{}; PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE);)
+                app.PumpMessage();
+        };
+        // The whole page's bottom-right corner moved in; the top-right one.
+        RECT page{};
+        GetClientRect(view, &page);
+        drag({page.right - 1, page.bottom - 1}, {page.right - 51, page.bottom - 31});
+        EXPECT_EQ(selection.GetSelection(), (RECT{0, 0, page.right - 50, page.bottom - 30}));
+        drag({page.right - 51, 0}, {page.right - 101, 20});
+        EXPECT_EQ(selection.GetSelection(), (RECT{0, 20, page.right - 100, page.bottom - 30}));
+        // The bottom-right corner handle, then the inside.
+        selection.SetSelection(RECT{100, 100, 300, 200});
+        drag({299, 199}, {349, 229});
+        EXPECT_EQ(selection.GetSelection(), (RECT{100, 100, 350, 230}));
+        drag({200, 150}, {190, 140});
+        EXPECT_EQ(selection.GetSelection(), (RECT{90, 90, 340, 220}));
+        // The top-left corner and the left edge: the other sides stay.
+        drag({90, 90}, {120, 110});
+        EXPECT_EQ(selection.GetSelection(), (RECT{120, 110, 340, 220}));
+        drag({120, 165}, {100, 165});
+        EXPECT_EQ(selection.GetSelection(), (RECT{100, 110, 340, 220}));
+        selection.SetSelection(RECT{90, 90, 340, 220});
+        // Beyond the page's window the last place inside stays.
+        RECT client{};
+        GetClientRect(view, &client);
+        drag({339, 219}, {client.right + 40, client.bottom + 40});
+        const RECT clamped = selection.GetSelection();
+        EXPECT_LE(clamped.right, client.right);
+        EXPECT_LE(clamped.bottom, client.bottom);
+        // With the ratio locked the height follows the width.
+        selection.SetSelection(RECT{100, 100, 300, 200});
+        selection.SetFixedRatio(2.0);
+        selection.SetAspectLock(true);
+        drag({299, 199}, {399, 219});
+        EXPECT_EQ(selection.GetSelection(), (RECT{100, 100, 400, 250}));
+        // A frozen selection ignores the mouse, and the page gets it.
+        selection.SetFrozen(true);
+        drag({399, 249}, {349, 219});
+        EXPECT_EQ(selection.GetSelection(), (RECT{100, 100, 400, 250}));
+        // A smaller page cuts the selection to it, 2 pixels inside, and keeps the ratio;
+        // one that still fits moves back inside.
+        selection.SetFrozen(false);
+        selection.SetSelection(client);
+        selection.FitInto(RECT{0, 0, 300, 200});
+        EXPECT_EQ(selection.GetSelection(), (RECT{2, 2, 298, 150}));
+        selection.SetSelection(RECT{0, 0, 400, 100}); // wider only
+        selection.FitInto(RECT{0, 0, 300, 200});
+        EXPECT_EQ(selection.GetSelection(), (RECT{2, 2, 298, 150}));
+        selection.SetSelection(RECT{250, 150, 350, 200});
+        selection.FitInto(RECT{0, 0, 300, 200});
+        EXPECT_EQ(selection.GetSelection(), (RECT{200, 150, 300, 200}));
+        selection.SetSelection(RECT{0, 0, 100, 50});
+        selection.FitInto(RECT{0, 0, 300, 200});
+        EXPECT_EQ(selection.GetSelection(), (RECT{1, 1, 101, 51}));
+        // The window's new size reaches the selection.
+        selection.SetSelection(client);
+        SetWindowPos(window, nullptr, 0, 0, 900, 500, SWP_NOMOVE | SWP_NOZORDER);
+        RECT resized{};
+        GetClientRect(view, &resized);
+        ASSERT_FALSE(resized == client);
+        const RECT cut = selection.GetSelection();
+        EXPECT_LE(cut.right, resized.right);
+        EXPECT_LE(cut.bottom, resized.bottom);
+    });
+}
+
+TEST_F(ContentBrowserTest, AScreenRecordingGoesToTheVideoFolderAndItsFilesArriveAsDownloads)
+{
+    KeptServiceTables kept;
+    CatalogueCaptureTool tool;
+    UseCatalogueCaptureTool(&tool);
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    const fs::path videos = GetTargetFolderForFile("test.zqv");
+    const fs::path recorded = videos / "Screen 1.WMV";
+    WriteFileText(recorded, "recorded");
+    RunCatalogue(dialog, [&](HWND window) {
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SNAPSHOT, 0);
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SCREEN_RECORDING, 0);
+        EXPECT_EQ(tool.recordFolder, "") << "not while a selection is drawn";
+        tool.Send(100, nullptr);
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SCREEN_RECORDING, 0);
+        EXPECT_EQ(tool.recordFolder, videos.string());
+        EXPECT_EQ(tool.recordFlags, 58);
+        // The screen capture dialog asks for the recording's layout.
+        std::string layout;
+        tool.notify = window, tool.message = WM_BRINLO_CAPTURE_STATE;
+        EXPECT_EQ(tool.Send(15, &layout), 0);
+        EXPECT_EQ(layout, "CScreenCaptureBrinloEx.ini");
+        tool.recorded = {recorded.string()};
+        EXPECT_EQ(SendMessage(window, WM_BRINLO_SCREEN_CAPTURED, 0, 0), S_OK);
+    });
+    EXPECT_EQ(dialog.produced, 1u);
+    EXPECT_EQ(dialog.GetLastDownloadFolder(), (videos / "").string());
 }

@@ -193,13 +193,16 @@ public:
     }
     HRESULT Run(IUnknown* callback, int32_t mode, uint32_t flags) override
     {
-        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD && mode != KEB_RUN_SERVICES_UPDATE)
+        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD && mode != KEB_RUN_SERVICES_UPDATE &&
+            mode != KEB_RUN_DOWNLOAD)
             return E_NOTIMPL;
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
         if (flags == KEB_RUN_MANDATORS)
             return DeliverMandators(callback);
-        return mode == KEB_RUN_SERVICES_UPDATE ? UpdateServices(callback) : Upload(callback);
+        if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
+            return Download(callback, mode == KEB_RUN_SERVICES_UPDATE);
+        return Upload(callback);
     }
     HRESULT Reserved5() override { return E_NOTIMPL; }
     HRESULT QueryInfo(IUnknown*, KebComponentInfo* info) override
@@ -217,7 +220,10 @@ public:
     {
         if (!record)
             return E_POINTER;
-        *record = mode == KEB_RUN_ALBUM_UPLOAD || mode == KEB_RUN_SECOND_UPLOAD ? &m_mode : nullptr;
+        // The download run takes no files: it accepts no kinds.
+        *record = mode == KEB_RUN_ALBUM_UPLOAD || mode == KEB_RUN_SECOND_UPLOAD ? &m_mode
+                  : mode == KEB_RUN_DOWNLOAD                                    ? &m_downloadMode
+                                                                                : nullptr;
         return *record ? S_OK : E_INVALIDARG;
     }
     HRESULT GetRecord(KebComponentRecord* record) override
@@ -231,8 +237,9 @@ public:
     }
 
 private:
-    // The program's services settings fetched into the file it names.
-    HRESULT UpdateServices(IUnknown* callback)
+    // The file the program asks for (or its services settings) fetched
+    // into the file it names.
+    HRESULT Download(IUnknown* callback, bool settings)
     {
         KebPointer<IZqKEBCB_TralmoDownload> download(
             KebQuery<IZqKEBCB_TralmoDownload>(callback, IID_IZqKEBCB_TralmoDownload));
@@ -240,7 +247,8 @@ private:
             return E_NOINTERFACE;
         auto request = std::make_unique<KebDownloadRequest>();
         request->size = sizeof *request;
-        if (FAILED(download->GetSettingsDownloadRequest(request.get())))
+        if (FAILED(settings ? download->GetSettingsDownloadRequest(request.get())
+                            : download->GetDownloadRequest(request.get())))
             return E_FAIL;
         const std::string target = KebText(request->targetFile, sizeof request->targetFile);
         if (target.empty() || FAILED(DownloadAlbumFile(KebText(request->address, sizeof request->address), target)))
@@ -429,6 +437,7 @@ private:
     std::atomic<ULONG> m_references{1};
     IZqKEBAlbumAccess* m_album;
     KebModeRecord m_mode{};
+    KebModeRecord m_downloadMode{sizeof(KebModeRecord), {}, 0, {}};
 };
 
 } // namespace

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr char kWindowClass[] = "ZqQuadrangleTracker";
-// Handles are squares of 7 x 7 pixels centred on their point.
-constexpr int kHandleHalf = 3;
 
 bool RegisterTrackerClass(WNDPROC proc)
 {
@@ -166,6 +164,14 @@ void CQuadrangleTracker::SetHandleFlags(int flags)
     UpdateWindowShape();
 }
 
+void CQuadrangleTracker::SetHandleSize(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return;
+    m_handleSize = SIZE{width, height};
+    UpdateWindowShape();
+}
+
 void CQuadrangleTracker::SetBounds(const RECT& bounds)
 {
     m_bounds = bounds;
@@ -189,7 +195,8 @@ HCURSOR CQuadrangleTracker::GetHandleCursor(int handle) const
 RECT CQuadrangleTracker::HandleRect(int handle) const
 {
     const POINT c = handle < 4 ? m_quad.p[handle] : Middle(m_quad.p[handle - 4], m_quad.p[(handle - 3) % 4]);
-    return RECT{c.x - kHandleHalf, c.y - kHandleHalf, c.x + kHandleHalf + 1, c.y + kHandleHalf + 1};
+    const LONG left = c.x - m_handleSize.cx / 2, top = c.y - m_handleSize.cy / 2;
+    return RECT{left, top, left + m_handleSize.cx, top + m_handleSize.cy};
 }
 
 bool CQuadrangleTracker::HandleShown(int handle) const

@@ -46,6 +46,8 @@ public:
     // The colours of the handles and of the frame.
     void SetReferencePoint(COLORREF handles, COLORREF frame);
     void ShowTrackerWindow(bool show);
+    // The window the frame is drawn in, a child of the owner.
+    HWND Window() const { return m_window; }
     bool IsTrackerWindowShown() const;
     // Answers the ratio before; -1 frees it. New quadrangles keep the ratio.
     double SetFixedAspect(double aspect);
@@ -53,6 +55,8 @@ public:
     SIZE GetMinimumSize() const { return m_minimum; }
     // TRACKER_HANDLES_* bits.
     void SetHandleFlags(int flags);
+    // Handles are squares of 7 x 7 pixels centred on their point unless set.
+    void SetHandleSize(int width, int height);
     // Points are kept inside the bounds while dragging.
     void SetBounds(const RECT& bounds);
     void SetHandleCursor(int handle, HCURSOR cursor);
@@ -89,6 +93,7 @@ private:
     double m_fixedAspect = -1.0;
     SIZE m_minimum{0, 0};
     int m_handleFlags = TRACKER_HANDLES_CORNERS | TRACKER_HANDLES_EDGES | TRACKER_HANDLES_INSIDE;
+    SIZE m_handleSize{7, 7};
     RECT m_bounds{0, 0, 0, 0};
     bool m_hasBounds = false;
     HCURSOR m_cursors[TRACKER_HANDLE_COUNT]{};
