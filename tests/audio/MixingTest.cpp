@@ -505,6 +505,26 @@ TEST_F(MixingTest, AMonoTrackPairFeedsOnlyTheSidesThatAreOn)
     }
 }
 
+// A next object that cuts in where the fade-out starts leaves the fade-out no
+// frames: none of it runs through the object's output chain.
+TEST_F(MixingTest, AFadeOutCutOffAtItsStartRunsNoEffects)
+{
+    Arrangement a(1, 4000);
+    MemorySample sound(std::vector<int16_t>(2 * 2000, 1000), 2, 4096);
+    PlayListEntry* first = a.Add(0, &sound.info, 0, 1000);
+    first->ple_EndOffset = 200;
+    a.Add(0, &sound.info, 800, 1800);
+    static void* slots[2] = {nullptr, slots};
+    first->ple_AudioFX = slots;
+    first->ple_AudioFXCount = 2;
+    static std::vector<int32_t> runs;
+    runs.clear();
+    GetEffectServices().RunObjectOutputChain = [](PlayListEntry*, float*, int32_t frames) { runs.push_back(frames); };
+    PlayState ps = OpenUnit(a, 256);
+    ASSERT_EQ(Mix(ps, 700, 256), 1);
+    EXPECT_EQ(runs, std::vector<int32_t>{100}); // the body's last 100 frames
+}
+
 TEST_F(MixingTest, SourceStreamOfAnObjectWithMarkers)
 {
     std::vector<int16_t> values(2 * 500);
