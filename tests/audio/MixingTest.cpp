@@ -473,6 +473,58 @@ TEST_F(MixingTest, MonoTrackPairFeedsLeftAndRight)
     }
 }
 
+// The right member of a mono pair adds the pair to the master only with the
+// channels whose tracks are on (flag 0x40 of each mix track).
+TEST_F(MixingTest, AMonoTrackPairFeedsOnlyTheSidesThatAreOn)
+{
+    struct Case {
+        bool leftOn, rightOn;
+        float left, right;
+    };
+    const Case cases[] = {{true, true, 0.25f, -0.125f}, {true, false, 0.25f, 0.0f}, {false, true, 0.0f, -0.125f},
+                          {false, false, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Arrangement a(2, 10000);
+        for (int i = 0; i < 2; ++i) {
+            a.tracks[static_cast<size_t>(i)]->si_Channels = 1;
+            a.tracks[static_cast<size_t>(i)]->si_MediaFlags = i == 0 ? MF_TRACK_L : MF_TRACK_R;
+        }
+        ResetProjectMixSettings(&a.project);
+        for (int i = 0; i < 2; ++i)
+            if (!(i == 0 ? c.leftOn : c.rightOn))
+                GetTrackMixState(a.tracks[static_cast<size_t>(i)].get())->mixTrack->mt_Flags &= ~0x40u;
+        MemorySample left(std::vector<int16_t>(1000, 8192), 1, 4096);
+        MemorySample right(std::vector<int16_t>(1000, -4096), 1, 4096);
+        a.Add(0, &left.info, 0, 1000);
+        a.Add(1, &right.info, 0, 1000);
+        PlayState ps = OpenUnit(a, 256);
+        std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 512, 0.0f);
+        ASSERT_EQ(Mix(ps, 0, 256), 1);
+        EXPECT_FLOAT_EQ(unit.pu_MixBuffer[0], c.left) << c.leftOn << c.rightOn;
+        EXPECT_FLOAT_EQ(unit.pu_MixBuffer[1], c.right) << c.leftOn << c.rightOn;
+    }
+}
+
+// A next object that cuts in where the fade-out starts leaves the fade-out no
+// frames: none of it runs through the object's output chain.
+TEST_F(MixingTest, AFadeOutCutOffAtItsStartRunsNoEffects)
+{
+    Arrangement a(1, 4000);
+    MemorySample sound(std::vector<int16_t>(2 * 2000, 1000), 2, 4096);
+    PlayListEntry* first = a.Add(0, &sound.info, 0, 1000);
+    first->ple_EndOffset = 200;
+    a.Add(0, &sound.info, 800, 1800);
+    static void* slots[2] = {nullptr, slots};
+    first->ple_AudioFX = slots;
+    first->ple_AudioFXCount = 2;
+    static std::vector<int32_t> runs;
+    runs.clear();
+    GetEffectServices().RunObjectOutputChain = [](PlayListEntry*, float*, int32_t frames) { runs.push_back(frames); };
+    PlayState ps = OpenUnit(a, 256);
+    ASSERT_EQ(Mix(ps, 700, 256), 1);
+    EXPECT_EQ(runs, std::vector<int32_t>{100}); // the body's last 100 frames
+}
+
 TEST_F(MixingTest, SourceStreamOfAnObjectWithMarkers)
 {
     std::vector<int16_t> values(2 * 500);

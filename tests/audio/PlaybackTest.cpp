@@ -230,6 +230,28 @@ TEST_F(PlaybackTest, AStopRepaintsThePlayCursorAndTheMixerOfTheProject)
     GetMixerServices().RefreshMixer = nullptr;
 }
 
+// A stop moves the play cursor to where playback stood, frame 0 included,
+// unless it is told to keep the cursor or the position is not valid.
+TEST_F(PlaybackTest, AStopMovesThePlayCursorToAValidStopPosition)
+{
+    static std::vector<int32_t> moved;
+    GetViewServices().MovePlayCursorTo = [](ProjektInfo*, int32_t position) { moved.push_back(position); };
+    const struct {
+        int32_t position;
+        bool keepCursor;
+        std::vector<int32_t> moved;
+    } cases[] = {{0, false, {0}}, {1234, false, {1234}}, {-1, false, {}}, {0, true, {}}};
+    for (const auto& c : cases) {
+        moved.clear();
+        ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+        Play(1);
+        PlayUnits[0].pu_PlayPosition = c.position;
+        StopPlaybackAndLocate(nullptr, c.keepCursor);
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(moved, c.moved) << c.position << " " << c.keepCursor;
+    }
+}
+
 TEST_F(PlaybackTest, LocateWhilePlayingStopsAndPlaysFromTheNewPlace)
 {
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);

@@ -276,6 +276,24 @@ TEST(ChannelBuffers, ProcessedReadsKeepTheStreamsApartAndTheBeatsFrames)
     EXPECT_EQ(markers[0].position, 160 - 100);
 }
 
+// A reader of one channel gets the stream a plain read gets.
+TEST(ChannelBuffers, OneChannelIsReadAsThePlainStream)
+{
+    GainEffect e;
+    CountingSource source({0});
+    AEOwnerData owner;
+    StartRun(e, PLAY_MODE_ASYNCHRON, 6, 6, 400);
+    Connect(e, source, owner);
+    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    std::vector<int16_t> a(200, -1);
+    CAEMultiChannelBuffer given;
+    given.SetChannel(0, a.data(), 400);
+    ASSERT_NE(e.ReadProcessedData(400, false, &given), nullptr);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(a[static_cast<size_t>(i)], i) << i;
+    EXPECT_EQ(source.fills, 1);
+}
+
 // In place, each channel over the length to process.
 TEST(ChannelBuffers, SynchronChannelsAreProcessedInPlace)
 {

@@ -497,6 +497,29 @@ TEST_F(ProcessedDataTest, TheUnusedTailOfAReadIsReadAgain)
     EXPECT_EQ(e.SetDataBufferPosition(reinterpret_cast<const uint8_t*>(again) + 100, 4), -3); // behind the last block
 }
 
+// An owner that lets the effect fill its buffer: the first fill starts the
+// local run, later fills go on from where it stands; without a global run
+// the start fails and the buffer is silence.
+TEST_F(ProcessedDataTest, FillingABufferStartsTheLocalRunOnce)
+{
+    AEOwnerData owner;
+    std::vector<int16_t> block(200, 7);
+    EXPECT_LT(e.FillAudioBufferAsynchron(block.data(), 400, &owner, 0, 6, 6, &Fill), 0);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int16_t v) { return v == 0; }));
+
+    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_ASYNCHRON);
+    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
+    fills.clear();
+    counter = 0;
+    for (int16_t first : {0, 200}) {
+        ASSERT_EQ(e.FillAudioBufferAsynchron(block.data(), 400, &owner, 0, 6, 6, &Fill), 0);
+        EXPECT_EQ(block[0], 2 * first);
+        EXPECT_EQ(block[199], 2 * (first + 199));
+    }
+    EXPECT_EQ(fills, (std::vector<int32_t>{400, 400}));
+    e.GlobalPlayStop();
+}
+
 TEST(EffectProcessing, WetDryMixesTheDrySignalBack)
 {
     std::vector<float> wet = {1.0f, 1.0f}, dry = {0.0f, 0.0f}, out(2);
@@ -556,6 +579,22 @@ TEST(EffectQueries, BlockLengthsAreCountedIn16BitMonoBytes)
     playSpec.words[1] = 8192;
     e.SetPlaySpec(&playSpec);
     EXPECT_EQ(e.GetPreferredBlockSize(), 2048);
+}
+
+// Weights by type, at both ends of every range.
+TEST(EffectQueries, ProcessingWeightsFollowTheTypeRanges)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {21, 0},  {22, 5},  {38, 5},   {39, 0},   {40, 0},   {41, 5},   {58, 5},   {59, 0},  {60, 0},  {61, 3},
+        {78, 3},  {79, 0},  {80, 0},   {81, 3},   {98, 3},   {99, 0},   {100, 0},  {101, 3}, {118, 3}, {119, 0},
+        {120, 0}, {121, 3}, {138, 3},  {139, 0},  {170, 0},  {171, 3},  {188, 3},  {189, 0}, {202, 0}, {203, 10},
+        {204, 0}, {209, 0}, {210, 4},  {211, 0},  {236, 0},  {237, 5},  {238, 0},  {239, 15}, {240, 0}, {353, 10},
+        {363, 10}, {399, 0}, {400, 5}, {401, 5},  {402, 0}};
+    PlainEffect e;
+    for (const auto& [type, weight] : cases) {
+        e.SetEffectType(type);
+        EXPECT_EQ(e.GetProcessingWeight(), weight) << type;
+    }
 }
 
 TEST(EffectQueries, ParameterBuffersBySizeCountAndText)

@@ -302,6 +302,13 @@ TEST_F(CaptureRunTest, MissingFilesAddNothingButTheJobStillCounts)
     EXPECT_FALSE(AddRecordItemToArrangement(job, nullptr, &added, 0, false));
     job->Release();
     EXPECT_EQ(CountObjects(movieVip), 0);
+
+    // A recording that added nothing does not name an unnamed movie.
+    ArrangementBuilder current(4);
+    const std::string name = current.vip->pi_FileName;
+    ASSERT_TRUE(CaptureInto(current.vip, {Job({dir / "media/none.avi"}, 0)}));
+    EXPECT_EQ(std::string(current.vip->pi_FileName), name);
+    CurrentMovie() = movieVip;
 }
 
 TEST_F(CaptureRunTest, TheFiveKeptCaptureOptionsLeaveTheRestOfTheOptionWord)

@@ -1,3 +1,4 @@
+#include "capture/DVRecord.h"
 #include "capture/DVRecordFields.h"
 #include "capture/DVRecordJobs.h"
 #include "capture/DVRecordList.h"
@@ -60,6 +61,24 @@ TEST(DVRecordFieldsTest, RowsNameTheJobsState)
     job->UpdateFileFlag();
     EXPECT_EQ(DvRecordRowText(*job, "/x/Registra.AVI", 25).substr(0, 28), "Registra.AVI(pronto)(pronto)");
     job->Release();
+}
+
+// A title is taken while one of its lettered variants A to X exists; the
+// letter Y and the title itself leave it free.
+TEST(DVRecordFieldsTest, ATitleIsTakenByItsLetteredVariantsAToX)
+{
+    tev::test::TempDir dir;
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    CDVRecord dialog(IDD_DV_RECORD, nullptr, 0, nullptr, nullptr);
+    const std::string video = (dir.Path() / "clip.AVI").string();
+    for (const char* name : {"clip.AVI", "clipY.AVI"})
+        tev::test::WriteFileText(dir.Path() / name, "");
+    EXPECT_FALSE(dialog.FileNameTaken(video.c_str()));
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    tev::test::WriteFileText(dir.Path() / "clipX.AVI", "");
+    EXPECT_TRUE(dialog.FileNameTaken(video.c_str()));
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 using ScriptedTime = tev::test::Scripted<CDVRecordTime>;

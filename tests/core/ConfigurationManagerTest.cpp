@@ -188,6 +188,48 @@ TEST_F(ConfigManagerTest, UserDirectoriesEntryOutsideTheUsersFoldersIsIgnored)
     EXPECT_EQ(manager.GetUserConfigPath(), Root("home/.config/ORVEX/TestProg/"));
 }
 
+// The user's own application-data and documents folders are roots for the
+// user running the program only: another name's entry there is not counted.
+TEST_F(ConfigManagerTest, OnlyTheCurrentUsersEntryMayLieInTheirOwnFolders)
+{
+    InstallCfg("[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
+    std::string content = InstallContent("TestProg");
+    const std::string mine = Root("home/.config/mine"), theirs = Root("home/Documents/theirs");
+    fs::create_directories(mine);
+    fs::create_directories(theirs);
+    tev::test::WriteFileText(mine + "/a.txt", "abc");
+    tev::test::WriteFileText(theirs + "/b.txt", "1234567");
+    tev::test::WriteFileText(content + "tev4.ini", "[UserDirectories]\n" + GetCurrentUserName() + "=" + mine +
+                                                       "\nno-such-user-of-tev4=" + theirs + "\n");
+    CConfigurationManager manager(m_program.c_str());
+    EXPECT_EQ(manager.GetUserDirectoriesSize(), 3u);
+}
+
+// The ini files a reset lets go of are read again, with what changed on disk.
+TEST_F(ConfigManagerTest, AResetReadsTheIniFilesAgain)
+{
+    CConfigurationManager manager(m_program.c_str());
+    ASSERT_NE(manager.GetSharedIniFile(), nullptr);
+    EXPECT_EQ(manager.GetSharedIniFile()->GetCString("Test", "Key", "none", nullptr), "none");
+    tev::test::WriteFileText(manager.GetSharedIniPath(), "[Test]\nKey=changed\n");
+    manager.Reset();
+    ASSERT_NE(manager.GetSharedIniFile(), nullptr);
+    EXPECT_EQ(manager.GetSharedIniFile()->GetCString("Test", "Key", "none", nullptr), "changed");
+}
+
+// A path of two characters is a drive's root only when it names a drive.
+TEST_F(ConfigManagerTest, OnlyADriveNameIsTakenForARoot)
+{
+    struct Folders : CConfigurationManager {
+        using CConfigurationManager::CConfigurationManager;
+        using CConfigurationManager::EnsureFolder;
+    } manager(m_program.c_str());
+    ASSERT_FALSE(fs::exists("/Q"));
+    EXPECT_FALSE(manager.EnsureFolder("/Q", true, nullptr, true));
+    EXPECT_TRUE(manager.EnsureFolder("C:", true, nullptr, true));
+    EXPECT_TRUE(manager.EnsureFolder("/", true, nullptr, true));
+}
+
 TEST_F(ConfigManagerTest, ChangingTheProfileMode)
 {
     InstallCfg("[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");

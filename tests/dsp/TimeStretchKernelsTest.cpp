@@ -95,6 +95,25 @@ TEST(TimeStretchKernels, TransientEdges)
         frames[i] = 1.0f;
     FindTransientEdges(frames.data(), 1000, 1000, 2000, false, &before, &after);
     EXPECT_EQ(before, 300);
+
+    // No silence and no quiet block: the edge is where the crossings stop,
+    // the one nearest the position (blocks 7 to 9 cross, 3 to 6 do not, 0 to
+    // 2 cross again), one block after the change.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const size_t block = i / 200;
+        const bool crossing = i < 2000 && (block <= 2 || block >= 7);
+        frames[i] = crossing && i % 2 == 0 ? -50.0f : 50.0f;
+    }
+    FindTransientEdges(frames.data(), 1000, 1000, 2000, false, &before, &after);
+    EXPECT_EQ(before, 100);
+    EXPECT_EQ(after, 0);
+
+    // A first half of nine and a half blocks is measured in nine: the last
+    // block, not measured, is the silence edge before the quiet fourth one.
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = i / 200 == 3 ? 0.0f : i % 2 ? 100.0f : -100.0f;
+    FindTransientEdges(frames.data(), 950, 950, 1950, false, &before, &after);
+    EXPECT_EQ(before, 0);
 }
 
 TEST(TimeStretchKernels, PhaseVocoderFirstFrameReturnsItsInput)

@@ -215,6 +215,19 @@ TEST_F(MarkersTest, PositionMarkersSpreadOverTheBlock)
     EXPECT_EQ(b.vip->pi_UndoPICount, after);
 }
 
+TEST_F(MarkersTest, SettingANumberedPositionMarkerAgainMovesIt)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 5500;
+    for (int32_t at : {1000, 3000}) {
+        b.vip->RangeInfo.ri_Left = at;
+        SetPositionMarker(b.vip, 3, false);
+        MarkerListEntry* m = FindCursorEntry(b.vip, MARKER_POSITION, "3");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->mle_StartSample, at);
+    }
+}
+
 TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
 {
     ArrangementBuilder b(1);

@@ -1,6 +1,7 @@
 // Standard MIDI Files: what the writer puts down byte by byte and mido reads
 // back, what mido writes and the reader hands on, the header cases, and
 // damaged files the reader stops at.
+#include "OpenDescriptors.h"
 #include "TestSupport.h"
 
 #include "music/SmfFile.h"
@@ -266,11 +267,7 @@ TEST_F(SmfFiles, HeaderCases)
         CloseFile(stream);
     }
     // Reading, whether the file is taken or refused, leaves no handle open.
-    const auto openHandles = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator{});
-    };
-    const auto handlesBefore = openHandles();
+    const int handlesBefore = OpenDescriptors();
     SmfFile* file = nullptr;
     int format = -1;
     ASSERT_EQ(SmfOpen(&file, Path("rmid.mid").c_str(), &format, 'r'), 1);
@@ -283,7 +280,7 @@ TEST_F(SmfFiles, HeaderCases)
     Write(Path("short.mid"), Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
     EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'r'), -1);
     EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'x'), -1);
-    EXPECT_EQ(openHandles(), handlesBefore);
+    EXPECT_EQ(OpenDescriptors(), handlesBefore);
 }
 
 TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)

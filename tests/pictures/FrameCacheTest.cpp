@@ -180,7 +180,7 @@ TEST(FrameCacheTest, ManyThreadsRequestAtOnce)
 // another source's request is still served.
 TEST(FrameCacheTest, AForgottenSourceIsNoLongerReadFrom)
 {
-    std::atomic<bool> entered{false}, release{false}, forgotten{false};
+    std::atomic<bool> entered{false}, release{false}, forgotten{false}, keptAfterForgetting{false};
     std::atomic<int> madeOfGone{0};
     ProjektInfo gone{}, kept{};
     CDynamicFrameCache cache(
@@ -190,6 +190,12 @@ TEST(FrameCacheTest, AForgottenSourceIsNoLongerReadFrom)
                 while (!release)
                     std::this_thread::yield();
                 ++madeOfGone;
+            }
+            if (source == &kept) {
+                const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!forgotten && std::chrono::steady_clock::now() < ceiling)
+                    std::this_thread::yield();
+                keptAfterForgetting = forgotten.load();
             }
             return CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
         },
@@ -216,6 +222,7 @@ TEST(FrameCacheTest, AForgottenSourceIsNoLongerReadFrom)
     forget.join();
     cache.WaitIdle();
     EXPECT_EQ(madeOfGone, 1) << "only the frame that was being made";
+    EXPECT_TRUE(keptAfterForgetting) << "the forgetting goes on once that frame is made, not after the queue";
     for (const CDynamicFrameCache::FrameView& f : cache.ListFrames())
         EXPECT_NE(f.source, &gone);
     EXPECT_EQ(cache.Count(), 1u) << "the other source's frame";

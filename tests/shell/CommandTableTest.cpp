@@ -665,6 +665,9 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         return 0;
     };
     GetTransportServices().GetPreviewState = [] { return previewState; };
+    GetEffectServices().OpenGaterDialog = [](ProjektInfo*) { calls.push_back("gater"); };
+    GetEffectServices().OpenLoopFinderDialog = [](ProjektInfo*) { calls.push_back("loop finder"); };
+    GetTempoServices().RunBpmFinderDialog = [](ProjektInfo*) { calls.push_back("bpm finder"); };
     GetTransportServices().TransportShuttleBackward = [](int fast, int step) {
         calls.push_back("shuttle back " + std::to_string(fast) + " " + std::to_string(step));
     };
@@ -694,6 +697,9 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         {"stop or explore, no preview state", 33102, nothing, {"explorer 15"}},
         {"shuttle", 36812, nothing, {"shuttle back 1 1"}},
         {"content service", 34738, nothing, {"content 1 308 6 1"}},
+        {"gater", 33147, nothing, {"gater"}},
+        {"loop finder", 33427, nothing, {"loop finder"}},
+        {"tempo finder", 33425, nothing, {"bpm finder"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -229,6 +229,24 @@ TEST_F(CrashServiceTest, NewestUsableRescueFileAndItsRestore)
     EXPECT_TRUE(std::filesystem::exists(m_crash + "Other.MFI"));
 }
 
+// A rescued movie comes back under its name before the crash, as a movie
+// file of the project folder.
+TEST_F(CrashServiceTest, ARestoredMovieTakesItsNameBeforeTheCrash)
+{
+    GetViewServices().OpenProjectInteractive = [](const char* path) {
+        g_opened = std::make_unique<ProjektInfo>();
+        g_opened->pi_Kind = PROJEKT_KIND_VIP;
+        std::snprintf(g_opened->pi_FileName, sizeof g_opened->pi_FileName, "%s", GetFileNameString(path).c_str());
+        return g_opened.get();
+    };
+    const std::string rescue = m_crash + "Urlaub_Crash_05032027_140709.MVM";
+    WriteFileText(rescue, "movie");
+    ASSERT_TRUE(RestoreRescuedProject(rescue));
+    EXPECT_STREQ(g_opened->pi_FileName, "Urlaub.MVM");
+    EXPECT_EQ(std::string(g_opened->pi_DirName), Root("projects/"));
+    EXPECT_FALSE(std::filesystem::exists(rescue));
+}
+
 // The movies the restored disc project shows are saved into the project
 // folder too, never into the crash folder where old rescue files go.
 TEST_F(CrashServiceTest, TheShownMoviesOfARestoredDiscProjectMoveToTheProjectFolder)

@@ -251,6 +251,8 @@ TEST_F(ProgramSettingsTest, FoldersFallBackToTheirDefaultsAndAMissingContentFold
     EXPECT_TRUE(std::filesystem::is_directory(capture));
     EXPECT_NE(std::string(r.TempDirectory).find("Disc Images/"), std::string::npos);
     EXPECT_NE(std::string(r.AFXDirectory).find("AudioEffects/"), std::string::npos);
+    EXPECT_NE(std::string(r.OverlayFXDirectory).find("OverlayFX/"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(r.OverlayFXDirectory)) << r.OverlayFXDirectory;
     EXPECT_NE(std::string(r.VidRecMC_LastFotosPath), "");
     EXPECT_EQ(std::string(r.VidRecMC_LastFotosPath), std::string(r.VidRecMC_DefaultFotosPath));
 }

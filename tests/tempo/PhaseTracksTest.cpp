@@ -188,6 +188,25 @@ TEST(PhaseTracks, TheOutputBeatsAreTheHitsAndThePredictedBeatsBetween)
     EXPECT_EQ(t.beat25, 0);
 }
 
+// A beat predicted on the block's first frame is placed in it; one on the
+// frame after the block's last is left to the next block. The block is
+// shorter than a period: no beat follows in it.
+TEST(PhaseTracks, APredictedBeatBelongsToTheBlockItFallsIn)
+{
+    constexpr int32_t blockEnd = kPeriod + kPeriod / 2;
+    for (const auto& [at, written] : {std::pair{kPeriod, 1}, std::pair{blockEnd, 0}}) {
+        Fixture f;
+        OnsetDetector detector;
+        std::array<int32_t, 100> ring{};
+        TempoTrack& follow = f.estimation.tracks[kTrack];
+        follow.anchorPosition = 0;
+        follow.predicted[0] = at;
+        follow.predictedAt = 1;
+        f.phases.Update(f.estimation, detector, ring, kPeriod, blockEnd, kTrack);
+        EXPECT_EQ(f.phases[kTrack].written, written) << at;
+    }
+}
+
 // The reference statistics name the beat after the twelfth and the 25th;
 // beats half a period off the grid make the half bin dominant.
 TEST(PhaseTracks, TheReferenceStatisticsFollowTheBeats)

@@ -59,3 +59,23 @@ TEST(TempoTracks, TheChosenPhaseTracksSiblingsTakeItsBeatsWhileFollowingTheAlter
     EXPECT_EQ(strict.tracks[kChosen].beatsFollowed, chosen.beatsFollowed);
     EXPECT_EQ(strict.tracks[91].beatsFollowed, 0) << "the peaks' tracks follow alone";
 }
+
+// Of two onsets as far from the expected beat, one early and one late, the
+// first in the table is the beat.
+TEST(TempoTracks, OfTwoEquallyNearOnsetsTheFirstIsTheBeat)
+{
+    TempoEstimation e;
+    e.seedPhaseTracks = [](TempoEstimation&) {};
+    e.strict = 1;
+    e.result.onsets[0] = kAnchor + kPeriod - 100;
+    e.result.onsets[1] = kAnchor + kPeriod + 100;
+    TempoTrack& t = e.tracks[kChosen];
+    t.seedTempo = 120;
+    t.anchorPosition = kAnchor;
+    t.active = t.needsInit = 1;
+    t.number = kChosen;
+    constexpr int32_t followBehind = 120000; // how far a track stays behind the analysis
+    e.analysedPosition = kAnchor + followBehind + kPeriod * 6 / 5 + 10; // one beat due
+    t.Follow(e);
+    EXPECT_EQ(t.lastBeat, kAnchor + kPeriod - 100);
+}

@@ -3,6 +3,7 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FolderScanner.h"
 #include "platform/mmio/FileSystem.h"
+#include "OpenDescriptors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +132,10 @@ TEST_F(ExplorerFolderScanner, ListenersDecideLastButNotForDrives)
 TEST_F(ExplorerFolderScanner, AFolderThatCannotBeOpenedListsNothing)
 {
     CZQWin32FolderScanner scanner;
-    const auto descriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
-    const auto before = descriptors();
+    const int before = OpenDescriptors();
     for (int again = 0; again < 3; ++again)
         delete scanner.GetFirstEntry(m_dir.Path().string(), nullptr);
-    EXPECT_EQ(descriptors(), before + 1); // only the last listing is open
+    EXPECT_EQ(OpenDescriptors(), before + 1); // only the last listing is open
     EXPECT_TRUE(scanner.CanOpenFolder(m_dir.Path().string()));
     EXPECT_FALSE(scanner.CanOpenFolder(m_dir / "missing"));
     EXPECT_EQ(scanner.GetFirstEntry(m_dir / "missing", nullptr), nullptr);

@@ -2,6 +2,7 @@
 // against python's own listing of the same folders.
 #include "explorer/library/DirectoryScanner.h"
 #include "platform/mmio/FileSystem.h"
+#include "OpenDescriptors.h"
 #include "PrivateMounts.h"
 #include "TestSupport.h"
 
@@ -75,8 +76,6 @@ TEST(ExplorerScanner, AFolderListsAsPythonSeesIt)
     // A second listing starts over and gives the same.
     EXPECT_EQ(Listing(scanner), python.output);
 }
-
-int OpenDescriptors() { return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {})); }
 
 TEST(ExplorerScanner, AFolderNamedWithABackslashListsAndAListingStartedAgainClosesTheFirst)
 {

@@ -232,6 +232,21 @@ TEST_F(ButtonFixture, EachStateShowsItsPicture)
     EXPECT_EQ(sample(), kDisabled);
 }
 
+TEST_F(ButtonFixture, APressDraggedOutAndBackInIsShownAgain)
+{
+    Make(11);
+    const auto sample = [&] { return PixelAt(kX + 40, kY + 20); };
+    Press(40, 20, true);
+    ASSERT_EQ(sample(), kPressed);
+    InjectMouseMove(kX + 190, kY + 110);
+    PumpMessages();
+    EXPECT_NE(sample(), kPressed) << "outside the button the press is not shown";
+    InjectMouseMove(kX + 40, kY + 20);
+    PumpMessages();
+    EXPECT_EQ(sample(), kPressed);
+    Press(40, 20, false);
+}
+
 TEST_F(ButtonFixture, DisabledWithoutPictureShowsGreyStandard)
 {
     CZQ_UniButton* b = Make(12);

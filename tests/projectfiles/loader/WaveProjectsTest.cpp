@@ -1,4 +1,5 @@
 #include "LoaderFixture.h"
+#include "OpenDescriptors.h"
 #include "model/SmallRecords.h"
 
 #include <filesystem>
@@ -205,8 +206,10 @@ TEST_F(WaveProjects, OldStyleImportCountsEveryChannelAgainstTheMemoryLimit)
     // counted. Every channel counts, so it becomes a disk sample.
     const std::string stereo = Tone("stereo.wav", 44100, 2, 15.0);
     const std::string mono = Tone("mono.wav", 44100, 1, 15.0);
+    const int descriptors = OpenDescriptors();
     ProjektInfo* m = ImportFileNameOldStyle(mono.c_str(), 0, 0, 0, nullptr, 120.0f);
     ASSERT_NE(m, nullptr);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the file is closed after its import";
     EXPECT_TRUE(m->pi_MediaFlags & MF_MEMORY) << "1.3 MB of mono stays in memory";
     ProjektInfo* s = ImportFileNameOldStyle(stereo.c_str(), 0, 0, 0, nullptr, 120.0f);
     ASSERT_NE(s, nullptr);
@@ -295,6 +298,21 @@ TEST_F(WaveProjects, DeletingTheFilesOfASampleProject)
     EXPECT_FALSE(std::filesystem::exists(hdp));
     EXPECT_FALSE(std::filesystem::exists(header));
     EXPECT_TRUE(std::filesystem::exists(wav)) << "the media file stays";
+
+    // A project of two samples has a header file for each.
+    WriteSampleProject(hdp, wav, 1600, 1, 8000, nullptr);
+    {
+        std::fstream file(hdp, std::ios::binary | std::ios::in | std::ios::out);
+        const int32_t two = 2;
+        file.seekp(20 + 8); // the sample count in the SHDP chunk
+        file.write(reinterpret_cast<const char*>(&two), 4);
+    }
+    const std::string second = dir / "media/gone.H1";
+    std::ofstream(header) << "peaks";
+    std::ofstream(second) << "peaks";
+    EXPECT_TRUE(DeleteSampleFiles(hdp.c_str(), false, nullptr));
+    for (const std::string& gone : {hdp, header, second})
+        EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
 }
 
 // Closing a disk project takes with it the files it made itself, and only
@@ -400,7 +418,10 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     o->ple_EndZeit = o->ple_TempEndZeit = 5000;
     InsertObjectSorted(o, FirstEntry<SampleInfo>(&vip->pi_SampleInfoList), true);
     vip->pi_SyncTime = 2000;
-    EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, 3000), o);
+    ASSERT_EQ(o->ple_StartZeit, 0);
+    for (int32_t at : {0, 3000, 5000}) // both ends belong to the object
+        EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, at), o) << at;
+    EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, -1), nullptr);
     EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, 5001), nullptr);
     EXPECT_EQ(FindObjectWithSyncReferenceAt(source, 3000), nullptr) << "only arrangements";
     SetTempoMatchOptions(0, 0, 0);

@@ -347,6 +347,7 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     a->ple_ObjectGroupWord = 5;
     a->ple_Tsps.ts_RateFactor = 1.25f;
     a->ple_Tsps.ts_Mode = 2;
+    a->ple_OrigStartSample = 250; // not the start sample, which a reader would take without it
     RubberCurve* volume = GetRubberCurve(a, 0, true);
     ASSERT_NE(volume, nullptr);
     AppendCurvePoint(volume, 0, 1000, 0, 0.0);
@@ -989,6 +990,30 @@ TEST_F(ObjectReading, ALayoutOnlySaveKeepsTracksWithoutObjectsOrMedia)
     EXPECT_EQ(lastWalk.find("phys"), std::string::npos) << lastWalk;
     EXPECT_EQ(lastWalk.find("obj0"), std::string::npos) << lastWalk;
     EXPECT_NE(lastWalk.find("trck1"), std::string::npos) << lastWalk;
+}
+
+// The effects kept as bits of flag word C are written there, and read back.
+TEST(FileEffects, TheEffectsOfFlagWordCTravelInIt)
+{
+    const std::pair<int32_t, uint32_t> inC[] = {{48, 0x20},  {49, 0x40},     {22, 0x2},      {21, 0x1},     {20, 0x8},
+                                                {19, 0x800}, {18, 0x400},    {17, 0x4},      {16, 0x10},    {52, 0x8000},
+                                                {53, 0x10000}, {55, 0x20000}, {54, 0x40000}};
+    for (const auto& [id, bit] : inC) {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_FXActive.Set(id);
+        uint8_t r[FILE_EFFECTS_SIZE];
+        FillFileEffects(o, r, false, false);
+        uint32_t a = 0, c = 0;
+        std::memcpy(&a, r, 4);
+        std::memcpy(&c, r + 8, 4);
+        EXPECT_EQ(c & bit, bit) << id;
+        EXPECT_EQ(a & bit, 0u) << id;
+        PlayListEntry* back = CreatePlayListEntry(__FILE__, __LINE__);
+        ApplyFileEffects(back, r, FILE_EFFECTS_VERSION, nullptr);
+        EXPECT_TRUE(back->ple_FXActive.IsSet(id)) << id;
+        FreePlayListEntry(o);
+        FreePlayListEntry(back);
+    }
 }
 
 TEST(TrackLoadProgress, PositionAndText)

@@ -379,12 +379,15 @@ TEST_F(LoopFinder, StoppingEndsTheTapsAndShowsTheLoopsStart)
     int32_t index = -2;
     std::string hint;
     std::pair<int32_t, int32_t> range, view;
+    bool playingOn = false;
     Run([&](CFindBPM& finder) {
         FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 10 * kRate;
         SetPlayingFlag(true);
         MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
         finder.PreTranslateMessage(&key); // the end marker joins the start, the whole sound plays
         FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 12 * kRate;
+        AdvanceUserClock(500);
+        finder.PreTranslateMessage(&key); // the second tap: the sequence's time runs
         MSG space{finder.m_hWnd, WM_CHAR, ' ', 0, 0, {}};
         EXPECT_TRUE(finder.PreTranslateMessage(&space));
         index = finder.TapIndex();
@@ -392,8 +395,14 @@ TEST_F(LoopFinder, StoppingEndsTheTapsAndShowsTheLoopsStart)
         range = {finder.Source()->RangeInfo.ri_Left, finder.Source()->RangeInfo.ri_Right};
         const TrackViewRect& v = wave.sample->si_Views[0];
         view = {v.tv_FirstPos, v.tv_LastPos};
+        // The ended sequence's time running out stops no later playback.
+        SetPlayingFlag(true);
+        AdvanceUserClock(2100);
+        Pump();
+        playingOn = IsPlaying(nullptr, 0);
         Click(finder, IDC_LOOPF_CANCEL);
     });
+    EXPECT_TRUE(playingOn);
     EXPECT_EQ(index, -1);
     EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
     EXPECT_EQ(range, std::make_pair(10 * kRate, 12 * kRate));
