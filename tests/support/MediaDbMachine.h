@@ -34,14 +34,23 @@ inline int FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
+// The machine's database server listens on a free loopback port: tests side
+// by side each start their own, and one on the default port would leave
+// the others' logins waiting for a server that is not theirs. The port.
+inline int UseFreeDatabasePort()
+{
+    const int free = FreeLoopbackPort();
+    uint32_t port = static_cast<uint32_t>(free);
+    zqdba::RegSetValueDB("ServerPort", REG_DWORD, &port, sizeof port, HKEY_LOCAL_MACHINE);
+    return free;
+}
+
 class MediaDbMachine {
 public:
     void Prepare()
     {
         IsolateUserFolders(m_root.Path());
-        m_port = FreeLoopbackPort();
-        uint32_t port = static_cast<uint32_t>(m_port);
-        zqdba::RegSetValueDB("ServerPort", REG_DWORD, &port, sizeof port, HKEY_LOCAL_MACHINE);
+        m_port = UseFreeDatabasePort();
     }
     // Stops the instance's server by its pid.
     bool StopServer() const { return !HasDatabaseServer() || fbinstance::StopServer(zqdba::InstanceFolder()); }

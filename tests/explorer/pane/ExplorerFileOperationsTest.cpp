@@ -4,6 +4,7 @@
 #include "explorer/pane/ExplorerFileOperations.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 
+#include "MediaDbMachine.h"
 #include "ModelFixture.h"
 #include "TestSupport.h"
 
@@ -28,6 +29,8 @@ public:
     void SetUp() override
     {
         ModelFixture::SetUp();
+        // The operations tell the media database, whose server this home starts.
+        tev::test::UseFreeDatabasePort();
         source = temp.Path() / "source";
         target = temp.Path() / "target";
         fs::create_directories(source / "sub");

@@ -12,6 +12,7 @@
 
 #include "ArrangementBuilder.h"
 #include "KeptServiceTables.h"
+#include "MediaDbMachine.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
@@ -161,6 +162,8 @@ public:
     {
         InstallEffectPageHub();
         ModelFixture::SetUp();
+        // File operations tell the media database, whose server this home starts.
+        tev::test::UseFreeDatabasePort();
         RegisterSkinnedControlClasses();
         ASSERT_NE(CreateImportController(), nullptr);
         InstallExplorerPane();
