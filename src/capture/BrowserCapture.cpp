@@ -174,7 +174,9 @@ void InstallBrowserCaptureServices()
     services.GetCapturedFiles = [](std::list<std::string>* files) { return BrowserCloseCapture(nullptr, files); };
     services.OpenCaptureVideoMode = &PrepareScreenCaptureVideoMode;
     services.CloseCaptureVideoMode = &ReleaseScreenCaptureVideoMode;
-    services.IsCaptureWindowOpen = [] { return g_browserScreenCapture != nullptr || CCaptureDlg::Current() != nullptr; };
+    services.IsCaptureWindowOpen = [] {
+        return g_browserScreenCapture != nullptr || CCaptureDlg::Current() != nullptr;
+    };
 }
 
 void RemoveBrowserCaptureServices()

@@ -349,7 +349,8 @@ CAudioExtracter::~CAudioExtracter()
 
 bool CAudioExtracter::AskGoOn() const
 {
-    return AskTwoButtons(LoadStringChecked(kExtracterEscapeQuestion).c_str(), kExtracterGoOnButton, kExtracterCancelButton, MB_ICONQUESTION) == 1;
+    return AskTwoButtons(LoadStringChecked(kExtracterEscapeQuestion).c_str(), kExtracterGoOnButton,
+                         kExtracterCancelButton, MB_ICONQUESTION) == 1;
 }
 
 void CAudioExtracter::Decode(std::string source, std::string partial)

@@ -53,7 +53,10 @@ constexpr int32_t kCdPreviewSectors = 27;
 constexpr int64_t kCdSameLengthMs = 1000;
 
 uint16_t CdaLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t CdaLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t CdaLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void PutCdaLe(std::string& out, uint32_t value, int bytes)
 {
@@ -375,7 +378,8 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
     char name[MAX_PATH];
     if (!MakeCdTrackName(name, sizeof name, path))
         std::snprintf(name, sizeof name, "%s", SetFileExtensionString(GetFileNameString(path).c_str(), "").c_str());
-    std::string wave = JoinPathString(SampleBase ? SampleBase->ssb_HDDirectory : "", (std::string(name) + ".WAV").c_str());
+    std::string wave = JoinPathString(SampleBase ? SampleBase->ssb_HDDirectory : "",
+                                      (std::string(name) + ".WAV").c_str());
     const int64_t trackMs = GetCdTrackLength(path);
     // A wave project of the track that is loaded already, of its length.
     if (ProjektInfo* loaded = FindWaveProjectOfMedia(path); loaded && FileExists(wave.c_str())) {
@@ -396,7 +400,8 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
             break;
         char text[1024];
         std::snprintf(text, sizeof text, LoadStringChecked(kCdExistsQuestion).c_str(), wave.c_str());
-        const int answer = GetRequesterServices().AskThreeButtons(text, kCdOverwriteButton, kCdCancelButton, kCdApplyButton);
+        const int answer = GetRequesterServices().AskThreeButtons(text, kCdOverwriteButton, kCdCancelButton,
+                                                                  kCdApplyButton);
         if (answer == 1)
             break; // overwrite
         if (answer == 3) {
@@ -419,8 +424,8 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
     if (result != 0) {
         std::remove(wave.c_str());
         ShowCDCopyError(result);
-        if (result != DAC_ERR_USER_ABORT &&
-            AskTwoButtons(LoadStringChecked(kCdRecordInsteadQuestion).c_str(), kCdRecordButton, kCdCancelButton, 0) == 1)
+        if (result != DAC_ERR_USER_ABORT && AskTwoButtons(LoadStringChecked(kCdRecordInsteadQuestion).c_str(),
+                                                          kCdRecordButton, kCdCancelButton, 0) == 1)
             if (const auto& post = GetMainFrameServices().PostToMainFrame)
                 post(WM_COMMAND, kCdOpenRecordDialogCommand, 0);
         return nullptr;

@@ -29,7 +29,7 @@ constexpr UINT kNoWmaDecoderText = 1728;
 struct StreamPlayer {
     IZQBasicAudioReader* reader = nullptr;
     std::string path;
-    int64_t position = 0; // the next sample frame
+    int64_t position = 0;           // the next sample frame
     int64_t length = INT64_MAX / 2; // in frames; unknown plays until the reader runs dry
     int32_t blockAlign = 0;
     bool playing = true; // cleared when the sound runs out

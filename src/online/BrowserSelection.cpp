@@ -15,7 +15,8 @@ RECT SelectionOfQuadrangle(const TrackerQuad& quad)
 
 TrackerQuad QuadrangleOfSelection(const RECT& r)
 {
-    const POINT corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    const POINT corners[4] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     return QuadrangleFromPoints(corners);
 }
 

@@ -431,7 +431,8 @@ HRESULT CZqBrinlo::QueryContextCommand(int32_t command, IUnknown* element)
         result = place && !place->Document()->SelectionText().empty() ? S_OK : E_FAIL;
     else if (command == ID_BRINLO_SAVE_PICTURE)
         result = place && !place->PictureAddress().empty() ? S_OK : E_FAIL;
-    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) && command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
+    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) &&
+             command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
         result = S_OK;
     if (place)
         place->Release();

@@ -481,7 +481,9 @@ TEST_F(MixingTest, AMonoTrackPairFeedsOnlyTheSidesThatAreOn)
         bool leftOn, rightOn;
         float left, right;
     };
-    const Case cases[] = {{true, true, 0.25f, -0.125f}, {true, false, 0.25f, 0.0f}, {false, true, 0.0f, -0.125f},
+    const Case cases[] = {{true, true, 0.25f, -0.125f},
+                          {true, false, 0.25f, 0.0f},
+                          {false, true, 0.0f, -0.125f},
                           {false, false, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         Arrangement a(2, 10000);

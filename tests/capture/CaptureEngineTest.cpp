@@ -422,7 +422,10 @@ protected:
         Tuner()->SetNetworkTransponders(FixtureTransponderLines(false));
         ScanTransponders(Tuner());
     }
-    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name) { return StoreChannelNamed(Engine().ChannelStore(), name); }
+    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name)
+    {
+        return StoreChannelNamed(Engine().ChannelStore(), name);
+    }
     static std::vector<std::string> CodecsOf(const std::string& file)
     {
         const auto probed = RunCommand(

@@ -155,9 +155,9 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     // whole on the page.
     int movedX = 0, movedY = 0, movedWidth = 0, movedHeight = 0;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        return FindSelection(s, &movedX, &movedY, &movedWidth, &movedHeight) && movedX == x + 191 &&
-               movedY == y + 100;
-    })) << movedX - x << " " << movedY - y << ReadFileText(Log());
+        return FindSelection(s, &movedX, &movedY, &movedWidth, &movedHeight) && movedX == x + 191 && movedY == y + 100;
+    })) << movedX - x
+        << " " << movedY - y << ReadFileText(Log());
     SaveScreenPng("content-browser-snapshot");
     ASSERT_TRUE(Click(kToolPictureX, kToolPictureY));
     const fs::path pictures = downloaded.parent_path();

@@ -247,8 +247,8 @@ TEST_F(AudioExtracter, AFinishedWaveIsTakenWithoutAskingAndDecodedAgainWhenAskin
 TEST_F(AudioExtracter, AFileWithoutSoundIsAnErrorAndTheImportFailsAtOnce)
 {
     const std::string clip = temp / "silent.mp4";
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc=size=64x48:rate=10:duration=1", clip})
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", clip})
                   .exitCode,
               0);
     CAudioExtracter extracter;

@@ -30,8 +30,13 @@ TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
 
 TEST_F(CdAudioTracks, NamesAndNumbersOfTrackFiles)
 {
-    for (const auto& [path, number] : {std::pair{"Track07.cda", 7}, {"D:\\Track12.cda", 12}, {"x.cda", 1},
-                                       {"Track", 1}, {"a.b", 1}, {"ab.cda", 0}, {"Track05.x.cda", 0}}) {
+    for (const auto& [path, number] : {std::pair{"Track07.cda", 7},
+                                       {"D:\\Track12.cda", 12},
+                                       {"x.cda", 1},
+                                       {"Track", 1},
+                                       {"a.b", 1},
+                                       {"ab.cda", 0},
+                                       {"Track05.x.cda", 0}}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(GetCdaTrackNumber(path), number);
     }

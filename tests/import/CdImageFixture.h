@@ -42,8 +42,7 @@ protected:
         InstallImportServices();
         InstallCdAudioServices();
         SetCDCopyView(&view);
-        std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s/",
-                      (temp / "waves").c_str());
+        std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s/", (temp / "waves").c_str());
         std::filesystem::create_directories(temp / "waves");
         // Drive D: an image of a short track 1 and a 2.5-second track 2.
         one = KnownPcm(40, 1);

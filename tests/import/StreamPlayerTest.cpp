@@ -45,11 +45,11 @@ protected:
     std::string MakeMpeg(const std::string& name, bool withVideo)
     {
         const std::string path = temp / name;
-        std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "sine=frequency=1000:sample_rate=44100:duration=2"};
+        std::vector<std::string> argv = {
+            "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=2"};
         if (withVideo)
-            argv.insert(argv.end(), {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-c:v",
-                                     "mpeg1video"});
+            argv.insert(argv.end(),
+                        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-c:v", "mpeg1video"});
         argv.insert(argv.end(), {"-c:a", "mp2", "-ac", "2", "-f", "mpeg", path});
         EXPECT_EQ(tev::test::RunCommand(argv).exitCode, 0);
         return path;
@@ -57,8 +57,7 @@ protected:
     // Pulls the output until the player's sound has run out (with a ceiling).
     void PlayToTheEnd()
     {
-        for (int i = 0; i < 2000 && (IsVideoStreamPlayerOpen() || IsPlaying(nullptr, 0)); ++i)
-        {
+        for (int i = 0; i < 2000 && (IsVideoStreamPlayerOpen() || IsPlaying(nullptr, 0)); ++i) {
             audio.device.Step(4410);
             DispatchWaveOutDoneMessages(0);
         }
@@ -143,27 +142,17 @@ TEST(StreamPlayerFileTests, TheExtensionsAreWholeEntriesWithoutCase)
         bool video, audio, mp3, mp4Family;
     };
     for (const Case& c : {
-             Case{"a.mpg", true, true, false, false},
-             Case{"a.WMV", true, true, false, false},
-             Case{"a.avi", true, true, false, false},
-             Case{"a.asf", true, true, false, false},
-             Case{"a.mp3", false, true, true, false},
-             Case{"a.Mpa", false, true, false, false},
-             Case{"a.ac3", false, true, false, false},
-             Case{"a.wav", false, true, false, false},
+             Case{"a.mpg", true, true, false, false},     Case{"a.WMV", true, true, false, false},
+             Case{"a.avi", true, true, false, false},     Case{"a.asf", true, true, false, false},
+             Case{"a.mp3", false, true, true, false},     Case{"a.Mpa", false, true, false, false},
+             Case{"a.ac3", false, true, false, false},    Case{"a.wav", false, true, false, false},
              Case{"a.MP", false, false, false, false}, // a part of "MP3" or "MPG" is no entry
-             Case{"a.P3", false, false, false, false},
-             Case{"a.G|A", false, false, false, false},
-             Case{"a.mpeg", false, false, false, false},
-             Case{"a.mp4", false, false, false, true},
-             Case{"a.MPEG-4", false, false, false, true},
-             Case{"a.3g2", false, false, false, true},
-             Case{"a.mts", false, false, false, true},
-             Case{"a.m4a", false, false, false, true},
-             Case{"a.aac", false, false, false, true},
-             Case{"a.m4", false, false, false, false},
-             Case{"mpg", false, false, false, false},
-             Case{"dir.mpg/file", false, false, false, false},
+             Case{"a.P3", false, false, false, false},    Case{"a.G|A", false, false, false, false},
+             Case{"a.mpeg", false, false, false, false},  Case{"a.mp4", false, false, false, true},
+             Case{"a.MPEG-4", false, false, false, true}, Case{"a.3g2", false, false, false, true},
+             Case{"a.mts", false, false, false, true},    Case{"a.m4a", false, false, false, true},
+             Case{"a.aac", false, false, false, true},    Case{"a.m4", false, false, false, false},
+             Case{"mpg", false, false, false, false},     Case{"dir.mpg/file", false, false, false, false},
          }) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(IsDirectShowVideoFile(c.path), c.video);

@@ -878,8 +878,8 @@ std::string ComparePictureWithView(const fs::path& shown, const fs::path& pictur
          "assert picture.format == 'JPEG' and picture.size == shown.size, (picture.format, picture.size)\n"
          "diff = ImageStat.Stat(ImageChops.difference(shown, picture.convert('RGB'))).mean\n"
          "assert max(diff) < 3, diff\n",
-         shown.string(), picture.string(), std::to_string(cut.left), std::to_string(cut.top),
-         std::to_string(cut.right), std::to_string(cut.bottom)});
+         shown.string(), picture.string(), std::to_string(cut.left), std::to_string(cut.top), std::to_string(cut.right),
+         std::to_string(cut.bottom)});
     return compared.exitCode == 0 ? "" : compared.output;
 }
 
@@ -901,7 +901,8 @@ TEST_F(ContentBrowserTest, TheCaptureToolAsksAboutThePageAndTakesAPictureOfTheSe
         ASSERT_TRUE(tool.open);
         EXPECT_EQ(tool.notify, window);
         EXPECT_EQ(tool.message, WM_BRINLO_SNAPSHOT_TOOL);
-        EXPECT_EQ(std::tie(tool.captureCode, tool.closeCode, tool.flags, tool.caption), std::tuple(101, 100, 64, 7982u));
+        EXPECT_EQ(std::tie(tool.captureCode, tool.closeCode, tool.flags, tool.caption),
+                  std::tuple(101, 100, 64, 7982u));
         EXPECT_EQ(tool.layout, "CSnapShotBrinloEx.ini");
         // No movie: the page's title twice, then the time.
         EXPECT_EQ(tool.fileName.rfind("Brinlo_Brinlo_", 0), 0u) << tool.fileName;

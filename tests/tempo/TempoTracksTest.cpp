@@ -74,7 +74,7 @@ TEST(TempoTracks, OfTwoEquallyNearOnsetsTheFirstIsTheBeat)
     t.anchorPosition = kAnchor;
     t.active = t.needsInit = 1;
     t.number = kChosen;
-    constexpr int32_t followBehind = 120000; // how far a track stays behind the analysis
+    constexpr int32_t followBehind = 120000;                            // how far a track stays behind the analysis
     e.analysedPosition = kAnchor + followBehind + kPeriod * 6 / 5 + 10; // one beat due
     t.Follow(e);
     EXPECT_EQ(t.lastBeat, kAnchor + kPeriod - 100);

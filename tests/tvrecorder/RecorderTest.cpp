@@ -766,8 +766,8 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     const std::string saved = (std::filesystem::path(project->pi_DirName) / project->pi_FileName).string();
     EXPECT_TRUE(std::filesystem::exists(saved));
     const std::string recorded = std::filesystem::path(saved).replace_extension(".MPG").string();
-    const auto codecs = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
-                                    "csv=p=0", recorded});
+    const auto codecs = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", recorded});
     EXPECT_EQ(codecs.exitCode, 0) << codecs.output;
     EXPECT_NE(codecs.output.find("mpeg2video"), std::string::npos) << codecs.output;
     EXPECT_NE(codecs.output.find("mp2"), std::string::npos) << codecs.output;

@@ -995,8 +995,8 @@ TEST_F(ObjectReading, ALayoutOnlySaveKeepsTracksWithoutObjectsOrMedia)
 // The effects kept as bits of flag word C are written there, and read back.
 TEST(FileEffects, TheEffectsOfFlagWordCTravelInIt)
 {
-    const std::pair<int32_t, uint32_t> inC[] = {{48, 0x20},  {49, 0x40},     {22, 0x2},      {21, 0x1},     {20, 0x8},
-                                                {19, 0x800}, {18, 0x400},    {17, 0x4},      {16, 0x10},    {52, 0x8000},
+    const std::pair<int32_t, uint32_t> inC[] = {{48, 0x20},    {49, 0x40},    {22, 0x2},    {21, 0x1},  {20, 0x8},
+                                                {19, 0x800},   {18, 0x400},   {17, 0x4},    {16, 0x10}, {52, 0x8000},
                                                 {53, 0x10000}, {55, 0x20000}, {54, 0x40000}};
     for (const auto& [id, bit] : inC) {
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
