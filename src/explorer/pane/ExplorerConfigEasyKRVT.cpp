@@ -158,7 +158,7 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
         return;
     m_currentFolder = list->GetCurrentPath().GetString();
     OnPathChanged(m_currentFolder);
-    AddRecentExplorerLocation(m_currentFolder);
+    AddRecentExplorerLocation(ConvertLocationDisplay(m_currentFolder, false));
     StoreViewState(false);
 }
 
