@@ -2,6 +2,7 @@
 // screen, and X input reaches the layer's windows as Windows messages.
 #include "platform/gdi/Gdi.h"
 #include "platform/presenter/Presenter.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
@@ -260,6 +261,49 @@ void CheckDropOnDisplay()
     DestroyWindow(plain);
 }
 
+// Files on the X clipboard both ways: a drop list set here reaches another
+// program (xclip) in both forms with its cut, read back by python; a copy
+// list another program holds becomes a drop list of its file URIs alone.
+void CheckClipboardFilesOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const std::string one = dir / "clip one.avi", two = dir / "è 100%.wav";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, MakeDropListBlock({one, two}, kDropListMoveMark));
+    CloseClipboard();
+    const auto xclipOut = [](const char* target) {
+        return tev::test::RunCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"});
+    };
+    const tev::test::CommandResult gnome = xclipOut("x-special/gnome-copied-files");
+    ASSERT_EQ(gnome.exitCode, 0) << gnome.output;
+    EXPECT_EQ(gnome.output.substr(0, 4), "cut\n") << gnome.output;
+    const tev::test::CommandResult decoded = tev::test::RunCommand(
+        {"sh", "-c",
+         "xclip -selection clipboard -t text/uri-list -o | python3 -c 'import sys, urllib.parse; "
+         "[print(urllib.parse.unquote(urllib.parse.urlparse(u).path)) for u in sys.stdin.read().split()]'"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+    EXPECT_EQ(decoded.output, one + "\n" + two + "\n");
+
+    const std::string offered = "copy\n" + FileUriOf(two) + "\nhttp://example.com/x.avi";
+    const tev::test::CommandResult set = tev::test::RunCommand(
+        {"sh", "-c",
+         "printf '%s' \"$0\" | xclip -selection clipboard -t x-special/gnome-copied-files -i >/dev/null 2>&1",
+         offered});
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    std::vector<std::string> paths;
+    long mark = 0;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const bool read = ReadDropListBlock(static_cast<HGLOBAL>(GetClipboardData(CF_HDROP)), &paths, &mark);
+    CloseClipboard();
+    tev::presenter::StopPresenter();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(paths, std::vector<std::string>{two});
+    EXPECT_EQ(mark, kDropListCopyMark);
+}
+
 // A screen larger than the display: the window's top left corner, with
 // the menu, stays on the display.
 void CheckLargeWindowOnDisplay()
@@ -337,6 +381,13 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
 TEST(PresenterTest, PutsFilesDroppedFromTheDesktopWhereTheDragPoints)
 {
     RunOnDisplay("PutsFilesDroppedFromTheDesktopWhereTheDragPoints", &CheckDropOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, SharesFilesWithOtherProgramsThroughTheXClipboard)
+{
+    if (!tev::test::OnPath("xclip"))
+        GTEST_SKIP() << "xclip is needed";
+    RunOnDisplay("SharesFilesWithOtherProgramsThroughTheXClipboard", &CheckClipboardFilesOnDisplay, "800x600x24");
 }
 
 TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
