@@ -1,7 +1,8 @@
-// Files on the X desktop's clipboard (the CLIPBOARD selection): offered to
-// other programs as text/uri-list and x-special/gnome-copied-files ("cut"
-// or "copy" and the URIs), and read from them the same way. A thread of its
-// own serves the selection on a connection of its own.
+// Files exchanged with other programs on the X desktop: on the clipboard
+// (the CLIPBOARD selection), offered as text/uri-list and
+// x-special/gnome-copied-files ("cut" or "copy" and the URIs) and read the
+// same way; and dragged onto their windows by the XDND protocol as a URI
+// list. A thread of its own serves both on a connection of its own.
 #pragma once
 
 #include <string>
@@ -20,5 +21,12 @@ void OfferDesktopFiles(const std::vector<std::string>& paths, bool move);
 // whether it cuts them; false when it holds none, when the selection is
 // ours, or when its owner does not answer in time.
 bool ReadDesktopFiles(std::vector<std::string>* paths, bool* move);
+
+// Drags the files to the window of another program under the pointer
+// while the first button stays down (the drag began in the program) and
+// drops them there when it goes up over a window that accepts them; false
+// while a drag runs or without a display.
+bool StartDesktopDrag(const std::vector<std::string>& paths);
+bool IsDesktopDragRunning();
 
 } // namespace tev::presenter

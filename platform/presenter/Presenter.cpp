@@ -489,8 +489,10 @@ bool StartPresenter(const PresenterOptions& options)
                                 SDL_free(shared);
                                 return !text->empty();
                             }});
-    if (g.display && StartDesktopClipboard(g.xWindow))
+    if (g.display && StartDesktopClipboard(g.xWindow)) {
         SetClipboardFilesBridge({OfferDesktopFiles, ReadDesktopFiles});
+        SetDesktopDragStarter(StartDesktopDrag);
+    }
     Present();
     return true;
 }
@@ -502,6 +504,7 @@ void StopPresenter()
     SetThreadMessageWaitHook(MessageWaitHook{});
     SetClipboardTextBridge({});
     SetClipboardFilesBridge({});
+    SetDesktopDragStarter(nullptr);
     StopDesktopClipboard();
     if (g.sdlCursor)
         SDL_FreeCursor(g.sdlCursor);

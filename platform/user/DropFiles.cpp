@@ -39,6 +39,12 @@ struct DropListHeader {
 };
 static_assert(sizeof(DropListHeader) == 20);
 
+std::function<bool(const std::vector<std::string>&)>& DesktopDragStarter()
+{
+    static std::function<bool(const std::vector<std::string>&)> starter;
+    return starter;
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -123,6 +129,16 @@ bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int 
         return false;
     }
     return true;
+}
+
+void SetDesktopDragStarter(std::function<bool(const std::vector<std::string>&)> starter)
+{
+    DesktopDragStarter() = std::move(starter);
+}
+
+bool DragFilesToDesktop(const std::vector<std::string>& paths)
+{
+    return DesktopDragStarter() && DesktopDragStarter()(paths);
 }
 
 HGLOBAL MakeDropListBlock(const std::vector<std::string>& paths, long mark)

@@ -7,6 +7,7 @@
 #include "platform/user/UserTypes.h"
 #include "platform/win32/GlobalMemory.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ std::vector<std::string> DroppedFilePaths(HDROP drop);
 // drag and drop): the window under the point, or the nearest ancestor of it
 // that accepts files, is posted WM_DROPFILES. False when none accepts.
 bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int screenY);
+
+// Files dragged out of the program's screen go on to the window of another
+// program under the pointer, when the presenter links the program to a
+// desktop (`starter` set); false without one or while such a drag runs.
+void SetDesktopDragStarter(std::function<bool(const std::vector<std::string>&)> starter);
+bool DragFilesToDesktop(const std::vector<std::string>& paths);
 
 // ---- drop lists on the clipboard ----------------------------------------------------
 // A CF_HDROP block: the paths after a header whose drop point's x marks the

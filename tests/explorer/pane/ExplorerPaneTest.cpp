@@ -1749,9 +1749,18 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
     EXPECT_EQ(drag(second, overTarget), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
     EXPECT_EQ(states.back(), 3) << "off the views in the main window";
     EXPECT_EQ(config.GetDragState(), 0) << "the drop ends the drag";
-    // Straight from the pane out of the main window: over no window.
+    // Straight from the pane out of the main window: over no window of the
+    // program, so the files go on to the desktop's drag.
+    std::vector<std::vector<std::string>> handedOn;
+    SetDesktopDragStarter([&](const std::vector<std::string>& paths) {
+        handedOn.push_back(paths);
+        return handedOn.size() == 1;
+    });
     EXPECT_TRUE(drag(first, POINT{1100, 780}).empty());
-    EXPECT_EQ(states, (std::vector<int>(4, 0))) << "no drag to other programs";
+    SetDesktopDragStarter(nullptr);
+    EXPECT_EQ(states, (std::vector<int>(4, 0))) << "no view shows the drag";
+    ASSERT_FALSE(handedOn.empty());
+    EXPECT_EQ(handedOn[0], std::vector<std::string>{folder + "a.avi"});
     list->SelectAll(true);
     EXPECT_EQ(drag(second, overTarget), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
         << "the selection together";

@@ -1,6 +1,7 @@
 // The presenter on a real X display (Xvfb): the window shows the composed
 // screen, and X input reaches the layer's windows as Windows messages.
 #include "platform/gdi/Gdi.h"
+#include "platform/presenter/DesktopClipboard.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Compositor.h"
@@ -304,6 +305,45 @@ void CheckClipboardFilesOnDisplay()
     EXPECT_EQ(mark, kDropListCopyMark);
 }
 
+// Files dragged out of the screen while the button is held go to another
+// program's window under the pointer (a python-xlib XDND target), which
+// reads their URIs; a release over a window that takes no drops drops
+// nothing.
+void CheckDragToDesktopOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const std::string file = dir / "clip è 1%.avi", seen = dir / "seen.txt";
+    auto target = std::async(std::launch::async, [&] {
+        return tev::test::RunPythonScript("support/xdnd_target.py", {"600", "40", seen});
+    });
+    const auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return tev::test::RunCommand(args).exitCode == 0;
+    };
+    const auto seenText = [&] {
+        std::ifstream in(seen);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Nothing runs without the button held.
+    ASSERT_TRUE(xdotool({"mousemove", "300", "300"}));
+    ASSERT_TRUE(DragFilesToDesktop({file}));
+    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(DragFilesToDesktop({file}));
+    EXPECT_FALSE(DragFilesToDesktop({file})) << "one drag at a time";
+    ASSERT_TRUE(xdotool({"mousemove", "660", "100"}));
+    ASSERT_TRUE(PumpUntil([&] { return !seenText().empty(); }, 1000)) << "the target heard of the drag";
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    const tev::test::CommandResult dropped = target.get();
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.output;
+    EXPECT_EQ(seenText(), "over\n" + file + "\n");
+    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+    tev::presenter::StopPresenter();
+}
+
 // A screen larger than the display: the window's top left corner, with
 // the menu, stays on the display.
 void CheckLargeWindowOnDisplay()
@@ -388,6 +428,11 @@ TEST(PresenterTest, SharesFilesWithOtherProgramsThroughTheXClipboard)
     if (!tev::test::OnPath("xclip"))
         GTEST_SKIP() << "xclip is needed";
     RunOnDisplay("SharesFilesWithOtherProgramsThroughTheXClipboard", &CheckClipboardFilesOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, DragsFilesOnToOtherProgramsWindows)
+{
+    RunOnDisplay("DragsFilesOnToOtherProgramsWindows", &CheckDragToDesktopOnDisplay, "800x600x24");
 }
 
 TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
