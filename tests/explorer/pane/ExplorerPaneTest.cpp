@@ -2123,6 +2123,44 @@ TEST_F(ExplorerPane, AnArrowKeyOntoAnotherFilePreviewsItOnce)
     GetTransportServices().GetPreviewState = nullptr;
 }
 
+// Space in a list: whatever plays or previews only stops; with nothing
+// playing the movie plays, unless the settings make Space stop and locate.
+std::vector<std::string>& SpaceCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST_F(ExplorerPane, SpaceWhilePlayingOnlyStopsAndOtherwisePlaysTheMovie)
+{
+    static bool playing = false;
+    SpaceCalls().clear();
+    GetTransportServices().StopAllPlayback = [] {
+        SpaceCalls().push_back(playing ? "stopped" : "nothing to stop");
+        return std::exchange(playing, false);
+    };
+    GetAudioEngineServices().TogglePlayback = [](ProjektInfo*, int) { SpaceCalls().push_back("toggled"); };
+    const int32_t flags = SaveSampleBase.BasicsettingFlags;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CWnd* control = pane->GetFileList()->GetView()->GetControl();
+    const auto space = [&] {
+        control->SendMessage(WM_KEYDOWN, VK_SPACE, 1);
+        control->SendMessage(WM_KEYUP, VK_SPACE, 0xC0000001);
+    };
+    playing = true;
+    space();
+    EXPECT_EQ(SpaceCalls(), std::vector<std::string>{"stopped"});
+    space();
+    EXPECT_EQ(SpaceCalls(), (std::vector<std::string>{"stopped", "nothing to stop", "toggled"}));
+    SaveSampleBase.BasicsettingFlags |= 2;
+    space();
+    SaveSampleBase.BasicsettingFlags = flags;
+    EXPECT_EQ(SpaceCalls().size(), 4u) << "stop and locate in place of the toggle";
+    GetTransportServices().StopAllPlayback = nullptr;
+    GetAudioEngineServices().TogglePlayback = nullptr;
+}
+
 // The command ids of a menu's first level in order, 0 for a separator.
 std::vector<UINT> MenuIds(CMenu& menu)
 {
