@@ -164,11 +164,15 @@ void TakeReadAnswer(DesktopClipboard& c, const XSelectionEvent& answer)
         text.assign(reinterpret_cast<const char*>(data), count);
     if (data)
         XFree(data);
+    // The gnome form starts with its action; an owner that answers every
+    // form with its URI list has none.
     bool move = false;
     if (answer.target == c.atoms.gnomeFiles) {
         const size_t firstLine = std::min(text.find('\n'), text.size());
-        move = text.compare(0, firstLine, "cut") == 0;
-        text.erase(0, firstLine);
+        const std::string action = text.substr(0, firstLine);
+        move = action == "cut";
+        if (move || action == "copy")
+            text.erase(0, firstLine);
     }
     FinishRead(c, PathsOfUriList(text), move);
 }
@@ -326,11 +330,10 @@ void ServeClipboard(DesktopClipboard& c)
                 TakeDndMessage(c, event.xclient);
             XFlush(c.display);
         }
-        bool dragging = false;
-        {
+        const bool dragging = [&c] {
             std::lock_guard lock(c.mutex);
-            dragging = c.drag.running;
-        }
+            return c.drag.running;
+        }();
         if (dragging) {
             StepDrag(c);
             XFlush(c.display);

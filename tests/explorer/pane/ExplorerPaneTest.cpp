@@ -316,6 +316,10 @@ TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
     AddRecentExplorerLocation("fs::" + folder);
     config.DispatchFileCommand(kFirstRecentLocationCommand, nullptr);
     EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    // The root is remembered by its name and opens again.
+    AddRecentExplorerLocation("Risorse del computer");
+    config.DispatchFileCommand(kFirstRecentLocationCommand, nullptr);
+    EXPECT_EQ(std::string(list.GetCurrentPath().GetString()), "fs::/");
 }
 
 TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)

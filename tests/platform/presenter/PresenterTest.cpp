@@ -288,21 +288,43 @@ void CheckClipboardFilesOnDisplay()
     ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
     EXPECT_EQ(decoded.output, one + "\n" + two + "\n");
 
+    // xclip serves from a child it forks: the offer stands once it answers.
+    const auto offers = [&](const char* target, const std::string& uri) {
+        for (int tries = 0; tries < 200; ++tries)
+            if (xclipOut(target).output.find(uri) != std::string::npos)
+                return true;
+        return false;
+    };
     const std::string offered = "copy\n" + FileUriOf(two) + "\nhttp://example.com/x.avi";
     const tev::test::CommandResult set = tev::test::RunCommand(
         {"sh", "-c",
          "printf '%s' \"$0\" | xclip -selection clipboard -t x-special/gnome-copied-files -i >/dev/null 2>&1",
          offered});
     ASSERT_EQ(set.exitCode, 0) << set.output;
+    ASSERT_TRUE(offers("x-special/gnome-copied-files", FileUriOf(two)));
     std::vector<std::string> paths;
     long mark = 0;
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    const bool read = ReadDropListBlock(static_cast<HGLOBAL>(GetClipboardData(CF_HDROP)), &paths, &mark);
-    CloseClipboard();
-    tev::presenter::StopPresenter();
-    ASSERT_TRUE(read);
+    const auto readDropList = [&] {
+        EXPECT_TRUE(OpenClipboard(nullptr));
+        const bool read = ReadDropListBlock(static_cast<HGLOBAL>(GetClipboardData(CF_HDROP)), &paths, &mark);
+        CloseClipboard();
+        return read;
+    };
+    ASSERT_TRUE(readDropList());
     EXPECT_EQ(paths, std::vector<std::string>{two});
     EXPECT_EQ(mark, kDropListCopyMark);
+    // A program that offers a plain URI list alone: its files are copied.
+    ASSERT_EQ(tev::test::RunCommand({"sh", "-c",
+                                     "printf '%s\\r\\n' \"$0\" | xclip -selection clipboard -t text/uri-list -i "
+                                     ">/dev/null 2>&1",
+                                     FileUriOf(one)})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(offers("text/uri-list", FileUriOf(one)));
+    ASSERT_TRUE(readDropList());
+    EXPECT_EQ(paths, std::vector<std::string>{one});
+    EXPECT_EQ(mark, kDropListCopyMark);
+    tev::presenter::StopPresenter();
 }
 
 // Files dragged out of the screen while the button is held go to another
