@@ -454,6 +454,8 @@ TEST(PresenterTest, SharesFilesWithOtherProgramsThroughTheXClipboard)
 
 TEST(PresenterTest, DragsFilesOnToOtherProgramsWindows)
 {
+    if (tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", "import Xlib"}).exitCode != 0)
+        GTEST_SKIP() << "python3-xlib is needed";
     RunOnDisplay("DragsFilesOnToOtherProgramsWindows", &CheckDragToDesktopOnDisplay, "800x600x24");
 }
 
