@@ -1,5 +1,6 @@
 #include "platform/presenter/Presenter.h"
 
+#include "platform/presenter/DesktopClipboard.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Compositor.h"
@@ -488,6 +489,10 @@ bool StartPresenter(const PresenterOptions& options)
                                 SDL_free(shared);
                                 return !text->empty();
                             }});
+    if (g.display && StartDesktopClipboard(g.xWindow)) {
+        SetClipboardFilesBridge({OfferDesktopFiles, ReadDesktopFiles});
+        SetDesktopDragStarter(StartDesktopDrag);
+    }
     Present();
     return true;
 }
@@ -498,6 +503,9 @@ void StopPresenter()
         return;
     SetThreadMessageWaitHook(MessageWaitHook{});
     SetClipboardTextBridge({});
+    SetClipboardFilesBridge({});
+    SetDesktopDragStarter(nullptr);
+    StopDesktopClipboard();
     if (g.sdlCursor)
         SDL_FreeCursor(g.sdlCursor);
     SDL_DestroyWindow(g.window);

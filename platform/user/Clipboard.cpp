@@ -1,5 +1,7 @@
 #include "platform/user/Clipboard.h"
 
+#include "platform/user/DropFiles.h"
+
 #include "platform/user/Window.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/GlobalMemory.h"
@@ -25,6 +27,9 @@ struct Board {
     DWORD sequence = 1;
     std::string lastShared; // the text last put to or taken from the desktop
     ClipboardTextBridge bridge;
+    // The files last put to or taken from the desktop, and their move mark.
+    std::pair<std::vector<std::string>, bool> lastSharedFiles;
+    ClipboardFilesBridge filesBridge;
 };
 
 Board& B()
@@ -85,6 +90,30 @@ void TakeDesktopText(Board& b)
     b.changed = false;
 }
 
+// Files another program offers replace ours (after its text, which such a
+// program offers beside them).
+void TakeDesktopFiles(Board& b)
+{
+    std::pair<std::vector<std::string>, bool> files;
+    if (!b.filesBridge.take || !b.filesBridge.take(&files.first, &files.second) || files.first.empty() ||
+        files == b.lastSharedFiles)
+        return;
+    HGLOBAL block = MakeDropListBlock(files.first, files.second ? kDropListMoveMark : kDropListCopyMark);
+    if (!block)
+        return;
+    b.lastSharedFiles = files;
+    FreeAll(b);
+    b.owner = nullptr;
+    Store(b, CF_HDROP, block);
+    b.changed = false;
+}
+
+void TakeDesktopContents(Board& b)
+{
+    TakeDesktopText(b);
+    TakeDesktopFiles(b);
+}
+
 bool IsOpenHere(const Board& b) { return b.open && b.openThread == GetCurrentThreadId(); }
 
 } // namespace
@@ -101,7 +130,7 @@ BOOL OpenClipboard(HWND owner)
     b.openThread = GetCurrentThreadId();
     b.openWindow = owner;
     b.changed = false;
-    TakeDesktopText(b);
+    TakeDesktopContents(b);
     return TRUE;
 }
 
@@ -114,13 +143,20 @@ BOOL CloseClipboard()
     b.open = false;
     b.openWindow = nullptr;
     auto text = b.data.find(CF_TEXT);
-    if (b.changed && b.bridge.put && text != b.data.end() && text->second) {
+    auto files = b.data.find(CF_HDROP);
+    std::function<void()> share;
+    long mark = 0;
+    if (b.changed && b.filesBridge.put && files != b.data.end() &&
+        ReadDropListBlock(files->second, &b.lastSharedFiles.first, &mark)) {
+        b.lastSharedFiles.second = mark == kDropListMoveMark;
+        share = [put = b.filesBridge.put, shared = b.lastSharedFiles] { put(shared.first, shared.second); };
+    } else if (b.changed && b.bridge.put && text != b.data.end() && text->second) {
         b.lastShared = BlockText(text->second);
-        auto put = b.bridge.put;
-        std::string shared = b.lastShared;
-        lock.unlock();
-        put(shared);
+        share = [put = b.bridge.put, shared = b.lastShared] { put(shared); };
     }
+    lock.unlock();
+    if (share)
+        share();
     return TRUE;
 }
 
@@ -166,7 +202,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
     Board& b = B();
     std::lock_guard lock(b.mutex);
     if (!b.open)
-        TakeDesktopText(b);
+        TakeDesktopContents(b);
     return b.data.count(format) != 0;
 }
 
@@ -204,6 +240,13 @@ DWORD GetClipboardSequenceNumber()
 {
     std::lock_guard lock(B().mutex);
     return B().sequence;
+}
+
+void SetClipboardFilesBridge(const ClipboardFilesBridge& bridge)
+{
+    std::lock_guard lock(B().mutex);
+    B().filesBridge = bridge;
+    B().lastSharedFiles = {};
 }
 
 void SetClipboardTextBridge(const ClipboardTextBridge& bridge)

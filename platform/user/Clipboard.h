@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
@@ -52,6 +53,17 @@ struct ClipboardTextBridge {
     std::function<bool(std::string*)> take;
 };
 void SetClipboardTextBridge(const ClipboardTextBridge& bridge); // empty functions: in-process only
+
+// Files shared with the desktop the same way: `put` gets the paths of a
+// drop list (CF_HDROP) set here and whether they are to be moved; `take`
+// answers the files another program offers and whether it means them to be
+// moved (false when it offers none), which become a drop list with the move
+// or copy mark.
+struct ClipboardFilesBridge {
+    std::function<void(const std::vector<std::string>&, bool move)> put;
+    std::function<bool(std::vector<std::string>*, bool* move)> take;
+};
+void SetClipboardFilesBridge(const ClipboardFilesBridge& bridge);
 
 // Helpers for the common case (open, replace or read, close).
 BOOL SetClipboardText(HWND owner, const std::string& text);

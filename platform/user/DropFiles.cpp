@@ -3,7 +3,10 @@
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
+#include "platform/win32/GlobalMemory.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -24,6 +27,33 @@ size_t FittingLength(const std::string& text, size_t room)
     while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
         --n;
     return n;
+}
+
+// The header of a drop list block; the names follow it, each ended by a NUL,
+// the list by another.
+struct DropListHeader {
+    uint32_t namesOffset;
+    int32_t x, y;
+    int32_t nonClient;
+    int32_t wide;
+};
+static_assert(sizeof(DropListHeader) == 20);
+
+std::function<bool(const std::vector<std::string>&)>& DesktopDragStarter()
+{
+    static std::function<bool(const std::vector<std::string>&)> starter;
+    return starter;
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -99,4 +129,118 @@ bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int 
         return false;
     }
     return true;
+}
+
+void SetDesktopDragStarter(std::function<bool(const std::vector<std::string>&)> starter)
+{
+    DesktopDragStarter() = std::move(starter);
+}
+
+bool DragFilesToDesktop(const std::vector<std::string>& paths)
+{
+    return DesktopDragStarter() && DesktopDragStarter()(paths);
+}
+
+HGLOBAL MakeDropListBlock(const std::vector<std::string>& paths, long mark)
+{
+    size_t names = 1;
+    for (const std::string& path : paths)
+        names += path.size() + 1;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DropListHeader) + names);
+    auto* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!bytes) {
+        if (block)
+            GlobalFree(block);
+        return nullptr;
+    }
+    const DropListHeader header{sizeof(DropListHeader), int32_t(mark), 0, 0, 0};
+    memcpy(bytes, &header, sizeof header);
+    char* name = bytes + sizeof header;
+    for (const std::string& path : paths) {
+        memcpy(name, path.c_str(), path.size() + 1);
+        name += path.size() + 1;
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
+bool ReadDropListBlock(HGLOBAL block, std::vector<std::string>* paths, long* mark)
+{
+    const size_t size = block ? GlobalSize(block) : 0;
+    const auto* bytes = size >= sizeof(DropListHeader) ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (!bytes)
+        return false;
+    DropListHeader header{};
+    memcpy(&header, bytes, sizeof header);
+    *mark = header.x;
+    paths->clear();
+    for (size_t at = std::min<size_t>(header.namesOffset, size); at < size && bytes[at];) {
+        const size_t length = strnlen(bytes + at, size - at);
+        paths->emplace_back(bytes + at, length);
+        at += length + 1;
+    }
+    GlobalUnlock(block);
+    return true;
+}
+
+std::string FileUriOf(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+bool PathOfFileUri(const std::string& uri, std::string* path)
+{
+    if (uri.compare(0, 5, "file:") != 0)
+        return false;
+    std::string rest = uri.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        const size_t slash = rest.find('/', 2);
+        const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        if (slash == std::string::npos || !(host.empty() || host == "localhost"))
+            return false;
+        rest = rest.substr(slash);
+    }
+    std::string decoded;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            decoded += rest[i];
+            continue;
+        }
+        const int high = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(rest[i + 2]) : -1;
+        if (low < 0 || (high == 0 && low == 0))
+            return false;
+        decoded += char(high * 16 + low);
+        i += 2;
+    }
+    if (decoded.empty() || decoded[0] != '/')
+        return false;
+    *path = decoded;
+    return true;
+}
+
+std::vector<std::string> PathsOfUriList(const std::string& text)
+{
+    std::vector<std::string> paths;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        std::string path;
+        if (!line.empty() && line[0] != '#' && PathOfFileUri(line, &path))
+            paths.push_back(path);
+        at = end + 1;
+    }
+    return paths;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "platform/user/UserTypes.h"
+#include "platform/win32/GlobalMemory.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +36,31 @@ std::vector<std::string> DroppedFilePaths(HDROP drop);
 // drag and drop): the window under the point, or the nearest ancestor of it
 // that accepts files, is posted WM_DROPFILES. False when none accepts.
 bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int screenY);
+
+// Files dragged out of the program's screen go on to the window of another
+// program under the pointer, when the presenter links the program to a
+// desktop (`starter` set); false without one or while such a drag runs.
+void SetDesktopDragStarter(std::function<bool(const std::vector<std::string>&)> starter);
+bool DragFilesToDesktop(const std::vector<std::string>& paths);
+
+// ---- drop lists on the clipboard ----------------------------------------------------
+// A CF_HDROP block: the paths after a header whose drop point's x marks the
+// files to be moved or copied.
+constexpr long kDropListMoveMark = 0x04071996;
+constexpr long kDropListCopyMark = 0x01081966;
+// A new global block of the paths with the mark; null when it cannot be had.
+HGLOBAL MakeDropListBlock(const std::vector<std::string>& paths, long mark);
+// The paths and the mark of a block; false for none or one too short.
+bool ReadDropListBlock(HGLOBAL block, std::vector<std::string>* paths, long* mark);
+
+// ---- file URIs (text/uri-list) --------------------------------------------------------
+// "file://" and the absolute path with every byte but the unreserved ones
+// and "/" percent-encoded.
+std::string FileUriOf(const std::string& path);
+// The absolute path of a "file:" URI on this machine (no host or
+// "localhost"), decoded; false for any other URI, a relative path or one
+// that decodes to a NUL.
+bool PathOfFileUri(const std::string& uri, std::string* path);
+// The paths of a URI list's file URIs, in order: lines split at CR or LF,
+// comments ("#") and every other URI left out.
+std::vector<std::string> PathsOfUriList(const std::string& text);

@@ -68,6 +68,10 @@ struct TransportServices : ServiceTableBase {
     // Empty: Nothing is stopped from the transport.
     SERVICE(TransportStop, void(ProjektInfo* project));
 
+    // Stops every playback and preview; whether anything played.
+    // Empty: Nothing plays, so nothing was stopped.
+    SERVICE(StopAllPlayback, bool(), false);
+
     // Ends any preview and lets the user choose what to record.
     // Empty: No preview or record session to end.
     SERVICE(TransportCancel, void(ProjektInfo* project));

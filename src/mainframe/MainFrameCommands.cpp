@@ -79,8 +79,16 @@ constexpr FixedWebPage kFixedWebPages[] = {
     {5817, "LumedicURL", "https://www.orvex.example/lumedic/"},
 };
 
-// The explorer's views of the view commands: list, details, large icons.
-int ExplorerViewOf(UINT command) { return command == 33288 ? 0 : command == 33286 ? 1 : 2; }
+// The explorer's menu commands and the numbers the explorer runs them by.
+struct ExplorerMenuCommand {
+    UINT command;
+    int explorerCommand;
+};
+constexpr ExplorerMenuCommand kExplorerMenuCommands[] = {
+    {33288, 0}, {33286, 1}, {33285, 2},  {33391, 3},  {33293, 4},  {33408, 5},  {33621, 6}, {33622, 7},
+    {33415, 8}, {33421, 9}, {34523, 10}, {34524, 11}, {33623, 12}, {34974, 21}, {34975, 22},
+};
+constexpr UINT kExplorerBurnCommand = 33391;
 
 constexpr int kExplorerEffectsTab = 1394;
 
@@ -106,7 +114,17 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
     ON_COMMAND(34377, OnVideoRecorder)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
-    ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
+    // The explorer's menu commands; 33287 among them is none.
+    ON_COMMAND_RANGE(33285, 33288, OnExplorerCommand)
+    ON_COMMAND_RANGE(33391, 33391, OnExplorerCommand)
+    ON_UPDATE_COMMAND_UI(33391, OnUpdateExplorerBurn)
+    ON_COMMAND_RANGE(33293, 33293, OnExplorerCommand)
+    ON_COMMAND_RANGE(33408, 33408, OnExplorerCommand)
+    ON_COMMAND_RANGE(33415, 33415, OnExplorerCommand)
+    ON_COMMAND_RANGE(33421, 33421, OnExplorerCommand)
+    ON_COMMAND_RANGE(33621, 33623, OnExplorerCommand)
+    ON_COMMAND_RANGE(34523, 34524, OnExplorerCommand)
+    ON_COMMAND_RANGE(34974, 34975, OnExplorerCommand)
     ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
@@ -264,10 +282,18 @@ void CMainFrameCommands::OnSystemSettings()
     (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, kSystemSettingsPage);
 }
 
-void CMainFrameCommands::OnExplorerView(UINT id)
+void CMainFrameCommands::OnExplorerCommand(UINT id)
 {
-    if (id != 33287)
-        GetExplorerServices().ExecuteExplorerCommand(ExplorerViewOf(id));
+    for (const ExplorerMenuCommand& entry : kExplorerMenuCommands)
+        if (entry.command == id)
+            (void)GetExplorerServices().ExecuteExplorerCommand(entry.explorerCommand);
+}
+
+void CMainFrameCommands::OnUpdateExplorerBurn(CCmdUI* item)
+{
+    std::vector<std::string> files;
+    GetExplorerServices().GetExplorerSelectedFiles(&files);
+    item->Enable(!files.empty());
 }
 
 void CMainFrameCommands::OnShowEffectsPage(UINT id)

@@ -125,7 +125,10 @@ protected:
     void OnDemoProject();
     void OnVideoRecorder();
     void OnSystemSettings();
-    void OnExplorerView(UINT id);
+    // The explorer's menu commands run in the explorer by their numbers; a
+    // burn of the selection is offered only while files are selected.
+    void OnExplorerCommand(UINT id);
+    void OnUpdateExplorerBurn(CCmdUI* item);
     void OnShowEffectsPage(UINT id);
     void OnOnlineService(UINT id);
     // The maker's, the distributor's and the partners' home pages.

@@ -46,6 +46,13 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No explorer tab to save.
     SERVICE(SaveExplorerTabSettings, void(int tab, const char* prefix));
 
+    // The recent explorer locations, newest first, from and to the settings.
+    // Empty: No explorer keeps recent locations.
+    SERVICE(SetRecentExplorerLocations, void(const std::vector<std::string>& locations));
+
+    // Empty: No explorer: the list stays empty.
+    SERVICE(GetRecentExplorerLocations, void(std::vector<std::string>* locations));
+
     // Brings tab 1391..1397 to the front; answers the tab that was current.
     // Empty: No explorer tab is activated.
     SERVICE(ActivateExplorerTab, int(int tabId), -1);

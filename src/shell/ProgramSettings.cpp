@@ -489,6 +489,11 @@ constexpr int32_t kVEFlagsStoredMask = static_cast<int32_t>(0xF0000000u);
 constexpr int32_t kRealtimePrecisionCleared = 0x20000;
 
 constexpr int kMaxRecentFormatFolders = 16;
+constexpr const char* kRecentFormatFolderKey = "FormatFileDialog_RecentDir";
+// The explorer's recent locations; a database location's line feeds are
+// kept as tabs, as the format folders' are.
+constexpr int kMaxRecentExplorerLocations = 16;
+constexpr const char* kRecentExplorerLocationKey = "ExplorerRecentLocation";
 
 // "CMG_%sOption" with "User" or "AutoBurn" in place of %s.
 std::string ChapterMarkerKey(const char* pattern, const char* part)
@@ -681,19 +686,31 @@ void CProgramSettings::ReadCompanionProgramPaths(SaveSampleBaseInfo& r)
     }
 }
 
+std::vector<std::string> CProgramSettings::ReadPathList(const char* keyBase, int count)
+{
+    std::vector<std::string> list;
+    for (int n = 0; n < count; ++n) {
+        std::string path = GetIniText("Paths", (keyBase + std::to_string(n)).c_str(), "");
+        if (path.empty())
+            break;
+        std::replace(path.begin(), path.end(), '\t', '\n');
+        list.push_back(std::move(path));
+    }
+    return list;
+}
+
+void CProgramSettings::WritePathList(const char* keyBase, const std::vector<std::string>& list)
+{
+    for (size_t n = 0; n < list.size(); ++n) {
+        std::string path = list[n];
+        std::replace(path.begin(), path.end(), '\n', '\t');
+        WriteIniText("Paths", (keyBase + std::to_string(n)).c_str(), path.c_str(), nullptr);
+    }
+}
+
 void CProgramSettings::ReadRecentFormatFolders(SaveSampleBaseInfo& r)
 {
-    r.FormatFileDialogRecentDirs.clear();
-    for (int n = 0; n < kMaxRecentFormatFolders; ++n) {
-        const std::string key = "FormatFileDialog_RecentDir" + std::to_string(n);
-        std::string folder = GetIniText("Paths", key.c_str(), "");
-        if (folder.empty())
-            break;
-        for (char& c : folder)
-            if (c == '\t')
-                c = '\n';
-        r.FormatFileDialogRecentDirs.push_back(std::move(folder));
-    }
+    r.FormatFileDialogRecentDirs = ReadPathList(kRecentFormatFolderKey, kMaxRecentFormatFolders);
 }
 
 void CProgramSettings::ReadSoundOutputDevice(SaveSampleBaseInfo& r)
@@ -915,6 +932,8 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     ReadKeys(*this, r, kRecorderAndLists);
     for (int tab = 0; tab < 5; ++tab)
         GetExplorerServices().LoadExplorerTabSettings(tab, ("ExplorerV3_Tab" + std::to_string(tab)).c_str());
+    GetExplorerServices().SetRecentExplorerLocations(
+        ReadPathList(kRecentExplorerLocationKey, kMaxRecentExplorerLocations));
     ReadVideoModes(r);
     r.maxMRU = std::min(r.maxMRU, kMaxRecentFiles);
     ReadNewsFeed(r);
@@ -987,13 +1006,10 @@ void CProgramSettings::SaveSettings(const char* fontSection, const LOGFONT* font
     WriteIniDouble("Commercial Search Settings", "Threshold", r.CommercialThreshold, nullptr);
     WriteSoundOutputDevice(r);
 
-    for (size_t n = 0; n < r.FormatFileDialogRecentDirs.size(); ++n) {
-        std::string folder = r.FormatFileDialogRecentDirs[n];
-        for (char& c : folder)
-            if (c == '\n')
-                c = '\t';
-        WriteIniText("Paths", ("FormatFileDialog_RecentDir" + std::to_string(n)).c_str(), folder.c_str(), nullptr);
-    }
+    WritePathList(kRecentFormatFolderKey, r.FormatFileDialogRecentDirs);
+    std::vector<std::string> explorerLocations;
+    GetExplorerServices().GetRecentExplorerLocations(&explorerLocations);
+    WritePathList(kRecentExplorerLocationKey, explorerLocations);
     WriteChapterMarkerOptions(CMG_KIND_USER, old.UserChapterMarkers, "Video");
     WriteChapterMarkerOptions(CMG_KIND_AUTOBURN, old.AutoBurnChapterMarkers, "Video");
     for (int tab = 0; tab < 5; ++tab)

@@ -69,6 +69,10 @@ private:
     void ReadCompanionProgramPaths(SaveSampleBaseInfo& record);
     void ReadSoundOutputDevice(SaveSampleBaseInfo& record);
     void ReadRecentFormatFolders(SaveSampleBaseInfo& record);
+    // The "Paths" keys of the base and a number from 0, up to the first
+    // missing one; a tab stands for a line feed in the file.
+    std::vector<std::string> ReadPathList(const char* keyBase, int count);
+    void WritePathList(const char* keyBase, const std::vector<std::string>& list);
     void ReadNewsFeed(SaveSampleBaseInfo& record);
     void ReadVideoModes(SaveSampleBaseInfo& record);
     void WriteFont(const char* section, const LOGFONT* font, const LOGFONT* oldFont);

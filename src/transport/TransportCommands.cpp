@@ -394,6 +394,7 @@ void InstallTransportServices()
     services.HandleTransportKeys = [](MSG* message) { return HandleTransportKeys(message) != 0; };
     services.TransportPlay = [](ProjektInfo* project) { TransportPlay(project); };
     services.TransportStop = &TransportStop;
+    services.StopAllPlayback = [] { return StopAllPlayback(false); };
     services.TransportStopAndRewind = &TransportStopAndRewind;
     services.TransportMoveEndToProjektEnd = &TransportMoveEndToProjektEnd;
     services.TransportFastForward = &TransportFastForward;
@@ -448,6 +449,7 @@ void RemoveTransportServices()
     services.HandleTransportKeys = nullptr;
     services.TransportPlay = nullptr;
     services.TransportStop = nullptr;
+    services.StopAllPlayback = nullptr;
     services.TransportStopAndRewind = nullptr;
     services.TransportMoveEndToProjektEnd = nullptr;
     services.TransportFastForward = nullptr;

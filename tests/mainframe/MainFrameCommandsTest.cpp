@@ -128,6 +128,18 @@ struct FrameCommands : ModelFixture {
         return probe.checked;
     }
 
+    // Whether the frame enables a command; -1 when it says nothing.
+    int EnabledOf(UINT id)
+    {
+        struct Probe : CCmdUI {
+            void Enable(BOOL on) override { enabled = on; }
+            int enabled = -1;
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(frame, FALSE);
+        return probe.enabled;
+    }
+
     KeptServiceTables kept;
     CMainFrame* frame = nullptr;
 };
@@ -411,11 +423,19 @@ TEST_F(FrameCommands, TheModuleDiscProjectCommandsReachTheDiscAuthoringAndRefres
     GetDiscServices().ModuleDiscProjectCommand = nullptr;
 }
 
-TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
+TEST_F(FrameCommands, ExplorerCommandsMinimisingAndClosingReachTheirReceivers)
 {
-    for (UINT id : {33288u, 33286u, 33285u, 33287u})
+    for (UINT id : {33288u, 33286u, 33285u, 33287u, 33391u, 33293u, 33408u, 33621u, 33622u, 33415u, 33421u, 34523u,
+                    34524u, 33623u, 34974u, 34975u})
         Command(id);
-    EXPECT_EQ(g_seen.explorerViews, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(g_seen.explorerViews, (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22}));
+    // The burn of the selection waits for a selected file.
+    EXPECT_EQ(EnabledOf(33391), FALSE);
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = {"/a.avi"}; };
+    EXPECT_EQ(EnabledOf(33391), TRUE);
+    g_seen.explorerViews.clear();
+    Command(33391);
+    EXPECT_EQ(g_seen.explorerViews, std::vector<int>{3});
     Command(34268);
     EXPECT_EQ(g_seen.settingsPage, 0x4000000u);
     frame->ShowWindow(SW_SHOW);

@@ -58,6 +58,8 @@ protected:
         GetEditingServices().LoadArrangementObjectColors = nullptr;
         GetExplorerServices().LoadExplorerTabSettings = nullptr;
         GetExplorerServices().SaveExplorerTabSettings = nullptr;
+        GetExplorerServices().SetRecentExplorerLocations = nullptr;
+        GetExplorerServices().GetRecentExplorerLocations = nullptr;
         GetMonitorServices().GetDefaultVideoModeSettings = nullptr;
         GetMonitorServices().IsVideoMonitorOpen = nullptr;
         GetModelServices().MeasureProcessorSpeed = nullptr;
@@ -314,6 +316,24 @@ TEST_F(ProgramSettingsTest, SpecialWritesOfTheSave)
           "NewsFeedControl.Item_0=1,2", "Colors.MainframeSkinIndex=3"})
         EXPECT_TRUE(lines.count(expected)) << expected;
     EXPECT_FALSE(lines.count("Video.CMG_AutoBurnInterval=300")) << "unchanged chapter options stay out";
+}
+
+// The explorer's recent locations go into the file at the exit and come
+// back at the next start, a database location's line feeds kept as tabs.
+TEST_F(ProgramSettingsTest, TheExplorersRecentLocationsOutliveTheRun)
+{
+    static std::vector<std::string> kept;
+    ExplorerServices& explorer = GetExplorerServices();
+    explorer.SetRecentExplorerLocations = [](const std::vector<std::string>& locations) { kept = locations; };
+    explorer.GetRecentExplorerLocations = [](std::vector<std::string>* locations) { *locations = kept; };
+    const std::vector<std::string> visited{"db::Video\nAlbum", "fs::/home/x/Film", "Risorse del computer"};
+    Run([&](CProgramSettings&) { kept = visited; });
+    const auto lines = Lines(Dump());
+    EXPECT_TRUE(lines.count("Paths.ExplorerRecentLocation0=db::Video\tAlbum"));
+    EXPECT_TRUE(lines.count("Paths.ExplorerRecentLocation2=Risorse del computer"));
+    kept.clear();
+    Run(nullptr);
+    EXPECT_EQ(kept, visited);
 }
 
 TEST_F(ProgramSettingsTest, AStartThatDidNotCompleteLeavesTheFileAsItWas)

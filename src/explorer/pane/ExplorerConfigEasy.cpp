@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/MainWindow.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/composite/ToolBar.h"
@@ -64,16 +65,23 @@ bool ExplorerPathExists(const char* location)
     }
 }
 
-void PruneMissingLocations(CComboBox* box)
+std::string PathBoxItemLocation(CComboBox* box, int item, const std::vector<std::string>& locations)
+{
+    const DWORD_PTR index = box->GetItemData(item) & ~ZQCB_DATA_ENABLE;
+    if (index < locations.size())
+        return locations[index];
+    CString text;
+    box->GetLBText(item, text);
+    return text.GetString();
+}
+
+void PruneMissingLocations(CComboBox* box, const std::vector<std::string>& locations)
 {
     if (!box)
         return;
-    for (int i = box->GetCount() - 1; i >= 0; --i) {
-        CString text;
-        box->GetLBText(i, text);
-        if (!ExplorerPathExists(text))
+    for (int i = box->GetCount() - 1; i >= 0; --i)
+        if (!ExplorerPathExists(ConvertLocationDisplay(PathBoxItemLocation(box, i, locations), true).c_str()))
             box->DeleteString(UINT(i));
-    }
 }
 
 CExplorerConfigEasy::CExplorerConfigEasy() = default;
@@ -153,7 +161,7 @@ void CExplorerConfigEasy::OnDropDown(const CZQ_Sender& sender)
     CZQExplorerMainWindow* window = GetMainWindow();
     auto* pathBox = window ? dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPPATH")) : nullptr;
     if (pathBox && sender.m_pSender == static_cast<void*>(pathBox))
-        PruneMissingLocations(pathBox);
+        PruneMissingLocations(pathBox, RecentExplorerLocations());
 }
 
 std::string CExplorerConfigEasy::GetButtonFolder(const std::string& name) const

@@ -37,8 +37,11 @@ constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
 // it may be read, those of the database, the album, the layouts and the
 // discs always, any other never.
 bool ExplorerPathExists(const char* location);
+// The location of an item of the path box: the one of `locations` its data
+// indexes (beside the enabled mark), else its text.
+std::string PathBoxItemLocation(CComboBox* box, int item, const std::vector<std::string>& locations);
 // Drops the locations that no longer exist from the box, the last first.
-void PruneMissingLocations(CComboBox* box);
+void PruneMissingLocations(CComboBox* box, const std::vector<std::string>& locations);
 
 // The string-table id of a folder's description: the last of the
 // program's folders that the path lies in, a disc drive's; 0 for none.
@@ -113,6 +116,30 @@ public:
 
     // The path box lists only the locations that still exist when it opens.
     void OnDropDown(const CZQ_Sender& sender) override;
+
+    // ---- the location bar ----
+    // The path box shows where the history of the active list stands, with
+    // the root as "Risorse del computer"; with a text its list holds the
+    // recent locations again (`add` makes the text the newest of them). The
+    // back and forward buttons are enabled as the history can step. Nothing
+    // for the history of another list.
+    void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
+    void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
+    void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
+    // The active list steps its history.
+    void BrowseBack() { StepActiveHistory(false); }
+    void BrowseForward() { StepActiveHistory(true); }
+    void OnBrowsePrev(UINT, const POINT*) override { BrowseBack(); }
+    void OnBrowseNext(UINT, const POINT*) override { BrowseForward(); }
+    // The active list opens the location picked in the path box.
+    void OnPathSelected() override;
+    // The active list opens the location typed into the path box; one that
+    // cannot be shown leaves the list where it is and the box shows that
+    // place again. False without a path box or an active list.
+    bool BrowseToTypedLocation();
+    // Enter in the path box's field browses there; Escape shows the list's
+    // place again.
+    bool PreTranslateMessage(MSG* message) override;
 
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);
@@ -259,6 +286,8 @@ protected:
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
+    CComboBox* GetPathBox();
+    void StepActiveHistory(bool forward);
     void OnVolumeChanged(char letter);
     uint32_t m_stateFlags = 0;
 

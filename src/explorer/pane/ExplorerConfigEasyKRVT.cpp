@@ -7,12 +7,15 @@
 
 #include "editing/ExplorerFiles.h"
 
+#include "audio/Playback.h"
+#include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/mmio/FileSystem.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
 #include "shell/SaveSampleBase.h"
 
@@ -23,6 +26,7 @@ namespace {
 // "BasicsettingFlags": a single click previews nothing (a double click on a
 // file previews it instead).
 constexpr int32_t kPreviewOnDoubleClick = 0x1;
+constexpr int32_t kSpaceStopsAndLocates = 0x2;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -82,7 +86,9 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         return false;
     if (record->flags & TLKI_DOWN) {
         const bool system = record->flags & TLKI_SYSTEM;
-        if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
+        if (record->key == VK_SPACE)
+            OnSpaceKey();
+        else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
             GoUpOneLevel(IsFileListAtHome());
@@ -93,6 +99,17 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (record->key != VK_RETURN)
         PreviewKeyedEntry(list, record->key);
     return false;
+}
+
+void CExplorerConfigEasyKRVT::OnSpaceKey()
+{
+    if (GetTransportServices().StopAllPlayback())
+        return;
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    if (SaveSampleBase.BasicsettingFlags & kSpaceStopsAndLocates)
+        StopPlaybackAndLocate(project, false);
+    else
+        GetAudioEngineServices().TogglePlayback(project, 0);
 }
 
 void CExplorerConfigEasyKRVT::PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key)
@@ -158,7 +175,7 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
         return;
     m_currentFolder = list->GetCurrentPath().GetString();
     OnPathChanged(m_currentFolder);
-    AddRecentExplorerLocation(m_currentFolder);
+    AddRecentExplorerLocation(ConvertLocationDisplay(m_currentFolder, false));
     StoreViewState(false);
 }
 

@@ -73,9 +73,13 @@ public:
     // Enter on a file of a list brings the focused file into the movie, as
     // a double click does; folders the list opens itself. An arrow key that
     // moves to another file previews it once (no arming first), unless the
-    // settings keep previews for double clicks. Backspace and Alt+Up take
+    // settings keep previews for double clicks. Space is OnSpaceKey's. Backspace and Alt+Up take
     // the list of the files tab to the parent folder.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
+    // Space stops whatever plays or previews; when nothing did, the movie
+    // plays or stops (or, as the settings may say, stops and goes back to
+    // where it started).
+    void OnSpaceKey();
     // A list browsed somewhere watches that folder alone from then on, so
     // that it follows the changes made there.
     void BrowseTo(const char* path, CWnd* listWindow) override;

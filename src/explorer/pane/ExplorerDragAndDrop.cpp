@@ -42,6 +42,16 @@ CZQExplorerFileEntry* EntryOf(CZQ_ZQTLCViewItem* item)
     return shown ? shown->GetEntry() : nullptr;
 }
 
+// The files of the dragged entries that can be had now.
+std::vector<std::string> DraggedPaths(CZQ_ZQTLCDropContainer* dragged)
+{
+    std::vector<std::string> paths;
+    for (CZQ_ZQTLCViewItem* item = dragged->GetFirst(); item; item = dragged->GetNext(item))
+        if (CZQExplorerFileEntry* entry = EntryOf(item); CExplorerConfigEasyKRVT::IsEntryAvailable(entry, false))
+            paths.emplace_back(entry->GetFullPath().GetString());
+    return paths;
+}
+
 } // namespace
 
 bool CExplorerConfigEasyKRVT::IsEntryAvailable(const CZQExplorerFileEntry* entry, bool fetch)
@@ -80,10 +90,11 @@ bool CExplorerConfigEasyKRVT::OnDragMove(CZQ_ZQTLCDropContainer* dragged)
     m_dragFeedback.End();
     if (!IsEntryAvailable(EntryOf(dragged->GetFirst()), true))
         return false;
-    // Out of the main window the file would be offered to other programs;
-    // the window layer has no drag between programs.
-    if (!InsideMainWindow(point))
+    // Out of the main window the files go on to other programs' windows.
+    if (!InsideMainWindow(point)) {
         m_dragState = kNoDragShown;
+        (void)DragFilesToDesktop(DraggedPaths(dragged));
+    }
     return true;
 }
 

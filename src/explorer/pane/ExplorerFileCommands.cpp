@@ -258,7 +258,7 @@ void CExplorerConfigEasy::OpenRecentLocation(int index)
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
     const std::vector<std::string>& recent = RecentExplorerLocations();
     if (active && index >= 0 && size_t(index) < recent.size())
-        active->Navigate(AddFileSystemScheme(recent[size_t(index)]).c_str());
+        active->Navigate(ConvertLocationDisplay(recent[size_t(index)], true).c_str());
 }
 
 int CExplorerConfigEasy::GetSelectedFilesQuoted(char* buffer, int size)

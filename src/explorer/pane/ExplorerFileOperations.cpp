@@ -47,16 +47,6 @@ constexpr UINT IDS_RENAME_COMPANIONS = 2530;
 constexpr UINT IDS_YES = 1647;
 constexpr UINT IDS_SELECTED_ONLY = 2527;
 
-// The header of a drop list: the names' offset, the drop point, whether
-// it lies in the non-client area and whether the names are wide.
-struct DropListHeader {
-    uint32_t namesOffset;
-    int32_t x, y;
-    int32_t nonClient;
-    int32_t wide;
-};
-static_assert(sizeof(DropListHeader) == 20);
-
 std::string FileOpsTextOf(UINT id, const char* fallback)
 {
     const char* text = FindStringTableText(id);
@@ -534,24 +524,11 @@ void ShowItemProperties(const std::string& path)
 
 void PutFilesOnClipboard(const std::vector<std::string>& files, bool move)
 {
-    size_t names = 1;
-    for (const std::string& file : files)
-        names += file.size() + 1;
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DropListHeader) + names + 1);
-    auto* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
-    if (!bytes)
-        return;
-    const DropListHeader header{sizeof(DropListHeader), int32_t(move ? kDropListMoveMark : 0), 0, 0, 0};
-    memcpy(bytes, &header, sizeof header);
-    char* name = bytes + sizeof header;
-    for (const std::string& file : files) {
-        memcpy(name, file.c_str(), file.size() + 1);
-        name += file.size() + 1;
-    }
-    GlobalUnlock(block);
+    HGLOBAL block = MakeDropListBlock(files, move ? kDropListMoveMark : 0);
     CWnd* main = AfxGetMainWnd();
-    if (!OpenClipboard(main ? main->GetSafeHwnd() : nullptr)) {
-        GlobalFree(block);
+    if (!block || !OpenClipboard(main ? main->GetSafeHwnd() : nullptr)) {
+        if (block)
+            GlobalFree(block);
         return;
     }
     EmptyClipboard();
@@ -564,21 +541,9 @@ bool ReadClipboardFiles(std::vector<std::string>* files, bool* move)
     CWnd* main = AfxGetMainWnd();
     if (!OpenClipboard(main ? main->GetSafeHwnd() : nullptr))
         return false;
-    const auto block = static_cast<HGLOBAL>(GetClipboardData(CF_HDROP));
-    const size_t size = block ? GlobalSize(block) : 0;
-    const auto* bytes = size >= sizeof(DropListHeader) ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-    if (bytes) {
-        DropListHeader header{};
-        memcpy(&header, bytes, sizeof header);
-        *move = header.x == kDropListMoveMark;
-        files->clear();
-        for (size_t at = std::min<size_t>(header.namesOffset, size); at < size && bytes[at];) {
-            const size_t length = strnlen(bytes + at, size - at);
-            files->emplace_back(bytes + at, length);
-            at += length + 1;
-        }
-        GlobalUnlock(block);
-    }
+    long mark = 0;
+    const bool read = ReadDropListBlock(static_cast<HGLOBAL>(GetClipboardData(CF_HDROP)), files, &mark);
+    *move = read && mark == kDropListMoveMark;
     CloseClipboard();
-    return bytes != nullptr;
+    return read;
 }

@@ -6,6 +6,8 @@
 // touched.
 #pragma once
 
+#include "platform/user/DropFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -91,7 +93,3 @@ void PutFilesOnClipboard(const std::vector<std::string>& files, bool move);
 // The files of the clipboard's drop list and whether they are to be moved;
 // false when it holds none.
 bool ReadClipboardFiles(std::vector<std::string>* files, bool* move);
-
-// The marks a drop list carries in its point's x.
-constexpr long kDropListMoveMark = 0x04071996;
-constexpr long kDropListCopyMark = 0x01081966;

@@ -5,6 +5,7 @@
 #include "explorer/library/FileList.h"
 #include "gui/composite/TreeListView.h"
 
+#include "editing/ExplorerFiles.h"
 #include "editing/VirtClip.h"
 
 #include "audio/SampleBase.h"

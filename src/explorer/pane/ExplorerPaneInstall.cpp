@@ -267,6 +267,16 @@ void FillExplorerServices(ExplorerServices& services)
         if (tab >= 0 && tab < kExplorerViewStateCount)
             (void)SaveExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
     };
+    // The recent locations outlive the pane: the settings load them before
+    // it is made and save them after it is gone.
+    services.SetRecentExplorerLocations = [](const std::vector<std::string>& locations) {
+        ClearRecentExplorerLocations();
+        for (auto it = locations.rbegin(); it != locations.rend(); ++it)
+            AddRecentExplorerLocation(*it);
+    };
+    services.GetRecentExplorerLocations = [](std::vector<std::string>* locations) {
+        *locations = RecentExplorerLocations();
+    };
     services.IsScreenPointOverExplorer = [](int x, int y) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         RECT shown{};
@@ -336,6 +346,8 @@ void RemoveExplorerPane()
     services.IsScreenPointOverExplorer = nullptr;
     services.LoadExplorerTabSettings = nullptr;
     services.SaveExplorerTabSettings = nullptr;
+    services.SetRecentExplorerLocations = nullptr;
+    services.GetRecentExplorerLocations = nullptr;
     std::erase_if(CLayoutWndManager::CreationTable(),
                   [](const _creationEntry& entry) { return entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER; });
 }

@@ -276,7 +276,14 @@ TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExistWhenItOpens)
     EXPECT_EQ(texts(drives).size(), 1u) << "and is not pruned";
     config.OnDropDown(CZQ_Sender(pathBox, 0));
     EXPECT_EQ(texts(pathBox), (std::vector<std::string>{here, "db::\nYear\n"}));
-    PruneMissingLocations(nullptr);
+    // Items that read otherwise are judged by the location their data names.
+    pathBox->ResetContent();
+    const std::vector<std::string> locations{"db::\nYear\n", here + "gone/"};
+    pathBox->SetItemData(pathBox->AddString("Year"), 0);
+    pathBox->SetItemData(pathBox->AddString("gone"), 1);
+    PruneMissingLocations(pathBox, locations);
+    EXPECT_EQ(texts(pathBox), (std::vector<std::string>{"Year"}));
+    PruneMissingLocations(nullptr, {});
     parent.DestroyWindow();
 }
 

@@ -66,6 +66,9 @@
 
 namespace {
 
+// The files tab's row of back, forward and the path box below the list.
+constexpr int kLocationRowHeight = 28;
+
 // The program's content folder in a folder of the test: its Install.cfg
 // names it.
 class TestContentFolder : public CConfigManFactory {
@@ -316,6 +319,10 @@ TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
     AddRecentExplorerLocation("fs::" + folder);
     config.DispatchFileCommand(kFirstRecentLocationCommand, nullptr);
     EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    // The root is remembered by its name and opens again.
+    AddRecentExplorerLocation("Risorse del computer");
+    config.DispatchFileCommand(kFirstRecentLocationCommand, nullptr);
+    EXPECT_EQ(std::string(list.GetCurrentPath().GetString()), "fs::/");
 }
 
 TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)
@@ -397,15 +404,15 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
     EXPECT_TRUE(Shows(pane->GetFileListWindow()));
-    // The list follows the pane's size below the tab strip, beside the tab's
-    // tool bar of folder buttons.
+    // The list follows the pane's size below the tab strip and above the
+    // location row, beside the tab's tool bar of folder buttons.
     RECT list{}, toolBar{};
     pane->GetFileListWindow()->GetWindowRect(&list);
     pane->ScreenToClient(&list);
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
     EXPECT_EQ(list.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
-    EXPECT_EQ(list.bottom, 400);
+    EXPECT_EQ(list.bottom, 400 - kLocationRowHeight);
     CZQ_ToolBar* folders = pane->GetConfig().GetTabToolBar(EXPLORER_TAB_FIRST);
     ASSERT_TRUE(Shows(folders));
     folders->GetWindowRect(&toolBar);
@@ -634,7 +641,7 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     const RECT home = placeIn(list, pane);
     EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
     EXPECT_EQ(home.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
-    EXPECT_EQ(home.bottom, 400);
+    EXPECT_EQ(home.bottom, 400 - kLocationRowHeight);
     // A pane made smaller while the list is lent keeps it beside the page.
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
     pane->MoveWindow(0, 0, 500, 300);
@@ -836,6 +843,83 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
     EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_TRUE(Shows(pane->GetUpButton()));
+}
+
+// The row above the files tab's list: the path box shows where the list
+// is and lists the recent locations, back and forward step the list's
+// history, and a location picked or typed (Enter) opens in the list.
+TEST_F(ExplorerPane, TheLocationBarFollowsTheHistoryAndOpensWhatIsPickedOrTyped)
+{
+    const std::string inner = folder + "inner";
+    std::filesystem::create_directories(inner);
+    ASSERT_TRUE(MakePane());
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    auto* box = dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPPATH"));
+    CWnd* back = window->GetControlWindow("IDC_BTN_EXPBROWSEPREV");
+    CWnd* forward = window->GetControlWindow("IDC_BTN_EXPBROWSENEXT");
+    ASSERT_TRUE(box && back && forward);
+    const HWND field = FindWindowEx(box->m_hWnd, nullptr, "Edit", nullptr);
+    ASSERT_TRUE(field);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto boxText = [&] {
+        CString text;
+        box->GetWindowText(text);
+        return std::string(text);
+    };
+    const auto shown = [&] { return AppendSchemeSeparator(list.GetCurrentPath().GetString()); };
+    // A pick in the opened list, as the box reports it.
+    const auto pick = [&](int item) {
+        box->SetCurSel(item);
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(box->GetDlgCtrlID(), CBN_SELENDOK), LPARAM(box->m_hWnd));
+    };
+    const auto typeAnd = [&](const char* text, WPARAM key) {
+        ::SetWindowText(field, text);
+        MSG pressed{field, WM_KEYDOWN, key, 1, 0, {}};
+        return CWnd::WalkPreTranslateTree(nullptr, &pressed);
+    };
+    const auto typeAndEnter = [&](const char* text) { return typeAnd(text, VK_RETURN); };
+
+    pane->BrowseTo(folder);
+    list.Navigate(("fs::" + inner + "/").c_str());
+    EXPECT_EQ(boxText(), inner);
+    EXPECT_TRUE(back->IsWindowEnabled());
+    EXPECT_FALSE(forward->IsWindowEnabled());
+    dynamic_cast<CZQ_UniButton*>(back)->Click();
+    EXPECT_EQ(shown(), "fs::" + folder);
+    EXPECT_EQ(boxText(), folder.substr(0, folder.size() - 1));
+    EXPECT_TRUE(forward->IsWindowEnabled());
+    dynamic_cast<CZQ_UniButton*>(forward)->Click();
+    EXPECT_EQ(shown(), "fs::" + inner + "/");
+    EXPECT_FALSE(forward->IsWindowEnabled());
+
+    // The box lists the recent locations newest first, as the list's
+    // entries read; a pick opens one.
+    ASSERT_GE(box->CComboBox::GetCount(), 2);
+    CString item;
+    box->GetLBText(1, item);
+    EXPECT_EQ(std::string(item), folder.substr(0, folder.size() - 1));
+    pick(1);
+    EXPECT_EQ(shown(), "fs::" + folder);
+
+    // Typed: the root by its name, a plain path, and one that is not there,
+    // which leaves the list where it is and the box showing that place.
+    EXPECT_TRUE(typeAndEnter("Risorse del computer"));
+    EXPECT_EQ(shown(), "fs::/");
+    EXPECT_EQ(boxText(), "Risorse del computer");
+    EXPECT_TRUE(typeAndEnter(inner.c_str()));
+    EXPECT_EQ(shown(), "fs::" + inner + "/");
+    EXPECT_TRUE(typeAndEnter((folder + "missing").c_str()));
+    EXPECT_EQ(shown(), "fs::" + inner + "/");
+    EXPECT_EQ(boxText(), inner);
+    // Escape gives the typing up; the window stays.
+    EXPECT_TRUE(typeAnd("/elsewhere", VK_ESCAPE));
+    EXPECT_EQ(boxText(), inner);
+    EXPECT_TRUE(Shows(window));
+    // The root's name went into the recent locations and opens the root again.
+    box->GetLBText(1, item);
+    EXPECT_EQ(std::string(item), "Risorse del computer");
+    pick(1);
+    EXPECT_EQ(shown(), "fs::/");
 }
 
 TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars)
@@ -1672,9 +1756,18 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
     EXPECT_EQ(drag(second, overTarget), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
     EXPECT_EQ(states.back(), 3) << "off the views in the main window";
     EXPECT_EQ(config.GetDragState(), 0) << "the drop ends the drag";
-    // Straight from the pane out of the main window: over no window.
+    // Straight from the pane out of the main window: over no window of the
+    // program, so the files go on to the desktop's drag.
+    std::vector<std::vector<std::string>> handedOn;
+    SetDesktopDragStarter([&](const std::vector<std::string>& paths) {
+        handedOn.push_back(paths);
+        return handedOn.size() == 1;
+    });
     EXPECT_TRUE(drag(first, POINT{1100, 780}).empty());
-    EXPECT_EQ(states, (std::vector<int>(4, 0))) << "no drag to other programs";
+    SetDesktopDragStarter(nullptr);
+    EXPECT_EQ(states, (std::vector<int>(4, 0))) << "no view shows the drag";
+    ASSERT_FALSE(handedOn.empty());
+    EXPECT_EQ(handedOn[0], std::vector<std::string>{folder + "a.avi"});
     list->SelectAll(true);
     EXPECT_EQ(drag(second, overTarget), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
         << "the selection together";
@@ -2035,6 +2128,44 @@ TEST_F(ExplorerPane, AnArrowKeyOntoAnotherFilePreviewsItOnce)
     EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
+}
+
+// Space in a list: whatever plays or previews only stops; with nothing
+// playing the movie plays, unless the settings make Space stop and locate.
+std::vector<std::string>& SpaceCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST_F(ExplorerPane, SpaceWhilePlayingOnlyStopsAndOtherwisePlaysTheMovie)
+{
+    static bool playing = false;
+    SpaceCalls().clear();
+    GetTransportServices().StopAllPlayback = [] {
+        SpaceCalls().push_back(playing ? "stopped" : "nothing to stop");
+        return std::exchange(playing, false);
+    };
+    GetAudioEngineServices().TogglePlayback = [](ProjektInfo*, int) { SpaceCalls().push_back("toggled"); };
+    const int32_t flags = SaveSampleBase.BasicsettingFlags;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CWnd* control = pane->GetFileList()->GetView()->GetControl();
+    const auto space = [&] {
+        control->SendMessage(WM_KEYDOWN, VK_SPACE, 1);
+        control->SendMessage(WM_KEYUP, VK_SPACE, 0xC0000001);
+    };
+    playing = true;
+    space();
+    EXPECT_EQ(SpaceCalls(), std::vector<std::string>{"stopped"});
+    space();
+    EXPECT_EQ(SpaceCalls(), (std::vector<std::string>{"stopped", "nothing to stop", "toggled"}));
+    SaveSampleBase.BasicsettingFlags |= 2;
+    space();
+    SaveSampleBase.BasicsettingFlags = flags;
+    EXPECT_EQ(SpaceCalls().size(), 4u) << "stop and locate in place of the toggle";
+    GetTransportServices().StopAllPlayback = nullptr;
+    GetAudioEngineServices().TogglePlayback = nullptr;
 }
 
 // The command ids of a menu's first level in order, 0 for a separator.

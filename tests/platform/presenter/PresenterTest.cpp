@@ -1,7 +1,9 @@
 // The presenter on a real X display (Xvfb): the window shows the composed
 // screen, and X input reaches the layer's windows as Windows messages.
 #include "platform/gdi/Gdi.h"
+#include "platform/presenter/DesktopClipboard.h"
 #include "platform/presenter/Presenter.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
@@ -260,6 +262,110 @@ void CheckDropOnDisplay()
     DestroyWindow(plain);
 }
 
+// Files on the X clipboard both ways: a drop list set here reaches another
+// program (xclip) in both forms with its cut, read back by python; a copy
+// list another program holds becomes a drop list of its file URIs alone.
+void CheckClipboardFilesOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const std::string one = dir / "clip one.avi", two = dir / "è 100%.wav";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, MakeDropListBlock({one, two}, kDropListMoveMark));
+    CloseClipboard();
+    const auto xclipOut = [](const char* target) {
+        return tev::test::RunCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"});
+    };
+    const tev::test::CommandResult gnome = xclipOut("x-special/gnome-copied-files");
+    ASSERT_EQ(gnome.exitCode, 0) << gnome.output;
+    EXPECT_EQ(gnome.output.substr(0, 4), "cut\n") << gnome.output;
+    const tev::test::CommandResult decoded = tev::test::RunCommand(
+        {"sh", "-c",
+         "xclip -selection clipboard -t text/uri-list -o | python3 -c 'import sys, urllib.parse; "
+         "[print(urllib.parse.unquote(urllib.parse.urlparse(u).path)) for u in sys.stdin.read().split()]'"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+    EXPECT_EQ(decoded.output, one + "\n" + two + "\n");
+
+    // xclip serves from a child it forks: the offer stands once it answers.
+    const auto offers = [&](const char* target, const std::string& uri) {
+        for (int tries = 0; tries < 200; ++tries)
+            if (xclipOut(target).output.find(uri) != std::string::npos)
+                return true;
+        return false;
+    };
+    const std::string offered = "copy\n" + FileUriOf(two) + "\nhttp://example.com/x.avi";
+    const tev::test::CommandResult set = tev::test::RunCommand(
+        {"sh", "-c",
+         "printf '%s' \"$0\" | xclip -selection clipboard -t x-special/gnome-copied-files -i >/dev/null 2>&1",
+         offered});
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    ASSERT_TRUE(offers("x-special/gnome-copied-files", FileUriOf(two)));
+    std::vector<std::string> paths;
+    long mark = 0;
+    const auto readDropList = [&] {
+        EXPECT_TRUE(OpenClipboard(nullptr));
+        const bool read = ReadDropListBlock(static_cast<HGLOBAL>(GetClipboardData(CF_HDROP)), &paths, &mark);
+        CloseClipboard();
+        return read;
+    };
+    ASSERT_TRUE(readDropList());
+    EXPECT_EQ(paths, std::vector<std::string>{two});
+    EXPECT_EQ(mark, kDropListCopyMark);
+    // A program that offers a plain URI list alone: its files are copied.
+    ASSERT_EQ(tev::test::RunCommand({"sh", "-c",
+                                     "printf '%s\\r\\n' \"$0\" | xclip -selection clipboard -t text/uri-list -i "
+                                     ">/dev/null 2>&1",
+                                     FileUriOf(one)})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(offers("text/uri-list", FileUriOf(one)));
+    ASSERT_TRUE(readDropList());
+    EXPECT_EQ(paths, std::vector<std::string>{one});
+    EXPECT_EQ(mark, kDropListCopyMark);
+    tev::presenter::StopPresenter();
+}
+
+// Files dragged out of the screen while the button is held go to another
+// program's window under the pointer (a python-xlib XDND target), which
+// reads their URIs; a release over a window that takes no drops drops
+// nothing.
+void CheckDragToDesktopOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const std::string file = dir / "clip è 1%.avi", seen = dir / "seen.txt";
+    auto target = std::async(std::launch::async, [&] {
+        return tev::test::RunPythonScript("support/xdnd_target.py", {"600", "40", seen});
+    });
+    const auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return tev::test::RunCommand(args).exitCode == 0;
+    };
+    const auto seenText = [&] {
+        std::ifstream in(seen);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Nothing runs without the button held.
+    ASSERT_TRUE(xdotool({"mousemove", "300", "300"}));
+    ASSERT_TRUE(DragFilesToDesktop({file}));
+    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(DragFilesToDesktop({file}));
+    EXPECT_FALSE(DragFilesToDesktop({file})) << "one drag at a time";
+    ASSERT_TRUE(xdotool({"mousemove", "660", "100"}));
+    ASSERT_TRUE(PumpUntil([&] { return !seenText().empty(); }, 1000)) << "the target heard of the drag";
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    const tev::test::CommandResult dropped = target.get();
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.output;
+    EXPECT_EQ(seenText(), "over\n" + file + "\n");
+    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+    tev::presenter::StopPresenter();
+}
+
 // A screen larger than the display: the window's top left corner, with
 // the menu, stays on the display.
 void CheckLargeWindowOnDisplay()
@@ -337,6 +443,20 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
 TEST(PresenterTest, PutsFilesDroppedFromTheDesktopWhereTheDragPoints)
 {
     RunOnDisplay("PutsFilesDroppedFromTheDesktopWhereTheDragPoints", &CheckDropOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, SharesFilesWithOtherProgramsThroughTheXClipboard)
+{
+    if (!tev::test::OnPath("xclip"))
+        GTEST_SKIP() << "xclip is needed";
+    RunOnDisplay("SharesFilesWithOtherProgramsThroughTheXClipboard", &CheckClipboardFilesOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, DragsFilesOnToOtherProgramsWindows)
+{
+    if (tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", "import Xlib"}).exitCode != 0)
+        GTEST_SKIP() << "python3-xlib is needed";
+    RunOnDisplay("DragsFilesOnToOtherProgramsWindows", &CheckDragToDesktopOnDisplay, "800x600x24");
 }
 
 TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
