@@ -362,7 +362,8 @@ bool StartDesktopClipboard(unsigned long programWindow)
         return false;
     }
     c.window = XCreateSimpleWindow(c.display, DefaultRootWindow(c.display), 0, 0, 1, 1, 0, 0, 0);
-    c.atoms = {XInternAtom(c.display, "CLIPBOARD", False), XInternAtom(c.display, "TARGETS", False),
+    c.atoms = {XInternAtom(c.display, "CLIPBOARD", False),
+               XInternAtom(c.display, "TARGETS", False),
                XInternAtom(c.display, "text/uri-list", False),
                XInternAtom(c.display, "x-special/gnome-copied-files", False),
                XInternAtom(c.display, "TEV4_CLIPBOARD_FILES", False),

@@ -85,7 +85,7 @@ struct ExplorerMenuCommand {
     int explorerCommand;
 };
 constexpr ExplorerMenuCommand kExplorerMenuCommands[] = {
-    {33288, 0}, {33286, 1}, {33285, 2},  {33391, 3},  {33293, 4},  {33408, 5},  {33621, 6}, {33622, 7},
+    {33288, 0}, {33286, 1}, {33285, 2},  {33391, 3},  {33293, 4},  {33408, 5},  {33621, 6},  {33622, 7},
     {33415, 8}, {33421, 9}, {34523, 10}, {34524, 11}, {33623, 12}, {34974, 21}, {34975, 22},
 };
 constexpr UINT kExplorerBurnCommand = 33391;

@@ -1188,11 +1188,13 @@ TEST_F(EditingRoad, ATitleDroppedOnThePhotoAndADecorationOnTheClipCoverNoObject)
     // take the drop; the title editor beside the monitor (its face, its
     // text's black background) confirmed with its OK.
     ASSERT_TRUE(Click(275, 75));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(437, 118) == Rgb(200, 170, 20); }))
+    // "Titolo" is the fourth template of the standard titles, after the
+    // text preset and the two tickers.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(493, 118) == Rgb(200, 170, 20); }))
         << "the title templates";
     const std::string toX = std::to_string(photoX), toY = std::to_string(m_rows.thumbnailRow + 6);
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "437", "120",       "mousedown",
-                          "1",       "sleep",     "0.3", "mousemove", "457",
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "493", "120",       "mousedown",
+                          "1",       "sleep",     "0.3", "mousemove", "513",
                           "140",     "sleep",     "0.3", "mousemove", toX,
                           toY,       "sleep",     "0.5", "mousemove", std::to_string(photoX + 2),
                           toY,       "sleep",     "0.5", "mouseup",   "1"})

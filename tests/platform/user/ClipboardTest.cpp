@@ -85,7 +85,9 @@ TEST(ClipboardTest, FilesAreSharedWithTheDesktopAsDropLists)
     };
     std::vector<Offer> puts;
     Offer desktop;
-    SetClipboardFilesBridge({[&](const std::vector<std::string>& paths, bool move) { puts.push_back({paths, move}); },
+    SetClipboardFilesBridge({[&](const std::vector<std::string>& paths, bool move) {
+                                 puts.push_back({paths, move});
+                             },
                              [&](std::vector<std::string>* paths, bool* move) {
                                  *paths = desktop.paths;
                                  *move = desktop.move;
