@@ -391,14 +391,8 @@ namespace {
 // The engine on the transport-stream tuner, as the recorder window drives
 // a digital device: opened from the settings, previewed, scanned, switched
 // to a service and recorded into an MPEG file.
-class CaptureEngineDigitalTest : public CaptureEngineTest {
+class CaptureEngineDigitalTest : public OnTsBroadcast<CaptureEngineTest> {
 protected:
-    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
-    static void TearDownTestSuite()
-    {
-        delete s_broadcast;
-        s_broadcast = nullptr;
-    }
     void SetUp() override
     {
         CaptureEngineTest::SetUp();
@@ -438,7 +432,6 @@ protected:
         return codecs;
     }
 
-    static inline TsTunerBroadcast* s_broadcast = nullptr;
     std::unique_ptr<CTransportStreamTuner> tuner;
 };
 

@@ -129,4 +129,19 @@ private:
     std::string m_folder, m_failure;
 };
 
+// A suite over the broadcast, made once for the suite: `Base` is the
+// suite's own fixture.
+template <class Base>
+class OnTsBroadcast : public Base {
+protected:
+    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
+    static void TearDownTestSuite()
+    {
+        delete s_broadcast;
+        s_broadcast = nullptr;
+    }
+
+    static inline TsTunerBroadcast* s_broadcast = nullptr;
+};
+
 } // namespace tev::test

@@ -20,15 +20,8 @@
 
 namespace tev::test {
 
-class BdaTunerFixture : public InstalledProgramTest {
+class BdaTunerFixture : public OnTsBroadcast<InstalledProgramTest> {
 protected:
-    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
-    static void TearDownTestSuite()
-    {
-        delete s_broadcast;
-        s_broadcast = nullptr;
-    }
-
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
@@ -87,7 +80,6 @@ protected:
         return request;
     }
 
-    static inline TsTunerBroadcast* s_broadcast = nullptr;
     CaptureDevices devices;
     std::unique_ptr<CTransportStreamTuner> tuner;
     CChannelListStore store{""}; // no channel map file

@@ -696,14 +696,8 @@ namespace {
 // The recorder on the transport-stream tuner: a recording of a scanned TV
 // channel in the digital recording state, the tuning guard of a channel
 // change and the multiplexer restarted after a writer error.
-class RecorderDigitalTest : public RecorderTest {
+class RecorderDigitalTest : public OnTsBroadcast<RecorderTest> {
 protected:
-    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
-    static void TearDownTestSuite()
-    {
-        delete s_broadcast;
-        s_broadcast = nullptr;
-    }
     void SetUp() override
     {
         RecorderTest::SetUp();
@@ -743,7 +737,6 @@ protected:
         return StoreChannelNamed(recorder->ChannelStore(), name);
     }
 
-    static inline TsTunerBroadcast* s_broadcast = nullptr;
     std::unique_ptr<CTransportStreamTuner> tuner;
 };
 
