@@ -116,6 +116,3 @@ void MarkAllPagedAudioObjectsChanged();
 // The largest video size: 1920 x 1080.
 bool GetMaxVideoSize(SIZE* size);
 
-// The movie settings until the project property sheet exists: the page
-// alone over the project; true when it ended with OK.
-bool ShowArrangementPropertiesPage(ProjektInfo* project);
