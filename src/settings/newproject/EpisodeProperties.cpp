@@ -252,31 +252,39 @@ void CEpisodeProperties::UpdatePreviewRect()
     }
     if (IsRectEmpty(&fitted))
         fitted = whole;
-    InvalidateRect(&m_previewRect, TRUE);
     m_previewRect = fitted;
-    InvalidateRect(&m_previewRect, TRUE);
 }
 
+// The preview rectangle of the area 988, on its own device context: the
+// picture, or black without one, on the dialog's face.
 void CEpisodeProperties::DrawPreview(HDC dc)
 {
-    if (!dc || IsRectEmpty(&m_previewRect))
+    CWnd* area = GetDlgItem(IDC_EPISODE_PREVIEW_AREA);
+    if (!dc || !SafeWindowExists(area))
         return;
+    CRect whole, client;
+    area->GetWindowRect(&whole);
+    ScreenToClient(&whole);
+    area->GetClientRect(&client);
+    HBRUSH face = CreateSolidBrush(GetBackgroundColor());
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    RECT picture = m_previewRect;
+    OffsetRect(&picture, -whole.left, -whole.top);
     if (m_previewPicture.size() > sizeof(BITMAPINFOHEADER)) {
         const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(m_previewPicture.data());
-        if (PaintVideo(dc, m_previewRect, header, m_previewPicture.data() + sizeof(BITMAPINFOHEADER), nullptr))
+        if (PaintVideo(dc, picture, header, m_previewPicture.data() + sizeof(BITMAPINFOHEADER), nullptr))
             return;
     }
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(dc, &m_previewRect, black);
+    FillRect(dc, &picture, black);
     DeleteObject(black);
 }
 
 void CEpisodeProperties::RedrawPreview()
 {
-    if (!GetSafeHwnd())
-        return;
-    CClientDC dc(this);
-    DrawPreview(dc.GetSafeHdc());
+    if (CWnd* area = GetDlgItem(IDC_EPISODE_PREVIEW_AREA); SafeWindowExists(area))
+        area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 // ---- commands ----
@@ -309,10 +317,11 @@ LRESULT CEpisodeProperties::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_SHOWWINDOW && wParam && m_previewPicture.empty())
         ShowPreviewChoice();
-    const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
-    if (message == WM_ERASEBKGND)
-        DrawPreview(reinterpret_cast<HDC>(wParam));
-    return result;
+    if (message == WM_DRAWITEM && wParam == IDC_EPISODE_PREVIEW_AREA) {
+        DrawPreview(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC);
+        return TRUE;
+    }
+    return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
 // ---- confirming ----

@@ -37,10 +37,13 @@ public:
     int ReleaseCachedPreview();
 
     ProjektInfo* Movie() const { return m_movie; }
+    // Before the dialog is made: the movie whose name it edits.
+    void SetMovie(ProjektInfo* movie) { m_movie = movie; }
     const MoviePreviewSettings& WorkingPreview() const { return m_preview; }
     int PreviewChoice() const { return m_previewChoice; }
     // The picture shown (a bitmap header and its rows), empty for none.
     const std::vector<uint8_t>& PreviewPicture() const { return m_previewPicture; }
+    // In dialog coordinates, within the area 988.
     const RECT& PreviewRect() const { return m_previewRect; }
 
 protected:

@@ -326,6 +326,9 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     ProjectPropertiesDlg dialog(AfxGetMainWnd(), name, project->pi_DirName, initialTab, mode);
     CArrangementProperties& page = dialog.ArrangementPage();
     FillArrangementPage(page, project);
+    // The movie page names the movie whose properties these are.
+    if (project->pi_Kind == PROJEKT_KIND_VIP)
+        dialog.MoviePage().SetMovie(project);
     if (dialog.DoModal() != IDOK)
         return;
     std::vector<unsigned char> before(sizeof *project);

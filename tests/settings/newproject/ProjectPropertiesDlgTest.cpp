@@ -202,11 +202,13 @@ TEST_F(ProjectProperties, ThreePagesTheChosenFormatAndTheVolumeAndLoopDefaults)
     p->pi_ViewFlags |= PI_VIEW_NO_LOOP;
     int tabs = 0;
     bool informationShown = false, arrangementHidden = false;
+    ProjektInfo* pageMovie = nullptr;
     std::string fileName, objects;
     SaveSampleBase.UseCustomSettings = 0;
     ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties& page) {
         auto& sheet = static_cast<ProjectPropertiesDlg&>(dialog);
         tabs = sheet.TabCount();
+        pageMovie = sheet.MoviePage().Movie();
         CString text;
         sheet.InformationPage().GetDlgItemText(333, text);
         fileName = text.GetString();
@@ -237,6 +239,7 @@ TEST_F(ProjectProperties, ThreePagesTheChosenFormatAndTheVolumeAndLoopDefaults)
     GetMainFrameServices().GetCurrentProject = nullptr;
     EXPECT_EQ(discTabs, 1) << "the disc project's properties: the arrangement's page alone";
     EXPECT_EQ(tabs, 3);
+    EXPECT_EQ(pageMovie, p) << "the movie page is the project's, not the first movie shown";
     EXPECT_EQ(fileName, "Film.MVM");
     EXPECT_EQ(objects, "1");
     EXPECT_TRUE(informationShown);
