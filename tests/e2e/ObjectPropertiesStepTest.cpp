@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <sstream>
 #include <string>
 
@@ -66,6 +64,13 @@ std::string SavedObjectNames(const std::filesystem::path& movie)
 class ObjectPropertiesStep : public ProgramOnDisplayTest {
 protected:
     std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+    // The program with a new movie of a four-second clip: its window, empty
+    // when a step failed.
+    std::string StartWithClip()
+    {
+        const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+        return MakeCounterClip(clip.string(), 4) ? StartWithNewMovie(kDropRow, {clip}) : std::string();
+    }
 };
 
 } // namespace
@@ -76,9 +81,7 @@ TEST_F(ObjectPropertiesStep, TheClipsMenuOpensItsPropertiesAndANewNameIsSaved)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    const std::string window = StartWithClip();
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
     const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
@@ -122,9 +125,7 @@ TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    const std::string window = StartWithClip();
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
     ASSERT_TRUE(Click(21, 33));
@@ -174,9 +175,7 @@ TEST_F(ObjectPropertiesStep, TheMoviesDateTypedInFilmIsSavedWithTheMovie)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    const std::string window = StartWithClip();
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
     ASSERT_TRUE(Click(kFileMenuX, kFileMenuY));
