@@ -28,7 +28,7 @@ using namespace tev::test;
 namespace {
 
 constexpr int IDC_NAME = 7728, IDC_DATE = 7650, IDC_AUTOMATIC = 7724, IDC_PICTURE = 7725, IDC_POSITION = 7726;
-constexpr int IDC_SLIDER = 584;
+constexpr int IDC_SLIDER = 584, IDC_PATH = 7727;
 
 ProjektInfo* g_disc = nullptr;
 std::string g_pictureAnswer;
@@ -112,6 +112,8 @@ TEST_F(EpisodeProperties, APictureFileBecomesThePreviewOfTheDiscProject)
     std::vector<uint8_t> shown;
     EXPECT_EQ(Run([&](Dialog& d) {
                   Click(d, IDC_PICTURE);
+                  EXPECT_TRUE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_FALSE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
                   shown = d.PreviewPicture();
                   d.SendMessage(WM_COMMAND, IDOK);
               }),
@@ -150,7 +152,13 @@ TEST_F(EpisodeProperties, ThePositionOnTheSliderIsThePreviewsPosition)
     int32_t position = -1;
     uint32_t flags = 0;
     EXPECT_EQ(Run([&](Dialog& d) {
+                  // Each choice enables its own controls only.
+                  Click(d, IDC_AUTOMATIC);
+                  EXPECT_FALSE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_FALSE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
                   Click(d, IDC_POSITION);
+                  EXPECT_FALSE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_TRUE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
                   auto* slider = dynamic_cast<CZQ_Fader*>(CWnd::FromHandlePermanent(d.GetDlgItem(IDC_SLIDER)->m_hWnd));
                   ASSERT_NE(slider, nullptr);
                   slider->SetPos(48000, FALSE, TRUE);
