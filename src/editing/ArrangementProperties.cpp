@@ -270,7 +270,8 @@ void CArrangementProperties::DoDataExchange(CDataExchange* dx)
     if (HasControl(this, IDC_ARRPROP_LOOP) && m_project) {
         int loops = (m_project->pi_ViewFlags & PI_VIEW_NO_LOOP) ? 0 : 1;
         DDX_Check(dx, IDC_ARRPROP_LOOP, loops);
-        const uint32_t flags = loops ? m_project->pi_ViewFlags & ~PI_VIEW_NO_LOOP : m_project->pi_ViewFlags | PI_VIEW_NO_LOOP;
+        const uint32_t flags = loops ? m_project->pi_ViewFlags & ~PI_VIEW_NO_LOOP
+                                     : m_project->pi_ViewFlags | PI_VIEW_NO_LOOP;
         if (dx->m_bSaveAndValidate && flags != m_project->pi_ViewFlags) {
             m_project->pi_ViewFlags = flags;
             MarkProjektChanged(m_project, __FILE__, __LINE__);

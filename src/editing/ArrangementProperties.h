@@ -115,4 +115,3 @@ void MarkPagedAudioObjectsChanged(ProjektInfo* project);
 void MarkAllPagedAudioObjectsChanged();
 // The largest video size: 1920 x 1080.
 bool GetMaxVideoSize(SIZE* size);
-

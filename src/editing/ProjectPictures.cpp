@@ -138,8 +138,8 @@ std::vector<uint8_t> RenderProjectThumbnail(ProjektInfo* project, double aspect)
     const double step = project->pi_Periods / fps;
     const double last = std::min<double>(GetProjektEnd(project, false), kBlackSearchSeconds * project->pi_Periods);
     for (int frame = 1; frame * step < last; ++frame) {
-        std::vector<uint8_t> picture =
-            RenderProjectFrameAt(project, static_cast<int32_t>(std::ceil(frame * step)), aspect);
+        std::vector<uint8_t> picture = RenderProjectFrameAt(project, static_cast<int32_t>(std::ceil(frame * step)),
+                                                            aspect);
         if (!IsBlackPicture(picture))
             return picture;
     }

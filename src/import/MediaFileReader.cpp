@@ -227,9 +227,8 @@ public:
         info->ipi_ClassId = m_description.classId;
         info->ipi_Capabilities = m_description.capabilities;
         if (m_video.IsOpen())
-            info->ipi_DecoderClassId =
-                DecoderClassIdOf(m_video.Stream()->codecpar->codec_id,
-                                 std::strcmp(m_video.Container()->iformat->name, "mpegts") == 0);
+            info->ipi_DecoderClassId = DecoderClassIdOf(m_video.Stream()->codecpar->codec_id,
+                                                        std::strcmp(m_video.Container()->iformat->name, "mpegts") == 0);
         return S_OK;
     }
 

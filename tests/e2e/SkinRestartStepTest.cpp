@@ -80,15 +80,17 @@ TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
     const auto dark = [](const Screenshot& s, std::initializer_list<ScreenPoint> points) {
         return std::all_of(points.begin(), points.end(), [&](ScreenPoint p) { return Red(s.At(p.x, p.y)) < 90; });
     };
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kImportFace, kImportText, kSelectorFace}); }))
-        << "the import page";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return dark(s, {kImportFace, kImportText, kSelectorFace});
+    })) << "the import page";
     SaveScreenPng("import-page-dark");
     ASSERT_TRUE(Click(kEditTabX, kTopBarTabY));
     // The chosen tab in the dark design's accent.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kEditTabX - 38, kTopBarTabY - 8) == Rgb(44, 96, 186); }))
         << "the edit screen";
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kMediaPoolList, kMediaPoolButton}); }))
-        << "the Media Pool";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return dark(s, {kMediaPoolList, kMediaPoolButton});
+    })) << "the Media Pool";
     SaveScreenPng("media-pool-dark");
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

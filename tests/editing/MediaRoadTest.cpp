@@ -127,9 +127,8 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
             if (c.decoder != GUID_NULL)
                 EXPECT_TRUE(IsEqualGUID(decoder, c.decoder));
             else
-                for (const GUID& interlaced :
-                     {GUID_NULL, CLSID_DecoderDv, CLSID_DecoderMpeg2Video, CLSID_DecoderH264,
-                      CLSID_DecoderMpeg2TransportStream})
+                for (const GUID& interlaced : {GUID_NULL, CLSID_DecoderDv, CLSID_DecoderMpeg2Video, CLSID_DecoderH264,
+                                               CLSID_DecoderMpeg2TransportStream})
                     EXPECT_FALSE(IsEqualGUID(decoder, interlaced));
             // Containers that keep no exact duration may lose the last frame.
             EXPECT_NEAR(placed[0].length * 25.0 / kMovieRate, c.frames, 1.0);

@@ -22,7 +22,8 @@ LAYOUTS = ("zqgui.4.0/mainscreen/CImportWindow.ini", "zqgui.4.0/mainscreen/CVipS
            "zqgui.4.0/explorer/ToolBarImport_1st.ini", "zqgui.4.0/explorer/ToolBarMove.ini",
            "zqgui.4.0/explorer/ToolBarTitles.ini", "zqgui.4.0/explorer/ToolBarTransitions.ini")
 BUTTON = (160, 24)
-BUTTON_NAME = "zqgui.4.0/panel_button"
+# The dark design's twins of the plain dialogs' button faces.
+BUTTON_NAME = "zqgui.4.0/debug_button"
 # Button state -> (fill role, outline role).
 BUTTON_STATES = {"": ("raised", "line"), "_pressed": ("pressed", "line"), "_hilite": ("hover", "line"),
                  "_disabled": ("surface", "line")}
@@ -35,9 +36,9 @@ ROLES = {"textColor": "text", "headerTextColor": "text", "pressedColor": "text",
          "zqtlc_TextColorForItemName": "text"}
 # The light accent, whatever key carries it.
 ACCENTS = {(38, 99, 204): "accent"}
-# Light pictures -> their dark twins' names (without the design's suffix).
-DARK_PICTURES = {"debug_button": "panel_button", "vip_tile": "vip_tile"}
-PICTURE = re.compile(r"^(dib\w*)=(.*?)(%s)(_\w+)?\.bmp$" % "|".join(DARK_PICTURES))
+# Pictures the dark twins name in their dark design.
+DARK_PICTURES = ("debug_button", "vip_tile")
+PICTURE = re.compile(r"^(dib\w*)=(.*?(?:%s)(?:_\w+)?)\.bmp$" % "|".join(DARK_PICTURES))
 COLOUR = re.compile(r"^([A-Za-z_.]+)=(\d+),(\d+),(\d+)$")
 
 
@@ -77,8 +78,7 @@ def recoloured(text, palette):
         dib = PICTURE.match(line)
         colour = COLOUR.match(line)
         if dib:
-            key, folder, name, state = dib.groups()
-            line = "%s=%s%s%s%s.bmp" % (key, folder, DARK_PICTURES[name], state or "", suffix)
+            line = "%s=%s%s.bmp" % (dib.group(1), dib.group(2), suffix)
         elif colour:
             key, value = colour.group(1), tuple(int(c) for c in colour.group(2, 3, 4))
             role = BACKGROUNDS.get(value) if key == "backgroundColor" else ROLES.get(key) or ACCENTS.get(value)

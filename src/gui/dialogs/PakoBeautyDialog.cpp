@@ -49,11 +49,10 @@ bool CZQPako_BeautyDialog::LoadDialogLayout(const char* file, bool endDialogOnEr
 {
     const std::string absolute = ProgramFilePath(folder ? folder : "");
     // The active design may keep its own copy of the layout.
-    const std::string mapped =
-        file ? (std::filesystem::path(file).parent_path() /
-                std::filesystem::path(GetSkinFilePath(absolute + file)).filename())
-                   .string()
-             : std::string();
+    const std::string mapped = file ? (std::filesystem::path(file).parent_path() /
+                                       std::filesystem::path(GetSkinFilePath(absolute + file)).filename())
+                                          .string()
+                                    : std::string();
     const bool loaded = !absolute.empty() && file && LoadLayout(absolute.c_str(), mapped.c_str(), this);
     if (OnLayoutLoadResult(loaded, endDialogOnError ? 2 : 0, "", ""))
         return true;

@@ -173,9 +173,9 @@ struct PakoBlock {
 // (tmbi, tmbd). Until the picture is made into a video frame it is kept as
 // its bitmap header followed by its pixel rows (std::malloc, freed with the
 // project).
-constexpr int32_t PREVIEW_AUTOMATIC = 0;  // the movie's first frame that is not black
+constexpr int32_t PREVIEW_AUTOMATIC = 0; // the movie's first frame that is not black
 constexpr int32_t PREVIEW_PICTURE_FILE = 1;
-constexpr int32_t PREVIEW_POSITION = 2;   // the movie's frame at pt_Position
+constexpr int32_t PREVIEW_POSITION = 2; // the movie's frame at pt_Position
 struct MoviePreviewSettings {
     void* pt_Picture;
     uint32_t pt_PictureSize;

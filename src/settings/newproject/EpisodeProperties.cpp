@@ -31,8 +31,10 @@ namespace {
 
 constexpr int IDC_EPISODE_NAME = 7728, IDC_EPISODE_DATE = 7650, IDC_EPISODE_DATE_SHOWN = 7943,
               IDC_EPISODE_EXPLANATION = 7775;
-constexpr int IDC_EPISODE_PREVIEW_AUTOMATIC = 7724, IDC_EPISODE_PREVIEW_PICTURE = 7725, IDC_EPISODE_PREVIEW_POSITION = 7726;
-constexpr int IDC_EPISODE_PREVIEW_PATH = 7727, IDC_EPISODE_PREVIEW_CHOOSE = 7866, IDC_EPISODE_PREVIEW_SLIDER = 584, IDC_EPISODE_PREVIEW_AREA = 988;
+constexpr int IDC_EPISODE_PREVIEW_AUTOMATIC = 7724, IDC_EPISODE_PREVIEW_PICTURE = 7725,
+              IDC_EPISODE_PREVIEW_POSITION = 7726;
+constexpr int IDC_EPISODE_PREVIEW_PATH = 7727, IDC_EPISODE_PREVIEW_CHOOSE = 7866, IDC_EPISODE_PREVIEW_SLIDER = 584,
+              IDC_EPISODE_PREVIEW_AREA = 988;
 constexpr UINT IDS_EPISODE_NAME_TAKEN = 7730, IDS_EPISODE_NUMBER_NAME = 7777, IDS_EPISODE_CANCEL = 1583;
 constexpr UINT IDS_EPISODE_CHOOSE_PICTURE = 2699;
 constexpr size_t kLongestEpisodeName = 256;
@@ -45,10 +47,7 @@ bool EpisodeFileExists(const std::string& path)
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-void CountEpisodeUse(const char* name, const char* group)
-{
-    GetUsageCounterServices().CountUse(name, group, 0, 1, 1);
-}
+void CountEpisodeUse(const char* name, const char* group) { GetUsageCounterServices().CountUse(name, group, 0, 1, 1); }
 
 } // namespace
 
@@ -366,7 +365,8 @@ bool CEpisodeProperties::Apply()
             strcasecmp(numbered.c_str(), name) != 0) {
             char question[2048];
             std::snprintf(question, sizeof question, StringTableText(IDS_EPISODE_NAME_TAKEN).c_str(), name,
-                          StringTableText(IDS_EPISODE_NUMBER_NAME).c_str(), StringTableText(IDS_EPISODE_CANCEL).c_str());
+                          StringTableText(IDS_EPISODE_NUMBER_NAME).c_str(),
+                          StringTableText(IDS_EPISODE_CANCEL).c_str());
             if (AskTwoButtons(question, IDS_EPISODE_NUMBER_NAME, IDS_EPISODE_CANCEL, MB_ICONEXCLAMATION) != 1)
                 return false;
             wanted = numbered;

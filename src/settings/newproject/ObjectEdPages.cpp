@@ -61,8 +61,8 @@ constexpr int kCompactMargin = 3;
 // and five others.
 // The decoders of interlaced material.
 constexpr GUID kInterlaceDecoders[] = {
-    CLSID_InternalAviImport, CLSID_DecoderMpeg2Video,  CLSID_DecoderDv,
-    CLSID_DirectShowAviImport, CLSID_DecoderH264, CLSID_DecoderMpeg2TransportStream,
+    CLSID_InternalAviImport,   CLSID_DecoderMpeg2Video, CLSID_DecoderDv,
+    CLSID_DirectShowAviImport, CLSID_DecoderH264,       CLSID_DecoderMpeg2TransportStream,
 };
 
 template <class... Args>
@@ -163,8 +163,8 @@ std::string ImportModuleNameOfFile(const std::string& path)
 // The path the import layer knows a source project's material by.
 std::string ImportPathOf(const ProjektInfo* source)
 {
-    for (const char* path : {source->pi_SourceFileName, source->pi_OriginalFileNameForHDP,
-                             source->pi_ParentVideoFilePath})
+    for (const char* path :
+         {source->pi_SourceFileName, source->pi_OriginalFileNameForHDP, source->pi_ParentVideoFilePath})
         if (path[0])
             return path;
     return source->pi_FileName[0] ? JoinPathString(source->pi_DirName, source->pi_FileName) : std::string();
@@ -345,16 +345,16 @@ void CObjectEdPage1::ShowData()
     const bool described = ReadVideoInfo(m_object, &stream) && (stream.vsi_Mask & VSI_MASK_DESCRIPTION) &&
                            stream.vsi_Description[0];
     m_shownComment = source && source->pi_InfoComment ? source->pi_InfoComment
-                     : described ? std::string(stream.vsi_Description, strnlen(stream.vsi_Description,
-                                                                               sizeof stream.vsi_Description))
-                     : m_object->ple_Comment ? m_object->ple_Comment
-                                             : "";
+                     : described                      ? std::string(stream.vsi_Description,
+                                                                    strnlen(stream.vsi_Description, sizeof stream.vsi_Description))
+                     : m_object->ple_Comment          ? m_object->ple_Comment
+                                                      : "";
     SetDlgItemText(IDC_OBJED_COMMENT, m_shownComment.c_str());
     ShowFileFacts(path);
     ShowPlayTimes(key, FindVIPOfObject(m_object));
     const std::string module = VideoReaderOf(m_object) ? ReaderPlugInInfo(m_object).module
-                               : source                 ? ImportModuleNameOfFile(ImportPathOf(source))
-                                                        : std::string();
+                               : source                ? ImportModuleNameOfFile(ImportPathOf(source))
+                                                       : std::string();
     if (!module.empty())
         SetDlgItemText(IDC_OBJED_MODULE, module.c_str());
 }

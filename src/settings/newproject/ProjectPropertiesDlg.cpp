@@ -259,8 +259,8 @@ void ProjectPropertiesDlg::OnCancel()
 
 BOOL ProjectPropertiesDlg::DestroyWindow()
 {
-    for (CWnd* page : {static_cast<CWnd*>(&m_arrangement), static_cast<CWnd*>(&m_information),
-                       static_cast<CWnd*>(&m_movie)})
+    for (CWnd* page :
+         {static_cast<CWnd*>(&m_arrangement), static_cast<CWnd*>(&m_information), static_cast<CWnd*>(&m_movie)})
         if (page->GetSafeHwnd())
             page->DestroyWindow();
     return CZQPako_BeautyDialog::DestroyWindow();

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int IDC_PROJINFO_FILE_NAME = 333, IDC_PROJINFO_FOLDER = 334, IDC_PROJINFO_CREATED = 337, IDC_PROJINFO_MODIFIED = 338,
-              IDC_PROJINFO_OBJECTS = 339, IDC_PROJINFO_AUDIO_FILES = 341;
+constexpr int IDC_PROJINFO_FILE_NAME = 333, IDC_PROJINFO_FOLDER = 334, IDC_PROJINFO_CREATED = 337,
+              IDC_PROJINFO_MODIFIED = 338, IDC_PROJINFO_OBJECTS = 339, IDC_PROJINFO_AUDIO_FILES = 341;
 
 } // namespace
 
@@ -59,8 +59,11 @@ void CVirtualProjectInformation::DoDataExchange(CDataExchange* dx)
     const struct {
         int id;
         CString& text;
-    } fields[] = {{IDC_PROJINFO_FILE_NAME, m_fileName}, {IDC_PROJINFO_FOLDER, m_folder},      {IDC_PROJINFO_CREATED, m_created},
-                  {IDC_PROJINFO_MODIFIED, m_modified},  {IDC_PROJINFO_OBJECTS, m_objectCount}};
+    } fields[] = {{IDC_PROJINFO_FILE_NAME, m_fileName},
+                  {IDC_PROJINFO_FOLDER, m_folder},
+                  {IDC_PROJINFO_CREATED, m_created},
+                  {IDC_PROJINFO_MODIFIED, m_modified},
+                  {IDC_PROJINFO_OBJECTS, m_objectCount}};
     for (const auto& field : fields)
         if (GetDlgItem(field.id))
             DDX_Text(dx, field.id, field.text);

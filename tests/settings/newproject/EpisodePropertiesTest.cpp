@@ -121,7 +121,8 @@ TEST_F(EpisodeProperties, APictureFileBecomesThePreviewOfTheDiscProject)
     ASSERT_GT(shown.size(), sizeof(BITMAPINFOHEADER));
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(shown.data());
     const uint8_t* pixel = shown.data() + sizeof(BITMAPINFOHEADER) +
-                           (std::abs(header->biHeight) / 2) * ((header->biWidth * 3 + 3) & ~3) + header->biWidth / 2 * 3;
+                           (std::abs(header->biHeight) / 2) * ((header->biWidth * 3 + 3) & ~3) +
+                           header->biWidth / 2 * 3;
     EXPECT_EQ(pixel[2], 200);
     EXPECT_EQ(pixel[1], 40);
     EXPECT_EQ(pixel[0], 10);

@@ -225,7 +225,8 @@ TEST_F(ProjectProperties, ThreePagesTheChosenFormatAndTheVolumeAndLoopDefaults)
                     SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>("HDTV 1080i PAL 16.9 (1920x1080; 25fps)")),
                     0);
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARRPROP_VIDEO_FORMAT, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARRPROP_VIDEO_FORMAT, CBN_SELENDOK),
+                         reinterpret_cast<LPARAM>(list));
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
     int discTabs = 0;
