@@ -350,7 +350,8 @@ int CloseDiscProject(char* pathOut)
     if (!CloseAllVIPs())
         return 0;
     std::free(disc->pi_Thumbnail.pt_Picture);
-    disc->pi_Thumbnail = ProjectThumbnail{};
+    disc->pi_Thumbnail = MoviePreviewSettings{};
+    disc->pi_ProjectDate = kNoProjectDate;
     if (DeleteVideoDiscOf(disc))
         return 1;
     return IsDiscMakerLoaded() ? 0 : 1;
@@ -421,6 +422,8 @@ int NewDiscProject(bool askDefaults)
     std::string folder = WorkDirectory();
     if (!CreateDiscProject(1, MakeDefaultDiscProjectName("", folder).c_str(), nullptr))
         return 0;
+    if (ProjektInfo* disc = GetCurrentDiscProject())
+        disc->pi_ProjectDate = request.date;
     GetDiscServices().ApplyNewProjectDefaults();
     GetMainFrameServices().UpdateDiscFillLevel();
     return 1;

@@ -41,8 +41,6 @@ constexpr int32_t kDefaultArrangementRate = 44100;
 constexpr uint32_t kSystemVideoPage = 0x2000000;
 // The playback parameters of the project's frame window.
 constexpr UINT kPlayParametersCommand = 33066;
-// pi_ViewFlags: playback stops at the end instead of looping.
-constexpr uint32_t kNoLoopFlag = 0x08;
 // Format texts and table values count as equal this close.
 constexpr double kAspectTolerance = 1e-6;
 constexpr double kRateTolerance = 1e-4;
@@ -270,9 +268,10 @@ void CArrangementProperties::DoDataExchange(CDataExchange* dx)
         }
     }
     if (HasControl(this, IDC_ARRPROP_LOOP) && m_project) {
-        int loops = (m_project->pi_ViewFlags & kNoLoopFlag) ? 0 : 1;
+        int loops = (m_project->pi_ViewFlags & PI_VIEW_NO_LOOP) ? 0 : 1;
         DDX_Check(dx, IDC_ARRPROP_LOOP, loops);
-        const uint32_t flags = loops ? m_project->pi_ViewFlags & ~kNoLoopFlag : m_project->pi_ViewFlags | kNoLoopFlag;
+        const uint32_t flags = loops ? m_project->pi_ViewFlags & ~PI_VIEW_NO_LOOP
+                                     : m_project->pi_ViewFlags | PI_VIEW_NO_LOOP;
         if (dx->m_bSaveAndValidate && flags != m_project->pi_ViewFlags) {
             m_project->pi_ViewFlags = flags;
             MarkProjektChanged(m_project, __FILE__, __LINE__);
@@ -507,31 +506,5 @@ bool GetMaxVideoSize(SIZE* size)
 {
     if (size)
         *size = SIZE{1920, 1080};
-    return true;
-}
-
-bool ShowArrangementPropertiesPage(ProjektInfo* project)
-{
-    if (!project)
-        return false;
-    char aspect[32];
-    CArrangementProperties page(nullptr, project->pi_DirName);
-    page.m_project = project;
-    page.m_width.Format("%d", project->pi_Res[0]);
-    page.m_height.Format("%d", project->pi_Res[1]);
-    page.m_aspectRatio = FormatAspectRatioName(project->pi_AspectRatio, aspect, sizeof aspect);
-    page.m_frameRate.Format("%g", project->pi_FrameRate);
-    if (page.DoModal() != IDOK)
-        return false;
-    const double ratio = ParseAspectRatio(page.m_aspectRatio.GetString());
-    const double rate = std::atof(page.m_frameRate.GetString());
-    const int32_t width = std::atoi(page.m_width.GetString()), height = std::atoi(page.m_height.GetString());
-    if (width > 0 && height > 0 && ratio > 0 && rate > 0) {
-        project->pi_Res[0] = width;
-        project->pi_Res[1] = height;
-        project->pi_AspectRatio = ratio;
-        project->pi_FrameRate = rate;
-    }
-    GetViewServices().RedrawArrangement(project, 0);
     return true;
 }

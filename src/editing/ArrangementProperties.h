@@ -115,7 +115,3 @@ void MarkPagedAudioObjectsChanged(ProjektInfo* project);
 void MarkAllPagedAudioObjectsChanged();
 // The largest video size: 1920 x 1080.
 bool GetMaxVideoSize(SIZE* size);
-
-// The movie settings until the project property sheet exists: the page
-// alone over the project; true when it ended with OK.
-bool ShowArrangementPropertiesPage(ProjektInfo* project);

@@ -145,10 +145,6 @@ void InstallEditingServices()
     // The caller redraws and takes the undo snapshot.
     GetEditingServices().RemoveGapsOfSelection = [](ProjektInfo* p) { (void)RippleDeleteSelected(p); };
     GetEditingServices().ShowAudioVideoOffsetDialog = &OpenAudioVideoOffsetDialog;
-    // The project property sheet is not built: its movie settings are the page alone.
-    GetSettingsDialogServices().ShowMovieSettingsDialog = [](ProjektInfo* project, int) {
-        (void)ShowArrangementPropertiesPage(project);
-    };
     GetEditingServices().ShowObjectVolumeDialog = &ShowObjectVolumeDialog;
     GetEffectServices().OpenGaterDialog = &RunGaterCommand;
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
@@ -201,7 +197,6 @@ void RemoveEditingServices()
     GetEditingServices().SwitchSelectedObjectsOption = nullptr;
     GetEditingServices().RemoveGapsOfSelection = nullptr;
     GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
-    GetSettingsDialogServices().ShowMovieSettingsDialog = nullptr;
     GetEditingServices().ShowObjectVolumeDialog = nullptr;
     GetEffectServices().OpenGaterDialog = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;

@@ -10,6 +10,7 @@
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
+struct MoviePreviewSettings;
 
 // Largest thumbnail rendered for a project file.
 constexpr int32_t PROJECT_THUMBNAIL_WIDTH = 160;
@@ -22,6 +23,16 @@ std::vector<uint8_t> GetObjectStartFrame(PlayListEntry* object, SampleInfo* trac
 // the first seconds are all black), as large as fits the thumbnail box at
 // the aspect ratio; empty when none could be rendered.
 std::vector<uint8_t> RenderProjectThumbnail(ProjektInfo* project, double aspect);
+// The arrangement's frame at a position, as large as fits the thumbnail
+// box at the aspect ratio; empty when none could be rendered.
+std::vector<uint8_t> RenderProjectFrameAt(ProjektInfo* project, int32_t position, double aspect);
+// The movie's preview as the settings choose it: the picture file (as
+// large as fits the thumbnail box), the frame at the position, or the first
+// frame that is not black; empty when none could be made.
+std::vector<uint8_t> GetThumbnailFromVIP(ProjektInfo* project, const MoviePreviewSettings& settings);
+// A picture file that is gone is sought by its name in the project's
+// folder; when it is not there either, the preview becomes automatic.
+void ValidatePreviewSource(const ProjektInfo* project, MoviePreviewSettings* settings);
 // No byte of the packed 24-bit picture's pixels is brighter than black's
 // noise; an empty picture counts as black.
 bool IsBlackPicture(const std::vector<uint8_t>& picture);

@@ -111,6 +111,9 @@ struct ImportPlugInInfo {
     char* ipi_ExcludedExtensions; // "AVI|BMP", task memory, may be null
     char* ipi_HandledExtensions;
     char* ipi_ModuleName;
+    // The decoder of the opened file's video (import/DecoderClassIds.h);
+    // GUID_NULL while no file is open.
+    CLSID ipi_DecoderClassId;
 };
 
 // Zeroes the record, sets the size and stores task-memory copies of the

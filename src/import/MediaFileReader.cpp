@@ -1,5 +1,7 @@
 #include "import/MediaFileReader.h"
 
+#include "import/DecoderClassIds.h"
+
 #include "import/MediaLibraryList.h"
 
 #include "import/VideoStream.h"
@@ -224,6 +226,9 @@ public:
         FillImportPlugInInfo(info, m_description.handled, nullptr, m_description.name);
         info->ipi_ClassId = m_description.classId;
         info->ipi_Capabilities = m_description.capabilities;
+        if (m_video.IsOpen())
+            info->ipi_DecoderClassId = DecoderClassIdOf(m_video.Stream()->codecpar->codec_id,
+                                                        std::strcmp(m_video.Container()->iformat->name, "mpegts") == 0);
         return S_OK;
     }
 

@@ -505,10 +505,12 @@ HRESULT CZQVideoReaderWrapper::GetPlugInInfo(ImportPlugInInfo* info)
     if (!info)
         return E_POINTER;
     std::lock_guard lock(GetReaderLock());
-    if (!m_plugInInfoCached) {
+    // The decoder is known once a file is open.
+    if (!m_plugInInfoCached || m_plugInInfo.ipi_DecoderClassId == GUID_NULL) {
         CheckReaderInstance();
         if (!m_plugIn)
             return E_NOTIMPL;
+        FreeImportPlugInInfoStrings(&m_plugInInfo);
         const HRESULT hr = m_plugIn->GetPlugInInfo(&m_plugInInfo);
         if (FAILED(hr))
             return hr;

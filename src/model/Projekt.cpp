@@ -301,7 +301,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
         if (setting("AntiCroppingTitles", 0))
             p->pi_VideoFlags |= 0x200000;
         if (setting("PlayLoop", 1) == 0)
-            p->pi_ViewFlags |= 0x08;
+            p->pi_ViewFlags |= PI_VIEW_NO_LOOP;
         if (GetViewServices().IsMultiTrackLayoutActive()) {
             p->pi_DrawMode = GetViewServices().ChooseViewMode(p);
             p->pi_TimeUnit = 6;

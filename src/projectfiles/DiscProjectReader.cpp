@@ -2,6 +2,7 @@
 
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
@@ -82,6 +83,18 @@ bool ReadDiscEntry(HMMIO file, const MMCKINFO& ck)
         entry.value3 = GetI32(bytes, 136);
         StrCopySafe(entry.text, GetText(bytes, 8, sizeof entry.text).c_str(), sizeof entry.text);
     }
+    return true;
+}
+
+// pdat: the date of the disc's event; a short one is left out.
+bool ReadDiscProjectDate(HMMIO file, const MMCKINFO& ck)
+{
+    uint8_t bytes[PROJECT_DATE_CHUNK_SIZE] = {};
+    if (ChunkReadLength(ck, sizeof bytes) < LONG(sizeof bytes) ||
+        ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
+        return true;
+    if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject())
+        DecodeProjectDate(bytes, &disc->pi_ProjectDate);
     return true;
 }
 
@@ -202,6 +215,8 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
             ReadMovieList(fileName, file, ck, openWindow, loadFlags, answer, toRestore);
         else if (IsListOf(ck, LIST_SDIP) && !movieOnly)
             ok = ReadDiscDataList(fileName, file, ck);
+        else if (ck.ckid == CK_PDAT && !movieOnly)
+            ok = ReadDiscProjectDate(file, ck);
         else if (ck.ckid == CK_TMPD)
             (void)ReadThumbnailPosition(fileName, file, ck, GetDiscServices().GetCurrentDiscProject());
         else if (ck.ckid == CK_TMBI) {

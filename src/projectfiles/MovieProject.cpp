@@ -831,11 +831,7 @@ private:
             uint8_t bytes[PROJECT_DATE_CHUNK_SIZE] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            ProjectDateInfo& date = m_out->projectDate;
-            date.ticks = GetI64(bytes, 0);
-            std::memcpy(date.text, bytes + 8, PROJECT_DATE_TEXT_LEN - 1);
-            date.flags = GetU32(bytes, 8 + PROJECT_DATE_TEXT_LEN);
-            date.reserved = GetU32(bytes, 12 + PROJECT_DATE_TEXT_LEN);
+            DecodeProjectDate(bytes, &m_out->projectDate);
             m_out->haveProjectDate = true;
             return ProjectFileError::None;
         }

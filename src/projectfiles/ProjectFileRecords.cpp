@@ -278,3 +278,21 @@ void DecodeProjectInfoChunk(const uint8_t* b, ProjectInfoChunk* r)
 {
     Decode(b, r, [](ByteReader& io, ProjectInfoChunk& x) { ProjectInfoChunkLayout(io, x); });
 }
+
+void EncodeProjectDate(const ProjectDateInfo& r, uint8_t* bytes)
+{
+    std::memset(bytes, 0, PROJECT_DATE_CHUNK_SIZE);
+    PutI64(bytes, 0, r.ticks);
+    std::memcpy(bytes + 8, r.text, PROJECT_DATE_TEXT_LEN - 1);
+    PutU32(bytes, 8 + PROJECT_DATE_TEXT_LEN, r.flags);
+    PutU32(bytes, 12 + PROJECT_DATE_TEXT_LEN, r.reserved);
+}
+
+void DecodeProjectDate(const uint8_t* bytes, ProjectDateInfo* r)
+{
+    *r = kNoProjectDate;
+    r->ticks = GetI64(bytes, 0);
+    std::memcpy(r->text, bytes + 8, PROJECT_DATE_TEXT_LEN - 1);
+    r->flags = GetU32(bytes, 8 + PROJECT_DATE_TEXT_LEN);
+    r->reserved = GetU32(bytes, 12 + PROJECT_DATE_TEXT_LEN);
+}

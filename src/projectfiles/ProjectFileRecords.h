@@ -219,6 +219,10 @@ void DecodePhysicalFileRecord(const uint8_t* bytes, PhysicalFileRecord* r);
 void EncodeRangeRecord(const RangeRecord& r, uint8_t* bytes);
 void DecodeRangeRecord(const uint8_t* bytes, RangeRecord* r);
 
+// pdat: the date of the event a movie shows (PROJECT_DATE_CHUNK_SIZE bytes).
+void EncodeProjectDate(const ProjectDateInfo& r, uint8_t* bytes);
+void DecodeProjectDate(const uint8_t* bytes, ProjectDateInfo* r);
+
 void EncodeMarkerRecord(const MarkerRecord& r, uint8_t* bytes);
 void DecodeMarkerRecord(const uint8_t* bytes, MarkerRecord* r);
 

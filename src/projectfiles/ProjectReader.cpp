@@ -1039,9 +1039,9 @@ ChunkRead ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, 
     uint8_t b[THUMBNAIL_POSITION_SIZE] = {};
     if (ReadChunkData(file, chunk, b, sizeof b) != MMSYSERR_NOERROR)
         return ChunkRead::Damaged;
-    ProjectThumbnail& t = project->pi_Thumbnail;
+    MoviePreviewSettings& t = project->pi_Thumbnail;
     t.pt_Position = GetI32(b, 0);
-    t.pt_Value = GetI32(b, 8);
+    t.pt_Mode = GetI32(b, 8);
     StrCopySafe(t.pt_FileName, GetText(b, 16, sizeof t.pt_FileName).c_str(), sizeof t.pt_FileName);
     t.pt_Flags |= THUMBNAIL_PICTURE_PENDING;
     return ChunkRead::Applied;
@@ -1057,7 +1057,7 @@ ChunkRead ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, con
     if (!picture)
         return ChunkRead::Damaged;
     std::memcpy(picture, bytes.data(), bytes.size());
-    ProjectThumbnail& t = project->pi_Thumbnail;
+    MoviePreviewSettings& t = project->pi_Thumbnail;
     std::free(t.pt_Picture);
     t.pt_Picture = picture;
     t.pt_PictureSize = static_cast<uint32_t>(bytes.size());

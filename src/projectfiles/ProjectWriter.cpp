@@ -147,6 +147,16 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
     return mmioAscend(file, &list, 0);
 }
 
+MMRESULT SaveProjectDateChunk(HMMIO file, const ProjektInfo* project)
+{
+    const ProjectDateInfo& date = project->pi_ProjectDate;
+    if (date.HasNoDate() && !date.text[0] && !date.flags)
+        return MMSYSERR_NOERROR;
+    uint8_t record[PROJECT_DATE_CHUNK_SIZE];
+    EncodeProjectDate(date, record);
+    return WriteChunk(file, CK_PDAT, record, sizeof record);
+}
+
 MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime)
 {
     MMRESULT rc;
@@ -178,16 +188,8 @@ MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTim
         PutI32(words, 4 * i, project->pi_AtcrWords[i]);
     if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
         return rc;
-    const ProjectDateInfo& date = project->pi_ProjectDate;
-    if (!date.HasNoDate() || date.text[0] || date.flags) {
-        uint8_t record[PROJECT_DATE_CHUNK_SIZE] = {};
-        PutI64(record, 0, date.ticks);
-        std::memcpy(record + 8, date.text, PROJECT_DATE_TEXT_LEN - 1);
-        PutU32(record, 8 + PROJECT_DATE_TEXT_LEN, date.flags);
-        PutU32(record, 12 + PROJECT_DATE_TEXT_LEN, date.reserved);
-        if ((rc = WriteChunk(file, CK_PDAT, record, sizeof record)))
-            return rc;
-    }
+    if ((rc = SaveProjectDateChunk(file, project)))
+        return rc;
     uint8_t backup[4];
     PutI32(backup, 0, project->pi_BackupWord);
     return WriteChunk(file, CK_BAUP, backup, 4);
@@ -534,6 +536,8 @@ MMRESULT SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO fi
         rc = SaveDiscDataList(path, file, disc, viewCount, option);
     if (!rc)
         rc = SaveDiscEntryChunk(path, file, disc);
+    if (!rc)
+        rc = SaveProjectDateChunk(file, disc);
     if (!rc)
         rc = mmioAscend(file, &riff, 0);
     if (rc) {

@@ -61,6 +61,8 @@ int32_t SaveTimeNow();
 bool HasFixedSaveTime();
 
 // PROI and its companions ofnm (wave projects), mpri, atcr and baup.
+// pdat, when the project has a date, a date text or date flags.
+[[nodiscard]] MMRESULT SaveProjectDateChunk(HMMIO file, const ProjektInfo* project);
 [[nodiscard]] MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime);
 // teq1..teq5, tpq1..tpq5 and comp.
 [[nodiscard]] MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);

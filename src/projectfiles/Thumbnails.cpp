@@ -159,14 +159,14 @@ bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t wi
     return found;
 }
 
-int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,
+int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const MoviePreviewSettings* record,
                   const std::vector<uint8_t>& picture)
 {
     if (!fileName || !file || !project || !record)
         return 0;
     uint8_t position[THUMBNAIL_POSITION_SIZE] = {};
     PutI32(position, 0, record->pt_Position);
-    PutI64(position, 8, record->pt_Value);
+    PutI64(position, 8, record->pt_Mode);
     PutText(position, 16, sizeof record->pt_FileName, record->pt_FileName);
     if (WriteChunk(file, CK_TMPD, position, sizeof position) != MMSYSERR_NOERROR)
         return 0;

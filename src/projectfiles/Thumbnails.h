@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ProjektInfo;
-struct ProjectThumbnail;
+struct MoviePreviewSettings;
 
 // The pixel bytes a bitmap header describes: biSizeImage, or for an
 // uncompressed or YUV picture with 0 there height x the 4-byte aligned row;
@@ -39,7 +39,7 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 // tmpd from the record, then the picture: the given one, or the project's
 // frame rendered for it. No picture is no failure. 1, or 0 for a missing
 // argument or a failed write.
-int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,
+int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const MoviePreviewSettings* record,
                   const std::vector<uint8_t>& picture);
 // The disc entry picture after DTIO: the thumbnail of the first movie shown
 // in a view, with the disc project's record. 0 for a missing argument or

@@ -560,31 +560,27 @@ BOOL COrvexPropertyPage::OnInitDialog()
     return LoadPageSkin() ? TRUE : FALSE;
 }
 
-bool COrvexPropertyPage::InTabControl()
+bool PostToTabPageOwner(CWnd* page, UINT command)
 {
-    CWnd* parent = GetParent();
-    return parent && dynamic_cast<CTabCtrl*>(CWnd::FromHandlePermanent(parent->GetSafeHwnd())) != nullptr;
+    CWnd* tabs = page ? page->GetParent() : nullptr;
+    if (!tabs || !dynamic_cast<CTabCtrl*>(CWnd::FromHandlePermanent(tabs->GetSafeHwnd())) || !tabs->GetParent())
+        return false;
+    tabs->GetParent()->PostMessage(WM_COMMAND, command, reinterpret_cast<LPARAM>(page->GetSafeHwnd()));
+    return true;
 }
 
 bool COrvexPropertyPage::SaveData() { return UpdateData(TRUE) != FALSE; }
 
 void COrvexPropertyPage::OnOK()
 {
-    if (!InTabControl()) {
-        if (SaveData())
-            CZQPako_BeautyDialog::OnOK();
-        return;
-    }
-    GetParent()->GetParent()->PostMessage(WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(m_hWnd));
+    if (!PostToTabPageOwner(this, IDOK) && SaveData())
+        CZQPako_BeautyDialog::OnOK();
 }
 
 void COrvexPropertyPage::OnCancel()
 {
-    if (!InTabControl()) {
+    if (!PostToTabPageOwner(this, IDCANCEL))
         CZQPako_BeautyDialog::OnCancel();
-        return;
-    }
-    GetParent()->GetParent()->PostMessage(WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT COrvexPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

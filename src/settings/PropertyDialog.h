@@ -139,7 +139,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool InTabControl();
     int32_t m_pageTemplateId = 0;
     SIZE m_lastSize{0, 0};
 };
@@ -158,6 +157,9 @@ COrvexPropertyPage* CreatePropertyPageOf(CWnd* parent)
 
 // The layout number of a page template ("CNSDPage%02d.ini"); 0 for none.
 int PropertyPageLayoutNumber(int32_t templateId);
+// Inside a tab control a page's OK or Cancel is posted to the dialog that
+// owns the tab control; false when the page stands alone.
+bool PostToTabPageOwner(CWnd* page, UINT command);
 // The nearest ancestor that is a property dialog, or null.
 COrvexPropertyDialog* FindPropertyDialogAbove(CWnd* window);
 // Moves every child of the window by half of (previous - now) while the

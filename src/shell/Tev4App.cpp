@@ -694,8 +694,11 @@ void CTev4App::OpenProjectToWorkOn()
         else if (choice > 0) {
             if (first) {
                 ApplyDefaultVideoFormat(first);
-                // Until a disc project keeps it, the first movie holds the event's date.
+                // The event's date is the disc project's, and the first
+                // movie's file keeps it.
                 first->pi_ProjectDate = request.date;
+                if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject())
+                    disc->pi_ProjectDate = request.date;
             }
             GetDiscServices().ApplyNewProjectDefaults();
             GetMainFrameServices().UpdateDiscFillLevel();

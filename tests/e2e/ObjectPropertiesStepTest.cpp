@@ -25,6 +25,18 @@ constexpr int kSheetFaceX = 770, kSheetFaceY = 300, kNameX = 700, kNameY = 214, 
 // track count 4 and OK.
 constexpr int kProjectFaceX = 790, kProjectFaceY = 330, kFourTracksX = 524, kFourTracksY = 554;
 constexpr int kProjectOkX = 736, kProjectOkY = 680;
+// The movie's properties: a point of their face over the monitor, the
+// date field, the preview from the movie's frame and OK.
+constexpr int kMovieFaceX = 800, kMovieFaceY = 300, kMovieDateX = 534, kMovieDateY = 281;
+constexpr int kPositionPreviewX = 443, kPositionPreviewY = 496, kMovieOkX = 724, kMovieOkY = 603;
+constexpr int kFileMenuMovieY = kFileMenuProjectPropertiesY + 16;
+// The project's properties: its information and movie tabs, and the
+// choice of its settings as the defaults of new projects.
+// The audio files' scroll bar on the information page and the preview on the
+// movie page, where the first page has its light face.
+constexpr int kFileListBarX = 830, kFileListBarY = 400, kMoviePreviewX = 748, kMoviePreviewY = 480;
+constexpr int kInformationTabX = 556, kMovieTabX = 652, kProjectTabsY = 137, kCustomDefaultsX = 441,
+              kCustomDefaultsY = 603;
 // The length dialog: a point of its face over the monitor, its "Annulla".
 constexpr int kLengthFaceX = 770, kLengthFaceY = 345, kLengthCancelX = 752, kLengthCancelY = 458;
 
@@ -52,6 +64,13 @@ std::string SavedObjectNames(const std::filesystem::path& movie)
 class ObjectPropertiesStep : public ProgramOnDisplayTest {
 protected:
     std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+    // The program with a new movie of a four-second clip: its window, empty
+    // when a step failed.
+    std::string StartWithClip()
+    {
+        const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+        return MakeCounterClip(clip.string(), 4) ? StartWithNewMovie(kDropRow, {clip}) : std::string();
+    }
 };
 
 } // namespace
@@ -62,9 +81,7 @@ TEST_F(ObjectPropertiesStep, TheClipsMenuOpensItsPropertiesAndANewNameIsSaved)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    const std::string window = StartWithClip();
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
     const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
@@ -108,9 +125,7 @@ TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    const std::string window = StartWithClip();
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
     ASSERT_TRUE(Click(21, 33));
@@ -119,8 +134,18 @@ TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
     const auto shown = [](const Screenshot& s) { return IsLightFace(s.At(kProjectFaceX, kProjectFaceY)); };
     ASSERT_TRUE(WaitFor(shown)) << "the project's properties";
     SaveScreenPng("project-properties", "476x620+402+96");
-    // The clip and its sound lie on the third and fourth tracks: 4 keep them.
+    // The clip and its sound lie on the third and fourth tracks: 4 keep them;
+    // they become the defaults of new projects.
     ASSERT_TRUE(Click(kFourTracksX, kFourTracksY));
+    ASSERT_TRUE(Click(kCustomDefaultsX, kCustomDefaultsY));
+    // The project's information: its file and how many objects it holds.
+    ASSERT_TRUE(Click(kInformationTabX, kProjectTabsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsLightFace(s.At(kFileListBarX, kFileListBarY)); }))
+        << "the list of the project's audio files";
+    SaveScreenPng("project-information", "476x620+402+96");
+    ASSERT_TRUE(Click(kMovieTabX, kProjectTabsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsLightFace(s.At(kMoviePreviewX, kMoviePreviewY)); }))
+        << "the movie page's preview";
     ASSERT_TRUE(Click(kProjectOkX, kProjectOkY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); }));
 
@@ -134,4 +159,43 @@ TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
     for (std::string line; std::getline(lines, line);)
         tracks += line.ends_with("trck LIST");
     EXPECT_EQ(tracks, 4) << dump.output;
+
+    // The defaults are in the program's ini once it has ended.
+    ASSERT_EQ(m_program->Terminate(), 0) << Output();
+    const std::string ini = RunPythonScript("shell/dump_ini.py", {ProgramIni(m_dir.Path()).string()}).output;
+    for (const char* kept : {"Project.UseCustomSettings=1\n", "Project.PlayLoop=1\n"})
+        EXPECT_NE(ini.find(kept), std::string::npos) << kept << " in\n" << ini;
+}
+
+// File > "Film...": the movie's properties; a date typed and OK, and the
+// saved movie keeps it.
+TEST_F(ObjectPropertiesStep, TheMoviesDateTypedInFilmIsSavedWithTheMovie)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithClip();
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
+    ASSERT_TRUE(Click(kFileMenuX, kFileMenuY));
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_TRUE(Click(74, kFileMenuMovieY));
+    const auto shown = [](const Screenshot& s) { return IsLightFace(s.At(kMovieFaceX, kMovieFaceY)); };
+    ASSERT_TRUE(WaitFor(shown)) << "the movie's properties";
+    // The preview from the movie's frame at the slider.
+    ASSERT_TRUE(Click(kPositionPreviewX, kPositionPreviewY));
+    ASSERT_TRUE(Click(kMovieDateX, kMovieDateY));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "24/12/2006"}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"xdotool", "key", "--delay", "100", "Tab"}).exitCode, 0);
+    SaveScreenPng("movie-properties", "460x460+410+170");
+    ASSERT_TRUE(Click(kMovieOkX, kMovieOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); }));
+
+    ASSERT_TRUE(SaveMovieAs(scratch, "Natale"));
+    const std::filesystem::path movie = Documents() / "Natale.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const CommandResult saved = RunPythonScript("e2e/new_project_movie.py", {movie.string()});
+    EXPECT_NE(saved.output.find("date 732668 24/12/2006 flags 0\n"), std::string::npos) << saved.output;
 }

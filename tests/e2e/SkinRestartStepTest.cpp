@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,15 @@ int CountColour(const Screenshot& shot, uint32_t colour)
             found += shot.At(x, y) == colour;
     return found;
 }
+
+// The import page's face between its buttons, a button's explanation and
+// the project selector's strip; the Media Pool's file list and a folder
+// button of its column.
+struct ScreenPoint {
+    int x, y;
+};
+constexpr ScreenPoint kImportFace{300, 205}, kImportText{84, 180}, kSelectorFace{400, 350};
+constexpr ScreenPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205};
 
 class SkinRestartStep : public ProgramOnDisplayTest {};
 
@@ -52,4 +62,35 @@ TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
     ASSERT_GT(restarted, 0) << ReadFileText(Log());
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CountColour(s, kDarkFace) > 1000; })) << "the dark design";
     EXPECT_TRUE(EndProgram(restarted)) << "the restarted program ended on the exit command";
+}
+
+// A start in the dark design: the import page with its project selector
+// and, on the edit screen, the Media Pool's file list and its column of
+// folder buttons are dark too.
+TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    WriteFileText(ProgramIni(m_dir.Path()), kNewProjectDialogHidden + "[Colors]\nMainframeSkinIndex=1\n");
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    const auto dark = [](const Screenshot& s, std::initializer_list<ScreenPoint> points) {
+        return std::all_of(points.begin(), points.end(), [&](ScreenPoint p) { return Red(s.At(p.x, p.y)) < 90; });
+    };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return dark(s, {kImportFace, kImportText, kSelectorFace});
+    })) << "the import page";
+    SaveScreenPng("import-page-dark");
+    ASSERT_TRUE(Click(kEditTabX, kTopBarTabY));
+    // The chosen tab in the dark design's accent.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kEditTabX - 38, kTopBarTabY - 8) == Rgb(44, 96, 186); }))
+        << "the edit screen";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return dark(s, {kMediaPoolList, kMediaPoolButton});
+    })) << "the Media Pool";
+    SaveScreenPng("media-pool-dark");
+    EXPECT_EQ(program.Terminate(), 0) << Output();
 }

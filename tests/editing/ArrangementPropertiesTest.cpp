@@ -25,7 +25,6 @@
 #include "model/TimeFormats.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
-#include "video/SettingsDialogServices.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/CompiledResources.h"
 #include "ResourceIds.h"
@@ -406,31 +405,6 @@ TEST_F(ArrangementPropertiesTest, TheGridSettingsShowAndSetTheProjectsTimeDispla
     EXPECT_EQ(vip->pi_TimeUnit, TIMEUNIT_CD);
     EXPECT_EQ(GetTimeCodeStandard(), TC_STANDARD_24) << "the drop-frame choice keeps the standard";
     SetTimeCodeStandard(TC_STANDARD_25);
-}
-
-// The document's movie settings open the page alone; OK gives the project
-// the chosen format.
-TEST_F(ArrangementPropertiesTest, TheMovieSettingsOpenThePageAndOkTakesTheChosenFormat)
-{
-    std::vector<std::string> shown;
-    DialogSteps steps("Proprietà del progetto", {[&](HWND h) {
-                          shown = Format(h);
-                          HWND list = GetDlgItem(h, IDC_ARRPROP_VIDEO_FORMAT);
-                          SendMessage(list, CB_SETCURSEL,
-                                      SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                  reinterpret_cast<LPARAM>("HDTV 1080i PAL 16.9 (1920x1080; 25fps)")),
-                                      0);
-                          SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_ARRPROP_VIDEO_FORMAT, CBN_SELENDOK),
-                                      reinterpret_cast<LPARAM>(list));
-                          ClickDlgItem(h, IDOK);
-                      }});
-    vip->pi_AspectRatio = 4.0 / 3.0;
-    GetSettingsDialogServices().ShowMovieSettingsDialog(vip, 1);
-    EXPECT_EQ(steps.opened, 1);
-    EXPECT_EQ(shown, (std::vector<std::string>{"720", "576", "4:3", "25"}));
-    EXPECT_EQ(vip->pi_Res[0], 1920);
-    EXPECT_EQ(vip->pi_Res[1], 1080);
-    EXPECT_NEAR(vip->pi_AspectRatio, 16.0 / 9.0, 1e-9);
 }
 
 UINT g_sheetCommand = 0;

@@ -5,6 +5,8 @@
 
 #include "editing/AddFile.h"
 #include "editing/WaveProjektObjects.h"
+#include "import/DecoderClassIds.h"
+#include "import/ImportInterfaces.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
@@ -24,6 +26,9 @@ struct MediaCase {
     std::vector<std::string> encoding; // ffmpeg output options
     Kind kind;
     int32_t frames; // at 25 frames a second (0: no picture stream)
+    // The decoder the opened reader names: the interlaced families' own
+    // ids; any other video's is none of those.
+    GUID decoder = GUID_NULL;
 };
 
 // Ten frames of a test picture with a tone of the same length.
@@ -33,11 +38,12 @@ const std::vector<std::string> kClipInput = {"-f", "lavfi", "-i", "testsrc=size=
 const MediaCase kCases[] = {
     {"clip.avi", {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}, Kind::Video, 10},
     {"clip.mp4", {"-c:v", "mpeg4", "-c:a", "aac"}, Kind::Video, 10},
-    {"clip.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2"}, Kind::Video, 10},
+    {"clip.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2"}, Kind::Video, 10, CLSID_DecoderMpeg2Video},
     {"clip.dv",
      {"-s", "720x576", "-pix_fmt", "yuv420p", "-c:v", "dvvideo", "-c:a", "pcm_s16le", "-ac", "2"},
      Kind::Video,
-     10},
+     10,
+     CLSID_DecoderDv},
     {"clip.mkv", {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}, Kind::Video, 10},
     {"still.jpg", {"-frames:v", "1"}, Kind::Picture, 0},
     {"still.png", {"-frames:v", "1"}, Kind::Picture, 0},
@@ -76,6 +82,20 @@ struct Placed {
     int32_t group;
 };
 
+GUID ReaderDecoder(ProjektInfo* source)
+{
+    auto* reader = static_cast<IZQVideoStream*>(source->pi_VideoReader);
+    IZQVideoImportPlugIn* plugIn = nullptr;
+    if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoImportPlugIn, reinterpret_cast<void**>(&plugIn))))
+        return GUID_NULL;
+    ImportPlugInInfo info{};
+    info.ipi_Size = sizeof info;
+    const GUID decoder = SUCCEEDED(plugIn->GetPlugInInfo(&info)) ? info.ipi_DecoderClassId : GUID_NULL;
+    FreeImportPlugInInfoStrings(&info);
+    plugIn->Release();
+    return decoder;
+}
+
 std::vector<Placed> Objects(ProjektInfo* vip)
 {
     std::vector<Placed> placed;
@@ -103,6 +123,13 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
         EXPECT_EQ(placed[0].kind, c.kind);
         if (c.kind == Kind::Video) {
             EXPECT_EQ(first->ple_PI->pi_FrameRate, 25.0);
+            const GUID decoder = ReaderDecoder(first->ple_PI);
+            if (c.decoder != GUID_NULL)
+                EXPECT_TRUE(IsEqualGUID(decoder, c.decoder));
+            else
+                for (const GUID& interlaced : {GUID_NULL, CLSID_DecoderDv, CLSID_DecoderMpeg2Video, CLSID_DecoderH264,
+                                               CLSID_DecoderMpeg2TransportStream})
+                    EXPECT_FALSE(IsEqualGUID(decoder, interlaced));
             // Containers that keep no exact duration may lose the last frame.
             EXPECT_NEAR(placed[0].length * 25.0 / kMovieRate, c.frames, 1.0);
             // Its sound, extracted into a wave project of its own, lies

@@ -325,9 +325,9 @@ TEST_F(TakesAndPresets, AThumbnailIsStoredWithItsPositionAndDrawnFittedToItsShap
     const auto* bytes = reinterpret_cast<const uint8_t*>(red);
     const std::vector<uint8_t> picture(bytes, bytes + PackedDibSize(red));
     FreeDib(red);
-    ProjectThumbnail record{};
+    MoviePreviewSettings record{};
     record.pt_Position = 1234;
-    record.pt_Value = -5;
+    record.pt_Mode = -5;
     std::snprintf(record.pt_FileName, sizeof record.pt_FileName, "clip.avi");
 
     const std::string path = dir / "thumb.obj";

@@ -202,6 +202,9 @@ class SkinCompleteness(unittest.TestCase):
     def test_designs_keep_each_pictures_size(self):
         for path in SKIN.rglob("*_skin01.bmp"):
             base = path.with_name(path.name.replace("_skin01", ""))
+            # The program's skin folder holds the drawn pictures and the shipped ones.
+            if not base.exists():
+                base = ROOT / "resources/skin" / base.relative_to(SKIN)
             self.assertEqual(Image.open(path).size, Image.open(base).size, path.name)
 
     def test_caption_font_describes_its_sheet(self):

@@ -13,6 +13,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 import design as d
 import drawing
+import panels
 import topbar
 import transport
 
@@ -165,7 +166,7 @@ def markers(out):
             save(marker_picture(p[role]), out, name, skin)
 
 
-def cards(out, work, name, size, well, folder, p, selected_fill):
+def cards(out, work, name, size, well, folder, p, selected_fill, skin=0):
     """A panel's item pictures at rest and selected: a card with a dark
     well for the thumbnail, as the panel's layout places them."""
     w, h = size
@@ -175,14 +176,15 @@ def cards(out, work, name, size, well, folder, p, selected_fill):
                 drawing.rect(2.5, 2.5, w - 5, h - 5, fill, d.RADIUS_LARGE,
                              f'stroke="{drawing.hexc(border)}" stroke-width="2"') +
                 drawing.rect(tx, ty, tr - tx, tb - ty, p["monitor"], d.RADIUS_SMALL))
-        save(opaque(render((w, h), body, work), p["surface"]), out, folder + name + suffix, 0)
+        save(opaque(render((w, h), body, work), p["surface"]), out, folder + name + suffix, skin)
 
 
 def main_screen_items(out, work):
     """The project selector's tiles and the multi-line storyboard's slides
     (mainscreen/CVipSelectorTemplates.ini, CMLStoryBoardTemplates.ini)."""
     folder = "zqgui.4.0/mainscreen/"
-    cards(out, work, "vip_tile", d.VIP_TILE_SIZE, d.VIP_TILE_THUMB, folder, d.PALETTES[0], "accent_soft")
+    for skin, palette in d.PALETTES.items():
+        cards(out, work, "vip_tile", d.VIP_TILE_SIZE, d.VIP_TILE_THUMB, folder, palette, "accent_soft", skin)
     # The storyboard is dark with white names (its style's defaults).
     cards(out, work, "ml_slide", d.ML_SLIDE_SIZE, d.ML_SLIDE_THUMB, folder, d.PALETTES[1], "accent_strong")
 
@@ -289,6 +291,7 @@ def main(out, source_ini):
     main_screen_items(out, work)
     markers(out)
     topbar.main(out, work, render, opaque, save)
+    panels.main(out, Path(source_ini).resolve().parents[1], work, render, opaque, save)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():

@@ -6,6 +6,7 @@
 #include "gui/core/StringAndIntTable.h"
 #include "gui/dialogs/BeautyDialog.h"
 #include "gui/dialogs/DesignerControls.h"
+#include "gui/dialogs/SkinFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,6 +153,17 @@ void CZQ_BeautyDialogDesigner::DispatchDialogSectionRead(tagsZQBDDDialogDesc* de
         l->OnDialogSectionRead(&sender, desc, reader);
         return false;
     });
+    if (!desc)
+        return;
+    // The template files of the selected skin's variants, where they exist:
+    // the folder stays as the layout wrote it, only the file name follows.
+    for (std::string* name : {&desc->controlTemplateFile, &desc->dialogControlTemplateFile}) {
+        if (name->empty())
+            continue;
+        const std::filesystem::path written(*name);
+        const std::filesystem::path mapped(GetSkinFilePath(m_folder + *name));
+        *name = (written.parent_path() / mapped.filename()).string();
+    }
 }
 
 void CZQ_BeautyDialogDesigner::DispatchTemplateFileLoaded(CZQIniFileReader* reader,

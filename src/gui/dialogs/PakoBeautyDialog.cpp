@@ -14,8 +14,8 @@
 #include "core/MainFrameServices.h"
 
 #include <cstring>
-#include <strings.h>
 #include <filesystem>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -48,7 +48,12 @@ CZQPako_BeautyDialog::CZQPako_BeautyDialog() = default;
 bool CZQPako_BeautyDialog::LoadDialogLayout(const char* file, bool endDialogOnError, const char* folder, bool quiet)
 {
     const std::string absolute = ProgramFilePath(folder ? folder : "");
-    const bool loaded = !absolute.empty() && LoadLayout(absolute.c_str(), file, this);
+    // The active design may keep its own copy of the layout.
+    const std::string mapped = file ? (std::filesystem::path(file).parent_path() /
+                                       std::filesystem::path(GetSkinFilePath(absolute + file)).filename())
+                                          .string()
+                                    : std::string();
+    const bool loaded = !absolute.empty() && file && LoadLayout(absolute.c_str(), mapped.c_str(), this);
     if (OnLayoutLoadResult(loaded, endDialogOnError ? 2 : 0, "", ""))
         return true;
     if (!quiet)
@@ -147,21 +152,6 @@ INT_PTR CZQPako_BeautyDialog::DoModal()
         }
     }
     return CZQ_BeautyDialog::DoModal();
-}
-
-void CZQPako_BeautyDialog::DispatchDialogSectionRead(tagsZQBDDDialogDesc* desc, CZQIniFileReader* reader)
-{
-    CZQ_BeautyDialog::DispatchDialogSectionRead(desc, reader);
-    if (!desc)
-        return;
-    // The folder stays as the layout wrote it; only the file name follows the skin.
-    for (std::string* name : {&desc->controlTemplateFile, &desc->dialogControlTemplateFile}) {
-        if (name->empty())
-            continue;
-        const std::filesystem::path written(*name);
-        const std::filesystem::path mapped(GetSkinFilePath(GetLayoutFolder() + *name));
-        *name = (written.parent_path() / mapped.filename()).string();
-    }
 }
 
 bool SetFileDropData(const CString& path, COleDataSource* source)

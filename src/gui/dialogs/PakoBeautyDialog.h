@@ -35,8 +35,6 @@ public:
     // The designer's names first, then the program's resource names (only
     // for controls the dialog has).
     int GetControlId(const char* name) override;
-    // The template files of the selected skin's variants, where they exist.
-    void DispatchDialogSectionRead(tagsZQBDDDialogDesc* desc, CZQIniFileReader* reader) override;
     void DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
                                     CZQControlTemplateCacheEntry* own) override;
 

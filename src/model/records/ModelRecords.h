@@ -169,16 +169,20 @@ struct PakoBlock {
     int32_t pako_BPM_Frc_Patch_Auto;
 };
 
-// The small picture a project file may carry (tmpd, tmbi, tmbd). Until the
-// picture is made into a video frame it is kept as its bitmap header
-// followed by its pixel rows (std::malloc, freed with the project).
-struct ProjectThumbnail {
+// Where a movie's preview picture comes from (tmpd) and the picture itself
+// (tmbi, tmbd). Until the picture is made into a video frame it is kept as
+// its bitmap header followed by its pixel rows (std::malloc, freed with the
+// project).
+constexpr int32_t PREVIEW_AUTOMATIC = 0; // the movie's first frame that is not black
+constexpr int32_t PREVIEW_PICTURE_FILE = 1;
+constexpr int32_t PREVIEW_POSITION = 2; // the movie's frame at pt_Position
+struct MoviePreviewSettings {
     void* pt_Picture;
     uint32_t pt_PictureSize;
     int32_t pt_Position;
-    char pt_FileName[260];
-    int32_t pt_Value;
-    uint32_t pt_Flags; // THUMBNAIL_PICTURE_PENDING
+    char pt_FileName[260]; // the picture file of PREVIEW_PICTURE_FILE
+    int32_t pt_Mode;
+    uint32_t pt_Flags; // THUMBNAIL_PICTURE_PENDING: the picture still has to be made
 };
 
 // A disc project's menu entry of a movie (also the DTIO record).
@@ -432,8 +436,9 @@ struct ProjektInfo : ListNode {
     ListHeader pi_DspMarkerList;
     int32_t pi_DspMarkerCount;
     void* pi_PreviewFrame; // IZQVideoFrame
-    ProjectThumbnail pi_Thumbnail;
+    MoviePreviewSettings pi_Thumbnail;
     ProjectDateInfo pi_ProjectDate;
+    int32_t pi_VolumeChoice; // of the project properties: 0 normal, 1 lower, 2 lowest
     ListHeader pi_PlaceHolderList;
     int32_t pi_PlaceHolderCount;
 
@@ -565,6 +570,7 @@ constexpr uint32_t PI_FLAG2_ON_DISC = 0x800;      // restored from a disc and ed
 constexpr uint32_t PI_FLAG2_DISC_MOVIE = 0x40000; // a movie of the disc project, which keeps it
 
 // View flags (pi_ViewFlags).
+constexpr uint32_t PI_VIEW_NO_LOOP = 0x08;       // playback does not loop
 constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo and redo
 
 // Thumbnail flags (pt_Flags).

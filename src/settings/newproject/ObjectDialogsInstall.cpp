@@ -1,5 +1,6 @@
 #include "settings/newproject/ObjectDialogsInstall.h"
 
+#include "settings/newproject/EpisodeProperties.h"
 #include "settings/newproject/ObjectEd.h"
 #include "settings/newproject/ObjectLengthDlg.h"
 #include "settings/newproject/ProjectPropertiesDlg.h"
@@ -22,6 +23,7 @@ void InstallObjectDialogs()
     };
     services.ShowObjectProperties = [](ProjektInfo* p) { (void)ShowObjectProperties(p); };
     services.ApplyProjectVideoSettings = &ApplyProjectVideoSettings;
+    services.ShowMovieSettingsDialog = [](ProjektInfo* p, int) { (void)EditMovieProperties(p, 1); };
     services.SetObjectSourceAspect4To3 = &ToggleObjectSource16By9;
     services.SetObjectSourceAspectFromPicture = &ToggleObjectLetterbox;
     services.IsSourceAspectChecked = [](ProjektInfo* p, unsigned command) {
@@ -36,6 +38,7 @@ void RemoveObjectDialogs()
     services.ShowObjectLengthDialogMulti = nullptr;
     services.ShowObjectProperties = nullptr;
     services.ApplyProjectVideoSettings = nullptr;
+    services.ShowMovieSettingsDialog = nullptr;
     services.SetObjectSourceAspect4To3 = nullptr;
     services.SetObjectSourceAspectFromPicture = nullptr;
     services.IsSourceAspectChecked = nullptr;

@@ -54,6 +54,11 @@ public:
     // The object's kind key: 'b' picture, 's' audio or MIDI, 'v' video, '-'.
     static char KindKey(const PlayListEntry* object);
 
+protected:
+    // The colour buttons give the selected objects of the object's movie
+    // their fill or second colour.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
     void ShowData();
     void SaveData(CDataExchange* dx);
@@ -62,6 +67,8 @@ private:
     void ShowPlayTimes(char key, ProjektInfo* arrangement);
     // The rate shown in the playing-rate edit (0 when none is shown).
     int32_t m_shownPlayRate = 0;
+    // The comment shown: the source's, its reader's description, or the object's.
+    std::string m_shownComment;
     std::map<UINT, std::string> m_templates;
     bool m_firstExchange = true;
 };

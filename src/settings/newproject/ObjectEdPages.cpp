@@ -9,7 +9,10 @@
 #include "core/Rounding.h"
 #include "core/TextFormat.h"
 #include "editing/MovieFormat.h"
-#include "export/DvExport.h"
+#include "import/DecoderClassIds.h"
+#include "import/FileKinds.h"
+#include "import/ImportController.h"
+#include "import/MediaFileReader.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/PlayListEntry.h"
@@ -17,12 +20,14 @@
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/mfc/DataExchange.h"
 #include "shell/CompactPath.h"
 #include "video/ObjectGeometry.h"
 #include "ResourceIds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,12 +59,10 @@ constexpr int kCompactMargin = 3;
 
 // The decoders that deliver interlaced material as it is: the DV filter's
 // and five others.
+// The decoders of interlaced material.
 constexpr GUID kInterlaceDecoders[] = {
-    {0xC1C4EDEA, 0xEFD7, 0x4828, {0xB2, 0xC7, 0xA6, 0xC7, 0x22, 0x33, 0x85, 0xEC}},
-    {0x4D50CF6F, 0x1664, 0x46D9, {0xB3, 0xAB, 0xDC, 0x32, 0x67, 0xF3, 0xA0, 0x24}},
-    {0xBF8FE8F0, 0x69C0, 0x4DCD, {0xA3, 0x8C, 0xE6, 0xCF, 0x9B, 0x3C, 0x63, 0xCE}},
-    {0x56D398DF, 0xF37D, 0x4D6D, {0x94, 0xCC, 0x8B, 0x3E, 0xA3, 0x6C, 0x3A, 0x39}},
-    {0x4D8D4C64, 0x87E4, 0x435B, {0xB6, 0x74, 0x13, 0x8F, 0x59, 0xF2, 0xF5, 0xD9}},
+    CLSID_InternalAviImport,   CLSID_DecoderMpeg2Video, CLSID_DecoderDv,
+    CLSID_DirectShowAviImport, CLSID_DecoderH264,       CLSID_DecoderMpeg2TransportStream,
 };
 
 template <class... Args>
@@ -107,22 +110,64 @@ bool ReadVideoInfo(const PlayListEntry* object, VideoStreamInfo* info)
     return SUCCEEDED(reader->GetStreamInfo(info));
 }
 
-// The module name the reader of the object's material gives, empty without one.
-std::string ReaderModuleName(const PlayListEntry* object)
+// What the reader of the object's material tells of itself: its module's
+// name and the decoder of its video (empty and GUID_NULL without reader).
+struct ObjectReaderIdentity {
+    std::string module;
+    CLSID decoder = GUID_NULL;
+};
+
+ObjectReaderIdentity ReaderPlugInInfo(const PlayListEntry* object)
 {
     IZQVideoStream* reader = VideoReaderOf(object);
     IZQVideoImportPlugIn* plugIn = nullptr;
+    ObjectReaderIdentity identity;
     if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoImportPlugIn, reinterpret_cast<void**>(&plugIn))) ||
         !plugIn)
-        return {};
+        return identity;
     ImportPlugInInfo info{};
     info.ipi_Size = sizeof info;
-    std::string name;
-    if (SUCCEEDED(plugIn->GetPlugInInfo(&info)) && info.ipi_ModuleName)
-        name = info.ipi_ModuleName;
+    if (SUCCEEDED(plugIn->GetPlugInInfo(&info))) {
+        identity.module = info.ipi_ModuleName ? info.ipi_ModuleName : "";
+        identity.decoder = info.ipi_DecoderClassId;
+    }
     FreeImportPlugInInfoStrings(&info);
     plugIn->Release();
+    return identity;
+}
+
+// The name of the import module that reads the file; empty when none does.
+std::string ImportModuleNameOfFile(const std::string& path)
+{
+    GUID classId = GUID_NULL;
+    iFileImportController* controller = GetImportController();
+    int count = 0;
+    if (path.empty() || !controller || GetImportFileInfoAt(path.c_str(), __FILE__, __LINE__, &classId) <= 0 ||
+        FAILED(controller->GetModuleCount(&count)))
+        return {};
+    std::string name;
+    for (int i = 0; i < count && name.empty(); ++i) {
+        IZQVideoImportPlugIn* module = nullptr;
+        if (FAILED(controller->GetModule(i, &module, 0)) || !module)
+            continue;
+        ImportPlugInInfo info{};
+        info.ipi_Size = sizeof info;
+        if (SUCCEEDED(module->GetPlugInInfo(&info)) && IsEqualGUID(info.ipi_ClassId, classId) && info.ipi_ModuleName)
+            name = info.ipi_ModuleName;
+        FreeImportPlugInInfoStrings(&info);
+        module->Release();
+    }
     return name;
+}
+
+// The path the import layer knows a source project's material by.
+std::string ImportPathOf(const ProjektInfo* source)
+{
+    for (const char* path :
+         {source->pi_SourceFileName, source->pi_OriginalFileNameForHDP, source->pi_ParentVideoFilePath})
+        if (path[0])
+            return path;
+    return source->pi_FileName[0] ? JoinPathString(source->pi_DirName, source->pi_FileName) : std::string();
 }
 
 // The time-span text of frames at fps, with the remaining frames.
@@ -175,15 +220,9 @@ std::string FormatObjectFileSize(const std::string& bytes, const std::string& ki
 
 bool IsInterlaceCapableSource(const PlayListEntry* object)
 {
-    CLSID decoder{};
-    if (FAILED(GetReaderPlugInClassId(VideoReaderOf(object), &decoder)))
-        return false;
-    if (IsDvFilterClassId(decoder))
-        return true;
-    for (const GUID& known : kInterlaceDecoders)
-        if (IsEqualGUID(decoder, known))
-            return true;
-    return false;
+    const CLSID decoder = ReaderPlugInInfo(object).decoder;
+    return std::any_of(std::begin(kInterlaceDecoders), std::end(kInterlaceDecoders),
+                       [&](const GUID& known) { return IsEqualGUID(decoder, known); });
 }
 
 // ---- "Informazioni generali" ----
@@ -222,9 +261,11 @@ std::string CObjectEdPage1::GetTemplateAlternative(char key, UINT controlId) con
 BOOL CObjectEdPage1::OnInitDialog()
 {
     const uint32_t media = m_object && m_object->ple_SI ? m_object->ple_SI->si_MediaFlags : 0;
-    if (media & MF_MIDI)
+    if (media & MF_MIDI) {
+        EnableItem(this, IDC_OBJED_FILL_COLOUR, false);
         for (UINT id : {IDC_OBJED_RESOLUTION_LABEL, IDC_OBJED_RESOLUTION, IDC_OBJED_RATE_LABEL, IDC_OBJED_RATE})
             ShowItem(this, id, false);
+    }
     if (CWnd* comment = GetDlgItem(IDC_OBJED_COMMENT))
         comment->SendMessage(EM_LIMITTEXT, kCommentLimit, 0);
     // The aspect belongs to pictures and video, the playing rate to sound.
@@ -242,6 +283,17 @@ BOOL CObjectEdPage1::OnInitDialog()
         for (UINT id : {IDC_OBJED_PLAY_RATE_LABEL, IDC_OBJED_PLAY_RATE, IDC_OBJED_PLAY_RATE_UNIT})
             ShowItem(this, id, false);
     return CObjectEdPage::OnInitDialog();
+}
+
+BOOL CObjectEdPage1::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && (id == IDC_OBJED_FILL_COLOUR || id == IDC_OBJED_SECOND_COLOUR)) {
+        if (ProjektInfo* arrangement = FindVIPOfObject(m_object))
+            (void)(id == IDC_OBJED_FILL_COLOUR ? ChooseObjectFGColor(arrangement) : ChooseObjectBGColor(arrangement));
+        return TRUE;
+    }
+    return CObjectEdPage::OnCommand(wParam, lParam);
 }
 
 void CObjectEdPage1::DoDataExchange(CDataExchange* dx)
@@ -289,11 +341,21 @@ void CObjectEdPage1::ShowData()
         SetDlgItemText(IDC_OBJED_SOFTWARE, source->pi_InfoSoftware);
     if (source && source->pi_InfoCopyright)
         SetDlgItemText(IDC_OBJED_COPYRIGHT, source->pi_InfoCopyright);
-    const char* comment = source && source->pi_InfoComment ? source->pi_InfoComment : m_object->ple_Comment;
-    SetDlgItemText(IDC_OBJED_COMMENT, comment ? comment : "");
+    VideoStreamInfo stream;
+    const bool described = ReadVideoInfo(m_object, &stream) && (stream.vsi_Mask & VSI_MASK_DESCRIPTION) &&
+                           stream.vsi_Description[0];
+    m_shownComment = source && source->pi_InfoComment ? source->pi_InfoComment
+                     : described                      ? std::string(stream.vsi_Description,
+                                                                    strnlen(stream.vsi_Description, sizeof stream.vsi_Description))
+                     : m_object->ple_Comment          ? m_object->ple_Comment
+                                                      : "";
+    SetDlgItemText(IDC_OBJED_COMMENT, m_shownComment.c_str());
     ShowFileFacts(path);
     ShowPlayTimes(key, FindVIPOfObject(m_object));
-    if (const std::string module = ReaderModuleName(m_object); !module.empty())
+    const std::string module = VideoReaderOf(m_object) ? ReaderPlugInInfo(m_object).module
+                               : source                ? ImportModuleNameOfFile(ImportPathOf(source))
+                                                       : std::string();
+    if (!module.empty())
         SetDlgItemText(IDC_OBJED_MODULE, module.c_str());
 }
 
@@ -412,7 +474,9 @@ void CObjectEdPage1::SaveData(CDataExchange* dx)
                 MarkProjektChanged(source, __FILE__, __LINE__);
                 changed = true;
             }
-        } else if (comment != (m_object->ple_Comment ? m_object->ple_Comment : "")) {
+        } else if (comment != m_shownComment) {
+            // The object's own comment; what the source or its reader tell
+            // stays theirs.
             (void)SetObjectComment(m_object, comment.c_str());
             if (arrangement)
                 MarkProjektChanged(arrangement, __FILE__, __LINE__);

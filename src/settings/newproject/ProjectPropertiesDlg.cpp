@@ -8,6 +8,7 @@
 #include "editing/MovieFormat.h"
 #include "editing/Questions.h"
 #include "editing/TrackInsertion.h"
+#include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
@@ -20,6 +21,7 @@
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,30 +30,32 @@
 namespace {
 
 constexpr int32_t kTrackCounts[] = {4, 8, 16, 32, 48, 64, 96, 99};
-constexpr UINT IDS_TAB_PROPERTIES = 3569;
+// The tab captions of the arrangement, information and movie pages.
+constexpr UINT kPageCaptions[] = {3569, 104, 7769};
 constexpr UINT IDS_ASK_DELETE_TRACKS = 3570, IDS_DELETE_TRACKS = 3571, IDS_KEEP_TRACKS = 1583;
 constexpr const char* kProjectLayout = "ProjectPropertiesDlg.ini";
 constexpr const char* kTabSection = "IDC_TAB_PROJECT";
 constexpr int kModeDiscProject = 2;
 constexpr uint32_t kAutoSave = 1u << 26, kAutoSaveOverwrite = 1u << 27, kAutoSaveKeep = 1u << 28;
 constexpr double kProjectAspect16By9 = 16.0 / 9.0, kProjectAspect4By3 = 4.0 / 3.0;
-// The arrangement's page in the tab: its template as a child, without the
-// OK and Annulla of its own, under an id of its own (below 0x10000, which
-// would count as a name).
-constexpr UINT kChildArrangementPage = 60000 + CArrangementProperties::kPageTemplate;
+// A page in the tab: its template as a child, without the OK and Annulla
+// of its own, under an id of its own (below 0x10000, which would count as
+// a name).
+constexpr UINT kChildPageOffset = 50000;
 
-UINT ChildArrangementPageTemplate()
+UINT ChildPageTemplate(UINT templateId)
 {
-    if (!FindDialogTemplate(kChildArrangementPage))
-        if (const DialogTemplate* page = FindDialogTemplate(CArrangementProperties::kPageTemplate)) {
-            DialogTemplate child = *page;
-            child.style = WS_CHILD;
-            child.title.clear();
-            std::erase_if(child.items,
+    const UINT child = kChildPageOffset + templateId;
+    if (!FindDialogTemplate(child))
+        if (const DialogTemplate* page = FindDialogTemplate(templateId)) {
+            DialogTemplate copy = *page;
+            copy.style = WS_CHILD;
+            copy.title.clear();
+            std::erase_if(copy.items,
                           [](const DialogItemTemplate& item) { return item.id == IDOK || item.id == IDCANCEL; });
-            RegisterDialogTemplate(kChildArrangementPage, child);
+            RegisterDialogTemplate(child, copy);
         }
-    return kChildArrangementPage;
+    return child;
 }
 
 // The names of the objects on tracks from `first` on, one a line.
@@ -122,7 +126,10 @@ bool ChangeTrackCount(ProjektInfo* project, int32_t wanted)
 
 ProjectPropertiesDlg::ProjectPropertiesDlg(CWnd* parent, const char* name, const char* folder, int initialTab, int mode)
     : CZQPako_BeautyDialog(IDD_PROJECT_PROPERTIES, parent),
-      m_arrangement(name, folder, nullptr, ChildArrangementPageTemplate()), m_initialTab(initialTab), m_mode(mode)
+      m_arrangement(name, folder, nullptr, ChildPageTemplate(CArrangementProperties::kPageTemplate)),
+      m_information(nullptr, ChildPageTemplate(CVirtualProjectInformation::kTemplate)),
+      m_movie(ChildPageTemplate(CEpisodeProperties::kTemplate), FindFirstVIPWithView(), nullptr),
+      m_initialTab(initialTab), m_mode(mode)
 {
 }
 
@@ -131,12 +138,14 @@ ProjectPropertiesDlg::~ProjectPropertiesDlg() = default;
 BOOL ProjectPropertiesDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    m_pageFlags = m_mode == kModeDiscProject ? kArrangementPage : kArrangementPage | kInformationPage | kMoviePage;
     if (!m_tabs.GetSafeHwnd())
         m_tabs.SubclassDlgItem(IDC_TAB_PROJECT, this);
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     const bool laidOut = LoadDialogLayout(kProjectLayout, false);
     if (!m_tabCount)
         SetupTabs(nullptr);
+    m_information.m_project = GetMainFrameServices().GetCurrentProject();
     CreatePages();
     return laidOut ? TRUE : FALSE;
 }
@@ -144,10 +153,9 @@ BOOL ProjectPropertiesDlg::OnInitDialog()
 void ProjectPropertiesDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
 {
     PropertyPageTable table{};
-    table.initialPage = static_cast<int32_t>(kChildArrangementPage);
-    // The project information and movie pages are not built: the
-    // arrangement's page stands alone in every mode.
-    table.entries[table.pageCount++] = {static_cast<int32_t>(kChildArrangementPage), IDS_TAB_PROPERTIES, nullptr};
+    for (int bit = 0; bit < static_cast<int>(std::size(kPageCaptions)); ++bit)
+        if (m_pageFlags & (1 << bit))
+            table.entries[table.pageCount++] = {0, kPageCaptions[bit], nullptr};
     m_tabCount = 0;
     if (buttonTemplate) {
         COrvexPropertyDialog::SetupTabButtons(m_tabs, this, buttonTemplate, table, &m_tabCount);
@@ -158,16 +166,42 @@ void ProjectPropertiesDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTempla
     m_tabCount = table.pageCount;
 }
 
+CWnd* ProjectPropertiesDlg::GetPage(int index)
+{
+    switch (index) {
+    case 0: return &m_arrangement;
+    case 1: return &m_information;
+    case 2: return &m_movie;
+    default: return nullptr;
+    }
+}
+
 void ProjectPropertiesDlg::CreatePages()
 {
     CRect area;
     m_tabs.GetClientRect(&area);
     m_tabs.AdjustRect(FALSE, &area);
-    if (m_arrangement.Create(kChildArrangementPage, &m_tabs)) {
-        m_arrangement.SetWindowPos(nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        m_arrangement.ShowWindow(SW_SHOW);
-    }
-    m_tabs.SetCurSel(std::min(m_initialTab, m_tabCount - 1));
+    const auto create = [&](CZQPako_BeautyDialog& page, UINT templateId) {
+        if (!page.Create(ChildPageTemplate(templateId), &m_tabs))
+            return;
+        page.SetWindowPos(nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    create(m_arrangement, CArrangementProperties::kPageTemplate);
+    if (m_pageFlags & kMoviePage)
+        create(m_movie, CEpisodeProperties::kTemplate);
+    if (m_pageFlags & kInformationPage)
+        create(m_information, CVirtualProjectInformation::kTemplate);
+    m_tabs.SetCurSel(std::clamp(m_initialTab, 0, std::max(0, m_tabCount - 1)));
+    ShowCurrentPage();
+}
+
+void ProjectPropertiesDlg::ShowCurrentPage()
+{
+    if (CWnd* last = GetPage(m_shownPage); last && last->GetSafeHwnd())
+        last->ShowWindow(SW_HIDE);
+    m_shownPage = m_tabs.GetCurSel();
+    if (CWnd* page = GetPage(m_shownPage); page && page->GetSafeHwnd())
+        page->ShowWindow(SW_SHOW);
 }
 
 void ProjectPropertiesDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
@@ -187,12 +221,14 @@ void ProjectPropertiesDlg::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, con
 
 LRESULT ProjectPropertiesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // One page: a click or a change of tab has nothing to show.
     if (message == WM_NOTIFY && m_tabs.GetSafeHwnd())
         if (const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            header && header->hwndFrom == m_tabs.GetSafeHwnd() &&
-            (header->code == NM_CLICK || header->code == TCN_SELCHANGE))
-            return 0;
+            header && header->hwndFrom == m_tabs.GetSafeHwnd()) {
+            if (header->code == TCN_SELCHANGE)
+                ShowCurrentPage();
+            if (header->code == NM_CLICK || header->code == TCN_SELCHANGE)
+                return 0;
+        }
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -209,13 +245,24 @@ void ProjectPropertiesDlg::OnOK()
         return;
     if (m_arrangement.GetSafeHwnd() && !m_arrangement.UpdateData(TRUE))
         return;
+    if (m_movie.GetSafeHwnd() && !m_movie.Apply())
+        return;
     CZQPako_BeautyDialog::OnOK();
+}
+
+void ProjectPropertiesDlg::OnCancel()
+{
+    if (m_movie.GetSafeHwnd())
+        (void)m_movie.ReleaseCachedPreview();
+    CZQPako_BeautyDialog::OnCancel();
 }
 
 BOOL ProjectPropertiesDlg::DestroyWindow()
 {
-    if (m_arrangement.GetSafeHwnd())
-        m_arrangement.DestroyWindow();
+    for (CWnd* page :
+         {static_cast<CWnd*>(&m_arrangement), static_cast<CWnd*>(&m_information), static_cast<CWnd*>(&m_movie)})
+        if (page->GetSafeHwnd())
+            page->DestroyWindow();
     return CZQPako_BeautyDialog::DestroyWindow();
 }
 
@@ -228,6 +275,7 @@ void FillArrangementPage(CArrangementProperties& page, ProjektInfo* project)
     char aspect[32];
     page.m_project = project;
     page.m_trackCountChoice = TrackChoiceOfCount(project->pi_SampleInfoCount);
+    page.m_volumeChoice = project->pi_VolumeChoice;
     page.m_useCustomSettings = SaveSampleBase.UseCustomSettings;
     page.m_autoSave = (project->pi_Flags & kAutoSave) ? 1 : 0;
     page.m_frameRate.Format("%g", project->pi_FrameRate);
@@ -246,6 +294,7 @@ void TakeAsNewProjectDefaults(const CArrangementProperties& page, ProjektInfo* p
     SaveSampleBase.AutoSaveActive = page.m_autoSave;
     SaveSampleBase.FrameRate = frameRate;
     SaveSampleBase.SampleRate = project->pi_Periods;
+    SaveSampleBase.PlayLoop = (project->pi_ViewFlags & PI_VIEW_NO_LOOP) ? 0 : 1;
     if (SampleBase) {
         SampleBase->sb_NewProjektRes[0] = width;
         SampleBase->sb_NewProjektRes[1] = height;
@@ -277,6 +326,9 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     ProjectPropertiesDlg dialog(AfxGetMainWnd(), name, project->pi_DirName, initialTab, mode);
     CArrangementProperties& page = dialog.ArrangementPage();
     FillArrangementPage(page, project);
+    // The movie page names the movie whose properties these are.
+    if (project->pi_Kind == PROJEKT_KIND_VIP)
+        dialog.MoviePage().SetMovie(project);
     if (dialog.DoModal() != IDOK)
         return;
     std::vector<unsigned char> before(sizeof *project);
@@ -291,6 +343,7 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
                                      : std::string(page.m_name.GetString());
         std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "%s", file.c_str());
     }
+    project->pi_VolumeChoice = 0;
     const double typedAspect = ParseAspectRatio(page.m_aspectRatio.GetString());
     const double aspect = ProjectAspectOfText(page.m_aspectRatio.GetString());
     if (SampleBase)

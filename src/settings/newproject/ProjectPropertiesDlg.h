@@ -1,11 +1,14 @@
 // "Impostazione del progetto": the settings of an open project on tabbed
-// pages, of which the arrangement's properties (name, folder, tracks,
-// video size, aspect and frame rate, automatic saving, the defaults of new
-// projects) are built. OK carries the page's values into the project and,
-// with the custom settings, into the defaults of new projects.
+// pages: the arrangement's properties (name, folder, tracks, video size,
+// aspect and frame rate, automatic saving, the defaults of new projects),
+// what the project holds, and the movie's name, date and preview. OK
+// carries the values into the project and, with the custom settings, into
+// the defaults of new projects.
 #pragma once
 
 #include "editing/ArrangementProperties.h"
+#include "settings/newproject/EpisodeProperties.h"
+#include "settings/newproject/VirtualProjectInformation.h"
 #include "gui/controls/TabCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
@@ -31,12 +34,13 @@ class ProjectPropertiesDlg : public CZQPako_BeautyDialog,
                              public CZQ_BeautyDialogDesignerListener {
 public:
     // Mode 2: the current disc project's properties (the arrangement's page
-    // alone).
+    // alone); else also the project's information and the movie's page.
     ProjectPropertiesDlg(CWnd* parent, const char* name, const char* folder, int initialTab, int mode);
     ~ProjectPropertiesDlg() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     BOOL DestroyWindow() override;
     void DoDataExchange(CDataExchange* dx) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -45,17 +49,30 @@ public:
                                const RECT&, bool, HWND*, int*, CZQControlTemplateCacheEntry* file) override;
 
     CArrangementProperties& ArrangementPage() { return m_arrangement; }
+    CVirtualProjectInformation& InformationPage() { return m_information; }
+    CEpisodeProperties& MoviePage() { return m_movie; }
+    // 0 the arrangement's page, 1 the information, 2 the movie; else none.
+    CWnd* GetPage(int index);
     int TabCount() const { return m_tabCount; }
+    CZQ_TabCtrl& Tabs() { return m_tabs; }
 
 private:
+    static constexpr int kArrangementPage = 0x1, kInformationPage = 0x2, kMoviePage = 0x4;
+
     void CreatePages();
     void SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate);
+    // Hides the page shown last and shows the one of the selected tab.
+    void ShowCurrentPage();
 
     CArrangementProperties m_arrangement;
+    CVirtualProjectInformation m_information;
+    CEpisodeProperties m_movie;
     CZQ_TabCtrl m_tabs;
     int m_tabCount = 0;
+    int m_shownPage = 0;
     int m_initialTab;
     int m_mode;
+    int m_pageFlags = kArrangementPage;
 };
 
 // The dialog for a project on a tab (0 the arrangement's page), then its

@@ -58,7 +58,8 @@ std::string MainScreenLayoutName(const char* name, int screenWidth)
     if (screenWidth <= 800 && ProgramFileExists(kMainScreenLayoutFolder + file + "_800.ini"))
         file += "_800";
     file += ".ini";
-    const std::string mapped = GetSkinFilePath(kMainScreenLayoutFolder + file);
+    // The design's variant is looked for beside the program, as the layout is.
+    const std::string mapped = GetSkinFilePath(ProgramFilePath(kMainScreenLayoutFolder + file));
     return std::filesystem::path(mapped).filename().string();
 }
 

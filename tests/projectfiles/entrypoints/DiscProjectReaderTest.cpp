@@ -70,10 +70,15 @@ protected:
         Movie("Third.MVM");
         Movie("Menu.MVM", false).vip->pi_StateFlags |= PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
         g_disc.pi_StateFlags = 0x24;
+        g_disc.pi_ProjectDate = ProjectDateInfo{732668LL * 864000000000LL, "Natale", 0, 0};
+        g_disc.pi_Thumbnail.pt_Mode = PREVIEW_POSITION;
+        g_disc.pi_Thumbnail.pt_Position = 12345;
         ASSERT_TRUE(SaveDiscProjectFile(&g_disc, path.c_str(), 0, 0));
         builders.clear();
         g_disc.pi_StateFlags = 0;
         g_disc.pi_DiscEntry = {};
+        g_disc.pi_ProjectDate = kNoProjectDate;
+        g_disc.pi_Thumbnail = {};
     }
     bool LoadAll(uint32_t flags)
     {
@@ -105,6 +110,10 @@ TEST_F(DiscProjectReading, EveryMovieLoadsAndTheDiscDataIsHandedOver)
     EXPECT_EQ(g_disc.pi_DiscEntry.value1, 5);
     EXPECT_EQ(g_disc.pi_DiscEntry.value3, 7);
     EXPECT_STREQ(g_disc.pi_DiscEntry.text, "Entry");
+    EXPECT_EQ(g_disc.pi_ProjectDate.ticks, 732668LL * 864000000000LL) << "the date of the disc's event";
+    EXPECT_STREQ(g_disc.pi_ProjectDate.text, "Natale");
+    EXPECT_EQ(g_disc.pi_Thumbnail.pt_Mode, PREVIEW_POSITION) << "where its preview comes from";
+    EXPECT_EQ(g_disc.pi_Thumbnail.pt_Position, 12345);
     EXPECT_EQ(g_discData, "abc");
     EXPECT_EQ(g_texts, "list|-");
 

@@ -223,7 +223,11 @@ TEST_F(WriterLayouts, MovieWithoutMediaListFlagHasNoPhys)
 
 class DiscLayout : public WriterLayouts {
 protected:
-    void SetUp() override { WriterLayouts::SetUp(); }
+    void SetUp() override
+    {
+        WriterLayouts::SetUp();
+        disc.pi_ProjectDate = kNoProjectDate; // as a made record has it: no pdat
+    }
     void TearDown() override
     {
         for (auto& b : builders)

@@ -63,9 +63,9 @@ TEST_F(BodyChunks, ThumbnailIsKeptOnTheProject)
             .Chunk("tmbd", c.pixels);
         ProjektInfo* p = Read(path);
         ASSERT_NE(p, nullptr); // a picture that cannot be made never ends the load
-        const ProjectThumbnail& t = p->pi_Thumbnail;
+        const MoviePreviewSettings& t = p->pi_Thumbnail;
         EXPECT_EQ(t.pt_Position, 1234);
-        EXPECT_EQ(t.pt_Value, -5);
+        EXPECT_EQ(t.pt_Mode, -5);
         EXPECT_EQ(std::string(t.pt_FileName), std::string(259, 'N'));
         EXPECT_EQ(t.pt_Picture != nullptr, c.picture);
         EXPECT_EQ(t.pt_Flags & THUMBNAIL_PICTURE_PENDING, c.picture ? 0u : THUMBNAIL_PICTURE_PENDING);

@@ -11,6 +11,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "core/SettingsServices.h"
+#include "import/DecoderClassIds.h"
 #include "import/ImportInterfaces.h"
 #include "model/Undo.h"
 #include "settings/newproject/ObjectEd.h"
@@ -28,9 +29,8 @@ using namespace tev::test;
 namespace {
 
 constexpr int32_t kSheetRate = 48000;
-constexpr GUID kDvFilter = {0xB9C7DA5C, 0x0ADE, 0x459A, {0x87, 0xFB, 0x61, 0x43, 0x8A, 0x8F, 0x67, 0x26}};
-constexpr GUID kMpeg2Decoder = {0xC1C4EDEA, 0xEFD7, 0x4828, {0xB2, 0xC7, 0xA6, 0xC7, 0x22, 0x33, 0x85, 0xEC}};
 constexpr GUID kOtherDecoder = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr const char* kReaderDescription = "DV (Digital Video), dvvideo, 720x576";
 
 TEST(ObjectInformationTexts, SizesAndTimeSpans)
 {
@@ -56,7 +56,8 @@ TEST(LetterboxBand, ThePictureIsCutToSixteenByNineAndNeverBeyondItsEdges)
         EXPECT_EQ(LetterboxBand(w, h), band) << w << "x" << h;
 }
 
-// A video reader that names its decoder and reports a picture size.
+// A video reader that names its decoder and reports a picture size and a
+// description.
 class NamedReader : public IZQVideoStream, public IZQVideoImportPlugIn {
 public:
     explicit NamedReader(const GUID& decoder) : m_decoder(decoder) {}
@@ -76,7 +77,9 @@ public:
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override
     {
         FillImportPlugInInfo(info, nullptr, nullptr, "FFmpeg dvvideo");
-        info->ipi_ClassId = m_decoder;
+        // The module's own id is no decoder's: only the decoder counts.
+        info->ipi_ClassId = CLSID_DecoderDv;
+        info->ipi_DecoderClassId = m_decoder;
         return S_OK;
     }
     HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return E_NOTIMPL; }
@@ -87,6 +90,8 @@ public:
         info->vsi_Frame[2] = 720;
         info->vsi_Frame[3] = 576;
         info->vsi_FramesPerSecond = 25.0;
+        info->vsi_Mask = VSI_MASK_DESCRIPTION;
+        std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s", kReaderDescription);
         return S_OK;
     }
     HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
@@ -253,7 +258,7 @@ TEST_F(ObjectProperties, OnlyTheKnownDecodersOfInterlacedVideoOfferTheFieldOrder
         GUID decoder;
         bool capable;
     };
-    const Case cases[] = {{kDvFilter, true}, {kMpeg2Decoder, true}, {kOtherDecoder, false}};
+    const Case cases[] = {{CLSID_DecoderDv, true}, {CLSID_DecoderMpeg2Video, true}, {kOtherDecoder, false}};
     for (const Case& c : cases) {
         PlayListEntry* video = Place(0, MF_VIDEO);
         NamedReader reader(c.decoder);
@@ -261,17 +266,20 @@ TEST_F(ObjectProperties, OnlyTheKnownDecodersOfInterlacedVideoOfferTheFieldOrder
         SetObjectInterlaceFlags(video, INTERLACE_BOTTOM_FIRST | INTERLACE_AUTOMATIC | 0x100);
         bool bottomShown = false, topEnabled = false;
         int tabs = 0;
-        std::string module;
+        std::string module, comment;
         (void)Run(video, [&](Sheet& s) {
             CWnd* page = s.InterlacePage();
             tabs = s.TabCount();
             module = Text(s.InformationPage(), IDC_OBJED_MODULE);
+            comment = Text(s.InformationPage(), IDC_OBJED_COMMENT);
             bottomShown = page->IsDlgButtonChecked(IDC_OBJED_BOTTOM_FIRST) == BST_CHECKED;
             topEnabled = page->GetDlgItem(IDC_OBJED_TOP_FIRST)->IsWindowEnabled();
             s.SendMessage(WM_COMMAND, IDOK);
         });
         EXPECT_EQ(tabs, 2);
         EXPECT_EQ(module, "FFmpeg dvvideo");
+        EXPECT_EQ(comment, kReaderDescription) << "without a comment of its own the reader describes the source";
+        EXPECT_TRUE(!video->ple_Comment || !*video->ple_Comment) << "the description stays the reader's";
         EXPECT_EQ(bottomShown, c.capable);
         EXPECT_EQ(topEnabled, c.capable);
         EXPECT_EQ(GetObjectInterlaceFlags(video), c.capable ? INTERLACE_BOTTOM_FIRST | INTERLACE_AUTOMATIC : 0u)

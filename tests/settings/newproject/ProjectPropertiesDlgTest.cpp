@@ -9,6 +9,7 @@
 #include "PlainWindowClass.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/WinApp.h"
@@ -124,11 +125,12 @@ TEST_F(ProjectProperties, TheMonitorIsRefittedUnlessTheUserRefusedItOnce)
 // The dialog run by ApplyProjectVideoSettings with a script for its page.
 class ScriptedProperties {
 public:
-    static void Run(ProjektInfo* project, std::function<void(CWnd& dialog, CArrangementProperties& page)> script)
+    static void Run(ProjektInfo* project, std::function<void(CWnd& dialog, CArrangementProperties& page)> script,
+                    int mode = 1)
     {
         s_script = std::move(script);
         UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &Tick);
-        ApplyProjectVideoSettings(project, 0, 1);
+        ApplyProjectVideoSettings(project, 0, mode);
         ::KillTimer(nullptr, timer);
     }
 
@@ -165,7 +167,7 @@ TEST_F(ProjectProperties, OKWithoutChangesLeavesTheProjectAndCustomSettingsBecom
         tabs = static_cast<ProjectPropertiesDlg&>(dialog).TabCount();
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
-    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(tabs, 3);
     EXPECT_EQ(p->pi_ChangeCount, changes) << "nothing changed";
     EXPECT_EQ(p->pi_SampleInfoCount, 12) << "a count the page does not offer stays";
 
@@ -179,6 +181,86 @@ TEST_F(ProjectProperties, OKWithoutChangesLeavesTheProjectAndCustomSettingsBecom
     EXPECT_EQ(SaveSampleBase.TrackNumber, 2) << "the choice of 16 tracks";
     EXPECT_EQ(p->pi_SampleInfoCount, 16);
     EXPECT_NE(p->pi_ChangeCount, changes);
+}
+
+} // namespace
+
+namespace {
+
+ProjektInfo* g_currentProject = nullptr;
+
+// The information and movie pages beside the arrangement's, shown by their
+// tabs; the volume choice and the loop become defaults, the format chosen
+// on the page reaches the project.
+TEST_F(ProjectProperties, ThreePagesTheChosenFormatAndTheVolumeAndLoopDefaults)
+{
+    g_currentProject = p;
+    GetMainFrameServices().GetCurrentProject = [] { return g_currentProject; };
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "Film.MVM");
+    built->Add(1, 0, 1000, MF_VIDEO);
+    p->pi_VolumeChoice = 2;
+    p->pi_ViewFlags |= PI_VIEW_NO_LOOP;
+    int tabs = 0;
+    bool informationShown = false, arrangementHidden = false;
+    ProjektInfo* pageMovie = nullptr;
+    std::string fileName, objects;
+    SaveSampleBase.UseCustomSettings = 0;
+    ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties& page) {
+        auto& sheet = static_cast<ProjectPropertiesDlg&>(dialog);
+        tabs = sheet.TabCount();
+        pageMovie = sheet.MoviePage().Movie();
+        CString text;
+        sheet.InformationPage().GetDlgItemText(333, text);
+        fileName = text.GetString();
+        sheet.InformationPage().GetDlgItemText(339, text);
+        objects = text.GetString();
+        sheet.Tabs().SetCurSel(1);
+        NMHDR change{sheet.Tabs().GetSafeHwnd(), UINT_PTR(kPropertyTabControl), UINT(TCN_SELCHANGE)};
+        sheet.SendMessage(WM_NOTIFY, kPropertyTabControl, reinterpret_cast<LPARAM>(&change));
+        informationShown = sheet.InformationPage().IsWindowVisible();
+        arrangementHidden = !page.IsWindowVisible();
+        page.CheckDlgButton(IDC_ARRPROP_CUSTOM_DEFAULTS, BST_CHECKED);
+        HWND list = page.GetDlgItem(IDC_ARRPROP_VIDEO_FORMAT)->GetSafeHwnd();
+        SendMessage(list, CB_SETCURSEL,
+                    SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>("HDTV 1080i PAL 16.9 (1920x1080; 25fps)")),
+                    0);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARRPROP_VIDEO_FORMAT, CBN_SELENDOK),
+                         reinterpret_cast<LPARAM>(list));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    int discTabs = 0;
+    ScriptedProperties::Run(
+        p,
+        [&](CWnd& dialog, CArrangementProperties&) {
+            discTabs = static_cast<ProjectPropertiesDlg&>(dialog).TabCount();
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+        },
+        2);
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    EXPECT_EQ(discTabs, 1) << "the disc project's properties: the arrangement's page alone";
+    EXPECT_EQ(tabs, 3);
+    EXPECT_EQ(pageMovie, p) << "the movie page is the project's, not the first movie shown";
+    EXPECT_EQ(fileName, "Film.MVM");
+    EXPECT_EQ(objects, "1");
+    EXPECT_TRUE(informationShown);
+    EXPECT_TRUE(arrangementHidden);
+    EXPECT_EQ(p->pi_Res[0], 1920);
+    EXPECT_EQ(p->pi_Res[1], 1080);
+    EXPECT_NEAR(p->pi_AspectRatio, 16.0 / 9.0, 1e-9);
+    EXPECT_EQ(p->pi_VolumeChoice, 0) << "the project's volume choice is given up";
+    EXPECT_EQ(SaveSampleBase.Volume, 2);
+    EXPECT_EQ(SaveSampleBase.PlayLoop, 0) << "the project does not loop";
+}
+
+TEST(ProjectInformationPage, TimeStampsInTheCLibrarysForm)
+{
+    EXPECT_EQ(std::string(ProjectTimeStampText(0).GetString()).size(), 24u);
+    const time_t stamp = 1700000000;
+    char expected[64];
+    ctime_r(&stamp, expected);
+    expected[24] = '\0';
+    EXPECT_STREQ(ProjectTimeStampText(stamp).GetString(), expected);
 }
 
 } // namespace

@@ -1,0 +1,445 @@
+#include "settings/newproject/EpisodeProperties.h"
+
+#include "core/DateTime.h"
+#include "core/MainFrameServices.h"
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
+#include "core/StringTable.h"
+#include "core/TextFormat.h"
+#include "core/UiSink.h"
+#include "core/UsageCounterServices.h"
+#include "editing/ProjectNaming.h"
+#include "editing/ProjectPictures.h"
+#include "gui/core/SafeWindow.h"
+#include "import/ImportFileFilters.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ViewServices.h"
+#include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "pictures/PaintVideo.h"
+#include "platform/mfc/DataExchange.h"
+#include "settings/PropertyDialog.h"
+#include "shell/CompactPath.h"
+#include "video/ObjectGeometry.h"
+
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+namespace {
+
+constexpr int IDC_EPISODE_NAME = 7728, IDC_EPISODE_DATE = 7650, IDC_EPISODE_DATE_SHOWN = 7943,
+              IDC_EPISODE_EXPLANATION = 7775;
+constexpr int IDC_EPISODE_PREVIEW_AUTOMATIC = 7724, IDC_EPISODE_PREVIEW_PICTURE = 7725,
+              IDC_EPISODE_PREVIEW_POSITION = 7726;
+constexpr int IDC_EPISODE_PREVIEW_PATH = 7727, IDC_EPISODE_PREVIEW_CHOOSE = 7866, IDC_EPISODE_PREVIEW_SLIDER = 584,
+              IDC_EPISODE_PREVIEW_AREA = 988;
+constexpr UINT IDS_EPISODE_NAME_TAKEN = 7730, IDS_EPISODE_NUMBER_NAME = 7777, IDS_EPISODE_CANCEL = 1583;
+constexpr UINT IDS_EPISODE_CHOOSE_PICTURE = 2699;
+constexpr size_t kLongestEpisodeName = 256;
+constexpr uint32_t kEpisodeDateFlagsAsked = PROJECT_DATE_NONE | PROJECT_DATE_UNRECOGNISED;
+constexpr int kEpisodePathCompaction = 3;
+
+bool EpisodeFileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+void CountEpisodeUse(const char* name, const char* group) { GetUsageCounterServices().CountUse(name, group, 0, 1, 1); }
+
+} // namespace
+
+CEpisodeProperties::CEpisodeProperties(CWnd* parent) : CEpisodeProperties(kTemplate, FindFirstVIPWithView(), parent) {}
+
+CEpisodeProperties::CEpisodeProperties(UINT templateId, ProjektInfo* movie, CWnd* parent)
+    : CZQPako_BeautyDialog(templateId, parent), m_templateId(templateId), m_movie(movie)
+{
+}
+
+CEpisodeProperties::~CEpisodeProperties() = default;
+
+bool CEpisodeProperties::LoadLayout()
+{
+    RegisterControlName("IDC_IE_POS_SLIDER", IDC_EPISODE_PREVIEW_SLIDER, &m_fader, nullptr);
+    if (!LoadDialogLayout("CEpisodeProperties.ini", false))
+        return false;
+    if (m_fader.GetSafeHwnd()) {
+        m_fader.SetRange(0, m_movie ? GetProjektEnd(m_movie, true) : 0, 0);
+        m_fader.SetPos(0, FALSE, FALSE);
+        m_fader.CZQ_FaderListenerAccu::AddListener(static_cast<CZQ_FaderListener*>(this), 0);
+    }
+    return true;
+}
+
+BOOL CEpisodeProperties::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    if (!LoadLayout())
+        return TRUE;
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (disc) {
+        const MoviePreviewSettings& kept = disc->pi_Thumbnail;
+        m_preview.pt_Mode = kept.pt_Mode;
+        m_preview.pt_Position = kept.pt_Position;
+        StrCopySafe(m_preview.pt_FileName, kept.pt_FileName, sizeof m_preview.pt_FileName);
+    }
+    if (m_movie) {
+        m_name = m_movie->pi_FileName;
+        UpdateData(FALSE);
+    }
+    if (disc)
+        Bind(this, disc, IDC_EPISODE_DATE, IDC_EPISODE_DATE_SHOWN, IDC_EPISODE_EXPLANATION);
+    return TRUE;
+}
+
+void CEpisodeProperties::DoDataExchange(CDataExchange* dx)
+{
+    CZQPako_BeautyDialog::DoDataExchange(dx);
+    if (SafeWindowExists(GetDlgItem(IDC_EPISODE_NAME)))
+        DDX_Text(dx, IDC_EPISODE_NAME, m_name);
+    if (SafeWindowExists(GetDlgItem(IDC_EPISODE_PREVIEW_AUTOMATIC)))
+        DDX_Radio(dx, IDC_EPISODE_PREVIEW_AUTOMATIC, m_previewChoice);
+}
+
+// ---- the preview ----
+
+void CEpisodeProperties::ShowPreviewChoice()
+{
+    ValidatePreviewSource(GetDiscServices().GetCurrentDiscProject(), &m_preview);
+    m_previewChoice = m_preview.pt_Mode;
+    switch (m_preview.pt_Mode) {
+    case PREVIEW_PICTURE_FILE:
+        SetPreviewImagePath(m_preview.pt_FileName);
+        UpdateData(FALSE);
+        OnPictureFilePreview();
+        break;
+    case PREVIEW_POSITION:
+        m_previewChoice = PREVIEW_POSITION;
+        m_settingFader = true;
+        if (m_fader.GetSafeHwnd())
+            m_fader.SetPos(m_preview.pt_Position, FALSE, FALSE);
+        m_settingFader = false;
+        UpdateData(FALSE);
+        OnPositionPreview();
+        break;
+    default:
+        m_previewChoice = PREVIEW_AUTOMATIC;
+        UpdateData(FALSE);
+        OnAutomaticPreview();
+        break;
+    }
+}
+
+void CEpisodeProperties::EnablePreviewControls(bool picture, bool position)
+{
+    SafeEnableDlgItem(this, IDC_EPISODE_PREVIEW_PATH, picture);
+    SafeEnableDlgItem(this, IDC_EPISODE_PREVIEW_CHOOSE, picture);
+    SafeEnableDlgItem(this, IDC_EPISODE_PREVIEW_SLIDER, position);
+}
+
+void CEpisodeProperties::SetWorkingPreview(int32_t mode, const std::string& path, int32_t position)
+{
+    m_preview.pt_Mode = mode;
+    StrCopySafe(m_preview.pt_FileName, path.c_str(), sizeof m_preview.pt_FileName);
+    m_preview.pt_Position = position;
+    m_preview.pt_Flags |= THUMBNAIL_PICTURE_PENDING;
+    UpdatePreviewFrame();
+    RedrawPreview();
+}
+
+void CEpisodeProperties::OnAutomaticPreview()
+{
+    EnablePreviewControls(false, false);
+    UpdateData(TRUE);
+    SetWorkingPreview(PREVIEW_AUTOMATIC, "", 0);
+}
+
+void CEpisodeProperties::OnPictureFilePreview()
+{
+    EnablePreviewControls(true, false);
+    UpdateData(TRUE);
+    if (!EpisodeFileExists(m_picturePath))
+        m_picturePath.clear();
+    if (m_picturePath.empty() && !ChoosePreviewImage()) {
+        // No picture: the choice goes back to the automatic one.
+        m_previewChoice = PREVIEW_AUTOMATIC;
+        UpdateData(FALSE);
+        OnAutomaticPreview();
+        return;
+    }
+    SetWorkingPreview(PREVIEW_PICTURE_FILE, m_picturePath, 0);
+}
+
+void CEpisodeProperties::OnPositionPreview()
+{
+    EnablePreviewControls(false, true);
+    UpdateData(TRUE);
+    SetWorkingPreview(PREVIEW_POSITION, "", m_fader.GetSafeHwnd() ? static_cast<int32_t>(m_fader.GetPos()) : 0);
+}
+
+void CEpisodeProperties::OnChoosePicture()
+{
+    (void)ChoosePreviewImage();
+    SetWorkingPreview(m_preview.pt_Mode, m_picturePath, m_preview.pt_Position);
+}
+
+void CEpisodeProperties::OnFaderPositionChanged(const CZQ_Sender&, long position, int)
+{
+    if (!m_settingFader)
+        SetWorkingPreview(m_preview.pt_Mode, m_preview.pt_FileName, static_cast<int32_t>(position));
+}
+
+bool CEpisodeProperties::ChoosePreviewImage()
+{
+    std::string folder, name;
+    if (!m_picturePath.empty()) {
+        folder = GetDirectoryString(m_picturePath.c_str());
+        name = GetFileNameString(m_picturePath.c_str());
+    } else {
+        char pictures[MAX_PATH] = "";
+        if (GetSpecialWindowsFolder(pictures, FOLDER_MY_PICTURES) && pictures[0])
+            folder = pictures;
+        else if (m_movie)
+            folder = m_movie->pi_DirName;
+    }
+    char chosen[MAX_PATH] = "";
+    if (!AskImportFileName(chosen, StringTableText(IDS_EPISODE_CHOOSE_PICTURE).c_str(), folder.c_str(), name.c_str(),
+                           FILTER_PHOTOS, 0, nullptr) ||
+        !chosen[0])
+        return false;
+    SetPreviewImagePath(chosen);
+    return true;
+}
+
+void CEpisodeProperties::SetPreviewImagePath(const char* path)
+{
+    if (!path)
+        return;
+    m_picturePath = path;
+    std::string shown = m_picturePath;
+    if (CWnd* edit = GetDlgItem(IDC_EPISODE_PREVIEW_PATH); SafeWindowExists(edit) && !shown.empty())
+        CompactPathToWindow(edit->GetSafeHwnd(), shown, kEpisodePathCompaction);
+    SafeSetDlgItemText(this, IDC_EPISODE_PREVIEW_PATH, shown.c_str());
+}
+
+void CEpisodeProperties::UpdatePreviewFrame()
+{
+    if (m_movie)
+        if (std::vector<uint8_t> picture = GetThumbnailFromVIP(m_movie, m_preview);
+            picture.size() > sizeof(BITMAPINFOHEADER))
+            m_previewPicture = std::move(picture);
+    UpdatePreviewRect();
+}
+
+void CEpisodeProperties::UpdatePreviewRect()
+{
+    CWnd* area = GetDlgItem(IDC_EPISODE_PREVIEW_AREA);
+    if (!SafeWindowExists(area))
+        return;
+    CRect whole;
+    area->GetWindowRect(&whole);
+    ScreenToClient(&whole);
+    RECT fitted = whole;
+    if (!m_previewPicture.empty()) {
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(m_previewPicture.data());
+        const int32_t w = header->biWidth, h = std::abs(header->biHeight);
+        fitted = FitRectToAspect(whole, w > 0 && h > 0 ? double(w) / h : -1.0, FIT_INSIDE);
+    } else if (m_movie) {
+        fitted = FitRectToAspect(whole, GetProjektAspectRatio(m_movie), FIT_INSIDE);
+    }
+    if (IsRectEmpty(&fitted))
+        fitted = whole;
+    m_previewRect = fitted;
+}
+
+// The preview rectangle of the area 988, on its own device context: the
+// picture, or black without one, on the dialog's face.
+void CEpisodeProperties::DrawPreview(HDC dc)
+{
+    CWnd* area = GetDlgItem(IDC_EPISODE_PREVIEW_AREA);
+    if (!dc || !SafeWindowExists(area))
+        return;
+    CRect whole, client;
+    area->GetWindowRect(&whole);
+    ScreenToClient(&whole);
+    area->GetClientRect(&client);
+    HBRUSH face = CreateSolidBrush(GetBackgroundColor());
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    RECT picture = m_previewRect;
+    OffsetRect(&picture, -whole.left, -whole.top);
+    if (m_previewPicture.size() > sizeof(BITMAPINFOHEADER)) {
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(m_previewPicture.data());
+        if (PaintVideo(dc, picture, header, m_previewPicture.data() + sizeof(BITMAPINFOHEADER), nullptr))
+            return;
+    }
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &picture, black);
+    DeleteObject(black);
+}
+
+void CEpisodeProperties::RedrawPreview()
+{
+    if (CWnd* area = GetDlgItem(IDC_EPISODE_PREVIEW_AREA); SafeWindowExists(area))
+        area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// ---- commands ----
+
+BOOL CEpisodeProperties::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_EPISODE_PREVIEW_AUTOMATIC: OnAutomaticPreview(); return TRUE;
+        case IDC_EPISODE_PREVIEW_PICTURE: OnPictureFilePreview(); return TRUE;
+        case IDC_EPISODE_PREVIEW_POSITION: OnPositionPreview(); return TRUE;
+        case IDC_EPISODE_PREVIEW_CHOOSE: OnChoosePicture(); return TRUE;
+        default: break;
+        }
+    }
+    if (id == IDC_EPISODE_DATE && code == EN_SETFOCUS) {
+        OnEditSetFocus();
+        return TRUE;
+    }
+    if (id == IDC_EPISODE_DATE && code == EN_KILLFOCUS) {
+        OnEditKillFocus();
+        ParseEditText();
+        return TRUE;
+    }
+    return CZQPako_BeautyDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CEpisodeProperties::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SHOWWINDOW && wParam && m_previewPicture.empty())
+        ShowPreviewChoice();
+    if (message == WM_DRAWITEM && wParam == IDC_EPISODE_PREVIEW_AREA) {
+        DrawPreview(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC);
+        return TRUE;
+    }
+    return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+}
+
+// ---- confirming ----
+
+void CEpisodeProperties::CountDateAndPreviewUse(int64_t oldTicks, const std::string& oldText, int32_t oldMode)
+{
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (!disc)
+        return;
+    if (m_previewChoice == PREVIEW_PICTURE_FILE && oldMode != PREVIEW_PICTURE_FILE)
+        CountEpisodeUse("UseProjectThumbnail_ExternalFile", "MODULES");
+    if (m_previewChoice == PREVIEW_POSITION && oldMode != PREVIEW_POSITION)
+        CountEpisodeUse("UseProjectThumbnail_ProjectPosition", "MODULES");
+    const ProjectDateInfo& date = disc->pi_ProjectDate;
+    if (date.ticks == oldTicks && strcasecmp(date.text, oldText.c_str()) == 0)
+        return;
+    if (date.HasNoDate()) {
+        CountEpisodeUse("INVALID_DATE", "PROJECT_DATE_TIME");
+        return;
+    }
+    char year[16] = "";
+    if (CDateTime(date.ticks).Format(year, sizeof year, "%yyyy"))
+        CountEpisodeUse(year, "PROJECT_DATE_TIME");
+}
+
+bool CEpisodeProperties::Apply()
+{
+    if (!UpdateData(TRUE))
+        return false;
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    bool changed = false;
+    int64_t oldTicks = kNoProjectDate.ticks;
+    std::string oldText;
+    int32_t oldMode = PREVIEW_AUTOMATIC;
+    if (disc && m_movie) {
+        char name[MAX_PATH];
+        StrCopySafe(name, std::string(m_name.GetString()).substr(0, kLongestEpisodeName).c_str(), sizeof name);
+        SetExtensionMvm(name, true);
+        const std::string folder = m_movie->pi_DirName;
+        std::string wanted = name;
+        if (const std::string numbered = MakeFreeMovieName(folder, wanted, m_movie);
+            strcasecmp(numbered.c_str(), name) != 0) {
+            char question[2048];
+            std::snprintf(question, sizeof question, StringTableText(IDS_EPISODE_NAME_TAKEN).c_str(), name,
+                          StringTableText(IDS_EPISODE_NUMBER_NAME).c_str(),
+                          StringTableText(IDS_EPISODE_CANCEL).c_str());
+            if (AskTwoButtons(question, IDS_EPISODE_NUMBER_NAME, IDS_EPISODE_CANCEL, MB_ICONEXCLAMATION) != 1)
+                return false;
+            wanted = numbered;
+        }
+        if (strcasecmp(m_movie->pi_FileName, wanted.c_str()) != 0) {
+            StrCopySafe(m_movie->pi_FileName, wanted.c_str(), sizeof m_movie->pi_FileName);
+            SetProjectNamed(m_movie, 1);
+        }
+    }
+    if (disc) {
+        oldTicks = disc->pi_ProjectDate.ticks;
+        oldText = disc->pi_ProjectDate.text;
+        oldMode = disc->pi_Thumbnail.pt_Mode;
+        if (!Validate())
+            return false;
+        disc->pi_ProjectDate = GetProjectDate();
+        // The movie's file keeps the date too.
+        if (m_movie)
+            m_movie->pi_ProjectDate = disc->pi_ProjectDate;
+        changed = disc->pi_ProjectDate.ticks != oldTicks || oldText != disc->pi_ProjectDate.text;
+        MoviePreviewSettings& kept = disc->pi_Thumbnail;
+        if (kept.pt_Mode != m_preview.pt_Mode || kept.pt_Position != m_preview.pt_Position ||
+            std::strcmp(kept.pt_FileName, m_preview.pt_FileName) != 0) {
+            kept.pt_Mode = m_preview.pt_Mode;
+            kept.pt_Position = m_preview.pt_Position;
+            StrCopySafe(kept.pt_FileName, m_preview.pt_FileName, sizeof kept.pt_FileName);
+            changed = true;
+        }
+    }
+    CountDateAndPreviewUse(oldTicks, oldText, oldMode);
+    if (GetMainFrameServices().GetMainScreenMode() == 0)
+        GetViewServices().NotifyVipSelectors(m_movie);
+    if (changed && m_movie)
+        SetProjektChangeCount(m_movie, 1);
+    return true;
+}
+
+int CEpisodeProperties::ReleaseCachedPreview()
+{
+    if (m_movie && m_movie->pi_Thumbnail.pt_Picture) {
+        std::free(m_movie->pi_Thumbnail.pt_Picture);
+        m_movie->pi_Thumbnail.pt_Picture = nullptr;
+        m_movie->pi_Thumbnail.pt_PictureSize = 0;
+    }
+    return 1;
+}
+
+void CEpisodeProperties::OnOK()
+{
+    // On a page the sheet confirms the whole dialog and calls Apply.
+    if (!PostToTabPageOwner(this, IDOK) && Apply())
+        CZQPako_BeautyDialog::OnOK();
+}
+
+void CEpisodeProperties::OnCancel()
+{
+    if (PostToTabPageOwner(this, IDCANCEL))
+        return;
+    (void)ReleaseCachedPreview();
+    CZQPako_BeautyDialog::OnCancel();
+}
+
+int EditMovieProperties(ProjektInfo* movie, int force)
+{
+    if (!movie)
+        return 0;
+    const ProjectDateInfo& date = movie->pi_ProjectDate;
+    if (force || (date.HasNoDate() && !(date.flags & kEpisodeDateFlagsAsked))) {
+        CEpisodeProperties dialog(CEpisodeProperties::kTemplate, movie, nullptr);
+        if (dialog.DoModal() != IDOK)
+            return 0;
+    }
+    GetMainFrameServices().UpdateCaptionTexts();
+    GetViewServices().NotifyVipSelectors(movie);
+    return 1;
+}

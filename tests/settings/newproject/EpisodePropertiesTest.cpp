@@ -1,0 +1,227 @@
+// The movie's properties on the offscreen screen with a disc project: the
+// preview from a picture file (drawn as the file's colour), a cancelled
+// picture requester falling back to the automatic preview, the position on
+// the slider, a taken name numbered or kept, OK without changes, and a
+// movie that already has a date asked nothing.
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "core/DateTime.h"
+#include "audio/RequesterServices.h"
+#include "listeners/DiscServices.h"
+#include "model/Projekt.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "settings/newproject/EpisodeProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int IDC_NAME = 7728, IDC_DATE = 7650, IDC_AUTOMATIC = 7724, IDC_PICTURE = 7725, IDC_POSITION = 7726;
+constexpr int IDC_SLIDER = 584, IDC_PATH = 7727;
+
+ProjektInfo* g_disc = nullptr;
+std::string g_pictureAnswer;
+int g_requesterAsked = 0;
+
+class EpisodeProperties : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(temp.Path() / "skin");
+        ASSERT_TRUE(
+            main.CreateEx(0, PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 800), nullptr, 0));
+        built = std::make_unique<ArrangementBuilder>(2);
+        movie = built->vip;
+        std::snprintf(movie->pi_FileName, sizeof movie->pi_FileName, "Gita.MVM");
+        std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s/", temp.Path().c_str());
+        disc = std::make_unique<ArrangementBuilder>(1);
+        g_disc = disc->vip;
+        GetDiscServices().GetCurrentDiscProject = [] { return g_disc; };
+        g_pictureAnswer.clear();
+        g_requesterAsked = 0;
+        GetRequesterServices().AskFileNameEx = [](char* path, const char*, const char*, const char*, const char*, int,
+                                                  DWORD, void*) {
+            ++g_requesterAsked;
+            std::strcpy(path, g_pictureAnswer.c_str());
+            return g_pictureAnswer.empty() ? 0 : 1;
+        };
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskFileNameEx = nullptr;
+        GetDiscServices().GetCurrentDiscProject = nullptr;
+        g_disc = nullptr;
+        disc.reset();
+        other.reset();
+        built.reset();
+        main.DestroyWindow();
+        skin.reset();
+        ModelFixture::TearDown();
+    }
+    using Dialog = Scripted<CEpisodeProperties>;
+    INT_PTR Run(std::function<void(Dialog&)> script)
+    {
+        Dialog dialog(CEpisodeProperties::kTemplate, movie, &main);
+        dialog.script = std::move(script);
+        return dialog.DoModal();
+    }
+    static void Click(CWnd& dialog, int id)
+    {
+        dialog.CheckDlgButton(IDC_AUTOMATIC, id == IDC_AUTOMATIC ? BST_CHECKED : BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_PICTURE, id == IDC_PICTURE ? BST_CHECKED : BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_POSITION, id == IDC_POSITION ? BST_CHECKED : BST_UNCHECKED);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    // A 40 x 30 picture file of one colour.
+    std::string PictureFile(COLORREF colour)
+    {
+        BITMAPINFOHEADER* dib = AllocDib(40, 30, 24);
+        BYTE* bits = DibBits(dib);
+        for (int i = 0; i < DibImageBytes(dib); i += 3) {
+            bits[i] = GetBValue(colour);
+            bits[i + 1] = GetGValue(colour);
+            bits[i + 2] = GetRValue(colour);
+        }
+        const std::string path = (temp.Path() / "anteprima.png").string();
+        EXPECT_TRUE(WritePngFile(path, dib, bits));
+        FreeDib(dib);
+        return path;
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+    CWnd main;
+    std::unique_ptr<ArrangementBuilder> built, disc, other;
+    ProjektInfo* movie = nullptr;
+};
+
+TEST_F(EpisodeProperties, APictureFileBecomesThePreviewOfTheDiscProject)
+{
+    g_pictureAnswer = PictureFile(RGB(200, 40, 10));
+    std::vector<uint8_t> shown;
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  Click(d, IDC_PICTURE);
+                  EXPECT_TRUE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_FALSE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
+                  shown = d.PreviewPicture();
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    ASSERT_GT(shown.size(), sizeof(BITMAPINFOHEADER));
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(shown.data());
+    const uint8_t* pixel = shown.data() + sizeof(BITMAPINFOHEADER) +
+                           (std::abs(header->biHeight) / 2) * ((header->biWidth * 3 + 3) & ~3) +
+                           header->biWidth / 2 * 3;
+    EXPECT_EQ(pixel[2], 200);
+    EXPECT_EQ(pixel[1], 40);
+    EXPECT_EQ(pixel[0], 10);
+    EXPECT_EQ(g_disc->pi_Thumbnail.pt_Mode, PREVIEW_PICTURE_FILE);
+    EXPECT_STREQ(g_disc->pi_Thumbnail.pt_FileName, g_pictureAnswer.c_str());
+    EXPECT_EQ(movie->pi_ChangeCount, 1) << "a new preview changes the movie";
+}
+
+TEST_F(EpisodeProperties, ACancelledPictureRequesterLeavesTheAutomaticPreview)
+{
+    int choice = -1;
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  Click(d, IDC_PICTURE);
+                  choice = d.PreviewChoice();
+                  EXPECT_EQ(d.IsDlgButtonChecked(IDC_AUTOMATIC), BST_CHECKED);
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(g_requesterAsked, 1);
+    EXPECT_EQ(choice, PREVIEW_AUTOMATIC);
+    EXPECT_EQ(g_disc->pi_Thumbnail.pt_Mode, PREVIEW_AUTOMATIC);
+    EXPECT_EQ(movie->pi_ChangeCount, 0) << "nothing changed: the movie is not marked";
+}
+
+TEST_F(EpisodeProperties, ThePositionOnTheSliderIsThePreviewsPosition)
+{
+    built->Add(0, 0, 48000 * 4, MF_VIDEO);
+    int32_t position = -1;
+    uint32_t flags = 0;
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  // Each choice enables its own controls only.
+                  Click(d, IDC_AUTOMATIC);
+                  EXPECT_FALSE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_FALSE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
+                  Click(d, IDC_POSITION);
+                  EXPECT_FALSE(d.GetDlgItem(IDC_PATH)->IsWindowEnabled());
+                  EXPECT_TRUE(d.GetDlgItem(IDC_SLIDER)->IsWindowEnabled());
+                  auto* slider = dynamic_cast<CZQ_Fader*>(CWnd::FromHandlePermanent(d.GetDlgItem(IDC_SLIDER)->m_hWnd));
+                  ASSERT_NE(slider, nullptr);
+                  slider->SetPos(48000, FALSE, TRUE);
+                  position = d.WorkingPreview().pt_Position;
+                  flags = d.WorkingPreview().pt_Flags;
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(position, 48000) << "the slider's move reaches the preview at once";
+    EXPECT_TRUE(flags & THUMBNAIL_PICTURE_PENDING);
+    EXPECT_EQ(g_disc->pi_Thumbnail.pt_Mode, PREVIEW_POSITION);
+    EXPECT_EQ(g_disc->pi_Thumbnail.pt_Position, 48000);
+}
+
+TEST_F(EpisodeProperties, ANameAnotherMovieOfTheFolderHasIsNumberedOrKeptByTheUser)
+{
+    other = std::make_unique<ArrangementBuilder>(1);
+    std::snprintf(other->vip->pi_FileName, sizeof other->vip->pi_FileName, "Mare.MVM");
+    std::snprintf(other->vip->pi_DirName, sizeof other->vip->pi_DirName, "%s", movie->pi_DirName);
+
+    sink.QueueAnswer(0); // "Annulla": the dialog stays
+    bool kept = true;
+    (void)Run([&](Dialog& d) {
+        d.SetDlgItemText(IDC_NAME, "Mare");
+        kept = d.Apply();
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_FALSE(kept);
+    EXPECT_STREQ(movie->pi_FileName, "Gita.MVM");
+
+    sink.QueueAnswer(1); // "Assegna nomi automaticamente"
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  d.SetDlgItemText(IDC_NAME, "Mare");
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    EXPECT_STREQ(movie->pi_FileName, "Mare - 02.MVM");
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[1].text.find("\"Mare.MVM\""), std::string::npos)
+        << sink.Events(UiEventKind::TwoButtons)[1].text;
+}
+
+TEST_F(EpisodeProperties, ATypedDateGoesToTheDiscProjectAndTheMovie)
+{
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATE, EN_SETFOCUS), 0);
+                  d.SetDlgItemText(IDC_DATE, "24/12/2006");
+                  d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATE, EN_KILLFOCUS), 0);
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(g_disc->pi_ProjectDate.ticks, CDateTime::TicksOfDate(2006, 12, 24));
+    EXPECT_EQ(movie->pi_ProjectDate.ticks, CDateTime::TicksOfDate(2006, 12, 24));
+    EXPECT_EQ(movie->pi_ChangeCount, 1);
+}
+
+TEST_F(EpisodeProperties, AMovieWithADateIsAskedNothingUnlessForced)
+{
+    EXPECT_EQ(EditMovieProperties(nullptr, 1), 0);
+    movie->pi_ProjectDate.ticks = CDateTime::TicksOfDate(2020, 1, 1);
+    EXPECT_EQ(EditMovieProperties(movie, 0), 1);
+    EXPECT_EQ(movie->pi_ChangeCount, 0);
+}
+
+} // namespace
