@@ -261,6 +261,9 @@ set(TEV_SKIN_OUT ${CMAKE_BINARY_DIR}/skin)
 set(TEV_DRAWN_CONTENT_OUT ${CMAKE_BINARY_DIR}/drawn)
 file(GLOB TEV_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/skin/*.py
      ${PROJECT_SOURCE_DIR}/resources/skin/src/*)
+# The dark design's twins of layouts and templates are made from the light ones.
+file(GLOB_RECURSE TEV_SKIN_LAYOUTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/skin/zqgui.4.0/*.ini)
+list(APPEND TEV_SKIN_SOURCES ${TEV_SKIN_LAYOUTS})
 add_custom_command(OUTPUT ${TEV_SKIN_OUT}/.stamp
                    COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_skin.py ${TEV_SKIN_OUT}
                            ${PROJECT_SOURCE_DIR}/resources/skin/default/surface.ini
