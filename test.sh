@@ -25,6 +25,10 @@ fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 status=0
-ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@" || status=$?
+# A third of the suite's time is waiting (servers, real-time playback, other
+# processes): three tests for two processors keep the processors busy.
+jobs=$(( $(nproc) * 3 / 2 ))
+[ "$jobs" -gt "$(nproc)" ] || jobs=$(( $(nproc) + 1 ))
+ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "$@" || status=$?
 phase tests
 exit $status

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <filesystem>
 #include <set>
@@ -111,11 +112,12 @@ TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
         if (position < 0)
             continue;
         const int expected = int(std::lround(double(position) * kFps / kRate));
-        // The frame is read and drawn by the video's own threads: they get
-        // the time an audio buffer would give them.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // The frame is read and drawn by the video's own threads, which a
+        // loaded machine may hold back: wait for the picture, not for the
+        // frame number, which is set before the frame is drawn.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int shown = ShownFrame();
-        while (shown != GetLastFrameNumber() && std::chrono::steady_clock::now() < until) {
+        while (std::abs(shown - expected) > 1 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             PumpWindowMessages();
             shown = ShownFrame();
