@@ -325,7 +325,7 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     if (!listed)
         SaveScreenPng("media-pool-list-missing");
     ASSERT_TRUE(listed) << "the list";
-    ASSERT_TRUE(ShowHomeFolderInMediaPool());
+    ASSERT_TRUE(ShowHomeFolderInMediaPool(Scratch()));
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
         return IsUsedMark(s.At(kFirstMarkX, kMarkY)) && !IsUsedMark(s.At(kSecondMarkX, kMarkY));

@@ -94,7 +94,7 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
     ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << Output();
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
     ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
-    ASSERT_TRUE(ShowHomeFolderInMediaPool());
+    ASSERT_TRUE(ShowHomeFolderInMediaPool(m_dir.Path() / "screen.rgb"));
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kMusicFolderX), std::to_string(kMusicFolderY), "click",
                           "--repeat", "2", "--delay", "80", "1"})
                   .exitCode,

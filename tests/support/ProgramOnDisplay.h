@@ -494,9 +494,26 @@ inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& wind
 inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }
 constexpr int kFileMenuX = 21, kFileMenuY = 33;
 // The Media Pool's files tab at 1280x800: its tool bar's second button,
-// the home folder's, lists the home folder (the tab opens on the projects').
+// the home folder's, lists the home folder (the tab opens on the projects'
+// folder, four folders and a link). The home folder's list shows four
+// folders, the fourth icon in the list's fourth row, and no fifth entry.
 constexpr int kHomeFolderButtonX = 649, kHomeFolderButtonY = 157;
-inline bool ShowHomeFolderInMediaPool() { return Click(kHomeFolderButtonX, kHomeFolderButtonY); }
+inline bool HomeFolderListed(const Screenshot& s)
+{
+    constexpr int kIconX = 16, kFourthRowY = 149, kFifthRowY = 166;
+    return s.At(kIconX, kFourthRowY) == Rgb(240, 200, 80) && s.At(kIconX, kFifthRowY) == Rgb(255, 255, 255);
+}
+
+// The home folder listed in the Media Pool; a click the busy program has not
+// taken yet is given again, so that a later click meets the home folder's list.
+inline testing::AssertionResult ShowHomeFolderInMediaPool(const std::filesystem::path& scratch)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Click(kHomeFolderButtonX, kHomeFolderButtonY) &&
+            WaitForScreen(scratch, HomeFolderListed, std::chrono::seconds(20)))
+            return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the home folder was not listed";
+}
 
 // The menu bar's row and its Effects menu.
 constexpr int kMenuBarY = 40, kEffectsMenuX = 166;
