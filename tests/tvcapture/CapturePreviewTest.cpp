@@ -95,7 +95,8 @@ protected:
             done = true;
         });
         // The clock moves until the grab ends: it may start waiting late on a busy machine.
-        for (int i = 0; i < 1'000'000 && !done; ++i) {
+        steps = 0;
+        for (; steps < 1'000'000 && !done; ++steps) {
             if (running)
                 devices.AdvanceMs(40);
             else
@@ -108,6 +109,8 @@ protected:
 
     CaptureDevices devices;
     CDirectShowController* controller = nullptr;
+    // The 40 ms steps the clock took while the last grab ran.
+    int steps = 0;
 };
 
 TEST_F(CapturePreviewTest, TenSecondsOfPreviewShowEveryFrameOnce)
@@ -174,7 +177,7 @@ TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
     EXPECT_GE(number, 10u) << "a frame after the 400 ms already shown";
-    EXPECT_LE(number, 13u);
+    EXPECT_LE(number, 9u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)

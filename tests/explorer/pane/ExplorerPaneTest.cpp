@@ -1655,7 +1655,10 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
         PumpWindowMessages();
         return PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
     };
-    // b.png holds one byte yet: it shows its kind's icon, made once.
+    // b.png holds one byte yet: it shows its kind's icon, made once. The
+    // folder's watch stays out of it (its timer would re-read the folder
+    // at any pump): the test reads the changes itself.
+    (void)pane->GetConfig().SuspendFolderWatch(true);
     EXPECT_EQ(paint(), 0);
     ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=96x72",
                                      "-frames:v", "1", folder + "b.png"})
