@@ -16,13 +16,10 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/ProgramVersion.h"
 #include "core/ResourceString.h"
 #include "export/ExportOptions.h"
-#include "gui/composite/TreeListBase.h"
-#include "gui/composite/TreeListEvents.h"
-#include "gui/core/ControlTemplate.h"
-#include "gui/core/SkinIni.h"
 #include "export/ExporterSettings.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
@@ -30,11 +27,14 @@
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "platform/mfc/Frame.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DVController.h"
 #include "tvcapture/DShowHelpers.h"
+
+#include "ResourceIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +89,18 @@ uint64_t Word64(const uint32_t* record, int word) { return uint64_t(record[word]
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
+// The capture engine's name of a notice it hands on to the dialog's thread.
+const char* DvEngineNoticeName(uint32_t code)
+{
+    switch (code) {
+    case kModeAbort: return "CAP_MSG_ABROT";
+    case kModeDeviceLost: return "CAP_MSG_DEVICELOST";
+    case kModeNoDiskSpace: return "CAP_MSG_NODISKSPACE";
+    case kMode4GbLimit: return "CAP_MSG_4GB_LIMIT_REACHED";
+    default: return "CAP_MSG_LOW_RESOURCES";
+    }
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
@@ -112,6 +124,7 @@ BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVR_AUDIO_PREVIEW, OnDeviceChanged)
     ON_BN_CLICKED(IDC_DVR_CHOOSE_FOLDER, OnChooseFolder)
     ON_BN_CLICKED(IDC_DVR_DROP_SCENE, OnDropScene)
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_REFINE_SCENES, IDC_DVR_REFINE_SCENES, self->UpdateData(TRUE))
     ON_CONTROL(CBN_SELCHANGE, IDC_DVR_DEVICE, OnDeviceChanged)
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_TITLE, IDC_DVR_TITLE, (self->ShowFolder(), self->ReadFileTitle()))
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_CLOSE, IDC_DVR_CLOSE, self->PostMessage(WM_CLOSE))
@@ -254,7 +267,10 @@ HRESULT CDVRecord::SetMode(uint32_t code, void* data, uint32_t size)
     case kModeDeviceLost:
     case kModeNoDiskSpace:
     case kMode4GbLimit:
-    case kModeLowResources: PostMessage(WM_DVR_DEFERRED, code); break;
+    case kModeLowResources:
+        LogPrintf(5, "ZQCaptureEngine::%s", DvEngineNoticeName(code));
+        PostMessage(WM_DVR_DEFERRED, code);
+        break;
     case kModeAttach:
         if (m_status) {
             m_jobs.deferredConnectArmed = false;
@@ -319,6 +335,8 @@ std::string CDVRecord::CaptureFolder() { return FolderOf(m_capturePath); }
 BOOL CDVRecord::OnInitDialog()
 {
     m_postRecordingOptions = 0;
+    if (CWnd* folder = GetDlgItem(IDC_DVR_CHOOSE_FOLDER))
+        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
     m_recordList = new CDVRecordList(this, this);
     m_recordList->Create();
     ShowRecordList(2);
@@ -350,7 +368,7 @@ BOOL CDVRecord::OnInitDialog()
         PostMessage(WM_CLOSE);
         return FALSE;
     }
-    SetDlgItemText(IDC_DVR_STANDARD, LoadStringChecked(GetFrameRate() < 26 ? kTextPal : kTextNtsc).c_str());
+    SetDlgItemText(IDC_DVR_STANDARD, LoadStringChecked(ProgramUsesNtsc() ? kTextNtsc : kTextPal).c_str());
     SetTimer(kStatusTimer, kStatusTimerMs);
     for (const auto& [id, limit] : {std::pair{IDC_DVR_TAPE_LABEL, 256},
                                     {IDC_DVR_TITLE, 50},

@@ -15,6 +15,7 @@
 #include "capture/DVRecordFields.h"
 #include "core/File.h"
 #include "core/ResourceString.h"
+#include "core/SettingsServices.h"
 #include "gui/composite/TreeListBase.h"
 #include "gui/composite/TreeListEvents.h"
 #include "shell/WorkFolders.h"
@@ -113,6 +114,21 @@ protected:
     std::unique_ptr<CSimulatedDvDeck> deck;
     CDVController* device = new CDVController();
 };
+
+// The standard shown is the program's, whatever the tape plays; the folder
+// button carries the folder icon.
+TEST_F(DVRecordDialogTest, TheDialogShowsTheProgramsVideoStandardAndTheFolderIcon)
+{
+    for (const bool ntsc : {false, true}) {
+        static uint32_t s_options;
+        s_options = ntsc ? 0x1000u : 0u;
+        GetSettingsServices().GetProgramOptionFlags = [] { return s_options; };
+        Run([&](ScriptedDvRecord& d) {
+            EXPECT_EQ(Text(d, IDC_DVR_STANDARD), LoadStringChecked(ntsc ? 3653 : 3652)) << ntsc;
+            EXPECT_NE(d.GetDlgItem(IDC_DVR_CHOOSE_FOLDER)->SendMessage(BM_GETIMAGE, IMAGE_ICON), 0);
+        });
+    }
+}
 
 TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClickSound)
 {
