@@ -26,6 +26,8 @@
 #include "core/UiSink.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeSettings.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
@@ -154,6 +156,7 @@ CDVRecord::CDVRecord(UINT dialogId, IZQDVController* device, DWORD captureFlags,
         title = std::filesystem::path(project->pi_FileName).stem().string();
     m_capturePath = MakeUniqueCapturePath((std::filesystem::path(folder) / title).string(), true, true, false);
     RefreshFreeSpace();
+    m_overlayOwner.Activate(0);
 }
 
 CDVRecord::~CDVRecord()
@@ -169,6 +172,28 @@ CDVRecord::~CDVRecord()
     if (m_status)
         m_status->Release();
     delete m_recordList;
+}
+
+CDVRecord::CZQOverlayOwner::~CZQOverlayOwner()
+{
+    Deactivate(0);
+    ReleaseVideoMode();
+}
+
+HRESULT CDVRecord::CZQOverlayOwner::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
+                                                            int32_t modeId)
+{
+    if (!description)
+        return E_POINTER;
+    if (!m_dialog.GetSafeHwnd())
+        return E_FAIL;
+    const RECT preview = m_dialog.PreviewRect();
+    const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
+    const HRESULT hr = FillVideoModeDescription(description, m_dialog.GetSafeHwnd(), &preview, id,
+                                                GetMainFrameServices().GetCurrentProject(), 0, GetUsage());
+    if (SUCCEEDED(hr) && graphInfo)
+        *graphInfo = nullptr;
+    return hr;
 }
 
 // ---- the capture run's view ---------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "core/File.h"
 #include "core/ResourceString.h"
 #include "core/SettingsServices.h"
+#include "monitor/VideoModeOwner.h"
 #include "gui/composite/TreeListBase.h"
 #include "gui/composite/TreeListEvents.h"
 #include "shell/WorkFolders.h"
@@ -116,9 +117,11 @@ protected:
 };
 
 // The standard shown is the program's, whatever the tape plays; the folder
-// button carries the folder icon.
-TEST_F(DVRecordDialogTest, TheDialogShowsTheProgramsVideoStandardAndTheFolderIcon)
+// button carries the folder icon; the dialog holds the program's video
+// output on top while it lives.
+TEST_F(DVRecordDialogTest, TheDialogShowsTheProgramsVideoStandardAndHoldsTheVideoOutput)
 {
+    const size_t owners = VideoModeOwners().size();
     for (const bool ntsc : {false, true}) {
         static uint32_t s_options;
         s_options = ntsc ? 0x1000u : 0u;
@@ -126,7 +129,9 @@ TEST_F(DVRecordDialogTest, TheDialogShowsTheProgramsVideoStandardAndTheFolderIco
         Run([&](ScriptedDvRecord& d) {
             EXPECT_EQ(Text(d, IDC_DVR_STANDARD), LoadStringChecked(ntsc ? 3653 : 3652)) << ntsc;
             EXPECT_NE(d.GetDlgItem(IDC_DVR_CHOOSE_FOLDER)->SendMessage(BM_GETIMAGE, IMAGE_ICON), 0);
+            EXPECT_EQ(VideoModeOwners().size(), owners + 1);
         });
+        EXPECT_EQ(VideoModeOwners().size(), owners);
     }
 }
 
