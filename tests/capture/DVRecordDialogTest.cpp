@@ -372,7 +372,12 @@ TEST_F(DVRecordListTest, RowsShowInTheTreeListWithTheirPicturesAndGoWithTheirJob
     EXPECT_EQ(list.AddRecording(clip.c_str(), recorded, 4), 0);
     EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 4), -1);
     EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 1), 1);
+    // A job's row takes its picture; a job without a row takes none.
     EXPECT_EQ(list.AddRecording(clip.c_str(), scheduled, 2), 0);
+    EXPECT_EQ(list.AddRecording(clip.c_str(), recorded, 2), 0);
+    auto* unlisted = new RecordItem();
+    EXPECT_EQ(list.AddRecording(clip.c_str(), unlisted, 2), -1);
+    unlisted->Release();
     ASSERT_EQ(list.ListBox().EntryCount(), 2);
     ASSERT_EQ(tree->GetCount(), 2);
     HTLITEM first = tree->GetChildItem(TLI_ROOT);
