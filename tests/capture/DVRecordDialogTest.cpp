@@ -380,6 +380,17 @@ TEST_F(DVRecordListTest, RowsShowInTheTreeListWithTheirPicturesAndGoWithTheirJob
     unlisted->Release();
     ASSERT_EQ(list.ListBox().EntryCount(), 2);
     ASSERT_EQ(tree->GetCount(), 2);
+    // The keys up and down move the list's caret, and nowhere past its ends.
+    struct Key {
+        UINT key;
+        int caret, moved;
+    };
+    for (const Key& k : {Key{VK_UP, 0, 0}, Key{VK_DOWN, 0, 1}, Key{VK_DOWN, 1, 1}, Key{VK_UP, 1, 0}}) {
+        list.ListBox().SendMessage(LB_SETCARETINDEX, WPARAM(k.caret));
+        EXPECT_EQ(list.SendMessage(WM_VKEYTOITEM, MAKEWPARAM(k.key, k.caret), LPARAM(list.ListBox().GetSafeHwnd())),
+                  -2);
+        EXPECT_EQ(list.ListBox().GetCaretIndex(), k.moved) << k.key << " at " << k.caret;
+    }
     HTLITEM first = tree->GetChildItem(TLI_ROOT);
     HTLITEM second = tree->GetNextSiblingItem(first);
     EXPECT_EQ(tree->GetSelectedItem(), second);
