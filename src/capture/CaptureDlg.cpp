@@ -34,7 +34,6 @@ constexpr UINT IDS_INTERVAL = 7095, IDS_VIDEO_SOURCE = 7093, IDS_SAVE_PICTURE_AS
 constexpr UINT IDS_FREE_SPACE = 3252, IDS_FRAMES = 3253, IDS_AUDIO_SIZE = 3250, IDS_VIDEO_SIZE = 3251;
 constexpr UINT IDS_PAL = 3652, IDS_NTSC = 3653, IDS_RECORD_FOLDER_TITLE = 3271;
 constexpr UINT IDS_VOLUME_CONTROL_MISSING = 3303;
-constexpr uint32_t kProgramNtscFlag = 0x1000;
 
 CaptureSettings g_captureSettings;
 CCaptureDlg* g_currentCaptureDialog = nullptr;
@@ -359,7 +358,7 @@ void CCaptureDlg::SetCaption(const std::string& text)
 
 void CCaptureDlg::ShowVideoStandard()
 {
-    const bool ntsc = (ProgramOptionFlags() & kProgramNtscFlag) != 0;
+    const bool ntsc = ProgramUsesNtsc();
     if (GetDlgItem(IDC_CAP_VIDEO_STANDARD))
         SetDlgItemText(IDC_CAP_VIDEO_STANDARD, LoadStringChecked(ntsc ? IDS_NTSC : IDS_PAL).c_str());
 }

@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/ProgramVersion.h"
 #include "core/ResourceString.h"
 #include "export/ExportOptions.h"
@@ -25,12 +26,17 @@
 #include "core/UiSink.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeSettings.h"
 #include "platform/mfc/Frame.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DVController.h"
 #include "tvcapture/DShowHelpers.h"
+
+#include "ResourceIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +91,18 @@ uint64_t Word64(const uint32_t* record, int word) { return uint64_t(record[word]
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
+// The capture engine's name of a notice it hands on to the dialog's thread.
+const char* DvEngineNoticeName(uint32_t code)
+{
+    switch (code) {
+    case kModeAbort: return "CAP_MSG_ABROT";
+    case kModeDeviceLost: return "CAP_MSG_DEVICELOST";
+    case kModeNoDiskSpace: return "CAP_MSG_NODISKSPACE";
+    case kMode4GbLimit: return "CAP_MSG_4GB_LIMIT_REACHED";
+    default: return "CAP_MSG_LOW_RESOURCES";
+    }
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
@@ -108,6 +126,7 @@ BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVR_AUDIO_PREVIEW, OnDeviceChanged)
     ON_BN_CLICKED(IDC_DVR_CHOOSE_FOLDER, OnChooseFolder)
     ON_BN_CLICKED(IDC_DVR_DROP_SCENE, OnDropScene)
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_REFINE_SCENES, IDC_DVR_REFINE_SCENES, self->UpdateData(TRUE))
     ON_CONTROL(CBN_SELCHANGE, IDC_DVR_DEVICE, OnDeviceChanged)
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_TITLE, IDC_DVR_TITLE, (self->ShowFolder(), self->ReadFileTitle()))
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_CLOSE, IDC_DVR_CLOSE, self->PostMessage(WM_CLOSE))
@@ -137,6 +156,7 @@ CDVRecord::CDVRecord(UINT dialogId, IZQDVController* device, DWORD captureFlags,
         title = std::filesystem::path(project->pi_FileName).stem().string();
     m_capturePath = MakeUniqueCapturePath((std::filesystem::path(folder) / title).string(), true, true, false);
     RefreshFreeSpace();
+    m_overlayOwner.Activate(0);
 }
 
 CDVRecord::~CDVRecord()
@@ -152,6 +172,28 @@ CDVRecord::~CDVRecord()
     if (m_status)
         m_status->Release();
     delete m_recordList;
+}
+
+CDVRecord::CZQOverlayOwner::~CZQOverlayOwner()
+{
+    Deactivate(0);
+    ReleaseVideoMode();
+}
+
+HRESULT CDVRecord::CZQOverlayOwner::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
+                                                            int32_t modeId)
+{
+    if (!description)
+        return E_POINTER;
+    if (!m_dialog.GetSafeHwnd())
+        return E_FAIL;
+    const RECT preview = m_dialog.PreviewRect();
+    const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
+    const HRESULT hr = FillVideoModeDescription(description, m_dialog.GetSafeHwnd(), &preview, id,
+                                                GetMainFrameServices().GetCurrentProject(), 0, GetUsage());
+    if (SUCCEEDED(hr) && graphInfo)
+        *graphInfo = nullptr;
+    return hr;
 }
 
 // ---- the capture run's view ---------------------------------------------------------------
@@ -250,7 +292,10 @@ HRESULT CDVRecord::SetMode(uint32_t code, void* data, uint32_t size)
     case kModeDeviceLost:
     case kModeNoDiskSpace:
     case kMode4GbLimit:
-    case kModeLowResources: PostMessage(WM_DVR_DEFERRED, code); break;
+    case kModeLowResources:
+        LogPrintf(5, "ZQCaptureEngine::%s", DvEngineNoticeName(code));
+        PostMessage(WM_DVR_DEFERRED, code);
+        break;
     case kModeAttach:
         if (m_status) {
             m_jobs.deferredConnectArmed = false;
@@ -315,6 +360,8 @@ std::string CDVRecord::CaptureFolder() { return FolderOf(m_capturePath); }
 BOOL CDVRecord::OnInitDialog()
 {
     m_postRecordingOptions = 0;
+    if (CWnd* folder = GetDlgItem(IDC_DVR_CHOOSE_FOLDER))
+        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
     m_recordList = new CDVRecordList(this, this);
     m_recordList->Create();
     ShowRecordList(2);
@@ -346,7 +393,7 @@ BOOL CDVRecord::OnInitDialog()
         PostMessage(WM_CLOSE);
         return FALSE;
     }
-    SetDlgItemText(IDC_DVR_STANDARD, LoadStringChecked(GetFrameRate() < 26 ? kTextPal : kTextNtsc).c_str());
+    SetDlgItemText(IDC_DVR_STANDARD, LoadStringChecked(ProgramUsesNtsc() ? kTextNtsc : kTextPal).c_str());
     SetTimer(kStatusTimer, kStatusTimerMs);
     for (const auto& [id, limit] : {std::pair{IDC_DVR_TAPE_LABEL, 256},
                                     {IDC_DVR_TITLE, 50},

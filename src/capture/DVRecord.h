@@ -12,6 +12,7 @@
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "import/ProgressCallback.h"
+#include "monitor/VideoModeOwner.h"
 #include "platform/mfc/Collections.h"
 
 #include <cstdint>
@@ -189,6 +190,22 @@ private:
     std::string DlgText(int id);
     void ShowRecordList(int mode);
 
+    // The preview's claim on the program's video output while the dialog lives.
+    class CZQOverlayOwner final : public CZqVideoModeOwner {
+    public:
+        explicit CZQOverlayOwner(CDVRecord& dialog) : m_dialog(dialog) {}
+        ~CZQOverlayOwner() override;
+        HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
+                                        int32_t modeId) override;
+        IZqVideoMode** GetVideoModeSlot() override { return &m_mode; }
+        int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
+        int32_t GetFallbackMode(int32_t) override { return -1; }
+
+    private:
+        CDVRecord& m_dialog;
+        IZqVideoMode* m_mode = nullptr;
+    };
+
     CDVRecordJobList m_jobs;
     CSceneFinderProxy m_sceneSink;
     uint64_t m_freeBytes = 0;
@@ -210,6 +227,7 @@ private:
     std::string m_capturePath;
     double m_frameRate = -1.0;
     UINT m_dialogId;
+    CZQOverlayOwner m_overlayOwner{*this};
 };
 
 // Installs the DV recording dialog for the capture run's DV command.

@@ -7,6 +7,10 @@
 
 #include "core/ResourceString.h"
 #include "export/ExportOptions.h"
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListEvents.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/SkinIni.h"
 #include "core/UiSink.h"
 #include "import/ProgressCallback.h"
 #include "model/Projekt.h"
@@ -24,7 +28,13 @@
 namespace {
 
 constexpr UINT kTextRecorded = 150, kTextScheduled = 149;
-constexpr UINT_PTR kDvlKeyDelete = 0x2E;
+constexpr UINT kDvlKeyDelete = 0x2E, kDvlKeyUp = 0x26, kDvlKeyDown = 0x28;
+// The transparent colour of the rows' pictures.
+constexpr COLORREF kDvThumbnailMask = 0xFF00FF;
+// The layout's control that shows the rows, its looks and the message of its events.
+constexpr const char* kDvlTreeListName = "IDC_DV_RECLIST_LIST";
+constexpr DWORD kDvlTreeListStyle = 0x809144, kDvlTreeListExStyle = 0x900000;
+constexpr UINT WM_DVL_TREELIST_EVENT = 0x707;
 // The reader's time of a row's picture.
 constexpr LONGLONG kDvThumbnailTime = 120;
 // Where a row draws its title, its two time lines and its picture.
@@ -51,16 +61,9 @@ std::string DvRecordTimeLine(const char* label, uint32_t atn, double frameRate)
     return text;
 }
 
-std::string DvRecordRowTitle(const RecordItem& job, const std::string& fileName)
+std::string DvRecordStateText(const RecordItem& job)
 {
-    return std::filesystem::path(fileName).filename().string() +
-           LoadStringChecked(CDVRecordJobList::IsJobRecorded(&job) ? kTextRecorded : kTextScheduled);
-}
-
-std::string DvRecordRowText(const RecordItem& job, const std::string& fileName, double frameRate)
-{
-    return DvRecordRowTitle(job, fileName) + "   " + DvRecordTimeLine("Start Time", job.start, frameRate) + "   " +
-           DvRecordTimeLine("Stop Time", job.end, frameRate);
+    return LoadStringChecked(CDVRecordJobList::IsJobRecorded(&job) ? kTextRecorded : kTextScheduled);
 }
 
 HBITMAP MakeDvThumbnail(const std::string& fileName)
@@ -99,156 +102,359 @@ HBITMAP MakeDvThumbnail(const std::string& fileName)
     return thumbnail;
 }
 
+// ---- the rows ------------------------------------------------------------------------------
+
+CJYDVListBox::CJYDVListBox()
+    : m_thumbnails(ImageList_Create(kDvThumbnailWidth, kDvThumbnailHeight, ILC_COLOR24 | ILC_MASK, 0, 1))
+{
+}
+
+CJYDVListBox::~CJYDVListBox()
+{
+    ImageList_Remove(m_thumbnails, -1);
+    ImageList_Destroy(m_thumbnails);
+    while (!m_entries.IsEmpty()) {
+        VideoListEntry* entry = m_entries.RemoveHead();
+        entry->job->Release();
+        delete entry;
+    }
+}
+
+void CJYDVListBox::SetOwner(IZQUserInterfaceCallback* callback, CDVRecord* dialog)
+{
+    m_callback = callback;
+    m_dialog = dialog;
+}
+
+const VideoListEntry* CJYDVListBox::EntryOfRow(int row)
+{
+    const DWORD_PTR node = row >= 0 && GetSafeHwnd() ? GetItemData(row) : DWORD_PTR(LB_ERR);
+    if (node == DWORD_PTR(LB_ERR) || !node)
+        return nullptr;
+    return m_entries.GetAt(reinterpret_cast<POSITION>(node));
+}
+
+int CJYDVListBox::AddThumbnail(const char* fileName)
+{
+    HBITMAP thumbnail = MakeDvThumbnail(fileName ? fileName : "");
+    if (!thumbnail)
+        return -1;
+    const int image = ImageList_AddMasked(m_thumbnails, thumbnail, kDvThumbnailMask);
+    DeleteObject(thumbnail);
+    return image;
+}
+
+int CJYDVListBox::AddRow(const char* fileName, RecordItem* job, int image)
+{
+    if (!job || !GetSafeHwnd())
+        return -1;
+    const std::string title = std::filesystem::path(fileName ? fileName : "").filename().string();
+    const int row = AddString(title.c_str());
+    if (row < 0)
+        return -1;
+    job->AddRef();
+    const POSITION node = m_entries.AddTail(new VideoListEntry{image, row, job});
+    SetItemData(row, reinterpret_cast<DWORD_PTR>(node));
+    SendMessage(LB_SETCARETINDEX, WPARAM(row));
+    return row;
+}
+
+int CJYDVListBox::AddRecordingWithThumbnail(const char* fileName, RecordItem* job)
+{
+    const int image = job ? AddThumbnail(fileName) : -1;
+    return image < 0 ? -1 : AddRow(fileName, job, image);
+}
+
+int CJYDVListBox::AddRecordingRow(const char* fileName, RecordItem* job) { return AddRow(fileName, job, -1); }
+
+int CJYDVListBox::UpdateThumbnail(const char* fileName, RecordItem* job)
+{
+    POSITION p = m_entries.GetHeadPosition();
+    VideoListEntry* entry = nullptr;
+    while (p && !entry)
+        if (VideoListEntry* e = m_entries.GetNext(p); e->job == job)
+            entry = e;
+    const int image = entry ? AddThumbnail(fileName) : -1;
+    if (image < 0)
+        return -1;
+    entry->image = image;
+    SendMessage(LB_SETCARETINDEX, WPARAM(entry->row));
+    return entry->row;
+}
+
+int CJYDVListBox::VKeyToItem(UINT key, int caretRow)
+{
+    if (key == kDvlKeyDelete && m_callback) {
+        POSITION at = m_entries.GetHeadPosition();
+        while (at && m_entries.GetAt(at)->row != caretRow)
+            m_entries.GetNext(at);
+        if (!at)
+            return -2;
+        VideoListEntry* entry = m_entries.GetAt(at);
+        // The row goes only with its job: a job the dialog keeps keeps its row.
+        DvRemoveNotice notice{1, entry->job};
+        if (FAILED(m_callback->SetMode(DV_MODE_REMOVE_JOB, &notice, sizeof notice)))
+            return -2;
+        DeleteString(UINT(caretRow));
+        for (POSITION p = m_entries.GetHeadPosition(); p;)
+            if (VideoListEntry* later = m_entries.GetNext(p); later->row > caretRow)
+                --later->row;
+        entry->job->Release();
+        delete entry;
+        m_entries.RemoveAt(at);
+    } else if (key == kDvlKeyDown && caretRow + 1 < GetCount()) {
+        SendMessage(LB_SETCARETINDEX, WPARAM(caretRow + 1));
+    } else if (key == kDvlKeyUp && caretRow > 0) {
+        SendMessage(LB_SETCARETINDEX, WPARAM(caretRow - 1));
+    }
+    return -2;
+}
+
+void CJYDVListBox::MeasureItem(LPMEASUREITEMSTRUCT item)
+{
+    if (item)
+        item->itemHeight = kDvRowHeight;
+}
+
+void CJYDVListBox::DrawItem(LPDRAWITEMSTRUCT item)
+{
+    if (!item || item->itemID == UINT(-1) || !item->hDC)
+        return;
+    const int row = int(item->itemID);
+    const VideoListEntry* entry = EntryOfRow(row);
+    if (!entry || !entry->job)
+        return;
+    CString title;
+    GetText(row, title);
+    const HDC dc = item->hDC;
+    const RECT& r = item->rcItem;
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    if (item->itemAction & ODA_DRAWENTIRE) {
+        const double rate = m_dialog ? m_dialog->GetFrameRate() : 25.0;
+        const std::pair<POINT, std::string> lines[] = {
+            {kDvRowTitleAt, std::string(title.GetString()) + DvRecordStateText(*entry->job)},
+            {kDvRowStartAt, DvRecordTimeLine("Start Time", entry->job->start, rate)},
+            {kDvRowStopAt, DvRecordTimeLine("Stop Time", entry->job->end, rate)}};
+        for (const auto& [at, text] : lines)
+            TextOut(dc, r.left + at.x, r.top + at.y, text.c_str(), int(text.size()));
+    }
+    // A whole row shows its selection; a change of selection turns it.
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    if (item->itemAction & (selected ? ODA_DRAWENTIRE | ODA_SELECT : ODA_SELECT))
+        InvertRect(dc, &r);
+    if (entry->image != -1)
+        ImageList_Draw(m_thumbnails, entry->image, dc, r.left + kDvRowPictureAt.x, r.top + kDvRowPictureAt.y,
+                       ILD_NORMAL);
+}
+
 // ---- the record list ----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDVRecordList, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVL_DELETE, DeleteSelected)
-    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVL_CLOSE, IDC_DVL_CLOSE, self->ShowWindow(SW_HIDE))
-    TEV_MSG_ENTRY(WM_VKEYTOITEM, 0, 0, 0, (*r_ = LOWORD(wParam) == kDvlKeyDelete ? (self->DeleteSelected(), -2) : -1))
-    TEV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,
-                  (reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kDvRowHeight, *r_ = TRUE))
-    TEV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, (self->DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)), *r_ = TRUE))
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVL_CLOSE, IDC_DVL_CLOSE, self->SendMessage(WM_SYSCOMMAND, SC_CLOSE))
+    TEV_MSG_ENTRY(WM_VKEYTOITEM, 0, 0, 0, (*r_ = self->ListBox().VKeyToItem(LOWORD(wParam), HIWORD(wParam))))
 END_MESSAGE_MAP()
 
 CDVRecordList::CDVRecordList(CWnd* owner, IZQUserInterfaceCallback* callback)
     : CZQPako_BeautyDialog(IDD_DV_RECORD_LIST, owner), m_owner(owner), m_callback(callback)
 {
+    m_listBox.SetOwner(callback, dynamic_cast<CDVRecord*>(owner));
 }
 
-CDVRecordList::~CDVRecordList()
-{
-    while (!m_rows.IsEmpty())
-        FreeRow(m_rows.RemoveHead());
-}
-
-void CDVRecordList::FreeRow(Row* row)
-{
-    row->job->Release();
-    if (row->thumbnail)
-        DeleteObject(row->thumbnail);
-    delete row;
-}
-
-HBITMAP CDVRecordList::RowThumbnail(int row)
-{
-    POSITION at = row >= 0 ? m_rows.FindIndex(INT_PTR(row)) : nullptr;
-    return at ? m_rows.GetAt(at)->thumbnail : nullptr;
-}
-
-double CDVRecordList::FrameRate() const
-{
-    auto* dialog = dynamic_cast<CDVRecord*>(m_owner);
-    return dialog ? dialog->GetFrameRate() : 25.0;
-}
-
-void CDVRecordList::DrawRow(const DRAWITEMSTRUCT& item)
-{
-    POSITION at = item.itemID != UINT(-1) ? m_rows.FindIndex(INT_PTR(item.itemID)) : nullptr;
-    const Row* row = at ? m_rows.GetAt(at) : nullptr;
-    if (!row || !item.hDC)
-        return;
-    const HDC dc = item.hDC;
-    const RECT& r = item.rcItem;
-    const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    if (item.itemAction & ODA_DRAWENTIRE) {
-        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(dc, &r, white);
-        DeleteObject(white);
-        SetTextColor(dc, RGB(0, 0, 0));
-        SetBkMode(dc, TRANSPARENT);
-        const double rate = FrameRate();
-        const std::pair<POINT, std::string> lines[] = {
-            {kDvRowTitleAt, DvRecordRowTitle(*row->job, row->fileName)},
-            {kDvRowStartAt, DvRecordTimeLine("Start Time", row->job->start, rate)},
-            {kDvRowStopAt, DvRecordTimeLine("Stop Time", row->job->end, rate)}};
-        for (const auto& [at, text] : lines)
-            TextOut(dc, r.left + at.x, r.top + at.y, text.c_str(), int(text.size()));
-        if (row->thumbnail) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, row->thumbnail);
-            BitBlt(dc, r.left + kDvRowPictureAt.x, r.top + kDvRowPictureAt.y, kDvThumbnailWidth, kDvThumbnailHeight,
-                   memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        }
-    }
-    // A whole row shows its selection; a change of selection turns it.
-    if (((item.itemAction & ODA_DRAWENTIRE) && selected) || (item.itemAction & ODA_SELECT))
-        InvertRect(dc, &r);
-}
+CDVRecordList::~CDVRecordList() { DestroyTreeList(); }
 
 BOOL CDVRecordList::Create() { return CZQPako_BeautyDialog::Create(IDD_DV_RECORD_LIST, m_owner); }
 
 BOOL CDVRecordList::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
-    if (LoadDialogLayout("CDVRecordList.ini", false))
+    m_listBox.SubclassDlgItem(IDC_DVL_LIST, this);
+    // The rows are seen through the tree list the layout makes in the list box's place.
+    m_listBox.ShowWindow(SW_HIDE);
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
+    auto* dialog = dynamic_cast<CDVRecord*>(m_owner);
+    const char* layout =
+        dialog && dialog->LayoutFile() == "CDVRecord_HDV.ini" ? "CHDVRecordList.ini" : "CDVRecordList.ini";
+    if (LoadDialogLayout(layout, false))
         SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", true, true);
     return TRUE;
 }
 
-int CDVRecordList::AddRecording(const char* fileName, RecordItem* job, int mode)
+void CDVRecordList::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
+                                          const RECT&, bool, HWND* window, int* id, CZQControlTemplateCacheEntry* file)
 {
-    if (!job)
-        return -1;
-    int index = 0;
-    for (POSITION p = m_rows.GetHeadPosition(); p; ++index) {
-        Row* row = m_rows.GetNext(p);
-        if (row->job == job) {
-            row->fileName = fileName ? fileName : "";
-            if (mode != 1)
-                if (HBITMAP thumbnail = MakeDvThumbnail(row->fileName)) {
-                    if (row->thumbnail)
-                        DeleteObject(row->thumbnail);
-                    row->thumbnail = thumbnail;
-                }
-            Refill();
-            return index;
-        }
+    if (name != kDvlTreeListName || m_treeList)
+        return;
+    CreateTreeList(file, templateName);
+    if (m_treeList && window && id) {
+        *window = m_treeList->GetSafeHwnd();
+        *id = m_treeList->GetDlgCtrlID();
     }
-    if (mode == 2)
-        return -1;
-    HBITMAP thumbnail = nullptr;
-    if (mode != 1 && !(thumbnail = MakeDvThumbnail(fileName ? fileName : "")))
-        return -1;
-    job->AddRef();
-    m_rows.AddTail(new Row{job, fileName ? fileName : "", thumbnail});
-    Refill();
-    return RowCount() - 1;
 }
 
-void CDVRecordList::RedrawRows() { Refill(); }
-
-void CDVRecordList::Refill()
+void CDVRecordList::CreateTreeList(CZQControlTemplateCacheEntry* file, const std::string& templateName)
 {
-    CWnd* list = GetSafeHwnd() ? GetDlgItem(IDC_DVL_LIST) : nullptr;
-    if (!list)
+    CZQIniFileReader* reader = file ? file->GetIniReader() : nullptr;
+    CZQ_DIB* rows = file ? file->GetNamedDib("dibStandard") : nullptr;
+    CZQ_DIB* selectedRows = file ? file->GetNamedDib("dibPressed") : nullptr;
+    if (!reader || !rows || !selectedRows)
         return;
-    const LRESULT selected = list->SendMessage(LB_GETCURSEL);
-    list->SendMessage(LB_RESETCONTENT);
-    for (POSITION p = m_rows.GetHeadPosition(); p;) {
-        const Row* row = m_rows.GetNext(p);
-        const std::string text = DvRecordRowText(*row->job, row->fileName, FrameRate());
-        list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const char* section = templateName.c_str();
+    const RECT none{};
+    RECT placement{}, borders{}, items{}, vscroll{}, up{}, down{};
+    for (auto [key, rect] : {std::pair{"placement", &placement}, std::pair{"borders", &borders},
+                             std::pair{"treelist", &items}, std::pair{"vscroll", &vscroll},
+                             std::pair{"faderUp", &up}, std::pair{"faderDown", &down}})
+        ReadIniRect(reader, section, key, rect, &none);
+
+    RECT list{0, 0, 100, 100};
+    if (m_listBox.GetSafeHwnd()) {
+        m_listBox.GetWindowRect(&list);
+        ScreenToClient(&list);
     }
-    list->SendMessage(LB_SETCURSEL, WPARAM(selected >= 0 && selected < RowCount() ? selected : RowCount() - 1));
+    const int width = list.right - list.left, height = list.bottom - list.top;
+    m_rowsPicture.CopyFromEx(*rows, &placement, &borders, width, height, 6, nullptr, 1);
+    m_selectedRowsPicture.CopyFromEx(*selectedRows, &placement, &borders, width, height, 6, nullptr, 1);
+    m_treeList = CreateZQTreeListCtrl(this, list, nullptr, nullptr, 0xFFFFFFFF, 0, 0, 0);
+    if (!m_treeList)
+        return;
+    m_treeList->SetStyle(kDvlTreeListStyle);
+    if (auto* v15 = dynamic_cast<CZQTreeListBaseV1_5*>(m_treeList))
+        v15->SetExStyle(kDvlTreeListExStyle);
+    m_treeList->SetNotifyTarget(int(WM_DVL_TREELIST_EVENT), this);
+    m_treeList->SetBackgroundPicture(&m_rowsPicture.GetHeader()->bmiHeader, m_rowsPicture.GetBits(), 0);
+    m_treeList->SetBackgroundPicture(&m_selectedRowsPicture.GetHeader()->bmiHeader, m_selectedRowsPicture.GetBits(),
+                                     1);
+
+    // The template's parts sit in its placement; the list box is wider and taller by dx, dy.
+    const int dx = width - (placement.right - placement.left), dy = height - (placement.bottom - placement.top);
+    const auto placed = [&](RECT r) {
+        OffsetRect(&r, list.left - placement.left, list.top - placement.top);
+        return r;
+    };
+    const std::pair<int, RECT> parts[] = {
+        {TLA_VSCROLL, placed({vscroll.left + dx, vscroll.top, vscroll.right + dx, vscroll.bottom + dy})},
+        {TLA_UP_ARROW, placed({up.left + dx, up.top, up.right + dx, up.bottom})},
+        {TLA_DOWN_ARROW, placed({down.left + dx, down.top + dy, down.right + dx, down.bottom + dy})},
+        {TLA_APPLY | TLA_ITEMS, placed({items.left, items.top, items.right + dx, items.bottom + dy})}};
+    m_treeList->SetArea(TLA_FRAME, &list);
+    for (const auto& [code, rect] : parts)
+        m_treeList->SetArea(code, &rect);
+    m_treeList->SetItemHeight(short(kDvRowHeight));
+}
+
+void CDVRecordList::DestroyTreeList()
+{
+    if (m_treeList)
+        DestroyZQTreeListCtrl(m_treeList);
+    m_treeList = nullptr;
+}
+
+LRESULT CDVRecordList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DVL_TREELIST_EVENT: return OnTreeListEvent(wParam, lParam);
+    case WM_NOTIFY: {
+        // The list box's own notes of its hidden rows are not the dialog's.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == IDC_DVL_LIST && (header->code == 0xFF98 || header->code == 0xFF99))
+            return 0;
+        break;
+    }
+    case WM_DESTROY: DestroyTreeList(); break;
+    default: break;
+    }
+    return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+}
+
+int CDVRecordList::RowOfTreeItem(HTLITEM item)
+{
+    if (!m_treeList || !item)
+        return -1;
+    const DWORD_PTR data = m_treeList->GetItemData(item);
+    for (int row = 0; row < m_listBox.GetCount(); ++row)
+        if (m_listBox.GetItemData(row) == data)
+            return row;
+    return -1;
+}
+
+LRESULT CDVRecordList::OnTreeListEvent(WPARAM code, LPARAM record)
+{
+    if (code == TLN_DELETE_REQUEST) {
+        const int row = RowOfTreeItem(m_treeList ? m_treeList->GetSelectedItem() : nullptr);
+        const int before = m_listBox.EntryCount();
+        if (row >= 0)
+            m_listBox.VKeyToItem(kDvlKeyDelete, row);
+        // The tree item goes with its job, and stays when the job stays.
+        if (auto* selection = reinterpret_cast<TLCDragInfo*>(record); selection && m_listBox.EntryCount() == before)
+            selection->flags |= TLCDI_REFUSE_DELETE;
+    } else if (code == TLN_DRAW_ITEM && record) {
+        const auto* info = reinterpret_cast<const TLCDrawInfo*>(record);
+        const int row = RowOfTreeItem(info->item);
+        const bool selected = (info->kind & TLDI_SELECTED) != 0;
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = IDC_DVL_LIST;
+        item.itemID = UINT(row);
+        item.itemAction = ODA_DRAWENTIRE | (selected ? ODA_SELECT : 0);
+        item.itemState = selected ? ODS_SELECTED : 0;
+        item.hwndItem = m_listBox.GetSafeHwnd();
+        item.hDC = info->dc;
+        item.rcItem = info->rect;
+        if (row >= 0)
+            m_listBox.DrawItem(&item);
+    }
+    return 1;
+}
+
+int CDVRecordList::AddRecording(const char* fileName, RecordItem* job, int mode)
+{
+    if (mode == 2) {
+        const int row = m_listBox.UpdateThumbnail(fileName, job);
+        RedrawRows();
+        return row >= 0 ? 0 : -1;
+    }
+    const int row = mode == 1 ? m_listBox.AddRecordingRow(fileName, job)
+                              : m_listBox.AddRecordingWithThumbnail(fileName, job);
+    if (row >= 0)
+        AddTreeRow(row, fileName);
+    return row;
+}
+
+void CDVRecordList::AddTreeRow(int row, const char* fileName)
+{
+    if (!m_treeList)
+        return;
+    HTLITEM item = m_treeList->InsertItem(fileName ? fileName : "", m_listBox.GetItemData(row), TLI_ROOT, TLI_LAST);
+    if (!item)
+        return;
+    m_treeList->EnsureVisible(item);
+    m_treeList->SelectItem(item);
+    m_treeList->Invalidate(TRUE);
+}
+
+void CDVRecordList::RedrawRows()
+{
+    if (m_listBox.GetSafeHwnd())
+        m_listBox.Invalidate(TRUE);
+    if (m_treeList)
+        m_treeList->Invalidate(TRUE);
 }
 
 void CDVRecordList::DeleteSelected()
 {
-    CWnd* list = GetDlgItem(IDC_DVL_LIST);
-    const LRESULT selected = list ? list->SendMessage(LB_GETCURSEL) : LB_ERR;
-    POSITION at = selected >= 0 ? m_rows.FindIndex(INT_PTR(selected)) : nullptr;
-    if (!at || !m_callback)
+    HTLITEM item = m_treeList ? m_treeList->GetSelectedItem() : nullptr;
+    const int row = RowOfTreeItem(item);
+    if (row < 0)
         return;
-    Row* row = m_rows.GetAt(at);
-    // The recording dialog removes the job and deletes its files.
-    DvRemoveNotice notice{1, row->job};
-    if (FAILED(m_callback->SetMode(DV_MODE_REMOVE_JOB, &notice, sizeof notice)))
+    const int before = m_listBox.EntryCount();
+    m_listBox.VKeyToItem(kDvlKeyDelete, row);
+    if (m_listBox.EntryCount() == before)
         return;
-    m_rows.RemoveAt(at);
-    FreeRow(row);
-    Refill();
+    m_treeList->DeleteItem(item);
+    m_treeList->Invalidate(TRUE);
 }
 
 void CDVRecordList::PlaceBeside(CWnd& owner)

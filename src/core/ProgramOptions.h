@@ -11,6 +11,9 @@
 // The word as it stands now; 0 while no settings are loaded.
 inline uint32_t ProgramOptionFlags() { return GetSettingsServices().GetProgramOptionFlags(); }
 
+// The program's video standard: NTSC when bit 0x1000 of the option word is set, else PAL.
+inline bool ProgramUsesNtsc() { return (ProgramOptionFlags() & 0x1000u) != 0; }
+
 // The program's tool-tip switch: bit 3 of the second flag word ([Factors]
 // Flags2). Bit 3 of the option word is a recording state the settings
 // reader clears, so it never says whether tips show.

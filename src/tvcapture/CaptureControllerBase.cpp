@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/SimulatedDevices.h"
+#include "platform/user/MessageQueue.h"
 #include "tvcapture/DShowHelpers.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr GUID kPinCategoryVideoPort = {0xFB6C4285, 0x0353, 0x11D1, {0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
 constexpr HRESULT VFW_S_STATE_INTERMEDIATE = HRESULT(0x00040237);
+// How long a wait for the lock sleeps between two looks at the messages sent to it.
+constexpr DWORD kSentMessagesSliceMs = 10;
 
 // The monikers the device records stand for, each held once.
 std::mutex g_deviceMonikersLock;
@@ -275,9 +278,19 @@ void CCaptureControllerBase::DetectDvStream()
     m_streamKind = m_capturePin && PinOffersDv(m_capturePin) == S_OK ? 0 : 4;
 }
 
+std::unique_lock<std::recursive_mutex> CCaptureControllerBase::LockServingSentMessages()
+{
+    std::unique_lock hold(m_lock, std::try_to_lock);
+    while (!hold.owns_lock()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kSentMessagesSliceMs, QS_SENDMESSAGE);
+        hold.try_lock();
+    }
+    return hold;
+}
+
 HRESULT CCaptureControllerBase::ChangeState(bool run)
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockServingSentMessages();
     if (!m_mediaControl)
         return 0;
     HRESULT hr = 0;
@@ -300,7 +313,7 @@ HRESULT CCaptureControllerBase::StopGraph() { return ChangeState(false); }
 
 HRESULT CCaptureControllerBase::UpdateVideoPosition()
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockServingSentMessages();
     return E_FAIL;
 }
 

@@ -95,6 +95,13 @@ public:
     void SetNotifyWindow(HWND window) { m_notifyWindow = window; }
 
 protected:
+    // The controller's lock, taken by a thread that may own windows: while
+    // another thread holds it, what that thread sends to this thread's
+    // windows is handled, so that a worker building a graph whose video
+    // window it places does not wait for ever on a window thread that waits
+    // for the lock.
+    std::unique_lock<std::recursive_mutex> LockServingSentMessages();
+
     IBaseFilter* m_deviceFilter = nullptr;
     IMoniker* m_deviceMoniker = nullptr;
     uint32_t m_deviceMonikerHandle = 0; // for the record of the open device

@@ -299,7 +299,7 @@ HRESULT CDVController::SetVideoWindow(const DvVideoWindowRecord* record)
 
 HRESULT CDVController::TransportCommand(int32_t code)
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockServingSentMessages();
     if (!m_transport)
         return E_FAIL;
     long mode = 0;
@@ -340,7 +340,7 @@ HRESULT CDVController::UpdateTransportControls()
 
 HRESULT CDVController::SendLocate(uint32_t value)
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockServingSentMessages();
     if (!m_transport)
         return E_FAIL;
     BYTE command[8] = {0x00, 0x20, 0x52, 0x20, BYTE(value), BYTE(value >> 8), BYTE(value >> 16), 0xFF};
@@ -397,7 +397,7 @@ HRESULT CDVController::GetTimecode(int32_t* hours, int32_t* minutes, int32_t* se
 
 HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockServingSentMessages();
     if (!m_graph || !m_capturePin)
         return E_FAIL;
     HRESULT hr = MakeFilterOnce(m_graph, CLSID_DVSplitter, "DVSplitter Preview", &m_previewSplitter);

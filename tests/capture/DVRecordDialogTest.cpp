@@ -8,9 +8,17 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/DvDeck.h"
+#include "tests/support/InstalledSkin.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/PrivateMounts.h"
 
+#include "capture/DVRecordFields.h"
+#include "core/File.h"
 #include "core/ResourceString.h"
+#include "core/SettingsServices.h"
+#include "monitor/VideoModeOwner.h"
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListEvents.h"
 #include "shell/WorkFolders.h"
 #include "import/ImportInterfaces.h"
 #include "platform/gdi/Gdi.h"
@@ -108,6 +116,25 @@ protected:
     CDVController* device = new CDVController();
 };
 
+// The standard shown is the program's, whatever the tape plays; the folder
+// button carries the folder icon; the dialog holds the program's video
+// output on top while it lives.
+TEST_F(DVRecordDialogTest, TheDialogShowsTheProgramsVideoStandardAndHoldsTheVideoOutput)
+{
+    const size_t owners = VideoModeOwners().size();
+    for (const bool ntsc : {false, true}) {
+        static uint32_t s_options;
+        s_options = ntsc ? 0x1000u : 0u;
+        GetSettingsServices().GetProgramOptionFlags = [] { return s_options; };
+        Run([&](ScriptedDvRecord& d) {
+            EXPECT_EQ(Text(d, IDC_DVR_STANDARD), LoadStringChecked(ntsc ? 3653 : 3652)) << ntsc;
+            EXPECT_NE(d.GetDlgItem(IDC_DVR_CHOOSE_FOLDER)->SendMessage(BM_GETIMAGE, IMAGE_ICON), 0);
+            EXPECT_EQ(VideoModeOwners().size(), owners + 1);
+        });
+        EXPECT_EQ(VideoModeOwners().size(), owners);
+    }
+}
+
 TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClickSound)
 {
     char click[MAX_PATH] = {};
@@ -169,6 +196,38 @@ TEST_F(DVRecordDialogTest, ARecordingShowsItsFiguresAndWithoutADeviceTheDialogCl
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{LoadStringChecked(3258)});
 }
 
+// The capture folder's volume is watched as the recording runs: exactly
+// the 125 MiB reserve free is read as such, and a volume with less stops
+// the recording at the next tick and says how much is left.
+TEST_F(DVRecordDialogTest, ARecordingStopsWhenItsVolumeHasLessThanTheReserveFree)
+{
+    const std::string exact = (dir.Path() / "exact").string(), short_ = (dir.Path() / "short").string();
+    const std::string reserve = std::to_string(kDvMinimumFreeBytes), pageLess = std::to_string(kDvMinimumFreeBytes - 4096);
+    EXPECT_EQ(InPrivateMounts([&]() -> std::string {
+                  if (std::string failed = MountTmpfs(exact, "none", reserve.c_str()) +
+                                           MountTmpfs(short_, "none", pageLess.c_str());
+                      !failed.empty())
+                      return failed;
+                  if (GetDiskFreeBytes(exact.c_str()) != ULONGLONG(kDvMinimumFreeBytes) || DvFreeSpaceStops(int64_t(GetDiskFreeBytes(exact.c_str()))))
+                      return "the reserve is not read as enough";
+                  SetPathSetting(kWorkFolderCapture, nullptr, short_.c_str(), 0);
+                  std::string failure;
+                  Run([&](ScriptedDvRecord& d) {
+                      SetDlgItemChecked(&d, IDC_DVR_START_TAPE, true);
+                      Click(d, IDC_DVR_RECORD);
+                      StepMs(1000);
+                      if (d.GetRecordedCount() != 1 || device->IsCaptureIdle() != 1)
+                          failure = "the recording went on";
+                  });
+                  const std::vector<std::string> boxes = BoxTexts();
+                  const std::string said = LoadStringChecked(3302);
+                  if (boxes.size() != 1 || !boxes[0].starts_with(said))
+                      failure += "; not said: " + said;
+                  return failure;
+              }),
+              "");
+}
+
 // A frame the deck cannot read breaks the stream off: the recording and
 // its files go, and the user is asked whether to record without a preview.
 TEST_F(DVRecordDialogTest, ABrokenStreamDropsTheRecordingAndAsksToGoOnWithoutPreview)
@@ -205,25 +264,8 @@ TEST_F(DVRecordDialogTest, ABrokenStreamDropsTheRecordingAndAsksToGoOnWithoutPre
     }
 }
 
-// The rows' pictures as RGB rows, top first.
-std::string RgbRowsOf(HBITMAP bitmap)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kDvThumbnailWidth;
-    info.bmiHeader.biHeight = -kDvThumbnailHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    std::string bgr(size_t(kDvThumbnailWidth * kDvThumbnailHeight * 3), '\0');
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetDIBits(screen, bitmap, 0, kDvThumbnailHeight, bgr.data(), &info, DIB_RGB_COLORS), kDvThumbnailHeight);
-    ReleaseDC(nullptr, screen);
-    for (size_t i = 0; i + 2 < bgr.size(); i += 3)
-        std::swap(bgr[i], bgr[i + 2]);
-    return bgr;
-}
-
-// The recording dialog as the record list reaches it: the removals it is asked for.
+// The recording dialog as the record list reaches it: the removals it is
+// asked for, refused while refuse is set.
 class RemovalsAsked final : public IZQUserInterfaceCallback {
 public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -238,19 +280,79 @@ public:
     HRESULT ReportMessage(const char*, int32_t) override { return E_NOTIMPL; }
     HRESULT SetMode(uint32_t code, void* data, uint32_t) override
     {
-        if (code == DV_MODE_REMOVE_JOB)
-            removed.push_back(static_cast<DvRemoveNotice*>(data)->job);
+        if (code != DV_MODE_REMOVE_JOB || refuse)
+            return E_FAIL;
+        removed.push_back(static_cast<DvRemoveNotice*>(data)->job);
         return S_OK;
     }
     std::vector<RecordItem*> removed;
+    bool refuse = false;
 };
 
-// The record list with the program's readers: a recording's row has the
-// picture of its frame at 120 ms, a scheduled one and a file without a
-// picture have none; Delete asks the dialog to remove the row's job.
-class DVRecordListTest : public loader::LoaderTest {};
+// A tree-list row as the list draws it on a white row, selected or not:
+// its pixels as RGB, top first.
+std::string DrawnTreeRow(CDVRecordList& list, HTLITEM item, bool selected)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 300, kDvRowHeight);
+    HGDIOBJ old = SelectObject(memory, target);
+    const RECT row{0, 0, 300, kDvRowHeight};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(memory, &row, white);
+    DeleteObject(white);
+    TLCDrawInfo info;
+    info.dc = memory;
+    info.rect = row;
+    info.kind = selected ? TLDI_SELECTED : TLDI_NOT_SELECTED;
+    info.item = item;
+    list.SendMessage(0x707, TLN_DRAW_ITEM, LPARAM(&info));
+    SelectObject(memory, old);
+    BITMAPINFO bits{};
+    bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+    bits.bmiHeader.biWidth = 300;
+    bits.bmiHeader.biHeight = -kDvRowHeight;
+    bits.bmiHeader.biPlanes = 1;
+    bits.bmiHeader.biBitCount = 24;
+    std::string bgr(size_t(300 * kDvRowHeight * 3), '\0');
+    EXPECT_EQ(GetDIBits(screen, target, 0, kDvRowHeight, bgr.data(), &bits, DIB_RGB_COLORS), kDvRowHeight);
+    DeleteObject(target);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    return bgr;
+}
 
-TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJob)
+// The picture's 48x36 pixels of a drawn row.
+std::string PictureOfRow(const std::string& row)
+{
+    std::string picture;
+    for (int y = 18; y < 18 + kDvThumbnailHeight; ++y)
+        picture += row.substr(size_t((y * 300 + 3) * 3), size_t(kDvThumbnailWidth * 3));
+    return picture;
+}
+
+// The record list with the program's readers and its layout: its rows are
+// seen through the tree list, a recording's row with the picture of its
+// frame at 120 ms, a scheduled one without; a row goes with its job on
+// the delete button or the Delete key, and stays while the dialog keeps it.
+class DVRecordListTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir.Path());
+    }
+    void TearDown() override
+    {
+        skin.reset();
+        LoaderTest::TearDown();
+    }
+    std::unique_ptr<InstalledSkin> skin;
+};
+
+TEST_F(DVRecordListTest, RowsShowInTheTreeListWithTheirPicturesAndGoWithTheirJobs)
 {
     const std::string clip = (dir.Path() / "clip.AVI").string();
     ASSERT_EQ(RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-t",
@@ -262,45 +364,67 @@ TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJo
     RemovalsAsked owner;
     CDVRecordList list(nullptr, &owner);
     ASSERT_TRUE(list.Create());
+    CZQTreeListBase* tree = list.TreeList();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(list.ListBox().IsWindowVisible());
     auto* recorded = new RecordItem();
     auto* scheduled = new RecordItem();
     EXPECT_EQ(list.AddRecording(clip.c_str(), recorded, 4), 0);
     EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 4), -1);
     EXPECT_EQ(list.AddRecording(notAPicture.c_str(), scheduled, 1), 1);
-    ASSERT_EQ(list.RowCount(), 2);
-    EXPECT_EQ(list.RowThumbnail(1), nullptr);
-    const std::string raw = (dir.Path() / "row.rgb").string();
-    WriteFileText(raw, RgbRowsOf(list.RowThumbnail(0)));
-    const CommandResult compared = RunPythonScript("explorer/library/thumbnail_matches.py",
-                                                   {clip, raw, "48", "36", "0.12"});
-    EXPECT_EQ(compared.exitCode, 0) << compared.output;
-
-    // A whole row drawn selected is inverted: white turns black beside its texts.
-    for (const bool selected : {false, true}) {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP target = CreateCompatibleBitmap(screen, 300, kDvRowHeight);
-        HGDIOBJ old = SelectObject(memory, target);
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_LISTBOX;
-        item.CtlID = IDC_DVL_LIST;
-        item.itemID = 0;
-        item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = selected ? ODS_SELECTED : 0;
-        item.hDC = memory;
-        item.rcItem = RECT{0, 0, 300, kDvRowHeight};
-        list.SendMessage(WM_DRAWITEM, IDC_DVL_LIST, LPARAM(&item));
-        EXPECT_EQ(GetPixel(memory, 290, 50), selected ? RGB(0, 0, 0) : RGB(255, 255, 255)) << selected;
-        SelectObject(memory, old);
-        DeleteObject(target);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+    // A job's row takes its picture; a job without a row takes none.
+    EXPECT_EQ(list.AddRecording(clip.c_str(), scheduled, 2), 0);
+    EXPECT_EQ(list.AddRecording(clip.c_str(), recorded, 2), 0);
+    auto* unlisted = new RecordItem();
+    EXPECT_EQ(list.AddRecording(clip.c_str(), unlisted, 2), -1);
+    unlisted->Release();
+    ASSERT_EQ(list.ListBox().EntryCount(), 2);
+    ASSERT_EQ(tree->GetCount(), 2);
+    // The keys up and down move the list's caret, and nowhere past its ends.
+    struct Key {
+        UINT key;
+        int caret, moved;
+    };
+    for (const Key& k : {Key{VK_UP, 0, 0}, Key{VK_DOWN, 0, 1}, Key{VK_DOWN, 1, 1}, Key{VK_UP, 1, 0}}) {
+        list.ListBox().SendMessage(LB_SETCARETINDEX, WPARAM(k.caret));
+        EXPECT_EQ(list.SendMessage(WM_VKEYTOITEM, MAKEWPARAM(k.key, k.caret), LPARAM(list.ListBox().GetSafeHwnd())),
+                  -2);
+        EXPECT_EQ(list.ListBox().GetCaretIndex(), k.moved) << k.key << " at " << k.caret;
     }
+    HTLITEM first = tree->GetChildItem(TLI_ROOT);
+    HTLITEM second = tree->GetNextSiblingItem(first);
+    EXPECT_EQ(tree->GetSelectedItem(), second);
 
-    list.GetDlgItem(IDC_DVL_LIST)->SendMessage(LB_SETCURSEL, 0);
+    const std::string raw = (dir.Path() / "row.rgb").string();
+    for (HTLITEM item : {first, second}) {
+        WriteFileText(raw, PictureOfRow(DrawnTreeRow(list, item, false)));
+        const CommandResult compared =
+            RunPythonScript("explorer/library/thumbnail_matches.py", {clip, raw, "48", "36", "0.12"});
+        EXPECT_EQ(compared.exitCode, 0) << compared.output;
+    }
+    // A selected row is inverted beside its texts; its picture is not.
+    const std::string plain = DrawnTreeRow(list, first, false), selected = DrawnTreeRow(list, first, true);
+    const size_t besideTexts = size_t((50 * 300 + 290) * 3);
+    EXPECT_EQ(plain.substr(besideTexts, 3), std::string(3, '\xFF'));
+    EXPECT_EQ(selected.substr(besideTexts, 3), std::string(3, '\0'));
+    EXPECT_EQ(PictureOfRow(selected), PictureOfRow(plain));
+
+    // The button removes the selected row's job; a job the dialog keeps keeps its row.
+    tree->SelectItem(first);
+    owner.refuse = true;
+    list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVL_DELETE, BN_CLICKED), 0);
+    EXPECT_EQ(tree->GetCount(), 2);
+    owner.refuse = false;
     list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVL_DELETE, BN_CLICKED), 0);
     EXPECT_EQ(owner.removed, std::vector<RecordItem*>{recorded});
-    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.ListBox().EntryCount(), 1);
+    EXPECT_EQ(tree->GetCount(), 1);
+    // The Delete key in the tree list removes the row now first, and its job.
+    tree->SelectItem(tree->GetChildItem(TLI_ROOT));
+    tree->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(owner.removed, (std::vector<RecordItem*>{recorded, scheduled}));
+    EXPECT_EQ(list.ListBox().EntryCount(), 0);
+    EXPECT_EQ(tree->GetCount(), 0);
     list.DestroyWindow();
     recorded->Release();
     scheduled->Release();

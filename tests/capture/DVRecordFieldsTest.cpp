@@ -55,11 +55,12 @@ TEST(DVRecordFieldsTest, RowsNameTheJobsState)
     job->start = 300;
     job->end = 600;
     job->flags = DV_JOB_COMPLETE;
-    EXPECT_EQ(DvRecordRowText(*job, "/x/Registra.AVI", 25),
-              "Registra.AVI" + LoadStringChecked(149) + "   Start Time: 0 : 0 : 1 : 0   Stop Time: 0 : 0 : 2 : 0");
+    EXPECT_EQ(DvRecordStateText(*job), LoadStringChecked(149));
+    EXPECT_EQ(DvRecordTimeLine("Start Time", job->start, 25), "Start Time: 0 : 0 : 1 : 0");
+    EXPECT_EQ(DvRecordTimeLine("Stop Time", job->end, 25), "Stop Time: 0 : 0 : 2 : 0");
     job->AddPhysFile("/x/Registra.AVI", 0);
     job->UpdateFileFlag();
-    EXPECT_EQ(DvRecordRowText(*job, "/x/Registra.AVI", 25).substr(0, 28), "Registra.AVI(pronto)(pronto)");
+    EXPECT_EQ(DvRecordStateText(*job), "(pronto)(pronto)");
     job->Release();
 }
 

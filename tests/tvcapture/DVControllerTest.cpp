@@ -507,3 +507,46 @@ TEST_F(DVRangeTest, AnEndReachedBeforeTheStartRequestWaitsStillEndsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A controller base whose lock a test takes as the controllers do.
+class LockableController final : public CCaptureControllerBase {
+public:
+    template <class Body>
+    void WithLock(Body body)
+    {
+        const auto lock = LockServingSentMessages();
+        body();
+    }
+};
+
+} // namespace
+
+// A worker holding the controller's lock may send to the window thread's
+// windows, as a graph built there does when it places its video window: the
+// window thread, waiting for the lock for a transport command, serves what
+// is sent meanwhile, and both go on.
+TEST(DVControllerLockTest, AWindowThreadWaitingForTheLockServesWhatTheHolderSendsIt)
+{
+    LockableController device;
+    HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> held{false};
+    std::thread worker([&] {
+        device.WithLock([&] {
+            held = true;
+            SendMessage(window, WM_SETTEXT, 0, LPARAM("served"));
+        });
+    });
+    while (!held)
+        std::this_thread::yield();
+    bool locked = false;
+    device.WithLock([&] { locked = true; });
+    worker.join();
+    EXPECT_TRUE(locked);
+    char text[16] = {};
+    GetWindowText(window, text, sizeof text);
+    EXPECT_STREQ(text, "served");
+    DestroyWindow(window);
+}
