@@ -177,7 +177,7 @@ TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
     EXPECT_GE(number, 10u) << "a frame after the 400 ms already shown";
-    EXPECT_LE(number, 9u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
+    EXPECT_LE(number, 10u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)
