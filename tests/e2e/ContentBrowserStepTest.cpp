@@ -10,7 +10,9 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,17 @@ constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
 constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
-constexpr int kSnapshotX = 1027, kSaveTextX = 888;
+constexpr int kSnapshotX = 1027, kSaveTextX = 888, kAudioRecordingX = 1166;
 // A point of the title editor's face, left of its OK.
 constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX = 520;
 // The page's sentence under the picture, from its first to its last word.
 constexpr int kSentenceFromX = 26, kSentenceToX = 218, kSentenceY = 442;
 // The capture tool at the page's bottom right: a point of its face, its picture button.
 constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
+// The record window at the screen's top left: a point of its face, its
+// record, stop and OK buttons.
+constexpr int kRecordFaceX = 200, kRecordFaceY = 440, kRecordButtonsY = 362, kRecordX = 50, kStopX = 132,
+              kRecordOkX = 310;
 // The selection's frame and handles over the page.
 constexpr uint32_t kSelectionColor = Rgb(0xFF, 0x86, 0x33);
 
@@ -85,7 +91,7 @@ bool ShowsLinkNear(const Screenshot& s, int y)
 
 constexpr const char* kPackageFolder = "Titoli-e2e";
 
-class ContentBrowserStep : public ProgramOnDisplayTest {};
+
 
 // A package whose script unpacks its titles into the content folder.
 bool MakeTitlePackage(const fs::path& package)
@@ -99,6 +105,29 @@ bool MakeTitlePackage(const fs::path& package)
     return RunCommand({PythonInterpreter(), "-c", script, package.string()}).exitCode == 0;
 }
 
+class ContentBrowserStep : public ProgramOnDisplayTest {
+protected:
+    // The service on 127.0.0.1 that the program's installation names: its
+    // catalogue offers a photo (and the title package when asked), its
+    // start page shows the logo.
+    void ServeCatalogue(bool withPackage)
+    {
+        const fs::path received = m_dir.Path() / "received";
+        fs::create_directories(received / "catalogue");
+        if (withPackage) {
+            ASSERT_TRUE(MakeTitlePackage(received / "catalogue/Titoli.MTP"));
+        }
+        ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG"));
+        ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "logo.png"));
+        m_server = std::make_unique<LoopbackServer>(std::vector<std::string>{
+            PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
+        ASSERT_GT(m_server->Port(), 0);
+        WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
+                      "[WEB]\nServiceBaseURL=" + m_server->Url("") + "\n");
+    }
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
 } // namespace
 
 TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
@@ -108,15 +137,9 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
             GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const fs::path received = m_dir.Path() / "received";
-    fs::create_directories(received / "catalogue");
-    ASSERT_TRUE(MakeTitlePackage(received / "catalogue/Titoli.MTP"));
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG"));
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "logo.png"));
-    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-    ASSERT_GT(server.Port(), 0);
-    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
-                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
+    ServeCatalogue(true);
+    if (HasFatalFailure())
+        return;
 
     const std::string window = StartWithNewMovie(kDropRow, {});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
@@ -204,4 +227,62 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     // Object names are cut to their record's room; the title's is its text.
     EXPECT_NE(objects.output.find(picture.stem().string().substr(0, 24)), std::string::npos) << objects.output;
     EXPECT_NE(objects.output.find("Musica e foto"), std::string::npos) << objects.output;
+}
+
+// A sound recorded from the catalogue with "Accetta i file dopo il
+// download" ticked: the record window, open beside the catalogue's own
+// loop, records the sound input (SDL's disk driver reading a tone), and the
+// take joins the movie.
+TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "sox", "soxi"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "Xvfb, xdotool, import and sox are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ServeCatalogue(false);
+    if (HasFatalFailure())
+        return;
+    // Two seconds of a tone as the sound input's bytes.
+    const fs::path tone = m_dir.Path() / "tone.raw";
+    ASSERT_EQ(RunCommand({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t", "raw",
+                          tone.string(), "synth", "2", "sine", "440"})
+                  .exitCode,
+              0);
+    const std::string window = StartWithNewMovie(
+        kDropRow, {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone.string(),
+                       "SDL_DISKAUDIOFILE=" + (m_dir.Path() / "played.raw").string()});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY, kBrinloEntryX, kBrinloEntryY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPictureLinkY); })) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
+    ASSERT_TRUE(Click(kAudioRecordingX, kTakeFilesY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }))
+        << ReadFileText(Log());
+    // Recorded until the take's wave file holds a second of sound.
+    const fs::path takes = m_dir.Path() / "home/Documents/tev4";
+    const auto takeFile = [&] {
+        if (fs::is_directory(takes))
+            for (const auto& entry : fs::directory_iterator(takes))
+                if (strcasecmp(entry.path().extension().c_str(), ".WAV") == 0)
+                    return entry.path();
+        return fs::path();
+    };
+    ASSERT_TRUE(Click(kRecordX, kRecordButtonsY));
+    ASSERT_TRUE(WaitUntil([&] { return !takeFile().empty() && fs::file_size(takeFile()) > 44100 * 4; }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kStopX, kRecordButtonsY));
+    ASSERT_TRUE(Click(kRecordOkX, kRecordButtonsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }));
+    ASSERT_TRUE(Click(kCloseX, kCloseY));
+    ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
+    const fs::path take = takeFile();
+    const CommandResult samples = RunCommand({"soxi", "-s", take.string()});
+    EXPECT_GE(std::atol(samples.output.c_str()), 44100) << take;
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Registrato"));
+    const fs::path movie = m_dir.Path() / "home/Documents/tev4/Registrato.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
+    const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(objects.exitCode, 0) << objects.output;
+    EXPECT_NE(objects.output.find(take.stem().string().substr(0, 20)), std::string::npos) << objects.output;
 }
