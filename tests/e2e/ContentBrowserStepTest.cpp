@@ -27,7 +27,7 @@ constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
 constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
-constexpr int kSnapshotX = 1027, kSaveTextX = 888, kAudioRecordingX = 1166;
+constexpr int kSnapshotX = 1027, kSaveTextX = 888, kScreenRecordingX = 1100, kAudioRecordingX = 1166;
 // A point of the title editor's face, left of its OK.
 constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX = 520;
 // The page's sentence under the picture, from its first to its last word.
@@ -38,6 +38,13 @@ constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPic
 // record, stop and OK buttons.
 constexpr int kRecordFaceX = 200, kRecordFaceY = 440, kRecordButtonsY = 362, kRecordX = 50, kStopX = 132,
               kRecordOkX = 310;
+// The note before a screen recording, the capture dialog and its screen
+// tool: a point of each face and their buttons.
+constexpr int kNoteFaceX = 400, kNoteFaceY = 280, kNoteOkX = 552, kNoteOkY = 366;
+constexpr int kCaptureFaceX = 560, kCaptureFaceY = 560, kCaptureRecordX = 334, kCaptureRecordY = 506, kCaptureOkX = 840,
+              kCaptureOkY = 654;
+constexpr int kScreenToolFaceX = 1200, kScreenToolFaceY = 680, kScreenToolButtonsY = 732, kScreenToolRecordX = 902,
+              kScreenToolStopX = 1050;
 // The selection's frame and handles over the page.
 constexpr uint32_t kSelectionColor = Rgb(0xFF, 0x86, 0x33);
 
@@ -107,23 +114,34 @@ bool MakeTitlePackage(const fs::path& package)
 
 class ContentBrowserStep : public ProgramOnDisplayTest {
 protected:
-    // The service on 127.0.0.1 that the program's installation names: its
-    // catalogue offers a photo (and the title package when asked), its
-    // start page shows the logo.
-    void ServeCatalogue(bool withPackage)
+    // The program started with a new movie and the catalogue opened from
+    // the Online menu on the service on 127.0.0.1 that the installation
+    // names: its catalogue offers a photo (and the title package when
+    // asked), its start page shows the logo. `audio` as StartWithNewMovie's.
+    testing::AssertionResult OpenCatalogue(bool withPackage,
+                                           const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"})
     {
         const fs::path received = m_dir.Path() / "received";
         fs::create_directories(received / "catalogue");
-        if (withPackage) {
-            ASSERT_TRUE(MakeTitlePackage(received / "catalogue/Titoli.MTP"));
-        }
-        ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG"));
-        ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "logo.png"));
+        if ((withPackage && !MakeTitlePackage(received / "catalogue/Titoli.MTP")) ||
+            !MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG") || !MakeBlueAndOrangePhoto(received / "logo.png"))
+            return testing::AssertionFailure() << "the catalogue's files";
         m_server = std::make_unique<LoopbackServer>(std::vector<std::string>{
             PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-        ASSERT_GT(m_server->Port(), 0);
+        if (m_server->Port() <= 0)
+            return testing::AssertionFailure() << "no service";
         WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
                       "[WEB]\nServiceBaseURL=" + m_server->Url("") + "\n");
+        if (StartWithNewMovie(kDropRow, {}, audio).empty())
+            return testing::AssertionFailure() << Output() << ReadFileText(Log());
+        if (testing::AssertionResult chosen = ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY,
+                                                              kBrinloEntryX, kBrinloEntryY);
+            !chosen)
+            return chosen;
+        // The start page with its picture, text and links.
+        if (!WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPictureLinkY); }))
+            return testing::AssertionFailure() << "no page: " << ReadFileText(Log());
+        return testing::AssertionSuccess();
     }
     std::unique_ptr<LoopbackServer> m_server;
 };
@@ -137,14 +155,7 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
             GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    ServeCatalogue(true);
-    if (HasFatalFailure())
-        return;
-
-    const std::string window = StartWithNewMovie(kDropRow, {});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY, kBrinloEntryX, kBrinloEntryY));
-    // The start page with its picture, text and links.
+    ASSERT_TRUE(OpenCatalogue(true));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPackageLinkY); })) << ReadFileText(Log());
     SaveScreenPng("content-browser");
 
@@ -240,21 +251,14 @@ TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
             GTEST_SKIP() << "Xvfb, xdotool, import and sox are needed";
     if (!InsideDisplay(kScreen))
         return;
-    ServeCatalogue(false);
-    if (HasFatalFailure())
-        return;
     // Two seconds of a tone as the sound input's bytes.
     const fs::path tone = m_dir.Path() / "tone.raw";
     ASSERT_EQ(RunCommand({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t", "raw",
                           tone.string(), "synth", "2", "sine", "440"})
                   .exitCode,
               0);
-    const std::string window = StartWithNewMovie(
-        kDropRow, {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone.string(),
-                       "SDL_DISKAUDIOFILE=" + (m_dir.Path() / "played.raw").string()});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY, kBrinloEntryX, kBrinloEntryY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPictureLinkY); })) << ReadFileText(Log());
+    ASSERT_TRUE(OpenCatalogue(false, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone.string(),
+                                      "SDL_DISKAUDIOFILE=" + (m_dir.Path() / "played.raw").string()}));
     ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
     ASSERT_TRUE(Click(kAudioRecordingX, kTakeFilesY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }))
@@ -285,4 +289,54 @@ TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
     const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
     EXPECT_EQ(objects.exitCode, 0) << objects.output;
     EXPECT_NE(objects.output.find(take.stem().string().substr(0, 20)), std::string::npos) << objects.output;
+}
+
+// A recording of the screen from the catalogue: the capture dialog opens on
+// the screen, its screen tool records the area and stops, OK hands the
+// recording over, and with "Accetta i file dopo il download" ticked it joins
+// the movie.
+TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "Xvfb, xdotool, import and ffprobe are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(OpenCatalogue(false));
+    ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
+    ASSERT_TRUE(Click(kScreenRecordingX, kTakeFilesY));
+    // The note that the dialog hides while the screen is recorded.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kNoteFaceX, kNoteFaceY)); }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kNoteOkX, kNoteOkY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kCaptureRecordX, kCaptureRecordY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)); }))
+        << ReadFileText(Log());
+    const fs::path recording = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Registra.MPG";
+    ASSERT_TRUE(Click(kScreenToolRecordX, kScreenToolButtonsY));
+    // Recording: the area's frame stays over the page, and the tool.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        int x = 0, y = 0, width = 0, height = 0;
+        return IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) && FindSelection(s, &x, &y, &width, &height);
+    })) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kScreenToolStopX, kScreenToolButtonsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return !IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) && IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY));
+    })) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kCaptureOkX, kCaptureOkY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }));
+    ASSERT_TRUE(Click(kCloseX, kCloseY));
+    ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
+    const CommandResult probed = RunCommand(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames", "-of", "csv=p=0", recording.string()});
+    EXPECT_GT(std::atoi(probed.output.c_str()), 0) << probed.output;
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Schermo"));
+    const fs::path movie = m_dir.Path() / "home/Documents/tev4/Schermo.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
+    const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(objects.exitCode, 0) << objects.output;
+    EXPECT_NE(objects.output.find("Registra"), std::string::npos) << objects.output;
 }
