@@ -23,7 +23,7 @@ namespace {
 
 // The Online menu and its "Brinlo..." at 1280x800; the page's links, the
 // package question's face and OK, the switch and "Chiudi" of the catalogue.
-constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
+constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 161;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
 constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;

@@ -5,6 +5,7 @@
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "LoopbackServer.h"
+#include "RecordingScript.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
@@ -166,6 +167,41 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
     char folder[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
     EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
+// The services bridge: its run opens the service's overview page in the
+// desktop's browser (a stand-in opener records it), and it updates the
+// services' settings as the catalogue does when it closes.
+TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
+    ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+    EXPECT_EQ(bridge.Run(0), S_OK);
+    EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{server.Url("/services/overview")});
+    setenv("PATH", path.c_str(), 1);
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServicesSettingLink=" + server.Url("/services/setting.ini") + "\n");
+    EXPECT_EQ(bridge.UpdateServices(false, 1'800'000'000), S_OK);
+    EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), "1800000000");
+}
+
+// Only a secure address, or plain http on this machine, opens.
+TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServiceBaseURL=http://localhost:" + std::to_string(server.Port()) + "\n");
+    COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
+    EXPECT_EQ(bridge.Run(0), E_FAIL);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(Root("opened.txt")));
 }
 
 TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
