@@ -189,6 +189,34 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
     EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), "1800000000");
 }
 
+// The runs the component knows, and the files each takes: a run it does
+// not know is refused, and so is its mode record.
+TEST(KebComponentModes, EachKnownRunCanRunAndOnlyUploadsTakeFiles)
+{
+    zqkeb::IZqKEB* component = zqkeb::CreateKebComponent();
+    ASSERT_NE(component, nullptr);
+    zqkeb::IZqKEBInfo* info = nullptr;
+    ASSERT_EQ(component->QueryInterface(zqkeb::IID_IZqKEBInfo, reinterpret_cast<void**>(&info)), S_OK);
+    struct {
+        int32_t mode;
+        HRESULT check;      // a run with the check flag
+        HRESULT record;     // the mode record
+        bool takesFiles;
+    } const cases[] = {
+        {0, S_OK, S_OK, true},  {1, S_OK, S_OK, true},  {2, S_OK, S_OK, false}, {3, S_OK, S_OK, false},
+        {5, S_OK, S_OK, false}, {4, E_NOTIMPL, E_INVALIDARG, false}, {6, E_NOTIMPL, E_INVALIDARG, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(component->Run(nullptr, c.mode, zqkeb::KEB_RUN_CHECK_ONLY), c.check);
+        const zqkeb::KebModeRecord* record = nullptr;
+        EXPECT_EQ(info->GetModeRecord(c.mode, &record), c.record);
+        EXPECT_EQ(record && record->kindCount > 0, c.takesFiles);
+    }
+    info->Release();
+    component->Release();
+}
+
 // Only a secure address, or plain http on this machine, opens.
 TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
 {
