@@ -35,6 +35,7 @@ TEST(InfoZip, PackedFilesReadBackWithAnotherReaderAndUnpackAgain)
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "one" / "a.txt"));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "one" / "b.txt"));
     EXPECT_FALSE(zip.UnzipFile((temp / "pack.zip").c_str(), "missing.txt", (temp / "one").c_str()));
+    EXPECT_FALSE(zip.UnzipFile((temp / "pack.zip").c_str(), nullptr, (temp / "one").c_str()));
     // Named entries in one pass: all of them, or nothing when one is missing.
     EXPECT_EQ(zip.UnzipFiles((temp / "pack.zip").c_str(), {"b.txt", "missing.txt"}, (temp / "some").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "some" / "b.txt"));
