@@ -82,10 +82,18 @@ bool CTev4App::DispatchSoundDeviceMessage(const MSG* msg)
 {
     if (msg->hwnd || (msg->message != WOM_DONE && msg->message != WIM_DATA))
         return false;
+    // A message box of the engine runs a loop of its own: the buffers that
+    // come meanwhile wait in their queue for the next message, the engine
+    // is not entered twice.
+    static bool dispatching = false;
+    if (dispatching)
+        return true;
+    dispatching = true;
     if (msg->message == WOM_DONE)
         DispatchWaveOutDoneMessages(0);
     else
         DispatchRecordBuffers(0);
+    dispatching = false;
     return true;
 }
 
