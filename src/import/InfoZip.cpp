@@ -279,7 +279,7 @@ int CInfoZip::Pack(const char* archive, const std::vector<std::pair<std::string,
 // expansion deflate can give and the free disk. Entries are written beside
 // their targets and put in place only when all of them were read whole, so
 // a stopped unpack leaves nothing behind.
-int CInfoZip::Extract(const char* archive, const char* only, const char* folder)
+int CInfoZip::Extract(const char* archive, const std::unordered_set<std::string>* only, const char* folder)
 {
     if (!archive || !folder)
         return 0;
@@ -304,7 +304,7 @@ int CInfoZip::Extract(const char* archive, const char* only, const char* folder)
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &system, &attributes);
         const bool link = system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000;
-        if (only && std::string(name) != only)
+        if (only && !only->count(name))
             continue;
         if (!IsSafeArchiveEntryName(name) || link) {
             TracePrintf("CInfoZip: refused entry %s of %s\n", name, archive);
@@ -313,7 +313,7 @@ int CInfoZip::Extract(const char* archive, const char* only, const char* folder)
         chosen.emplace_back(zip_uint64_t(i), stat.size);
         claimed += std::min<uint64_t>(stat.size, UINT64_MAX - claimed);
     }
-    if (only && chosen.empty())
+    if (only && chosen.size() != only->size())
         return 0;
     std::error_code ec;
     const uint64_t archiveSize = std::filesystem::file_size(archive, ec);
@@ -373,5 +373,14 @@ int CInfoZip::Unzip(const char* archive, const char* folder) { return Extract(ar
 
 bool CInfoZip::UnzipFile(const char* archive, const char* entry, const char* folder)
 {
-    return entry && Extract(archive, entry, folder) == 1;
+    if (!entry)
+        return false;
+    const std::unordered_set<std::string> only{entry};
+    return Extract(archive, &only, folder) == 1;
+}
+
+int CInfoZip::UnzipFiles(const char* archive, const std::vector<std::string>& entries, const char* folder)
+{
+    const std::unordered_set<std::string> only(entries.begin(), entries.end());
+    return only.empty() ? 0 : Extract(archive, &only, folder);
 }

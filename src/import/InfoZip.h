@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 class CInfoZip {
@@ -42,6 +43,9 @@ public:
     // would leave the folder are refused and nothing is written for them).
     int Unzip(const char* archive, const char* folder);
     bool UnzipFile(const char* archive, const char* entry, const char* folder);
+    // The named entries, in one pass over the archive: 1 when every one was
+    // unpacked, else 0 and nothing is written.
+    int UnzipFiles(const char* archive, const std::vector<std::string>& entries, const char* folder);
     // The names reported while packing or unpacking; null beyond the list.
     const char* GetReportedFile(int index) const;
     int LastError() const { return m_lastError; }
@@ -49,7 +53,8 @@ public:
 private:
     // (file, entry name) pairs into a new archive; nothing is left on failure.
     int Pack(const char* archive, const std::vector<std::pair<std::string, std::string>>& files);
-    int Extract(const char* archive, const char* only, const char* folder);
+    // Every entry, or only those named.
+    int Extract(const char* archive, const std::unordered_set<std::string>* only, const char* folder);
 
     int m_lastError = 0;
     bool m_zipLoaded = false, m_unzipLoaded = false;

@@ -580,12 +580,8 @@ bool CTaskIniParser::Task_Deflate(const std::string& section)
     CInfoZip unzip;
     if (!unzip.LoadUnzipDll())
         return false;
-    bool ok = true;
-    if (source == "*.*" || source == "*")
-        ok = unzip.Unzip(archive.c_str(), target.c_str()) == 1;
-    else
-        for (const std::string& entry : entries)
-            ok = unzip.UnzipFile(archive.c_str(), entry.c_str(), target.c_str()) && ok;
+    const bool ok = source == "*.*" || source == "*" ? unzip.Unzip(archive.c_str(), target.c_str()) == 1
+                                                     : unzip.UnzipFiles(archive.c_str(), entries, target.c_str()) == 1;
     unzip.UnloadUnzipDll();
     return ok;
 }

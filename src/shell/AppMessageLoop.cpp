@@ -78,6 +78,25 @@ BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
     ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
+bool CTev4App::DispatchSoundDeviceMessage(const MSG* msg)
+{
+    if (msg->hwnd || (msg->message != WOM_DONE && msg->message != WIM_DATA))
+        return false;
+    // A message box of the engine runs a loop of its own: the buffers that
+    // come meanwhile wait in their queue for the next message, the engine
+    // is not entered twice.
+    static bool dispatching = false;
+    if (dispatching)
+        return true;
+    dispatching = true;
+    if (msg->message == WOM_DONE)
+        DispatchWaveOutDoneMessages(0);
+    else
+        DispatchRecordBuffers(0);
+    dispatching = false;
+    return true;
+}
+
 BOOL CTev4App::PumpMessage()
 {
     if (m_exitPending) {
@@ -150,14 +169,8 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
         OnAppExit();
         return TRUE;
     }
-    if (!msg->hwnd && msg->message == WOM_DONE) {
-        DispatchWaveOutDoneMessages(0);
+    if (DispatchSoundDeviceMessage(msg))
         return TRUE;
-    }
-    if (!msg->hwnd && msg->message == WIM_DATA) {
-        DispatchRecordBuffers(0);
-        return TRUE;
-    }
     if (GetTransportServices().HandleTransportKeys(msg))
         return TRUE;
     if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage) {

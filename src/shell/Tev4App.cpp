@@ -302,13 +302,19 @@ CTev4App::~CTev4App()
 // runs the exit command, with its questions about unsaved movies. A close of
 // the main frame that such a loop would hand on is taken the same way, so
 // the frame and its documents never go while the code that opened the loop
-// still works on them.
+// still works on them. A nested loop dispatches thread messages to no
+// window: the sound devices' would be lost there, and a recording made
+// while a dialog runs its loop would stay empty. They are handled here.
 void CTev4App::OnMessageTaken(MSG* msg)
 {
     const bool nested = !m_mainLoopTaking;
     m_mainLoopTaking = false;
     if (!nested)
         return;
+    if (DispatchSoundDeviceMessage(msg)) {
+        msg->message = WM_NULL;
+        return;
+    }
     const bool exitRequest = !msg->hwnd && msg->message == WM_EXIT_REQUEST;
     if (GetStartStage() != START_STAGE_COMPLETE) {
         if (exitRequest && !m_exitRequested) {

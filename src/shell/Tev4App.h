@@ -67,6 +67,10 @@ public:
     bool ExitRequestedInStartUp() const { return m_exitRequested; }
     // Every message the UI thread takes from its queue, before it is handled.
     void OnMessageTaken(MSG* msg);
+    // The sound devices' thread messages (played buffers back, recorded
+    // buffers in) handed to the engine, whichever loop took them; false for
+    // any other message.
+    static bool DispatchSoundDeviceMessage(const MSG* msg);
     // A main frame with its top tool bar draws its own menus: a platform
     // menu bar put on it (as a new document's frame does) is taken off
     // again. A frame without that bar keeps its menu.

@@ -10,7 +10,9 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,17 +23,28 @@ namespace {
 
 // The Online menu and its "Brinlo..." at 1280x800; the page's links, the
 // package question's face and OK, the switch and "Chiudi" of the catalogue.
-constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 146;
+constexpr int kCatalogueMenuX = 302, kBrinloEntryX = 330, kBrinloEntryY = 161;
 constexpr int kPageLinkX = 30, kPictureLinkY = 468, kPackageLinkY = 492;
 constexpr int kQuestionFaceX = 600, kQuestionFaceY = 440, kQuestionOkX = 728, kQuestionOkY = 464;
 constexpr int kTakeFilesX = 613, kTakeFilesY = 778, kCloseX = 1234, kCloseY = 778;
-constexpr int kSnapshotX = 1027, kSaveTextX = 888;
+constexpr int kSnapshotX = 1027, kSaveTextX = 888, kScreenRecordingX = 1100, kAudioRecordingX = 1166;
 // A point of the title editor's face, left of its OK.
 constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX = 520;
 // The page's sentence under the picture, from its first to its last word.
 constexpr int kSentenceFromX = 26, kSentenceToX = 218, kSentenceY = 442;
 // The capture tool at the page's bottom right: a point of its face, its picture button.
 constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
+// The record window at the screen's top left: a point of its face, its
+// record, stop and OK buttons.
+constexpr int kRecordFaceX = 200, kRecordFaceY = 440, kRecordButtonsY = 362, kRecordX = 50, kStopX = 132,
+              kRecordOkX = 310;
+// The note before a screen recording, the capture dialog and its screen
+// tool: a point of each face and their buttons.
+constexpr int kNoteFaceX = 400, kNoteFaceY = 280, kNoteOkX = 552, kNoteOkY = 366;
+constexpr int kCaptureFaceX = 560, kCaptureFaceY = 560, kCaptureRecordX = 334, kCaptureRecordY = 506, kCaptureOkX = 840,
+              kCaptureOkY = 654;
+constexpr int kScreenToolFaceX = 1200, kScreenToolFaceY = 680, kScreenToolButtonsY = 732, kScreenToolRecordX = 902,
+              kScreenToolStopX = 1050;
 // The selection's frame and handles over the page.
 constexpr uint32_t kSelectionColor = Rgb(0xFF, 0x86, 0x33);
 
@@ -85,7 +98,7 @@ bool ShowsLinkNear(const Screenshot& s, int y)
 
 constexpr const char* kPackageFolder = "Titoli-e2e";
 
-class ContentBrowserStep : public ProgramOnDisplayTest {};
+
 
 // A package whose script unpacks its titles into the content folder.
 bool MakeTitlePackage(const fs::path& package)
@@ -99,6 +112,40 @@ bool MakeTitlePackage(const fs::path& package)
     return RunCommand({PythonInterpreter(), "-c", script, package.string()}).exitCode == 0;
 }
 
+class ContentBrowserStep : public ProgramOnDisplayTest {
+protected:
+    // The program started with a new movie and the catalogue opened from
+    // the Online menu on the service on 127.0.0.1 that the installation
+    // names: its catalogue offers a photo (and the title package when
+    // asked), its start page shows the logo. `audio` as StartWithNewMovie's.
+    testing::AssertionResult OpenCatalogue(bool withPackage,
+                                           const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"})
+    {
+        const fs::path received = m_dir.Path() / "received";
+        fs::create_directories(received / "catalogue");
+        if ((withPackage && !MakeTitlePackage(received / "catalogue/Titoli.MTP")) ||
+            !MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG") || !MakeBlueAndOrangePhoto(received / "logo.png"))
+            return testing::AssertionFailure() << "the catalogue's files";
+        m_server = std::make_unique<LoopbackServer>(std::vector<std::string>{
+            PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
+        if (m_server->Port() <= 0)
+            return testing::AssertionFailure() << "no service";
+        WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
+                      "[WEB]\nServiceBaseURL=" + m_server->Url("") + "\n");
+        if (StartWithNewMovie(kDropRow, {}, audio).empty())
+            return testing::AssertionFailure() << Output() << ReadFileText(Log());
+        if (testing::AssertionResult chosen = ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY,
+                                                              kBrinloEntryX, kBrinloEntryY);
+            !chosen)
+            return chosen;
+        // The start page with its picture, text and links.
+        if (!WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPictureLinkY); }))
+            return testing::AssertionFailure() << "no page: " << ReadFileText(Log());
+        return testing::AssertionSuccess();
+    }
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
 } // namespace
 
 TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
@@ -108,20 +155,7 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
             GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const fs::path received = m_dir.Path() / "received";
-    fs::create_directories(received / "catalogue");
-    ASSERT_TRUE(MakeTitlePackage(received / "catalogue/Titoli.MTP"));
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "catalogue/Foto.JPG"));
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(received / "logo.png"));
-    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-    ASSERT_GT(server.Port(), 0);
-    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
-                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
-
-    const std::string window = StartWithNewMovie(kDropRow, {});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY, kBrinloEntryX, kBrinloEntryY));
-    // The start page with its picture, text and links.
+    ASSERT_TRUE(OpenCatalogue(true));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPackageLinkY); })) << ReadFileText(Log());
     SaveScreenPng("content-browser");
 
@@ -204,4 +238,105 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     // Object names are cut to their record's room; the title's is its text.
     EXPECT_NE(objects.output.find(picture.stem().string().substr(0, 24)), std::string::npos) << objects.output;
     EXPECT_NE(objects.output.find("Musica e foto"), std::string::npos) << objects.output;
+}
+
+// A sound recorded from the catalogue with "Accetta i file dopo il
+// download" ticked: the record window, open beside the catalogue's own
+// loop, records the sound input (SDL's disk driver reading a tone), and the
+// take joins the movie.
+TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "sox", "soxi"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "Xvfb, xdotool, import and sox are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    // Two seconds of a tone as the sound input's bytes.
+    const fs::path tone = m_dir.Path() / "tone.raw";
+    ASSERT_EQ(RunCommand({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t", "raw",
+                          tone.string(), "synth", "2", "sine", "440"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(OpenCatalogue(false, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone.string(),
+                                      "SDL_DISKAUDIOFILE=" + (m_dir.Path() / "played.raw").string()}));
+    ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
+    ASSERT_TRUE(Click(kAudioRecordingX, kTakeFilesY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }))
+        << ReadFileText(Log());
+    // Recorded until the take's wave file holds a second of sound.
+    const fs::path takes = m_dir.Path() / "home/Documents/tev4";
+    const auto takeFile = [&] {
+        if (fs::is_directory(takes))
+            for (const auto& entry : fs::directory_iterator(takes))
+                if (strcasecmp(entry.path().extension().c_str(), ".WAV") == 0)
+                    return entry.path();
+        return fs::path();
+    };
+    ASSERT_TRUE(Click(kRecordX, kRecordButtonsY));
+    ASSERT_TRUE(WaitUntil([&] { return !takeFile().empty() && fs::file_size(takeFile()) > 44100 * 4; }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kStopX, kRecordButtonsY));
+    ASSERT_TRUE(Click(kRecordOkX, kRecordButtonsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }));
+    ASSERT_TRUE(Click(kCloseX, kCloseY));
+    ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
+    const fs::path take = takeFile();
+    const CommandResult samples = RunCommand({"soxi", "-s", take.string()});
+    EXPECT_GE(std::atol(samples.output.c_str()), 44100) << take;
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Registrato"));
+    const fs::path movie = m_dir.Path() / "home/Documents/tev4/Registrato.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
+    const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(objects.exitCode, 0) << objects.output;
+    EXPECT_NE(objects.output.find(take.stem().string().substr(0, 20)), std::string::npos) << objects.output;
+}
+
+// A recording of the screen from the catalogue: the capture dialog opens on
+// the screen, its screen tool records the area and stops, OK hands the
+// recording over, and with "Accetta i file dopo il download" ticked it joins
+// the movie.
+TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "Xvfb, xdotool, import and ffprobe are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(OpenCatalogue(false));
+    ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
+    ASSERT_TRUE(Click(kScreenRecordingX, kTakeFilesY));
+    // The note that the dialog hides while the screen is recorded.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kNoteFaceX, kNoteFaceY)); }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kNoteOkX, kNoteOkY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }))
+        << ReadFileText(Log());
+    ASSERT_TRUE(Click(kCaptureRecordX, kCaptureRecordY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)); }))
+        << ReadFileText(Log());
+    const fs::path recording = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Registra.MPG";
+    ASSERT_TRUE(Click(kScreenToolRecordX, kScreenToolButtonsY));
+    // Recording: the area's frame stays over the page, and the tool.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        int x = 0, y = 0, width = 0, height = 0;
+        return IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) && FindSelection(s, &x, &y, &width, &height);
+    })) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kScreenToolStopX, kScreenToolButtonsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return !IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) && IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY));
+    })) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kCaptureOkX, kCaptureOkY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }));
+    ASSERT_TRUE(Click(kCloseX, kCloseY));
+    ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
+    const CommandResult probed = RunCommand(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames", "-of", "csv=p=0", recording.string()});
+    EXPECT_GT(std::atoi(probed.output.c_str()), 0) << probed.output;
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Schermo"));
+    const fs::path movie = m_dir.Path() / "home/Documents/tev4/Schermo.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
+    const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(objects.exitCode, 0) << objects.output;
+    EXPECT_NE(objects.output.find("Registra"), std::string::npos) << objects.output;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr int kClipSeconds = 4;
 // The menu bar's Online menu and its upload entry at 1280x800, and the
 // login dialog's face, edits and Ok button.
-constexpr int kOnlineMenuX = 302, kUploadMovieX = 350, kUploadMovieY = 114;
+constexpr int kOnlineMenuX = 302, kUploadMovieX = 350, kUploadMovieY = 129;
 constexpr int kLoginFaceX = 470, kLoginFaceY = 300, kLoginEditX = 700, kEmailY = 362, kPasswordY = 394;
 constexpr int kLoginOkX = 683, kLoginOkY = 506;
 

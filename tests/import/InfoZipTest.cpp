@@ -35,6 +35,13 @@ TEST(InfoZip, PackedFilesReadBackWithAnotherReaderAndUnpackAgain)
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "one" / "a.txt"));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "one" / "b.txt"));
     EXPECT_FALSE(zip.UnzipFile((temp / "pack.zip").c_str(), "missing.txt", (temp / "one").c_str()));
+    EXPECT_FALSE(zip.UnzipFile((temp / "pack.zip").c_str(), nullptr, (temp / "one").c_str()));
+    // Named entries in one pass: all of them, or nothing when one is missing.
+    EXPECT_EQ(zip.UnzipFiles((temp / "pack.zip").c_str(), {"b.txt", "missing.txt"}, (temp / "some").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "some" / "b.txt"));
+    EXPECT_EQ(zip.UnzipFiles((temp / "pack.zip").c_str(), {"b.txt", "a.txt"}, (temp / "some").c_str()), 1);
+    EXPECT_EQ(ReadFileText(temp.Path() / "some" / "a.txt") + ReadFileText(temp.Path() / "some" / "b.txt"),
+              "firstsecond");
     EXPECT_STREQ(zip.GetReportedFile(0), "a.txt");
     EXPECT_EQ(zip.GetReportedFile(99), nullptr);
     EXPECT_EQ(zip.Unzip((temp / "nothing.zip").c_str(), (temp / "out").c_str()), 0) << "a failure is reported";

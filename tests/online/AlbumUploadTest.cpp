@@ -5,6 +5,7 @@
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "LoopbackServer.h"
+#include "RecordingScript.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
@@ -166,6 +167,69 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
     char folder[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
     EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
+// The services bridge: its run opens the service's overview page in the
+// desktop's browser (a stand-in opener records it), and it updates the
+// services' settings as the catalogue does when it closes.
+TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
+    ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+    EXPECT_EQ(bridge.Run(0), S_OK);
+    EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{server.Url("/services/overview")});
+    setenv("PATH", path.c_str(), 1);
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServicesSettingLink=" + server.Url("/services/setting.ini") + "\n");
+    EXPECT_EQ(bridge.UpdateServices(false, 1'800'000'000), S_OK);
+    EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), "1800000000");
+}
+
+// The runs the component knows, and the files each takes: a run it does
+// not know is refused, and so is its mode record.
+TEST(KebComponentModes, EachKnownRunCanRunAndOnlyUploadsTakeFiles)
+{
+    zqkeb::IZqKEB* component = zqkeb::CreateKebComponent();
+    ASSERT_NE(component, nullptr);
+    zqkeb::IZqKEBInfo* info = nullptr;
+    ASSERT_EQ(component->QueryInterface(zqkeb::IID_IZqKEBInfo, reinterpret_cast<void**>(&info)), S_OK);
+    struct {
+        int32_t mode;
+        HRESULT check;      // a run with the check flag
+        HRESULT record;     // the mode record
+        bool takesFiles;
+    } const cases[] = {
+        {0, S_OK, S_OK, true},  {1, S_OK, S_OK, true},  {2, S_OK, S_OK, false}, {3, S_OK, S_OK, false},
+        {5, S_OK, S_OK, false}, {4, E_NOTIMPL, E_INVALIDARG, false}, {6, E_NOTIMPL, E_INVALIDARG, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(component->Run(nullptr, c.mode, zqkeb::KEB_RUN_CHECK_ONLY), c.check);
+        const zqkeb::KebModeRecord* record = nullptr;
+        EXPECT_EQ(info->GetModeRecord(c.mode, &record), c.record);
+        EXPECT_EQ(record && record->kindCount > 0, c.takesFiles);
+    }
+    info->Release();
+    component->Release();
+}
+
+// Only a secure address, or plain http on this machine, opens.
+TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServiceBaseURL=http://localhost:" + std::to_string(server.Port()) + "\n");
+    COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
+    EXPECT_EQ(bridge.Run(0), E_FAIL);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(Root("opened.txt")));
 }
 
 TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)

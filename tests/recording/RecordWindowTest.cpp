@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/SampleValues.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -491,6 +492,44 @@ TEST_F(RecordWindowTest, AnExistingTargetMustBeEditableAndRecordInTheWindowsMode
     ClearRecordTargetFlags();
     unit->targetProject[0] = nullptr;
     DeleteProjekt(voice);
+}
+
+// The wave file of a take as soxi reads it: its sample count, or -1.
+long SoxiSamples(const std::string& path)
+{
+    const tev::test::CommandResult r = tev::test::RunCommand({"soxi", "-s", path});
+    return r.exitCode == 0 ? std::atol(r.output.c_str()) : -1;
+}
+
+// A window of its own that the record window reports to, as the catalogue
+// is when it records sound.
+TEST_F(RecordWindowTest, WhenOkReportsTheRecordingItsWaveFileIsWhole)
+{
+    HWND parentWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "listener", WS_POPUP, 0, 0, 200, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    CWnd* parent = CWnd::FromHandle(parentWindow);
+    ProjektInfo* recording = CreateProjektForFile("AudioCapture", nullptr);
+    ASSERT_NE(recording, nullptr);
+    recording->pi_Periods = 44100;
+    ASSERT_EQ(OpenRecordDialog(recording, parent, 0, 0), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DISK, BN_CLICKED));
+    EXPECT_TRUE(Key('N'));
+    Feed(8);
+    EXPECT_TRUE(Key('S'));
+    window->SendMessage(WM_COMMAND, IDOK);
+    EXPECT_EQ(GetRecordPako(), nullptr);
+    MSG finished{};
+    ASSERT_TRUE(PeekMessage(&finished, parentWindow, kRecordingFinishedMessage, kRecordingFinishedMessage, PM_REMOVE));
+    EXPECT_EQ(reinterpret_cast<ProjektInfo*>(finished.wParam), recording);
+    PlayListEntry* object = nullptr;
+    for (int32_t t = 0; !object && GetProjektTrackAt(recording, t); ++t)
+        object = FirstEntry<PlayListEntry>(&GetProjektTrackAt(recording, t)->si_PlayListEntryList);
+    ASSERT_TRUE(object && object->ple_SI && object->ple_SI->si_Extension);
+    const std::string file = object->ple_SI->si_Extension->fsi_Name;
+    EXPECT_EQ(SoxiSamples(file), 8 * 1024) << file;
+    DestroyWindow(parentWindow);
 }
 
 TEST(RecordLevelBars, SegmentThresholdsFollowTheDecibelSteps)

@@ -584,12 +584,15 @@ protected:
     }
     // The program started on the display and, once its start-up is complete,
     // a new movie with `files` dropped on the time line's `row`: the
-    // program's window, empty when a step failed.
-    std::string StartWithNewMovie(int row, const std::vector<std::filesystem::path>& files)
+    // program's window, empty when a step failed. `audio` chooses the sound
+    // devices (SDL's variables).
+    std::string StartWithNewMovie(int row, const std::vector<std::filesystem::path>& files,
+                                  const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"})
     {
-        m_program = std::make_unique<RunningProgram>(
-            m_dir.Path() / "out.txt", std::vector<std::string>{},
-            std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
+        std::vector<std::string> environment{"LSAN_OPTIONS=detect_leaks=0"};
+        environment.insert(environment.end(), audio.begin(), audio.end());
+        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                     environment, true);
         const std::string window = WaitForWindowTitled("^tev4$");
         if (window.empty() || !WaitForLogLine(Log(), "start-up complete") ||
             !NewMovieWithDroppedFiles(window, Log(), row, files))

@@ -17,12 +17,38 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <sys/stat.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zqkeb {
 
 namespace {
+
+// The service's overview page in the desktop's browser: only an https
+// address, or plain http on this machine, and never through a shell.
+HRESULT KebOpenServicesOverview(const std::string& service)
+{
+    const bool local = service.rfind("http://127.0.0.1:", 0) == 0 || service.rfind("http://127.0.0.1/", 0) == 0;
+    if ((service.rfind("https://", 0) != 0 && !local) ||
+        std::any_of(service.begin(), service.end(), [](unsigned char c) { return c <= ' '; }))
+        return E_FAIL;
+    std::string address = service + "/services/overview";
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, address.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = -1;
+    const int failed = posix_spawnp(&child, opener, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return E_FAIL;
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach(); // no zombie is left behind
+    return S_OK;
+}
 
 constexpr int32_t kKebUploadFolder = 0; // the service's folder of loose albums
 constexpr int kKebMaxLoginTries = 5;
@@ -193,13 +219,15 @@ public:
     }
     HRESULT Run(IUnknown* callback, int32_t mode, uint32_t flags) override
     {
-        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD && mode != KEB_RUN_SERVICES_UPDATE &&
-            mode != KEB_RUN_DOWNLOAD)
+        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD && mode != KEB_RUN_SERVICES &&
+            mode != KEB_RUN_SERVICES_UPDATE && mode != KEB_RUN_DOWNLOAD)
             return E_NOTIMPL;
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
         if (flags == KEB_RUN_MANDATORS)
             return DeliverMandators(callback);
+        if (mode == KEB_RUN_SERVICES)
+            return KebOpenServicesOverview(ServiceAddress(callback));
         if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
             return Download(callback, mode == KEB_RUN_SERVICES_UPDATE);
         return Upload(callback);
@@ -220,10 +248,12 @@ public:
     {
         if (!record)
             return E_POINTER;
-        // The download run takes no files: it accepts no kinds.
+        // The services' and the download runs take no files: they accept
+        // no kinds.
         *record = mode == KEB_RUN_ALBUM_UPLOAD || mode == KEB_RUN_SECOND_UPLOAD ? &m_mode
-                  : mode == KEB_RUN_DOWNLOAD                                    ? &m_downloadMode
-                                                                                : nullptr;
+                  : mode == KEB_RUN_SERVICES || mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD
+                      ? &m_noFilesMode
+                      : nullptr;
         return *record ? S_OK : E_INVALIDARG;
     }
     HRESULT GetRecord(KebComponentRecord* record) override
@@ -437,7 +467,7 @@ private:
     std::atomic<ULONG> m_references{1};
     IZqKEBAlbumAccess* m_album;
     KebModeRecord m_mode{};
-    KebModeRecord m_downloadMode{sizeof(KebModeRecord), {}, 0, {}};
+    KebModeRecord m_noFilesMode{sizeof(KebModeRecord), {}, 0, {}};
 };
 
 } // namespace
