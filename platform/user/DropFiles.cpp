@@ -4,6 +4,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/HexDigits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,17 +44,6 @@ std::function<bool(const std::vector<std::string>&)>& DesktopDragStarter()
 {
     static std::function<bool(const std::vector<std::string>&)> starter;
     return starter;
-}
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -217,8 +207,8 @@ bool PathOfFileUri(const std::string& uri, std::string* path)
             decoded += rest[i];
             continue;
         }
-        const int high = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigitValue(rest[i + 2]) : -1;
+        const int high = i + 2 < rest.size() ? tev::platform::HexDigitValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? tev::platform::HexDigitValue(rest[i + 2]) : -1;
         if (low < 0 || (high == 0 && low == 0))
             return false;
         decoded += char(high * 16 + low);
