@@ -104,16 +104,22 @@ bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int 
     HWND target = ::WindowFromPoint(screen);
     while (target && !(::GetWindowLongPtr(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
         target = ::GetParent(target);
+    POINT client = screen;
+    return target && ::ScreenToClient(target, &client) && PostDroppedFiles(target, paths, client);
+}
+
+bool PostDroppedFiles(HWND target, const std::vector<std::string>& paths, POINT client)
+{
     if (!target || paths.empty())
         return false;
     auto* list = new DropList;
     list->paths = paths;
-    list->point = screen;
-    list->screen = screen;
-    ::ScreenToClient(target, &list->point);
-    RECT client{};
-    ::GetClientRect(target, &client);
-    list->inClient = ::PtInRect(&client, list->point) != FALSE;
+    list->point = client;
+    list->screen = client;
+    ::ClientToScreen(target, &list->screen);
+    RECT area{};
+    ::GetClientRect(target, &area);
+    list->inClient = ::PtInRect(&area, list->point) != FALSE;
     if (!::PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(static_cast<HDROP>(list)), 0)) {
         delete list;
         return false;

@@ -1,11 +1,13 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/OnlineAlbum.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/core/SkinIni.h"
+#include "gui/core/Timers.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
@@ -91,6 +93,9 @@ CExplorerConfigEasy::~CExplorerConfigEasy()
     if (m_viewStatePending)
         StoreViewState(true);
     m_viewStatePending = false;
+    if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_albumReturnTimerId != -1)
+        (void)timers->RemoveTimer(static_cast<unsigned>(m_albumReturnTimerId));
+    CloseOnlineAlbum();
 }
 
 void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)
