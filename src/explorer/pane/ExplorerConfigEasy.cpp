@@ -154,8 +154,10 @@ bool CExplorerConfigEasy::RestoreUserButtons()
 {
     if (!m_viewState)
         return true;
-    for (const auto& [name, button] : m_viewState->userButtons) {
-        AddUserButton(name, button);
+    // The store numbers them down from the first shown: made from the
+    // highest number, they show in the order they had.
+    for (auto button = m_viewState->userButtons.rbegin(); button != m_viewState->userButtons.rend(); ++button) {
+        AddUserButton(button->first, button->second);
         ++m_userButtonCount;
     }
     return true;

@@ -95,7 +95,8 @@ public:
     // Writes the pane's state into the record: with `full` its user
     // buttons too, each tool bar's in creation order, numbered from 100 down.
     void StoreViewState(bool full);
-    // Makes the record's user buttons again, in name order; true.
+    // Makes the record's user buttons again, from the highest number down
+    // (the order the store gave them); true.
     bool RestoreUserButtons();
     int GetUserButtonCount() const { return m_userButtonCount; }
     // The folder the button opens; empty for a name without a button.
@@ -295,6 +296,13 @@ public:
     bool SetLocked(bool lock);
     bool IsLocked() const { return m_stateFlags & kLocked; }
 
+    // A link button of the user's: with a location, to it (a plain path is
+    // of the file system) under the caption, or its last component for none;
+    // without either, to the active list's folder, or to the folder selected
+    // in it. It takes the first "IDC_USER_BUTTON_" and five digits the tool
+    // bar does not know. False when no button was made.
+    bool AddLinkButton(const std::string& location, const std::string& caption);
+
     // ---- entries dragged out of the lists ----
     // Sent with every drop; 2 (the default) names a file's desktop shortcut
     // after the file itself.
@@ -357,6 +365,10 @@ protected:
 
     // The tool bar whose order the record keeps; none here.
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
+    // The tool bar link buttons go onto, and a tool bar's control name in
+    // the explorer's layout; none here.
+    virtual CZQ_ToolBar* GetLinkToolBar() { return nullptr; }
+    virtual std::string GetToolBarName(CZQ_ToolBar*) const { return std::string(); }
 
     CZQExplorerImageListManager m_imageLists;
     // The thumbnail pass: its timer, whether it runs, the entries waiting

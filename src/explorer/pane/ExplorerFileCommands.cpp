@@ -76,6 +76,7 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
     case 33622: BeginRename(); break;
     case 33623: ShowSelectionProperties(list ? list : active); break;
     case 33421: CreateFolderHere(); break;
+    case 33415: (void)AddLinkButton(std::string(), std::string()); break;
     case 35192:
         if (active)
             active->SelectAll(true);
@@ -102,6 +103,7 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
         case 33623: return entry ? EnabledWhen(file) : 0;
         case 33622:
         case 33421:
+        case 33415:
         case 34283:
         case 36819: return EnabledWhen(false);
         default: break;
@@ -119,6 +121,7 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33421: return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
     case 34283:
     case 36819: return EnabledWhen(false);
+    case 33415: return EnabledWhen(active && PathKindOf(active->GetCurrentPath()) != NoPathKind);
     case 34996: {
         CZQExplorerFileEntry* focused = entry && entry->IsFile() ? const_cast<CZQExplorerFileEntry*>(entry) : nullptr;
         return EnabledWhen(focused && ExplorerPathExists(focused->GetFullPath()));

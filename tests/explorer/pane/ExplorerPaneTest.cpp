@@ -2260,7 +2260,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> freeSpace = looks;
-        freeSpace.insert(freeSpace.end(), {33408, 33421, 0, kFirstRecentLocationCommand});
+        freeSpace.insert(freeSpace.end(), {33408, 33421, 33415, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
         char recent[256] = "";
         menu.GetMenuString(kFirstRecentLocationCommand, recent, sizeof recent, MF_BYCOMMAND);
@@ -2276,7 +2276,8 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, 33623, 0, kFirstRecentLocationCommand});
+        entry.insert(entry.end(),
+                     {33293, 33408, 33621, 33622, 0, 33421, 33415, 0, 33623, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -2310,12 +2311,12 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     list.SetCurrentPath("db::Events\n");
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
-    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
     // So does a location of no kind.
     list.SetCurrentPath(folder.c_str());
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
-    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
@@ -2920,6 +2921,78 @@ TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
     path = "unchanged";
     config.GetEntryFilePath(holiday, &path);
     EXPECT_EQ(path, "unchanged");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemovedAndKept)
+{
+    for (const char* name : {"Holiday", "Garden", "Party"})
+        std::filesystem::create_directories(folder + name);
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CZQ_ToolBar* toolBar = config.GetCurrentToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const auto buttons = config.GetButtons();
+    EXPECT_FALSE(config.AddUserButton("IDC_USER_BUTTON_00007", {"Lost", "fs::/", "IDC_TOOLBAR_NONE", -1}));
+    EXPECT_EQ(config.GetButtons(), buttons) << "no tool bar of that name";
+
+    // "Cartella come link" over each folder, the last chosen in its parent.
+    for (const char* name : {"Holiday", "Garden"}) {
+        pane->BrowseTo(folder + name);
+        config.DispatchFileCommand(33415, nullptr);
+    }
+    pane->BrowseTo(folder);
+    list.SelectItem(ItemNamed(list, "Party"), true, false);
+    config.DispatchFileCommand(33415, nullptr);
+    const auto ids = [&] {
+        std::vector<std::tuple<std::string, std::string, int>> shown;
+        for (const std::string& name : config.UserButtonOrder(toolBar)) {
+            const ExplorerUserButtonEntry& entry = config.GetButtons().at(name);
+            shown.emplace_back(name, entry.caption, entry.id);
+        }
+        return shown;
+    };
+    using Row = std::tuple<std::string, std::string, int>;
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6665},
+                                       {"IDC_USER_BUTTON_00002", "Party", 6664}}));
+    EXPECT_EQ(config.GetButtons().at("IDC_USER_BUTTON_00002").location, "fs::" + folder + "Party/");
+    EXPECT_TRUE(config.MoveUserButton("IDC_USER_BUTTON_00002", true));
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00002", "Party", 6665},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6664}}));
+    EXPECT_FALSE(config.MoveUserButton("IDC_USER_BUTTON_00000", true)) << "a fixed button comes before";
+    EXPECT_FALSE(config.MoveUserButton("IDC_USER_BUTTON_00001", false)) << "the last";
+
+    // A button opens its folder.
+    config.OnToolbarButtonPressed("IDC_USER_BUTTON_00002", 0, 0);
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "Party/").c_str());
+
+    config.RemoveUserButton("IDC_BUTTON_MYOWN");
+    EXPECT_NE(toolBar->FindControlByName("IDC_BUTTON_MYOWN"), nullptr) << "no user button";
+    config.RemoveUserButton("IDC_USER_BUTTON_00002");
+    EXPECT_EQ(toolBar->FindControlByName("IDC_USER_BUTTON_00002"), nullptr);
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6665}}));
+    // The next link takes the free name.
+    config.DispatchFileCommand(33415, nullptr);
+    EXPECT_EQ(std::get<0>(ids().back()), "IDC_USER_BUTTON_00002");
+
+    // Kept through the record into the next pane.
+    DestroyWindow(pane->m_hWnd);
+    pane = nullptr;
+    // The next start's pane takes the record wherever its count of panes stands.
+    const ExplorerViewState kept = *std::ranges::find_if(
+        ExplorerViewStates(), [](const ExplorerViewState& record) { return !record.userButtons.empty(); });
+    ExplorerViewStates().fill(kept);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().UserButtonOrder(pane->GetConfig().GetCurrentToolBar()),
+              (std::vector<std::string>{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00098"}));
+    EXPECT_EQ(pane->GetConfig().GetButtons().at("IDC_USER_BUTTON_00098").caption, "Party") << "last, as it was";
 }
 
 } // namespace
