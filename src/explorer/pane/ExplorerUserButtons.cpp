@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include "gui/composite/ToolBar.h"
+#include "gui/controls/ScrollBar.h"
 #include "gui/controls/UniButton.h"
 
 namespace {
@@ -146,8 +147,8 @@ void CExplorerConfigEasyKRVT::RemoveUserButton(const std::string& name)
     CZQ_ToolBar* toolBar = m_currentToolBar;
     if (!IsUserButtonName(name) || !toolBar || toolBar->FindControlDesc(name.c_str(), nullptr) < 0)
         return;
-    const int scrolled = toolBar->GetScrollOffset(false);
-    toolBar->ScrollSheet(0, -scrolled);
+    const int scrolled = m_toolBarScrollPos;
+    toolBar->ScrollSheet(0, -toolBar->GetScrollOffset(false));
     // The user buttons below it close the gap.
     const std::vector<UserButtonSlot> shown = UserButtonsSheetOrder(toolBar);
     const auto removed = std::ranges::find(shown, name, &UserButtonSlot::name);
@@ -157,9 +158,11 @@ void CExplorerConfigEasyKRVT::RemoveUserButton(const std::string& name)
     (void)toolBar->RemoveButton(name.c_str(), false);
     m_buttons.erase(name);
     (void)UpdateToolBarScrollBar(toolBar, true);
-    // The sheet stays where the user had scrolled it, as far as it still goes.
-    const int range = std::max(0, m_toolBarScrollPos);
-    toolBar->ScrollSheet(0, std::max(scrolled, -range));
+    // The sheet goes back where the user had scrolled it.
+    toolBar->ScrollSheet(0, -scrolled);
+    m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
+    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
+        (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
     RenumberUserButtons(toolBar);
 }
 
@@ -184,7 +187,6 @@ bool CExplorerConfigEasyKRVT::MoveUserButton(const std::string& name, bool up)
     goingUp->MoveWindow(upper.left, upper.top, lower.right - lower.left, lowerHeight);
     goingDown->MoveWindow(lower.left, upper.top + lowerHeight + (lower.top - upper.bottom), upper.right - upper.left,
                           upperHeight);
-    toolBar->LayoutSheet();
     RenumberUserButtons(toolBar);
     return true;
 }

@@ -2974,8 +2974,17 @@ TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemov
 
     config.RemoveUserButton("IDC_BUTTON_MYOWN");
     EXPECT_NE(toolBar->FindControlByName("IDC_BUTTON_MYOWN"), nullptr) << "no user button";
+    // Taken off where the user had scrolled the tool bar, which stays there.
+    config.zqtbScrollBarButtonPressed(CZQ_Sender(toolBar, 0), false);
+    const int scrolled = config.GetToolBarScrollPos();
+    ASSERT_GT(scrolled, 0);
     config.RemoveUserButton("IDC_USER_BUTTON_00002");
     EXPECT_EQ(toolBar->FindControlByName("IDC_USER_BUTTON_00002"), nullptr);
+    EXPECT_EQ(config.GetToolBarScrollPos(), scrolled);
+    EXPECT_EQ(toolBar->GetScrollOffset(false), -scrolled);
+    SCROLLINFO scroll{};
+    ASSERT_TRUE(toolBar->GetScrollBar()->GetScrollInfo(&scroll, SIF_POS));
+    EXPECT_EQ(scroll.nPos, scrolled);
     EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
                                        {"IDC_USER_BUTTON_00001", "Garden", 6665}}));
     // The next link takes the free name.
