@@ -136,7 +136,6 @@ bool CExplorerConfigEasyKRVT::AddUserButton(const std::string& name, const Explo
     if (!toolBar->AddButton(entry.caption.c_str(), name.c_str(), &place))
         return false;
     m_buttons[name] = entry;
-    toolBar->LayoutSheet();
     (void)UpdateToolBarScrollBar(toolBar, true);
     RenumberUserButtons(toolBar);
     return true;

@@ -2939,6 +2939,9 @@ TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemov
     const auto buttons = config.GetButtons();
     EXPECT_FALSE(config.AddUserButton("IDC_USER_BUTTON_00007", {"Lost", "fs::/", "IDC_TOOLBAR_NONE", -1}));
     EXPECT_EQ(config.GetButtons(), buttons) << "no tool bar of that name";
+    list.SetCurrentPath("");
+    EXPECT_FALSE(config.AddLinkButton("", "")) << "no folder shown";
+    EXPECT_EQ(config.GetButtons(), buttons);
 
     // "Cartella come link" over each folder, the last chosen in its parent.
     for (const char* name : {"Holiday", "Garden"}) {
