@@ -5,6 +5,7 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/OnlineAlbum.h"
+#include "explorer/library/PathHistory.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 
 #include "core/InstallationFiles.h"
@@ -88,14 +89,23 @@ bool CExplorerConfigEasy::ConnectAlbum()
     }
     if (m_onlineAlbum->LoggedIn())
         return true;
+    // The user who just gave up is not asked again by the lists that follow
+    // the one that asked, before the pane is back where it was.
+    if (m_albumReturnTimerId != -1)
+        return false;
     if (m_onlineAlbumSyncUrl.empty())
         m_onlineAlbumSyncUrl = AlbumSyncUrlSetting();
     if (m_onlineAlbum->Login(m_onlineAlbumSyncUrl))
         return true;
-    // The list asking is amid its browse: it goes back once that is over.
+    // The list asking is amid its browse, which its history has not taken
+    // in yet: it goes back there once the browse is over.
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQExplorerPathHistory* history = list ? list->GetPathHistory() : nullptr;
+    const CZQExplorerFileEntry* before = history ? history->GetCurrentEntry() : nullptr;
+    const std::string back = before ? before->GetFullPath().GetString() : m_currentFolder;
     CZQTimerObject* timers = CZQTimerObject::GetInstance();
-    if (timers && !m_currentFolder.empty() && PathKindOf(m_currentFolder.c_str()) != AlbumPath) {
-        m_albumReturnLocation = m_currentFolder;
+    if (timers && !back.empty() && PathKindOf(back.c_str()) != AlbumPath) {
+        m_albumReturnLocation = back;
         if (m_albumReturnTimerId == -1)
             m_albumReturnTimerId = timers->AddTimer(1, this);
     }

@@ -2817,19 +2817,27 @@ TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     EXPECT_FALSE(config.CloseOnlineAlbum()) << "the album was never asked for";
-    albumRefusals = 1;
+    albumRefusals = 2;
     pane->BrowseTo(folder);
+    const auto backInFolder = [&] {
+        return tev::test::WaitUntil([&] {
+            PumpWindowMessages();
+            return list.GetCurrentPath() == ("fs::" + folder).c_str();
+        });
+    };
+    // The album's button, and a browse there: each asks once.
+    config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
+    EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
+    EXPECT_EQ(albumLogins, 1);
     pane->BrowseTo("oa::\nTrips\nSummer\n");
-    EXPECT_TRUE(tev::test::WaitUntil([&] {
-        PumpWindowMessages();
-        return list.GetCurrentPath() == ("fs::" + folder).c_str();
-    })) << list.GetCurrentPath();
+    EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
+    EXPECT_EQ(albumLogins, 2);
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"}));
     EXPECT_FALSE(config.IsAlbumShown());
     EXPECT_EQ(config.GetAlbumElement(nullptr), nullptr);
 
     pane->BrowseTo("oa::\nTrips\nSummer\n");
-    EXPECT_EQ(albumLogins, 2);
+    EXPECT_EQ(albumLogins, 3);
     EXPECT_TRUE(config.IsAlbumShown());
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"clip.wmv", "evil.jpg", "holiday.jpg"}));
     EXPECT_TRUE(config.CloseOnlineAlbum());
