@@ -1,5 +1,7 @@
 #include "platform/com/Com.h"
 
+#include "platform/win32/HexDigits.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +16,6 @@ bool operator<(const GUID& a, const GUID& b)
     if (a.Data3 != b.Data3)
         return a.Data3 < b.Data3;
     return std::memcmp(a.Data4, b.Data4, 8) < 0;
-}
-
-static int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool GuidFromString(const char* text, GUID* guid)
@@ -47,8 +38,8 @@ bool GuidFromString(const char* text, GUID* guid)
                 return false;
             continue;
         }
-        int hi = HexValue(p[i]);
-        int lo = HexValue(p[i + 1]);
+        int hi = tev::platform::HexDigitValue(p[i]);
+        int lo = tev::platform::HexDigitValue(p[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[n++] = static_cast<BYTE>(hi * 16 + lo);

@@ -1,6 +1,7 @@
 #include "platform/registry/HiveFile.h"
 
 #include "platform/registry/CaseFold.h"
+#include "platform/win32/HexDigits.h"
 #include "platform/win32/MachineRoot.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace tev::platform {
 namespace {
 
 constexpr DWORD kSz = 1, kExpandSz = 2, kBinary = 3, kDword = 4, kMultiSz = 7, kQword = 11;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void AppendQuoted(std::string& out, std::string_view text)
 {
@@ -75,7 +65,7 @@ bool ReadQuoted(std::string_view text, size_t& pos, std::string& out)
         case 'x': {
             if (pos + 2 >= text.size())
                 return false;
-            int hi = HexDigit(text[pos + 1]), lo = HexDigit(text[pos + 2]);
+            int hi = HexDigitValue(text[pos + 1]), lo = HexDigitValue(text[pos + 2]);
             if (hi < 0 || lo < 0)
                 return false;
             out += static_cast<char>(hi * 16 + lo);
@@ -99,7 +89,7 @@ bool ParseHexBytes(std::string_view text, std::string& out)
         }
         if (i + 1 >= text.size())
             return false;
-        int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);
@@ -114,7 +104,7 @@ bool ParseHexNumber(std::string_view text, unsigned long long& value, size_t dig
         return false;
     value = 0;
     for (char c : text) {
-        int d = HexDigit(c);
+        int d = HexDigitValue(c);
         if (d < 0)
             return false;
         value = value * 16 + static_cast<unsigned>(d);

@@ -4,6 +4,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/HexDigits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,17 +44,6 @@ std::function<bool(const std::vector<std::string>&)>& DesktopDragStarter()
 {
     static std::function<bool(const std::vector<std::string>&)> starter;
     return starter;
-}
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -114,16 +104,22 @@ bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int 
     HWND target = ::WindowFromPoint(screen);
     while (target && !(::GetWindowLongPtr(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
         target = ::GetParent(target);
+    POINT client = screen;
+    return target && ::ScreenToClient(target, &client) && PostDroppedFiles(target, paths, client);
+}
+
+bool PostDroppedFiles(HWND target, const std::vector<std::string>& paths, POINT client)
+{
     if (!target || paths.empty())
         return false;
     auto* list = new DropList;
     list->paths = paths;
-    list->point = screen;
-    list->screen = screen;
-    ::ScreenToClient(target, &list->point);
-    RECT client{};
-    ::GetClientRect(target, &client);
-    list->inClient = ::PtInRect(&client, list->point) != FALSE;
+    list->point = client;
+    list->screen = client;
+    ::ClientToScreen(target, &list->screen);
+    RECT area{};
+    ::GetClientRect(target, &area);
+    list->inClient = ::PtInRect(&area, list->point) != FALSE;
     if (!::PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(static_cast<HDROP>(list)), 0)) {
         delete list;
         return false;
@@ -217,8 +213,8 @@ bool PathOfFileUri(const std::string& uri, std::string* path)
             decoded += rest[i];
             continue;
         }
-        const int high = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigitValue(rest[i + 2]) : -1;
+        const int high = i + 2 < rest.size() ? tev::platform::HexDigitValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? tev::platform::HexDigitValue(rest[i + 2]) : -1;
         if (low < 0 || (high == 0 && low == 0))
             return false;
         decoded += char(high * 16 + low);

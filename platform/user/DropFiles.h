@@ -36,6 +36,9 @@ std::vector<std::string> DroppedFilePaths(HDROP drop);
 // drag and drop): the window under the point, or the nearest ancestor of it
 // that accepts files, is posted WM_DROPFILES. False when none accepts.
 bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int screenY);
+// Posts the window WM_DROPFILES with the paths, dropped at the point of its
+// client area; the receiver owns the drop. False for no window or paths.
+bool PostDroppedFiles(HWND target, const std::vector<std::string>& paths, POINT client);
 
 // Files dragged out of the program's screen go on to the window of another
 // program under the pointer, when the presenter links the program to a

@@ -39,6 +39,7 @@ void InstallOnlineServices()
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
+    online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) { return AskUserData(login, save, nullptr); };
     online.RunOnlineServicesSetup = &RunOnlineServicesSetup;
     online.ExportMovieToAlbum = [](ProjektInfo* project, int mode, int keep, int asVideo, int flags, int) {
         UploadCurrentMovie(project, mode, keep, asVideo, static_cast<uint32_t>(flags));
@@ -55,6 +56,7 @@ void RemoveOnlineServices()
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
     online.ManageOnlineLogins = nullptr;
+    online.AskAlbumLogin = nullptr;
     online.RunOnlineServicesSetup = nullptr;
     online.ExportMovieToAlbum = nullptr;
     online.UpdateAlbumMovieCommand = nullptr;

@@ -7,10 +7,15 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/win32/Errors.h"
 #include "shell/ExternalProgramLinks.h"
 
 #include <memory>
 #include <string>
+
+namespace zqkeb {
+struct KebCredentials;
+}
 
 // The content service's request record, and kinds of content it offers.
 constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
@@ -47,6 +52,12 @@ struct OnlineServices : ServiceTableBase {
 
     // Empty: No album component: the command state is not set here.
     SERVICE(UpdateAlbumRangeCommand, void(ProjektInfo* project, CCmdUI* ui));
+
+    // The album's login asked of the user into the record; `save` says
+    // whether the login is kept. S_OK when the user confirmed.
+    // Empty: Nobody to ask: a login needs stored credentials.
+    SERVICE(AskAlbumLogin, HRESULT(zqkeb::KebCredentials* login, int32_t* save),
+            [](zqkeb::KebCredentials*, int32_t*) { return E_FAIL; });
 
     // The extended content catalogue.
     // Empty: No content service window opens; the user is told.

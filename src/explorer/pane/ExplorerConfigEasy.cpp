@@ -1,11 +1,13 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/OnlineAlbum.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/core/SkinIni.h"
+#include "gui/core/Timers.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
@@ -91,6 +93,9 @@ CExplorerConfigEasy::~CExplorerConfigEasy()
     if (m_viewStatePending)
         StoreViewState(true);
     m_viewStatePending = false;
+    if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_albumReturnTimerId != -1)
+        (void)timers->RemoveTimer(static_cast<unsigned>(m_albumReturnTimerId));
+    CloseOnlineAlbum();
 }
 
 void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)
@@ -149,8 +154,10 @@ bool CExplorerConfigEasy::RestoreUserButtons()
 {
     if (!m_viewState)
         return true;
-    for (const auto& [name, button] : m_viewState->userButtons) {
-        AddUserButton(name, button);
+    // The store numbers them down from the first shown: made from the
+    // highest number, they show in the order they had.
+    for (auto button = m_viewState->userButtons.rbegin(); button != m_viewState->userButtons.rend(); ++button) {
+        AddUserButton(button->first, button->second);
         ++m_userButtonCount;
     }
     return true;

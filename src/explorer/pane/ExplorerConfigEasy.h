@@ -11,10 +11,13 @@
 #include "explorer/pane/ExplorerViewState.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CComboBox;
+class COAScanner;
+class COAScannerElement;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileEntry;
 class CZQExplorerZqtlcFileList;
@@ -61,6 +64,19 @@ constexpr int32_t EXPLORER_LARGE_IMAGE_MADE = 2;
 constexpr int32_t EXPLORER_MARK_USED = 4;
 constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
 
+// Posted before the files of entries dragged onto a window: wParam the
+// focused entry's class, lParam the drop mode.
+constexpr UINT kExplorerDropMessage = WM_APP + 117;
+// What an entry is to a window dropped on: 0 none or something special, 1 a
+// drive, 2 a folder, 3 a file.
+int ExplorerEntryClass(const CZQExplorerFileEntry* entry);
+// The user's desktop folder (made when missing), without a final
+// separator; empty when the user has none.
+std::string GetDesktopFolderPath();
+// The last component of the path; false (and `name` untouched) for a path
+// of three characters or less.
+bool GetFileNamePart(const std::string& path, std::string* name);
+
 // Whether an object of an arrangement shown in a view uses the file (case
 // does not matter; border decorations do not count).
 bool IsFileUsedInOpenProjects(const char* path);
@@ -79,7 +95,8 @@ public:
     // Writes the pane's state into the record: with `full` its user
     // buttons too, each tool bar's in creation order, numbered from 100 down.
     void StoreViewState(bool full);
-    // Makes the record's user buttons again, in name order; true.
+    // Makes the record's user buttons again, from the highest number down
+    // (the order the store gave them); true.
     bool RestoreUserButtons();
     int GetUserButtonCount() const { return m_userButtonCount; }
     // The folder the button opens; empty for a name without a button.
@@ -279,6 +296,61 @@ public:
     bool SetLocked(bool lock);
     bool IsLocked() const { return m_stateFlags & kLocked; }
 
+    // A link button of the user's: with a location, to it (a plain path is
+    // of the file system) under the caption, or its last component for none;
+    // without either, to the active list's folder, or to the folder selected
+    // in it. It takes the first "IDC_USER_BUTTON_" and five digits the tool
+    // bar does not know. False when no button was made.
+    bool AddLinkButton(const std::string& location, const std::string& caption);
+
+    // ---- entries dragged out of the lists ----
+    // Sent with every drop; 2 (the default) names a file's desktop shortcut
+    // after the file itself.
+    int GetDropMode() const { return m_dropMode; }
+    void SetDropMode(int mode) { m_dropMode = mode; }
+    // The files of dragged entries released over a window that is no
+    // arrangement view, at a point of its client area: over the desktop a
+    // shortcut of the focused entry is made; otherwise the window, or the
+    // nearest window it lies in that takes files, is posted
+    // kExplorerDropMessage, then WM_DROPFILES with the files.
+    void DropEntriesOnWindow(HWND target, int x, int y, const std::vector<std::string>& files);
+    // A shortcut of the active list's focused file or folder on the desktop,
+    // never over a file there: a link file "name.desktop" (its first free
+    // "name (n).desktop"), or for a file with `noLinkExtension` a symbolic
+    // link bearing the file's own name (first free likewise). False when
+    // none was made.
+    bool CreateDesktopShortcut(bool noLinkExtension);
+
+    // ---- the online album ----
+    // Logs the album in when it is not yet, at the address "SyncURL" of the
+    // settings' "WEB" section (read once); a failed login shows the pane's
+    // folder again. Whether the album is logged in afterwards.
+    bool ConnectAlbum();
+    // A new scanner of the album's top level, owned by the caller; null
+    // while the album cannot be logged in. The lists browse "oa::" with it.
+    IScanner* GetAlbumScanner();
+    IScanner* CreateOnlineAlbumRootScanner() override { return GetAlbumScanner(); }
+    // Logs out; false when the pane never made its album access.
+    bool CloseOnlineAlbum();
+    // The active list shows a location of the album, which is logged in.
+    bool IsAlbumShown();
+    // The album element behind the entry (the active list's selected one
+    // for none); null outside the album.
+    COAScannerElement* GetAlbumElement(CZQExplorerFileEntry* entry);
+    // A new album "Nuova cartella" in the selected folder of the album; the
+    // name it got, or empty when none was made.
+    std::string CreateOnlineAlbumFolder();
+    // Asks, then deletes the selected elements of the album; whether the
+    // last deletion went through.
+    bool DeleteOnlineAlbumSelection();
+    // The files go into the selected album, else into the album shown;
+    // whether they were handed to the service.
+    bool UploadToOnlineAlbum(const std::vector<std::string>& files);
+    // The file of an album entry: its path when a file lies there, else the
+    // element's local copy (fetched when needed). Unchanged outside the
+    // album and for an entry that is no file or cannot be had.
+    void GetEntryFilePath(CZQExplorerFileEntry* entry, std::string* path);
+
 protected:
     static constexpr uint32_t kLocked = 1;
     // The entry images are stretched to the item's height (the recorder's look).
@@ -293,6 +365,10 @@ protected:
 
     // The tool bar whose order the record keeps; none here.
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
+    // The tool bar link buttons go onto, and a tool bar's control name in
+    // the explorer's layout; none here.
+    virtual CZQ_ToolBar* GetLinkToolBar() { return nullptr; }
+    virtual std::string GetToolBarName(CZQ_ToolBar*) const { return std::string(); }
 
     CZQExplorerImageListManager m_imageLists;
     // The thumbnail pass: its timer, whether it runs, the entries waiting
@@ -325,4 +401,13 @@ protected:
     int m_hoverRow = -1;
     // The entry the last key other than Enter concerned; likewise.
     const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
+    int m_dropMode = 2;
+    // The album access, made at the first need; its address once read.
+    std::unique_ptr<COAScanner> m_onlineAlbum;
+    std::string m_onlineAlbumSyncUrl;
+    // A failed login takes the active list back to where it was, once the
+    // browse that asked for the album has ended.
+    void ReturnFromAlbum();
+    int m_albumReturnTimerId = -1;
+    std::string m_albumReturnLocation;
 };

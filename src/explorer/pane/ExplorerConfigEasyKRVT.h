@@ -203,6 +203,25 @@ public:
     const RECT& GetToolbarMargins() const { return m_toolbarMargins; }
     bool IsToolbarScrollbarAutoHidden() const { return m_autoHideToolbarScrollbar; }
 
+    // ---- the user's buttons ----
+    // A button of the user's at the end of the tab tool bar the entry
+    // names; the table keeps it and the tool bar's user buttons are
+    // numbered again. False (the table unchanged) for a tool bar the pane
+    // lacks or a name the tool bar knows already.
+    bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry) override;
+    // Takes a user button off the current tab's tool bar and out of the
+    // table; any other name changes nothing.
+    void RemoveUserButton(const std::string& name) override;
+    // Swaps a user button of the current tab's tool bar with the user
+    // button before it (`up`) or after it; false when the neighbour is a
+    // fixed button or there is none.
+    bool MoveUserButton(const std::string& name, bool up);
+    // The tool bar's user buttons get the ids 6666, 6665, ... in the order
+    // they show.
+    void RenumberUserButtons(CZQ_ToolBar* toolBar);
+    // The user buttons of the tool bar in the order they show.
+    std::vector<std::string> UserButtonOrder(CZQ_ToolBar* toolBar) const;
+
     // ---- the folder and page buttons ----
     // The buttons of every tab: content folders, drives, the database and
     // the album, the effect sub-pages and decorations, the content groups
@@ -298,6 +317,11 @@ private:
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
     bool IsOtherColumn(const std::string& name, const std::string& other) const;
+    // Links go onto the current tab's tool bar while it shows the browse controls.
+    CZQ_ToolBar* GetLinkToolBar() override { return AreBrowseControlsShown() ? m_currentToolBar : nullptr; }
+    std::string GetToolBarName(CZQ_ToolBar* toolBar) const override;
+    // The tab tool bar of the name; null for none.
+    CZQ_ToolBar* FindTabToolBarNamed(const std::string& name) const;
     // The tab tool bar that sent an event; null for any other sender.
     CZQ_ToolBar* TabToolBarOf(const CZQ_Sender& sender) const;
 

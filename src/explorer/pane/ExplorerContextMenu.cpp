@@ -14,8 +14,9 @@ constexpr UINT IDR_FREE_SPACE_MENU = 883;
 constexpr UINT IDR_DATABASE_MENU = 6370;
 
 // Every command of the menus above that the pane has no body for.
-constexpr UINT kCommandsNotCarriedOut[] = {33415, 33391, 36798, 34280};
-constexpr UINT kStatedCommands[] = {33285, 33286, 33288, 33293, 33408, 33621, 33622, 33623, 33421, 34283, 36819, 34996};
+constexpr UINT kCommandsNotCarriedOut[] = {33391, 36798, 34280};
+constexpr UINT kStatedCommands[] = {33285, 33286, 33288, 33293, 33408, 33621, 33622,
+                                    33623, 33421, 33415, 34283, 36819, 34996};
 
 constexpr int kRecentLocationWidth = 40;
 
@@ -56,6 +57,9 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
     (void)SetActiveFileList(list);
     for (UINT command : kStatedCommands)
         ApplyMenuItemState(menu, command, GetMenuItemState(command));
+    // Links go onto a tool bar that shows the browse controls.
+    if (!AreBrowseControlsShown())
+        menu.EnableMenuItem(33415, MF_BYCOMMAND | MF_GRAYED);
     if (active)
         (void)SetActiveFileList(active);
     // A separator left first, last or doubled goes.

@@ -119,13 +119,20 @@ bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
     if (entries.empty())
         return false;
     GetAudioEngineServices().StopPlaying();
+    // The album's files are fetched here first.
+    if (IsAlbumShown() && !IsEntryAvailable(entries.front(), true))
+        return false;
     std::vector<std::string> files;
     std::vector<CZQExplorerFileEntry*> missing;
-    for (CZQExplorerFileEntry* entry : entries)
-        if (IsEntryAvailable(entry, true))
-            files.emplace_back(entry->GetFullPath().GetString());
-        else
+    for (CZQExplorerFileEntry* entry : entries) {
+        if (!IsEntryAvailable(entry, true)) {
             missing.push_back(entry);
+            continue;
+        }
+        std::string path = entry->GetFullPath().GetString();
+        GetEntryFilePath(entry, &path);
+        files.push_back(path);
+    }
     // The files land where the view showed the first one.
     POINT at = dropped->GetPoint();
     m_dragFeedback.End(files.empty() ? nullptr : &at);
@@ -133,6 +140,19 @@ bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
     (void)ReportUnavailableFiles(missing);
     if (files.empty())
         return false;
-    (void)InjectDroppedFiles(files, at.x, at.y);
+    if (MovieUnder(at)) {
+        (void)InjectDroppedFiles(files, at.x, at.y);
+        return true;
+    }
+    // Off the program's windows but on its screen lies the desktop; beyond
+    // the screen the files went to another program while they were dragged.
+    HWND target = ::WindowFromPoint(at);
+    RECT screen{};
+    if (!target && ::GetWindowRect(::GetDesktopWindow(), &screen) && PtInRect(&screen, at))
+        target = ::GetDesktopWindow();
+    POINT client = at;
+    if (target)
+        ::ScreenToClient(target, &client);
+    DropEntriesOnWindow(target, client.x, client.y, files);
     return true;
 }

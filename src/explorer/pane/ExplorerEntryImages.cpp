@@ -430,6 +430,10 @@ void CExplorerConfigEasy::StopThumbnailPass()
 
 void CExplorerConfigEasy::OnTimerElapsed(UINT timerId, double seconds)
 {
+    if (m_albumReturnTimerId != -1 && timerId == static_cast<UINT>(m_albumReturnTimerId)) {
+        ReturnFromAlbum();
+        return;
+    }
     if (m_thumbTimerId == -1 || timerId != static_cast<UINT>(m_thumbTimerId) || !m_thumbLoading) {
         CZQExplorerConfig::OnTimerElapsed(timerId, seconds);
         return;

@@ -8,6 +8,7 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "mediadb/Filesys.h"
 #include "core/PathNames.h"
@@ -75,6 +76,7 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
     case 33622: BeginRename(); break;
     case 33623: ShowSelectionProperties(list ? list : active); break;
     case 33421: CreateFolderHere(); break;
+    case 33415: (void)AddLinkButton(std::string(), std::string()); break;
     case 35192:
         if (active)
             active->SelectAll(true);
@@ -92,6 +94,21 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
     const CZQExplorerFileEntry* entry = active ? CZQExplorerZqtlcFileList::GetItemFileEntry(active->GetFocusItem())
                                                : nullptr;
+    if (active && IsAlbumShown()) {
+        const bool file = entry && entry->IsFile();
+        switch (command) {
+        case 33293:
+        case 33408:
+        case 33621:
+        case 33623: return entry ? EnabledWhen(file) : 0;
+        case 33622:
+        case 33421:
+        case 33415:
+        case 34283:
+        case 36819: return EnabledWhen(false);
+        default: break;
+        }
+    }
     switch (command) {
     case 33285:
     case 33286:
@@ -104,6 +121,7 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33421: return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
     case 34283:
     case 36819: return EnabledWhen(false);
+    case 33415: return EnabledWhen(active && PathKindOf(active->GetCurrentPath()) != NoPathKind);
     case 34996: {
         CZQExplorerFileEntry* focused = entry && entry->IsFile() ? const_cast<CZQExplorerFileEntry*>(entry) : nullptr;
         return EnabledWhen(focused && ExplorerPathExists(focused->GetFullPath()));
@@ -115,13 +133,27 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
 void CExplorerConfigEasy::CopySelection()
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    std::vector<CString> paths;
-    if (!active || active->GetSelectedPaths(paths) == 0 || paths.empty())
+    if (!active)
         return;
     std::vector<std::string> files;
-    for (const CString& path : paths)
-        files.emplace_back(path.GetString());
-    PutFilesOnClipboard(files, false);
+    if (IsAlbumShown()) {
+        // The album's files are had where they lie here.
+        for (CZQ_ZQTLCViewItem* item = active->GetFirstSelectedItem(); item; item = active->GetNextSelectedItem(item)) {
+            CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+            if (!entry)
+                return;
+            std::string path = entry->GetFullPath().GetString();
+            GetEntryFilePath(entry, &path);
+            files.push_back(path);
+        }
+    } else {
+        std::vector<CString> paths;
+        active->GetSelectedPaths(paths);
+        for (const CString& path : paths)
+            files.emplace_back(path.GetString());
+    }
+    if (!files.empty())
+        PutFilesOnClipboard(files, false);
 }
 
 void CExplorerConfigEasy::PasteFiles()
@@ -130,6 +162,13 @@ void CExplorerConfigEasy::PasteFiles()
     const std::string target = active ? FileCommandsDiskFolder(active->GetCurrentPath().GetString()) : std::string();
     std::vector<std::string> files;
     bool move = false;
+    if (active && IsAlbumShown()) {
+        if (ReadClipboardFiles(&files, &move) && !files.empty()) {
+            (void)UploadToOnlineAlbum(files);
+            GetExplorerServices().RefreshExplorerViews();
+        }
+        return;
+    }
     if (target.empty() || !ReadClipboardFiles(&files, &move) || files.empty())
         return;
     ExplorerFileOperation operation;
@@ -153,6 +192,11 @@ void CExplorerConfigEasy::PasteFiles()
 void CExplorerConfigEasy::DeleteSelection(bool permanent)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    if (active && IsAlbumShown()) {
+        (void)DeleteOnlineAlbumSelection();
+        GetExplorerServices().RefreshExplorerViews();
+        return;
+    }
     std::vector<CString> paths;
     if (!active || FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty() ||
         active->GetSelectedPaths(paths) == 0)
@@ -225,7 +269,14 @@ void CExplorerConfigEasy::ShowSelectionProperties(CZQExplorerZqtlcFileList* list
     if (!list)
         return;
     // The folder shown stands in for an entry when none is focused.
-    const CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem());
+    CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem());
+    if (IsAlbumShown()) {
+        std::string file = entry && entry->IsFile() ? entry->GetFullPath().GetString() : std::string();
+        GetEntryFilePath(entry, &file);
+        if (!file.empty())
+            ShowItemProperties(file);
+        return;
+    }
     const std::string path = entry ? entry->GetFullPath().GetString()
                                    : FileCommandsDiskFolder(list->GetCurrentPath().GetString());
     if (!path.empty() && PathKindOf(path.c_str()) == NoPathKind)
@@ -235,6 +286,11 @@ void CExplorerConfigEasy::ShowSelectionProperties(CZQExplorerZqtlcFileList* list
 void CExplorerConfigEasy::CreateFolderHere()
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    if (active && IsAlbumShown()) {
+        if (!CreateOnlineAlbumFolder().empty())
+            GetExplorerServices().RefreshExplorerViews();
+        return;
+    }
     const std::string folder = active ? FileCommandsDiskFolder(active->GetCurrentPath().GetString()) : std::string();
     if (!folder.empty())
         (void)CreateNewFolder(folder);

@@ -12,6 +12,7 @@
 
 #include "ArrangementBuilder.h"
 #include "KeptServiceTables.h"
+#include "LoopbackServer.h"
 #include "MediaDbMachine.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
@@ -22,6 +23,7 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/OnlineAlbum.h"
 #include "explorer/library/Scanner.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
@@ -40,6 +42,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButtonGUIBase.h"
@@ -1683,6 +1686,8 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
+    // The drop messages in their order, with their parameters.
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
     // Shown at 700,0 to 900,200, beside the pane.
     bool Open()
     {
@@ -1693,9 +1698,12 @@ struct DropTarget : CWnd {
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == kExplorerDropMessage)
+            messages.emplace_back(message, wParam, lParam);
         if (message != WM_DROPFILES)
             return CWnd::WindowProc(message, wParam, lParam);
         auto drop = reinterpret_cast<HDROP>(wParam);
+        messages.emplace_back(message, 0, 0);
         dropped = DroppedFilePaths(drop);
         DragFinish(drop);
         return 0;
@@ -1871,6 +1879,69 @@ TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuse
     static_cast<CZQExplorerZqtlcFileEntry*>(first)->SetEntry(node);
     EXPECT_FALSE(dropAll());
     EXPECT_TRUE(target.dropped.empty());
+    target.DestroyWindow();
+}
+
+TEST_F(ExplorerPane, AnotherWindowHearsWhatComesBeforeTheFilesAndTheDesktopGetsAShortcut)
+{
+    ASSERT_TRUE(MakePane());
+    std::filesystem::create_directories(folder + "Videos");
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    DropTarget target;
+    ASSERT_TRUE(target.Open());
+    const auto dropAt = [&](const char* name, POINT at) {
+        target.messages.clear();
+        CZQ_ZQTLCViewItem* item = ItemNamed(*list, name);
+        list->SelectAll(false);
+        list->SelectItem(item, true, false);
+        list->SetFocusItem(item);
+        TLCDragInfo record;
+        record.count = 1;
+        CZQ_ZQTLCDropContainer* container = new CZQ_ZQTLCDropContainer(&record, list);
+        container->AddRef();
+        container->SetPoint(at);
+        const bool taken = config.OnDropItems(container);
+        container->Release();
+        PumpWindowMessages();
+        return taken;
+    };
+    ASSERT_TRUE(dropAt("b.png", POINT{800, 100}));
+    using Message = std::tuple<UINT, WPARAM, LPARAM>;
+    EXPECT_EQ(target.messages, (std::vector<Message>{{kExplorerDropMessage, 3, 2}, {WM_DROPFILES, 0, 0}}));
+    EXPECT_EQ(target.dropped, std::vector<std::string>{folder + "b.png"});
+
+    // Where no window of the program lies, the desktop takes a shortcut.
+    const std::string desktop = GetDesktopFolderPath();
+    ASSERT_EQ(desktop, (temp.Path() / "home/Desktop").string());
+    std::filesystem::create_directories(desktop);
+    tev::test::WriteFileText(desktop + "/b.png", "the desktop's own");
+    const POINT bare{650, 500};
+    ASSERT_EQ(WindowFromPoint(bare), nullptr);
+    ASSERT_TRUE(dropAt("b.png", bare));
+    EXPECT_TRUE(target.messages.empty());
+    EXPECT_EQ(tev::test::ReadFileText(desktop + "/b.png"), "the desktop's own") << "never written over";
+    EXPECT_EQ(std::filesystem::read_symlink(desktop + "/b (2).png"), folder + "b.png")
+        << "a file's link bears its name";
+    // A folder's link, and a file's in another drop mode, are link files.
+    config.SetDropMode(1);
+    ASSERT_TRUE(dropAt("b.png", bare));
+    ASSERT_TRUE(dropAt("Videos", bare));
+    ASSERT_TRUE(dropAt("Videos", bare));
+    for (const char* link : {"b.png.desktop", "Videos.desktop", "Videos (2).desktop"}) {
+        const tev::test::CommandResult checked = tev::test::RunCommand({"desktop-file-validate", desktop + "/" + link});
+        EXPECT_EQ(checked.exitCode, 0) << link << ": " << checked.output;
+    }
+    const std::string entry = tev::test::ReadFileText(desktop + "/Videos.desktop");
+    EXPECT_NE(entry.find("Type=Link\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nURL=file://" + folder + "Videos\n"), std::string::npos) << entry;
+    // A user who switched the desktop off is told.
+    tev::test::WriteFileText((temp.Path() / "home/.config/user-dirs.dirs").string(), "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    ASSERT_TRUE(dropAt("Videos", bare));
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to find desktop folder information");
     target.DestroyWindow();
 }
 
@@ -2192,7 +2263,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> freeSpace = looks;
-        freeSpace.insert(freeSpace.end(), {33408, 33421, 0, kFirstRecentLocationCommand});
+        freeSpace.insert(freeSpace.end(), {33408, 33421, 33415, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
         char recent[256] = "";
         menu.GetMenuString(kFirstRecentLocationCommand, recent, sizeof recent, MF_BYCOMMAND);
@@ -2208,7 +2279,8 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, 33623, 0, kFirstRecentLocationCommand});
+        entry.insert(entry.end(),
+                     {33293, 33408, 33621, 33622, 0, 33421, 33415, 0, 33623, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -2242,12 +2314,12 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     list.SetCurrentPath("db::Events\n");
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
-    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
     // So does a location of no kind.
     list.SetCurrentPath(folder.c_str());
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
-    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
@@ -2689,6 +2761,261 @@ TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
     EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)"}))
         << "the motion tab has no tip";
     GetMainFrameServices().SetStatusText = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The pane's album on the album service of the loopback, at the address
+// the settings give.
+class ExplorerAlbum : public ExplorerPane {
+public:
+    void SetUp() override
+    {
+        ExplorerPane::SetUp();
+        SetDownloadDirectory(Downloads().c_str());
+        std::filesystem::create_directories(Downloads());
+        server = std::make_unique<tev::test::LoopbackServer>(
+            std::vector<std::string>{tev::test::PythonInterpreter(),
+                                     tev::test::SourceDir() + "/tests/explorer/library/album_server.py", Log()});
+        ASSERT_GT(server->Port(), 0);
+        ASSERT_TRUE(GetProgramIniAccess());
+        GetProgramIniAccess()->WriteIniText("WEB", "SyncURL", server->Url("").c_str());
+        albumLogins = 0;
+        albumRefusals = 0;
+        GetOnlineServices().AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t*) -> HRESULT {
+            if (albumLogins++ < albumRefusals)
+                return E_FAIL; // the user gives up
+            std::strcpy(login->email, "me@example.org");
+            std::strcpy(login->password, "right");
+            return S_OK;
+        };
+        ASSERT_TRUE(MakePane());
+    }
+    std::string Downloads() const { return (temp.Path() / "downloads/").string(); }
+    std::string Log() const { return (temp.Path() / "service.log").string(); }
+    std::string ServiceLog() const { return tev::test::ReadFileText(Log()); }
+    void SelectOnly(CZQExplorerZqtlcFileList& list, const std::vector<const char*>& names)
+    {
+        list.SelectAll(false);
+        for (const char* name : names) {
+            CZQ_ZQTLCViewItem* item = ItemNamed(list, name);
+            ASSERT_NE(item, nullptr) << name;
+            list.SelectItem(item, true, true);
+        }
+    }
+
+    TestContentFolder content{temp.Path()};
+    KeptServiceTables services;
+    std::unique_ptr<tev::test::LoopbackServer> server;
+    // The times the user was asked for the album's login.
+    static inline int albumLogins = 0;
+    // The first so many times the user gives up.
+    static inline int albumRefusals = 0;
+};
+
+TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    EXPECT_FALSE(config.CloseOnlineAlbum()) << "the album was never asked for";
+    albumRefusals = 2;
+    pane->BrowseTo(folder);
+    const auto backInFolder = [&] {
+        return tev::test::WaitUntil([&] {
+            PumpWindowMessages();
+            return list.GetCurrentPath() == ("fs::" + folder).c_str();
+        });
+    };
+    // The album's button, and a browse there: each asks once.
+    config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
+    EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
+    EXPECT_EQ(albumLogins, 1);
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
+    EXPECT_EQ(albumLogins, 2);
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"}));
+    EXPECT_FALSE(config.IsAlbumShown());
+    EXPECT_EQ(config.GetAlbumElement(nullptr), nullptr);
+
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    EXPECT_EQ(albumLogins, 3);
+    EXPECT_TRUE(config.IsAlbumShown());
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"clip.wmv", "evil.jpg", "holiday.jpg"}));
+    EXPECT_TRUE(config.CloseOnlineAlbum());
+    EXPECT_FALSE(config.IsAlbumShown());
+    EXPECT_TRUE(config.CloseOnlineAlbum()) << "logged out already";
+}
+
+TEST_F(ExplorerAlbum, FilesPastedGoIntoTheSelectedAlbumElseIntoTheAlbumShown)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const std::string picture = folder + "c.jpg";
+    tev::test::WriteFileText(picture, std::string(5000, 'p'));
+    const std::string sha = tev::test::RunCommand({"sha256sum", picture}).output.substr(0, 64);
+    PutFilesOnClipboard({picture}, false);
+    ASSERT_TRUE(config.ConnectAlbum());
+
+    // The top level: a folder selected is no album, and none is shown.
+    pane->BrowseTo("oa::\n");
+    SelectOnly(list, {"Trips"});
+    config.DispatchFileCommand(33408, nullptr);
+    EXPECT_EQ(ServiceLog().find("upload"), std::string::npos) << ServiceLog();
+
+    pane->BrowseTo("oa::\nTrips\n");
+    SelectOnly(list, {"Summer"});
+    config.DispatchFileCommand(33408, nullptr);
+    const std::string upload = "upload 10 c.jpg 1 5000 " + sha;
+    EXPECT_NE(ServiceLog().find(upload), std::string::npos) << ServiceLog();
+
+    // In the album: a picture selected, or none, the album shown takes them.
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    for (const std::vector<const char*>& selected : {std::vector<const char*>{"holiday.jpg"}, {}}) {
+        std::filesystem::remove(Log());
+        SelectOnly(list, selected);
+        config.DispatchFileCommand(33408, nullptr);
+        EXPECT_NE(ServiceLog().find(upload), std::string::npos) << selected.size();
+    }
+    // Renaming and new folders have no place in an album.
+    EXPECT_EQ(config.GetMenuItemState(33622), 1);
+    EXPECT_EQ(config.GetMenuItemState(33421), 1);
+}
+
+TEST_F(ExplorerAlbum, DeletionsAreAskedByNameOrCountAndANewAlbumNeedsAFolderSelected)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ASSERT_TRUE(config.ConnectAlbum());
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    SelectOnly(list, {"clip.wmv"});
+    sink.QueueAnswer(0);
+    config.DispatchFileCommand(33621, nullptr);
+    EXPECT_EQ(ServiceLog().find("delete"), std::string::npos) << "answered No";
+    SelectOnly(list, {"clip.wmv"}); // the list was read again
+    sink.QueueAnswer(1);
+    config.DispatchFileCommand(33621, nullptr);
+    EXPECT_NE(ServiceLog().find("delete 101\n"), std::string::npos) << ServiceLog();
+    SelectOnly(list, {"clip.wmv", "holiday.jpg"});
+    sink.QueueAnswer(0);
+    EXPECT_FALSE(config.DeleteOnlineAlbumSelection());
+    const std::vector<UiEvent> questions = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0].text, "Si vuole davvero concellare il file clip.wmv?");
+    EXPECT_EQ(questions[2].text, "Vuoi davvero eliminare i file 2 selezionati?");
+
+    // A new album goes into the selected folder alone.
+    pane->BrowseTo("oa::\n");
+    list.SelectAll(false);
+    EXPECT_EQ(config.CreateOnlineAlbumFolder(), "");
+    SelectOnly(list, {"Trips"});
+    config.DispatchFileCommand(33421, nullptr);
+    EXPECT_NE(ServiceLog().find("album 1 Nuova cartella 1,2,3\n"), std::string::npos) << ServiceLog();
+    EXPECT_EQ(ServiceLog().find("folder "), std::string::npos) << ServiceLog();
+}
+
+TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ASSERT_TRUE(config.ConnectAlbum());
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    CZQExplorerFileEntry* holiday = CZQExplorerZqtlcFileList::GetItemFileEntry(ItemNamed(list, "holiday.jpg"));
+    ASSERT_NE(holiday, nullptr);
+    std::string path = "unchanged";
+    config.GetEntryFilePath(holiday, &path);
+    EXPECT_EQ(path.rfind(Downloads(), 0), 0u) << path;
+    EXPECT_EQ(tev::test::ReadFileText(path), "holiday picture bytes");
+    // Out of the album the entry's path stays as it is.
+    pane->BrowseTo(folder);
+    path = "unchanged";
+    config.GetEntryFilePath(holiday, &path);
+    EXPECT_EQ(path, "unchanged");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemovedAndKept)
+{
+    for (const char* name : {"Holiday", "Garden", "Party"})
+        std::filesystem::create_directories(folder + name);
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CZQ_ToolBar* toolBar = config.GetCurrentToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const auto buttons = config.GetButtons();
+    EXPECT_FALSE(config.AddUserButton("IDC_USER_BUTTON_00007", {"Lost", "fs::/", "IDC_TOOLBAR_NONE", -1}));
+    EXPECT_EQ(config.GetButtons(), buttons) << "no tool bar of that name";
+    list.SetCurrentPath("");
+    EXPECT_FALSE(config.AddLinkButton("", "")) << "no folder shown";
+    EXPECT_EQ(config.GetButtons(), buttons);
+
+    // "Cartella come link" over each folder, the last chosen in its parent.
+    for (const char* name : {"Holiday", "Garden"}) {
+        pane->BrowseTo(folder + name);
+        config.DispatchFileCommand(33415, nullptr);
+    }
+    pane->BrowseTo(folder);
+    list.SelectItem(ItemNamed(list, "Party"), true, false);
+    config.DispatchFileCommand(33415, nullptr);
+    const auto ids = [&] {
+        std::vector<std::tuple<std::string, std::string, int>> shown;
+        for (const std::string& name : config.UserButtonOrder(toolBar)) {
+            const ExplorerUserButtonEntry& entry = config.GetButtons().at(name);
+            shown.emplace_back(name, entry.caption, entry.id);
+        }
+        return shown;
+    };
+    using Row = std::tuple<std::string, std::string, int>;
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6665},
+                                       {"IDC_USER_BUTTON_00002", "Party", 6664}}));
+    EXPECT_EQ(config.GetButtons().at("IDC_USER_BUTTON_00002").location, "fs::" + folder + "Party/");
+    EXPECT_TRUE(config.MoveUserButton("IDC_USER_BUTTON_00002", true));
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00002", "Party", 6665},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6664}}));
+    EXPECT_FALSE(config.MoveUserButton("IDC_USER_BUTTON_00000", true)) << "a fixed button comes before";
+    EXPECT_FALSE(config.MoveUserButton("IDC_USER_BUTTON_00001", false)) << "the last";
+
+    // A button opens its folder.
+    config.OnToolbarButtonPressed("IDC_USER_BUTTON_00002", 0, 0);
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "Party/").c_str());
+
+    config.RemoveUserButton("IDC_BUTTON_MYOWN");
+    EXPECT_NE(toolBar->FindControlByName("IDC_BUTTON_MYOWN"), nullptr) << "no user button";
+    // Taken off where the user had scrolled the tool bar, which stays there.
+    config.zqtbScrollBarButtonPressed(CZQ_Sender(toolBar, 0), false);
+    const int scrolled = config.GetToolBarScrollPos();
+    ASSERT_GT(scrolled, 0);
+    config.RemoveUserButton("IDC_USER_BUTTON_00002");
+    EXPECT_EQ(toolBar->FindControlByName("IDC_USER_BUTTON_00002"), nullptr);
+    EXPECT_EQ(config.GetToolBarScrollPos(), scrolled);
+    EXPECT_EQ(toolBar->GetScrollOffset(false), -scrolled);
+    SCROLLINFO scroll{};
+    ASSERT_TRUE(toolBar->GetScrollBar()->GetScrollInfo(&scroll, SIF_POS));
+    EXPECT_EQ(scroll.nPos, scrolled);
+    EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
+                                       {"IDC_USER_BUTTON_00001", "Garden", 6665}}));
+    // The next link takes the free name.
+    config.DispatchFileCommand(33415, nullptr);
+    EXPECT_EQ(std::get<0>(ids().back()), "IDC_USER_BUTTON_00002");
+
+    // Kept through the record into the next pane.
+    DestroyWindow(pane->m_hWnd);
+    pane = nullptr;
+    // The next start's pane takes the record wherever its count of panes stands.
+    const ExplorerViewState kept = *std::ranges::find_if(
+        ExplorerViewStates(), [](const ExplorerViewState& record) { return !record.userButtons.empty(); });
+    ExplorerViewStates().fill(kept);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().UserButtonOrder(pane->GetConfig().GetCurrentToolBar()),
+              (std::vector<std::string>{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00098"}));
+    EXPECT_EQ(pane->GetConfig().GetButtons().at("IDC_USER_BUTTON_00098").caption, "Party") << "last, as it was";
 }
 
 } // namespace
