@@ -25,10 +25,13 @@
 #include "import/WaveProjects.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "core/File.h"
+#include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
+#include "model/ObjectNumbers.h"
 #include "shell/WorkFolders.h"
 #include "video/ObjectGeometry.h"
 
@@ -567,7 +570,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     ArrangementBuilder built(1);
     ProjektInfo* menu = built.vip;
-    built.Add(0, 0, 8 * menu->pi_Periods)->ple_VideoFXFlags[0] = 0;
+    PlayListEntry* shown = built.Add(0, 0, 8 * menu->pi_Periods);
+    shown->ple_VideoFXFlags[0] = 0;
+    SetProjectNamed(shown->ple_PI, 1);
     TMenuCommon common{};
     common.cbSize = sizeof common;
     common.aspect = 4.0f / 3.0f;
@@ -584,7 +589,18 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     const std::string file = temp / "menu.mpg";
     TContentFormat format{};
     format.cbSize = sizeof format;
+    // The installation's menu project path keeps a copy of the project the
+    // encode took, beside a file of that name already there.
+    InstallProjectFileServices();
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    const fs::path kept = temp.Path() / "kept.mvm";
+    std::ofstream(kept) << "earlier";
+    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "DebugMenuVipPath", kept.c_str()));
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
+    SetProgramIniAccess(nullptr);
+    EXPECT_EQ(tev::test::ReadFileText(kept), "earlier");
+    EXPECT_EQ(tev::test::ReadFileText(temp.Path() / "kept_001.mvm").substr(0, 4), "RIFF");
     EXPECT_EQ(DiscExporterStatus(), before);
     EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
     EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
