@@ -4,6 +4,7 @@
 #include "DiscExporterStatus.h"
 #include "ExportFixture.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/MediaClips.h"
 #include "tests/support/TestSupport.h"
 
 #include "disc/DiscBurnerUI.h"
@@ -26,12 +27,14 @@
 #include "projectfiles/ProjectFileServices.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
-#include "core/SpecialFolders.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/TrackOperations.h"
+#include "projectfiles/ProjectLoader.h"
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
-#include "model/ObjectNumbers.h"
 #include "shell/WorkFolders.h"
 #include "video/ObjectGeometry.h"
 
@@ -560,6 +563,56 @@ TEST_F(DiscMenuBurn, TheUsersPictureAndMusicMakeTheMenu)
     EXPECT_GT(std::min({pixels[2][0], pixels[2][1], pixels[2][2]}), 180);
 }
 
+// With the installation's menu project path set, the menu the module built
+// from the movie's own file is saved there as a project (beside a file of
+// that name, numbered) that loads back with the movie's clip in it.
+TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays)
+{
+    if (!ToolsFound())
+        GTEST_SKIP() << "the disc tools author and read the disc";
+    const std::string clip = temp / "Vacanze.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, 10));
+    using SetMenuTemplateFn = int (*)(uint32_t, const char*);
+    const auto choose = DiscMakerEntry<SetMenuTemplateFn>("SetDiscMenuTemplate");
+    ASSERT_TRUE(choose);
+    const std::string templ = tev::test::BinaryDir() + "/content/_Content/DiscMenus/Classico.mvm";
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    struct IniBack {
+        ~IniBack() { SetProgramIniAccess(nullptr); }
+    } iniBack;
+    const fs::path kept = temp.Path() / "menus/Menu.mvm";
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "earlier";
+    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "DebugMenuVipPath", kept.c_str()));
+    BurntMenu burnt;
+    Burn(
+        [&](uint32_t disc) {
+            // The movie plays the clip in place of the built object.
+            SampleInfo* track = movie->Track(0);
+            RemovePlayListEntry(track, FirstEntry<PlayListEntry>(&track->si_PlayListEntryList));
+            ASSERT_NE(AddFileToArrangement(clip.c_str(), clip.c_str(), 0, 0, movie->vip, INSERT_OPTION_UPDATE_END, 1,
+                                           0, 0, -1),
+                      nullptr);
+            ASSERT_EQ(choose(disc, templ.c_str()), 0);
+        },
+        &burnt);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(tev::test::ReadFileText(kept), "earlier");
+    const fs::path saved = kept.parent_path() / "Menu_001.mvm";
+    ASSERT_TRUE(fs::exists(saved));
+    const ProgramReaders readers;
+    ProjektInfo* loaded = LoadProject(saved.c_str(), 1, nullptr, 0, 0, 0, 120.0f, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    bool holdsClip = false;
+    for (SampleInfo* track : TracksOf(loaded))
+        for (PlayListEntry* o : ObjectsOf(track))
+            holdsClip = holdsClip || (o->ple_PI && std::string(o->ple_PI->pi_FileName) == "Vacanze.avi");
+    EXPECT_TRUE(holdsClip) << "the movie's excerpt in the menu's window";
+    DeleteProjekt(loaded);
+}
+
 // A menu encoded on its own: MPEG-2 of the disc's frame as long as the
 // menu within a frame, the estimate within a tenth of the file; the
 // exporter's settings as before afterwards.
@@ -570,9 +623,7 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     ArrangementBuilder built(1);
     ProjektInfo* menu = built.vip;
-    PlayListEntry* shown = built.Add(0, 0, 8 * menu->pi_Periods);
-    shown->ple_VideoFXFlags[0] = 0;
-    SetProjectNamed(shown->ple_PI, 1);
+    built.Add(0, 0, 8 * menu->pi_Periods)->ple_VideoFXFlags[0] = 0;
     TMenuCommon common{};
     common.cbSize = sizeof common;
     common.aspect = 4.0f / 3.0f;
@@ -589,18 +640,7 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     const std::string file = temp / "menu.mpg";
     TContentFormat format{};
     format.cbSize = sizeof format;
-    // The installation's menu project path keeps a copy of the project the
-    // encode took, beside a file of that name already there.
-    InstallProjectFileServices();
-    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
-    SetProgramIniAccess(&ini);
-    const fs::path kept = temp.Path() / "kept.mvm";
-    std::ofstream(kept) << "earlier";
-    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "DebugMenuVipPath", kept.c_str()));
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
-    SetProgramIniAccess(nullptr);
-    EXPECT_EQ(tev::test::ReadFileText(kept), "earlier");
-    EXPECT_EQ(tev::test::ReadFileText(temp.Path() / "kept_001.mvm").substr(0, 4), "RIFF");
     EXPECT_EQ(DiscExporterStatus(), before);
     EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
     EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
