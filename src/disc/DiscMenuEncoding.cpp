@@ -145,6 +145,18 @@ private:
 
 } // namespace
 
+void ResetAutomaticAspect(IZQExportSettings* settings, const char* caller)
+{
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    if (settings->DoWithSettings(&value, kReadOptions) != S_OK || !(value.sv_OptionMask & kAutomaticAspect))
+        return;
+    value.sv_OptionMask = kAutomaticAspect;
+    value.sv_Options = 0;
+    if (settings->DoWithSettings(&value, kWriteOptions) != S_OK)
+        LogPrintf(DiscMakerLogLevel(), "%s: pSettings->DoWithSettings: reset AutoAspectRatio failed!", caller);
+}
+
 double MenuAspectOf(double aspect)
 {
     const double wide = 16.0 / 9.0, standard = 4.0 / 3.0;
@@ -162,15 +174,7 @@ HRESULT ConfigureExportForDvdMenu(IZQVideoExport* exporter, const TContentFormat
         status.Require();
         SettingValue value{};
         value.sv_Size = sizeof value;
-        if (settings->DoWithSettings(&value, kReadOptions) == S_OK && (value.sv_OptionMask & kAutomaticAspect)) {
-            value.sv_OptionMask = kAutomaticAspect;
-            value.sv_Options = 0;
-            if (settings->DoWithSettings(&value, kWriteOptions) != S_OK)
-                LogPrintf(DiscMakerLogLevel(), "%s: pSettings->DoWithSettings: reset AutoAspectRatio failed!",
-                          kConfigureName);
-        }
-        value = SettingValue{};
-        value.sv_Size = sizeof value;
+        ResetAutomaticAspect(settings.get(), kConfigureName);
         RequireThat(settings->DoWithSettings(&value, SETTING_VIDEO_STANDARD | SETTING_OP_GET) == S_OK, E_FAIL);
         MenuFrame(format, value.sv_VideoStandard, &value);
         value.sv_AspectRatio = MenuAspectOf(aspect);

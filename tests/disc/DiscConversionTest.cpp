@@ -795,6 +795,56 @@ TEST_F(DiscConversionTest, ADestinationLongerThanTheJobsFieldIsRefused)
         EXPECT_NE(entry.path().filename().string().rfind("mmmm", 0), 0u) << entry.path();
 }
 
+// A file the module puts on the disc by itself (no movie of the user's)
+// converts through a project of its own: the file's length, the standard
+// aspect nearest its picture, the written file listed back, the exporter
+// as it was; requests it cannot take answer 1.
+TEST_F(DiscConversionTest, AFileOnItsOwnConvertsAtTheStandardAspectNearestItsPicture)
+{
+    const ProgramReaders readers;
+    ASSERT_TRUE(readers.created);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string clip = temp / "Intro.avi";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=640x352:rate=25:duration=3", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "mpeg4", "-q:v", "3",
+                                     "-c:a", "pcm_s16le", clip})
+                  .exitCode,
+              0);
+    const std::vector<uint8_t> before = DiscExporterStatus();
+    const size_t moviesBefore = SampleBase->sb_PLProjektCount;
+    const std::string file = temp / "intro.mpg";
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    info.destination = clip.c_str();
+    info.splitPoint = -1;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBConvertVideofile(file.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(ListedFiles(info), std::vector<std::string>{file});
+    EXPECT_EQ(info.destination, clip.c_str()) << "the module's record keeps its own fields";
+    const auto probed = Probe(file);
+    EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
+    EXPECT_NEAR(AspectValue(probed.at("v.display_aspect_ratio")), 16.0 / 9.0, 0.01);
+    const auto duration = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::stod(duration.output), 3.0, 0.5);
+    EXPECT_EQ(DiscExporterStatus(), before);
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, moviesBefore) << "the file's project goes with the request";
+
+    TConvertInfo old = info;
+    old.cbSize = sizeof old - 8;
+    TConvertInfo missing = info;
+    const std::string gone = temp / "missing.avi";
+    missing.destination = gone.c_str();
+    for (TConvertInfo* refused : {&old, &missing, static_cast<TConvertInfo*>(nullptr)})
+        EXPECT_EQ(CBConvertVideofile((temp / "refused.mpg").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, refused, &format,
+                                     &GoOn, nullptr, nullptr),
+                  1);
+    EXPECT_FALSE(fs::exists(temp / "refused.mpg"));
+    EXPECT_EQ(DiscExporterStatus(), before);
+}
+
 // The module asks an estimate of every movie while it sizes the disc; the
 // estimate of a movie whose encoder cannot make it smaller than its rate is
 // within a tenth of what the encoding writes.
