@@ -417,9 +417,6 @@ extern "C" int CBConvertVideofile(const char* destination, int conversionType, u
         const ModuleFileProject made = CreateModuleFileProject("DVDIntro", info->destination, kFileProjectLength, false);
         project = made.project;
         IZQVideoExport* exporter = CurrentDisc().exporter;
-        HeldInterface<IZQStatus> status(exporter, IID_IZQStatus);
-        RequireThat(bool(status), E_POINTER);
-        RequireThat(HeldInterface<IZQExportSettings>(exporter, IID_IZQExportSettings).get(), E_FAIL);
         if (const HRESULT stored = backup.Store(exporter, static_cast<uint32_t>(GetEncoderProfileForDiscType(
                                                               CurrentDisc().type)));
             FAILED(stored))

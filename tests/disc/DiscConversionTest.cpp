@@ -564,8 +564,9 @@ TEST_F(DiscMenuBurn, TheUsersPictureAndMusicMakeTheMenu)
 }
 
 // With the installation's menu project path set, the menu the module built
-// from the movie's own file is saved there as a project (beside a file of
-// that name, numbered) that loads back with the movie's clip in it.
+// from the movie's own file is saved there as a project (beside the files
+// of that name, under the next free number) that loads back with the
+// movie's clip in it.
 TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays)
 {
     if (!ToolsFound())
@@ -583,7 +584,9 @@ TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays
     } iniBack;
     const fs::path kept = temp.Path() / "menus/Menu.mvm";
     fs::create_directories(kept.parent_path());
-    std::ofstream(kept) << "earlier";
+    // The first numbered name is taken too: the next free one is used.
+    for (const fs::path& taken : {kept, kept.parent_path() / "Menu_001.mvm"})
+        std::ofstream(taken) << "earlier";
     ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "DebugMenuVipPath", kept.c_str()));
     BurntMenu burnt;
     Burn(
@@ -600,7 +603,8 @@ TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays
     if (HasFatalFailure())
         return;
     EXPECT_EQ(tev::test::ReadFileText(kept), "earlier");
-    const fs::path saved = kept.parent_path() / "Menu_001.mvm";
+    EXPECT_EQ(tev::test::ReadFileText(kept.parent_path() / "Menu_001.mvm"), "earlier");
+    const fs::path saved = kept.parent_path() / "Menu_002.mvm";
     ASSERT_TRUE(fs::exists(saved));
     const ProgramReaders readers;
     ProjektInfo* loaded = LoadProject(saved.c_str(), 1, nullptr, 0, 0, 0, 120.0f, nullptr);
@@ -837,7 +841,9 @@ TEST_F(DiscConversionTest, AFileOnItsOwnConvertsAtTheStandardAspectNearestItsPic
     TConvertInfo missing = info;
     const std::string gone = temp / "missing.avi";
     missing.destination = gone.c_str();
-    for (TConvertInfo* refused : {&old, &missing, static_cast<TConvertInfo*>(nullptr)})
+    TConvertInfo unnamed = info;
+    unnamed.destination = nullptr;
+    for (TConvertInfo* refused : {&old, &missing, &unnamed, static_cast<TConvertInfo*>(nullptr)})
         EXPECT_EQ(CBConvertVideofile((temp / "refused.mpg").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, refused, &format,
                                      &GoOn, nullptr, nullptr),
                   1);

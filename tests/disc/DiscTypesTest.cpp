@@ -6,6 +6,7 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "disc/DiscConversion.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerModule.h"
@@ -312,7 +313,7 @@ namespace {
 
 // Showing the edit tab hands the module the skin folder of the design the
 // program shows: the selected skin's, the simple interface's own, or the
-// plain folder of skins.
+// plain folder of skins; the extended tab marks the disc's conversions.
 TEST_F(DiscTypesTest, TheEditTabTellsTheModuleTheSkinOfTheDesignShown)
 {
     Start();
@@ -337,10 +338,13 @@ TEST_F(DiscTypesTest, TheEditTabTellsTheModuleTheSkinOfTheDesignShown)
         std::ofstream(log, std::ios::trunc).close();
         SetSelectedSkinNumber(c.skin);
         s_simple = c.simple;
+        // The extended edit tab runs while the disc's conversions carry
+        // its flag; the plain one takes it away.
         if (c.mode == 0)
             (void)SetDiscMakerEditMode(0);
         else
             (void)ShowDiscMakerEditTab(1, 0, 0);
+        EXPECT_EQ(BaseExportFlags().low & 0x40, c.mode == 0 ? 0u : 0x40u);
         const std::vector<std::string> calls = Calls("SetSkin");
         ASSERT_EQ(calls.size(), 1u);
         const std::string& call = calls[0];
