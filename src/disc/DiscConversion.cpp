@@ -414,11 +414,12 @@ extern "C" int CBConvertVideofile(const char* destination, int conversionType, u
         CloseMarkedVIPs();
         CloseUnusedWaveProjekte();
         RequireThat(info->destination && *info->destination, E_FAIL);
-        const ModuleFileProject made = CreateModuleFileProject("DVDIntro", info->destination, kFileProjectLength, false);
+        const ModuleFileProject made = CreateModuleFileProject("DVDIntro", info->destination, kFileProjectLength,
+                                                               false);
         project = made.project;
         IZQVideoExport* exporter = CurrentDisc().exporter;
-        if (const HRESULT stored = backup.Store(exporter, static_cast<uint32_t>(GetEncoderProfileForDiscType(
-                                                              CurrentDisc().type)));
+        if (const HRESULT stored = backup.Store(
+                exporter, static_cast<uint32_t>(GetEncoderProfileForDiscType(CurrentDisc().type)));
             FAILED(stored))
             THROW_INFO_EXCEPTION(stored);
         project->pi_AspectRatio = MenuAspectOf(made.object->ple_PI->pi_AspectRatio);

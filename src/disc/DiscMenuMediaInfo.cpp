@@ -98,8 +98,7 @@ std::unique_ptr<BackgroundMedia> CreateBackgroundMedia(int kind, const std::stri
     background->rate = made.project->pi_Periods;
     background->project = made.project;
     background->object = made.object;
-    background->seconds = static_cast<double>(made.object->ple_EndZeit - made.object->ple_StartZeit) /
-                          background->rate;
+    background->seconds = static_cast<double>(made.object->ple_EndZeit - made.object->ple_StartZeit) / background->rate;
     return background;
 }
 

@@ -594,8 +594,8 @@ TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays
             // The movie plays the clip in place of the built object.
             SampleInfo* track = movie->Track(0);
             RemovePlayListEntry(track, FirstEntry<PlayListEntry>(&track->si_PlayListEntryList));
-            ASSERT_NE(AddFileToArrangement(clip.c_str(), clip.c_str(), 0, 0, movie->vip, INSERT_OPTION_UPDATE_END, 1,
-                                           0, 0, -1),
+            ASSERT_NE(AddFileToArrangement(clip.c_str(), clip.c_str(), 0, 0, movie->vip, INSERT_OPTION_UPDATE_END, 1, 0,
+                                           0, -1),
                       nullptr);
             ASSERT_EQ(choose(disc, templ.c_str()), 0);
         },
@@ -844,8 +844,8 @@ TEST_F(DiscConversionTest, AFileOnItsOwnConvertsAtTheStandardAspectNearestItsPic
     TConvertInfo unnamed = info;
     unnamed.destination = nullptr;
     for (TConvertInfo* refused : {&old, &missing, &unnamed, static_cast<TConvertInfo*>(nullptr)})
-        EXPECT_EQ(CBConvertVideofile((temp / "refused.mpg").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, refused, &format,
-                                     &GoOn, nullptr, nullptr),
+        EXPECT_EQ(CBConvertVideofile((temp / "refused.mpg").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, refused, &format, &GoOn,
+                                     nullptr, nullptr),
                   1);
     EXPECT_FALSE(fs::exists(temp / "refused.mpg"));
     EXPECT_EQ(DiscExporterStatus(), before);

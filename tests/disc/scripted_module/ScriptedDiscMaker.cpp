@@ -134,7 +134,8 @@ SCRIPTED_ENTRY int SetTempDir(const char* folder) { return static_cast<int>(Call
 
 SCRIPTED_ENTRY int SetSkin(int mode, const char* folder, const char* suffix)
 {
-    return static_cast<int>(Called("SetSkin", std::to_string(mode) + " " + Text(folder) + " [" + Text(suffix) + "]", 0));
+    return static_cast<int>(
+        Called("SetSkin", std::to_string(mode) + " " + Text(folder) + " [" + Text(suffix) + "]", 0));
 }
 
 SCRIPTED_ENTRY int GetWorkState() { return static_cast<int>(Called("GetWorkState", "", 0)); }
