@@ -644,7 +644,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     const std::string file = temp / "menu.mpg";
     TContentFormat format{};
     format.cbSize = sizeof format;
+    const std::string name = menu->pi_FileName;
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
+    EXPECT_EQ(menu->pi_FileName, name) << "no menu project path: the menu keeps its name";
     EXPECT_EQ(DiscExporterStatus(), before);
     EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
     EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
