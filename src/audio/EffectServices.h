@@ -89,6 +89,11 @@ struct EffectServices : ServiceTableBase {
     // Empty: No master tempo effect is active, so the unit ends normally.
     SERVICE(GetMasterTempoState, int(ProjektInfo* project), 0);
 
+    // The master's tempo factor back at 1 (its pitch kept), once the movie's
+    // own tempo has taken its place.
+    // Empty: No master tempo effect, so there is no factor to reset.
+    SERVICE(ResetMasterTempoFactor, void(ProjektInfo* project));
+
     // The object's source chain holds a switched-on short-to-float converter.
     // Empty: No effects framework, so no converter is switched on.
     SERVICE(ObjectConverterOn, bool(PlayListEntry* object), false);

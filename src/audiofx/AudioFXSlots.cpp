@@ -850,6 +850,9 @@ void InstallAudioEffectServices()
         return GetMasterTSPSResParams(project, &tempo, nullptr, TSPS_RES_FLAG_TOTAL_FACTORS) ? tempo : 1.0;
     };
     mix.GetMasterTempoState = [](ProjektInfo* project) { return static_cast<int>(GetMasterTempoState(project, 0)); };
+    mix.ResetMasterTempoFactor = [](ProjektInfo* project) {
+        (void)SetMasterTempoPitch(project, 1.0, 0.0, TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_KEEP_PITCH);
+    };
     // A new object stretches by 1.0 in mode 0 at quality 512.
     mix.InitObjectEffectDefaults = [](PlayListEntry* object) {
         object->ple_Tsps.ts_TempoFactor = 1.0f;
@@ -923,6 +926,7 @@ void RemoveAudioEffectServices()
     mix.StopProjectChains = nullptr;
     mix.GetMasterTempoFactor = nullptr;
     mix.GetMasterTempoState = nullptr;
+    mix.ResetMasterTempoFactor = nullptr;
     mix.StartAudioEffectsForPlayback = nullptr;
     mix.StopAudioEffectsForPlayback = nullptr;
     mix.InitObjectEffectDefaults = nullptr;

@@ -5,6 +5,8 @@
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscTypes.h"
 
 #include "core/InfoException.h"
@@ -14,6 +16,8 @@
 #include "export/ExportHelpers.h"
 #include "export/ExportParams.h"
 #include "export/ExportUtilities.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,9 @@ namespace {
 
 constexpr uint32_t kParamAudioCodec = 17, kParamConstantRate = 23, kParamSplitPoint = 26;
 constexpr uint64_t kLargestDiscFile = 1'073'739'776; // 1 GiB less 2048
+constexpr const char* kConvertFileName = "CDiscMaker::CBConvertVideofile";
+// The length of the project a file is converted through: 30 s at 44.1 kHz.
+constexpr int32_t kFileProjectLength = 1'323'000;
 
 uint32_t ReadWordParameter(IZQParameter* parameters, uint32_t id, const char* missing)
 {
@@ -372,4 +379,72 @@ extern "C" int CBConvertMovieBuf(void* project, int conversionType, TConvertInfo
                            : 1;
     info->estimatedSize = full.estimatedSize;
     return result;
+}
+
+namespace {
+
+// The exporter's own aspect choice switched off, and the aspect set; a
+// failure is only logged, the conversion goes on with what the exporter has.
+void SetConversionAspect(IZQVideoExport* exporter, double aspect)
+{
+    HeldInterface<IZQExportSettings> settings(exporter, IID_IZQExportSettings);
+    settings.Require();
+    ResetAutomaticAspect(settings.get(), kConvertFileName);
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    value.sv_AspectRatio = aspect;
+    value.sv_Code = SETTING_ASPECT;
+    if (settings->DoWithSettings(&value, SETTING_ASPECT | SETTING_OP_SET) != S_OK)
+        LogPrintf(DiscMakerLogLevel(), "%s: pSettings->DoWithSettings: set AspectRatio failed!", kConvertFileName);
+}
+
+} // namespace
+
+extern "C" int CBConvertVideofile(const char* destination, int conversionType, uint32_t w0, uint32_t w1, uint32_t w2,
+                                  uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, TConvertInfo* info,
+                                  TContentFormat* format, ModuleProgressFn progress, void* user, ModuleTextFn text)
+{
+    ProjektInfo* project = nullptr;
+    CExporterSettingsBackup backup;
+    HRESULT result = S_OK;
+    try {
+        RequireThat(info, E_FAIL);
+        RequireThat(info->cbSize >= sizeof(TConvertInfo), E_FAIL,
+                    "Old RarAzuvi.dll (sizeof(TConvertInfo) > pConvertInfo->cbSize!)");
+        CloseMarkedVIPs();
+        CloseUnusedWaveProjekte();
+        RequireThat(info->destination && *info->destination, E_FAIL);
+        const ModuleFileProject made = CreateModuleFileProject("DVDIntro", info->destination, kFileProjectLength,
+                                                               false);
+        project = made.project;
+        IZQVideoExport* exporter = CurrentDisc().exporter;
+        if (const HRESULT stored = backup.Store(
+                exporter, static_cast<uint32_t>(GetEncoderProfileForDiscType(CurrentDisc().type)));
+            FAILED(stored))
+            THROW_INFO_EXCEPTION(stored);
+        project->pi_AspectRatio = MenuAspectOf(made.object->ple_PI->pi_AspectRatio);
+        SetConversionAspect(exporter, project->pi_AspectRatio);
+        // The movie's request, with the destination the module named as the
+        // file to write and an empty second name.
+        TConvertInfo movie = *info;
+        movie.cbSize = sizeof movie;
+        const std::string target = destination ? destination : "";
+        char secondName[260] = "";
+        movie.destination = target.c_str();
+        movie.secondName = secondName;
+        RequireThat(CBConvertMovie(project, conversionType, w0, w1, w2, w3, w4, w5, w6, w7, &movie, format, progress,
+                                   user, text) == 0,
+                    E_FAIL, "CDiscMaker::CBConvertMovie failed");
+        info->sizeValid = movie.sizeValid;
+        info->estimatedSize = movie.estimatedSize;
+        std::memcpy(info->fileList, movie.fileList, sizeof info->fileList);
+    } catch (const CInfoException& e) {
+        LogPrintf(DiscMakerLogLevel(), "%s%s failed", kDiskMakerPrefix, kConvertFileName);
+        e.Trace(DiscMakerLogLevel());
+        result = e.GetResult();
+    }
+    if (project)
+        DeleteProjekt(project);
+    const HRESULT restored = backup.Restore(CurrentDisc().exporter, true);
+    return MapModuleResult(FAILED(result) ? result : FAILED(restored) ? restored : S_OK);
 }

@@ -35,6 +35,11 @@ extern "C" {
 int CBConvertMovie(void* project, int conversionType, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
                    uint32_t w5, uint32_t w6, uint32_t w7, TConvertInfo* info, TContentFormat* format,
                    ModuleProgressFn progress, void* user, ModuleTextFn text);
+// A file on its own converted as a movie: the source file is the
+// record's destination field, the file written is `destination`.
+int CBConvertVideofile(const char* destination, int conversionType, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
+                       uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, TConvertInfo* info, TContentFormat* format,
+                       ModuleProgressFn progress, void* user, ModuleTextFn text);
 int CBConvertMovieBuf(void* project, int conversionType, TConvertInfoBuf* info, TContentFormat* format,
                       const TProgressParms* progress, ModuleSinkFn sink, void* sinkValue);
 }

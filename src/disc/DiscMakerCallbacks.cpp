@@ -136,6 +136,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordGetPictureInfo) = AsCallback(&CBGetPictureInfo);
     table.Word(kWordGetPictureBits) = AsCallback(&CBGetPictureBits);
     table.Word(kWordBackupDiscProject) = AsCallback(&CBBackupDiscProject);
+    table.Word(kWordConvertVideofile) = AsCallback(&CBConvertVideofile);
     table.Word(kWordLoadEncoderSettingsFile) = AsCallback(&CBLoadEncoderSettingsFile);
     table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
     table.Word(kWordBurnProjects) = AsCallback(&CBBurnProjects);

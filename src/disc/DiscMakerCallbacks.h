@@ -36,6 +36,7 @@ constexpr int kWordGetVideoFrame = 23;
 constexpr int kWordSplitMovieForDiscs = 24;
 constexpr int kWordGetAudiofileInfo = 25;
 constexpr int kWordBackupDiscProject = 26;
+constexpr int kWordConvertVideofile = 27;
 constexpr int kWordLoadEncoderSettingsFile = 34;
 constexpr int kWordDiscTypeChanged = 35;
 constexpr int kWordBurnProjects = 37;

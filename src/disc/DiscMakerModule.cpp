@@ -16,6 +16,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/ProjectNaming.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "export/ExportUtilities.h"
 #include "listeners/DiscServices.h"
 #include "model/ObjectNumbers.h"
@@ -279,6 +280,29 @@ bool SetDiscMakerTempDir(const char* folder)
 {
     const auto set = DiscMakerEntry<SetTempDirFn>("SetTempDir");
     return folder && set && set(folder) == 0;
+}
+
+bool ApplyDiscMakerSkin(int mode, bool simpleInterface)
+{
+    const auto set = DiscMakerEntry<SetSkinFn>("SetSkin");
+    if (!set)
+        return false;
+    char skins[MAX_PATH] = "";
+    (void)GetProgramFolderPath(skins, "Skins", nullptr, false);
+    std::string folder = skins;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::string suffix;
+    const char* design = simpleInterface ? "Default_easy" : "Default";
+    if (const int skin = GetSelectedSkinNumber(); skin > 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "_Skin%02d", skin);
+        suffix = number;
+        folder += design + suffix + "/";
+    } else if (simpleInterface) {
+        folder += std::string(design) + "/";
+    }
+    return set(mode == 1 ? 1 : 0, folder.c_str(), suffix.c_str()) == 0;
 }
 
 TDiscTime PositionToDiscTime(int64_t position, const ProjektInfo* project)

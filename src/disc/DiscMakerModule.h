@@ -66,6 +66,10 @@ const TVideoDiscSource* CurrentChunkSource();
 bool IsDiscMakerBusy();
 // The temporary folder handed to the module; true when it took it.
 bool SetDiscMakerTempDir(const char* folder);
+// The module's pictures from the program's skin folder: the selected skin's
+// of the design shown (the simple interface has its own); true when the
+// module took it.
+bool ApplyDiscMakerSkin(int mode, bool simpleInterface);
 
 // Project positions and the module's time values.
 TDiscTime PositionToDiscTime(int64_t position, const ProjektInfo* project);

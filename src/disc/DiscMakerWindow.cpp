@@ -86,13 +86,14 @@ constexpr uint32_t kSimpleModeOption = 0x200;
 bool IsSimpleMode() { return GetSettingsServices().GetProgramOptionFlags() & kSimpleModeOption; }
 
 // The steps the two ways of showing the edit tab share; the module's answer.
-int ShowEditTab(bool extended, uint32_t flags, uint32_t extra)
+int ShowEditTab(int mode, bool extended, uint32_t flags, uint32_t extra)
 {
     ConversionFlags& base = BaseExportFlags();
     base.low = extended ? base.low | kExtendedEditTabRuns : base.low & ~kExtendedEditTabRuns;
     ProjektInfo* disc = GetCurrentDiscProject();
     if (!disc)
         return -1;
+    (void)ApplyDiscMakerSkin(mode, IsSimpleMode());
     std::string temp;
     if (SUCCEEDED(GetPathSettingStr(5, nullptr, &temp, 0)))
         (void)SetDiscMakerTempDir(temp.c_str());
@@ -187,15 +188,15 @@ int EnterBurnMode(int noWindow)
     return 1;
 }
 
-int SetDiscMakerEditMode(int)
+int SetDiscMakerEditMode(int mode)
 {
-    (void)ShowEditTab(false, 0, 0);
+    (void)ShowEditTab(mode, false, 0, 0);
     return 0;
 }
 
-HRESULT ShowDiscMakerEditTab(int, uint32_t flags, uint32_t extra)
+HRESULT ShowDiscMakerEditTab(int mode, uint32_t flags, uint32_t extra)
 {
-    return ShowEditTab(true, flags, extra) == 0 ? S_OK : E_FAIL;
+    return ShowEditTab(mode, true, flags, extra) == 0 ? S_OK : E_FAIL;
 }
 
 int HideDiscMakerEditTab()

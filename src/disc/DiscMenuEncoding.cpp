@@ -10,16 +10,19 @@
 #include "disc/DiscTypes.h"
 
 #include "core/InfoException.h"
+#include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "export/ExportEngine.h"
 #include "export/ExportParams.h"
+#include "export/ExportUtilities.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -32,6 +35,7 @@ constexpr int32_t kNtscStandard = 2;
 // module asked for.
 constexpr uint32_t kParamMenuTiming = 43;
 constexpr const char* kConfigureName = "CDiscMaker::ConfigureExportForDvdMenu";
+constexpr DWORD kDiscMakerSettings = 0xC0006; // the program's installation ini
 
 void RequireOk(HRESULT result)
 {
@@ -141,6 +145,18 @@ private:
 
 } // namespace
 
+void ResetAutomaticAspect(IZQExportSettings* settings, const char* caller)
+{
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    if (settings->DoWithSettings(&value, kReadOptions) != S_OK || !(value.sv_OptionMask & kAutomaticAspect))
+        return;
+    value.sv_OptionMask = kAutomaticAspect;
+    value.sv_Options = 0;
+    if (settings->DoWithSettings(&value, kWriteOptions) != S_OK)
+        LogPrintf(DiscMakerLogLevel(), "%s: pSettings->DoWithSettings: reset AutoAspectRatio failed!", caller);
+}
+
 double MenuAspectOf(double aspect)
 {
     const double wide = 16.0 / 9.0, standard = 4.0 / 3.0;
@@ -158,15 +174,7 @@ HRESULT ConfigureExportForDvdMenu(IZQVideoExport* exporter, const TContentFormat
         status.Require();
         SettingValue value{};
         value.sv_Size = sizeof value;
-        if (settings->DoWithSettings(&value, kReadOptions) == S_OK && (value.sv_OptionMask & kAutomaticAspect)) {
-            value.sv_OptionMask = kAutomaticAspect;
-            value.sv_Options = 0;
-            if (settings->DoWithSettings(&value, kWriteOptions) != S_OK)
-                LogPrintf(DiscMakerLogLevel(), "%s: pSettings->DoWithSettings: reset AutoAspectRatio failed!",
-                          kConfigureName);
-        }
-        value = SettingValue{};
-        value.sv_Size = sizeof value;
+        ResetAutomaticAspect(settings.get(), kConfigureName);
         RequireThat(settings->DoWithSettings(&value, SETTING_VIDEO_STANDARD | SETTING_OP_GET) == S_OK, E_FAIL);
         MenuFrame(format, value.sv_VideoStandard, &value);
         value.sv_AspectRatio = MenuAspectOf(aspect);
@@ -181,8 +189,28 @@ HRESULT ConfigureExportForDvdMenu(IZQVideoExport* exporter, const TContentFormat
     }
 }
 
+// With the installation setting of a menu project path, each menu the disc
+// encodes is also saved there (numbered when the file exists), so that its
+// author can open the project the module built.
+static void SaveMenuProjectForInspection(ProjektInfo* menu)
+{
+    char path[MAX_PATH] = "";
+    ReadInstallationStringBuf(path, sizeof path, kDiscMakerSettings, "DiscMaker", "DebugMenuVipPath", "");
+    if (!menu || !*path)
+        return;
+    std::error_code unreadable;
+    if (std::filesystem::exists(path, unreadable) && FAILED(MakeFreeNumberedPath(path, false)))
+        return;
+    RenameProjekt(menu, GetFileNameString(path).c_str());
+    std::snprintf(menu->pi_DirName, sizeof menu->pi_DirName, "%s", GetDirectoryString(path).c_str());
+    menu->pi_UserNamed = 1;
+    if (!SaveProjektChanges(menu, 0))
+        LogPrintf(DiscMakerLogLevel(), "DiscMaker: cannot save the menu project as %s", path);
+}
+
 HRESULT EncodeMenuProject(ExportJob& job, TContentFormat* format, double aspect)
 {
+    SaveMenuProjectForInspection(static_cast<ProjektInfo*>(job.ep_pProject));
     IZQVideoExport* exporter = job.ep_pExporter;
     CExporterSettingsBackup backup;
     HRESULT result = S_OK;

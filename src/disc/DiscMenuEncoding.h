@@ -7,12 +7,16 @@
 
 #include "platform/win32/Errors.h"
 
+class IZQExportSettings;
 class IZQVideoExport;
 struct ExportJob;
 
 // The exporter profile of menus.
 constexpr uint32_t kMenuProfile = 68;
 
+// The exporter's own choice of aspect switched off (a failure is logged
+// under the caller's name).
+void ResetAutomaticAspect(IZQExportSettings* settings, const char* caller);
 // 16:9 or 4:3, whichever the aspect is nearer.
 double MenuAspectOf(double aspect);
 HRESULT ConfigureExportForDvdMenu(IZQVideoExport* exporter, const TContentFormat& format, double aspect);

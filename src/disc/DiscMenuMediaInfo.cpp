@@ -36,11 +36,11 @@
 
 namespace {
 
-constexpr uint32_t kBackgroundMediaFlags = 0x8000000;
-constexpr int32_t kBackgroundTracks = 6;
-constexpr int32_t kBackgroundSeconds = 30;
+constexpr uint32_t kModuleProjectMediaFlags = 0x8000000;
+constexpr int32_t kModuleProjectTracks = 6;
+constexpr int32_t kModuleProjectSeconds = 30;
 constexpr uint32_t kCreateAsModuleProject = 4;
-constexpr uint32_t kBackgroundMediaInsertFlags = 0x4001440;
+constexpr uint32_t kModuleFileInsertFlags = 0x4001440;
 constexpr uint32_t kAudioStatusProfile = 20;
 constexpr uint32_t kAudioProfileWord = 1024;
 constexpr uint64_t kAudioExportFlags = 0xe0100c0;
@@ -91,41 +91,50 @@ void RequireListedBackground()
 
 std::unique_ptr<BackgroundMedia> CreateBackgroundMedia(int kind, const std::string& path)
 {
-    NewProjektParams params;
-    params.Init();
-    const int32_t rate = params.npp_SampleRate;
-    RequireThat(rate > 0, E_FAIL);
-    params.npp_TrackCount = kBackgroundTracks;
-    params.npp_Kind = PROJEKT_KIND_VIP;
-    params.nsp_Length = kBackgroundSeconds * rate;
-    params.nsp_Bits = 16;
-    params.nsp_MediaFlags = kBackgroundMediaFlags;
-    std::string folder;
-    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
-    params.npp_Name = BackgroundName(kind);
-    params.npp_Folder = folder.c_str();
+    const ModuleFileProject made = CreateModuleFileProject(BackgroundName(kind), path.c_str(), 0, kind == 2);
     auto background = std::make_unique<BackgroundMedia>();
     background->kind = kind;
     background->path = path;
-    background->rate = rate;
-    background->project = CreateProjekt(&params, kCreateAsModuleProject);
-    RequireThat(background->project, E_FAIL);
-    try {
-        PlayListEntry* o = AddFileToArrangement(path.c_str(), path.c_str(), 0, 0, background->project, 2, 1, 0,
-                                                SeriesInsertFlags(kBackgroundMediaInsertFlags), -1);
-        if (o && kind == 2)
-            o = KeepSoundOfInsertedFile(background->project, o);
-        RequireThat(o, E_FAIL);
-        background->object = o;
-        background->seconds = static_cast<double>(o->ple_EndZeit - o->ple_StartZeit) / rate;
-    } catch (const CInfoException&) {
-        DeleteProjekt(background->project);
-        throw;
-    }
+    background->rate = made.project->pi_Periods;
+    background->project = made.project;
+    background->object = made.object;
+    background->seconds = static_cast<double>(made.object->ple_EndZeit - made.object->ple_StartZeit) / background->rate;
     return background;
 }
 
 } // namespace
+
+ModuleFileProject CreateModuleFileProject(const char* name, const char* path, int32_t length, bool soundOnly)
+{
+    NewProjektParams params;
+    params.Init();
+    const int32_t rate = params.npp_SampleRate;
+    RequireThat(rate > 0, E_FAIL);
+    params.npp_TrackCount = kModuleProjectTracks;
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    params.nsp_Length = length > 0 ? length : kModuleProjectSeconds * rate;
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = kModuleProjectMediaFlags;
+    std::string folder;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
+    params.npp_Name = name;
+    params.npp_Folder = folder.c_str();
+    ModuleFileProject made;
+    made.project = CreateProjekt(&params, kCreateAsModuleProject);
+    RequireThat(made.project, E_FAIL);
+    try {
+        PlayListEntry* o = AddFileToArrangement(path, path, 0, 0, made.project, 2, 1, 0,
+                                                SeriesInsertFlags(kModuleFileInsertFlags), -1);
+        if (o && soundOnly)
+            o = KeepSoundOfInsertedFile(made.project, o);
+        RequireThat(o && o->ple_PI, E_FAIL);
+        made.object = o;
+    } catch (const CInfoException&) {
+        DeleteProjekt(made.project);
+        throw;
+    }
+    return made;
+}
 
 void ReleaseBackgroundMedia()
 {

@@ -13,6 +13,14 @@
 struct ProjektInfo;
 struct PlayListEntry;
 
+// A six-track arrangement the module's request makes for one file (not
+// the user's: it goes with the request), the file on its track 0; its
+// length 30 s at the default rate unless given. Throws, leaving nothing.
+struct ModuleFileProject {
+    ProjektInfo* project = nullptr;
+    PlayListEntry* object = nullptr;
+};
+ModuleFileProject CreateModuleFileProject(const char* name, const char* path, int32_t length, bool soundOnly);
 // The background project goes (with the disc maker's end).
 void ReleaseBackgroundMedia();
 // Of a file just inserted, its sound only: the pictures beside it go; null

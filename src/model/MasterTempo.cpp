@@ -142,6 +142,7 @@ int32_t SetProjektMasterTempo(ProjektInfo* movie, double tempo, double factor, P
     if (!AdaptObjectsToMasterTempo(movie, tempo, except))
         return static_cast<int32_t>(E_FAIL);
     (void)SetProjektTempo(movie, tempo, false, false);
+    GetEffectServices().ResetMasterTempoFactor(movie);
     ScaleProjektMarkersByFactor(movie, ratio);
     ScaleTrackViewByFactor(movie, ratio);
     return 0;

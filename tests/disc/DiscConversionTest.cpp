@@ -4,6 +4,7 @@
 #include "DiscExporterStatus.h"
 #include "ExportFixture.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/MediaClips.h"
 #include "tests/support/TestSupport.h"
 
 #include "disc/DiscBurnerUI.h"
@@ -25,6 +26,11 @@
 #include "import/WaveProjects.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "core/File.h"
+#include "core/InstallationFiles.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/TrackOperations.h"
+#include "projectfiles/ProjectLoader.h"
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
@@ -557,6 +563,60 @@ TEST_F(DiscMenuBurn, TheUsersPictureAndMusicMakeTheMenu)
     EXPECT_GT(std::min({pixels[2][0], pixels[2][1], pixels[2][2]}), 180);
 }
 
+// With the installation's menu project path set, the menu the module built
+// from the movie's own file is saved there as a project (beside the files
+// of that name, under the next free number) that loads back with the
+// movie's clip in it.
+TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays)
+{
+    if (!ToolsFound())
+        GTEST_SKIP() << "the disc tools author and read the disc";
+    const std::string clip = temp / "Vacanze.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, 10));
+    using SetMenuTemplateFn = int (*)(uint32_t, const char*);
+    const auto choose = DiscMakerEntry<SetMenuTemplateFn>("SetDiscMenuTemplate");
+    ASSERT_TRUE(choose);
+    const std::string templ = tev::test::BinaryDir() + "/content/_Content/DiscMenus/Classico.mvm";
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    struct IniBack {
+        ~IniBack() { SetProgramIniAccess(nullptr); }
+    } iniBack;
+    const fs::path kept = temp.Path() / "menus/Menu.mvm";
+    fs::create_directories(kept.parent_path());
+    // The first numbered name is taken too: the next free one is used.
+    for (const fs::path& taken : {kept, kept.parent_path() / "Menu_001.mvm"})
+        std::ofstream(taken) << "earlier";
+    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "DebugMenuVipPath", kept.c_str()));
+    BurntMenu burnt;
+    Burn(
+        [&](uint32_t disc) {
+            // The movie plays the clip in place of the built object.
+            SampleInfo* track = movie->Track(0);
+            RemovePlayListEntry(track, FirstEntry<PlayListEntry>(&track->si_PlayListEntryList));
+            ASSERT_NE(AddFileToArrangement(clip.c_str(), clip.c_str(), 0, 0, movie->vip, INSERT_OPTION_UPDATE_END, 1, 0,
+                                           0, -1),
+                      nullptr);
+            ASSERT_EQ(choose(disc, templ.c_str()), 0);
+        },
+        &burnt);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(tev::test::ReadFileText(kept), "earlier");
+    EXPECT_EQ(tev::test::ReadFileText(kept.parent_path() / "Menu_001.mvm"), "earlier");
+    const fs::path saved = kept.parent_path() / "Menu_002.mvm";
+    ASSERT_TRUE(fs::exists(saved));
+    const ProgramReaders readers;
+    ProjektInfo* loaded = LoadProject(saved.c_str(), 1, nullptr, 0, 0, 0, 120.0f, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    bool holdsClip = false;
+    for (SampleInfo* track : TracksOf(loaded))
+        for (PlayListEntry* o : ObjectsOf(track))
+            holdsClip = holdsClip || (o->ple_PI && std::string(o->ple_PI->pi_FileName) == "Vacanze.avi");
+    EXPECT_TRUE(holdsClip) << "the movie's excerpt in the menu's window";
+    DeleteProjekt(loaded);
+}
+
 // A menu encoded on its own: MPEG-2 of the disc's frame as long as the
 // menu within a frame, the estimate within a tenth of the file; the
 // exporter's settings as before afterwards.
@@ -584,7 +644,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     const std::string file = temp / "menu.mpg";
     TContentFormat format{};
     format.cbSize = sizeof format;
+    const std::string name = menu->pi_FileName;
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
+    EXPECT_EQ(menu->pi_FileName, name) << "no menu project path: the menu keeps its name";
     EXPECT_EQ(DiscExporterStatus(), before);
     EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
     EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
@@ -737,6 +799,58 @@ TEST_F(DiscConversionTest, ADestinationLongerThanTheJobsFieldIsRefused)
     EXPECT_EQ(info.resultFlags & 1, 0u);
     for (const auto& entry : fs::directory_iterator(temp.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("mmmm", 0), 0u) << entry.path();
+}
+
+// A file the module puts on the disc by itself (no movie of the user's)
+// converts through a project of its own: the file's length, the standard
+// aspect nearest its picture, the written file listed back, the exporter
+// as it was; requests it cannot take answer 1.
+TEST_F(DiscConversionTest, AFileOnItsOwnConvertsAtTheStandardAspectNearestItsPicture)
+{
+    const ProgramReaders readers;
+    ASSERT_TRUE(readers.created);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string clip = temp / "Intro.avi";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=640x352:rate=25:duration=3", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "mpeg4", "-q:v", "3",
+                                     "-c:a", "pcm_s16le", clip})
+                  .exitCode,
+              0);
+    const std::vector<uint8_t> before = DiscExporterStatus();
+    const size_t moviesBefore = SampleBase->sb_PLProjektCount;
+    const std::string file = temp / "intro.mpg";
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    info.destination = clip.c_str();
+    info.splitPoint = -1;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBConvertVideofile(file.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(ListedFiles(info), std::vector<std::string>{file});
+    EXPECT_EQ(info.destination, clip.c_str()) << "the module's record keeps its own fields";
+    const auto probed = Probe(file);
+    EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
+    EXPECT_NEAR(AspectValue(probed.at("v.display_aspect_ratio")), 16.0 / 9.0, 0.01);
+    const auto duration = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::stod(duration.output), 3.0, 0.5);
+    EXPECT_EQ(DiscExporterStatus(), before);
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, moviesBefore) << "the file's project goes with the request";
+
+    TConvertInfo old = info;
+    old.cbSize = sizeof old - 8;
+    TConvertInfo missing = info;
+    const std::string gone = temp / "missing.avi";
+    missing.destination = gone.c_str();
+    TConvertInfo unnamed = info;
+    unnamed.destination = nullptr;
+    for (TConvertInfo* refused : {&old, &missing, &unnamed, static_cast<TConvertInfo*>(nullptr)})
+        EXPECT_EQ(CBConvertVideofile((temp / "refused.mpg").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, refused, &format, &GoOn,
+                                     nullptr, nullptr),
+                  1);
+    EXPECT_FALSE(fs::exists(temp / "refused.mpg"));
+    EXPECT_EQ(DiscExporterStatus(), before);
 }
 
 // The module asks an estimate of every movie while it sizes the disc; the

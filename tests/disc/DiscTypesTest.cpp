@@ -6,14 +6,18 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "disc/DiscConversion.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
+#include "disc/DiscMakerWindow.h"
 #include "disc/DiscTypes.h"
 
 #include "core/InfoException.h"
 #include "export/ModuleHost.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "core/SettingsServices.h"
 #include "model/Queries.h"
 #include "platform/registry/Registry.h"
 
@@ -21,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -300,6 +305,55 @@ TEST_F(DiscTypesTest, PictureAndHdDiscsAreSizedFromTheMoviesShown)
     ArrangementBuilder empty(0);
     EXPECT_EQ(EstimateJpegHdDiscSize(disctype::kJpegTv, &bytes), E_FAIL);
     EXPECT_EQ(bytes, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Showing the edit tab hands the module the skin folder of the design the
+// program shows: the selected skin's, the simple interface's own, or the
+// plain folder of skins; the extended tab marks the disc's conversions.
+TEST_F(DiscTypesTest, TheEditTabTellsTheModuleTheSkinOfTheDesignShown)
+{
+    Start();
+    ASSERT_NE(GetCurrentDiscProject(), nullptr);
+    struct Case {
+        int skin;
+        bool simple;
+        int mode;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {0, false, 0, "/Skins/ []"},
+        {0, true, 1, "/Skins/Default_easy/ []"},
+        {3, false, 1, "/Skins/Default_Skin03/ [_Skin03]"},
+        {12, true, 0, "/Skins/Default_easy_Skin12/ [_Skin12]"},
+    };
+    const auto keptFlags = GetSettingsServices().GetProgramOptionFlags;
+    static bool s_simple = false;
+    GetSettingsServices().GetProgramOptionFlags = [] { return s_simple ? 0x200u : 0u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        std::ofstream(log, std::ios::trunc).close();
+        SetSelectedSkinNumber(c.skin);
+        s_simple = c.simple;
+        // The extended edit tab runs while the disc's conversions carry
+        // its flag; the plain one takes it away.
+        if (c.mode == 0)
+            (void)SetDiscMakerEditMode(0);
+        else
+            (void)ShowDiscMakerEditTab(1, 0, 0);
+        EXPECT_EQ(BaseExportFlags().low & 0x40, c.mode == 0 ? 0u : 0x40u);
+        const std::vector<std::string> calls = Calls("SetSkin");
+        ASSERT_EQ(calls.size(), 1u);
+        const std::string& call = calls[0];
+        ASSERT_GE(call.size(), std::strlen(c.ending));
+        EXPECT_EQ(call.substr(call.size() - std::strlen(c.ending)), c.ending);
+        EXPECT_EQ(call.rfind("SetSkin " + std::to_string(c.mode) + " /", 0), 0u) << "an absolute folder";
+    }
+    SetSelectedSkinNumber(0);
+    GetSettingsServices().GetProgramOptionFlags = keptFlags;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ INIT = struct.Struct("<I4xQQQIII4xQQQQ")
 WORDS = 74
 # The words that hold a callback; 41 to 43 share one function. Word 48,
 # the buffer conversion, only when it is switched on (third argument "48").
-FILLED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 37, 41,
+FILLED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 37, 41,
           42, 43, 44, 45, 46, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 69}
 
 

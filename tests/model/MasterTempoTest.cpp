@@ -6,6 +6,7 @@
 
 #include "model/Markers.h"
 #include "model/MasterTempo.h"
+#include "audio/EffectServices.h"
 #include "audio/RequesterServices.h"
 #include "platform/win32/Errors.h"
 
@@ -99,6 +100,23 @@ TEST_F(MasterTempoTest, TheStartMarkerMovesWithTheBars)
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
     EXPECT_EQ(start->mle_StartSample, 6 * movie->vip->pi_Periods);
+}
+
+// The movie's tempo takes the place of the master's factor, which goes back
+// to 1 after a change, and only then.
+TEST_F(MasterTempoTest, AChangeResetsTheMastersTempoFactor)
+{
+    static std::vector<ProjektInfo*> s_reset;
+    s_reset.clear();
+    GetEffectServices().GetMasterTempoFactor = [](ProjektInfo*) { return 2.0; };
+    GetEffectServices().ResetMasterTempoFactor = [](ProjektInfo* project) { s_reset.push_back(project); };
+    EXPECT_EQ(SetProjektMasterTempo(movie->vip, 240.0, 0.0, nullptr), 1) << "the master plays it at 240 already";
+    EXPECT_TRUE(s_reset.empty());
+    EXPECT_EQ(SetProjektMasterTempo(movie->vip, 180.0, 0.0, nullptr), 0);
+    EXPECT_EQ(s_reset, std::vector<ProjektInfo*>{movie->vip});
+    EXPECT_DOUBLE_EQ(movie->vip->pi_BPM, 180.0);
+    GetEffectServices().GetMasterTempoFactor = nullptr;
+    GetEffectServices().ResetMasterTempoFactor = nullptr;
 }
 
 TEST_F(MasterTempoTest, TheExceptedObjectKeepsItsStartAndLength)

@@ -480,6 +480,7 @@ using InitDMDLLFn = int (*)(const TDiscMakerInit* init);
 using GetDllVersionNrFn = uint32_t (*)();
 using ExitDMDLLFn = int (*)();
 using SetTempDirFn = int (*)(const char* folder);
+using SetSkinFn = int (*)(int mode, const char* folder, const char* suffix);
 using SetDiscTypeFn = int (*)(uint32_t disc, int type);
 using CreateVideoDiscFn = uint32_t (*)(TVideoDiscProp* prop);
 using DeleteVideoDiscFn = int (*)(uint32_t disc, TVideoDiscProp* prop);

@@ -132,6 +132,12 @@ SCRIPTED_ENTRY int ExitDMDLL() { return static_cast<int>(Called("ExitDMDLL", "",
 
 SCRIPTED_ENTRY int SetTempDir(const char* folder) { return static_cast<int>(Called("SetTempDir", Text(folder), 0)); }
 
+SCRIPTED_ENTRY int SetSkin(int mode, const char* folder, const char* suffix)
+{
+    return static_cast<int>(
+        Called("SetSkin", std::to_string(mode) + " " + Text(folder) + " [" + Text(suffix) + "]", 0));
+}
+
 SCRIPTED_ENTRY int GetWorkState() { return static_cast<int>(Called("GetWorkState", "", 0)); }
 
 SCRIPTED_ENTRY uint32_t CreateVideoDisc(TVideoDiscProp* prop)
