@@ -91,7 +91,8 @@ void BM_ChunkedDownload(benchmark::State& state)
     EnsureDownloadRoot();
     const std::string address = server.Url("/brinlo/files/Grande.WMV?chunked=1");
     CZqBrinlo dialog(nullptr, kBrinloDialogId);
-    HWND parent = CreateWindowEx(0, "STATIC", "catalogue", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowEx(0, "STATIC", "catalogue", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                 nullptr);
     zqkeb::IWebBrowser2* browser = nullptr;
     RECT area{0, 0, 800, 600};
     if (FAILED(MakePageBrowser(zqkeb::IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) ||

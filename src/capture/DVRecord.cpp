@@ -361,7 +361,8 @@ BOOL CDVRecord::OnInitDialog()
 {
     m_postRecordingOptions = 0;
     if (CWnd* folder = GetDlgItem(IDC_DVR_CHOOSE_FOLDER))
-        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
+        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                            reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
     m_recordList = new CDVRecordList(this, this);
     m_recordList->Create();
     ShowRecordList(2);

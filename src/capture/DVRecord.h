@@ -195,8 +195,7 @@ private:
     public:
         explicit CZQOverlayOwner(CDVRecord& dialog) : m_dialog(dialog) {}
         ~CZQOverlayOwner() override;
-        HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
-                                        int32_t modeId) override;
+        HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
         IZqVideoMode** GetVideoModeSlot() override { return &m_mode; }
         int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
         int32_t GetFallbackMode(int32_t) override { return -1; }

@@ -275,8 +275,8 @@ BOOL CDVRecordList::OnInitDialog()
     m_listBox.ShowWindow(SW_HIDE);
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     auto* dialog = dynamic_cast<CDVRecord*>(m_owner);
-    const char* layout =
-        dialog && dialog->LayoutFile() == "CDVRecord_HDV.ini" ? "CHDVRecordList.ini" : "CDVRecordList.ini";
+    const char* layout = dialog && dialog->LayoutFile() == "CDVRecord_HDV.ini" ? "CHDVRecordList.ini"
+                                                                               : "CDVRecordList.ini";
     if (LoadDialogLayout(layout, false))
         SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", true, true);
     return TRUE;
@@ -304,9 +304,9 @@ void CDVRecordList::CreateTreeList(CZQControlTemplateCacheEntry* file, const std
     const char* section = templateName.c_str();
     const RECT none{};
     RECT placement{}, borders{}, items{}, vscroll{}, up{}, down{};
-    for (auto [key, rect] : {std::pair{"placement", &placement}, std::pair{"borders", &borders},
-                             std::pair{"treelist", &items}, std::pair{"vscroll", &vscroll},
-                             std::pair{"faderUp", &up}, std::pair{"faderDown", &down}})
+    for (auto [key, rect] :
+         {std::pair{"placement", &placement}, std::pair{"borders", &borders}, std::pair{"treelist", &items},
+          std::pair{"vscroll", &vscroll}, std::pair{"faderUp", &up}, std::pair{"faderDown", &down}})
         ReadIniRect(reader, section, key, rect, &none);
 
     RECT list{0, 0, 100, 100};
@@ -325,8 +325,7 @@ void CDVRecordList::CreateTreeList(CZQControlTemplateCacheEntry* file, const std
         v15->SetExStyle(kDvlTreeListExStyle);
     m_treeList->SetNotifyTarget(int(WM_DVL_TREELIST_EVENT), this);
     m_treeList->SetBackgroundPicture(&m_rowsPicture.GetHeader()->bmiHeader, m_rowsPicture.GetBits(), 0);
-    m_treeList->SetBackgroundPicture(&m_selectedRowsPicture.GetHeader()->bmiHeader, m_selectedRowsPicture.GetBits(),
-                                     1);
+    m_treeList->SetBackgroundPicture(&m_selectedRowsPicture.GetHeader()->bmiHeader, m_selectedRowsPicture.GetBits(), 1);
 
     // The template's parts sit in its placement; the list box is wider and taller by dx, dy.
     const int dx = width - (placement.right - placement.left), dy = height - (placement.bottom - placement.top);

@@ -102,8 +102,8 @@ public:
     CJYDVListBox& ListBox() { return m_listBox; }
     CZQTreeListBase* TreeList() const { return m_treeList; }
 
-    void OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT&,
-                               bool, HWND* window, int* id, CZQControlTemplateCacheEntry* file) override;
+    void OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT&, bool,
+                               HWND* window, int* id, CZQControlTemplateCacheEntry* file) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -39,7 +39,9 @@ void InstallOnlineServices()
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
-    online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) { return AskUserData(login, save, nullptr); };
+    online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) {
+        return AskUserData(login, save, nullptr);
+    };
     online.RunOnlineServicesSetup = &RunOnlineServicesSetup;
     online.ExportMovieToAlbum = [](ProjektInfo* project, int mode, int keep, int asVideo, int flags, int) {
         UploadCurrentMovie(project, mode, keep, asVideo, static_cast<uint32_t>(flags));

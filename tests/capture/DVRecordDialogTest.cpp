@@ -202,13 +202,15 @@ TEST_F(DVRecordDialogTest, ARecordingShowsItsFiguresAndWithoutADeviceTheDialogCl
 TEST_F(DVRecordDialogTest, ARecordingStopsWhenItsVolumeHasLessThanTheReserveFree)
 {
     const std::string exact = (dir.Path() / "exact").string(), short_ = (dir.Path() / "short").string();
-    const std::string reserve = std::to_string(kDvMinimumFreeBytes), pageLess = std::to_string(kDvMinimumFreeBytes - 4096);
+    const std::string reserve = std::to_string(kDvMinimumFreeBytes),
+                      pageLess = std::to_string(kDvMinimumFreeBytes - 4096);
     EXPECT_EQ(InPrivateMounts([&]() -> std::string {
                   if (std::string failed = MountTmpfs(exact, "none", reserve.c_str()) +
                                            MountTmpfs(short_, "none", pageLess.c_str());
                       !failed.empty())
                       return failed;
-                  if (GetDiskFreeBytes(exact.c_str()) != ULONGLONG(kDvMinimumFreeBytes) || DvFreeSpaceStops(int64_t(GetDiskFreeBytes(exact.c_str()))))
+                  if (GetDiskFreeBytes(exact.c_str()) != ULONGLONG(kDvMinimumFreeBytes) ||
+                      DvFreeSpaceStops(int64_t(GetDiskFreeBytes(exact.c_str()))))
                       return "the reserve is not read as enough";
                   SetPathSetting(kWorkFolderCapture, nullptr, short_.c_str(), 0);
                   std::string failure;
@@ -398,8 +400,8 @@ TEST_F(DVRecordListTest, RowsShowInTheTreeListWithTheirPicturesAndGoWithTheirJob
     const std::string raw = (dir.Path() / "row.rgb").string();
     for (HTLITEM item : {first, second}) {
         WriteFileText(raw, PictureOfRow(DrawnTreeRow(list, item, false)));
-        const CommandResult compared =
-            RunPythonScript("explorer/library/thumbnail_matches.py", {clip, raw, "48", "36", "0.12"});
+        const CommandResult compared = RunPythonScript("explorer/library/thumbnail_matches.py",
+                                                       {clip, raw, "48", "36", "0.12"});
         EXPECT_EQ(compared.exitCode, 0) << compared.output;
     }
     // A selected row is inverted beside its texts; its picture is not.

@@ -98,8 +98,6 @@ bool ShowsLinkNear(const Screenshot& s, int y)
 
 constexpr const char* kPackageFolder = "Titoli-e2e";
 
-
-
 // A package whose script unpacks its titles into the content folder.
 bool MakeTitlePackage(const fs::path& package)
 {
@@ -323,15 +321,16 @@ TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
     })) << ReadFileText(Log());
     ASSERT_TRUE(Click(kScreenToolStopX, kScreenToolButtonsY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
-        return !IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) && IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY));
+        return !IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)) &&
+               IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY));
     })) << ReadFileText(Log());
     ASSERT_TRUE(Click(kCaptureOkX, kCaptureOkY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }));
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
-    const CommandResult probed = RunCommand(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-         "stream=nb_read_frames", "-of", "csv=p=0", recording.string()});
+    const CommandResult probed = RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                             "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                             recording.string()});
     EXPECT_GT(std::atoi(probed.output.c_str()), 0) << probed.output;
     ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Schermo"));
     const fs::path movie = m_dir.Path() / "home/Documents/tev4/Schermo.MVM";

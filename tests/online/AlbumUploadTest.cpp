@@ -183,8 +183,10 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
     EXPECT_EQ(bridge.Run(0), S_OK);
     EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{server.Url("/services/overview")});
     setenv("PATH", path.c_str(), 1);
-    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                            "ServicesSettingLink=" + server.Url("/services/setting.ini") + "\n");
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "ServicesSettingLink=" +
+                      server.Url("/services/setting.ini") + "\n");
     EXPECT_EQ(bridge.UpdateServices(false, 1'800'000'000), S_OK);
     EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), "1800000000");
 }
@@ -199,12 +201,17 @@ TEST(KebComponentModes, EachKnownRunCanRunAndOnlyUploadsTakeFiles)
     ASSERT_EQ(component->QueryInterface(zqkeb::IID_IZqKEBInfo, reinterpret_cast<void**>(&info)), S_OK);
     struct {
         int32_t mode;
-        HRESULT check;      // a run with the check flag
-        HRESULT record;     // the mode record
+        HRESULT check;  // a run with the check flag
+        HRESULT record; // the mode record
         bool takesFiles;
     } const cases[] = {
-        {0, S_OK, S_OK, true},  {1, S_OK, S_OK, true},  {2, S_OK, S_OK, false}, {3, S_OK, S_OK, false},
-        {5, S_OK, S_OK, false}, {4, E_NOTIMPL, E_INVALIDARG, false}, {6, E_NOTIMPL, E_INVALIDARG, false},
+        {0, S_OK, S_OK, true},
+        {1, S_OK, S_OK, true},
+        {2, S_OK, S_OK, false},
+        {3, S_OK, S_OK, false},
+        {5, S_OK, S_OK, false},
+        {4, E_NOTIMPL, E_INVALIDARG, false},
+        {6, E_NOTIMPL, E_INVALIDARG, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -224,8 +231,10 @@ TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
     WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
     const std::string path = std::getenv("PATH");
     setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
-    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                            "ServiceBaseURL=http://localhost:" + std::to_string(server.Port()) + "\n");
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "ServiceBaseURL=http://localhost:" +
+                      std::to_string(server.Port()) + "\n");
     COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
     EXPECT_EQ(bridge.Run(0), E_FAIL);
     setenv("PATH", path.c_str(), 1);

@@ -505,8 +505,8 @@ long SoxiSamples(const std::string& path)
 // is when it records sound.
 TEST_F(RecordWindowTest, WhenOkReportsTheRecordingItsWaveFileIsWhole)
 {
-    HWND parentWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "listener", WS_POPUP, 0, 0, 200, 200,
-                                       nullptr, nullptr, nullptr, nullptr);
+    HWND parentWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "listener", WS_POPUP, 0, 0, 200, 200, nullptr,
+                                       nullptr, nullptr, nullptr);
     CWnd* parent = CWnd::FromHandle(parentWindow);
     ProjektInfo* recording = CreateProjektForFile("AudioCapture", nullptr);
     ASSERT_NE(recording, nullptr);

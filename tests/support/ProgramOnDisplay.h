@@ -591,8 +591,8 @@ protected:
     {
         std::vector<std::string> environment{"LSAN_OPTIONS=detect_leaks=0"};
         environment.insert(environment.end(), audio.begin(), audio.end());
-        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
-                                                     environment, true);
+        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{}, environment,
+                                                     true);
         const std::string window = WaitForWindowTitled("^tev4$");
         if (window.empty() || !WaitForLogLine(Log(), "start-up complete") ||
             !NewMovieWithDroppedFiles(window, Log(), row, files))

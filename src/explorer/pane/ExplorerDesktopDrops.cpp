@@ -132,8 +132,8 @@ void CExplorerConfigEasy::DropEntriesOnWindow(HWND target, int x, int y, const s
 bool CExplorerConfigEasy::CreateDesktopShortcut(bool noLinkExtension)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    const CZQExplorerFileEntry* entry =
-        active ? CZQExplorerZqtlcFileList::GetItemFileEntry(active->GetFocusItem()) : nullptr;
+    const CZQExplorerFileEntry* entry = active ? CZQExplorerZqtlcFileList::GetItemFileEntry(active->GetFocusItem())
+                                               : nullptr;
     if (!entry || !(entry->IsFile() || entry->IsDirectory()))
         return false;
     std::string target = entry->GetFullPath().GetString();

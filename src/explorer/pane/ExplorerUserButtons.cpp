@@ -50,7 +50,8 @@ bool CExplorerConfigEasy::AddLinkButton(const std::string& location, const std::
         return false;
     std::string name;
     for (int index = 0; index < kUserButtonNames && name.empty(); ++index)
-        if (const std::string candidate = LinkButtonName(index); toolBar->FindControlDesc(candidate.c_str(), nullptr) < 0) {
+        if (const std::string candidate = LinkButtonName(index);
+            toolBar->FindControlDesc(candidate.c_str(), nullptr) < 0) {
             name = candidate;
             m_userButtonCount = index;
         }
@@ -64,7 +65,8 @@ bool CExplorerConfigEasy::AddLinkButton(const std::string& location, const std::
     } else {
         entry.location = location;
         if (entry.location.empty()) {
-            const CZQExplorerFileEntry* selected = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFirstSelectedItem());
+            const CZQExplorerFileEntry* selected = CZQExplorerZqtlcFileList::GetItemFileEntry(
+                list->GetFirstSelectedItem());
             entry.location = AppendSchemeSeparator(current);
             if (selected && selected->IsDirectory())
                 entry.location = AppendSchemeSeparator(entry.location + selected->GetFileName().GetString());
@@ -105,15 +107,15 @@ std::vector<UserButtonSlot> UserButtonsSheetOrder(CZQ_ToolBar* toolBar)
     for (int i = 0; i < toolBar->GetControlDescCount(); ++i) {
         tagsZQBDDControlDesc item;
         CWnd* window = toolBar->GetControlDesc(i, &item) ? toolBar->FindControlByName(item.name.c_str()) : nullptr;
-        if (!window || !window->GetSafeHwnd() || window->GetParent() != sheet ||
-            !dynamic_cast<CZQ_UniButton*>(window))
+        if (!window || !window->GetSafeHwnd() || window->GetParent() != sheet || !dynamic_cast<CZQ_UniButton*>(window))
             continue;
         RECT place{};
         window->GetWindowRect(&place);
         sheet->ScreenToClient(&place);
         buttons.push_back({item.name, window, place});
     }
-    std::ranges::stable_sort(buttons, [](const UserButtonSlot& a, const UserButtonSlot& b) { return a.place.top < b.place.top; });
+    std::ranges::stable_sort(
+        buttons, [](const UserButtonSlot& a, const UserButtonSlot& b) { return a.place.top < b.place.top; });
     return buttons;
 }
 

@@ -2776,9 +2776,8 @@ public:
         ExplorerPane::SetUp();
         SetDownloadDirectory(Downloads().c_str());
         std::filesystem::create_directories(Downloads());
-        server = std::make_unique<tev::test::LoopbackServer>(
-            std::vector<std::string>{tev::test::PythonInterpreter(),
-                                     tev::test::SourceDir() + "/tests/explorer/library/album_server.py", Log()});
+        server = std::make_unique<tev::test::LoopbackServer>(std::vector<std::string>{
+            tev::test::PythonInterpreter(), tev::test::SourceDir() + "/tests/explorer/library/album_server.py", Log()});
         ASSERT_GT(server->Port(), 0);
         ASSERT_TRUE(GetProgramIniAccess());
         GetProgramIniAccess()->WriteIniText("WEB", "SyncURL", server->Url("").c_str());
