@@ -138,6 +138,17 @@ public:
     // moment later; a multiplexer that does not restart has its files closed.
     void ScheduleDigitalWriterReset() { SetTimer(ID_RECORDER_RESET_WRITER_TIMER, kResetWriterDelayMs); }
     int ResetDigitalWriter();
+    // The digital live view. A channel change (or a restarted writer, or
+    // a stopped capture) waits for the buffer again: false in the
+    // recording states or while a wait is pending.
+    bool RestartLiveBuffering();
+    bool IsLiveBufferingPending() const { return m_nLiveBufferStart != -1; }
+    // The live project over the multiplexer's ring buffer, played; 0 when
+    // the buffer cannot be read. Closing it with close false only lets its
+    // reader stop following the buffer.
+    int OpenDigitalLiveProject();
+    void CloseDigitalLiveProject(bool close);
+    ProjektInfo* DigitalLiveProject() const { return m_pDigitalLiveProject; }
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
     void ForgetInfoWindow(const CVideoRecorderINFO* info)
@@ -166,6 +177,10 @@ private:
     // (false) or gives the recording up.
     bool AskBeforeLeavingForScheduledStart();
     void GivePreviewWindowToEngine();
+    // Every timer message: once the ring buffer holds enough after the wait
+    // began, the live picture opens.
+    void OnLiveBuffering();
+    void UseDigitalPlaybackBuffers(bool digital);
     void PlaceAtDefaultRect();
 
     CRITICAL_SECTION m_CaptureLock;
@@ -180,9 +195,22 @@ private:
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     ProjektInfo* m_RecordVIP = nullptr;
+    ProjektInfo* m_pDigitalLiveProject = nullptr;
+    int64_t m_nLiveBufferStart = -1; // window clock; -1 while no wait is pending
+    // The video playback's buffer settings while the live project plays.
+    struct {
+        bool active = false;
+        int32_t maxFrameCaches = 0, preLoadFrames = 0, studioBuffer = 0, playBuffers = 0;
+    } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
 };
+
+// The digital live view opened (the recorder's flag set) or closed.
+void OpenRecorderDigitalLive();
+void CloseRecorderDigitalLive(bool closeProject);
+// The readers of the project's pictures stop following a live stream.
+bool ExpireRecorderPlayback(ProjektInfo* project);
 
 // Marks a recording's project, its objects and their sources as the recorder's.
 void MarkRecorderProject(ProjektInfo* project);

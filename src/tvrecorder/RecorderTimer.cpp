@@ -46,14 +46,17 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_TUNING_GUARD_TIMER:
         if (GetUserClockTime() - m_nTuneStart > m_nTuneTimeout)
             ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
-        return true;
+        break;
     case ID_RECORDER_RESET_WRITER_TIMER:
         KillTimer(ID_RECORDER_RESET_WRITER_TIMER);
         ResetDigitalWriter();
         return false;
-    case ID_RECORDER_SCHEDULE_TIMER: OnScheduleTimer(); return true;
-    default: return true;
+    default: break;
     }
+    OnLiveBuffering();
+    if (id == ID_RECORDER_SCHEDULE_TIMER)
+        OnScheduleTimer();
+    return true;
 }
 
 void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
@@ -70,8 +73,16 @@ void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
 int CRecorder::ResetDigitalWriter()
 {
     auto* multiplexer = Controller() ? dynamic_cast<CMPEGMuxExport*>(Controller()->Writer()) : nullptr;
-    if (multiplexer && FAILED(multiplexer->ResetWriter()))
+    if (!multiplexer)
+        return 1;
+    // The live picture reads the buffer the restart replaces.
+    CloseRecorderDigitalLive(true);
+    if (FAILED(multiplexer->ResetWriter())) {
+        CloseRecorderDigitalLive(true);
         multiplexer->CloseWriter();
+    } else {
+        RestartLiveBuffering();
+    }
     return 1;
 }
 

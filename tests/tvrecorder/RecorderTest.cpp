@@ -23,6 +23,7 @@
 #include "shell/SaveSampleBase.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
+#include "import/LiveStreamInput.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/TsTuner.h"
 #include "tvcapture/BDACaptureCtrl.h"
@@ -30,6 +31,7 @@
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
+#include "core/SpecialFolders.h"
 #include "model/Projekt.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
@@ -769,12 +771,15 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     EXPECT_NEAR(std::atof(duration.output.c_str()), 20.0, 1.0);
 }
 
-// Going live on a channel holds the commands back for ten seconds; the guard
-// polls every half second and lets go on the first poll past the time-out.
-TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsAfterTheLivePictureComesBack)
+// Going live on a channel holds the commands back until the picture comes,
+// for ten seconds at most; the guard polls every half second and lets go on
+// the first poll past the time-out.
+TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPictureComes)
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
+    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
+    SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // never reached here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Notizie 24"), false), S_OK);
     recorder->SetRecorderState(VRS_PLAYBACK);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
@@ -786,6 +791,7 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsAfterTheL
     StepMs(520);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
+    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 // A writer error schedules the restart of the multiplexer half a second later.
@@ -809,3 +815,136 @@ TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLate
 }
 
 } // namespace
+
+// The digital live view: after a channel change the recorder waits until
+// the multiplexer's buffer holds enough and the wait has lasted long
+// enough, then plays a project whose reader follows the buffer on past the
+// live file it was opened from.
+class RecorderDigitalLiveTest : public RecorderDigitalTest {
+protected:
+    static constexpr int32_t kPreBufferBytes = 120000, kPreBufferMs = 1000;
+    void SetUp() override
+    {
+        RecorderDigitalTest::SetUp();
+        kept = {SaveSampleBase.DVBPreBufferSizeInBytes, SaveSampleBase.DVBPreBufferMillis};
+    }
+    void TearDown() override
+    {
+        RecorderDigitalTest::TearDown();
+        SaveSampleBase.DVBPreBufferSizeInBytes = kept.first;
+        SaveSampleBase.DVBPreBufferMillis = kept.second;
+    }
+    // The recorder on the scanned tuner, with the test's pre-buffer wait.
+    CRecorder* OpenLive()
+    {
+        CRecorder* recorder = OpenScanned();
+        // The multiplexer's buffer reads the same setting from the ini.
+        app->WriteIniText("Video", "DVBPreBufferSizeInBytes", std::to_string(kPreBufferBytes).c_str());
+        SaveSampleBase.DVBPreBufferSizeInBytes = kPreBufferBytes;
+        SaveSampleBase.DVBPreBufferMillis = kPreBufferMs;
+        return recorder;
+    }
+    static uint64_t Buffered(CRecorder* recorder)
+    {
+        auto* multiplexer = dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer());
+        uint64_t base = 0, end = 0;
+        return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end)
+                   ? end
+                   : 0;
+    }
+    // Steps until the live picture opens (at most 20 s); the time waited.
+    // Steps until the live picture opens (at most 20 s); the time waited,
+    // and when the buffer first held enough after long enough a wait.
+    int64_t StepUntilLive(CRecorder* recorder)
+    {
+        int64_t waited = 0;
+        ready = -1;
+        for (; recorder->IsLiveBufferingPending() && waited < 20'000; waited += 40) {
+            if (ready < 0 && Buffered(recorder) > uint64_t(kPreBufferBytes) && waited > kPreBufferMs)
+                ready = waited;
+            StepMs(40);
+        }
+        return waited;
+    }
+    static IZQVideoStream* LiveReader(CRecorder* recorder)
+    {
+        ProjektInfo* live = recorder->DigitalLiveProject();
+        for (SampleInfo* track : TracksOf(live))
+            for (PlayListEntry* object : ObjectsOf(track))
+                if (object->ple_PI && object->ple_PI->pi_VideoReader)
+                    return static_cast<IZQVideoStream*>(object->ple_PI->pi_VideoReader);
+        return nullptr;
+    }
+    static std::vector<uint8_t> FrameAt(IZQVideoStream* reader, LONGLONG ms)
+    {
+        BITMAPINFOHEADER* frame = nullptr;
+        reader->BeginFrameRead(0, 0, 0);
+        const HRESULT hr = reader->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, 0);
+        std::vector<uint8_t> bytes;
+        if (SUCCEEDED(hr) && frame)
+            bytes.assign(reinterpret_cast<uint8_t*>(frame + 1), reinterpret_cast<uint8_t*>(frame + 1) + frame->biSizeImage);
+        reader->EndFrameRead();
+        return bytes;
+    }
+    static double LiveFileSeconds()
+    {
+        const auto probe = RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                       GetUserDataFilePath("Live/Dummy.mpg", 0)});
+        return std::atof(probe.output.c_str());
+    }
+
+    std::pair<int32_t, int32_t> kept;
+    int64_t ready = -1;
+};
+
+TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItPastTheLiveFile)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    EXPECT_TRUE(recorder->IsLiveBufferingPending()) << "the switch restarts the wait";
+    EXPECT_FALSE(recorder->DigitalLiveProject());
+
+    const int64_t waited = StepUntilLive(recorder);
+    ASSERT_FALSE(recorder->IsLiveBufferingPending());
+    EXPECT_GT(waited, kPreBufferMs);
+    EXPECT_GT(Buffered(recorder), uint64_t(kPreBufferBytes));
+    // The recorder looks at every tick of its 300-ms timer.
+    ASSERT_GE(ready, 0);
+    EXPECT_LE(waited - ready, 340) << "ready after " << ready << " ms, opened after " << waited;
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_TRUE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+    EXPECT_FALSE(recorder->IsTuningGuardOn()) << "the picture is back";
+
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    const double fileSeconds = LiveFileSeconds();
+    ASSERT_GT(fileSeconds, 0.5);
+    const auto fileEnd = FrameAt(reader, LONGLONG(fileSeconds * 1000) - 40);
+    ASSERT_FALSE(fileEnd.empty());
+    StepMs(5000);
+    const auto later = FrameAt(reader, LONGLONG(fileSeconds * 1000) + 1500);
+    ASSERT_FALSE(later.empty());
+    EXPECT_NE(later, fileEnd) << "a reader of the file alone shows its last picture on";
+}
+
+TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBufferIsFollowedAgain)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    ProjektInfo* live = recorder->DigitalLiveProject();
+    ASSERT_TRUE(live);
+
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    EXPECT_TRUE(recorder->IsLiveBufferingPending());
+    EXPECT_FALSE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+    EXPECT_EQ(recorder->DigitalLiveProject(), live) << "kept without the channel's audio information";
+    StepUntilLive(recorder);
+    ASSERT_EQ(recorder->DigitalLiveProject(), live);
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    StepMs(3000);
+    EXPECT_FALSE(FrameAt(reader, 1000).empty());
+}
