@@ -10,8 +10,10 @@ constexpr int kLiveIoBufferBytes = 4096;
 // A packet is read only while the buffer holds this much beyond the read:
 // the demultiplexers take a packet cut short by the buffer's end for the
 // stream's end and lose its start.
-constexpr uint64_t kLiveReadMargin = 64 * 1024;
-constexpr int64_t kLiveProbeBytes = 64 * 1024;
+constexpr uint64_t kLiveReadMargin = 48 * 1024;
+// The least a buffer holds to be opened: the streams are learnt from what
+// lies before the margin, so that the first packets can be read at once.
+constexpr int64_t kLiveProbeBytes = 96 * 1024;
 
 int ReadLiveBytes(void* opaque, uint8_t* buffer, int size)
 {
@@ -62,7 +64,7 @@ uint64_t LiveVideoDecoder::Ahead()
 
 int LiveVideoDecoder::Read(uint8_t* buffer, int size)
 {
-    const uint64_t ahead = Ahead();
+    const uint64_t ahead = std::min(Ahead(), m_readLimit > m_position ? m_readLimit - m_position : 0);
     if (ahead == 0)
         return AVERROR(EAGAIN);
     const uint64_t length = std::min<uint64_t>(ahead, uint64_t(size));
@@ -78,6 +80,7 @@ bool LiveVideoDecoder::Open()
     if (!ReadRingRange(m_ring, &base, &end) || end - base < uint64_t(kLiveProbeBytes))
         return false;
     m_position = base;
+    m_readLimit = end - kLiveReadMargin;
     QuietLibraries();
     auto* buffer = static_cast<uint8_t*>(av_malloc(kLiveIoBufferBytes));
     m_io = buffer ? avio_alloc_context(buffer, kLiveIoBufferBytes, 0, this, &ReadLiveBytes, nullptr, nullptr) : nullptr;
@@ -91,13 +94,14 @@ bool LiveVideoDecoder::Open()
         return false;
     f->pb = m_io;
     f->flags |= AVFMT_FLAG_CUSTOM_IO;
-    f->probesize = kLiveProbeBytes;
-    f->format_probesize = int(kLiveProbeBytes);
+    f->probesize = kLiveProbeBytes - int64_t(kLiveReadMargin);
+    f->format_probesize = int(kLiveProbeBytes - int64_t(kLiveReadMargin));
     if (avformat_open_input(&f, nullptr, nullptr, nullptr) < 0)
         return false;
     m_container.reset(f);
     if (avformat_find_stream_info(f, nullptr) < 0)
         return false;
+    m_readLimit = UINT64_MAX;
     m_index = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_index < 0)
         return false;

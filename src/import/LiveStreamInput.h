@@ -39,6 +39,7 @@ private:
 
     IZQAbstractStreamRead* m_ring;
     uint64_t m_position = 0;
+    uint64_t m_readLimit = UINT64_MAX; // while the streams are learnt
     AVIOContext* m_io = nullptr;
     OwnedContainer m_container;
     int m_index = -1;
