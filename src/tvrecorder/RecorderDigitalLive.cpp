@@ -139,7 +139,7 @@ int CRecorder::OpenDigitalLiveProject()
     for (SampleInfo* track : TracksOf(m_pDigitalLiveProject))
         for (PlayListEntry* object : ObjectsOf(track)) {
             ProjektInfo* source = object->ple_PI;
-            object->ple_EndSample = object->ple_StartSample + kLiveObjectLength;
+            ExtendObject(object, kLiveObjectLength);
             if (!source || !source->pi_VideoReader || followed)
                 continue;
             auto* reader = static_cast<IUnknown*>(source->pi_VideoReader);
@@ -149,7 +149,6 @@ int CRecorder::OpenDigitalLiveProject()
                 live->Release();
             }
             source->pi_Flags |= kLiveSourceFlag;
-            source->pi_Periods = kLiveObjectLength;
         }
     if (!followed) {
         CloseDigitalLiveProject(true);

@@ -51,6 +51,11 @@ bool CRecorder::OnRecorderTimer(UINT id)
         KillTimer(ID_RECORDER_RESET_WRITER_TIMER);
         ResetDigitalWriter();
         return false;
+    case ID_RECORDER_TIMESHIFT_STOP_TIMER:
+        if (!OnTimeshiftStopTimer())
+            return false;
+        break;
+    case ID_RECORDER_TIMESHIFT_CURSOR_TIMER: OnTimeshiftCursorTimer(); break;
     default: break;
     }
     OnLiveBuffering();
@@ -227,6 +232,9 @@ void CRecorder::SuperviseCapture()
 {
     if (!IsRecordingActive() || !Controller() || !CurrentTake())
         return;
+    if (RecorderState() == VRS_RECORD_TIMESHIFT)
+        OpenTimeshiftProject();
+    UpdateGrowingProjectPosition(m_RecordVIP);
     const std::string folder = std::filesystem::path(CurrentTake()->filePath).parent_path().string();
     const uint64_t free = GetDiskFreeBytes(folder.c_str());
     if (free < (IsOnSystemFileSystem(folder) ? kMinimumFreeBytesSystem : kMinimumFreeBytes)) {

@@ -17,6 +17,8 @@
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
 #include "model/ModelServices.h"
@@ -26,12 +28,14 @@
 #include "import/LiveStreamInput.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/TsTuner.h"
+#include "platform/media/AudioOutput.h"
 #include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "core/SpecialFolders.h"
+#include "model/Markers.h"
 #include "model/Projekt.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
@@ -948,3 +952,57 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     StepMs(3000);
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
+
+namespace {
+
+// Timeshift on the simulated converter: the recording's project grows with
+// its file while it is written; a stop while the user watches waits until
+// the playback stops, and the finished recording becomes a project read
+// whole again.
+TEST_F(RecorderTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    StepMs(320);
+    EXPECT_EQ(recorder->RecordVIP(), nullptr) << "not before half a second";
+    StepMs(320);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr) << "the file being written is opened";
+    EXPECT_FALSE(recorder->HasTimeshiftFailed());
+    const int32_t rate = GetProjectPeriods(watched);
+    StepMs(1000);
+    ASSERT_NE(FindStartMarker(watched), nullptr);
+    EXPECT_EQ(FindStartMarker(watched)->mle_StartSample, rate) << "the cursor a second into the recording";
+    StepMs(4000);
+    EXPECT_GT(watched->pi_Size, 4 * rate) << "the project grew with its file";
+
+    ASSERT_NE(StartPlayback(watched, 0, 0, rate), 0);
+    ASSERT_TRUE(IsPlaying(watched, PLAYING_OR_PRELOADING));
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_TRUE(recorder->IsStopPending()) << "the user still watches";
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(1000);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StopPlayingProject(watched);
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_FALSE(recorder->IsStopPending());
+    EXPECT_EQ(State(), VRS_LIVE);
+    EXPECT_FALSE(IsVIPInList(watched)) << "the watched project gave way to the recording's";
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    EXPECT_NEAR(double(recording->pi_Size) / rate, 7.2, 0.6);
+    // The play units hold the device open: they let go before it goes.
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    UseVirtualAudioDevice(nullptr);
+}
+
+} // namespace
