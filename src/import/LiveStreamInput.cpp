@@ -39,6 +39,7 @@ LiveVideoDecoder::LiveVideoDecoder(IZQAbstractStreamRead* ring) : m_ring(ring) {
 
 LiveVideoDecoder::~LiveVideoDecoder()
 {
+    // The container reads through the context: it goes first.
     m_codec.reset();
     m_container.reset();
     if (m_io) {

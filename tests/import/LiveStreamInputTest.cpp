@@ -30,6 +30,8 @@ public:
     HRESULT GetStreamCount(uint32_t* count, uint32_t) override { return *count = 1, S_OK; }
     HRESULT GetStreamInfo(uint32_t, uint32_t*, StreamInfo** out, uint32_t) override
     {
+        if (silent)
+            return E_FAIL;
         *out = static_cast<StreamInfo*>(CoTaskMemAlloc(sizeof(StreamInfo)));
         **out = StreamInfo{{0, 0}, 0, base, uint64_t(kept.size())};
         return S_OK;
@@ -50,6 +52,7 @@ public:
 
     std::vector<uint8_t> kept; // all bytes added; those before base count as overwritten
     uint64_t base = 0;
+    bool silent = false; // tells nothing of what it keeps
     int reads = 0, refused = 0;
 };
 
@@ -90,9 +93,13 @@ TEST_F(LiveStreamInputTest, ItOpensOnceEnoughIsBufferedAndShowsATimeOnceTheBuffe
     LiveVideoDecoder live(ring);
     ring->Add(bytes, 32 * 1024);
     EXPECT_FALSE(live.Open()) << "too little to know the streams";
+    ring->Add(bytes, 96 * 1024);
+    ring->silent = true;
+    LiveVideoDecoder blind(ring);
+    EXPECT_FALSE(blind.Open()) << "a buffer that does not tell its range";
+    ring->silent = false;
 
     LiveVideoDecoder opened(ring);
-    ring->Add(bytes, 96 * 1024);
     ASSERT_TRUE(opened.Open());
     const auto early = Pixels(opened.FrameAt(4000, FramePixels::Bgr24));
     ASSERT_FALSE(early.empty());
