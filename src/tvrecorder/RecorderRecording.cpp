@@ -125,15 +125,15 @@ int CRecorder::StopCapture(bool closing)
 {
     if (!m_bStopPending && !ScheduledItem() && !IsRecordingActive())
         return 0;
+    // The engine lets its record item go when it stops; the list is told of its times afterwards.
+    if (const RecordItem* item = ScheduledItem())
+        m_finishedStart = item->start, m_finishedEnd = item->end;
     if (!closing && !m_bStopPending && IsWatchingTimeshift()) {
         DeferTimeshiftStop();
         return 0;
     }
     KillTimer(ID_RECORDER_TIMESHIFT_STOP_TIMER);
     ShareTimeshiftWriter(false);
-    // The engine lets its record item go when it stops; the list is told of its times afterwards.
-    if (const RecordItem* item = ScheduledItem())
-        m_finishedStart = item->start, m_finishedEnd = item->end;
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     Stop(false);

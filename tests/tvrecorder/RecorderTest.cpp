@@ -959,10 +959,26 @@ namespace {
 // its file while it is written; a stop while the user watches waits until
 // the playback stops, and the finished recording becomes a project read
 // whole again.
-TEST_F(RecorderTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
-{
+class RecorderTimeshiftTest : public RecorderTest {
+protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        UseVirtualAudioDevice(&device);
+    }
+    void TearDown() override
+    {
+        RecorderTest::TearDown();
+        // The play units hold the device open: they let go before it goes.
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+    }
     CVirtualAudioDevice device;
-    UseVirtualAudioDevice(&device);
+};
+
+TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
+{
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_NE(recorder, nullptr);
@@ -999,10 +1015,36 @@ TEST_F(RecorderTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePl
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* recording = recorder->RecordProjects()[0];
     EXPECT_NEAR(double(recording->pi_Size) / rate, 7.2, 0.6);
-    // The play units hold the device open: they let go before it goes.
-    CloseAllPlayUnits();
-    DispatchWaveOutDoneMessages(0);
-    UseVirtualAudioDevice(nullptr);
+}
+
+// A scheduled timeshift recording watched past its end: the entry is done
+// at once (the next one could be armed), the capture ends with the playback.
+TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStopsWithThePlayback)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    struct_ExtendedRecordList* entry =
+        Scheduled(-1, 10, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Shifted.ZQV").string());
+    entry->dwFlags |= RECF_TIMESHIFT;
+    list->InsertEntry(entry);
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(1000);
+    ASSERT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, 0), 0);
+    StepMs(10'000);
+    EXPECT_TRUE(recorder->IsStopPending());
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "watched on";
+    EXPECT_EQ(list->Entries().GetCount(), 0) << "the entry is done";
+    StopPlayingProject(watched);
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Shifted.MVM");
 }
 
 } // namespace
