@@ -991,6 +991,8 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     StepMs(320);
     ProjektInfo* watched = recorder->RecordVIP();
     ASSERT_NE(watched, nullptr) << "the file being written is opened";
+    const int32_t projects = CountVIPsWithView();
+    ASSERT_GE(projects, 1);
     EXPECT_FALSE(recorder->HasTimeshiftFailed());
     const int32_t rate = GetProjectPeriods(watched);
     StepMs(1000);
@@ -1011,7 +1013,7 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_EQ(recorder->IsRecordingActive(), 0);
     EXPECT_FALSE(recorder->IsStopPending());
     EXPECT_EQ(State(), VRS_LIVE);
-    EXPECT_FALSE(IsVIPInList(watched)) << "the watched project gave way to the recording's";
+    EXPECT_EQ(CountVIPsWithView(), projects) << "the watched project gave way to the recording's";
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* recording = recorder->RecordProjects()[0];
     EXPECT_NEAR(double(recording->pi_Size) / rate, 7.2, 0.6);
