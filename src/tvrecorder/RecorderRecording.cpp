@@ -132,7 +132,6 @@ int CRecorder::StopCapture(bool closing)
         DeferTimeshiftStop();
         return 0;
     }
-    KillTimer(ID_RECORDER_TIMESHIFT_STOP_TIMER);
     ShareTimeshiftWriter(false);
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
