@@ -282,6 +282,30 @@ public:
     virtual HRESULT SetAbstractStreamReader(IUnknown* partner) = 0;
 };
 
+// A writer's ring buffer as its readers see it: the bytes kept run from
+// si_Base to si_End of the whole stream written.
+struct StreamInfo {
+    uint32_t si_Reserved[2];
+    uint64_t si_Capacity;
+    uint64_t si_Base;
+    uint64_t si_End;
+};
+
+class IZQAbstractStreamRead : public IUnknown {
+public:
+    virtual HRESULT GetStreamCount(uint32_t* count, uint32_t reserved) = 0;
+    // *out is task memory the caller frees.
+    virtual HRESULT GetStreamInfo(uint32_t index, uint32_t* count, StreamInfo** out, uint32_t reserved) = 0;
+    virtual HRESULT GetData(uint32_t stream, void* destination, uint64_t position, uint64_t length,
+                            uint32_t reserved) = 0;
+
+protected:
+    ~IZQAbstractStreamRead() = default;
+};
+// clang-format off
+inline constexpr IID IID_IZQAbstractStreamRead = {0x95B1C93A, 0x3D99, 0x4BAF, {0xB9, 0xBC, 0x82, 0x8F, 0x5E, 0xD4, 0xB5, 0x6B}};
+// clang-format on
+
 // Passed through unchanged between the application and the reader modules.
 class IZQAudioStream : public IUnknown {
 public:

@@ -153,6 +153,40 @@ private:
 // bits, or YUY2 (Y0 U Y1 V, top row first).
 enum class FramePixels { Bgr24, Bgra32, Yuy2 };
 
+// The decoded picture as a packed DIB in `dib`; null when it is too large or cannot be converted.
+inline BITMAPINFOHEADER* ConvertToDib(PictureConverter& converter, const AVFrame* f, FramePixels pixels,
+                                  std::vector<uint8_t>& dib)
+{
+    if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
+        return nullptr;
+    const bool yuy2 = pixels == FramePixels::Yuy2;
+    const int bits = pixels == FramePixels::Bgra32 ? 32 : yuy2 ? 16 : 24;
+    const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
+    const int64_t image = stride * f->height;
+    if (image > kMaxReaderFrameBytes)
+        return nullptr;
+    dib.resize(sizeof(BITMAPINFOHEADER) + size_t(image));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    *header = BITMAPINFOHEADER{};
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = f->width;
+    header->biHeight = f->height;
+    header->biPlanes = 1;
+    header->biBitCount = WORD(bits);
+    header->biCompression = yuy2 ? FOURCC_YUY2 : BI_RGB;
+    header->biSizeImage = DWORD(image);
+    const AVPixelFormat format = pixels == FramePixels::Bgra32 ? AV_PIX_FMT_BGRA
+                                 : yuy2                        ? AV_PIX_FMT_YUYV422
+                                                               : AV_PIX_FMT_BGR24;
+    // RGB rows are bottom-up (the last row of the DIB is the picture's
+    // first); YUY2 rows run from the top.
+    uint8_t* rows = dib.data() + sizeof(BITMAPINFOHEADER);
+    if (!converter.Convert(f, format, yuy2 ? rows : rows + (f->height - 1) * stride,
+                             yuy2 ? int(stride) : -int(stride)))
+        return nullptr;
+    return header;
+}
+
 // The video side: the frame shown at a time, as a packed DIB.
 class VideoDecoder {
 public:
@@ -362,37 +396,7 @@ private:
         }
     }
 
-    BITMAPINFOHEADER* Convert(const AVFrame* f, FramePixels pixels)
-    {
-        if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
-            return nullptr;
-        const bool yuy2 = pixels == FramePixels::Yuy2;
-        const int bits = pixels == FramePixels::Bgra32 ? 32 : yuy2 ? 16 : 24;
-        const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
-        const int64_t image = stride * f->height;
-        if (image > kMaxReaderFrameBytes)
-            return nullptr;
-        m_dib.resize(sizeof(BITMAPINFOHEADER) + size_t(image));
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
-        *header = BITMAPINFOHEADER{};
-        header->biSize = sizeof(BITMAPINFOHEADER);
-        header->biWidth = f->width;
-        header->biHeight = f->height;
-        header->biPlanes = 1;
-        header->biBitCount = WORD(bits);
-        header->biCompression = yuy2 ? FOURCC_YUY2 : BI_RGB;
-        header->biSizeImage = DWORD(image);
-        const AVPixelFormat format = pixels == FramePixels::Bgra32 ? AV_PIX_FMT_BGRA
-                                     : yuy2                        ? AV_PIX_FMT_YUYV422
-                                                                   : AV_PIX_FMT_BGR24;
-        // RGB rows are bottom-up (the last row of the DIB is the picture's
-        // first); YUY2 rows run from the top.
-        uint8_t* rows = m_dib.data() + sizeof(BITMAPINFOHEADER);
-        if (!m_converter.Convert(f, format, yuy2 ? rows : rows + (f->height - 1) * stride,
-                                 yuy2 ? int(stride) : -int(stride)))
-            return nullptr;
-        return header;
-    }
+    BITMAPINFOHEADER* Convert(const AVFrame* f, FramePixels pixels) { return ConvertToDib(m_converter, f, pixels, m_dib); }
 
     OwnedContainer m_container;
     StreamDecoder m_decoder;

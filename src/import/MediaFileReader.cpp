@@ -8,6 +8,8 @@
 
 #include "import/MediaDecoders.h"
 
+#include "import/LiveStreamInput.h"
+
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "import/ImportController.h"
@@ -210,8 +212,13 @@ private:
 };
 
 constexpr DWORD kAudioKindVideoFile = 12;
+// The length a live stream reports: it grows for as long as it is watched.
+constexpr LONGLONG kLiveStreamMs = 0x3fffffffLL * 1000 / 48000;
 
-class CMediaFileReader final : public VideoStream, public IZQBasicAudioReader, public IZQColorFormatSupport {
+class CMediaFileReader final : public VideoStream,
+                               public IZQBasicAudioReader,
+                               public IZQColorFormatSupport,
+                               public IZQInviteAbstractStreamRead {
 public:
     explicit CMediaFileReader(const ReaderModuleDescription& d) : m_description(d) {}
 
@@ -281,6 +288,7 @@ public:
 
     HRESULT ExitVideoStream() override
     {
+        m_live.reset();
         m_video.Close();
         m_started = false;
         m_fileName.clear();
@@ -366,6 +374,12 @@ public:
         if (HasRateOverride())
             at = LONGLONG(double(LONGLONG(double(at) * m_fpsOverride * 0.001)) * 1000.0 / m_video.FramesPerSecond() +
                           1.0);
+        if (m_live) {
+            *frame = m_live->FrameAt(at, m_pixels);
+            if (duration)
+                *duration = static_cast<LONGLONG>(1000 / m_video.FramesPerSecond());
+            return *frame ? S_OK : E_FAIL;
+        }
         const bool nearestKey = flags & VIDEO_FRAME_NEAREST_KEY;
         *frame = m_video.FrameAt(at, nearestKey, m_pixels);
         if (!*frame)
@@ -406,9 +420,30 @@ public:
         if (which == 1)
             *time = 0;
         else if (which == 2)
-            *time = m_video.DurationMs();
+            *time = m_live ? kLiveStreamMs : m_video.DurationMs();
         if (HasRateOverride() && (which == 1 || which == 2))
             *time = LONGLONG(double(*time) * m_video.FramesPerSecond() / m_fpsOverride);
+        return S_OK;
+    }
+
+    // ---- the live stream ----------------------------------------------------------
+    // The pictures come from the writer's ring buffer from now on, no longer
+    // from the file; null goes back to the file.
+    HRESULT SetAbstractStreamReader(IUnknown* partner) override
+    {
+        m_live.reset();
+        if (!partner)
+            return S_OK;
+        if (!m_video.IsOpen())
+            return OLE_E_ADVF;
+        IZQAbstractStreamRead* ring = nullptr;
+        if (FAILED(partner->QueryInterface(IID_IZQAbstractStreamRead, reinterpret_cast<void**>(&ring))) || !ring)
+            return E_NOINTERFACE;
+        auto live = std::make_unique<LiveVideoDecoder>(ring);
+        ring->Release();
+        if (!live->Open())
+            return E_FAIL;
+        m_live = std::move(live);
         return S_OK;
     }
 
@@ -499,6 +534,8 @@ private:
             return static_cast<IZQBasicAudioReader*>(this);
         if (IsEqualIID(iid, IID_IZQColorFormatSupport))
             return static_cast<IZQColorFormatSupport*>(this);
+        if (IsEqualIID(iid, IID_IZQInviteAbstractStreamRead))
+            return static_cast<IZQInviteAbstractStreamRead*>(this);
         return nullptr;
     }
 
@@ -537,6 +574,7 @@ private:
 
     ~CMediaFileReader() override
     {
+        m_live.reset();
         m_video.Close();
         m_audio.Close();
     }
@@ -563,6 +601,7 @@ private:
 
     ReaderModuleDescription m_description;
     VideoDecoder m_video;
+    std::unique_ptr<LiveVideoDecoder> m_live; // while the pictures come from a ring buffer
     AudioDecoder m_audio;
     std::string m_fileName;
     DWORD m_initFlags = 0;

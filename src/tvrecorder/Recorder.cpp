@@ -3,6 +3,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderWindows.h"
 
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
 #include "core/MainFrameServices.h"
@@ -96,7 +97,10 @@ CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSett
 
 CRecorder::~CRecorder()
 {
-    // The device goes before the window it draws into.
+    // The device goes before the window it draws into, the live picture's
+    // hold on its buffer before the device.
+    if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
+        ExpireRecorderPlayback(m_pDigitalLiveProject);
     CloseDevice();
     if (m_pInfoWnd) {
         m_pInfoWnd->LinkRecorder(nullptr);
@@ -168,6 +172,8 @@ void CRecorder::SetRecorderState(int32_t state)
             SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
             if (CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor())
                 monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+            if (m_pDigitalLiveProject)
+                PlayMarkedRange(m_pDigitalLiveProject);
         }
         break;
     default: StartPreview(0); break;
@@ -191,6 +197,8 @@ void CRecorder::StartPreview(int keep)
     if (state == VRS_LIVE || state == VRS_RECORD || state == VRS_LIVE_DIGITAL) {
         if (keep)
             return;
+        // A restarted preview brings a new ring buffer: the live picture waits for it.
+        CloseRecorderDigitalLive(true);
         GivePreviewWindowToEngine();
         CCaptureEngine::StartPreview(ENGINE_PREVIEW_RESTART);
         int32_t network = 0;
@@ -199,6 +207,7 @@ void CRecorder::StartPreview(int keep)
             SampleBase->sb_nVideoRecorderState = VRS_LIVE_DIGITAL;
             if (monitor)
                 monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+            RestartLiveBuffering();
         }
         if (CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel()) {
             ChannelStore().SelectChannel(channel, false);
@@ -230,6 +239,7 @@ int CRecorder::PrepareLeave()
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         SetRecorderState(VRS_STOPPED);
+        CloseDigitalLiveProject(true);
         // Closing writes the engine's settings back and ends the preview.
         CloseDevice();
     }

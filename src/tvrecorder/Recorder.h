@@ -20,6 +20,7 @@ class CVideoRecorderINFO;
 class RecordItem;
 struct struct_ExtendedRecordList;
 struct ProjektInfo;
+struct PlayListEntry;
 
 constexpr UINT IDD_RECORDER = 4154;
 // Window commands of the recorder.
@@ -34,6 +35,10 @@ constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
 // The wait of a channel change and the restart of the digital writer after a writer error.
 constexpr UINT ID_RECORDER_TUNING_GUARD_TIMER = 2050, ID_RECORDER_RESET_WRITER_TIMER = 2051;
 constexpr DWORD kTuningGuardMs = 10000;
+// Timeshift: the play cursor placed a second into the recording, and the
+// poll of a stop that waits for the user to stop watching.
+constexpr UINT ID_RECORDER_TIMESHIFT_STOP_TIMER = 2063, ID_RECORDER_TIMESHIFT_CURSOR_TIMER = 2089;
+constexpr UINT kTimeshiftStopPollMs = 500, kTimeshiftCursorDelayMs = 1000;
 constexpr UINT kTuningGuardPollMs = 500, kResetWriterDelayMs = 500;
 
 // The message the recorder posts itself to leave: leaving destroys the
@@ -98,6 +103,10 @@ public:
     // Names the recording's project after its file (or the name given) and saves it.
     int SaveRecordVIP(const char* name);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
+    void CloseRecordVIP();
+    // A stop of a watched timeshift recording waits for its playback to end.
+    bool IsStopPending() const { return m_bStopPending; }
+    bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
 
     // Arms the first scheduled recording as the engine's record item and
@@ -138,6 +147,17 @@ public:
     // moment later; a multiplexer that does not restart has its files closed.
     void ScheduleDigitalWriterReset() { SetTimer(ID_RECORDER_RESET_WRITER_TIMER, kResetWriterDelayMs); }
     int ResetDigitalWriter();
+    // The digital live view. A channel change (or a restarted writer, or
+    // a stopped capture) waits for the buffer again: false in the
+    // recording states or while a wait is pending.
+    bool RestartLiveBuffering();
+    bool IsLiveBufferingPending() const { return m_nLiveBufferStart != -1; }
+    // The live project over the multiplexer's ring buffer, played; 0 when
+    // the buffer cannot be read. Closing it with close false only lets its
+    // reader stop following the buffer.
+    int OpenDigitalLiveProject();
+    void CloseDigitalLiveProject(bool close);
+    ProjektInfo* DigitalLiveProject() const { return m_pDigitalLiveProject; }
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
     void ForgetInfoWindow(const CVideoRecorderINFO* info)
@@ -166,6 +186,18 @@ private:
     // (false) or gives the recording up.
     bool AskBeforeLeavingForScheduledStart();
     void GivePreviewWindowToEngine();
+    // Every timer message: once the ring buffer holds enough after the wait
+    // began, the live picture opens.
+    void OnLiveBuffering();
+    void UseDigitalPlaybackBuffers(bool digital);
+    // Every tick of a timeshift capture until its file is open as the recording's project.
+    void OpenTimeshiftProject();
+    void OnTimeshiftCursorTimer();
+    // False when the stop went ahead (the message ends there).
+    bool OnTimeshiftStopTimer();
+    bool IsWatchingTimeshift() const;
+    void DeferTimeshiftStop();
+    void ShareTimeshiftWriter(bool share);
     void PlaceAtDefaultRect();
 
     CRITICAL_SECTION m_CaptureLock;
@@ -175,14 +207,36 @@ private:
     bool m_bCaptureStartFailed = false;
     bool m_bSavingRecordVIP = false;
     bool m_bStopPending = false;
+    bool m_bTimeshiftFailed = false;
+    DWORD m_nCaptureStartTime = 0, m_nTimeshiftStartTime = 0; // window clock
+    int m_nTimeshiftOpenAttempts = 0;
     int m_nOneTouchMinutes = 0;
     bool m_bRecordToProgramEnd = false;
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     ProjektInfo* m_RecordVIP = nullptr;
+    ProjektInfo* m_pDigitalLiveProject = nullptr;
+    int64_t m_nLiveBufferStart = -1; // window clock; -1 while no wait is pending
+    // The video playback's buffer settings while the live project plays.
+    struct {
+        bool active = false;
+        int32_t maxFrameCaches = 0, preLoadFrames = 0, studioBuffer = 0, playBuffers = 0;
+    } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
 };
+
+// The digital live view opened (the recorder's flag set) or closed.
+void OpenRecorderDigitalLive();
+void CloseRecorderDigitalLive(bool closeProject);
+// The objects of a project whose files are still written grow with them.
+void UpdateGrowingProjectPosition(ProjektInfo* project);
+bool UpdateGrowingObject(PlayListEntry* object, ProjektInfo* project);
+int64_t GetGrowingObjectLength(ProjektInfo* project, const PlayListEntry* object);
+// The object's end moved to `length` samples after its start.
+void ExtendObject(PlayListEntry* object, int32_t length);
+// The readers of the project's pictures stop following a live stream.
+bool ExpireRecorderPlayback(ProjektInfo* project);
 
 // Marks a recording's project, its objects and their sources as the recorder's.
 void MarkRecorderProject(ProjektInfo* project);

@@ -25,8 +25,6 @@
 
 namespace {
 
-int32_t RecorderState() { return SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED; }
-
 HWND MainFrameWindow()
 {
     CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
@@ -195,6 +193,11 @@ void InstallRecorderServices()
         TracePrintf("try reset\n");
         if (CRecorder* recorder = GetRecorderWindow())
             recorder->ScheduleDigitalWriterReset();
+    };
+    services.CloseRecorderDigitalLive = &CloseRecorderDigitalLive;
+    services.RestartRecorderLiveBuffering = [] {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder && recorder->RestartLiveBuffering();
     };
     services.GetRecorderNetworkType = []() -> int32_t {
         int32_t type = 0;

@@ -6,10 +6,6 @@
 #include "audio/SampleBase.h"
 #include "tvcapture/DirectShowController.h"
 
-namespace {
-int32_t CurrentRecorderState() { return SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED; }
-} // namespace
-
 CRecorder* CRecorderPreviewMonitor::Recorder() const
 {
     return m_hWnd ? dynamic_cast<CRecorder*>(GetParent()) : nullptr;
@@ -30,7 +26,7 @@ IUnknown* CRecorderPreviewMonitor::GetOwnVideoOutput()
 
 IUnknown* CRecorderPreviewMonitor::GetActiveVideoOutput()
 {
-    const int32_t state = CurrentRecorderState();
+    const int32_t state = RecorderState();
     if (state == VRS_LIVE || state == VRS_RECORD)
         return GetCaptureVideoOutput();
     return IsOwnPictureState(state) ? GetOwnVideoOutput() : nullptr;
@@ -49,12 +45,12 @@ HRESULT CRecorderPreviewMonitor::GetVideoOutputInterface(IUnknown** out)
 
 HRESULT CRecorderPreviewMonitor::ConfigureDevice()
 {
-    return IsOwnPictureState(CurrentRecorderState()) ? CGraphicsPreviewMonitor::ConfigureDevice() : E_FAIL;
+    return IsOwnPictureState(RecorderState()) ? CGraphicsPreviewMonitor::ConfigureDevice() : E_FAIL;
 }
 
 HRESULT CRecorderPreviewMonitor::CreateVideoMode(int32_t modeId)
 {
-    if (!IsOwnPictureState(CurrentRecorderState()))
+    if (!IsOwnPictureState(RecorderState()))
         return E_FAIL;
     return CGraphicsPreviewMonitor::CreateVideoMode(modeId);
 }

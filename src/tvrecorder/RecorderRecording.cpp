@@ -15,6 +15,7 @@
 #include "editing/AddFile.h"
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
+#include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/SaveSampleBase.h"
@@ -29,7 +30,7 @@ namespace {
 
 // The capture mode word of a normal recording; 0x1 adds the preview while
 // the device's FLAGS ask for it and the user has not switched it off.
-constexpr uint32_t kCaptureWordNormal = 0x86, kCapturePreviewBit = 0x1;
+constexpr uint32_t kCaptureWordNormal = 0x86, kCapturePreviewBit = 0x1, kCaptureWordTimeshift = 0x184;
 // Recording projects carry these marks.
 constexpr uint32_t kRecorderProjectFlag = 0x8000, kRecordToCaptureFolderFlag = 0x1000;
 constexpr uint32_t kRecorderObjectFlag = 0x4000000;
@@ -96,15 +97,23 @@ void CRecorder::StartRecording(bool timeshift)
 
 void CRecorder::StartCapture(bool timeshift)
 {
-    m_bCaptureStartFailed = false;
+    m_bCaptureStartFailed = m_bStopPending = m_bTimeshiftFailed = false;
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         CVideoRecorderWorkerWindow notice(GetRecorderPreviewMonitor());
         LogPrintf(1, "****************************** Capture Start (%s)\n", RecorderNow("%A-%B-%d-%Y").c_str());
         const bool preview = (GetCaptureEngineSettings().flags & 0x4) &&
                              ReadProgramIniInt("Special", "DontShowVideoPreviewVCR", 0) == 0;
-        if (CCaptureEngine::StartRecording(kCaptureWordNormal | (preview ? kCapturePreviewBit : 0)) == S_OK)
+        const uint32_t word = timeshift ? kCaptureWordTimeshift : kCaptureWordNormal | (preview ? kCapturePreviewBit : 0);
+        if (timeshift)
+            ShareTimeshiftWriter(true);
+        if (CCaptureEngine::StartRecording(word) == S_OK) {
+            if (timeshift) {
+                m_nCaptureStartTime = m_nTimeshiftStartTime = GetUserClockTime();
+                m_nTimeshiftOpenAttempts = 0;
+            }
             SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
+        }
     }
     if (!IsRecordingActive()) {
         m_bCaptureStartFailed = true;
@@ -119,11 +128,18 @@ int CRecorder::StopCapture(bool closing)
     // The engine lets its record item go when it stops; the list is told of its times afterwards.
     if (const RecordItem* item = ScheduledItem())
         m_finishedStart = item->start, m_finishedEnd = item->end;
+    if (!closing && !m_bStopPending && IsWatchingTimeshift()) {
+        DeferTimeshiftStop();
+        return 0;
+    }
+    ShareTimeshiftWriter(false);
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     Stop(false);
     const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
     if (IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
+        // The timeshift project read the file while it grew: the recording's project reads it whole.
+        CloseRecordVIP();
         bool first = true;
         for (POSITION p = CurrentTake()->PhysFiles().GetHeadPosition(); p;) {
             const std::string& path = CurrentTake()->PhysFiles().GetNext(p)->path;
@@ -158,13 +174,14 @@ void CRecorder::FinishCapture()
         m_RecordProjects.push_back(m_RecordVIP);
     }
     m_RecordVIP = nullptr;
-    m_bCaptureStartFailed = false;
+    m_bCaptureStartFailed = m_bTimeshiftFailed = false;
 }
 
 bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)
 {
     if (!path)
         return false;
+    CloseRecordVIP();
     m_RecordVIP = CreateNewProjektDocument(nullptr, 4, nullptr);
     if (!m_RecordVIP)
         return false;

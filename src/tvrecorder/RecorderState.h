@@ -22,6 +22,9 @@ constexpr uint32_t RECORDER_START_MASK = SB_FLAG_STARTED_FOR_RECORDER | SB_FLAG_
 // CaptureOptionFlags: the automatic processing of recordings.
 constexpr int32_t CAPTURE_OPTION_FIND_COMMERCIALS = 0x08, CAPTURE_OPTION_CHAPTERS = 0x10, CAPTURE_OPTION_SCENES = 0x20;
 
+// The recorder state of the program (stopped before the root record exists).
+inline int32_t RecorderState() { return SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED; }
+
 inline bool IsRecordingState(int32_t state)
 {
     return state == VRS_RECORD || state == VRS_RECORD_TIMESHIFT || state == VRS_RECORD_DIGITAL;

@@ -46,14 +46,22 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_TUNING_GUARD_TIMER:
         if (GetUserClockTime() - m_nTuneStart > m_nTuneTimeout)
             ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
-        return true;
+        break;
     case ID_RECORDER_RESET_WRITER_TIMER:
         KillTimer(ID_RECORDER_RESET_WRITER_TIMER);
         ResetDigitalWriter();
         return false;
-    case ID_RECORDER_SCHEDULE_TIMER: OnScheduleTimer(); return true;
-    default: return true;
+    case ID_RECORDER_TIMESHIFT_STOP_TIMER:
+        if (!OnTimeshiftStopTimer())
+            return false;
+        break;
+    case ID_RECORDER_TIMESHIFT_CURSOR_TIMER: OnTimeshiftCursorTimer(); break;
+    default: break;
     }
+    OnLiveBuffering();
+    if (id == ID_RECORDER_SCHEDULE_TIMER)
+        OnScheduleTimer();
+    return true;
 }
 
 void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
@@ -70,8 +78,16 @@ void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
 int CRecorder::ResetDigitalWriter()
 {
     auto* multiplexer = Controller() ? dynamic_cast<CMPEGMuxExport*>(Controller()->Writer()) : nullptr;
-    if (multiplexer && FAILED(multiplexer->ResetWriter()))
+    if (!multiplexer)
+        return 1;
+    // The live picture reads the buffer the restart replaces.
+    CloseRecorderDigitalLive(true);
+    if (FAILED(multiplexer->ResetWriter())) {
+        CloseRecorderDigitalLive(true);
         multiplexer->CloseWriter();
+    } else {
+        RestartLiveBuffering();
+    }
     return 1;
 }
 
@@ -216,6 +232,9 @@ void CRecorder::SuperviseCapture()
 {
     if (!IsRecordingActive() || !Controller() || !CurrentTake())
         return;
+    if (RecorderState() == VRS_RECORD_TIMESHIFT)
+        OpenTimeshiftProject();
+    UpdateGrowingProjectPosition(m_RecordVIP);
     const std::string folder = std::filesystem::path(CurrentTake()->filePath).parent_path().string();
     const uint64_t free = GetDiskFreeBytes(folder.c_str());
     if (free < (IsOnSystemFileSystem(folder) ? kMinimumFreeBytesSystem : kMinimumFreeBytes)) {

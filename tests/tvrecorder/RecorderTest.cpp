@@ -17,19 +17,25 @@
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
+#include "import/LiveStreamInput.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/TsTuner.h"
+#include "platform/media/AudioOutput.h"
 #include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
+#include "core/SpecialFolders.h"
+#include "model/Markers.h"
 #include "model/Projekt.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
@@ -769,12 +775,15 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     EXPECT_NEAR(std::atof(duration.output.c_str()), 20.0, 1.0);
 }
 
-// Going live on a channel holds the commands back for ten seconds; the guard
-// polls every half second and lets go on the first poll past the time-out.
-TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsAfterTheLivePictureComesBack)
+// Going live on a channel holds the commands back until the picture comes,
+// for ten seconds at most; the guard polls every half second and lets go on
+// the first poll past the time-out.
+TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPictureComes)
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
+    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
+    SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // never reached here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Notizie 24"), false), S_OK);
     recorder->SetRecorderState(VRS_PLAYBACK);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
@@ -786,6 +795,7 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsAfterTheL
     StepMs(520);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
+    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 // A writer error schedules the restart of the multiplexer half a second later.
@@ -806,6 +816,237 @@ TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLate
     trace.Mark();
     StepMs(1000);
     EXPECT_FALSE(trace.SinceMark("Handle Init Writer for Reset")) << "once";
+}
+
+} // namespace
+
+// The digital live view: after a channel change the recorder waits until
+// the multiplexer's buffer holds enough and the wait has lasted long
+// enough, then plays a project whose reader follows the buffer on past the
+// live file it was opened from.
+class RecorderDigitalLiveTest : public RecorderDigitalTest {
+protected:
+    static constexpr int32_t kPreBufferBytes = 120000, kPreBufferMs = 1000;
+    void SetUp() override
+    {
+        RecorderDigitalTest::SetUp();
+        kept = {SaveSampleBase.DVBPreBufferSizeInBytes, SaveSampleBase.DVBPreBufferMillis};
+    }
+    void TearDown() override
+    {
+        RecorderDigitalTest::TearDown();
+        SaveSampleBase.DVBPreBufferSizeInBytes = kept.first;
+        SaveSampleBase.DVBPreBufferMillis = kept.second;
+    }
+    // The recorder on the scanned tuner, with the test's pre-buffer wait.
+    CRecorder* OpenLive()
+    {
+        CRecorder* recorder = OpenScanned();
+        // The multiplexer's buffer reads the same setting from the ini.
+        app->WriteIniText("Video", "DVBPreBufferSizeInBytes", std::to_string(kPreBufferBytes).c_str());
+        SaveSampleBase.DVBPreBufferSizeInBytes = kPreBufferBytes;
+        SaveSampleBase.DVBPreBufferMillis = kPreBufferMs;
+        return recorder;
+    }
+    static uint64_t Buffered(CRecorder* recorder)
+    {
+        auto* multiplexer = dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer());
+        uint64_t base = 0, end = 0;
+        return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end)
+                   ? end
+                   : 0;
+    }
+    // Steps until the live picture opens (at most 20 s); the time waited.
+    // Steps until the live picture opens (at most 20 s); the time waited,
+    // and when the buffer first held enough after long enough a wait.
+    int64_t StepUntilLive(CRecorder* recorder)
+    {
+        int64_t waited = 0;
+        ready = -1;
+        for (; recorder->IsLiveBufferingPending() && waited < 20'000; waited += 40) {
+            if (ready < 0 && Buffered(recorder) > uint64_t(kPreBufferBytes) && waited > kPreBufferMs)
+                ready = waited;
+            StepMs(40);
+        }
+        return waited;
+    }
+    static IZQVideoStream* LiveReader(CRecorder* recorder)
+    {
+        ProjektInfo* live = recorder->DigitalLiveProject();
+        for (SampleInfo* track : TracksOf(live))
+            for (PlayListEntry* object : ObjectsOf(track))
+                if (object->ple_PI && object->ple_PI->pi_VideoReader)
+                    return static_cast<IZQVideoStream*>(object->ple_PI->pi_VideoReader);
+        return nullptr;
+    }
+    static std::vector<uint8_t> FrameAt(IZQVideoStream* reader, LONGLONG ms)
+    {
+        BITMAPINFOHEADER* frame = nullptr;
+        reader->BeginFrameRead(0, 0, 0);
+        const HRESULT hr = reader->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, 0);
+        std::vector<uint8_t> bytes;
+        if (SUCCEEDED(hr) && frame)
+            bytes.assign(reinterpret_cast<uint8_t*>(frame + 1), reinterpret_cast<uint8_t*>(frame + 1) + frame->biSizeImage);
+        reader->EndFrameRead();
+        return bytes;
+    }
+    static double LiveFileSeconds()
+    {
+        const auto probe = RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                       GetUserDataFilePath("Live/Dummy.mpg", 0)});
+        return std::atof(probe.output.c_str());
+    }
+
+    std::pair<int32_t, int32_t> kept;
+    int64_t ready = -1;
+};
+
+TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItPastTheLiveFile)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    EXPECT_TRUE(recorder->IsLiveBufferingPending()) << "the switch restarts the wait";
+    EXPECT_FALSE(recorder->DigitalLiveProject());
+
+    const int64_t waited = StepUntilLive(recorder);
+    ASSERT_FALSE(recorder->IsLiveBufferingPending());
+    EXPECT_GT(waited, kPreBufferMs);
+    EXPECT_GT(Buffered(recorder), uint64_t(kPreBufferBytes));
+    // The recorder looks at every tick of its 300-ms timer.
+    ASSERT_GE(ready, 0);
+    EXPECT_LE(waited - ready, 340) << "ready after " << ready << " ms, opened after " << waited;
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_TRUE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+    EXPECT_FALSE(recorder->IsTuningGuardOn()) << "the picture is back";
+
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    const double fileSeconds = LiveFileSeconds();
+    ASSERT_GT(fileSeconds, 0.5);
+    const auto fileEnd = FrameAt(reader, LONGLONG(fileSeconds * 1000) - 40);
+    ASSERT_FALSE(fileEnd.empty());
+    StepMs(5000);
+    const auto later = FrameAt(reader, LONGLONG(fileSeconds * 1000) + 1500);
+    ASSERT_FALSE(later.empty());
+    EXPECT_NE(later, fileEnd) << "a reader of the file alone shows its last picture on";
+}
+
+TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBufferIsFollowedAgain)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    ProjektInfo* live = recorder->DigitalLiveProject();
+    ASSERT_TRUE(live);
+
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    EXPECT_TRUE(recorder->IsLiveBufferingPending());
+    EXPECT_FALSE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+    EXPECT_EQ(recorder->DigitalLiveProject(), live) << "kept without the channel's audio information";
+    StepUntilLive(recorder);
+    ASSERT_EQ(recorder->DigitalLiveProject(), live);
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    StepMs(3000);
+    EXPECT_FALSE(FrameAt(reader, 1000).empty());
+}
+
+namespace {
+
+// Timeshift on the simulated converter: the recording's project grows with
+// its file while it is written; a stop while the user watches waits until
+// the playback stops, and the finished recording becomes a project read
+// whole again.
+class RecorderTimeshiftTest : public RecorderTest {
+protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        UseVirtualAudioDevice(&device);
+    }
+    void TearDown() override
+    {
+        RecorderTest::TearDown();
+        // The play units hold the device open: they let go before it goes.
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+    }
+    CVirtualAudioDevice device;
+};
+
+TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    StepMs(320);
+    EXPECT_EQ(recorder->RecordVIP(), nullptr) << "not before half a second";
+    StepMs(320);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr) << "the file being written is opened";
+    const int32_t projects = CountVIPsWithView();
+    ASSERT_GE(projects, 1);
+    EXPECT_FALSE(recorder->HasTimeshiftFailed());
+    const int32_t rate = GetProjectPeriods(watched);
+    StepMs(1000);
+    ASSERT_NE(FindStartMarker(watched), nullptr);
+    EXPECT_EQ(FindStartMarker(watched)->mle_StartSample, rate) << "the cursor a second into the recording";
+    StepMs(4000);
+    EXPECT_GT(watched->pi_Size, 4 * rate) << "the project grew with its file";
+
+    ASSERT_NE(StartPlayback(watched, 0, 0, rate), 0);
+    ASSERT_TRUE(IsPlaying(watched, PLAYING_OR_PRELOADING));
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_TRUE(recorder->IsStopPending()) << "the user still watches";
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(1000);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StopPlayingProject(watched);
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_FALSE(recorder->IsStopPending());
+    EXPECT_EQ(State(), VRS_LIVE);
+    EXPECT_EQ(CountVIPsWithView(), projects) << "the watched project gave way to the recording's";
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    EXPECT_NEAR(double(recording->pi_Size) / rate, 7.2, 0.6);
+}
+
+// A scheduled timeshift recording watched past its end: the entry is done
+// at once (the next one could be armed), the capture ends with the playback.
+TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStopsWithThePlayback)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    struct_ExtendedRecordList* entry =
+        Scheduled(-1, 10, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Shifted.ZQV").string());
+    entry->dwFlags |= RECF_TIMESHIFT;
+    list->InsertEntry(entry);
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(1000);
+    ASSERT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, 0), 0);
+    StepMs(10'000);
+    EXPECT_TRUE(recorder->IsStopPending());
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "watched on";
+    EXPECT_EQ(list->Entries().GetCount(), 0) << "the entry is done";
+    StopPlayingProject(watched);
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Shifted.MVM");
 }
 
 } // namespace
