@@ -53,14 +53,16 @@ bool ListsVideoStream(const AVFormatContext* c)
                        [](const AVStream* s) { return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
 }
 
-// Packets of a container without header until a video stream shows, within
-// the probe's bound.
+// Packets of a container without header until a video stream shows. A
+// video stream shows in the first packs; a file of sound alone is left to
+// the full search after half a megabyte.
 bool PacketsBringVideoStream(AVFormatContext* c)
 {
+    constexpr int64_t kVideoScanBytes = 512 << 10;
     if (!(c->ctx_flags & AVFMTCTX_NOHEADER))
         return false;
     Packet packet(av_packet_alloc());
-    while (packet && !ListsVideoStream(c) && avio_tell(c->pb) < kMaxProbeBytes && av_read_frame(c, packet.get()) >= 0)
+    while (packet && !ListsVideoStream(c) && avio_tell(c->pb) < kVideoScanBytes && av_read_frame(c, packet.get()) >= 0)
         av_packet_unref(packet.get());
     return ListsVideoStream(c);
 }

@@ -174,6 +174,14 @@ TEST_F(SourceFrames, TheReaderConvertsIntoAWritableFrameOfThePool)
                   S_OK);
         EXPECT_DOUBLE_EQ(frame->GetAspectRatio(), 2.0) << clip << ": the caller's aspect ratio";
         frame->Release();
+        // Another colour format comes from the reader's own picture.
+        ASSERT_EQ(VideoReader_GetFrame(reader, ZQ_TIME_FORMAT_MILLISECONDS, &at, nullptr, &frame, 0, 0,
+                                       &MEDIASUBTYPE_RGB32, 0, __FILE__, __LINE__, -1.0),
+                  S_OK)
+            << clip;
+        EXPECT_NE(frame->GetAlphaFormat(), nullptr) << clip << ": its alpha split off";
+        EXPECT_EQ(FrameNumberOfGrey(CentreGrey(frame)), 0) << clip;
+        frame->Release();
     }
 }
 
