@@ -343,9 +343,11 @@ void ToggleProjectPlayBit3(ProjektInfo* project)
             unit.pu_PlayFlags ^= static_cast<uint32_t>(kPlayMarkedRange);
 }
 
-void PlayProjectOnce(ProjektInfo* project, bool)
+void PlayProjectOnce(ProjektInfo* project, bool scroll)
 {
     if (!g_play.playing && project) {
+        if (scroll)
+            GetViewServices().MoveView(project, ViewMotion::ScrollToStart, 0, 0);
         project->pi_PlayMode = 8;
         SetPlayingProject(project);
         StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);

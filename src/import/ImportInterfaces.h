@@ -40,6 +40,8 @@ inline constexpr IID IID_IZQVideoStreamMainConceptOffset = {
     0x4C5BC31A, 0x3972, 0x49A4, {0x9B, 0x0B, 0x22, 0xDC, 0x9B, 0x95, 0x31, 0x23}};
 inline constexpr IID IID_IZQVideoStreamWrapperSafeBuffer = {
     0x2A680792, 0xAA4C, 0x4141, {0x92, 0x6F, 0xF0, 0x32, 0x51, 0x35, 0xA6, 0x2A}};
+inline constexpr IID IID_IZQVideoStreamIntoFrame = {
+    0xE2E0CD52, 0x0BBF, 0x4DC6, {0xB5, 0xA3, 0xFB, 0x57, 0x3F, 0x03, 0x1E, 0xC1}};
 inline constexpr IID IID_IZQClientServerExchange2 = {
     0xA25F9623, 0xDCE1, 0x4412, {0xBB, 0x49, 0x39, 0x69, 0x60, 0xC7, 0x00, 0xCC}};
 
@@ -256,6 +258,20 @@ public:
                                     DWORD reserved, DWORD flags) = 0;
     virtual HRESULT GetVideoFrameEx2(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoFrame** frame,
                                      DWORD reserved, DWORD flags) = 0;
+};
+
+// Readers that convert a picture straight into a frame of the caller: the
+// frame at the time in RGB24 (the colour format it selects), as
+// IZQVideoStream::GetVideoFrame would hand it out, written into a writable
+// frame taken from the allocator, so that nothing copies the reader's own
+// picture. The frame's aspect ratio is the given one, or with -1.0 the
+// stream's. S_FALSE when the reader cannot (a live buffer): the caller
+// then asks GetVideoFrame.
+class IZQVideoStreamIntoFrame : public IUnknown {
+public:
+    virtual HRESULT GetVideoFrameInto(DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                                      IZQVideoAllocator* allocator, double aspectRatio, IZQVideoFrame** frame,
+                                      DWORD flags) = 0;
 };
 
 class IZQVideoStreamWrapperSafeBuffer : public IUnknown {

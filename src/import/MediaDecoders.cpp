@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <mutex>
 
 void QuietLibraries()
@@ -17,9 +18,7 @@ namespace {
 constexpr int64_t kMaxProbeBytes = 5 << 20;
 constexpr int64_t kMaxAnalyzeMicroseconds = 5 * 1000 * 1000;
 
-} // namespace
-
-OwnedContainer OpenContainer(const char* path, AVDictionary** options)
+OwnedContainer OpenBoundedContainer(const char* path, AVDictionary** options)
 {
     QuietLibraries();
     AVFormatContext* f = path ? avformat_alloc_context() : nullptr;
@@ -31,10 +30,51 @@ OwnedContainer OpenContainer(const char* path, AVDictionary** options)
     f->format_probesize = int(kMaxProbeBytes);
     if (avformat_open_input(&f, path, nullptr, options) < 0)
         return nullptr;
-    OwnedContainer container(f);
-    if (avformat_find_stream_info(f, nullptr) < 0)
-        return nullptr;
-    return container;
+    return OwnedContainer(f);
+}
+
+} // namespace
+
+OwnedContainer OpenContainer(const char* path, AVDictionary** options)
+{
+    OwnedContainer container = OpenBoundedContainer(path, options);
+    return container && FindStreams(container.get()) ? std::move(container) : nullptr;
+}
+
+OwnedContainer OpenContainerFormat(const char* path) { return OpenBoundedContainer(path, nullptr); }
+
+bool FindStreams(AVFormatContext* container) { return avformat_find_stream_info(container, nullptr) >= 0; }
+
+namespace {
+
+bool ListsVideoStream(const AVFormatContext* c)
+{
+    return std::any_of(c->streams, c->streams + c->nb_streams,
+                       [](const AVStream* s) { return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
+}
+
+// Packets of a container without header until a video stream shows. A
+// video stream shows in the first packs; a file of sound alone is left to
+// the full search after half a megabyte.
+bool PacketsBringVideoStream(AVFormatContext* c)
+{
+    constexpr int64_t kVideoScanBytes = 512 << 10;
+    if (!(c->ctx_flags & AVFMTCTX_NOHEADER))
+        return false;
+    Packet packet(av_packet_alloc());
+    while (packet && !ListsVideoStream(c) && avio_tell(c->pb) < kVideoScanBytes && av_read_frame(c, packet.get()) >= 0)
+        av_packet_unref(packet.get());
+    return ListsVideoStream(c);
+}
+
+} // namespace
+
+bool HasVideoStream(AVFormatContext* container, const char* path)
+{
+    if (ListsVideoStream(container) || PacketsBringVideoStream(container))
+        return true;
+    OwnedContainer found = OpenContainer(path);
+    return found && av_find_best_stream(found.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
 }
 
 int64_t GetMediaDurationMs(const char* path)

@@ -34,6 +34,17 @@ using OwnedContainer = std::unique_ptr<AVFormatContext, ContainerCloser>;
 
 // The container with its streams found; null when it cannot be read.
 OwnedContainer OpenContainer(const char* path, AVDictionary** options = nullptr);
+// The container with its format known and its streams not yet looked for
+// (FindStreams), which reads and decodes the file's first packets; null
+// when it cannot be read.
+OwnedContainer OpenContainerFormat(const char* path);
+bool FindStreams(AVFormatContext* container);
+// Whether the file holds a video stream, as its container with the streams
+// found would tell: a video stream the header of the container (opened by
+// OpenContainerFormat) lists, or without header one its first packets
+// bring, answers at once; only otherwise are the streams looked for. The
+// container is read on.
+bool HasVideoStream(AVFormatContext* container, const char* path);
 
 struct CodecCloser {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -153,20 +164,17 @@ private:
 // bits, or YUY2 (Y0 U Y1 V, top row first).
 enum class FramePixels { Bgr24, Bgra32, Yuy2 };
 
-// The decoded picture as a packed DIB in `dib`; null when it is too large or cannot be converted.
-inline BITMAPINFOHEADER* ConvertToDib(PictureConverter& converter, const AVFrame* f, FramePixels pixels,
-                                  std::vector<uint8_t>& dib)
+// The header of the packed DIB a picture is handed out in; false for a
+// picture of a size no reader hands out.
+inline bool DibHeaderOf(const AVFrame* f, FramePixels pixels, BITMAPINFOHEADER* header)
 {
     if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
-        return nullptr;
+        return false;
     const bool yuy2 = pixels == FramePixels::Yuy2;
     const int bits = pixels == FramePixels::Bgra32 ? 32 : yuy2 ? 16 : 24;
-    const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
-    const int64_t image = stride * f->height;
+    const int64_t image = ((int64_t(f->width) * bits + 31) / 32) * 4 * f->height;
     if (image > kMaxReaderFrameBytes)
-        return nullptr;
-    dib.resize(sizeof(BITMAPINFOHEADER) + size_t(image));
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+        return false;
     *header = BITMAPINFOHEADER{};
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = f->width;
@@ -175,16 +183,36 @@ inline BITMAPINFOHEADER* ConvertToDib(PictureConverter& converter, const AVFrame
     header->biBitCount = WORD(bits);
     header->biCompression = yuy2 ? FOURCC_YUY2 : BI_RGB;
     header->biSizeImage = DWORD(image);
+    return true;
+}
+
+// A decoded picture into the pixels of a DIB with the header DibHeaderOf
+// gives it; false when the conversion fails.
+inline bool ConvertInto(PictureConverter& converter, const AVFrame* f, FramePixels pixels,
+                        const BITMAPINFOHEADER& header, uint8_t* rows)
+{
+    const bool yuy2 = pixels == FramePixels::Yuy2;
+    const int stride = int(header.biSizeImage / DWORD(f->height));
     const AVPixelFormat format = pixels == FramePixels::Bgra32 ? AV_PIX_FMT_BGRA
                                  : yuy2                        ? AV_PIX_FMT_YUYV422
                                                                : AV_PIX_FMT_BGR24;
     // RGB rows are bottom-up (the last row of the DIB is the picture's
     // first); YUY2 rows run from the top.
-    uint8_t* rows = dib.data() + sizeof(BITMAPINFOHEADER);
-    if (!converter.Convert(f, format, yuy2 ? rows : rows + (f->height - 1) * stride,
-                             yuy2 ? int(stride) : -int(stride)))
+    return converter.Convert(f, format, yuy2 ? rows : rows + ptrdiff_t(f->height - 1) * stride,
+                             yuy2 ? stride : -stride);
+}
+
+// The decoded picture as a packed DIB in `dib`; null when it is too large or cannot be converted.
+inline BITMAPINFOHEADER* ConvertToDib(PictureConverter& converter, const AVFrame* f, FramePixels pixels,
+                                      std::vector<uint8_t>& dib)
+{
+    BITMAPINFOHEADER header;
+    if (!DibHeaderOf(f, pixels, &header))
         return nullptr;
-    return header;
+    dib.resize(sizeof(BITMAPINFOHEADER) + header.biSizeImage);
+    auto* dibHeader = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    *dibHeader = header;
+    return ConvertInto(converter, f, pixels, header, dib.data() + sizeof(BITMAPINFOHEADER)) ? dibHeader : nullptr;
 }
 
 // The video side: the frame shown at a time, as a packed DIB.
@@ -226,6 +254,21 @@ public:
     // before it. Null when nothing could be decoded.
     BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, FramePixels pixels)
     {
+        if (!PictureAt(timeMs, nearestKey))
+            return nullptr;
+        // Asking again for the frame just delivered converts nothing.
+        if (m_dibValid && m_dibPts == m_currentPts && m_dibPixels == pixels)
+            return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
+        BITMAPINFOHEADER* frame = Convert(m_current.get(), pixels);
+        m_dibValid = frame != nullptr;
+        m_dibPts = m_currentPts;
+        m_dibPixels = pixels;
+        return frame;
+    }
+    // The decoded picture shown at the time, as FrameAt finds it; null when
+    // nothing could be decoded. Valid until the next call.
+    const AVFrame* PictureAt(int64_t timeMs, bool nearestKey)
+    {
         const AVStream* s = m_decoder.Stream();
         // Rounded down: the frame on screen began at or before the time, and
         // with ticks of a whole frame rounding would give the next one half
@@ -238,16 +281,13 @@ public:
             if (key && key->timestamp != AV_NOPTS_VALUE)
                 target = key->timestamp;
         }
-        if (!Position(target))
-            return nullptr;
-        // Asking again for the frame just delivered converts nothing.
-        if (m_dibValid && m_dibPts == m_currentPts && m_dibPixels == pixels)
-            return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
-        BITMAPINFOHEADER* frame = Convert(m_current.get(), pixels);
-        m_dibValid = frame != nullptr;
-        m_dibPts = m_currentPts;
-        m_dibPixels = pixels;
-        return frame;
+        return Position(target) ? m_current.get() : nullptr;
+    }
+    // A decoded picture into the pixels of a DIB with the header DibHeaderOf
+    // gives it; false when the conversion fails.
+    bool ConvertInto(const AVFrame* f, FramePixels pixels, const BITMAPINFOHEADER& header, uint8_t* rows)
+    {
+        return ::ConvertInto(m_converter, f, pixels, header, rows);
     }
     // Frame numbers counted from the stream's start at its frame rate: of a
     // time in milliseconds, and of the frame delivered last.

@@ -218,7 +218,8 @@ constexpr LONGLONG kLiveStreamMs = 0x3fffffffLL * 1000 / 48000;
 class CMediaFileReader final : public VideoStream,
                                public IZQBasicAudioReader,
                                public IZQColorFormatSupport,
-                               public IZQInviteAbstractStreamRead {
+                               public IZQInviteAbstractStreamRead,
+                               public IZQVideoStreamIntoFrame {
 public:
     explicit CMediaFileReader(const ReaderModuleDescription& d) : m_description(d) {}
 
@@ -248,12 +249,14 @@ public:
             *typeCode = 0;
         if (m_description.directShowRules && (!fileName || HasNamedExtension(fileName)))
             return fileName ? S_OK : E_FAIL;
-        OwnedContainer c = OpenContainer(fileName);
+        // The format decides first: looking for streams reads and decodes
+        // the file's head, worth it only for a file of this module.
+        OwnedContainer c = OpenContainerFormat(fileName);
         if (!c || !DemuxerAccepted(c->iformat, m_description.demuxers))
             return S_FALSE;
         if (m_description.aviRules)
-            return CheckAviStreams(c.get());
-        return av_find_best_stream(c.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0 ? S_OK : S_FALSE;
+            return FindStreams(c.get()) ? CheckAviStreams(c.get()) : S_FALSE;
+        return HasVideoStream(c.get(), fileName) ? S_OK : S_FALSE;
     }
 
     HRESULT InitVideoStream(const char* fileName, GUID subtype, DWORD initFlags) override
@@ -265,13 +268,17 @@ public:
         m_pixels = yuy2                                       ? FramePixels::Yuy2
                    : IsEqualGUID(subtype, MEDIASUBTYPE_RGB32) ? FramePixels::Bgra32
                                                               : FramePixels::Bgr24;
-        OwnedContainer probe = OpenContainer(fileName);
-        if (!probe || !DemuxerAccepted(probe->iformat, m_description.demuxers)) {
+        if (FAILED(m_video.Open(fileName)) || !DemuxerAccepted(m_video.Container()->iformat, m_description.demuxers)) {
             TracePrintf("%s: cannot open %s\n", m_description.name, fileName ? fileName : "NULL");
+            m_video.Close();
             return E_FAIL;
         }
-        probe.reset();
-        if (FAILED(m_video.Open(fileName)) || !m_video.FrameAt(0, false, m_pixels)) {
+        // The first picture is decoded (its fields tell the order), not yet
+        // converted: the first request converts it into its own frame.
+        const AVFrame* first = m_video.PictureAt(0, false);
+        BITMAPINFOHEADER header;
+        if (!first || !DibHeaderOf(first, m_pixels, &header) ||
+            !sws_isSupportedInput(AVPixelFormat(first->format))) {
             m_video.Close();
             return E_FAIL;
         }
@@ -319,8 +326,7 @@ public:
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
                               : p->field_order == AV_FIELD_UNKNOWN                             ? m_firstFieldOrder
                                                                                                : 0;
-        const AVRational sar = av_guess_sample_aspect_ratio(m_video.Container(), const_cast<AVStream*>(s), nullptr);
-        info->vsi_AspectRatio = (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * p->width / p->height;
+        info->vsi_AspectRatio = AspectRatio();
         std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s, %s, %dx%d",
                       m_video.Container()->iformat->long_name ? m_video.Container()->iformat->long_name : "",
                       avcodec_get_name(p->codec_id), p->width, p->height);
@@ -368,12 +374,7 @@ public:
             return OLE_E_ADVF;
         if (timeFormat != ZQ_TIME_FORMAT_MILLISECONDS)
             return ZQ_E_TIME_FORMAT;
-        // A plug-in clip's frame n is shown as the project's frame n, one
-        // millisecond into the file's own frame.
-        LONGLONG at = *time;
-        if (HasRateOverride())
-            at = LONGLONG(double(LONGLONG(double(at) * m_fpsOverride * 0.001)) * 1000.0 / m_video.FramesPerSecond() +
-                          1.0);
+        const LONGLONG at = FileTime(*time);
         if (m_live) {
             *frame = m_live->FrameAt(at, m_pixels);
             if (duration)
@@ -385,14 +386,57 @@ public:
         if (!*frame)
             return E_FAIL;
         if (nearestKey)
-            TracePrintf("Requested sample: %9ld, Nearest key sample: %9ld\n", long(m_video.FrameNumberAt(at)),
-                        long(m_video.CurrentFrameNumber()));
+            TraceNearestKey(at);
         if (!(flags & VIDEO_FRAME_AS_DECODED))
             *frame = OutputFrame(*frame, at);
         if (!*frame)
             return E_FAIL;
         if (duration)
-            *duration = static_cast<LONGLONG>(1000 / (HasRateOverride() ? m_fpsOverride : m_video.FramesPerSecond()));
+            *duration = FrameDurationMs();
+        return S_OK;
+    }
+
+    HRESULT GetVideoFrameInto(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoAllocator* allocator,
+                              double aspectRatio, IZQVideoFrame** frame, DWORD flags) override
+    {
+        if (!frame || !time || !allocator)
+            return E_POINTER;
+        *frame = nullptr;
+        if (!m_started)
+            return OLE_E_ADVF;
+        if (timeFormat != ZQ_TIME_FORMAT_MILLISECONDS)
+            return ZQ_E_TIME_FORMAT;
+        // A live buffer's pictures come the reader's own way (S_FALSE tells
+        // the caller so).
+        if (m_live)
+            return S_FALSE;
+        m_pixels = FramePixels::Bgr24;
+        const LONGLONG at = FileTime(*time);
+        const bool nearestKey = flags & VIDEO_FRAME_NEAREST_KEY;
+        const AVFrame* picture = m_video.PictureAt(at, nearestKey);
+        BITMAPINFOHEADER header;
+        if (!picture || !DibHeaderOf(picture, FramePixels::Bgr24, &header))
+            return E_FAIL;
+        if (nearestKey)
+            TraceNearestKey(at);
+        VideoFrameInfo request;
+        request.SetFromBitmap(&header, aspectRatio != -1.0 ? aspectRatio : AspectRatio(), header.biWidth);
+        IZQVideoFrame* target = nullptr;
+        if (FAILED(allocator->AllocVideoFrame(&target, &request, VFA_REUSABLE, __FILE__, __LINE__)) || !target)
+            return E_OUTOFMEMORY;
+        const BITMAPINFOHEADER* given = target->GetFormat();
+        const bool fits = given && given->biWidth == header.biWidth && given->biHeight == header.biHeight &&
+                          given->biBitCount == header.biBitCount && target->GetBits();
+        // Fields rebuilt by the filter are its own picture, copied.
+        const bool filtered = FieldMode() && !(flags & VIDEO_FRAME_AS_DECODED);
+        if (!fits || !(filtered ? CopyFilteredFrame(at, nearestKey, header, target->GetBits())
+                                : m_video.ConvertInto(picture, FramePixels::Bgr24, header, target->GetBits()))) {
+            target->Release();
+            return E_FAIL;
+        }
+        *frame = target;
+        if (duration)
+            *duration = FrameDurationMs();
         return S_OK;
     }
 
@@ -536,7 +580,47 @@ private:
             return static_cast<IZQColorFormatSupport*>(this);
         if (IsEqualIID(iid, IID_IZQInviteAbstractStreamRead))
             return static_cast<IZQInviteAbstractStreamRead*>(this);
+        if (IsEqualIID(iid, IID_IZQVideoStreamIntoFrame))
+            return static_cast<IZQVideoStreamIntoFrame*>(this);
         return nullptr;
+    }
+
+    // The picture at the time through the field filter into the pixels of
+    // a DIB with the header.
+    bool CopyFilteredFrame(LONGLONG at, bool nearestKey, const BITMAPINFOHEADER& header, BYTE* bits)
+    {
+        BITMAPINFOHEADER* decoded = m_video.FrameAt(at, nearestKey, FramePixels::Bgr24);
+        const BITMAPINFOHEADER* out = decoded ? OutputFrame(decoded, at) : nullptr;
+        if (!out || out->biWidth != header.biWidth || out->biHeight != header.biHeight ||
+            out->biBitCount != header.biBitCount)
+            return false;
+        std::memcpy(bits, reinterpret_cast<const BYTE*>(out) + out->biSize, header.biSizeImage);
+        return true;
+    }
+
+    // A plug-in clip's frame n is shown as the project's frame n, one
+    // millisecond into the file's own frame.
+    LONGLONG FileTime(LONGLONG time) const
+    {
+        if (!HasRateOverride())
+            return time;
+        return LONGLONG(double(LONGLONG(double(time) * m_fpsOverride * 0.001)) * 1000.0 / m_video.FramesPerSecond() +
+                        1.0);
+    }
+    LONGLONG FrameDurationMs() const
+    {
+        return static_cast<LONGLONG>(1000 / (HasRateOverride() ? m_fpsOverride : m_video.FramesPerSecond()));
+    }
+    void TraceNearestKey(LONGLONG at) const
+    {
+        TracePrintf("Requested sample: %9ld, Nearest key sample: %9ld\n", long(m_video.FrameNumberAt(at)),
+                    long(m_video.CurrentFrameNumber()));
+    }
+    double AspectRatio() const
+    {
+        const AVStream* s = m_video.Stream();
+        const AVRational sar = av_guess_sample_aspect_ratio(m_video.Container(), const_cast<AVStream*>(s), nullptr);
+        return (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * s->codecpar->width / s->codecpar->height;
     }
 
     // Field mode of the internal streams: each field is a picture of its

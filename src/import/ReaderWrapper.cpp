@@ -270,6 +270,8 @@ HRESULT CZQVideoReaderWrapper::QueryInterface(REFIID iid, void** object)
         found = static_cast<IZQStreamingBufferCallback*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamMainConceptOffset) && (m_available & AVAIL_MC_OFFSET))
         found = static_cast<IZQVideoStreamMainConceptOffset*>(this);
+    else if (IsEqualIID(iid, IID_IZQVideoStreamIntoFrame) && (m_available & AVAIL_INTO_FRAME))
+        found = static_cast<IZQVideoStreamIntoFrame*>(this);
     else if (IsEqualIID(iid, IID_IZQPropertySet) && (m_available & AVAIL_EXCHANGE))
         found = static_cast<IZQPropertySet*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamWrapperSafeBuffer))
@@ -297,6 +299,7 @@ void CZQVideoReaderWrapper::ReleaseInterfaces()
     SafeRelease(m_audioStream);
     SafeRelease(m_streamingBuffer);
     SafeRelease(m_mcOffset);
+    SafeRelease(m_intoFrame);
     SafeRelease(m_unknown);
     m_available = 0;
 }
@@ -329,6 +332,7 @@ int CZQVideoReaderWrapper::SetInnerReader(IUnknown* reader)
         Ask(reader, IID_IZQAudioStream, m_audioStream, AVAIL_AUDIO_STREAM, available);
         Ask(reader, IID_IZQStreamingBufferCallback, m_streamingBuffer, AVAIL_STREAMING_BUFFER, available);
         Ask(reader, IID_IZQVideoStreamMainConceptOffset, m_mcOffset, AVAIL_MC_OFFSET, available);
+        Ask(reader, IID_IZQVideoStreamIntoFrame, m_intoFrame, AVAIL_INTO_FRAME, available);
         m_available = available;
     }
     return m_unknown && m_stream ? 1 : 0;
@@ -968,4 +972,21 @@ HRESULT CZQVideoReaderWrapper::GetSafeVideoFrame(DWORD timeFormat, LONGLONG* tim
     }
     *frame = &m_frame;
     return S_OK;
+}
+
+HRESULT CZQVideoReaderWrapper::GetVideoFrameInto(DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                                                 IZQVideoAllocator* allocator, double aspectRatio,
+                                                 IZQVideoFrame** frame, DWORD flags)
+{
+    if (!frame || !time)
+        return E_POINTER;
+    *frame = nullptr;
+    std::lock_guard lock(GetReaderLock());
+    if (const HRESULT checked = BeginFrameRequest(time); FAILED(checked))
+        return checked;
+    if (!m_intoFrame)
+        return E_NOTIMPL;
+    // Whoever still holds the wrapper's own frame holds the reader's picture.
+    std::lock_guard stream(m_streamLock);
+    return m_intoFrame->GetVideoFrameInto(timeFormat, time, duration, allocator, aspectRatio, frame, flags);
 }

@@ -74,6 +74,7 @@ constexpr DWORD AVAIL_STREAMING_BUFFER = 0x1000;
 constexpr DWORD AVAIL_MC_OFFSET = 0x2000;
 constexpr DWORD AVAIL_FRAME_GETTER = 0x4000;
 constexpr DWORD AVAIL_EXCHANGE = 0x40000;
+constexpr DWORD AVAIL_INTO_FRAME = 0x80000;
 
 // What a wrapper replays on another reader.
 struct ReaderCallRecord {
@@ -140,7 +141,7 @@ class CZQVideoReaderWrapper final
     : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQBasicAudioReader, IZQStatus, IZQColorFormatSupport,
                         IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer,
                         IZQPropertySet, IZQInviteVideoExport, IZQAudioStream, IZQStreamingBufferCallback,
-                        IZQVideoStreamMainConceptOffset>,
+                        IZQVideoStreamMainConceptOffset, IZQVideoStreamIntoFrame>,
       public VideoEngineListener {
 public:
     CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
@@ -182,6 +183,8 @@ public:
                              DWORD reserved, DWORD flags) override;
     HRESULT GetSafeVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoFrame** frame,
                               DWORD reserved, const GUID* subtype, LONG pitch, DWORD flags) override;
+    HRESULT GetVideoFrameInto(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoAllocator* allocator,
+                              double aspectRatio, IZQVideoFrame** frame, DWORD flags) override;
 
     HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) override;
     HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
@@ -262,6 +265,7 @@ private:
     IZQAudioStream* m_audioStream = nullptr;
     IZQStreamingBufferCallback* m_streamingBuffer = nullptr;
     IZQVideoStreamMainConceptOffset* m_mcOffset = nullptr;
+    IZQVideoStreamIntoFrame* m_intoFrame = nullptr;
     // Read unlocked by QueryInterface, which hands out only this wrapper's
     // own interfaces; their calls check the reader again under the lock.
     std::atomic<DWORD> m_available = 0;

@@ -44,6 +44,32 @@ IZQVideoFrame* SplitAlpha(IZQVideoFrame* source)
     return split;
 }
 
+// A request for the reader's own RGB24 picture, from a reader that converts
+// straight into frames of its caller: read into a writable frame of the
+// default allocator, which the caller keeps without a copy. S_FALSE when
+// the request or the reader is not of that kind.
+HRESULT ReadIntoWritableFrame(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                              IZQVideoFrame** frame, DWORD flags, const GUID* subtype, double aspectRatio)
+{
+    if ((subtype && !IsEqualGUID(*subtype, MEDIASUBTYPE_RGB24)) || (flags & READ_KEEP_FORMAT))
+        return S_FALSE;
+    if (flags & READ_FROM_FRAME_GETTER) {
+        if (auto* getter = Ask<IZQVideoStreamFrameGetter>(reader, IID_IZQVideoStreamFrameGetter)) {
+            getter->Release();
+            return S_FALSE;
+        }
+        flags &= ~READ_FROM_FRAME_GETTER;
+    }
+    auto* into = Ask<IZQVideoStreamIntoFrame>(reader, IID_IZQVideoStreamIntoFrame);
+    if (!into)
+        return S_FALSE;
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    const HRESULT hr = into->GetVideoFrameInto(timeFormat, time, duration, allocator, aspectRatio, frame, flags);
+    allocator->Release();
+    into->Release();
+    return hr == S_OK && !*frame ? E_UNEXPECTED : hr;
+}
+
 } // namespace
 
 double GetReaderAspectRatio(IUnknown* reader)
@@ -132,8 +158,13 @@ HRESULT VideoReader_GetFrame(IUnknown* reader, DWORD timeFormat, LONGLONG* time,
     if (!reader || !time || !frame)
         return E_POINTER;
     const LONGLONG requested = *time;
-    const HRESULT hr = VideoReader_GetFrame_internal(reader, timeFormat, time, duration, frame, reserved, flags,
-                                                     subtype, pitch, file, line);
+    *frame = nullptr;
+    HRESULT hr = ReadIntoWritableFrame(reader, timeFormat, time, duration, frame, flags, subtype, aspectRatio);
+    if (hr == S_OK)
+        return hr;
+    if (hr == S_FALSE)
+        hr = VideoReader_GetFrame_internal(reader, timeFormat, time, duration, frame, reserved, flags, subtype, pitch,
+                                           file, line);
     if (FAILED(hr) || hr != S_OK) {
         SafeRelease(*frame);
         TracePrintf("%s(%ld): ERROR: VideoReader_GetFrame_internal failed (hr=0x%08lXL), pos %" PRId64 " \n",

@@ -2,7 +2,9 @@
 // they hide the three kinds of reader (a wrapper with its safe frame, a
 // hardware reader with its frame getter, a bare reader handing out its own
 // DIB), split 32-bit frames into a picture and an alpha plane, and hand the
-// caller a writable copy from the default allocator that it may keep.
+// caller a writable frame from the default allocator that it may keep: the
+// reader's picture copied, or converted straight into it where the reader
+// can (IZQVideoStreamIntoFrame).
 #pragma once
 
 #include "import/ImportInterfaces.h"

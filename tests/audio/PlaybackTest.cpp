@@ -279,6 +279,24 @@ TEST_F(PlaybackTest, TogglingTwiceReturnsToStopped)
     EXPECT_EQ(PlayUnits[0].pu_PlayPosition, -1);
 }
 
+TEST_F(PlaybackTest, PlayingOnceScrollsTheViewToTheStartWhenAskedAndNothingPlays)
+{
+    static std::vector<ViewMotion> moved;
+    moved.clear();
+    GetViewServices().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t, int32_t) { moved.push_back(motion); };
+    PlayProjectOnce(&project, false);
+    EXPECT_TRUE(IsPlaying(&project, 0));
+    EXPECT_EQ(project.pi_PlayMode, 8);
+    PlayProjectOnce(&project, true); // while playing: a stop, no scroll
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_TRUE(moved.empty());
+    PlayProjectOnce(&project, true);
+    EXPECT_TRUE(IsPlaying(&project, 0));
+    EXPECT_EQ(moved, std::vector<ViewMotion>{ViewMotion::ScrollToStart});
+    StopPlaying();
+    GetViewServices().MoveView = nullptr;
+}
+
 TEST_F(PlaybackTest, ProjectOfLengthZeroOpensNoDevice)
 {
     project.pi_Size = 0;

@@ -67,6 +67,11 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     std::string ac3 = dir / "song.ac3";
     ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-ar", "48000", "-c:a", "ac3", ac3}));
     std::string fakeWma = Write("fake.WMA", "no sound in here");
+    // A program stream brings its streams with its packets: one of sound
+    // alone is no video for the MPEG readers, the media decoder takes it.
+    std::string soundMpg = dir / "sound.mpg";
+    ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-ar", "48000", "-c:a", "mp2", "-f", "vob",
+                            soundMpg}));
     std::string project = Write("movie.mvm", Riff("QOWA", {{"PROI", "abcd"}, {"SVIP", "x"}}));
     std::string transition = Write("fade.trp", Riff("QOWA", {{"trns", "abcd"}}));
     std::string audioEffect = Write("echo.afx", Riff("AUFX", {{"data", "ab"}}));
@@ -97,6 +102,7 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
         {wma, IFK_AIFF, CLSID_InternalMediaDecoderImport},
         {ac3, IFK_AIFF, CLSID_InternalMediaDecoderImport},
         {fakeWma, IFK_NONE, GUID_NULL},
+        {soundMpg, IFK_AIFF, CLSID_InternalMediaDecoderImport},
     };
     for (const Row& row : table) {
         GUID module = GUID_NULL;

@@ -78,9 +78,13 @@ protected:
         ModelFixture::TearDown();
     }
     // A wrapped (pooled where the module is) reader opened on the clip.
-    IUnknown* Open(const std::string& name, GUID* module = nullptr)
+    IUnknown* Open(const std::string& name, GUID* module = nullptr, DWORD initFlags = 0)
     {
-        const std::string& path = ClipPath(name);
+        return OpenPath(ClipPath(name), module, initFlags);
+    }
+    IUnknown* OpenPath(const std::string& path, GUID* module = nullptr, DWORD initFlags = 0)
+    {
+        const std::string& name = path;
         GUID found = GUID_NULL;
         const int code = controller->FindModuleForFile(path.c_str(), &found, 0);
         if (code <= 0) {
@@ -95,7 +99,7 @@ protected:
         readers.push_back(reader);
         IZQVideoStream* stream = nullptr;
         reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
-        if (!stream || FAILED(stream->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, 0)) ||
+        if (!stream || FAILED(stream->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, initFlags)) ||
             FAILED(stream->BeginFrameRead(0, 0, 0))) {
             ADD_FAILURE() << name << ": not opened";
             SafeRelease(stream);
@@ -120,6 +124,88 @@ protected:
     iFileImportController* controller = nullptr;
     std::vector<IZQVideoImportPlugIn*> readers;
 };
+
+// The pixels of a frame.
+std::vector<BYTE> PixelsOf(IZQVideoFrame* frame)
+{
+    const BYTE* bits = frame->GetBits();
+    return {bits, bits + DibImageBytes(frame->GetFormat())};
+}
+
+// The reader's own picture at the time, which a frame request used to copy.
+std::vector<BYTE> ReaderPicture(IUnknown* reader, LONGLONG ms, DWORD flags = 0)
+{
+    IZQVideoStream* stream = nullptr;
+    reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+    BITMAPINFOHEADER* dib = nullptr;
+    if (stream)
+        stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &dib, 0, flags);
+    SafeRelease(stream);
+    if (!dib)
+        return {};
+    const BYTE* bits = reinterpret_cast<const BYTE*>(dib) + dib->biSize;
+    return {bits, bits + DibImageBytes(dib)};
+}
+
+TEST_F(SourceFrames, TheReaderConvertsIntoAWritableFrameOfThePool)
+{
+    for (const char* clip : {"clip.mpg", "clip.mp4", "clip.avi", "clip.mov"}) {
+        IUnknown* reader = Open(clip);
+        ASSERT_NE(reader, nullptr) << clip;
+        const BYTE* pooled = nullptr;
+        for (const LONGLONG t : {1, 41, 521, 81, 81}) {
+            LONGLONG at = t;
+            IZQVideoFrame* frame = nullptr;
+            ASSERT_EQ(VideoReader_GetFrameRGB24(reader, &at, &frame, 0, __FILE__, __LINE__), S_OK) << clip << t;
+            EXPECT_EQ(frame->GetFlags(), 0u) << clip << ": the caller may write into it";
+            EXPECT_EQ(PixelsOf(frame), ReaderPicture(reader, t)) << clip << " at " << t;
+            EXPECT_EQ(FrameNumberOfGrey(CentreGrey(frame)), int(t / 40)) << clip << " at " << t;
+            EXPECT_DOUBLE_EQ(frame->GetAspectRatio(), GetReaderAspectRatio(reader)) << clip;
+            if (pooled) {
+                EXPECT_EQ(frame->GetBits(), pooled) << clip << ": the frame given back is taken again";
+            }
+            pooled = frame->GetBits();
+            frame->Release();
+        }
+        LONGLONG at = 1;
+        IZQVideoFrame* frame = nullptr;
+        ASSERT_EQ(VideoReader_GetFrame(reader, ZQ_TIME_FORMAT_MILLISECONDS, &at, nullptr, &frame, 0, 0,
+                                       &MEDIASUBTYPE_RGB24, 0, __FILE__, __LINE__, 2.0),
+                  S_OK);
+        EXPECT_DOUBLE_EQ(frame->GetAspectRatio(), 2.0) << clip << ": the caller's aspect ratio";
+        frame->Release();
+        // Another colour format comes from the reader's own picture.
+        ASSERT_EQ(VideoReader_GetFrame(reader, ZQ_TIME_FORMAT_MILLISECONDS, &at, nullptr, &frame, 0, 0,
+                                       &MEDIASUBTYPE_RGB32, 0, __FILE__, __LINE__, -1.0),
+                  S_OK)
+            << clip;
+        EXPECT_NE(frame->GetAlphaFormat(), nullptr) << clip << ": its alpha split off";
+        EXPECT_EQ(FrameNumberOfGrey(CentreGrey(frame)), 0) << clip;
+        frame->Release();
+    }
+}
+
+TEST_F(SourceFrames, AFieldModeFrameIsTheFieldFiltersPicture)
+{
+    // A picture whose neighbouring rows differ, read by the stream module
+    // of the camera files.
+    const std::string path = (g_clips->Path() / "fields.mp4").string();
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=s=160x120:r=25:d=1", "-c:v", "libx264", "-crf", "5", path})
+                  .exitCode,
+              0);
+    IUnknown* reader = OpenPath(path, nullptr, 0x10); // each field line-doubled
+    ASSERT_NE(reader, nullptr);
+    for (const LONGLONG t : {1, 21, 61}) {
+        LONGLONG at = t;
+        IZQVideoFrame* frame = nullptr;
+        ASSERT_EQ(VideoReader_GetFrameRGB24(reader, &at, &frame, 0, __FILE__, __LINE__), S_OK) << t;
+        const std::vector<BYTE> shown = PixelsOf(frame);
+        frame->Release();
+        EXPECT_EQ(shown, ReaderPicture(reader, t)) << t;
+        EXPECT_NE(shown, ReaderPicture(reader, t, VIDEO_FRAME_AS_DECODED)) << t << ": the fields were filtered";
+    }
+}
 
 struct ContainerRow {
     const char* clip;
