@@ -18,6 +18,7 @@
 #include "audio/RequesterServices.h"
 #include "listeners/DiscServices.h"
 #include "model/TitleServices.h"
+#include "model/Undo.h"
 #include "platform/user/Timer.h"
 #include "model/Projekt.h"
 #include "pictures/DibToolkit.h"
@@ -48,6 +49,7 @@ struct StyleRequest {
     int32_t start = -1, end = -1;
 };
 std::vector<StyleRequest> g_styleRuns;
+int g_stylesLoaded = 0;
 
 class EpisodeProperties : public ModelFixture {
 protected:
@@ -79,7 +81,8 @@ protected:
             *files = g_addAnswer;
             return g_addAnswer.empty() ? 0 : 1;
         };
-        GetTitleServices().LoadVideoStyles = [](ProjektInfo*) { return true; };
+        g_stylesLoaded = 0;
+        GetTitleServices().LoadVideoStyles = [](ProjektInfo*) { return ++g_stylesLoaded > 0; };
         GetTitleServices().GetVideoStyleNames = [](std::vector<std::string>* names) {
             *names = {"Vacanze", "Festa"};
         };
@@ -187,6 +190,7 @@ TEST_F(EpisodeProperties, ACancelledPictureRequesterLeavesTheAutomaticPreview)
     EXPECT_EQ(choice, PREVIEW_AUTOMATIC);
     EXPECT_EQ(g_disc->pi_Thumbnail.pt_Mode, PREVIEW_AUTOMATIC);
     EXPECT_EQ(movie->pi_ChangeCount, 0) << "nothing changed: the movie is not marked";
+    EXPECT_EQ(GetCurrentUndoProjekt(movie), nullptr) << "no files added: no undo step";
 }
 
 TEST_F(EpisodeProperties, ThePositionOnTheSliderIsThePreviewsPosition)
@@ -288,8 +292,14 @@ TEST_F(EpisodeProperties, TheExtendedFormAppendsFilesAndLaysTheChosenStyleOverTh
     } import;
     const std::string red = PictureFile(RGB(200, 0, 0), "rosso.png"), green = PictureFile(RGB(0, 200, 0), "verde.png"),
                       blue = PictureFile(RGB(0, 0, 200), "blu.png");
-    for (int button : {1, 2}) {
-        SCOPED_TRACE(button);
+    // The question's answer, and whether the user then unticks the style.
+    const struct {
+        int button;
+        bool untick;
+    } runs[] = {{1, false}, {2, false}, {1, true}};
+    for (size_t run = 0; run < std::size(runs); ++run) {
+        const auto [button, untick] = runs[run];
+        SCOPED_TRACE(run);
         answers.seen.clear();
         answers.Queue({Press(button)});
         g_styleRuns.clear();
@@ -305,6 +315,11 @@ TEST_F(EpisodeProperties, TheExtendedFormAppendsFilesAndLaysTheChosenStyleOverTh
                           count = DlgItemText(d.m_hWnd, IDC_ADDED_COUNT);
                           styleBoxAfter = d.GetDlgItem(IDC_APPLY_STYLE)->IsWindowEnabled();
                           styleListOn = d.GetDlgItem(IDC_STYLES)->IsWindowEnabled();
+                          if (untick) {
+                              d.CheckDlgButton(IDC_APPLY_STYLE, BST_UNCHECKED);
+                              d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_APPLY_STYLE, BN_CLICKED), 0);
+                              EXPECT_FALSE(d.GetDlgItem(IDC_STYLES)->IsWindowEnabled());
+                          }
                           ::SendMessage(::GetDlgItem(d.m_hWnd, IDC_STYLES), CB_SETCURSEL, 1, 0);
                           d.SendMessage(WM_COMMAND, IDOK);
                       },
@@ -327,9 +342,10 @@ TEST_F(EpisodeProperties, TheExtendedFormAppendsFilesAndLaysTheChosenStyleOverTh
                 if (name == "blu.png")
                     last = o;
             }
-        ASSERT_EQ(placed.size(), 3u * button) << "each run appends its three files";
+        ASSERT_EQ(placed.size(), 3u * (run + 1)) << "each run appends its three files";
         ASSERT_TRUE(first && last);
-        if (button == 1) {
+        EXPECT_NE(GetCurrentUndoProjekt(movie), nullptr) << "the files added take an undo step";
+        if (button == 1 && !untick) {
             ASSERT_EQ(g_styleRuns.size(), 1u);
             EXPECT_EQ(g_styleRuns[0].style, "Festa");
             EXPECT_EQ(g_styleRuns[0].start, first->ple_StartZeit);
@@ -358,6 +374,7 @@ TEST_F(EpisodeProperties, TheButtonOfThePlainFormOpensTheExtendedForm)
               }),
               IDCANCEL);
     EXPECT_TRUE(extendedShown);
+    EXPECT_EQ(g_stylesLoaded, 1) << "the styles are read for the extended form only";
 }
 
 } // namespace
