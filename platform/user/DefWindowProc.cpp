@@ -75,12 +75,30 @@ LRESULT HitTest(HWND hwnd, POINT pt)
     return HTBORDER;
 }
 
+// A solid brush of the window's own colour, or the system's shared one.
+struct FrameBrush {
+    FrameBrush(const std::optional<FrameColors>& own, COLORREF FrameColors::*colour, int system)
+        : brush(own ? CreateSolidBrush((*own).*colour) : GetSysColorBrush(system)), owned(own.has_value())
+    {
+    }
+    ~FrameBrush()
+    {
+        if (owned)
+            DeleteObject(brush);
+    }
+    FrameBrush(const FrameBrush&) = delete;
+    FrameBrush& operator=(const FrameBrush&) = delete;
+    HBRUSH brush;
+    bool owned;
+};
+
 void PaintFrame(HWND hwnd)
 {
     RECT wr, cr;
     DWORD style, exStyle;
     bool active;
     std::string text;
+    std::optional<FrameColors> colors;
     {
         Lock lock(S().mutex);
         Window* w = Find(hwnd);
@@ -92,6 +110,7 @@ void PaintFrame(HWND hwnd)
         exStyle = w->exStyle;
         text = w->text;
         active = S().active == TopLevelOf(w)->handle;
+        colors = w->frameColors;
         w->frame = false;
     }
     if (EqualRect(&wr, &cr))
@@ -110,18 +129,23 @@ void PaintFrame(HWND hwnd)
     HRGN frame = CreateRectRgnIndirect(&wr);
     HRGN client = CreateRectRgnIndirect(&cr);
     CombineRgn(frame, frame, client, RGN_DIFF);
-    FillRgn(dc, frame, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    FillRgn(dc, frame,
+            FrameBrush(colors, &FrameColors::border, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER).brush);
     DeleteObject(frame);
     DeleteObject(client);
     if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))
-        FrameRect(dc, &wr, GetSysColorBrush(COLOR_WINDOWFRAME));
+        FrameRect(dc, &wr, FrameBrush(colors, &FrameColors::border, COLOR_WINDOWFRAME).brush);
     if ((style & WS_CAPTION) == WS_CAPTION) {
         RECT caption{in.left, in.left, wr.right - in.right, menu ? bar.top : in.top};
-        FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        FillRect(dc, &caption,
+                 FrameBrush(colors, active ? &FrameColors::activeCaption : &FrameColors::inactiveCaption,
+                            active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
+                     .brush);
         RECT textRect = caption;
         textRect.left += 4;
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        SetTextColor(dc, colors ? (active ? colors->activeText : colors->inactiveText)
+                                : GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (menu)
@@ -560,4 +584,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_QUERYOPEN: return TRUE;
     default: return 0;
     }
+}
+
+void SetWindowFrameColors(HWND hwnd, const FrameColors* colors)
+{
+    {
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        w->frameColors = colors ? std::optional(*colors) : std::nullopt;
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct Window {
     HRGN update = nullptr; // client coordinates, null = nothing to paint
     bool erase = false;
     bool frame = false; // the non-client area is to be painted
+    std::optional<FrameColors> frameColors; // else the system colours
     bool internalPaint = false;
     HRGN region = nullptr; // window region, window coordinates, owned
 

@@ -151,3 +151,15 @@ constexpr int COLOR_MENUHILIGHT = 29;
 constexpr int COLOR_MENUBAR = 30;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index); // shared brushes, never to be deleted
+
+// The colours this layer paints a window's frame in, where the system's do
+// not fit the program's design: the caption band and its text, active and
+// inactive, and the border around the client area.
+struct FrameColors {
+    COLORREF activeCaption = 0, inactiveCaption = 0;
+    COLORREF activeText = 0, inactiveText = 0;
+    COLORREF border = 0;
+};
+// The window's frame in these colours from now on, painted again; null
+// gives it the system colours back.
+void SetWindowFrameColors(HWND hwnd, const FrameColors* colors);

@@ -818,3 +818,22 @@ int RunArrangerAction(UINT command)
     SetArrangerInsertMode(INSERT_MODE_APPEND);
     return added;
 }
+
+int AppendFilesToArrangement(ProjektInfo* arrangement, const std::vector<std::string>& files, int undo)
+{
+    if (!IsVIPInList(arrangement) || files.empty())
+        return 0;
+    IAddFileToArrangement* adder = nullptr;
+    if (FAILED(CreateAddFileToArrangement(CLSID_AppendFileToArrangement, &adder)))
+        return 0;
+    ListResult result;
+    for (const AddFileInfo& info : InfosOf(files)) {
+        const int32_t track = DefaultTrack(arrangement, info.FileName);
+        result.Note(adder->Add(info, arrangement, GetTrackEndTime(GetProjektTrackAt(arrangement, track)), track,
+                               KeyState() | ADDF_NO_UNDO));
+    }
+    adder->Release();
+    if (undo)
+        CreateUndoProjekt(arrangement);
+    return SUCCEEDED(result.Result()) ? 1 : 0;
+}

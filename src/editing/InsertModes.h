@@ -86,5 +86,10 @@ enum ArrangerActionSource : int {
 int SetArrangerActionSource(void* window);
 bool IsArrangerActionEnabled();
 int RunArrangerAction(UINT command);
+// The files appended one after another at the ends of their tracks of the
+// arrangement, with the state of Shift, Ctrl and Alt; with `undo` an undo
+// step. 1 when files were placed, 0 when none was or the project is no
+// arrangement.
+int AppendFilesToArrangement(ProjektInfo* arrangement, const std::vector<std::string>& files, int undo);
 int AddFromArrangerActionSource();
 int AddPreviewRange(ProjektInfo* preview, ProjektInfo* target, int32_t position, int32_t track, uint32_t flags);

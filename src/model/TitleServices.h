@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Jpeg2000Info;
 struct TitleData;
@@ -152,6 +153,20 @@ struct TitleServices : ServiceTableBase {
     // when it was not yet.
     // Empty: No style wizard: no file has a style element's name.
     SERVICE(GetStyleElementName, bool(const char* path, std::string* name), false);
+
+    // The video styles of the program's styles folder, read once; true when
+    // at least one is loaded.
+    // Empty: No style wizard: no style to offer.
+    SERVICE(LoadVideoStyles, bool(ProjektInfo* project), false);
+
+    // The names of the loaded styles, in the order the wizard lists them.
+    // Empty: No style wizard: no names.
+    SERVICE(GetVideoStyleNames, void(std::vector<std::string>* names));
+
+    // The named style applied without questions to the arrangement's range
+    // from `start` to `end`; 1 when the result was kept.
+    // Empty: No style wizard: the objects stay as they were.
+    SERVICE(ApplyVideoStyleToRange, int(ProjektInfo* project, const char* style, int32_t start, int32_t end), 0);
 
     // Ends a running title preview and frees its temporary object.
     // Empty: No title preview runs that a press would stop.

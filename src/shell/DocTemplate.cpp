@@ -17,6 +17,7 @@
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "diagnostics/VideoAllocatorDebugDialog.h"
 #include "gui/controls/Menu.h"
+#include "listeners/DesignSkinKeys.h"
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
@@ -25,12 +26,35 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "platform/user/Window.h"
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/MixerServices.h"
 #include "listeners/ModelServices.h"
+
+namespace {
+
+// The project frame's caption and border in the design's colours, where the
+// skin gives all of them; else the window layer's own.
+void ApplyChildFrameDesignColors(HWND frame)
+{
+    FrameColors colors;
+    const std::pair<const char*, COLORREF FrameColors::*> keys[] = {
+        {"CHILD_CAPTION_ACTIVE", &FrameColors::activeCaption},
+        {"CHILD_CAPTION_INACTIVE", &FrameColors::inactiveCaption},
+        {"CHILD_CAPTION_TEXT", &FrameColors::activeText},
+        {"CHILD_CAPTION_TEXT_INACTIVE", &FrameColors::inactiveText},
+        {"CHILD_FRAME_BORDER", &FrameColors::border},
+    };
+    for (const auto& [key, field] : keys)
+        if (!ReadDesignSkinColor("MAINFRAME", key, &(colors.*field)))
+            return;
+    SetWindowFrameColors(frame, &colors);
+}
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CTevMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNCREATE(CTevMDIChildWnd, CMDIChildWnd)
@@ -190,6 +214,7 @@ int CTevMDIChildWnd::OnCreate(LPCREATESTRUCT cs)
         return -1;
     if ((GetStyle() & WS_CAPTION) == WS_CAPTION)
         m_look = GetCaptionButtonLook();
+    ApplyChildFrameDesignColors(m_hWnd);
     return 0;
 }
 

@@ -30,6 +30,8 @@ struct ProcessMonitorRecord {
     int mode = 0;
     std::string name;
     std::string defaultText;
+    // Its steps were shown in the status line, which it clears on closing.
+    bool inStatusLine = false;
     LONGLONG frequency = 0;
     LONGLONG start = 0;
     ProcessMonitorLevel levels[kLevels];
@@ -133,8 +135,10 @@ HRESULT StepImpl(const char* text, const char* sourceFile, int sourceLine, DWORD
     if (!(flags & kStepTraceOnly)) {
         if (splash)
             splash->SetProgressText(shown.c_str());
-        if (!splash || !splash->IsVisibleOnScreen())
+        if (!splash || !splash->IsVisibleOnScreen()) {
             ShowInStatusLine(shown.c_str());
+            g_monitor->inStatusLine = true;
+        }
     }
     if (splash)
         splash->SetTopmost(flags & kStepFlipTopmost ? !splash->IsTopmost() : true);
@@ -192,6 +196,8 @@ HRESULT ProcessMonitorClose(DWORD flags)
         g_monitor->splash->DestroyWindow();
         g_monitor->splash.reset();
     }
+    if (g_monitor->inStatusLine)
+        ShowInStatusLine("");
     if (g_monitor->mode >= 1) {
         LONGLONG now = 0;
         const double processTime = ReadCounter(&now) ? ProcessMonitorElapsed(g_monitor->start, now) : -1.0;

@@ -4,6 +4,7 @@
 #include "stylewizard/CompanionFiles.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRun.h"
 #include "stylewizard/VideoStyleWizard.h"
 #include "video/TransitionInfo.h"
 
@@ -12,6 +13,26 @@ namespace {
 void RefreshStyleMusicShortcut(const char*) { EnsureStyleMusicShortcut(); }
 
 void OpenCadrelle(ProjektInfo* project) { (void)OpenVideoStyleWizard(project, nullptr, nullptr, 0); }
+
+bool LoadVideoStyles(ProjektInfo* project)
+{
+    (void)ScanStyleFolders(project, GetStyleRoot().c_str(), 0);
+    return !GetStyleList().empty();
+}
+
+void GetVideoStyleNames(std::vector<std::string>* names) { GetSortedStyles(names, nullptr, nullptr); }
+
+// The wizard in its automatic mode, without music, intro or outro, over the
+// given range.
+int ApplyVideoStyleToRange(ProjektInfo* project, const char* style, int32_t start, int32_t end)
+{
+    constexpr uint32_t kRangeStyleMode = VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC | VSW_MODE_NO_INTRO | VSW_MODE_NO_OUTRO;
+    StyleWizardParams request;
+    request.style = style ? style : "";
+    request.rangeStart = start;
+    request.rangeEnd = end;
+    return OpenVideoStyleWizard(project, &request, nullptr, kRangeStyleMode);
+}
 
 void ApplyLaidCompanion(ProjektInfo* project, PlayListEntry* object, const char* file, bool before)
 {
@@ -45,6 +66,9 @@ void InstallStyleWizardServices()
     GetTitleServices().IsObjectInStyleScope = &IsObjectInStyleScope;
     GetTitleServices().GetStylePreviewWindow = &GetStylePreviewWindow;
     GetTitleServices().GetStyleElementName = &GetStyleElementName;
+    GetTitleServices().LoadVideoStyles = &LoadVideoStyles;
+    GetTitleServices().GetVideoStyleNames = &GetVideoStyleNames;
+    GetTitleServices().ApplyVideoStyleToRange = &ApplyVideoStyleToRange;
 }
 
 void RemoveStyleWizardServices()
@@ -60,5 +84,8 @@ void RemoveStyleWizardServices()
     GetTitleServices().IsObjectInStyleScope = nullptr;
     GetTitleServices().GetStylePreviewWindow = nullptr;
     GetTitleServices().GetStyleElementName = nullptr;
+    GetTitleServices().LoadVideoStyles = nullptr;
+    GetTitleServices().GetVideoStyleNames = nullptr;
+    GetTitleServices().ApplyVideoStyleToRange = nullptr;
     FreeAllStyles();
 }

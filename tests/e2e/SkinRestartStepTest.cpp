@@ -29,12 +29,12 @@ int CountColour(const Screenshot& shot, uint32_t colour)
 
 // The import page's face between its buttons, a button's explanation and
 // the project selector's strip; the Media Pool's file list and a folder
-// button of its column.
+// button of its column; the movie window's title band beside its name.
 struct ScreenPoint {
     int x, y;
 };
 constexpr ScreenPoint kImportFace{300, 205}, kImportText{84, 180}, kSelectorFace{400, 350};
-constexpr ScreenPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205};
+constexpr ScreenPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205}, kMovieTitleBand{600, 486};
 
 class SkinRestartStep : public ProgramOnDisplayTest {};
 
@@ -91,6 +91,7 @@ TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         return dark(s, {kMediaPoolList, kMediaPoolButton});
     })) << "the Media Pool";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kMovieTitleBand}); })) << "the movie window's title";
     SaveScreenPng("media-pool-dark");
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -3,6 +3,7 @@
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/InsertModes.h"
+#include "model/Undo.h"
 #include "editing/VirtClip.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -296,6 +297,26 @@ TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBa
     GetTitleServices().MakeRoomForTitleFile = nullptr;
     GetTitleServices().InsertTitleFromFile = nullptr;
     GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
+// Files appended to an arrangement go to the ends of their tracks with an
+// undo step; no files, or a project that is no arrangement, place nothing.
+TEST_F(InsertModesTest, AppendedFilesGoToTheEndsOfTheirTracks)
+{
+    auto built = Arrangement();
+    ProjektInfo* wave = FirstEntry<PlayListEntry>(&GetProjektTrackAt(built->vip, 0)->si_PlayListEntryList)->ple_PI;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(AppendFilesToArrangement(built->vip, {}, 1), 0);
+    EXPECT_EQ(AppendFilesToArrangement(wave, {b}, 1), 0);
+    EXPECT_EQ(Rows(built->vip).size(), 2u);
+    EXPECT_EQ(GetCurrentUndoProjekt(built->vip), nullptr);
+    EXPECT_EQ(AppendFilesToArrangement(built->vip, {b, b}, 1), 1);
+    const std::vector<ObjectRow> rows = Rows(built->vip);
+    ASSERT_EQ(rows.size(), 4u);
+    const int32_t track = std::get<0>(rows[2]);
+    EXPECT_EQ(std::get<0>(rows[3]), track) << "both on the track the file belongs on";
+    EXPECT_EQ(std::get<1>(rows[3]), std::get<2>(rows[2])) << "the second after the first";
+    EXPECT_NE(GetCurrentUndoProjekt(built->vip), nullptr);
 }
 
 TEST_F(InsertModesTest, EmptyListsAndBadRangesChangeNothing)

@@ -133,7 +133,8 @@ TEST_F(Monitor, LevelsNestAndSkippedLevelsAreNamed)
         "StartMon: Close (ProcessTime = 1.000s) ; manual Close was missing!",
     };
     EXPECT_EQ(Lines("manual Close was missing!"), expected);
-    EXPECT_EQ(g_statusLine, (std::vector<std::string>{"Profondo", "Di nuovo", "Invisibile"})) << "no splash window";
+    EXPECT_EQ(g_statusLine, (std::vector<std::string>{"Profondo", "Di nuovo", "Invisibile", ""}))
+        << "no splash window: the steps in the status line, cleared at the close";
 }
 
 TEST_F(Monitor, OneMonitorAtATimeAndNoneAfterClose)
@@ -148,7 +149,7 @@ TEST_F(Monitor, OneMonitorAtATimeAndNoneAfterClose)
     EXPECT_EQ(ProcessMonitorClose(0), E_FAIL);
     EXPECT_EQ(ProcessMonitorStep("Tardi", nullptr, 0, 0), E_FAIL);
     EXPECT_EQ(ProcessMonitorStep("Solo traccia", nullptr, 0, kStepTraceOnly), E_FAIL);
-    EXPECT_EQ(g_statusLine, (std::vector<std::string>{"Primo", "Tardi"}));
+    EXPECT_EQ(g_statusLine, (std::vector<std::string>{"Primo", "", "Tardi"})) << "the close clears the line";
     EXPECT_EQ(ProcessMonitorElapsed(0, 1000), -1.0);
 }
 

@@ -253,8 +253,11 @@ protected:
 
 TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
 {
+    static std::string status = "-";
+    GetMainFrameServices().SetStatusText = [](const char* text) { status = text ? text : ""; };
     CTev4App app;
     ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(status, "") << "the status line is not left on a start-up step";
     EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
     EXPECT_TRUE(app.IsFirstStart());
     ASSERT_NE(app.m_pMainWnd, nullptr);

@@ -9,6 +9,8 @@
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleWizardInstall.h"
+#include "model/TitleServices.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,21 @@ TEST_F(StyleFilesTest, SortedStylesPutSortValuesFirstThenNamesWithoutCase)
     GetSortedStyles(nullptr, nullptr, &records);
     ASSERT_EQ(records.size(), 6u);
     EXPECT_STREQ(records[0]->vsle_Name, "zero");
+}
+
+// The services the movie properties use: no style in an empty styles
+// folder, then the folders' styles by their display order.
+TEST_F(StyleFilesTest, TheStyleServicesLoadAndNameTheStylesOfTheFolder)
+{
+    InstallStyleWizardServices();
+    EXPECT_FALSE(GetTitleServices().LoadVideoStyles(nullptr));
+    Style("A", "[Style]\nname=Vacanze\nsort=-1\n");
+    Style("B", "[Style]\nname=Festa\nsort=1\n");
+    EXPECT_TRUE(GetTitleServices().LoadVideoStyles(nullptr));
+    std::vector<std::string> names;
+    GetTitleServices().GetVideoStyleNames(&names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Festa", "Vacanze"}));
+    RemoveStyleWizardServices();
 }
 
 TEST_F(StyleFilesTest, StyleEffectFilesAreRecognisedByFolderAndExtension)

@@ -231,6 +231,12 @@ def surface_values(palette_light, palette_dark):
                       ("COMMON_COLOR_MENU_BKG_SELECTED", "accent_strong")):
         values.update(both("MENU_COLORS", key, role))
     values.update(both("HELP_IMAGE", "TextColor", "text"))
+    # The project frames' caption, drawn by the window layer, takes the dark
+    # design's bar under its buttons; the light design keeps the system's.
+    for key, role in (("CHILD_CAPTION_ACTIVE", "panel"), ("CHILD_CAPTION_INACTIVE", "surface"),
+                      ("CHILD_CAPTION_TEXT", "text"), ("CHILD_CAPTION_TEXT_INACTIVE", "text_muted"),
+                      ("CHILD_FRAME_BORDER", "line")):
+        values[("MAINFRAME", key + "_SKIN01")] = rgb(palette_dark[role])
     # The empty project's hint is written in black, which the DC holds, in both designs.
     values.update(pair("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", palette_light["accent_soft"], HINT_DARK))
     values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "320,0,0,0"

@@ -8,6 +8,8 @@
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "editing/AddFile.h"
+#include "editing/InsertModes.h"
 #include "editing/ProjectNaming.h"
 #include "editing/ProjectPictures.h"
 #include "gui/core/SafeWindow.h"
@@ -15,12 +17,15 @@
 #include "listeners/DiscServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
+#include "model/TitleServices.h"
+#include "model/Undo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "pictures/PaintVideo.h"
 #include "platform/mfc/DataExchange.h"
 #include "settings/PropertyDialog.h"
 #include "shell/CompactPath.h"
+#include "shell/RequesterQuestions.h"
 #include "video/ObjectGeometry.h"
 
 #include <cstring>
@@ -37,6 +42,12 @@ constexpr int IDC_EPISODE_PREVIEW_PATH = 7727, IDC_EPISODE_PREVIEW_CHOOSE = 7866
               IDC_EPISODE_PREVIEW_AREA = 988;
 constexpr UINT IDS_EPISODE_NAME_TAKEN = 7730, IDS_EPISODE_NUMBER_NAME = 7777, IDS_EPISODE_CANCEL = 1583;
 constexpr UINT IDS_EPISODE_CHOOSE_PICTURE = 2699;
+constexpr int IDC_EPISODE_EXTENDED = 7944, IDC_EPISODE_ADD_FILES = 7867, IDC_EPISODE_ADDED_COUNT = 7946,
+              IDC_EPISODE_APPLY_STYLE = 7949, IDC_EPISODE_STYLES = 7950;
+constexpr int kEpisodeHiddenCombos[] = {7641, 7642, 7643}, kEpisodeHiddenTexts[] = {7951, 8211};
+constexpr UINT IDS_EPISODE_ADD_FILES_TITLE = 7869, IDS_EPISODE_STYLE_QUESTION = 7947, IDS_EPISODE_ADDED_COUNT = 7948,
+               IDS_EPISODE_APPLY_STYLE = 7956, IDS_EPISODE_ADD_ONLY = 7957;
+constexpr DWORD kEpisodeAddFilesFlags = 0x40001000;
 constexpr size_t kLongestEpisodeName = 256;
 constexpr uint32_t kEpisodeDateFlagsAsked = PROJECT_DATE_NONE | PROJECT_DATE_UNRECOGNISED;
 constexpr int kEpisodePathCompaction = 3;
@@ -48,6 +59,18 @@ bool EpisodeFileExists(const std::string& path)
 }
 
 void CountEpisodeUse(const char* name, const char* group) { GetUsageCounterServices().CountUse(name, group, 0, 1, 1); }
+
+// A combo box's selection exchanged as an index (-1 for none).
+void ExchangeEpisodeComboIndex(CDataExchange* dx, int id, int& index)
+{
+    CWnd* combo = dx->m_pDlgWnd->GetDlgItem(id);
+    if (!SafeWindowExists(combo))
+        return;
+    if (dx->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessage(combo->GetSafeHwnd(), CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessage(combo->GetSafeHwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
 } // namespace
 
@@ -63,7 +86,10 @@ CEpisodeProperties::~CEpisodeProperties() = default;
 bool CEpisodeProperties::LoadLayout()
 {
     RegisterControlName("IDC_IE_POS_SLIDER", IDC_EPISODE_PREVIEW_SLIDER, &m_fader, nullptr);
-    if (!LoadDialogLayout("CEpisodeProperties.ini", false))
+    RegisterControlName("IDC_COMBO_EPISODE_STYLES", IDC_EPISODE_STYLES, &m_styles, nullptr);
+    const char* layout =
+        m_templateId == kExtendedTemplate ? "CEpisodePropertiesExtended.ini" : "CEpisodeProperties.ini";
+    if (!LoadDialogLayout(layout, false))
         return false;
     if (m_fader.GetSafeHwnd()) {
         m_fader.SetRange(0, m_movie ? GetProjektEnd(m_movie, true) : 0, 0);
@@ -89,8 +115,10 @@ BOOL CEpisodeProperties::OnInitDialog()
         m_name = m_movie->pi_FileName;
         UpdateData(FALSE);
     }
+    ShowAddedFilesCount();
     if (disc)
         Bind(this, disc, IDC_EPISODE_DATE, IDC_EPISODE_DATE_SHOWN, IDC_EPISODE_EXPLANATION);
+    FillEpisodeStyles();
     return TRUE;
 }
 
@@ -101,6 +129,13 @@ void CEpisodeProperties::DoDataExchange(CDataExchange* dx)
         DDX_Text(dx, IDC_EPISODE_NAME, m_name);
     if (SafeWindowExists(GetDlgItem(IDC_EPISODE_PREVIEW_AUTOMATIC)))
         DDX_Radio(dx, IDC_EPISODE_PREVIEW_AUTOMATIC, m_previewChoice);
+    for (size_t i = 0; i < std::size(kEpisodeHiddenCombos); ++i)
+        ExchangeEpisodeComboIndex(dx, kEpisodeHiddenCombos[i], m_hiddenChoices[i]);
+    for (size_t i = 0; i < std::size(kEpisodeHiddenTexts); ++i)
+        if (SafeWindowExists(GetDlgItem(kEpisodeHiddenTexts[i])))
+            DDX_Text(dx, kEpisodeHiddenTexts[i], m_hiddenTexts[i]);
+    if (SafeWindowExists(GetDlgItem(IDC_EPISODE_APPLY_STYLE)))
+        DDX_Check(dx, IDC_EPISODE_APPLY_STYLE, m_applyStyle);
 }
 
 // ---- the preview ----
@@ -297,6 +332,9 @@ BOOL CEpisodeProperties::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_EPISODE_PREVIEW_PICTURE: OnPictureFilePreview(); return TRUE;
         case IDC_EPISODE_PREVIEW_POSITION: OnPositionPreview(); return TRUE;
         case IDC_EPISODE_PREVIEW_CHOOSE: OnChoosePicture(); return TRUE;
+        case IDC_EPISODE_EXTENDED: OnExtendedVariant(); return TRUE;
+        case IDC_EPISODE_ADD_FILES: OnAddFiles(); return TRUE;
+        case IDC_EPISODE_APPLY_STYLE: UpdateAddFilesControls(); return TRUE;
         default: break;
         }
     }
@@ -321,6 +359,101 @@ LRESULT CEpisodeProperties::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+}
+
+// ---- the extended form: files added to the movie ----
+
+void CEpisodeProperties::OnExtendedVariant()
+{
+    CEpisodeProperties extended(kExtendedTemplate, m_movie, this);
+    (void)extended.DoModal();
+}
+
+void CEpisodeProperties::FillEpisodeStyles()
+{
+    if (!m_movie || !SafeWindowExists(GetDlgItem(IDC_EPISODE_STYLES)))
+        return;
+    if (!m_styles.GetSafeHwnd()) {
+        tagsZQCBDescription combo;
+        combo.options = ZQCB_OPT_SUBCLASS;
+        m_styles.Setup(this, IDC_EPISODE_STYLES, &combo);
+    }
+    (void)GetTitleServices().LoadVideoStyles(m_movie);
+    std::vector<std::string> names;
+    GetTitleServices().GetVideoStyleNames(&names);
+    if (names.empty())
+        return;
+    for (const std::string& name : names)
+        m_styles.AddString(name.c_str());
+    m_styles.SetCurSel(0);
+    UpdateAddFilesControls();
+}
+
+void CEpisodeProperties::OnAddFiles()
+{
+    std::string folder = m_addFolder;
+    if (folder.empty()) {
+        char documents[MAX_PATH] = "";
+        if (GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS))
+            folder = documents;
+    }
+    std::vector<std::string> chosen;
+    if (!AskImportFileNames(&chosen, IDS_EPISODE_ADD_FILES_TITLE, folder.c_str(), nullptr, FILTER_PHOTOS_AND_VIDEOS,
+                            kEpisodeAddFilesFlags, nullptr) ||
+        chosen.empty())
+        return;
+    UpdateData(TRUE);
+    if (m_firstAddition) {
+        const std::string apply = StringTableText(IDS_EPISODE_APPLY_STYLE);
+        char question[2048];
+        std::snprintf(question, sizeof question, StringTableText(IDS_EPISODE_STYLE_QUESTION).c_str(),
+                      static_cast<int>(chosen.size()), apply.c_str());
+        m_applyStyle = AskFlexTwoButtonsKeyed(question, IDS_EPISODE_APPLY_STYLE, IDS_EPISODE_ADD_ONLY,
+                                              "NewProjDefSetDlg", 2916, this, MB_ICONEXCLAMATION) == 1;
+        UpdateData(FALSE);
+        m_firstAddition = false;
+    }
+    m_addedFiles.insert(m_addedFiles.end(), chosen.begin(), chosen.end());
+    m_addFolder = GetDirectoryString(chosen.front().c_str());
+    ShowAddedFilesCount();
+    UpdateAddFilesControls();
+}
+
+void CEpisodeProperties::ShowAddedFilesCount()
+{
+    char text[256];
+    std::snprintf(text, sizeof text, StringTableText(IDS_EPISODE_ADDED_COUNT).c_str(),
+                  static_cast<int>(m_addedFiles.size()));
+    SafeSetDlgItemText(this, IDC_EPISODE_ADDED_COUNT, text);
+}
+
+void CEpisodeProperties::UpdateAddFilesControls()
+{
+    UpdateData(TRUE);
+    SafeEnableDlgItem(this, IDC_EPISODE_APPLY_STYLE, !m_addedFiles.empty());
+    SafeEnableDlgItem(this, IDC_EPISODE_STYLES, m_applyStyle != FALSE);
+}
+
+void CEpisodeProperties::ApplyAddedFiles()
+{
+    if (!m_movie || m_addedFiles.empty())
+        return;
+    if (!AppendFilesToArrangement(m_movie, m_addedFiles, 1)) {
+        for (const std::string& file : m_addedFiles)
+            (void)AddFileToArrangement(file.c_str(), file.c_str(), 0, ENDLESS, m_movie, 2, 1, 0,
+                                       AddedSoundInsertFlags(), -1);
+        CreateUndoProjekt(m_movie);
+    }
+    if (!m_applyStyle)
+        return;
+    const PlayListEntry* first = FindObjectBySourcePath(m_movie, m_addedFiles.front(), nullptr);
+    const PlayListEntry* last = FindObjectBySourcePath(m_movie, m_addedFiles.back(), nullptr);
+    CString style;
+    if (first && last && m_styles.GetSafeHwnd() && m_styles.GetCurSel() >= 0)
+        m_styles.GetLBText(m_styles.GetCurSel(), style);
+    if (!style.IsEmpty())
+        (void)GetTitleServices().ApplyVideoStyleToRange(m_movie, style.GetString(), first->ple_StartZeit,
+                                                        last->ple_EndZeit);
 }
 
 // ---- confirming ----
@@ -395,6 +528,7 @@ bool CEpisodeProperties::Apply()
             StrCopySafe(kept.pt_FileName, m_preview.pt_FileName, sizeof kept.pt_FileName);
             changed = true;
         }
+        ApplyAddedFiles();
     }
     CountDateAndPreviewUse(oldTicks, oldText, oldMode);
     if (GetMainFrameServices().GetMainScreenMode() == 0)

@@ -4,8 +4,11 @@
 // date and the preview belong to the current disc project; without one
 // those controls stay empty. Stands alone and as a page of the project
 // properties, which then calls Apply and ReleaseCachedPreview itself.
+// Its extended form also adds media files to the movie, optionally laid
+// out by a video style from the first added file to the last.
 #pragma once
 
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/Fader.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "model/records/ModelRecords.h"
@@ -18,6 +21,7 @@
 class CEpisodeProperties : public CZQPako_BeautyDialog, public CZQ_FaderListener, public CDateTimeManager {
 public:
     static constexpr UINT kTemplate = 7640;
+    static constexpr UINT kExtendedTemplate = 7945;
 
     // Over the first movie shown in a view.
     explicit CEpisodeProperties(CWnd* parent);
@@ -45,6 +49,7 @@ public:
     const std::vector<uint8_t>& PreviewPicture() const { return m_previewPicture; }
     // In dialog coordinates, within the area 988.
     const RECT& PreviewRect() const { return m_previewRect; }
+    const std::vector<std::string>& AddedFiles() const { return m_addedFiles; }
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -68,6 +73,12 @@ private:
     void CountDateAndPreviewUse(int64_t oldTicks, const std::string& oldText, int32_t oldMode);
     // The preview mode's controls: the path and its button, the slider.
     void EnablePreviewControls(bool picture, bool position);
+    void OnExtendedVariant();
+    void FillEpisodeStyles();
+    void OnAddFiles();
+    void ShowAddedFilesCount();
+    void UpdateAddFilesControls();
+    void ApplyAddedFiles();
 
     UINT m_templateId;
     ProjektInfo* m_movie;
@@ -79,6 +90,15 @@ private:
     std::vector<uint8_t> m_previewPicture;
     CZQ_Fader m_fader;
     bool m_settingFader = false;
+    // Kept for the hidden controls 7641 to 7643, 7951 and 8211.
+    int m_hiddenChoices[3] = {0, 0, 14};
+    CString m_hiddenTexts[2];
+    // The extended form's additions.
+    CZQ_ComboBox m_styles;
+    std::vector<std::string> m_addedFiles;
+    int m_applyStyle = FALSE;
+    std::string m_addFolder;
+    bool m_firstAddition = true;
 };
 
 // Runs the dialog over the movie: always when forced, else only when the

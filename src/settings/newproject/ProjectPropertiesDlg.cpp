@@ -8,11 +8,13 @@
 #include "editing/MovieFormat.h"
 #include "editing/Questions.h"
 #include "editing/TrackInsertion.h"
+#include "export/ExportOptions.h"
 #include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -278,7 +280,7 @@ void FillArrangementPage(CArrangementProperties& page, ProjektInfo* project)
     page.m_volumeChoice = project->pi_VolumeChoice;
     page.m_useCustomSettings = SaveSampleBase.UseCustomSettings;
     page.m_autoSave = (project->pi_Flags & kAutoSave) ? 1 : 0;
-    page.m_frameRate.Format("%g", project->pi_FrameRate);
+    page.m_frameRate = FormatFrameRateText(project->pi_FrameRate).c_str();
     page.m_width.Format("%ld", static_cast<long>(project->pi_Res[0]));
     page.m_height.Format("%ld", static_cast<long>(project->pi_Res[1]));
     page.m_aspectRatio = FormatAspectRatioName(project->pi_AspectRatio, aspect, sizeof aspect);
@@ -303,6 +305,18 @@ void TakeAsNewProjectDefaults(const CArrangementProperties& page, ProjektInfo* p
     }
 }
 
+// The new aspect of the project also for every other movie shown in an
+// arranger (the scratch clip has no view of its own).
+void ApplyAspectToViewedArrangements(double aspect)
+{
+    if (!SampleBase)
+        return;
+    for (auto* arrangement = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); arrangement;
+         arrangement = NextEntry(arrangement))
+        if (HasProjektView(arrangement))
+            arrangement->pi_AspectRatio = aspect;
+}
+
 void ApplyVideoSize(ProjektInfo* project, int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0 || (width == project->pi_Res[0] && height == project->pi_Res[1]) || !SampleBase)
@@ -322,7 +336,7 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     if (!project)
         return;
     ProjektInfo* disc = mode == kModeDiscProject ? GetDiscServices().GetCurrentDiscProject() : nullptr;
-    const char* name = mode == kModeDiscProject ? (disc ? disc->pi_FileName : "") : project->pi_FileName;
+    const char* name = mode == kModeDiscProject ? (disc ? GetDiscProjectName(disc) : "") : project->pi_FileName;
     ProjectPropertiesDlg dialog(AfxGetMainWnd(), name, project->pi_DirName, initialTab, mode);
     CArrangementProperties& page = dialog.ArrangementPage();
     FillArrangementPage(page, project);
@@ -336,7 +350,7 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     std::snprintf(project->pi_DirName, sizeof project->pi_DirName, "%s", page.m_folder.GetString());
     if (mode == kModeDiscProject) {
         if (disc)
-            std::snprintf(disc->pi_FileName, sizeof disc->pi_FileName, "%s", page.m_name.GetString());
+            (void)SetDiscProjectName(disc, std::string(page.m_name.GetString()).substr(0, MAX_PATH).c_str());
     } else if (!page.m_name.IsEmpty()) {
         const std::string file = !std::strchr(page.m_name.GetString(), '.')
                                      ? SetFileExtensionString(page.m_name.GetString(), ".MVM")
@@ -348,10 +362,7 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     const double aspect = ProjectAspectOfText(page.m_aspectRatio.GetString());
     if (SampleBase)
         SampleBase->sb_NewProjektAspectRatio = aspect;
-    char* end = nullptr;
-    double frameRate = std::strtod(page.m_frameRate.GetString(), &end);
-    if (end == page.m_frameRate.GetString())
-        frameRate = -1;
+    const double frameRate = ParseDecimalNumber(page.m_frameRate.GetString());
     const int32_t width = std::atoi(page.m_width.GetString()), height = std::atoi(page.m_height.GetString());
     SaveSampleBase.UseCustomSettings = page.m_useCustomSettings;
     if (page.m_useCustomSettings)
@@ -365,6 +376,7 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
         project->pi_FrameRate = frameRate;
     if (typedAspect > 0 && aspect != project->pi_AspectRatio && aspect > 0.1 && aspect < 10) {
         project->pi_AspectRatio = aspect;
+        ApplyAspectToViewedArrangements(aspect);
         if (ReallyAdjustVideoRes(project, aspect))
             GetMonitorServices().FitVideoMonitor();
     }

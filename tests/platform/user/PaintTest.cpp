@@ -391,6 +391,45 @@ TEST_F(PaintTest, TheLayerDrawsTheFrameOfFramedWindows)
     EXPECT_EQ(At(250, 100 + frame + 2), GetSysColor(COLOR_INACTIVECAPTION));
 }
 
+// A window given colours of its own keeps them through activation changes,
+// its caption text included, until it is given the system's back.
+TEST_F(PaintTest, AFrameInColoursOfItsOwn)
+{
+    HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120);
+    HWND other = MakeWindow(WS_POPUP | WS_VISIBLE, 400, 300, 10, 10);
+    WindowGuard guard{w, other};
+    SetWindowText(w, "MMMMMMMM");
+    FrameColors own;
+    own.activeCaption = RGB(44, 49, 57);
+    own.inactiveCaption = RGB(36, 40, 47);
+    own.activeText = RGB(228, 232, 238);
+    own.inactiveText = RGB(160, 168, 182);
+    own.border = RGB(62, 69, 80);
+    SetWindowFrameColors(w, &own);
+    SetActiveWindow(w);
+    PumpPendingMessages();
+    const int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    const auto textShown = [&](COLORREF text) {
+        for (int x = 100 + frame + 4; x < 180; ++x)
+            for (int y = 100 + frame; y < 100 + frame + caption; ++y)
+                if (At(x, y) == text)
+                    return true;
+        return false;
+    };
+    EXPECT_EQ(At(100, 100), own.border);
+    EXPECT_EQ(At(102, 150), own.border);
+    EXPECT_EQ(At(250, 100 + frame + 2), own.activeCaption);
+    EXPECT_TRUE(textShown(own.activeText));
+    SetActiveWindow(other);
+    PumpPendingMessages();
+    EXPECT_EQ(At(250, 100 + frame + 2), own.inactiveCaption);
+    EXPECT_TRUE(textShown(own.inactiveText));
+    SetWindowFrameColors(w, nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(At(250, 100 + frame + 2), GetSysColor(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(At(102, 150), GetSysColor(COLOR_INACTIVEBORDER));
+}
+
 // All children means all descendants: a framed window inside a child that
 // clips its children gets its frame painted afresh too.
 TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)

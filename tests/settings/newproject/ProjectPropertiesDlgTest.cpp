@@ -11,6 +11,7 @@
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
@@ -251,6 +252,57 @@ TEST_F(ProjectProperties, ThreePagesTheChosenFormatAndTheVolumeAndLoopDefaults)
     EXPECT_EQ(p->pi_VolumeChoice, 0) << "the project's volume choice is given up";
     EXPECT_EQ(SaveSampleBase.Volume, 2);
     EXPECT_EQ(SaveSampleBase.PlayLoop, 0) << "the project does not loop";
+}
+
+// The frame rate shown as the program writes it and read back with a
+// decimal comma; a new aspect reaches the other movie shown in a view too;
+// the disc project's properties rename the disc project as a disc project
+// file, with the captions refreshed.
+TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsName)
+{
+    p->pi_FrameRate = 25;
+    p->pi_AspectRatio = 4.0 / 3.0;
+    ArrangementBuilder shown(1);
+    CWnd view;
+    shown.vip->pi_View = &view;
+    shown.vip->pi_AspectRatio = 4.0 / 3.0;
+    std::string frameRate;
+    ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties& page) {
+        frameRate = DlgItemText(page.m_hWnd, IDC_ARRPROP_FRAME_RATE);
+        page.SetDlgItemText(IDC_ARRPROP_FRAME_RATE, "24,5");
+        page.SetDlgItemText(IDC_ARRPROP_ASPECT, "16:9");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    shown.vip->pi_View = nullptr;
+    EXPECT_EQ(frameRate, "25.00");
+    EXPECT_DOUBLE_EQ(p->pi_FrameRate, 24.5);
+    EXPECT_DOUBLE_EQ(p->pi_AspectRatio, 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(shown.vip->pi_AspectRatio, 16.0 / 9.0) << "the other movie in a view follows";
+
+    static ProjektInfo* disc = nullptr;
+    static int captions = 0;
+    ArrangementBuilder discBuilt(1);
+    disc = discBuilt.vip;
+    disc->pi_Kind = PROJEKT_KIND_DISC;
+    std::snprintf(disc->pi_FileName, sizeof disc->pi_FileName, "Vacanze.MFI");
+    captions = 0;
+    GetDiscServices().GetCurrentDiscProject = [] { return disc; };
+    GetMainFrameServices().UpdateCaptionTexts = [] { ++captions; };
+    std::string shownName;
+    ScriptedProperties::Run(
+        p,
+        [&](CWnd& dialog, CArrangementProperties& page) {
+            shownName = DlgItemText(page.m_hWnd, IDC_ARRPROP_NAME);
+            page.SetDlgItemText(IDC_ARRPROP_NAME, "Estate");
+            dialog.SendMessage(WM_COMMAND, IDOK);
+        },
+        2);
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetMainFrameServices().UpdateCaptionTexts = nullptr;
+    EXPECT_EQ(shownName, "Vacanze.MFI");
+    EXPECT_STREQ(disc->pi_FileName, "Estate.MFI");
+    EXPECT_GE(captions, 1);
+    disc->pi_Kind = PROJEKT_KIND_VIP;
 }
 
 TEST(ProjectInformationPage, TimeStampsInTheCLibrarysForm)
