@@ -33,7 +33,6 @@ constexpr UINT IDS_CAPTION_SINGLE_FRAME = 7090, IDS_CAPTION_VIDEO = 7091, IDS_CA
 constexpr UINT IDS_INTERVAL = 7095, IDS_VIDEO_SOURCE = 7093, IDS_SAVE_PICTURE_AS = 7094, IDS_PICTURE_QUALITY = 7092;
 constexpr UINT IDS_FREE_SPACE = 3252, IDS_FRAMES = 3253, IDS_AUDIO_SIZE = 3250, IDS_VIDEO_SIZE = 3251;
 constexpr UINT IDS_PAL = 3652, IDS_NTSC = 3653, IDS_RECORD_FOLDER_TITLE = 3271;
-constexpr UINT IDS_VOLUME_CONTROL_MISSING = 3303;
 constexpr uint32_t kProgramNtscFlag = 0x1000;
 
 CaptureSettings g_captureSettings;
@@ -456,8 +455,7 @@ BOOL CCaptureDlg::OnEraseBkgnd(CDC* dc)
 
 void CCaptureDlg::OnVolumeControl()
 {
-    if (!OpenSoundSettings())
-        ShowMessageId(IDS_VOLUME_CONTROL_MISSING, MB_OK | MB_ICONINFORMATION);
+    (void)OpenVolumeControl();
 }
 
 void CCaptureDlg::OnRecordOptions()
