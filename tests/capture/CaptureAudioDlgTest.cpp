@@ -175,10 +175,15 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
     EXPECT_FALSE(dialog->SetRecordFolder((folder / "missing").c_str()));
     dialog->SetDlgItemText(1197, "Interview");
+    const auto idle = [&](bool expected) {
+        for (int id : {813, 1198, 1013, 1197, 874, int(IDOK)})
+            EXPECT_EQ(dialog->GetDlgItem(id)->IsWindowEnabled() != 0, expected) << id;
+        EXPECT_EQ(dialog->GetDlgItem(32769)->IsWindowEnabled() != 0, !expected);
+    };
+    idle(true);
     Click(dialog, 1013);
     ASSERT_TRUE(GetRecordingState().recording);
-    EXPECT_FALSE(dialog->GetDlgItem(1013)->IsWindowEnabled());
-    EXPECT_TRUE(dialog->GetDlgItem(32769)->IsWindowEnabled());
+    idle(false);
     // Ten seconds in whole buffers of 1024 frames.
     Feed(215 * 1024);
     // A second press starts nothing: the take goes on where it was.
@@ -187,7 +192,7 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     Feed(216 * 1024);
     Click(dialog, 32769);
     ASSERT_FALSE(GetRecordingState().recording);
-    EXPECT_TRUE(dialog->GetDlgItem(1013)->IsWindowEnabled());
+    idle(true);
     EXPECT_EQ(Text(dialog, 1197), "Interview.WAV");
 
     const std::string wave = (folder / "Interview.WAV").string();
