@@ -207,7 +207,6 @@ void CCaptureAudioDlg::OnShowWindow(BOOL show, UINT status)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetDlgItemText(IDC_AUDIOREC_APPLY, "\xC3\x9C"
                                        "bernehmen");
-    ++m_ShowCount;
     CheckDlgButton(IDC_AUDIOREC_NORMALIZE, m_Normalize ? BST_CHECKED : BST_UNCHECKED);
     ShowFormat();
 }
@@ -228,7 +227,6 @@ void CCaptureAudioDlg::FillDevices()
 
 void CCaptureAudioDlg::OnDeviceChanged()
 {
-    m_Recording = false;
     const int index = m_DeviceCombo.GetSafeHwnd() ? m_DeviceCombo.GetCurSel() : recordDevice;
     WAVEINCAPS caps{};
     const bool readable = ReadWaveInCaps(index, &caps);
@@ -300,7 +298,6 @@ void CCaptureAudioDlg::OnRecordButton()
     }
     ResetMeters();
     EnableForState(true);
-    m_Recording = true;
     option800 = m_RealTimeAdaptation;
     SetRecordOption(OPTION_RECORD_800, m_RealTimeAdaptation);
     if (m_Mono)
@@ -379,7 +376,6 @@ void CCaptureAudioDlg::StopRecording()
     const bool ended = GetRecordingState().recording;
     CheckDlgButton(IDC_AUDIOREC_RECORD, BST_UNCHECKED);
     CRecordPako::StopRecording();
-    m_Recording = false;
     if (GetSafeHwnd()) {
         ShowFileName();
         ResetMeters();

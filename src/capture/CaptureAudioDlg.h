@@ -90,12 +90,10 @@ private:
     std::string m_DeviceName = "Creative 128 PCI";
     std::string m_FileName;
     int m_DefaultQuality = -1;
-    bool m_Recording = false;
     bool m_Normalize = false;
     bool m_Mono = false;
     bool m_RealTimeAdaptation = true;
     int32_t m_SampleRate = 0;
-    int m_ShowCount = 0;
 };
 
 // Opens the audio recording dialog for the project, or shows the one open;

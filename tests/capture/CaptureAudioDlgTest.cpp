@@ -209,18 +209,20 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     EXPECT_NE(dialog->takeObject->ple_Flags & PLE_REDRAW, 0u);
 }
 
-TEST_F(CaptureAudioDlgTest, NormalisingBringsTheTakesPeakToFullScale)
+TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)
 {
     CCaptureAudioDlg* dialog = Open();
     ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
     dialog->CheckDlgButton(449, BST_CHECKED);
     Click(dialog, 449);
     EXPECT_TRUE(dialog->Normalize());
+    dialog->SetMono(true); // as the advanced dialog hands it back
     dialog->SetDlgItemText(1197, "Loud");
     Click(dialog, 1013);
     Feed(44100);
     Click(dialog, 32769);
     const std::string wave = (folder / "Loud.WAV").string();
+    EXPECT_EQ(Measure({"soxi", "-c", wave}), "1\n");
     const auto peak = tev::test::RunCommand(
         {tev::test::PythonInterpreter(), "-c",
          "import sys, wave, numpy as np; w = wave.open(sys.argv[1]); "
