@@ -32,6 +32,7 @@ std::string CaptureAudioFormatText(int32_t rate, bool mono);
 class CCaptureAudioDlg : public CRecordPako, public ICaptureAudioAdvOwner {
 public:
     static constexpr UINT kTemplate = 1016;
+    static constexpr UINT kRecordButton = 1013;
     explicit CCaptureAudioDlg(CWnd* parent);
 
     BOOL OnInitDialog() override;
@@ -42,6 +43,7 @@ public:
     void StopRecording() override;
     void ShowLevels(RecordUnit* unit) override;
     void RecordingStateChanged(bool recording) override;
+    UINT RecordButtonCommand() const override { return kRecordButton; }
 
     // Taken only when the path is an existing folder.
     bool SetRecordFolder(const char* path);

@@ -55,6 +55,8 @@ CRecordPako::CRecordPako(CWnd* parent, UINT templateId) : Rec(templateId, parent
 
 CRecordPako* GetRecordPako() { return g_recordPako; }
 
+UINT CRecordPako::RecordButtonCommand() const { return IDC_REC_RECORD; }
+
 void CRecordPako::RecordWindowCommand()
 {
     if (stopping) {
@@ -366,7 +368,7 @@ bool HandleRecordHotkey(const MSG* message)
         return false;
     const bool recording = GetRecordingState().recording;
     if (!recording && message->wParam == 'N') {
-        g_recordPako->PostMessage(WM_COMMAND, IDC_REC_RECORD);
+        g_recordPako->PostMessage(WM_COMMAND, g_recordPako->RecordButtonCommand());
         return true;
     }
     if (recording && message->wParam == 'S') {

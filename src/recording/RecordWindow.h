@@ -23,6 +23,8 @@ public:
     void OnCancel() override;
     void StopRecording() override;
     virtual void RecordingStateChanged(bool) {}
+    // The command of the window's record button, which the record key sends.
+    virtual UINT RecordButtonCommand() const;
     virtual bool GetItemRect(int id, RECT* rect);
 
     void RecordWindowCommand();

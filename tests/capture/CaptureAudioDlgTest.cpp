@@ -1,7 +1,8 @@
 // The audio recording dialog on the offscreen screen, recording a tone from
 // the virtual input into a movie: the qualities the device offers with the
 // format text, the record command reaching it, the recorded file read back
-// by sox and numpy, normalising afterwards, and a second record press.
+// by sox and numpy, mono and normalising, a second record press and the
+// record key.
 #include "capture/CaptureAudioDlg.h"
 
 #include "tests/support/ArrangementBuilder.h"
@@ -158,6 +159,9 @@ TEST_F(CaptureAudioDlgTest, TheDeviceOffersItsQualitiesWithAudioCdChosen)
     }
     // Another quality sets the base's rate; "Resetta" goes back to Audio CD.
     CCaptureAudioDlg* dialog = Open();
+    dialog->ShowWindow(SW_HIDE);
+    dialog->ShowWindow(SW_SHOW);
+    EXPECT_EQ(static_cast<CComboBox*>(dialog->GetDlgItem(813))->GetCount(), 1) << "the list is made anew";
     auto* quality = static_cast<CComboBox*>(dialog->GetDlgItem(1198));
     quality->SetCurSel(1); // "FM Radio"
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1198, CBN_SELCHANGE), reinterpret_cast<LPARAM>(quality->m_hWnd));
@@ -174,6 +178,10 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
     EXPECT_FALSE(dialog->SetRecordFolder((folder / "missing").c_str()));
+    // The field shows the take the window made for the movie.
+    EXPECT_EQ(Text(dialog, 1197),
+              std::filesystem::path(GetRecordTakeSettings().ppiRecordName).replace_extension(".WAV").string());
+    EXPECT_NE(Text(dialog, 1197), "NEW1.WAV");
     dialog->SetDlgItemText(1197, "Interview");
     const auto idle = [&](bool expected) {
         for (int id : {813, 1198, 1013, 1197, 874, int(IDOK)})
@@ -186,9 +194,12 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     idle(false);
     // Ten seconds in whole buffers of 1024 frames.
     Feed(215 * 1024);
-    // A second press starts nothing: the take goes on where it was.
+    // A second press starts nothing: the take goes on where it was, and
+    // the button, which the press let go, shows the recording again.
+    dialog->CheckDlgButton(1013, BST_UNCHECKED);
     Click(dialog, 1013);
     EXPECT_TRUE(GetRecordingState().recording);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(1013), BST_CHECKED);
     Feed(216 * 1024);
     Click(dialog, 32769);
     ASSERT_FALSE(GetRecordingState().recording);
@@ -217,11 +228,20 @@ TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)
     Click(dialog, 449);
     EXPECT_TRUE(dialog->Normalize());
     dialog->SetMono(true); // as the advanced dialog hands it back
-    dialog->SetDlgItemText(1197, "Loud");
-    Click(dialog, 1013);
+    // An empty name field keeps the take's name; the record key records
+    // as the record button does.
+    const std::string take = Text(dialog, 1197);
+    dialog->SetDlgItemText(1197, "");
+    MSG key{};
+    key.message = WM_KEYDOWN;
+    key.wParam = 'N';
+    ASSERT_TRUE(HandleRecordHotkey(&key));
+    PumpWindowMessages();
+    ASSERT_TRUE(GetRecordingState().recording);
     Feed(44100);
     Click(dialog, 32769);
-    const std::string wave = (folder / "Loud.WAV").string();
+    const std::string wave = (folder / take).string();
+    ASSERT_TRUE(std::filesystem::exists(wave)) << wave;
     EXPECT_EQ(Measure({"soxi", "-c", wave}), "1\n");
     const auto peak = tev::test::RunCommand(
         {tev::test::PythonInterpreter(), "-c",
