@@ -130,7 +130,7 @@ TEST_F(PlainFilePreview, TheStreamPlayersPicturesFollowItsSound)
         audio.device.Step(4410);
         DispatchWaveOutDoneMessages(0);
     }
-    VideoStreamTick();
+    PreviewTimerTick(); // the transport's timer moves the player on
     EXPECT_TRUE(IsNear(Centre(), 0, 255, 0)) << Rgb(Centre());
     EXPECT_TRUE(IsVideoStreamPlayerOpen());
 
