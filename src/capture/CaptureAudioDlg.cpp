@@ -7,12 +7,10 @@
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "audiofx/WaveProcessing.h"
-#include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "editing/RecordTakes.h"
 #include "listeners/ViewServices.h"
-#include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "platform/media/WaveIn.h"
 #include "platform/mfc/WinApp.h"
@@ -205,8 +203,7 @@ void CCaptureAudioDlg::OnShowWindow(BOOL show, UINT status)
     const int width = own.right - own.left;
     SetWindowPos(nullptr, (reference.right - width) / 2, reference.top + kPlacementTop, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetDlgItemText(IDC_AUDIOREC_APPLY, "\xC3\x9C"
-                                       "bernehmen");
+    SetDlgItemText(IDC_AUDIOREC_APPLY, "Übernehmen");
     CheckDlgButton(IDC_AUDIOREC_NORMALIZE, m_Normalize ? BST_CHECKED : BST_UNCHECKED);
     ShowFormat();
 }
@@ -415,9 +412,10 @@ void CCaptureAudioDlg::RecordingStateChanged(bool recording)
 
 void CCaptureAudioDlg::EnableForState(bool idle)
 {
-    for (int id : std::initializer_list<int>{IDC_AUDIOREC_DEVICE, IDC_AUDIOREC_MONITOR, IDC_AUDIOREC_RECORD, IDC_AUDIOREC_QUALITY,
-                   IDC_AUDIOREC_RESET, IDC_AUDIOREC_ADVANCED, int(IDOK), int(IDCANCEL), IDC_AUDIOREC_FILE_NAME,
-                   IDC_AUDIOREC_BROWSE, IDC_AUDIOREC_PLAY_DURING})
+    for (int id : std::initializer_list<int>{IDC_AUDIOREC_DEVICE, IDC_AUDIOREC_MONITOR, IDC_AUDIOREC_RECORD,
+                                             IDC_AUDIOREC_QUALITY, IDC_AUDIOREC_RESET, IDC_AUDIOREC_ADVANCED, int(IDOK),
+                                             int(IDCANCEL), IDC_AUDIOREC_FILE_NAME, IDC_AUDIOREC_BROWSE,
+                                             IDC_AUDIOREC_PLAY_DURING})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(idle);
     if (CWnd* stop = GetDlgItem(IDC_AUDIOREC_STOP))

@@ -17,10 +17,10 @@
 
 // Recording qualities: the item data of the quality list.
 enum CaptureAudioQuality : int {
-    CAPTURE_AUDIO_AM = 0,    // 11025 Hz, offered with 16-bit stereo at 11 kHz
-    CAPTURE_AUDIO_FM = 1,    // 22050 Hz, offered with 16-bit stereo at 22 kHz
-    CAPTURE_AUDIO_CD = 3,    // 44100 Hz, always offered, the default
-    CAPTURE_AUDIO_DAT = 4,   // 48000 Hz, always offered
+    CAPTURE_AUDIO_AM = 0,  // 11025 Hz, offered with 16-bit stereo at 11 kHz
+    CAPTURE_AUDIO_FM = 1,  // 22050 Hz, offered with 16-bit stereo at 22 kHz
+    CAPTURE_AUDIO_CD = 3,  // 44100 Hz, always offered, the default
+    CAPTURE_AUDIO_DAT = 4, // 48000 Hz, always offered
 };
 int32_t CaptureAudioQualityRate(int quality);
 // The qualities a device with these wave-in format bits offers, in list order.

@@ -453,10 +453,7 @@ BOOL CCaptureDlg::OnEraseBkgnd(CDC* dc)
     return CZQPako_BeautyDialog::OnEraseBkgnd(dc);
 }
 
-void CCaptureDlg::OnVolumeControl()
-{
-    (void)OpenVolumeControl();
-}
+void CCaptureDlg::OnVolumeControl() { (void)OpenVolumeControl(); }
 
 void CCaptureDlg::OnRecordOptions()
 {

@@ -150,8 +150,8 @@ bool OpenStreamPlayerSound(StreamPlayer* player, const char* path, WAVEFORMATEX*
     if (!ReadAudioReaderFormat(reader, &info, 0))
         return false;
     *format = info.asi_Format;
-    if (format->wBitsPerSample != 16 || format->nChannels < 1 || format->nChannels > 2 ||
-        format->nSamplesPerSec == 0 || FAILED(reader->BeginAudioRead(0, 0)))
+    if (format->wBitsPerSample != 16 || format->nChannels < 1 || format->nChannels > 2 || format->nSamplesPerSec == 0 ||
+        FAILED(reader->BeginAudioRead(0, 0)))
         return false;
     player->blockAlign = format->nChannels * 2;
     player->rate = int32_t(format->nSamplesPerSec);
@@ -204,8 +204,8 @@ bool OpenVideoStreamPlayer(const char* path)
         std::lock_guard<std::mutex> lock(g_lock);
         g_player = std::move(player);
     }
-    if (!started->hasSound || StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr,
-                                                   0, int32_t(format.nSamplesPerSec), bytes, started)) {
+    if (!started->hasSound || StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr, 0,
+                                                   int32_t(format.nSamplesPerSec), bytes, started)) {
         NotifyPlayStateEvent(nullptr, PlayStateEvent::Started);
         return true;
     }

@@ -46,8 +46,8 @@ protected:
         // A second of a stereo tone, looped: left and right alike.
         std::vector<uint8_t> frames(4 * 44100);
         for (size_t i = 0; i < 44100; ++i) {
-            const auto v =
-                static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(2 * M_PI * kToneHz * double(i) / 44100)));
+            const auto v = static_cast<int16_t>(
+                std::lround(kToneAmplitude * std::sin(2 * M_PI * kToneHz * double(i) / 44100)));
             std::memcpy(&frames[4 * i], &v, 2);
             std::memcpy(&frames[4 * i + 2], &v, 2);
         }

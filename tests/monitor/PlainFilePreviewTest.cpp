@@ -119,9 +119,27 @@ TEST_F(PlainFilePreview, TheStreamPlayersPicturesFollowItsSound)
     const std::vector<std::string> pictures = {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=1",
                                                "-f", "lavfi", "-i", "color=c=0x00FF00:s=64x48:r=25:d=1"};
     std::vector<std::string> withSound = pictures;
-    withSound.insert(withSound.end(), {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=2",
-                                       "-filter_complex", "[0][1]concat=n=2:v=1[v]", "-map", "[v]", "-map", "2:a",
-                                       "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ac", "2", "-f", "mpeg"});
+    for (const char* argument : {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=1000:sample_rate=44100:duration=2",
+                                 "-filter_complex",
+                                 "[0][1]concat=n=2:v=1[v]",
+                                 "-map",
+                                 "[v]",
+                                 "-map",
+                                 "2:a",
+                                 "-c:v",
+                                 "mpeg1video",
+                                 "-q:v",
+                                 "2",
+                                 "-c:a",
+                                 "mp2",
+                                 "-ac",
+                                 "2",
+                                 "-f",
+                                 "mpeg"})
+        withSound.push_back(argument);
     const std::string clip = Make("two.mpg", withSound);
     ASSERT_TRUE(OpenVideoStreamPlayer(clip.c_str()));
     VideoStreamTick();

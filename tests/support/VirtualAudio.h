@@ -37,7 +37,8 @@ inline double PlayedToneFrequency(const CVirtualAudioDevice& device, const std::
 {
     const std::string raw = folder / "played.raw", wav = folder / "played.wav";
     const auto& bytes = device.Played();
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_EQ(tev::test::RunCommand({"sox", "-t", "raw", "-r", std::to_string(PlayUnits[0].pu_SampleRate), "-e",
                                      "signed", "-b", "16", "-c", "2", raw, wav})
                   .exitCode,
