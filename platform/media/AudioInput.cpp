@@ -180,6 +180,12 @@ std::string GetAudioInputDeviceName(UINT device)
     return name ? name : "";
 }
 
+uint32_t GetAudioInputDeviceFormats(UINT)
+{
+    CVirtualAudioInput* v = g_virtualInput;
+    return v ? v->Formats() : 0xFFF;
+}
+
 std::unique_ptr<IAudioInputBackend> OpenAudioInputBackend(UINT device)
 {
     if (CVirtualAudioInput* v = g_virtualInput)

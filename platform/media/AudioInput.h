@@ -31,6 +31,9 @@ public:
 
 UINT GetAudioInputDeviceCount();
 std::string GetAudioInputDeviceName(UINT device);
+// The classic wave-in format bits of the device: every PCM rate, width and
+// channel count, unless a virtual input declares fewer.
+uint32_t GetAudioInputDeviceFormats(UINT device);
 std::unique_ptr<IAudioInputBackend> OpenAudioInputBackend(UINT device);
 
 // An input whose clock the caller steps: Step(frames) pushes the next frames
@@ -47,6 +50,9 @@ public:
     bool IsRunning() const;
     // Refuses the next opens (a device that is busy elsewhere).
     void SetRefuseOpen(bool refuse) { refuseOpen_ = refuse; }
+    // The classic wave-in format bits the device reports (all by default).
+    void SetFormats(uint32_t formats) { formats_ = formats; }
+    uint32_t Formats() const { return formats_; }
 
 private:
     friend class CVirtualInputBackend;
@@ -57,6 +63,7 @@ private:
     bool loop_ = false;
     bool running_ = false;
     bool refuseOpen_ = false;
+    uint32_t formats_ = 0xFFF;
     int blockAlign_ = 4;
 };
 

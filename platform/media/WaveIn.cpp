@@ -93,7 +93,7 @@ MMRESULT waveInGetDevCaps(UINT device, WAVEINCAPS* caps, UINT size)
     *caps = WAVEINCAPS{};
     std::snprintf(caps->szPname, sizeof caps->szPname, "%s", GetAudioInputDeviceName(device).c_str());
     caps->wChannels = 2;
-    caps->dwFormats = 0xFFF; // every PCM rate, width and channel count of the classic format bits
+    caps->dwFormats = GetAudioInputDeviceFormats(device);
     return MMSYSERR_NOERROR;
 }
 

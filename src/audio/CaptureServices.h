@@ -43,6 +43,11 @@ struct CaptureServices : ServiceTableBase {
     // Empty: No DV-record flag to set.
     SERVICE(SetDvRecording, void(bool on));
 
+    // Opens the audio recording dialog for the project (or shows the open
+    // one): its template id, 0 when it could not be made.
+    // Empty: No audio recording dialog: the caller opens the record window.
+    SERVICE(OpenAudioRecordDialog, int(ProjektInfo* project, CWnd* parent), 0);
+
     // Empty: No full-screen playout.
     SERVICE(PlayFullScreenOnDevice, void(ProjektInfo* project));
 

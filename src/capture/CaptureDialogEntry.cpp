@@ -1,4 +1,5 @@
 #include "capture/CaptureDialogEntry.h"
+#include "capture/CaptureAudioDlg.h"
 #include "capture/BrowserCapture.h"
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureRun.h"
@@ -38,6 +39,7 @@ void InstallCaptureDialogServices()
     };
     services.GetCaptureWriter = [] { return CCaptureDlg::GetCurrentCaptureWriter(); };
     InstallBrowserCaptureServices();
+    InstallAudioRecordDialog();
 }
 
 void RemoveCaptureDialogServices()
@@ -50,4 +52,5 @@ void RemoveCaptureDialogServices()
     services.FindCaptureController = nullptr;
     services.GetCaptureWriter = nullptr;
     RemoveBrowserCaptureServices();
+    RemoveAudioRecordDialog();
 }

@@ -5,6 +5,7 @@
 
 // The capture run's maker of the dialog kinds 2667 and 2660, and the
 // capture services' entries: the capture commands, the controller behind
-// a parent window, the writer of a running recording.
+// a parent window, the writer of a running recording, the audio recording
+// dialog.
 void InstallCaptureDialogServices();
 void RemoveCaptureDialogServices();

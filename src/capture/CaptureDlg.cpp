@@ -33,7 +33,6 @@ constexpr UINT IDS_CAPTION_SINGLE_FRAME = 7090, IDS_CAPTION_VIDEO = 7091, IDS_CA
 constexpr UINT IDS_INTERVAL = 7095, IDS_VIDEO_SOURCE = 7093, IDS_SAVE_PICTURE_AS = 7094, IDS_PICTURE_QUALITY = 7092;
 constexpr UINT IDS_FREE_SPACE = 3252, IDS_FRAMES = 3253, IDS_AUDIO_SIZE = 3250, IDS_VIDEO_SIZE = 3251;
 constexpr UINT IDS_PAL = 3652, IDS_NTSC = 3653, IDS_RECORD_FOLDER_TITLE = 3271;
-constexpr UINT IDS_VOLUME_CONTROL_MISSING = 3303;
 
 CaptureSettings g_captureSettings;
 CCaptureDlg* g_currentCaptureDialog = nullptr;
@@ -453,11 +452,7 @@ BOOL CCaptureDlg::OnEraseBkgnd(CDC* dc)
     return CZQPako_BeautyDialog::OnEraseBkgnd(dc);
 }
 
-void CCaptureDlg::OnVolumeControl()
-{
-    if (!OpenSoundSettings())
-        ShowMessageId(IDS_VOLUME_CONTROL_MISSING, MB_OK | MB_ICONINFORMATION);
-}
+void CCaptureDlg::OnVolumeControl() { (void)OpenVolumeControl(); }
 
 void CCaptureDlg::OnRecordOptions()
 {

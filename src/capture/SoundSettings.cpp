@@ -2,12 +2,14 @@
 
 #include "core/ProgramLaunch.h"
 #include "core/SpecialFolders.h"
+#include "core/UiSink.h"
 
 #include <filesystem>
 
 namespace {
 
 constexpr const char* kSoundSettingsProgram = "pavucontrol";
+constexpr UINT kVolumeControlMissing = 3303;
 
 } // namespace
 
@@ -32,4 +34,12 @@ bool OpenSoundSettings()
 {
     const std::vector<std::string> command = SoundSettingsCommand();
     return !command.empty() && SpawnProgram(command);
+}
+
+bool OpenVolumeControl()
+{
+    if (OpenSoundSettings())
+        return true;
+    ShowMessageId(kVolumeControlMissing, MB_OK | MB_ICONINFORMATION);
+    return false;
 }

@@ -1,6 +1,7 @@
-// The desktop's sound settings on their recording page: the mixer program
+// The desktop's volume control on its recording page: the mixer program
 // named in the program ini ("Special", "SoundSettingsProgram"; pavucontrol
-// when unset), started without a shell.
+// when unset), started without a shell. The capture dialog and the audio
+// recording dialog open it alike.
 #pragma once
 
 #include <string>
@@ -10,3 +11,5 @@
 std::vector<std::string> SoundSettingsCommand();
 // True when the program could be started.
 bool OpenSoundSettings();
+// The same, telling the user when the program cannot start (message 3303).
+bool OpenVolumeControl();

@@ -2,6 +2,7 @@
 
 #include "import/CdAudioTracks.h"
 #include "import/CompressedAudio.h"
+#include "import/FileKinds.h"
 #include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
 
@@ -10,7 +11,10 @@
 #include "audio/Playback.h"
 #include "core/PathNames.h"
 #include "core/UiSink.h"
+#include "gui/core/Timers.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
 
 extern "C" {
@@ -32,7 +36,14 @@ struct StreamPlayer {
     int64_t position = 0;           // the next sample frame
     int64_t length = INT64_MAX / 2; // in frames; unknown plays until the reader runs dry
     int32_t blockAlign = 0;
+    int32_t rate = 0;
     bool playing = true; // cleared when the sound runs out
+    // The pictures of a video file: its preview project, shown in the video
+    // monitor at the time of the sound (or of the clock, without sound).
+    ProjektInfo* video = nullptr;
+    int64_t videoMs = 0; // the container's length: a reader may know less of an MPEG's
+    bool hasSound = false;
+    DWORD startTick = 0;
     ~StreamPlayer() { CloseAudioReader(reader); }
 };
 
@@ -122,37 +133,79 @@ bool IsMp4FamilyFile(const char* path)
     return IsStreamPlayerListEntry("MP4|MPEG4|MPEG-4|M4V|3GP|3G2|M2TS|MTS|AAC|M4A", path);
 }
 
+namespace {
+
+// Opens the file's sound in the player; false when no reader decodes it (or
+// it is not 16-bit mono or stereo).
+bool OpenStreamPlayerSound(StreamPlayer* player, const char* path, WAVEFORMATEX* format)
+{
+    IZQBasicAudioReader* reader = CreateMediaSoundReader();
+    if (!reader)
+        return false;
+    player->reader = reader;
+    if (reader->CheckFile(path) != S_OK || FAILED(reader->InitAudioStream(path, nullptr, 0, nullptr)))
+        return false;
+    AudioStreamInfo info;
+    *format = info.asi_Format;
+    if (!ReadAudioReaderFormat(reader, &info, 0))
+        return false;
+    *format = info.asi_Format;
+    if (format->wBitsPerSample != 16 || format->nChannels < 1 || format->nChannels > 2 || format->nSamplesPerSec == 0 ||
+        FAILED(reader->BeginAudioRead(0, 0)))
+        return false;
+    player->blockAlign = format->nChannels * 2;
+    player->rate = int32_t(format->nSamplesPerSec);
+    if (info.asi_Length > 0)
+        player->length = info.asi_Length;
+    return true;
+}
+
+// A video file's pictures as a preview project in the video monitor, its
+// first picture shown; null when its pictures cannot be read.
+ProjektInfo* OpenStreamPlayerVideo(const char* path)
+{
+    GUID module{};
+    (void)GetImportFileInfoAt(path, "StreamPlayer", __LINE__, &module);
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.OpenVideoMonitorWindow(true);
+    ProjektInfo* video = monitor.OpenPreviewProject(path, module);
+    if (video && video->pi_Periods <= 0)
+        return nullptr;
+    if (video)
+        monitor.ShowPreviewPictureInMonitor(video, 0, nullptr);
+    return video;
+}
+
+} // namespace
+
 bool OpenVideoStreamPlayer(const char* path)
 {
     // Opening the file that plays stops it.
     const std::string playing = GetVideoStreamPlayerPath();
     CloseVideoStreamPlayer();
-    if (path && !playing.empty() && SamePath(playing.c_str(), path))
-        return false;
-    IZQBasicAudioReader* reader = path ? CreateMediaSoundReader() : nullptr;
-    if (!reader)
+    if (!path || (!playing.empty() && SamePath(playing.c_str(), path)))
         return false;
     auto player = std::make_unique<StreamPlayer>();
-    player->reader = reader;
     player->path = path;
-    if (reader->CheckFile(path) != S_OK || FAILED(reader->InitAudioStream(path, nullptr, 0, nullptr)))
+    // A video whose pictures cannot be read plays as sound.
+    if (IsDirectShowVideoFile(path)) {
+        player->videoMs = GetMediaDurationMs(path);
+        if (player->videoMs > 0)
+            player->video = OpenStreamPlayerVideo(path);
+    }
+    WAVEFORMATEX format{};
+    player->hasSound = OpenStreamPlayerSound(player.get(), path, &format);
+    if (!player->hasSound && !player->video)
         return false;
-    AudioStreamInfo info;
-    const WAVEFORMATEX& format = info.asi_Format;
-    if (!ReadAudioReaderFormat(reader, &info, 0) || format.wBitsPerSample != 16 || format.nChannels < 1 ||
-        format.nChannels > 2 || format.nSamplesPerSec == 0 || FAILED(reader->BeginAudioRead(0, 0)))
-        return false;
-    player->blockAlign = format.nChannels * 2;
-    if (info.asi_Length > 0)
-        player->length = info.asi_Length;
     const int64_t bytes = player->length * player->blockAlign;
+    player->startTick = timeGetTime();
     StreamPlayer* started = player.get();
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_player = std::move(player);
     }
-    if (StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr, 0,
-                             int32_t(format.nSamplesPerSec), bytes, started)) {
+    if (!started->hasSound || StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr, 0,
+                                                   int32_t(format.nSamplesPerSec), bytes, started)) {
         NotifyPlayStateEvent(nullptr, PlayStateEvent::Started);
         return true;
     }
@@ -162,6 +215,26 @@ bool OpenVideoStreamPlayer(const char* path)
     }
     CloseVideoStreamPlayer();
     return false;
+}
+
+void VideoStreamTick()
+{
+    ProjektInfo* video = nullptr;
+    int64_t ms = 0, length = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (!g_player || !g_player->video || !g_player->playing)
+            return;
+        video = g_player->video;
+        length = g_player->videoMs;
+        ms = g_player->hasSound ? g_player->position * 1000 / g_player->rate
+                                : int64_t(DWORD(timeGetTime() - g_player->startTick));
+    }
+    if (ms >= length) {
+        CloseVideoStreamPlayer();
+        return;
+    }
+    GetMonitorServices().ShowPreviewPictureInMonitor(video, int32_t(ms * video->pi_Periods / 1000), nullptr);
 }
 
 void CloseVideoStreamPlayer()
@@ -174,6 +247,11 @@ void CloseVideoStreamPlayer()
     if (!closed)
         return;
     PlayUnit& unit = PlayUnits[0];
+    if (!closed->hasSound) {
+        if (closed->playing)
+            NotifyPlayStateEvent(nullptr, PlayStateEvent::Stopped);
+        return;
+    }
     if (unit.pu_SourceKind == PU_SOURCE_STREAM_PLAYER && unit.pu_PreviewUserPtr == closed.get()) {
         // The engine's stop tells of the stop while the sound plays.
         const bool told = IsPlaying(nullptr, 0);

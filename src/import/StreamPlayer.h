@@ -24,9 +24,14 @@ bool IsMp4FamilyFile(const char* path);
 
 // Closes the player before; opening the file that plays stops it and opens
 // nothing. Otherwise opens the file and starts its sound, sending the
-// play-state start. False when no reader decodes its sound (or it is not
-// 16-bit mono or stereo) or the output does not start.
+// play-state start; a video file's pictures go to the video monitor (it
+// plays as sound when they cannot be read, and as pictures alone without
+// sound). False when neither its sound (16-bit mono or stereo) nor its
+// pictures can be read, or the output does not start.
 bool OpenVideoStreamPlayer(const char* path);
+// The transport's timer: a video's picture at the time its sound (or, without
+// sound, the clock) has reached; past its last picture the player ends.
+void VideoStreamTick();
 // Stops the player's sound when it still plays (sending the play-state
 // stop) and deletes the player.
 void CloseVideoStreamPlayer();

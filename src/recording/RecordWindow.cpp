@@ -48,9 +48,14 @@ BEGIN_MESSAGE_MAP(CRecordPako, Rec)
     ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
-CRecordPako::CRecordPako(CWnd* parent, UINT templateId) : Rec(templateId, parent) { modeless = true; }
+CRecordPako::CRecordPako(CWnd* parent, UINT templateId) : Rec(templateId, parent), templateId_(templateId)
+{
+    modeless = true;
+}
 
 CRecordPako* GetRecordPako() { return g_recordPako; }
+
+UINT CRecordPako::RecordButtonCommand() const { return IDC_REC_RECORD; }
 
 void CRecordPako::RecordWindowCommand()
 {
@@ -305,14 +310,20 @@ void CRecordPako::OnNcDestroy()
 
 int OpenRecordDialog(ProjektInfo* project, CWnd* parent, int, int)
 {
+    return OpenRecordWindowOfKind(project, parent, CRecordPako::IDD_RECORD_WINDOW_ID,
+                                  [](CWnd* owner) { return new CRecordPako(owner); });
+}
+
+int OpenRecordWindowOfKind(ProjektInfo* project, CWnd* parent, UINT templateId, RecordWindowMaker make)
+{
     SetRecordOption(OPTION_PLAY_MIDI_WHILE_RECORDING | OPTION_PLAY_TRACKS_WHILE_RECORDING, false);
     RecordUnit* unit = GetRecordUnit(0);
     unit->targetProject[0] = unit->targetProject[1] = nullptr;
-    if (g_recordPako && parent && g_recordPako->GetParent() != parent)
+    if (g_recordPako && ((parent && g_recordPako->GetParent() != parent) || g_recordPako->TemplateId() != templateId))
         CloseRecordWindowFor(nullptr);
     const bool existed = g_recordPako != nullptr;
     if (!existed)
-        g_recordPako = new CRecordPako(parent);
+        g_recordPako = make(parent);
     if (project)
         MarkMadeForRecording(project);
     g_recordPako->project = project;
@@ -320,16 +331,16 @@ int OpenRecordDialog(ProjektInfo* project, CWnd* parent, int, int)
     if (existed) {
         g_recordPako->ShowWindow(SW_SHOW);
         g_recordPako->SetActiveWindow();
-        return CRecordPako::IDD_RECORD_WINDOW_ID;
+        return templateId;
     }
-    if (!g_recordPako->Create(CRecordPako::IDD_RECORD_WINDOW_ID, parent)) {
+    if (!g_recordPako->Create(templateId, parent)) {
         delete g_recordPako;
         g_recordPako = nullptr;
         SetRecordWindow(nullptr);
         return 0;
     }
     g_recordPako->ShowWindow(SW_SHOW);
-    return CRecordPako::IDD_RECORD_WINDOW_ID;
+    return templateId;
 }
 
 void CloseRecordWindowFor(ProjektInfo* project)
@@ -357,7 +368,7 @@ bool HandleRecordHotkey(const MSG* message)
         return false;
     const bool recording = GetRecordingState().recording;
     if (!recording && message->wParam == 'N') {
-        g_recordPako->PostMessage(WM_COMMAND, IDC_REC_RECORD);
+        g_recordPako->PostMessage(WM_COMMAND, g_recordPako->RecordButtonCommand());
         return true;
     }
     if (recording && message->wParam == 'S') {

@@ -17,11 +17,14 @@ class CRecordPako : public Rec {
 public:
     static constexpr UINT IDD_RECORD_WINDOW_ID = 1014;
     explicit CRecordPako(CWnd* parent, UINT templateId = IDD_RECORD_WINDOW_ID);
+    UINT TemplateId() const { return templateId_; }
 
     void OnOK() override;
     void OnCancel() override;
     void StopRecording() override;
     virtual void RecordingStateChanged(bool) {}
+    // The command of the window's record button, which the record key sends.
+    virtual UINT RecordButtonCommand() const;
     virtual bool GetItemRect(int id, RECT* rect);
 
     void RecordWindowCommand();
@@ -64,6 +67,7 @@ private:
     Drag BorderAt(CPoint point);
     void RedrawTake();
 
+    UINT templateId_;
     Drag drag_ = Drag::None;
     int32_t dragAnchor_ = 0;
 };
@@ -72,6 +76,11 @@ private:
 CRecordPako* GetRecordPako();
 // Opens or activates the record window for a project; the template id.
 int OpenRecordDialog(ProjektInfo* project, CWnd* parent, int source, int mode);
+// The same for a window of the record window's kind that `make` builds with
+// `templateId`; one of another kind that is open closes first. The
+// template id, 0 when the window could not be made.
+using RecordWindowMaker = CRecordPako* (*)(CWnd* parent);
+int OpenRecordWindowOfKind(ProjektInfo* project, CWnd* parent, UINT templateId, RecordWindowMaker make);
 void CloseRecordWindowFor(ProjektInfo* project);
 void CloseRecordWindow();
 // 'N' starts and 'S' stops a recording while the window is shown and the

@@ -1039,7 +1039,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(34960, ui->Enable(TRUE)) DOC_UPDATE(5701, ui->Enable(TRUE)) DOC_UPDATE(35094, ui->Enable(TRUE))
     DOC_UPDATE(34972, ui->Enable(TRUE)) DOC_UPDATE(35097, ui->Enable(TRUE)) DOC_UPDATE(34408, ui->Enable(TRUE))
     // The record window, a sample's information and the batch conversion.
-    DOC_COMMAND(33192, (void)OpenRecordDialog(P, AfxGetMainWnd(), 0, -1))
+    DOC_COMMAND(33192, OpenAudioRecording(P))
     DOC_COMMAND(33149, ShowFirstSelectedSampleInfo(P))
     DOC_COMMAND(35407, RunBatchConversion(true, P))
     DOC_COMMAND(33035, if (CheckWaveProjektEditable(P)) (void)ReverseRange(P))

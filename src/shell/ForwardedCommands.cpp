@@ -11,6 +11,7 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "platform/mfc/WinApp.h"
 #include "recording/RecordWindow.h"
 #include "video/VideoOutput.h"
 #include "listeners/ViewServices.h"
@@ -61,6 +62,12 @@ void RunCaptureFromCommand(ProjektInfo* project, unsigned command)
     capture.RunCaptureCommand(project, 0, command, command, 0);
     if (command == kDvCapture)
         capture.SetDvRecording(false);
+}
+
+void OpenAudioRecording(ProjektInfo* project)
+{
+    if (GetCaptureServices().OpenAudioRecordDialog(project, AfxGetMainWnd()) == 0)
+        (void)OpenRecordDialog(project, AfxGetMainWnd(), 0, -1);
 }
 
 void BurnOrOfferBurner(ProjektInfo* project, unsigned command)

@@ -9,6 +9,9 @@ struct ProjektInfo;
 // count their use, 33311 marks the DV capture while it runs, and 33419
 // needs an MPEG encoder.
 void RunCaptureFromCommand(ProjektInfo* project, unsigned command);
+// The audio recording command (33192): the capture's audio recording
+// dialog, or the record window where the program has none.
+void OpenAudioRecording(ProjektInfo* project);
 // The burning commands: without a burner (or objects) the burner's
 // download page instead.
 void BurnOrOfferBurner(ProjektInfo* project, unsigned command);

@@ -11,6 +11,7 @@
 #include "core/UiSink.h"
 #include "gui/core/Timers.h"
 #include "import/FileKinds.h"
+#include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
@@ -507,6 +508,7 @@ void PreviewTimerTick()
     const PreviewEnvironment& environment = GetPreviewEnvironment();
     if (GetPreviewState() == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING)
         StepMonitorPicturePreview();
+    VideoStreamTick();
     if (IsPreviewPlaying() && environment.escapeHeld()) {
         environment.resetVideoMonitor();
         environment.stopFilePreviewOutput();

@@ -62,22 +62,7 @@ protected:
             DispatchWaveOutDoneMessages(0);
         }
     }
-    double PlayedFrequency()
-    {
-        const std::string raw = temp / "played.raw", wav = temp / "played.wav";
-        const auto& bytes = audio.device.Played();
-        std::ofstream(raw, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        EXPECT_EQ(tev::test::RunCommand({"sox", "-t", "raw", "-r", std::to_string(PlayUnits[0].pu_SampleRate), "-e",
-                                         "signed", "-b", "16", "-c", "2", raw, wav})
-                      .exitCode,
-                  0);
-        const auto tone = tev::test::RunPythonScript("support/tone_frequency.py", {wav, "0.2", "1.5"});
-        EXPECT_EQ(tone.exitCode, 0) << tone.output;
-        double frequency = 0;
-        std::istringstream(tone.output) >> frequency;
-        return frequency;
-    }
+    double PlayedFrequency() { return PlayedToneFrequency(audio.device, temp.Path(), "0.2", "1.5"); }
 
     VirtualAudio audio;
     PlayStateLog log;

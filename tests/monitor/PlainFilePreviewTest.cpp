@@ -6,6 +6,7 @@
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/VirtualAudio.h"
 
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnits.h"
@@ -107,6 +108,63 @@ TEST_F(PlainFilePreview, AVideoShowsFromItsStartAndMovesOnUntilItsEnd)
     ASSERT_TRUE(PlayWave(clip.c_str()));
     EXPECT_FALSE(IsPreviewRunningFor(clip.c_str()));
     EXPECT_FALSE(services.IsVideoMonitorPreviewActive());
+}
+
+// An MPEG of pictures and a tone in the stream player: its pictures follow
+// its sound in the monitor while the tone reaches the output; without sound
+// they follow the clock until their end.
+TEST_F(PlainFilePreview, TheStreamPlayersPicturesFollowItsSound)
+{
+    VirtualAudio audio;
+    const std::vector<std::string> pictures = {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=1",
+                                               "-f", "lavfi", "-i", "color=c=0x00FF00:s=64x48:r=25:d=1"};
+    std::vector<std::string> withSound = pictures;
+    for (const char* argument : {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=1000:sample_rate=44100:duration=2",
+                                 "-filter_complex",
+                                 "[0][1]concat=n=2:v=1[v]",
+                                 "-map",
+                                 "[v]",
+                                 "-map",
+                                 "2:a",
+                                 "-c:v",
+                                 "mpeg1video",
+                                 "-q:v",
+                                 "2",
+                                 "-c:a",
+                                 "mp2",
+                                 "-ac",
+                                 "2",
+                                 "-f",
+                                 "mpeg"})
+        withSound.push_back(argument);
+    const std::string clip = Make("two.mpg", withSound);
+    ASSERT_TRUE(OpenVideoStreamPlayer(clip.c_str()));
+    VideoStreamTick();
+    EXPECT_TRUE(IsNear(Centre(), 255, 0, 0)) << Rgb(Centre());
+    for (int i = 0; i < 16; ++i) { // 1.6 s of sound
+        audio.device.Step(4410);
+        DispatchWaveOutDoneMessages(0);
+    }
+    PreviewTimerTick(); // the transport's timer moves the player on
+    EXPECT_TRUE(IsNear(Centre(), 0, 255, 0)) << Rgb(Centre());
+    EXPECT_TRUE(IsVideoStreamPlayerOpen());
+
+    EXPECT_NEAR(PlayedToneFrequency(audio.device, dir.Path(), "0.2", "1.2"), 1000.0, 2.0);
+    CloseVideoStreamPlayer();
+
+    std::vector<std::string> silent = pictures;
+    silent.insert(silent.end(), {"-filter_complex", "[0][1]concat=n=2:v=1", "-c:v", "mpeg4", "-q:v", "2"});
+    const std::string mute = Make("mute.avi", silent);
+    ASSERT_TRUE(OpenVideoStreamPlayer(mute.c_str()));
+    AdvanceUserClock(1600);
+    VideoStreamTick();
+    EXPECT_TRUE(IsNear(Centre(), 0, 255, 0)) << Rgb(Centre());
+    AdvanceUserClock(1000); // past its last picture the player ends
+    VideoStreamTick();
+    EXPECT_FALSE(IsVideoStreamPlayerOpen());
 }
 
 // Beside a movie that plays, a video is shown for its length, and a second

@@ -6,6 +6,7 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/PlainWindowClass.h"
+#include "tests/support/RecordWindowReset.h"
 #include "tests/support/SampleValues.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -103,12 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseRecordWindowFor(nullptr);
-        PumpWindowMessages();
-        GetRecordingState() = RecordingState{};
-        *GetRecordUnit(0) = RecordUnit{};
-        GetRecordUnit(0)->sizeLimit = RECORD_SIZE_LIMIT;
-        UseVirtualAudioInput(nullptr);
+        ResetRecordWindowState();
         built.reset();
         RemoveEditingServices();
         UseRealUserClock();

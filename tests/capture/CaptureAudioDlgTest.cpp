@@ -1,0 +1,255 @@
+// The audio recording dialog on the offscreen screen, recording a tone from
+// the virtual input into a movie: the qualities the device offers with the
+// format text, the record command reaching it, the recorded file read back
+// by sox and numpy, mono and normalising, a second record press and the
+// record key.
+#include "capture/CaptureAudioDlg.h"
+
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/LoaderFixture.h"
+#include "tests/support/RecordWindowReset.h"
+
+#include "audio/RecordUnit.h"
+#include "audio/SampleBase.h"
+#include "editing/EditingInstall.h"
+#include "editing/RecordTakes.h"
+#include "platform/media/AudioInput.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
+#include "shell/ForwardedCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kToneHz = 1000;
+constexpr int kToneAmplitude = 8000;
+
+class CaptureAudioDlgTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir.Path());
+        InstallEditingServices();
+        InstallAudioRecordDialog();
+        UseManualUserClock(1000);
+        // A second of a stereo tone, looped: left and right alike.
+        std::vector<uint8_t> frames(4 * 44100);
+        for (size_t i = 0; i < 44100; ++i) {
+            const auto v = static_cast<int16_t>(
+                std::lround(kToneAmplitude * std::sin(2 * M_PI * kToneHz * double(i) / 44100)));
+            std::memcpy(&frames[4 * i], &v, 2);
+            std::memcpy(&frames[4 * i + 2], &v, 2);
+        }
+        input.SetSource(frames, true);
+        UseVirtualAudioInput(&input);
+        folder = std::filesystem::path(work) / "recordings";
+        std::filesystem::create_directories(folder);
+        std::snprintf(SampleBase->ssb_PlayListDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
+        SampleBase->sb_RecordBuffer = 1024;
+        SampleBase->sb_RecordBufferNumber = 4;
+        built = std::make_unique<ArrangementBuilder>(2);
+        GetRecordTakeSettings() = RecordTakeSettings{};
+    }
+    void TearDown() override
+    {
+        ResetRecordWindowState();
+        built.reset();
+        RemoveAudioRecordDialog();
+        RemoveEditingServices();
+        UseRealUserClock();
+        skin.reset();
+        LoaderTest::TearDown();
+    }
+    // The dialog the recording command opens for the movie.
+    CCaptureAudioDlg* Open()
+    {
+        OpenAudioRecording(built->vip);
+        PumpWindowMessages();
+        auto* dialog = dynamic_cast<CCaptureAudioDlg*>(GetRecordPako());
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    void Click(CWnd* dialog, int id)
+    {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->GetSafeHwnd()));
+        PumpWindowMessages();
+    }
+    void Feed(size_t frames)
+    {
+        for (size_t done = 0; done < frames; done += 1024) {
+            input.Step(std::min<size_t>(1024, frames - done));
+            DispatchRecordBuffers(0);
+        }
+    }
+    std::vector<std::string> Qualities(CWnd* dialog)
+    {
+        std::vector<std::string> texts;
+        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(1198));
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+    std::string Text(CWnd* dialog, int id)
+    {
+        CString text;
+        dialog->GetDlgItemText(id, text);
+        return text.GetString();
+    }
+    std::string Measure(const std::vector<std::string>& argv)
+    {
+        const tev::test::CommandResult r = tev::test::RunCommand(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+    CVirtualAudioInput input;
+    std::filesystem::path folder;
+    std::unique_ptr<ArrangementBuilder> built;
+};
+
+TEST(CaptureAudioFormat, TheDataRateIsAlwaysThatOfStereo)
+{
+    EXPECT_EQ(CaptureAudioFormatText(44100, true), "44.1 kHz, Mono,  172.3kByte/s");
+    EXPECT_EQ(CaptureAudioFormatText(22050, false), "22.1 kHz, Stereo,  86.1kByte/s");
+    EXPECT_EQ(CaptureAudioFormatText(0, false), "");
+}
+
+TEST_F(CaptureAudioDlgTest, TheDeviceOffersItsQualitiesWithAudioCdChosen)
+{
+    const struct {
+        uint32_t formats;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {0x0, {"Audio CD", "DAT"}},
+        {0x8, {"Sintonizzatore AM", "Audio CD", "DAT"}},
+        {0x80, {"FM Radio", "Audio CD", "DAT"}},
+        {0xFFF, {"Sintonizzatore AM", "FM Radio", "Audio CD", "DAT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formats);
+        input.SetFormats(c.formats);
+        CCaptureAudioDlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Qualities(dialog), c.offered);
+        auto* quality = static_cast<CComboBox*>(dialog->GetDlgItem(1198));
+        CString chosen;
+        quality->GetLBText(quality->GetCurSel(), chosen);
+        EXPECT_STREQ(chosen.GetString(), "Audio CD");
+        EXPECT_EQ(dialog->SampleRate(), 44100);
+        EXPECT_EQ(Text(dialog, 987), "44.1 kHz, Stereo,  172.3kByte/s");
+        EXPECT_EQ(dialog->DeviceName(), "Virtual input");
+        CloseRecordWindowFor(nullptr);
+        PumpWindowMessages();
+    }
+    // Another quality sets the base's rate; "Resetta" goes back to Audio CD.
+    CCaptureAudioDlg* dialog = Open();
+    dialog->ShowWindow(SW_HIDE);
+    dialog->ShowWindow(SW_SHOW);
+    EXPECT_EQ(static_cast<CComboBox*>(dialog->GetDlgItem(813))->GetCount(), 1) << "the list is made anew";
+    auto* quality = static_cast<CComboBox*>(dialog->GetDlgItem(1198));
+    quality->SetCurSel(1); // "FM Radio"
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1198, CBN_SELCHANGE), reinterpret_cast<LPARAM>(quality->m_hWnd));
+    EXPECT_EQ(dialog->rate, 22050);
+    EXPECT_EQ(Text(dialog, 987), "22.1 kHz, Stereo,  86.1kByte/s");
+    Click(dialog, 1015);
+    EXPECT_EQ(dialog->rate, 44100);
+    EXPECT_EQ(quality->GetCurSel(), 2);
+}
+
+TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
+{
+    CCaptureAudioDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
+    EXPECT_FALSE(dialog->SetRecordFolder((folder / "missing").c_str()));
+    // The field shows the take the window made for the movie.
+    EXPECT_EQ(Text(dialog, 1197),
+              std::filesystem::path(GetRecordTakeSettings().ppiRecordName).replace_extension(".WAV").string());
+    EXPECT_NE(Text(dialog, 1197), "NEW1.WAV");
+    dialog->SetDlgItemText(1197, "Interview");
+    const auto idle = [&](bool expected) {
+        for (int id : {813, 1198, 1013, 1197, 874, int(IDOK)})
+            EXPECT_EQ(dialog->GetDlgItem(id)->IsWindowEnabled() != 0, expected) << id;
+        EXPECT_EQ(dialog->GetDlgItem(32769)->IsWindowEnabled() != 0, !expected);
+    };
+    idle(true);
+    Click(dialog, 1013);
+    ASSERT_TRUE(GetRecordingState().recording);
+    idle(false);
+    // Ten seconds in whole buffers of 1024 frames.
+    Feed(215 * 1024);
+    // A second press starts nothing: the take goes on where it was, and
+    // the button, which the press let go, shows the recording again.
+    dialog->CheckDlgButton(1013, BST_UNCHECKED);
+    Click(dialog, 1013);
+    EXPECT_TRUE(GetRecordingState().recording);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(1013), BST_CHECKED);
+    Feed(216 * 1024);
+    Click(dialog, 32769);
+    ASSERT_FALSE(GetRecordingState().recording);
+    idle(true);
+    EXPECT_EQ(Text(dialog, 1197), "Interview.WAV");
+
+    const std::string wave = (folder / "Interview.WAV").string();
+    ASSERT_TRUE(std::filesystem::exists(wave));
+    EXPECT_EQ(Measure({"soxi", "-r", wave}), "44100\n");
+    EXPECT_EQ(Measure({"soxi", "-c", wave}), "2\n");
+    EXPECT_EQ(Measure({"soxi", "-s", wave}), std::to_string(431 * 1024) + "\n");
+    const auto tone = tev::test::RunPythonScript("support/tone_frequency.py", {wave, "1", "9"});
+    ASSERT_EQ(tone.exitCode, 0) << tone.output;
+    double frequency = 0;
+    std::istringstream(tone.output) >> frequency;
+    EXPECT_NEAR(frequency, kToneHz, 1.0);
+    ASSERT_NE(dialog->takeObject, nullptr);
+    EXPECT_NE(dialog->takeObject->ple_Flags & PLE_REDRAW, 0u);
+}
+
+TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)
+{
+    CCaptureAudioDlg* dialog = Open();
+    ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
+    dialog->CheckDlgButton(449, BST_CHECKED);
+    Click(dialog, 449);
+    EXPECT_TRUE(dialog->Normalize());
+    dialog->SetMono(true); // as the advanced dialog hands it back
+    // An empty name field keeps the take's name; the record key records
+    // as the record button does.
+    const std::string take = Text(dialog, 1197);
+    dialog->SetDlgItemText(1197, "");
+    MSG key{};
+    key.message = WM_KEYDOWN;
+    key.wParam = 'N';
+    ASSERT_TRUE(HandleRecordHotkey(&key));
+    PumpWindowMessages();
+    ASSERT_TRUE(GetRecordingState().recording);
+    Feed(44100);
+    Click(dialog, 32769);
+    const std::string wave = (folder / take).string();
+    ASSERT_TRUE(std::filesystem::exists(wave)) << wave;
+    EXPECT_EQ(Measure({"soxi", "-c", wave}), "1\n");
+    const auto peak = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import sys, wave, numpy as np; w = wave.open(sys.argv[1]); "
+         "print(np.abs(np.frombuffer(w.readframes(w.getnframes()), '<i2').astype(int)).max())",
+         wave});
+    ASSERT_EQ(peak.exitCode, 0) << peak.output;
+    EXPECT_GE(std::stoi(peak.output), 32500) << "recorded at " << kToneAmplitude;
+}
+
+} // namespace
