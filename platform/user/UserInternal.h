@@ -65,7 +65,7 @@ struct Window {
     // Painting.
     HRGN update = nullptr; // client coordinates, null = nothing to paint
     bool erase = false;
-    bool frame = false; // the non-client area is to be painted
+    bool frame = false;                     // the non-client area is to be painted
     std::optional<FrameColors> frameColors; // else the system colours
     bool internalPaint = false;
     HRGN region = nullptr; // window region, window coordinates, owned

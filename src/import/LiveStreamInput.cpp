@@ -34,7 +34,6 @@ bool ReadRingRange(IZQAbstractStreamRead* ring, uint64_t* base, uint64_t* end)
     return true;
 }
 
-
 LiveVideoDecoder::LiveVideoDecoder(IZQAbstractStreamRead* ring) : m_ring(ring) { m_ring->AddRef(); }
 
 LiveVideoDecoder::~LiveVideoDecoder()

@@ -436,7 +436,10 @@ private:
         }
     }
 
-    BITMAPINFOHEADER* Convert(const AVFrame* f, FramePixels pixels) { return ConvertToDib(m_converter, f, pixels, m_dib); }
+    BITMAPINFOHEADER* Convert(const AVFrame* f, FramePixels pixels)
+    {
+        return ConvertToDib(m_converter, f, pixels, m_dib);
+    }
 
     OwnedContainer m_container;
     StreamDecoder m_decoder;

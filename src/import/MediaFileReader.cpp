@@ -277,8 +277,7 @@ public:
         // converted: the first request converts it into its own frame.
         const AVFrame* first = m_video.PictureAt(0, false);
         BITMAPINFOHEADER header;
-        if (!first || !DibHeaderOf(first, m_pixels, &header) ||
-            !sws_isSupportedInput(AVPixelFormat(first->format))) {
+        if (!first || !DibHeaderOf(first, m_pixels, &header) || !sws_isSupportedInput(AVPixelFormat(first->format))) {
             m_video.Close();
             return E_FAIL;
         }

@@ -104,7 +104,7 @@ void CRecorder::OnLiveBuffering()
     if (!multiplexer)
         return;
     uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0 ? SaveSampleBase.DVBPreBufferSizeInBytes
-                                                                           : int32_t(kDefaultPreBufferBytes));
+                                                                          : int32_t(kDefaultPreBufferBytes));
     const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
     if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
         wanted = wanted * 5 / 100;

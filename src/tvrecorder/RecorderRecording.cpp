@@ -104,7 +104,8 @@ void CRecorder::StartCapture(bool timeshift)
         LogPrintf(1, "****************************** Capture Start (%s)\n", RecorderNow("%A-%B-%d-%Y").c_str());
         const bool preview = (GetCaptureEngineSettings().flags & 0x4) &&
                              ReadProgramIniInt("Special", "DontShowVideoPreviewVCR", 0) == 0;
-        const uint32_t word = timeshift ? kCaptureWordTimeshift : kCaptureWordNormal | (preview ? kCapturePreviewBit : 0);
+        const uint32_t word = timeshift ? kCaptureWordTimeshift
+                                        : kCaptureWordNormal | (preview ? kCapturePreviewBit : 0);
         if (timeshift)
             ShareTimeshiftWriter(true);
         if (CCaptureEngine::StartRecording(word) == S_OK) {

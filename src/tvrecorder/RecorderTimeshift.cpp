@@ -82,7 +82,8 @@ void UpdateGrowingProjectPosition(ProjektInfo* project)
 // recording's project, at the third attempt at the latest.
 void CRecorder::OpenTimeshiftProject()
 {
-    if (m_nTimeshiftOpenAttempts >= kTimeshiftOpenAttempts || GetUserClockTime() - m_nCaptureStartTime < kTimeshiftOpenDelayMs)
+    if (m_nTimeshiftOpenAttempts >= kTimeshiftOpenAttempts ||
+        GetUserClockTime() - m_nCaptureStartTime < kTimeshiftOpenDelayMs)
         return;
     const RecordItem* take = CurrentTake();
     const std::string path = take && !take->PhysFiles().IsEmpty() ? take->PhysFiles().GetHead()->path : "";

@@ -70,8 +70,8 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     // A program stream brings its streams with its packets: one of sound
     // alone is no video for the MPEG readers, the media decoder takes it.
     std::string soundMpg = dir / "sound.mpg";
-    ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-ar", "48000", "-c:a", "mp2", "-f", "vob",
-                            soundMpg}));
+    ASSERT_TRUE(
+        media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-ar", "48000", "-c:a", "mp2", "-f", "vob", soundMpg}));
     std::string project = Write("movie.mvm", Riff("QOWA", {{"PROI", "abcd"}, {"SVIP", "x"}}));
     std::string transition = Write("fade.trp", Riff("QOWA", {{"trns", "abcd"}}));
     std::string audioEffect = Write("echo.afx", Riff("AUFX", {{"data", "ab"}}));

@@ -852,9 +852,8 @@ protected:
     {
         auto* multiplexer = dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer());
         uint64_t base = 0, end = 0;
-        return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end)
-                   ? end
-                   : 0;
+        return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end) ? end
+                                                                                                                 : 0;
     }
     // Steps until the live picture opens (at most 20 s); the time waited.
     // Steps until the live picture opens (at most 20 s); the time waited,
@@ -886,7 +885,8 @@ protected:
         const HRESULT hr = reader->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, 0);
         std::vector<uint8_t> bytes;
         if (SUCCEEDED(hr) && frame)
-            bytes.assign(reinterpret_cast<uint8_t*>(frame + 1), reinterpret_cast<uint8_t*>(frame + 1) + frame->biSizeImage);
+            bytes.assign(reinterpret_cast<uint8_t*>(frame + 1),
+                         reinterpret_cast<uint8_t*>(frame + 1) + frame->biSizeImage);
         reader->EndFrameRead();
         return bytes;
     }
@@ -1025,8 +1025,8 @@ TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStops
 {
     CreateScheduledRecordings();
     CExtRecCtrl* list = GetScheduledRecordings();
-    struct_ExtendedRecordList* entry =
-        Scheduled(-1, 10, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Shifted.ZQV").string());
+    struct_ExtendedRecordList* entry = Scheduled(-1, 10, REPEAT_ONCE,
+                                                 (std::filesystem::path(RecordFolder()) / "Shifted.ZQV").string());
     entry->dwFlags |= RECF_TIMESHIFT;
     list->InsertEntry(entry);
     SwitchToRecorderMode();

@@ -190,8 +190,8 @@ TEST_F(SourceFrames, AFieldModeFrameIsTheFieldFiltersPicture)
     // A picture whose neighbouring rows differ, read by the stream module
     // of the camera files.
     const std::string path = (g_clips->Path() / "fields.mp4").string();
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc=s=160x120:r=25:d=1", "-c:v", "libx264", "-crf", "5", path})
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1",
+                                     "-c:v", "libx264", "-crf", "5", path})
                   .exitCode,
               0);
     IUnknown* reader = OpenPath(path, nullptr, 0x10); // each field line-doubled

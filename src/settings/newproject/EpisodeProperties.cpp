@@ -87,8 +87,8 @@ bool CEpisodeProperties::LoadLayout()
 {
     RegisterControlName("IDC_IE_POS_SLIDER", IDC_EPISODE_PREVIEW_SLIDER, &m_fader, nullptr);
     RegisterControlName("IDC_COMBO_EPISODE_STYLES", IDC_EPISODE_STYLES, &m_styles, nullptr);
-    const char* layout =
-        m_templateId == kExtendedTemplate ? "CEpisodePropertiesExtended.ini" : "CEpisodeProperties.ini";
+    const char* layout = m_templateId == kExtendedTemplate ? "CEpisodePropertiesExtended.ini"
+                                                           : "CEpisodeProperties.ini";
     if (!LoadDialogLayout(layout, false))
         return false;
     if (m_fader.GetSafeHwnd()) {

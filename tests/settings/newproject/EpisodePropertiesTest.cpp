@@ -76,16 +76,14 @@ protected:
         };
         g_addAnswer.clear();
         g_styleRuns.clear();
-        GetRequesterServices().AskFileNames = [](std::vector<std::string>* files, const char*, const char*,
-                                                 const char*, const char*, DWORD, void*) {
+        GetRequesterServices().AskFileNames = [](std::vector<std::string>* files, const char*, const char*, const char*,
+                                                 const char*, DWORD, void*) {
             *files = g_addAnswer;
             return g_addAnswer.empty() ? 0 : 1;
         };
         g_stylesLoaded = 0;
         GetTitleServices().LoadVideoStyles = [](ProjektInfo*) { return ++g_stylesLoaded > 0; };
-        GetTitleServices().GetVideoStyleNames = [](std::vector<std::string>* names) {
-            *names = {"Vacanze", "Festa"};
-        };
+        GetTitleServices().GetVideoStyleNames = [](std::vector<std::string>* names) { *names = {"Vacanze", "Festa"}; };
         GetTitleServices().ApplyVideoStyleToRange = [](ProjektInfo*, const char* style, int32_t start, int32_t end) {
             g_styleRuns.push_back({style, start, end});
             return 1;
