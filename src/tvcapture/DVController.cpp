@@ -12,6 +12,7 @@
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/Tees.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/SoundRenderer.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -142,6 +143,7 @@ CDVController::CDVController(IUnknown* outer) : m_outer(outer)
     if (m_outer)
         m_outer->AddRef();
     RegisterDvFilterClasses();
+    RegisterSoundRendererClass();
     static const bool grabberEntered = (RegisterCaptureFilterModules(), true);
     (void)grabberEntered;
 }
@@ -445,6 +447,11 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         hr = E_FAIL;
     SafeRelease(decoded);
     SafeRelease(rendererInput);
+    if (SUCCEEDED(hr) && (flags & DV_PREVIEW_SOUND)) {
+        hr = MakeFilterOnce(m_graph, CLSID_DSoundRender, "DSoundRender", &m_soundRenderer);
+        if (SUCCEEDED(hr))
+            hr = ConnectFilters(m_graph, m_previewSplitter, m_soundRenderer, nullptr, true);
+    }
     if (FAILED(hr))
         return hr;
     if (!(flags & DV_PREVIEW_IN_RECORDING)) {
@@ -567,7 +574,7 @@ HRESULT CDVController::ReleasePreviewGraph()
     RemoveAndReleaseFilter(m_graph, m_grabFilter);
     ReleaseInterface(m_mediaEvent);
     DisconnectAll();
-    for (IBaseFilter** filter : {&m_decoder, &m_previewSplitter, &m_smartTee})
+    for (IBaseFilter** filter : {&m_decoder, &m_soundRenderer, &m_previewSplitter, &m_smartTee})
         RemoveFilter(m_graph, *filter);
     return S_OK;
 }

@@ -205,6 +205,7 @@ private:
     IBaseFilter* m_smartTee = nullptr;
     IBaseFilter* m_previewSplitter = nullptr;
     IBaseFilter* m_decoder = nullptr;
+    IBaseFilter* m_soundRenderer = nullptr;
     IZqVideoMode* m_videoMode = nullptr;
     IBaseFilter* m_limiter = nullptr;
     IBaseFilter* m_captureSplitter = nullptr;

@@ -9,6 +9,7 @@
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/media/AudioOutput.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DvFilters.h"
 
@@ -350,6 +351,47 @@ TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
     EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
     EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
     m_controller->ReleasePreviewGraph();
+}
+
+// The audio preview plays the tape's sound on the program's sound output:
+// the first piece of the tape holds a 500 Hz tone.
+TEST_F(DVControllerTest, TheAudioPreviewPlaysTheTapesSoundOnTheOutput)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    EXPECT_FALSE(device.IsOpen()) << "no sound without the audio preview";
+    m_controller->ReleasePreviewGraph();
+
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_SOUND | DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.BlockAlign(), 4) << "16-bit stereo";
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    constexpr size_t kFramesPer40Ms = 1920, kWindowFrames = 24000;
+    const auto left = [&](size_t frame) {
+        int16_t sample = 0;
+        std::memcpy(&sample, device.Played().data() + 4 * frame, sizeof sample);
+        return sample;
+    };
+    size_t first = 0; // the first frame of sound after the silence before the tape moved
+    for (int i = 0; i < 100'000; ++i) {
+        m_devices.AdvanceMs(40);
+        device.Step(kFramesPer40Ms);
+        const size_t frames = device.Played().size() / 4;
+        while (first < frames && left(first) == 0)
+            ++first;
+        if (first < frames && frames - first >= kWindowFrames)
+            break;
+        std::this_thread::yield();
+    }
+    ASSERT_GE(device.Played().size() / 4, first + kWindowFrames);
+    int crossings = 0;
+    for (size_t frame = first + 1; frame < first + kWindowFrames; ++frame)
+        crossings += (left(frame - 1) < 0) != (left(frame) < 0);
+    EXPECT_NEAR(crossings, 2 * 500 * kWindowFrames / 48000, 25) << "half a second of the tone";
+    m_controller->ReleasePreviewGraph();
+    EXPECT_FALSE(device.IsOpen()) << "the output is let go with the preview";
+    UseVirtualAudioDevice(nullptr);
 }
 
 // The video statistics of a recording in parts: a frame that would carry
