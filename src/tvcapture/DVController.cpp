@@ -18,6 +18,7 @@
 #include "platform/user/Window.h"
 #include "core/SpecialFolders.h"
 #include "monitor/VideoModeCreation.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "tvcapture/DShowHelpers.h"
 #include "video/VideoModeInterfaces.h"
 
@@ -409,6 +410,8 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         hr = MakeFilterOnce(m_graph, CLSID_DVVideoDecoder, "DVVideoCodec", &m_decoder);
     if (FAILED(hr))
         return hr;
+    if (flags & DV_PREVIEW_FULL_SIZE)
+        (void)SetDVDecoderResolution(m_decoder, 1);
     if (!m_videoMode) {
         const RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
         for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
@@ -465,7 +468,6 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         dshow->Release();
     }
     SetupMediaEvents();
-    // The decoder always gives the frame's full size; only the window differs.
     if (flags & DV_PREVIEW_IN_OWNER)
         PlaceVideoInOwner();
     else if (flags & DV_PREVIEW_FULL_SIZE)

@@ -443,11 +443,11 @@ TEST_F(DVControllerTest, TheVideoStatisticsMoveToTheNextSegmentWhenOneIsFull)
 }
 
 // A still picture of the tape as it plays, from the frame grabber of the
-// preview; none once the preview is gone.
+// preview; none once the preview is gone. The still is the decoder's
+// picture: half the frame in the dialog's picture, the whole frame in a
+// window of its own.
 TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
 {
-    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
-    m_controller->TransportCommand(DV_CMD_PLAY);
     const auto snapshotWhilePlaying = [&](const std::string& path) {
         std::atomic<bool> done{false};
         HRESULT result = E_UNEXPECTED;
@@ -463,12 +463,21 @@ TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
         grab.join();
         return result;
     };
-    const std::string still = (m_dir.Path() / "still.jpg").string();
-    ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
-    const auto size = ProbeStream(still, "v:0");
-    EXPECT_EQ(size.at("width"), "720");
-    EXPECT_EQ(size.at("height"), "576");
-    m_controller->ReleasePreviewGraph();
+    const struct {
+        uint32_t flags;
+        const char *width, *height;
+    } previews[] = {{DV_PREVIEW_IN_OWNER, "360", "288"}, {DV_PREVIEW_FULL_SIZE, "720", "576"}};
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    for (const auto& preview : previews) {
+        SCOPED_TRACE(preview.flags);
+        ASSERT_EQ(m_controller->BuildPreviewGraph(preview.flags, nullptr), S_OK);
+        const std::string still = (m_dir.Path() / "still.jpg").string();
+        ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
+        const auto size = ProbeStream(still, "v:0");
+        EXPECT_EQ(size.at("width"), preview.width);
+        EXPECT_EQ(size.at("height"), preview.height);
+        m_controller->ReleasePreviewGraph();
+    }
     EXPECT_EQ(snapshotWhilePlaying((m_dir.Path() / "none.jpg").string()), E_FAIL);
 }
 
