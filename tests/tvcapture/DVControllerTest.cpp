@@ -7,6 +7,7 @@
 
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/media/AudioOutput.h"
@@ -392,6 +393,34 @@ TEST_F(DVControllerTest, TheAudioPreviewPlaysTheTapesSoundOnTheOutput)
     m_controller->ReleasePreviewGraph();
     EXPECT_FALSE(device.IsOpen()) << "the output is let go with the preview";
     UseVirtualAudioDevice(nullptr);
+}
+
+// The decoder's picture size as the scale names it; no other size is taken.
+TEST(DVDecoderResolutionTest, TheScaleChoosesThePictureSize)
+{
+    RegisterDvFilterClasses();
+    IBaseFilter* decoder = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DVVideoDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&decoder)),
+              S_OK);
+    IIPDVDec* resolution = nullptr;
+    ASSERT_EQ(decoder->QueryInterface(IID_IIPDVDec, reinterpret_cast<void**>(&resolution)), S_OK);
+    int value = 0;
+    EXPECT_EQ(resolution->get_IPDisplay(&value), S_OK);
+    EXPECT_EQ(value, DVRESOLUTION_HALF) << "where a decoder starts";
+    const std::pair<int, int> scales[] = {{1, DVRESOLUTION_FULL}, {2, DVRESOLUTION_HALF}, {4, DVRESOLUTION_QUARTER},
+                                          {8, DVRESOLUTION_DC},   {3, DVRESOLUTION_FULL}};
+    for (const auto& [scale, expected] : scales) {
+        EXPECT_EQ(SetDVDecoderResolution(decoder, scale), S_OK);
+        resolution->get_IPDisplay(&value);
+        EXPECT_EQ(value, expected) << scale;
+    }
+    EXPECT_EQ(resolution->put_IPDisplay(DVRESOLUTION_FULL - 1), E_INVALIDARG);
+    EXPECT_EQ(resolution->put_IPDisplay(DVRESOLUTION_DC + 1), E_INVALIDARG);
+    resolution->get_IPDisplay(&value);
+    EXPECT_EQ(value, DVRESOLUTION_FULL) << "kept";
+    resolution->Release();
+    decoder->Release();
 }
 
 // The video statistics of a recording in parts: a frame that would carry
