@@ -16,6 +16,7 @@ inline constexpr IID IID_IAMExtDevice = {0xB5730A90, 0x1A2C, 0x11CF, {0x8C, 0x23
 inline constexpr IID IID_IAMExtTransport = {0xA03CD5F0, 0x3045, 0x11CF, {0x8C, 0x44, 0x00, 0xAA, 0x00, 0x6B, 0x68, 0x14}};
 inline constexpr IID IID_IAMTimecodeReader = {0x9B496CE1, 0x811B, 0x11CF, {0x8C, 0x77, 0x00, 0xAA, 0x00, 0x6B, 0x68, 0x14}};
 inline constexpr IID IID_IAMDroppedFrames = {0xC6E13344, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+inline constexpr IID IID_IIPDVDec = {0xB8E8BD60, 0x0BFE, 0x11D0, {0xAF, 0x91, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
 // Transport modes (put_Mode, get_Mode).
@@ -81,6 +82,20 @@ public:
 
 protected:
     ~IAMDroppedFrames() = default;
+};
+
+// The picture size a DV decoder gives: the full frame, half, a quarter of
+// its width and height, or an eighth (the DC coefficients alone).
+constexpr int DVRESOLUTION_FULL = 1000, DVRESOLUTION_HALF = 1001, DVRESOLUTION_QUARTER = 1002, DVRESOLUTION_DC = 1003;
+
+class IIPDVDec : public IUnknown {
+public:
+    virtual HRESULT get_IPDisplay(int* resolution) = 0;
+    // VFW_E_ALREADY_CONNECTED while the decoder's output is connected.
+    virtual HRESULT put_IPDisplay(int resolution) = 0;
+
+protected:
+    ~IIPDVDec() = default;
 };
 
 // Bytes of one DV frame: 525/60 and 625/50.

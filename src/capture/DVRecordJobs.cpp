@@ -381,7 +381,8 @@ bool CDVRecordJobList::RunJob(RecordItem* job)
                          uintptr_t(&limit.block), 0)) &&
               go(request(DV_REQUEST_POST_COMMAND, &word, DV_CMD_PLAY, 0, 0, 0));
     if (ok) {
-        (void)request(DV_REQUEST_START, nullptr, 0, 0, 0, 1);
+        const bool reached = SUCCEEDED(request(DV_REQUEST_START, nullptr, 0, 0, 0, 1));
+        (void)request(DV_REQUEST_RANGE_ENDED, nullptr, 0, 0, 0, reached && m_continue ? 1 : 0);
         ok = go(request(DV_REQUEST_POST_COMMAND, &word, DV_CMD_STOP, 0, 0, 0)) &&
              go(request(DV_REQUEST_STOP_CAPTURE, nullptr, 0, 0, 0, 0));
         // The job is recorded whether the preview comes back or not.

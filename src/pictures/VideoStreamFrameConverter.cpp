@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "pictures/DibToolkit.h"
+#include "platform/dshow/DvInterfaces.h"
 
 #include <algorithm>
 #include <array>
@@ -252,4 +253,21 @@ void ConvertYV12ToYUY2(BYTE* dst, const BYTE* y, const BYTE* u, const BYTE* v, i
             d[3] = vs[x / 2];
         }
     }
+}
+
+HRESULT SetDVDecoderResolution(IBaseFilter* filter, int scale)
+{
+    IIPDVDec* decoder = nullptr;
+    if (!filter)
+        return E_POINTER;
+    const HRESULT hr = filter->QueryInterface(IID_IIPDVDec, reinterpret_cast<void**>(&decoder));
+    if (FAILED(hr))
+        return hr;
+    const int resolution = scale == 2   ? DVRESOLUTION_HALF
+                           : scale == 4 ? DVRESOLUTION_QUARTER
+                           : scale == 8 ? DVRESOLUTION_DC
+                                        : DVRESOLUTION_FULL;
+    const HRESULT set = decoder->put_IPDisplay(resolution);
+    decoder->Release();
+    return set;
 }

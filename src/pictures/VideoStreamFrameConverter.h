@@ -66,3 +66,9 @@ void ConvertYUY2ToRGB24(BYTE* dst, const BYTE* src, int32_t pairs, int32_t rows,
 // heights keep their last column and row.
 void ConvertYV12ToYUY2(BYTE* dst, const BYTE* y, const BYTE* u, const BYTE* v, int32_t width, int32_t height,
                        int32_t yStride, int32_t cStride, int32_t dstStride);
+
+class IBaseFilter;
+// Sets the picture size of a DV decoder filter: scale 2 half, 4 a quarter,
+// 8 the DC coefficients alone, any other the full frame; the decoder's
+// answer, E_NOINTERFACE for a filter that is no DV decoder.
+HRESULT SetDVDecoderResolution(IBaseFilter* filter, int scale);

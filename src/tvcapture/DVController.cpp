@@ -12,11 +12,13 @@
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/Tees.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/SoundRenderer.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "core/SpecialFolders.h"
 #include "monitor/VideoModeCreation.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "tvcapture/DShowHelpers.h"
 #include "video/VideoModeInterfaces.h"
 
@@ -142,6 +144,7 @@ CDVController::CDVController(IUnknown* outer) : m_outer(outer)
     if (m_outer)
         m_outer->AddRef();
     RegisterDvFilterClasses();
+    RegisterSoundRendererClass();
     static const bool grabberEntered = (RegisterCaptureFilterModules(), true);
     (void)grabberEntered;
 }
@@ -407,6 +410,8 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         hr = MakeFilterOnce(m_graph, CLSID_DVVideoDecoder, "DVVideoCodec", &m_decoder);
     if (FAILED(hr))
         return hr;
+    if (flags & DV_PREVIEW_FULL_SIZE)
+        (void)SetDVDecoderResolution(m_decoder, 1);
     if (!m_videoMode) {
         const RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
         for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
@@ -445,6 +450,11 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         hr = E_FAIL;
     SafeRelease(decoded);
     SafeRelease(rendererInput);
+    if (SUCCEEDED(hr) && (flags & DV_PREVIEW_SOUND)) {
+        hr = MakeFilterOnce(m_graph, CLSID_DSoundRender, "DSoundRender", &m_soundRenderer);
+        if (SUCCEEDED(hr))
+            hr = ConnectFilters(m_graph, m_previewSplitter, m_soundRenderer, nullptr, true);
+    }
     if (FAILED(hr))
         return hr;
     if (!(flags & DV_PREVIEW_IN_RECORDING)) {
@@ -458,7 +468,6 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         dshow->Release();
     }
     SetupMediaEvents();
-    // The decoder always gives the frame's full size; only the window differs.
     if (flags & DV_PREVIEW_IN_OWNER)
         PlaceVideoInOwner();
     else if (flags & DV_PREVIEW_FULL_SIZE)
@@ -567,7 +576,7 @@ HRESULT CDVController::ReleasePreviewGraph()
     RemoveAndReleaseFilter(m_graph, m_grabFilter);
     ReleaseInterface(m_mediaEvent);
     DisconnectAll();
-    for (IBaseFilter** filter : {&m_decoder, &m_previewSplitter, &m_smartTee})
+    for (IBaseFilter** filter : {&m_decoder, &m_soundRenderer, &m_previewSplitter, &m_smartTee})
         RemoveFilter(m_graph, *filter);
     return S_OK;
 }

@@ -112,9 +112,11 @@ protected:
     ~IZQDevTransport() = default;
 };
 
-// Transport requests.
+// Transport requests. The range-ended request tells a device whether the
+// recording reached its end (type 1) or was cut short (type 0); the DV
+// controller has nothing to do then and answers E_NOTIMPL.
 constexpr int32_t DV_REQUEST_LOCATE = 2, DV_REQUEST_BUILD_CAPTURE = 3, DV_REQUEST_STOP_CAPTURE = 4,
-                  DV_REQUEST_START = 5, DV_REQUEST_ABORT = 6, DV_REQUEST_BUILD_PREVIEW = 8,
+                  DV_REQUEST_START = 5, DV_REQUEST_ABORT = 6, DV_REQUEST_RANGE_ENDED = 7, DV_REQUEST_BUILD_PREVIEW = 8,
                   DV_REQUEST_RELEASE_PREVIEW = 9, DV_REQUEST_POST_COMMAND = 10;
 
 class CDVController final : public CCaptureControllerBase,
@@ -205,6 +207,7 @@ private:
     IBaseFilter* m_smartTee = nullptr;
     IBaseFilter* m_previewSplitter = nullptr;
     IBaseFilter* m_decoder = nullptr;
+    IBaseFilter* m_soundRenderer = nullptr;
     IZqVideoMode* m_videoMode = nullptr;
     IBaseFilter* m_limiter = nullptr;
     IBaseFilter* m_captureSplitter = nullptr;

@@ -207,11 +207,41 @@ private:
 
 // ---- DV video decoder --------------------------------------------------------------------
 
-// DV frames into YUY2 pictures of the frame's size, for the preview.
-class CDvVideoDecoderFilter final : public CTransformFilter {
+// DV frames into YUY2 pictures for the preview: of the frame's size, or
+// of a half, a quarter or an eighth of it, half being where it starts.
+class CDvVideoDecoderFilter final : public CTransformFilter, public IIPDVDec {
 public:
     CDvVideoDecoderFilter() : CTransformFilter("DV Video Decoder", CLSID_DVVideoDecoder) {}
     ~CDvVideoDecoderFilter() override { Close(); }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_IIPDVDec) {
+            *object = static_cast<IIPDVDec*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return CTransformFilter::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return CTransformFilter::AddRef(); }
+    ULONG Release() override { return CTransformFilter::Release(); }
+
+    HRESULT get_IPDisplay(int* resolution) override
+    {
+        if (!resolution)
+            return E_POINTER;
+        *resolution = m_resolution;
+        return S_OK;
+    }
+    HRESULT put_IPDisplay(int resolution) override
+    {
+        if (resolution < DVRESOLUTION_FULL || resolution > DVRESOLUTION_DC)
+            return E_INVALIDARG;
+        if (OutputPin().IsConnected())
+            return VFW_E_ALREADY_CONNECTED;
+        m_resolution = resolution;
+        return S_OK;
+    }
 
     HRESULT Stop() override
     {
@@ -228,37 +258,44 @@ protected:
     {
         if (!input)
             return VFW_E_NOT_CONNECTED;
-        const LONG height = input->lSampleSize == ULONG(kDvFrameBytesNtsc) ? 480 : 576;
-        HRESULT hr = MakeRgb24VideoType(kDvWidth, height, output);
+        const LONG frameHeight = input->lSampleSize == ULONG(kDvFrameBytesNtsc) ? 480 : 576;
+        const int shift = m_resolution - DVRESOLUTION_FULL;
+        const LONG width = kDvWidth >> shift, height = frameHeight >> shift;
+        HRESULT hr = MakeRgb24VideoType(width, height, output);
         if (FAILED(hr))
             return hr;
         auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(output->pbFormat);
         output->subtype = MEDIASUBTYPE_YUY2;
-        output->lSampleSize = ULONG(2 * kDvWidth * height);
+        output->lSampleSize = ULONG(2 * width * height);
         info->bmiHeader.biBitCount = 16;
         info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
         info->bmiHeader.biSizeImage = output->lSampleSize;
-        info->AvgTimePerFrame = height == 576 ? kReferenceTimePerSecond / 25 : 333667;
+        info->AvgTimePerFrame = frameHeight == 576 ? kReferenceTimePerSecond / 25 : 333667;
         return S_OK;
     }
     HRESULT Transform(const BYTE* data, LONG size) override
     {
         std::lock_guard lock(FilterLock());
+        const AM_MEDIA_TYPE& type = OutputPin().ConnectionType();
+        if (!type.pbFormat || type.cbFormat < sizeof(VIDEOINFOHEADER2))
+            return VFW_E_NOT_CONNECTED;
+        const BITMAPINFOHEADER& picture = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
+        const int width = int(picture.biWidth), height = int(std::abs(picture.biHeight));
         if (!m_context && !Open())
             return E_FAIL;
         m_packet->data = const_cast<BYTE*>(data);
         m_packet->size = int(size);
         if (avcodec_send_packet(m_context, m_packet) < 0 || avcodec_receive_frame(m_context, m_frame) < 0)
             return S_FALSE;
-        const int width = m_frame->width, height = m_frame->height;
-        m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format), width, height,
-                                        AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+        m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
+                                        width, height, AV_PIX_FMT_YUYV422, width == m_frame->width ? SWS_POINT : SWS_AREA,
+                                        nullptr, nullptr, nullptr);
         if (!m_scaler)
             return E_FAIL;
         m_picture.resize(size_t(2 * width * height));
         uint8_t* planes[1] = {m_picture.data()};
         const int strides[1] = {2 * width};
-        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides);
+        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
         return DeliverSample(m_picture.data(), LONG(m_picture.size()));
     }
 
@@ -289,6 +326,7 @@ private:
     AVFrame* m_frame = nullptr;
     SwsContext* m_scaler = nullptr;
     std::vector<BYTE> m_picture;
+    int m_resolution = DVRESOLUTION_HALF;
 };
 
 // ---- file writer -------------------------------------------------------------------------

@@ -159,7 +159,7 @@ TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClick
         EXPECT_EQ(std::filesystem::path(picture).filename(), title + ".jpg");
         const auto probed = RunCommand(
             {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", picture});
-        EXPECT_EQ(probed.output, "mjpeg,720,576\n");
+        EXPECT_EQ(probed.output, "mjpeg,360,288\n") << "the picture the dialog shows: half the frame";
         EXPECT_EQ(d.GetRecordedCount(), 1);
         // The next picture gets a name of its own.
         EXPECT_NE(Text(d, IDC_DVR_TITLE), title);

@@ -7,8 +7,10 @@
 
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/media/AudioOutput.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DvFilters.h"
 
@@ -352,6 +354,75 @@ TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
     m_controller->ReleasePreviewGraph();
 }
 
+// The audio preview plays the tape's sound on the program's sound output:
+// the first piece of the tape holds a 500 Hz tone.
+TEST_F(DVControllerTest, TheAudioPreviewPlaysTheTapesSoundOnTheOutput)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    EXPECT_FALSE(device.IsOpen()) << "no sound without the audio preview";
+    m_controller->ReleasePreviewGraph();
+
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_SOUND | DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.BlockAlign(), 4) << "16-bit stereo";
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    constexpr size_t kFramesPer40Ms = 1920, kWindowFrames = 24000;
+    const auto left = [&](size_t frame) {
+        int16_t sample = 0;
+        std::memcpy(&sample, device.Played().data() + 4 * frame, sizeof sample);
+        return sample;
+    };
+    size_t first = 0; // the first frame of sound after the silence before the tape moved
+    for (int i = 0; i < 100'000; ++i) {
+        m_devices.AdvanceMs(40);
+        device.Step(kFramesPer40Ms);
+        const size_t frames = device.Played().size() / 4;
+        while (first < frames && left(first) == 0)
+            ++first;
+        if (first < frames && frames - first >= kWindowFrames)
+            break;
+        std::this_thread::yield();
+    }
+    ASSERT_GE(device.Played().size() / 4, first + kWindowFrames);
+    int crossings = 0;
+    for (size_t frame = first + 1; frame < first + kWindowFrames; ++frame)
+        crossings += (left(frame - 1) < 0) != (left(frame) < 0);
+    EXPECT_NEAR(crossings, 2 * 500 * kWindowFrames / 48000, 25) << "half a second of the tone";
+    m_controller->ReleasePreviewGraph();
+    EXPECT_FALSE(device.IsOpen()) << "the output is let go with the preview";
+    UseVirtualAudioDevice(nullptr);
+}
+
+// The decoder's picture size as the scale names it; no other size is taken.
+TEST(DVDecoderResolutionTest, TheScaleChoosesThePictureSize)
+{
+    RegisterDvFilterClasses();
+    IBaseFilter* decoder = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DVVideoDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&decoder)),
+              S_OK);
+    IIPDVDec* resolution = nullptr;
+    ASSERT_EQ(decoder->QueryInterface(IID_IIPDVDec, reinterpret_cast<void**>(&resolution)), S_OK);
+    int value = 0;
+    EXPECT_EQ(resolution->get_IPDisplay(&value), S_OK);
+    EXPECT_EQ(value, DVRESOLUTION_HALF) << "where a decoder starts";
+    const std::pair<int, int> scales[] = {{1, DVRESOLUTION_FULL}, {2, DVRESOLUTION_HALF}, {4, DVRESOLUTION_QUARTER},
+                                          {8, DVRESOLUTION_DC},   {3, DVRESOLUTION_FULL}};
+    for (const auto& [scale, expected] : scales) {
+        EXPECT_EQ(SetDVDecoderResolution(decoder, scale), S_OK);
+        resolution->get_IPDisplay(&value);
+        EXPECT_EQ(value, expected) << scale;
+    }
+    EXPECT_EQ(resolution->put_IPDisplay(DVRESOLUTION_FULL - 1), E_INVALIDARG);
+    EXPECT_EQ(resolution->put_IPDisplay(DVRESOLUTION_DC + 1), E_INVALIDARG);
+    resolution->get_IPDisplay(&value);
+    EXPECT_EQ(value, DVRESOLUTION_FULL) << "kept";
+    resolution->Release();
+    decoder->Release();
+}
+
 // The video statistics of a recording in parts: a frame that would carry
 // a segment past its size starts the next one; the last segment takes
 // what is left.
@@ -401,11 +472,11 @@ TEST_F(DVControllerTest, TheVideoStatisticsMoveToTheNextSegmentWhenOneIsFull)
 }
 
 // A still picture of the tape as it plays, from the frame grabber of the
-// preview; none once the preview is gone.
+// preview; none once the preview is gone. The still is the decoder's
+// picture: half the frame in the dialog's picture, the whole frame in a
+// window of its own.
 TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
 {
-    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
-    m_controller->TransportCommand(DV_CMD_PLAY);
     const auto snapshotWhilePlaying = [&](const std::string& path) {
         std::atomic<bool> done{false};
         HRESULT result = E_UNEXPECTED;
@@ -421,12 +492,21 @@ TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
         grab.join();
         return result;
     };
-    const std::string still = (m_dir.Path() / "still.jpg").string();
-    ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
-    const auto size = ProbeStream(still, "v:0");
-    EXPECT_EQ(size.at("width"), "720");
-    EXPECT_EQ(size.at("height"), "576");
-    m_controller->ReleasePreviewGraph();
+    const struct {
+        uint32_t flags;
+        const char *width, *height;
+    } previews[] = {{DV_PREVIEW_IN_OWNER, "360", "288"}, {DV_PREVIEW_FULL_SIZE, "720", "576"}};
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    for (const auto& preview : previews) {
+        SCOPED_TRACE(preview.flags);
+        ASSERT_EQ(m_controller->BuildPreviewGraph(preview.flags, nullptr), S_OK);
+        const std::string still = (m_dir.Path() / "still.jpg").string();
+        ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
+        const auto size = ProbeStream(still, "v:0");
+        EXPECT_EQ(size.at("width"), preview.width);
+        EXPECT_EQ(size.at("height"), preview.height);
+        m_controller->ReleasePreviewGraph();
+    }
     EXPECT_EQ(snapshotWhilePlaying((m_dir.Path() / "none.jpg").string()), E_FAIL);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/MixingRenderer9.h"
 #include "platform/dshow/OverlayMixer.h"
+#include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/win32/Errors.h"
 
@@ -211,6 +212,79 @@ TEST_F(FilterGraphTest, ATypeTheRendererDoesNotTakeIsRefused)
     ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
     EXPECT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), VFW_E_NO_ACCEPTABLE_TYPES);
     EXPECT_FALSE(AreFiltersConnected(source, renderer));
+    renderer->Release();
+    source->Release();
+}
+
+AM_MEDIA_TYPE SoundType(WORD bits, bool withFormat = true)
+{
+    AM_MEDIA_TYPE type;
+    type.majortype = MEDIATYPE_Audio;
+    type.subtype = MEDIASUBTYPE_PCM;
+    if (!withFormat)
+        return type;
+    type.formattype = FORMAT_WaveFormatEx;
+    AllocFormatBlock(type, sizeof(WAVEFORMATEX));
+    const WORD blockAlign = WORD(2 * bits / 8);
+    *reinterpret_cast<WAVEFORMATEX*>(type.pbFormat) =
+        WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 48000, 48000u * blockAlign, blockAlign, bits, 0};
+    return type;
+}
+
+// The sound renderer takes the PCM a device plays, and plays what it
+// receives on the sound output: while the graph runs, up to half a second
+// ahead of the device, the rest dropped.
+TEST_F(FilterGraphTest, TheSoundRendererPlaysWhatItReceivesOnTheOutput)
+{
+    RegisterSoundRendererClass();
+    const struct {
+        AM_MEDIA_TYPE type;
+        HRESULT connected;
+    } offers[] = {{SoundType(24), VFW_E_NO_ACCEPTABLE_TYPES}, {SoundType(16, false), VFW_E_NO_ACCEPTABLE_TYPES}};
+    for (const auto& offer : offers) {
+        auto* source = new TestSource(offer.type);
+        graph->AddFilter(source, "refused");
+        IBaseFilter* renderer = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_DSoundRender, &renderer, "DSoundRender"), S_OK);
+        EXPECT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), offer.connected);
+        graph->RemoveFilter(renderer);
+        graph->RemoveFilter(source);
+        renderer->Release();
+        source->Release();
+    }
+
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    auto* source = new TestSource(SoundType(16));
+    graph->AddFilter(source, "source");
+    IBaseFilter* renderer = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_DSoundRender, &renderer, "DSoundRender"), S_OK);
+    ASSERT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), S_OK);
+    EXPECT_FALSE(device.IsOpen()) << "opens with the graph";
+    IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(device.IsOpen());
+    std::vector<BYTE> sound(4 * 48000);
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = BYTE(i % 251 + 1);
+    EXPECT_EQ(source->Send(std::vector<BYTE>(sound.begin(), sound.begin() + 4 * 100)), S_OK);
+    EXPECT_EQ(device.Step(150), 150u);
+    std::vector<BYTE> expected(sound.begin(), sound.begin() + 4 * 100);
+    expected.resize(4 * 150, 0); // silence once the sound ran out
+    EXPECT_EQ(device.Played(), expected);
+
+    device.ClearPlayed();
+    EXPECT_EQ(source->Send(sound), S_OK) << "a second at once";
+    device.Step(48000);
+    expected.assign(sound.begin(), sound.begin() + 4 * 24000);
+    expected.resize(4 * 48000, 0);
+    EXPECT_EQ(device.Played(), expected) << "half a second kept";
+
+    control->Stop();
+    control->Release();
+    EXPECT_FALSE(device.IsOpen());
+    UseVirtualAudioDevice(nullptr);
     renderer->Release();
     source->Release();
 }
