@@ -196,6 +196,13 @@ private:
     void OnSizeChanged();
     void OnTimerTick(UINT_PTR id);
     bool StoreScrollInfo(const SCROLLINFO* info);
+    void RaiseScrollBarArrow(bool first);
+    // An unskinned layout scroll bar tells of its use only in WM_VSCROLL /
+    // WM_HSCROLL: its arrows as the skinned arrows, the rest as a new
+    // position. True when the message was the bar's.
+    bool OnSystemScrollBar(WORD code, HWND from);
+    // A wheel turn over the toolbar steps the sheet as its arrows do.
+    bool OnMouseWheel(short delta, POINT screenPoint);
 
     DWORD m_styleFlags = 0;
     std::set<CWnd*> m_fixed;
@@ -209,5 +216,6 @@ private:
     CZQ_ButtonSheet m_sheet;
     HBRUSH m_backgroundBrush = nullptr;
     int m_scrollBarWidth = 0;
+    int m_wheelRest = 0; // the part of a wheel step not yet scrolled
     ToolBarLayoutState m_layout;
 };
