@@ -672,15 +672,15 @@ void CZQ_ToolBar::RaiseScrollBarArrow(bool first)
     });
 }
 
-bool CZQ_ToolBar::OnSystemScrollBar(WORD code, HWND from)
+void CZQ_ToolBar::OnSystemScrollBar(WORD code, HWND from)
 {
     CZQ_ScrollBar* bar = GetScrollBar();
     // A skinned bar reports through its own events and tells its owner only afterwards.
     if (!bar || bar->IsSkinned() || bar->GetSafeHwnd() != from)
-        return false;
+        return;
     if (code == SB_LINEUP || code == SB_LINEDOWN) {
         RaiseScrollBarArrow(code == SB_LINEUP);
-        return true;
+        return;
     }
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -696,12 +696,11 @@ bool CZQ_ToolBar::OnSystemScrollBar(WORD code, HWND from)
     case SB_THUMBPOSITION: position = info.nTrackPos; break;
     case SB_TOP: position = info.nMin; break;
     case SB_BOTTOM: position = last; break;
-    default: return true;
+    default: return;
     }
     (void)bar->SetScrollPos(std::clamp(position, info.nMin, last), TRUE);
     (void)bar->GetScrollInfo(&info, SIF_ALL);
     OnScrollBarPositionChanged(CZQ_Sender(bar, DWORD(bar->GetDlgCtrlID())), &info);
-    return true;
 }
 
 bool CZQ_ToolBar::OnMouseWheel(short delta, POINT screenPoint)
@@ -803,8 +802,7 @@ LRESULT CZQ_ToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_VSCROLL:
     case WM_HSCROLL:
-        if (OnSystemScrollBar(LOWORD(wParam), reinterpret_cast<HWND>(lParam)))
-            return 0;
+        OnSystemScrollBar(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
         break;
     case WM_MOUSEWHEEL:
         if (OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))

@@ -199,9 +199,10 @@ private:
     void RaiseScrollBarArrow(bool first);
     // An unskinned layout scroll bar tells of its use only in WM_VSCROLL /
     // WM_HSCROLL: its arrows as the skinned arrows, the rest as a new
-    // position. True when the message was the bar's.
-    bool OnSystemScrollBar(WORD code, HWND from);
-    // A wheel turn over the toolbar steps the sheet as its arrows do.
+    // position.
+    void OnSystemScrollBar(WORD code, HWND from);
+    // A wheel turn over the toolbar steps the sheet as its arrows do; false
+    // when the pointer is elsewhere, for the parent to have it.
     bool OnMouseWheel(short delta, POINT screenPoint);
 
     DWORD m_styleFlags = 0;

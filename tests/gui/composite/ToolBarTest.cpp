@@ -389,7 +389,7 @@ TEST_F(ToolBarTest, AnUnskinnedScrollBarReportsItsArrowsAndPositions)
     CZQ_ScrollBar* scroll = tb.GetScrollBar();
     ASSERT_NE(scroll, nullptr);
     ASSERT_FALSE(scroll->IsSkinned());
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 10, 50, 0};
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 30, 50, 0};
     scroll->SetScrollInfo(&info, TRUE);
     RECT r;
     scroll->GetWindowRect(&r);
@@ -405,15 +405,17 @@ TEST_F(ToolBarTest, AnUnskinnedScrollBarReportsItsArrowsAndPositions)
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"arrow first", "arrow second"}));
     EXPECT_TRUE(recorder.positions.empty()) << "the owner moves the bar after an arrow step";
 
-    press(r.bottom - 20);
-    ASSERT_EQ(recorder.positions, std::vector<int>{60}) << "a page below the thumb";
-    EXPECT_EQ(scroll->GetScrollPos(), 60);
-
-    recorder.positions.clear();
     tev::user::ScrollBarLayout drawn;
     drawn.rect = r;
     (void)scroll->GetScrollInfo(&drawn.info, SIF_ALL);
-    const auto [thumbStart, thumbSize] = drawn.Thumb(60);
+    const auto [belowStart, belowSize] = drawn.Thumb(50);
+    press(r.top + belowStart + belowSize + 1);
+    EXPECT_EQ(recorder.positions, std::vector<int>{71}) << "a page below the thumb, no further than the last page";
+    EXPECT_EQ(scroll->GetScrollPos(), 71);
+
+    recorder.positions.clear();
+    drawn.info.nPos = 71;
+    const auto [thumbStart, thumbSize] = drawn.Thumb(71);
     const int thumb = r.top + thumbStart + thumbSize / 2;
     LeftMouse(x, thumb, 0);
     LeftMouse(x, thumb, 1);
@@ -427,8 +429,8 @@ TEST_F(ToolBarTest, AnUnskinnedScrollBarReportsItsArrowsAndPositions)
 }
 
 // The wheel turned over the toolbar, from the focus on a sheet button,
-// steps it as its arrows do, a notch a step; over another window it leaves
-// the toolbar alone.
+// steps it as its arrows do, a notch a step; over another window it goes
+// on to the parent.
 TEST_F(ToolBarTest, TheWheelOverTheToolBarStepsLikeItsArrows)
 {
     CZQ_ToolBar& tb = Open("plain.ini");
@@ -445,8 +447,10 @@ TEST_F(ToolBarTest, TheWheelOverTheToolBarStepsLikeItsArrows)
     recorder.log.clear();
     RECT window;
     tb.GetWindowRect(&window);
+    parent.logged = {WM_MOUSEWHEEL};
     wheel(120, window.right + 20, window.top + 5);
     EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(parent.messages.size(), 1u) << "the parent has the turn";
 }
 
 TEST_F(ToolBarTest, SheetScrollsWithinItsButtonWindow)
