@@ -441,13 +441,14 @@ TEST_F(ToolBarTest, TheWheelOverTheToolBarStepsLikeItsArrows)
         InjectMouseWheel(delta, false, x, y);
         PumpMessages();
     };
+    parent.logged = {WM_MOUSEWHEEL};
     for (int delta : {120, -240, 60, 60})
         wheel(delta, r.left + 5, r.top + 5);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"arrow first", "arrow second", "arrow second", "arrow first"}));
+    EXPECT_TRUE(parent.messages.empty()) << "the toolbar keeps the turns it used";
     recorder.log.clear();
     RECT window;
     tb.GetWindowRect(&window);
-    parent.logged = {WM_MOUSEWHEEL};
     wheel(120, window.right + 20, window.top + 5);
     EXPECT_TRUE(recorder.log.empty());
     EXPECT_EQ(parent.messages.size(), 1u) << "the parent has the turn";
