@@ -453,10 +453,11 @@ bool CExplorerConfigEasyKRVT::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT*
         barWidth = place.right - place.left;
         if (height < sheetHeight) {
             bar->MoveWindow(place.left, place.top, barWidth, height);
-            bar->ShowWindow(SW_SHOW);
+            // The bar's own call: a skinned bar shows its arrows and fader, not its hidden window.
+            (void)bar->ShowScrollBar(SW_SHOW);
         } else {
             if (m_autoHideToolbarScrollbar)
-                bar->ShowWindow(SW_HIDE);
+                (void)bar->ShowScrollBar(SW_HIDE);
             toolBar->ScrollSheet(0, -toolBar->GetScrollOffset(false));
         }
     }

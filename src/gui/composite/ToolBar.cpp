@@ -613,13 +613,8 @@ void CZQ_ToolBar::OnButtonUp(const CZQ_Sender& sender, UINT keys, POINT* point)
     if (!IsFixedControl(released) && DescriptionIndexOf(released) == m_selected)
         released->SetCheck(1, true);
     bool first = false;
-    if (IsScrollBarArrow(released, &first)) {
-        CZQ_Sender own = Sender();
-        RaiseToolBarEvent(kScrollBarButtonPressed, EListenerRule::None, [&](CZQ_ToolBarListener* l) {
-            l->zqtbScrollBarButtonPressed(own, first);
-            return false;
-        });
-    }
+    if (IsScrollBarArrow(released, &first))
+        RaiseScrollBarArrow(first);
     const POINT at = point ? *point : POINT{};
     RaiseToolBarEvent(kButtonReleased, EListenerRule::None, [&](CZQ_ToolBarListener* l) {
         l->zqtbButtonReleased(sender, name, keys, at);
@@ -664,13 +659,62 @@ void CZQ_ToolBar::OnScrollBarPositionChanged(const CZQ_Sender&, SCROLLINFO* info
 
 void CZQ_ToolBar::OnScrollBarButtonPressed(const CZQ_Sender&, SCROLLINFO* info, bool first)
 {
-    if (!StoreScrollInfo(info))
-        return;
+    if (StoreScrollInfo(info))
+        RaiseScrollBarArrow(first);
+}
+
+void CZQ_ToolBar::RaiseScrollBarArrow(bool first)
+{
     CZQ_Sender sender = Sender();
     RaiseToolBarEvent(kScrollBarButtonPressed, EListenerRule::None, [&](CZQ_ToolBarListener* l) {
         l->zqtbScrollBarButtonPressed(sender, first);
         return false;
     });
+}
+
+void CZQ_ToolBar::OnSystemScrollBar(WORD code, HWND from)
+{
+    CZQ_ScrollBar* bar = GetScrollBar();
+    // A skinned bar reports through its own events and tells its owner only afterwards.
+    if (!bar || bar->IsSkinned() || bar->GetSafeHwnd() != from)
+        return;
+    if (code == SB_LINEUP || code == SB_LINEDOWN) {
+        RaiseScrollBarArrow(code == SB_LINEUP);
+        return;
+    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    (void)bar->GetScrollInfo(&info, SIF_ALL);
+    const int page = std::max(1, int(info.nPage));
+    const int last = std::max(info.nMin, info.nMax - page + 1);
+    int position = info.nPos;
+    switch (code) {
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = last; break;
+    default: return;
+    }
+    (void)bar->SetScrollPos(std::clamp(position, info.nMin, last), TRUE);
+    (void)bar->GetScrollInfo(&info, SIF_ALL);
+    OnScrollBarPositionChanged(CZQ_Sender(bar, DWORD(bar->GetDlgCtrlID())), &info);
+}
+
+bool CZQ_ToolBar::OnMouseWheel(short delta, POINT screenPoint)
+{
+    RECT window{};
+    GetWindowRect(&window);
+    if (!GetScrollBar() || !::PtInRect(&window, screenPoint))
+        return false;
+    m_wheelRest += delta;
+    for (; m_wheelRest >= WHEEL_DELTA; m_wheelRest -= WHEEL_DELTA)
+        RaiseScrollBarArrow(true);
+    for (; m_wheelRest <= -WHEEL_DELTA; m_wheelRest += WHEEL_DELTA)
+        RaiseScrollBarArrow(false);
+    return true;
 }
 
 void CZQ_ToolBar::zqbsToolTipNeeded(const CZQ_Sender&, int controlId)
@@ -756,6 +800,14 @@ LRESULT CZQ_ToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         });
         return result;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        OnSystemScrollBar(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+        break;
+    case WM_MOUSEWHEEL:
+        if (OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return 0;
+        break;
     case WM_MOUSEMOVE: {
         const LRESULT result = CZQ_BeautyDialog::WindowProc(message, wParam, lParam);
         m_layout.mouseMoveValue = 0;

@@ -196,6 +196,14 @@ private:
     void OnSizeChanged();
     void OnTimerTick(UINT_PTR id);
     bool StoreScrollInfo(const SCROLLINFO* info);
+    void RaiseScrollBarArrow(bool first);
+    // An unskinned layout scroll bar tells of its use only in WM_VSCROLL /
+    // WM_HSCROLL: its arrows as the skinned arrows, the rest as a new
+    // position.
+    void OnSystemScrollBar(WORD code, HWND from);
+    // A wheel turn over the toolbar steps the sheet as its arrows do; false
+    // when the pointer is elsewhere, for the parent to have it.
+    bool OnMouseWheel(short delta, POINT screenPoint);
 
     DWORD m_styleFlags = 0;
     std::set<CWnd*> m_fixed;
@@ -209,5 +217,6 @@ private:
     CZQ_ButtonSheet m_sheet;
     HBRUSH m_backgroundBrush = nullptr;
     int m_scrollBarWidth = 0;
+    int m_wheelRest = 0; // the part of a wheel step not yet scrolled
     ToolBarLayoutState m_layout;
 };

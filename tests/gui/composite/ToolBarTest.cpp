@@ -9,12 +9,14 @@
 #include "gui/core/GuiLibrary.h"
 #include "gui/core/SkinIni.h"
 #include "platform/user/Input.h"
+#include "platform/user/ScrollBarLayout.h"
 #include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,10 @@ buttonMore.template=Button.Arrow
 buttonMore.style=WS_CHILD|WS_VISIBLE
 faderScroll.template=Fader.Track
 faderScroll.style=WS_CHILD|WS_VISIBLE
+
+[Scroll.Plain]
+controlClass=CZQ_ScrollBar
+options=ZQSB_OPT_INIT
 )";
 
 // Two groups: A with the children A1 and A2, and B; a fixed button F; the
@@ -163,6 +169,15 @@ std::string FlatLayout()
     return text;
 }
 
+// The flat toolbar with the system's own scroll bar in place of the skinned one.
+std::string PlainBarLayout()
+{
+    std::string text = FlatLayout();
+    const std::string skinned = "template=Scroll.V";
+    text.replace(text.find(skinned), skinned.size(), "template=Scroll.Plain");
+    return text;
+}
+
 struct ToolBarRecorder : CZQ_ToolBarListener {
     std::vector<std::string> log;
     bool exactArea = false;
@@ -196,6 +211,8 @@ struct ToolBarRecorder : CZQ_ToolBarListener {
         return exactArea;
     }
     void zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name) override { log.push_back("tip " + name); }
+    std::vector<int> positions;
+    void zqtbScrollInfoChanged(const CZQ_Sender&, const SCROLLINFO* info) override { positions.push_back(info->nPos); }
 };
 
 class ToolBarTest : public ::testing::Test {
@@ -211,6 +228,7 @@ protected:
         WriteFileText(dir.Path() / "templates.ini", kBarTemplates);
         Write("bar.ini", kBarLayout);
         Write("flat.ini", FlatLayout());
+        Write("plain.ini", PlainBarLayout());
     }
     void TearDown() override
     {
@@ -360,6 +378,80 @@ TEST_F(ToolBarTest, ScrollBarArrowsReportThemselvesOnRelease)
         EXPECT_EQ(recorder.log, (std::vector<std::string>{std::string("pressed ") + ZQTB_NO_BUTTON_NAME,
                                                           first ? "arrow first" : "arrow second", "released "}));
     }
+}
+
+// The system's scroll bar clicked and dragged: its arrows report as the
+// skinned arrows do, a click on its track and a drag of its thumb report
+// the bar's new position, which the toolbar has set.
+TEST_F(ToolBarTest, AnUnskinnedScrollBarReportsItsArrowsAndPositions)
+{
+    CZQ_ToolBar& tb = Open("plain.ini");
+    CZQ_ScrollBar* scroll = tb.GetScrollBar();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_FALSE(scroll->IsSkinned());
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 30, 50, 0};
+    scroll->SetScrollInfo(&info, TRUE);
+    RECT r;
+    scroll->GetWindowRect(&r);
+    const int x = (r.left + r.right) / 2;
+    const auto press = [&](int y) {
+        LeftMouse(x, y, 0);
+        LeftMouse(x, y, 1);
+        LeftMouse(x, y, -1);
+        AdvanceClock(1000, 100);
+    };
+    press(r.top + 4);
+    press(r.bottom - 4);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"arrow first", "arrow second"}));
+    EXPECT_TRUE(recorder.positions.empty()) << "the owner moves the bar after an arrow step";
+
+    tev::user::ScrollBarLayout drawn;
+    drawn.rect = r;
+    (void)scroll->GetScrollInfo(&drawn.info, SIF_ALL);
+    const auto [belowStart, belowSize] = drawn.Thumb(50);
+    press(r.top + belowStart + belowSize + 1);
+    EXPECT_EQ(recorder.positions, std::vector<int>{71}) << "a page below the thumb, no further than the last page";
+    EXPECT_EQ(scroll->GetScrollPos(), 71);
+
+    recorder.positions.clear();
+    drawn.info.nPos = 71;
+    const auto [thumbStart, thumbSize] = drawn.Thumb(71);
+    const int thumb = r.top + thumbStart + thumbSize / 2;
+    LeftMouse(x, thumb, 0);
+    LeftMouse(x, thumb, 1);
+    for (int y = thumb; y > r.top - 40; y -= 10)
+        LeftMouse(x, y, 0);
+    LeftMouse(x, r.top - 40, -1);
+    ASSERT_FALSE(recorder.positions.empty()) << "the thumb follows the drag";
+    EXPECT_EQ(recorder.positions.back(), 0);
+    EXPECT_TRUE(std::is_sorted(recorder.positions.rbegin(), recorder.positions.rend()));
+    EXPECT_EQ(scroll->GetScrollPos(), 0);
+}
+
+// The wheel turned over the toolbar, from the focus on a sheet button,
+// steps it as its arrows do, a notch a step; over another window it goes
+// on to the parent.
+TEST_F(ToolBarTest, TheWheelOverTheToolBarStepsLikeItsArrows)
+{
+    CZQ_ToolBar& tb = Open("plain.ini");
+    Button("IDC_A")->SetFocus();
+    RECT r;
+    Button("IDC_A")->GetWindowRect(&r);
+    const auto wheel = [&](int delta, int x, int y) {
+        InjectMouseWheel(delta, false, x, y);
+        PumpMessages();
+    };
+    parent.logged = {WM_MOUSEWHEEL};
+    for (int delta : {120, -240, 60, 60})
+        wheel(delta, r.left + 5, r.top + 5);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"arrow first", "arrow second", "arrow second", "arrow first"}));
+    EXPECT_TRUE(parent.messages.empty()) << "the toolbar keeps the turns it used";
+    recorder.log.clear();
+    RECT window;
+    tb.GetWindowRect(&window);
+    wheel(120, window.right + 20, window.top + 5);
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(parent.messages.size(), 1u) << "the parent has the turn";
 }
 
 TEST_F(ToolBarTest, SheetScrollsWithinItsButtonWindow)
