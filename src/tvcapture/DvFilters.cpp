@@ -288,8 +288,8 @@ protected:
         if (avcodec_send_packet(m_context, m_packet) < 0 || avcodec_receive_frame(m_context, m_frame) < 0)
             return S_FALSE;
         m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
-                                        width, height, AV_PIX_FMT_YUYV422, width == m_frame->width ? SWS_POINT : SWS_AREA,
-                                        nullptr, nullptr, nullptr);
+                                        width, height, AV_PIX_FMT_YUYV422,
+                                        width == m_frame->width ? SWS_POINT : SWS_AREA, nullptr, nullptr, nullptr);
         if (!m_scaler)
             return E_FAIL;
         m_picture.resize(size_t(2 * width * height));

@@ -408,8 +408,11 @@ TEST(DVDecoderResolutionTest, TheScaleChoosesThePictureSize)
     int value = 0;
     EXPECT_EQ(resolution->get_IPDisplay(&value), S_OK);
     EXPECT_EQ(value, DVRESOLUTION_HALF) << "where a decoder starts";
-    const std::pair<int, int> scales[] = {{1, DVRESOLUTION_FULL}, {2, DVRESOLUTION_HALF}, {4, DVRESOLUTION_QUARTER},
-                                          {8, DVRESOLUTION_DC},   {3, DVRESOLUTION_FULL}};
+    const std::pair<int, int> scales[] = {{1, DVRESOLUTION_FULL},
+                                          {2, DVRESOLUTION_HALF},
+                                          {4, DVRESOLUTION_QUARTER},
+                                          {8, DVRESOLUTION_DC},
+                                          {3, DVRESOLUTION_FULL}};
     for (const auto& [scale, expected] : scales) {
         EXPECT_EQ(SetDVDecoderResolution(decoder, scale), S_OK);
         resolution->get_IPDisplay(&value);

@@ -801,9 +801,7 @@ LRESULT CZQ_ToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_VSCROLL:
-    case WM_HSCROLL:
-        OnSystemScrollBar(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-        break;
+    case WM_HSCROLL: OnSystemScrollBar(LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
     case WM_MOUSEWHEEL:
         if (OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
             return 0;

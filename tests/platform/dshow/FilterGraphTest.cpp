@@ -226,8 +226,8 @@ AM_MEDIA_TYPE SoundType(WORD bits, bool withFormat = true)
     type.formattype = FORMAT_WaveFormatEx;
     AllocFormatBlock(type, sizeof(WAVEFORMATEX));
     const WORD blockAlign = WORD(2 * bits / 8);
-    *reinterpret_cast<WAVEFORMATEX*>(type.pbFormat) =
-        WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 48000, 48000u * blockAlign, blockAlign, bits, 0};
+    *reinterpret_cast<WAVEFORMATEX*>(type.pbFormat) = WAVEFORMATEX{WAVE_FORMAT_PCM, 2,    48000, 48000u * blockAlign,
+                                                                   blockAlign,      bits, 0};
     return type;
 }
 
