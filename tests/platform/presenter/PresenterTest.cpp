@@ -162,14 +162,17 @@ void CheckOnDisplay()
     const std::string id = FindShownWindow().id;
     ASSERT_FALSE(id.empty());
     std::string shot = dir / "shot.ppm";
-    PumpUntil([] { return false; }, 20); // let the server map and draw the window
-    auto grab = tev::test::RunCommand({"import", "-window", id, "-depth", "8", "ppm:" + shot});
-    ASSERT_EQ(grab.exitCode, 0) << grab.output;
     std::vector<uint32_t> rgb;
     int sw = 0, sh = 0;
-    ASSERT_TRUE(ReadPpm(shot, sw, sh, rgb));
-    ASSERT_EQ(sw, 320);
-    ASSERT_EQ(sh, 240);
+    // The server maps and draws the window in its own time (a loaded
+    // machine takes a while): grab until the shot is the window's size and
+    // its first point is drawn.
+    const auto grabbed = [&] {
+        return tev::test::RunCommand({"import", "-window", id, "-depth", "8", "ppm:" + shot}).exitCode == 0 &&
+               ReadPpm(shot, sw, sh, rgb) && sw == 320 && sh == 240 &&
+               rgb[size_t(5) * sw + 5] == (screen.At(5, 5) & 0xFFFFFF);
+    };
+    ASSERT_TRUE(PumpUntil(grabbed, 100)) << sw << "x" << sh;
     for (auto [x, y] : {std::pair{5, 5}, {50, 40}, {120, 70}, {200, 150}, {139, 109}})
         EXPECT_EQ(rgb[size_t(y) * sw + x], screen.At(x, y) & 0xFFFFFF) << "at " << x << "," << y;
 
