@@ -8,6 +8,7 @@
 
 #include "monitor/VideoModeBase.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,9 @@ public:
     // The window of the active device (null without one).
     HWND ActiveDeviceWindow() const;
     // The frames PaintVideo has drawn into a device window; repaints of the
-    // kept frame do not count.
-    uint64_t PresentedFrames() const { return m_presented; }
+    // kept frame do not count. Other threads read it while the video
+    // thread draws.
+    uint64_t PresentedFrames() const { return m_presented.load(); }
 
 private:
     struct Device;
@@ -79,7 +81,7 @@ private:
 
     std::vector<std::unique_ptr<Device>> m_devices;
     bool m_created = false;
-    uint64_t m_presented = 0;
+    std::atomic<uint64_t> m_presented{0};
 };
 
 // Filling a region record from a description and back: frame rectangle,

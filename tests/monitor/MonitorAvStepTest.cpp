@@ -127,7 +127,14 @@ TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
         ++checked;
     }
     EXPECT_GT(checked, 20);
-    // The monitor counts each picture it showed.
+    // The monitor counts each picture it showed, once its presentation has
+    // finished (the picture may be on the screen a moment before).
+    const auto counted = [&] { return GetVideoMonitorPresentedFrames() - presented >= seen.size(); };
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !counted() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        PumpWindowMessages();
+    }
     EXPECT_GE(GetVideoMonitorPresentedFrames() - presented, seen.size());
 }
 
