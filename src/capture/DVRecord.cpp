@@ -416,9 +416,10 @@ BOOL CDVRecord::OnInitDialog()
 
 bool CDVRecord::LoadLayout()
 {
-    if (!LoadDialogLayout(m_layoutFile.empty() ? "CDVRecord.ini" : m_layoutFile.c_str(), false))
+    // A layout or caption font that cannot be loaded ends the dialog.
+    if (!LoadDialogLayout(m_layoutFile.empty() ? "CDVRecord.ini" : m_layoutFile.c_str(), true) ||
+        !SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", true, false))
         return false;
-    SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, false);
     IZQDevTransport* transport = nullptr;
     if (FAILED(m_device->QueryInterface(IID_IZQDevTransport, reinterpret_cast<void**>(&transport))) || !transport) {
         ShowDlgItems(this,

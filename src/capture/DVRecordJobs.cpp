@@ -366,6 +366,8 @@ bool CDVRecordJobList::RunJob(RecordItem* job)
     IJYNotify* notify = nullptr;
     (void)m_device->QueryInterface(IID_IJYNotify, reinterpret_cast<void**>(&notify));
     limit.block = DvLimitBlock{{0, 0}, 8, limit.counters, &limit.range, notify, 1};
+    IUnknown* sampleSide = nullptr;
+    (void)job->QueryInterface(IID_IJYBufferCallback, reinterpret_cast<void**>(&sampleSide));
 
     const int32_t word = 4, words = 12;
     const auto request = [&](int32_t id, const int32_t* size, uintptr_t p0, uintptr_t p1, uintptr_t p2, int32_t type) {
@@ -377,8 +379,8 @@ bool CDVRecordJobList::RunJob(RecordItem* job)
               go(request(DV_REQUEST_LOCATE, &word, DvPreRollPosition(job->start), 0, 0, 1)) &&
               go(request(DV_REQUEST_POST_COMMAND, &word, DV_CMD_STOP, 0, 0, 0)) &&
               go(request(DV_REQUEST_RELEASE_PREVIEW, nullptr, 0, 0, 0, 0)) &&
-              go(request(DV_REQUEST_BUILD_CAPTURE, &words, uintptr_t(static_cast<IZQRecordItem*>(job)), 0,
-                         uintptr_t(&limit.block), 0)) &&
+              go(request(DV_REQUEST_BUILD_CAPTURE, &words, uintptr_t(static_cast<IZQRecordItem*>(job)),
+                         uintptr_t(sampleSide), uintptr_t(&limit.block), 0)) &&
               go(request(DV_REQUEST_POST_COMMAND, &word, DV_CMD_PLAY, 0, 0, 0));
     if (ok) {
         const bool reached = SUCCEEDED(request(DV_REQUEST_START, nullptr, 0, 0, 0, 1));
@@ -405,6 +407,8 @@ bool CDVRecordJobList::RunJob(RecordItem* job)
     }
     if (notify)
         notify->Release();
+    if (sampleSide)
+        sampleSide->Release();
     transport->Release();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "capture/RecordItem.h"
 
+#include "tvcapture/CaptureFilters.h"
+
 #include <cstring>
 #include <new>
 
@@ -30,7 +32,9 @@ HRESULT RecordItem::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == IID_IZQRecordItem || iid == IID_IUnknown) {
+    // The sample receivers' identifier names the item too (the batch hands
+    // it with the item when it asks for a recording).
+    if (iid == IID_IZQRecordItem || iid == IID_IUnknown || iid == IID_IJYBufferCallback) {
         *object = static_cast<IZQRecordItem*>(this);
         AddRef();
         return S_OK;

@@ -17,6 +17,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "core/SpecialFolders.h"
+#include "monitor/DShowVideoMode.h"
 #include "monitor/VideoModeCreation.h"
 #include "pictures/VideoStreamFrameConverter.h"
 #include "tvcapture/DShowHelpers.h"
@@ -36,6 +37,8 @@ constexpr int kInfoRateWord = 4, kInfoFlagsWord = 2, kInfoConnectedWord = 7;
 constexpr uint32_t kInfoConnected = 4;
 // The recording dialog's "original size" button, enabled only while the tape plays or pauses.
 constexpr int kOriginalSizeButton = 836;
+// The video output of the preview: the overlay mode, else the default renderer.
+constexpr int32_t kPreviewRendererKind = 4;
 // A DV frame's width.
 constexpr int kDvFrameWidth = 720;
 // Bytes a frame's sound and subcode add in a DV file beyond what the statistics count.
@@ -412,16 +415,12 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         return hr;
     if (flags & DV_PREVIEW_FULL_SIZE)
         (void)SetDVDecoderResolution(m_decoder, 1);
-    if (!m_videoMode) {
-        const RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
-        for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
-            if (SUCCEEDED(CreateCaptureVideoModeEx(&m_videoMode, m_graph, &frame, 1000.0 / m_frameDurationMs, 4.0 / 3.0,
-                                                   &MEDIASUBTYPE_YUY2, mode, nullptr, 0)) &&
-                m_videoMode)
-                break;
-        if (!m_videoMode)
-            return E_FAIL;
-    }
+    // The renderer takes the decoder's picture as it comes (half or full size).
+    if (!m_videoMode && FAILED(CreateCaptureVideoMode(&m_videoMode, m_graph, kPreviewRendererKind,
+                                                      VIDEO_MODE_MARK_CAPTURE)))
+        (void)CreateRendererVideoModeForGraph(m_graph, &m_videoMode);
+    if (!m_videoMode)
+        return E_FAIL;
     IPin* teeInput = nullptr;
     hr = GetFilterPin(m_smartTee, PINDIR_INPUT, true, &teeInput);
     if (SUCCEEDED(hr) && teeInput) {

@@ -61,9 +61,10 @@ protected:
         CaptureDialogFixture::TearDown();
     }
 
-    void Run(std::function<void(ScriptedDvRecord&)> script)
+    void Run(std::function<void(ScriptedDvRecord&)> script, const char* layout = "")
     {
         CaptureDialogParameters parameters{};
+        parameters.layoutFile = layout;
         ScriptedDvRecord dialog(IDD_DV_RECORD, device, 0x1, &parameters, main);
         dialog.script = [&](ScriptedDvRecord& d) {
             script(d);
@@ -165,6 +166,17 @@ TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClick
         EXPECT_NE(Text(d, IDC_DVR_TITLE), title);
     });
     EXPECT_EQ(played, std::vector<std::string>{click});
+}
+
+// A layout that cannot be loaded is reported and ends the dialog before
+// the user sees it.
+TEST_F(DVRecordDialogTest, WithoutItsLayoutTheDialogEndsAtOnce)
+{
+    bool shown = false;
+    Run([&](ScriptedDvRecord&) { shown = true; }, "CDVRecord_Missing.ini");
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("CDVRecord_Missing.ini"), std::string::npos) << BoxTexts()[0];
 }
 
 // A recording shows its figures while it runs and is kept when it stops.

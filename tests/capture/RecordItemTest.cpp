@@ -1,5 +1,7 @@
 #include "capture/RecordItem.h"
 
+#include "tvcapture/CaptureFilters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -118,10 +120,13 @@ TEST(RecordItem, AnswersItsInterfaceWithAReference)
     EXPECT_EQ(object, static_cast<IZQRecordItem*>(item));
     ASSERT_EQ(item->QueryInterface(IID_IUnknown, &object), S_OK);
     EXPECT_EQ(object, static_cast<IUnknown*>(static_cast<IZQRecordItem*>(item)));
+    ASSERT_EQ(item->QueryInterface(IID_IJYBufferCallback, &object), S_OK);
+    EXPECT_EQ(object, static_cast<IZQRecordItem*>(item));
     void* none = item;
     EXPECT_EQ(item->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(item->QueryInterface(IID_IZQRecordItem, nullptr), E_POINTER);
+    EXPECT_EQ(item->Release(), 3u);
     EXPECT_EQ(item->Release(), 2u);
     EXPECT_EQ(item->Release(), 1u);
     EXPECT_EQ(item->Release(), 0u);

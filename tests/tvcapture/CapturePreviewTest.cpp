@@ -10,6 +10,7 @@
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/user/Timer.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/GraphContents.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
@@ -24,19 +25,7 @@
 
 namespace {
 
-bool GraphHolds(IGraphBuilder* graph, REFCLSID clsid)
-{
-    for (int i = 0;; ++i) {
-        IBaseFilter* filter = nullptr;
-        if (graph->GetFilter(i, &filter) != S_OK)
-            return false;
-        CLSID id{};
-        const bool same = SUCCEEDED(filter->GetClassID(&id)) && id == clsid;
-        filter->Release();
-        if (same)
-            return true;
-    }
-}
+using tev::test::GraphHolds;
 
 class CapturePreviewTest : public ::testing::Test {
 protected:

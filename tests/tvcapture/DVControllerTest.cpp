@@ -2,6 +2,7 @@
 
 #include "CaptureDevices.h"
 #include "DvDeck.h"
+#include "GraphContents.h"
 #include "TestRecordItem.h"
 #include "TestSupport.h"
 
@@ -341,9 +342,17 @@ TEST_F(DVControllerTest, StatisticsCountTheRecordedFramesAndTheLimitFollowsTheTa
     item->Release();
 }
 
+// The preview shows through the overlay output whatever video mode the
+// user chose for other capture devices.
 TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
 {
+    CProfileProgramIni ini((m_dir.Path() / "tev4.ini").string());
+    CProgramIniAccess* before = GetProgramIniAccess();
+    SetProgramIniAccess(&ini);
+    ASSERT_TRUE(ini.WriteIniText("Video", "VideoOptimizationModeCapture", "5"));
     ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    SetProgramIniAccess(before);
+    EXPECT_TRUE(tev::test::GraphHolds(m_controller->Graph(), CLSID_OverlayMixer));
     m_controller->TransportCommand(DV_CMD_PLAY);
     m_devices.AdvanceMs(1000);
     int32_t atn = 0;
