@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 namespace {
 
@@ -73,12 +74,16 @@ constexpr int32_t kAllDeviceSettings = 3;
 struct TransportButton {
     int id;
     int32_t command;
+    UINT icon;
 };
 constexpr TransportButton kTransportButtons[] = {
-    {IDC_DVR_TAPE_STOP, DV_CMD_STOP},          {IDC_DVR_TAPE_PAUSE, DV_CMD_PAUSE},
-    {IDC_DVR_TAPE_PLAY, DV_CMD_PLAY},          {IDC_DVR_TAPE_WIND, DV_CMD_WIND},
-    {IDC_DVR_TAPE_REWIND, DV_CMD_REWIND},      {IDC_DVR_TAPE_STEP_FORWARD, DV_CMD_STEP_FORWARD},
-    {IDC_DVR_TAPE_STEP_BACK, DV_CMD_STEP_BACK}};
+    {IDC_DVR_TAPE_STOP, DV_CMD_STOP, IDI_DVR_TAPE_STOP},
+    {IDC_DVR_TAPE_PAUSE, DV_CMD_PAUSE, IDI_DVR_TAPE_PAUSE},
+    {IDC_DVR_TAPE_PLAY, DV_CMD_PLAY, IDI_DVR_TAPE_PLAY},
+    {IDC_DVR_TAPE_WIND, DV_CMD_WIND, IDI_DVR_TAPE_WIND},
+    {IDC_DVR_TAPE_REWIND, DV_CMD_REWIND, IDI_DVR_TAPE_REWIND},
+    {IDC_DVR_TAPE_STEP_FORWARD, DV_CMD_STEP_FORWARD, IDI_DVR_TAPE_STEP_FORWARD},
+    {IDC_DVR_TAPE_STEP_BACK, DV_CMD_STEP_BACK, IDI_DVR_TAPE_STEP_BACK}};
 
 // Check box, capture flag.
 constexpr std::pair<int, DWORD> kFlagBoxes[] = {{IDC_DVR_RECORD_AUDIO, 0x4},
@@ -420,6 +425,7 @@ bool CDVRecord::LoadLayout()
     if (!LoadDialogLayout(m_layoutFile.empty() ? "CDVRecord.ini" : m_layoutFile.c_str(), true) ||
         !SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", true, false))
         return false;
+    BindTapeButtons();
     IZQDevTransport* transport = nullptr;
     if (FAILED(m_device->QueryInterface(IID_IZQDevTransport, reinterpret_cast<void**>(&transport))) || !transport) {
         ShowDlgItems(this,
@@ -431,6 +437,29 @@ bool CDVRecord::LoadLayout()
     }
     transport->Release();
     return true;
+}
+
+void CDVRecord::BindTapeButtons()
+{
+    static_assert(std::size(kTransportButtons) == std::extent_v<decltype(m_tapeButtons)>);
+    for (size_t i = 0; i < std::size(kTransportButtons); ++i) {
+        CTapeButton& button = m_tapeButtons[i];
+        if (button.GetSafeHwnd() || !button.SubclassDlgItem(kTransportButtons[i].id, this))
+            continue;
+        button.m_style = kOwnerDrawnFrame | kOwnerDrawnIcon;
+        button.SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(kTransportButtons[i].icon)));
+    }
+}
+
+void CDVRecord::CTapeButton::DrawItem(LPDRAWITEMSTRUCT item)
+{
+    COwnerDrawnButton::DrawItem(item);
+    if (!(item->itemState & ODS_DISABLED))
+        return;
+    const RECT& face = item->rcItem;
+    for (int y = face.top + 1; y < face.bottom - 1; ++y)
+        for (int x = face.left + 1 + y % 2; x < face.right - 1; x += 2)
+            SetPixelV(item->hDC, x, y, m_faceColor);
 }
 
 void CDVRecord::FillDeviceList()

@@ -14,6 +14,7 @@
 #include "import/ProgressCallback.h"
 #include "monitor/VideoModeOwner.h"
 #include "platform/mfc/Collections.h"
+#include "transport/controls/OwnerDrawnButtons.h"
 
 #include <cstdint>
 #include <mutex>
@@ -164,6 +165,7 @@ private:
     void OnGraphEvent();
 
     bool LoadLayout();
+    void BindTapeButtons();
     void FillDeviceList();
     void PassVideoWindow();
     RECT PreviewRect();
@@ -190,6 +192,12 @@ private:
     std::string DlgText(int id);
     void ShowRecordList(int mode);
 
+    // A tape button shows its picture, dotted over while it is disabled.
+    class CTapeButton final : public COwnerDrawnButton {
+    public:
+        void DrawItem(LPDRAWITEMSTRUCT item) override;
+    };
+
     // The preview's claim on the program's video output while the dialog lives.
     class CZQOverlayOwner final : public CZqVideoModeOwner {
     public:
@@ -211,6 +219,7 @@ private:
     int32_t m_shownHours = -1, m_shownAtn = -1, m_shownMinutes = -1, m_shownSeconds = -1, m_shownFrames = -1;
     DWORD m_captureFlags;
     bool m_hasTransport = false;
+    CTapeButton m_tapeButtons[7];
     int32_t m_burnAfterRecording = 0;
     bool m_originalSize = false;
     int32_t m_postRecordingOptions = 0;

@@ -11,6 +11,7 @@
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "capture/DVRecordFields.h"
 #include "core/File.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace tev::test;
@@ -166,6 +168,42 @@ TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClick
         EXPECT_NE(Text(d, IDC_DVR_TITLE), title);
     });
     EXPECT_EQ(played, std::vector<std::string>{click});
+}
+
+// The tape buttons show their pictures; a disabled one is dotted over.
+TEST_F(DVRecordDialogTest, TheTapeButtonsShowTheirPicturesDimmedWhileDisabled)
+{
+    // The pictures' blue.
+    const auto picturePixels = [](CWnd& button) {
+        PumpWindowMessages();
+        RECT r;
+        button.GetClientRect(&r);
+        const std::vector<BYTE> rgb = WindowRgb24(button.GetSafeHwnd(), r.right, r.bottom);
+        std::vector<bool> blue;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            blue.push_back(rgb[i] < 90 && rgb[i + 2] > 140);
+        return blue;
+    };
+    const auto count = [](const std::vector<bool>& pixels) { return std::count(pixels.begin(), pixels.end(), true); };
+    Run([&](ScriptedDvRecord& d) {
+        std::map<int, std::vector<bool>> pictures;
+        for (const int id : {IDC_DVR_TAPE_STOP, IDC_DVR_TAPE_PAUSE, IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_WIND,
+                             IDC_DVR_TAPE_REWIND, IDC_DVR_TAPE_STEP_FORWARD, IDC_DVR_TAPE_STEP_BACK}) {
+            CWnd& button = *d.GetDlgItem(id);
+            ASSERT_TRUE(button.IsWindowEnabled()) << id;
+            pictures[id] = picturePixels(button);
+            const auto shown = count(pictures[id]);
+            EXPECT_GT(shown, 30) << id;
+            button.EnableWindow(FALSE);
+            const auto dimmed = count(picturePixels(button));
+            EXPECT_GT(dimmed, shown / 3) << id;
+            EXPECT_LT(dimmed, shown * 2 / 3) << id;
+            button.EnableWindow(TRUE);
+        }
+        for (const auto& [id, picture] : pictures)
+            for (const auto& [other, otherPicture] : pictures)
+                EXPECT_TRUE(id == other || picture != otherPicture) << id << " looks like " << other;
+    });
 }
 
 // A layout that cannot be loaded is reported and ends the dialog before
