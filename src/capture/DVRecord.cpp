@@ -50,7 +50,7 @@ constexpr UINT_PTR kStatusTimer = 10;
 constexpr UINT kStatusTimerMs = 250;
 // Messages and texts.
 constexpr UINT kMsgNameTaken = 125, kMsgCannotConnect = 3258, kMsgNoDevice = 3330, kMsgDiskFull = 3302,
-               kMsgScheduledJobsLost = 8549, kMsgAutoStop4Gb = 6439, kAnswerYes = 1638, kAnswerNo = 1940,
+               kMsgScheduledJobsLost = 8549, kMsgAutoStop4Gb = 6439, kMsgAutoStopLowResources = 6438, kAnswerYes = 1638, kAnswerNo = 1940,
                kTextPal = 3652, kTextNtsc = 3653, kTextFolderTitle = 2707, kMsgNoStill = 3521, kMsgNoPreview = 3329,
                kTextOriginalSize = 153, kTextNormalSize = 154;
 constexpr int kAnswerYesBox = 6;
@@ -1109,10 +1109,10 @@ void CDVRecord::OnDeferred(WPARAM code)
             m_status->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
         break;
     case kMode4GbLimit:
+    case kModeLowResources:
         OnStop();
-        ShowMessageId(kMsgAutoStop4Gb, MB_OK);
+        ShowMessageId(code == kMode4GbLimit ? kMsgAutoStop4Gb : kMsgAutoStopLowResources, MB_OK);
         break;
-    case kModeLowResources: OnStop(); break;
     case kDeferredPreview:
         m_jobs.StopAndJoinBatch();
         EnableControls(true, true);

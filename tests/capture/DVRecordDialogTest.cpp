@@ -206,6 +206,24 @@ TEST_F(DVRecordDialogTest, TheTapeButtonsShowTheirPicturesDimmedWhileDisabled)
     });
 }
 
+// The capture engine's notices of a full file system and of too few
+// resources end the recording on the dialog's thread and say why.
+TEST_F(DVRecordDialogTest, TheEnginesStopNoticesEndTheRecordingAndSayWhy)
+{
+    for (const uint32_t notice : {1014u, 1015u}) {
+        sink.Clear();
+        Run([&](ScriptedDvRecord& d) {
+            Click(d, IDC_DVR_RECORD);
+            StepMs(200);
+            ASSERT_EQ(device->IsCaptureIdle(), 0) << notice;
+            std::thread([&] { d.SetMode(notice, nullptr, 0); }).join();
+            Pump();
+            EXPECT_EQ(device->IsCaptureIdle(), 1) << notice;
+        });
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{LoadStringChecked(notice == 1014u ? 6439 : 6438)});
+    }
+}
+
 // A layout that cannot be loaded is reported and ends the dialog before
 // the user sees it.
 TEST_F(DVRecordDialogTest, WithoutItsLayoutTheDialogEndsAtOnce)
