@@ -457,8 +457,8 @@ void CDVRecord::CTapeButton::DrawItem(LPDRAWITEMSTRUCT item)
     if (!(item->itemState & ODS_DISABLED))
         return;
     const RECT& face = item->rcItem;
-    for (int y = face.top + 1; y < face.bottom - 1; ++y)
-        for (int x = face.left + 1 + y % 2; x < face.right - 1; x += 2)
+    for (int y = face.top; y < face.bottom; ++y)
+        for (int x = face.left + y % 2; x < face.right; x += 2)
             SetPixelV(item->hDC, x, y, m_faceColor);
 }
 
