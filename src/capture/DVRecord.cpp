@@ -50,9 +50,9 @@ constexpr UINT_PTR kStatusTimer = 10;
 constexpr UINT kStatusTimerMs = 250;
 // Messages and texts.
 constexpr UINT kMsgNameTaken = 125, kMsgCannotConnect = 3258, kMsgNoDevice = 3330, kMsgDiskFull = 3302,
-               kMsgScheduledJobsLost = 8549, kMsgAutoStop4Gb = 6439, kMsgAutoStopLowResources = 6438, kAnswerYes = 1638, kAnswerNo = 1940,
-               kTextPal = 3652, kTextNtsc = 3653, kTextFolderTitle = 2707, kMsgNoStill = 3521, kMsgNoPreview = 3329,
-               kTextOriginalSize = 153, kTextNormalSize = 154;
+               kMsgScheduledJobsLost = 8549, kMsgAutoStop4Gb = 6439, kMsgAutoStopLowResources = 6438, kAnswerYes = 1638,
+               kAnswerNo = 1940, kTextPal = 3652, kTextNtsc = 3653, kTextFolderTitle = 2707, kMsgNoStill = 3521,
+               kMsgNoPreview = 3329, kTextOriginalSize = 153, kTextNormalSize = 154;
 constexpr int kAnswerYesBox = 6;
 constexpr UINT kStatTotal = 3249, kStatAudio = 3250, kStatVideo = 3251, kStatFree = 3252, kStatFrames = 3253;
 // The device's word 7 of a connected camcorder.

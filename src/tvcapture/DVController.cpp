@@ -416,8 +416,8 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
     if (flags & DV_PREVIEW_FULL_SIZE)
         (void)SetDVDecoderResolution(m_decoder, 1);
     // The renderer takes the decoder's picture as it comes (half or full size).
-    if (!m_videoMode && FAILED(CreateCaptureVideoMode(&m_videoMode, m_graph, kPreviewRendererKind,
-                                                      VIDEO_MODE_MARK_CAPTURE)))
+    if (!m_videoMode &&
+        FAILED(CreateCaptureVideoMode(&m_videoMode, m_graph, kPreviewRendererKind, VIDEO_MODE_MARK_CAPTURE)))
         (void)CreateRendererVideoModeForGraph(m_graph, &m_videoMode);
     if (!m_videoMode)
         return E_FAIL;
