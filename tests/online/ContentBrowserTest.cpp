@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -250,6 +252,28 @@ TEST_F(ContentBrowserTest, CallbacksAnswerTheirInterfacesAndShowProgress)
             EXPECT_EQ(dialog.OnProgressChange(progress, maximum), E_FAIL) << progress << "/" << maximum;
             EXPECT_FALSE(GetWindowLong(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
         }
+        // The component's own actions show their window over the catalogue
+        // and keep it from closing until they end.
+        EXPECT_EQ(dialog.StepProgress(1, 0), E_FAIL);
+        const auto topWindows = [] {
+            std::set<HWND> windows;
+            for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                windows.insert(w);
+            return windows;
+        };
+        const std::set<HWND> before = topWindows();
+        EXPECT_EQ(dialog.BeginProgress(10, 0), S_OK);
+        std::set<HWND> opened = topWindows();
+        for (HWND w : before)
+            opened.erase(w);
+        ASSERT_EQ(opened.size(), 1u);
+        const HWND action = *opened.begin();
+        EXPECT_TRUE(IsWindowVisible(action));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_BRINLO_CLOSE)));
+        EXPECT_EQ(dialog.StepProgress(4, 0), S_OK);
+        EXPECT_EQ(dialog.EndProgress(), S_OK);
+        EXPECT_FALSE(IsWindow(action));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_BRINLO_CLOSE)));
         EXPECT_EQ(dialog.OnNavigateComplete(nullptr), E_INVALIDARG);
         EXPECT_EQ(dialog.OnStatusTextChange(nullptr), E_INVALIDARG);
         EXPECT_EQ(dialog.OnContextCommand(0, nullptr), E_INVALIDARG);

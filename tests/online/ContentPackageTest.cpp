@@ -7,9 +7,11 @@
 
 #include "core/HeadlessUiSink.h"
 #include "core/ProgramVersion.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "online/ContentPackages.h"
 #include "online/TaskIniParser.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,14 @@ namespace {
 
 class ContentPackageTest : public InstalledProgramTest {
 protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        // An unpack's progress window takes its layout from the skin.
+        fs::create_directories(m_dir.Path() / "prog/Bitmaps");
+        fs::create_symlink(SourceDir() + "/resources/skin/zqgui.4.0", m_dir.Path() / "prog/Bitmaps/zqgui.4.0");
+        RegisterSkinnedControlClasses();
+    }
     // A zip of (name, text) entries made by Python.
     fs::path Package(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
     {
@@ -181,6 +191,13 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
          "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
          "assert not os.path.exists(d + '/b.txt')"},
         {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
+        {"rmdir removes a folder, never a file",
+         "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=mkdir\nfile=" + folder +
+             "/empty\n[b]\ntask=Fileop\nop=rmdir\nfile=" + folder + "/empty\n[c]\ntask=Fileop\nop=rmdir\nfile=" +
+             folder + "/a.txt\n",
+         true,
+         "d = os.path.dirname(sys.argv[1])\nassert not os.path.exists(d + '/empty')\n"
+         "assert os.path.exists(d + '/a.txt')"},
     };
     for (const ScriptCase& c : cases) {
         fs::remove_all(folder);
@@ -396,4 +413,58 @@ TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNameP
     EXPECT_STREQ(SaveSampleBase.PhotoEditorPath, "/usr/bin/editor");
     EXPECT_NE(std::string(SaveSampleBase.TitleDirectory), Root("outside"));
     EXPECT_EQ(parser.ExpandVariables("#ssb_StyleDirectory#"), std::string(SaveSampleBase.StyleDirectory));
+}
+
+// createdirs 0 unpacks every file straight into the target folder.
+TEST_F(ContentPackageTest, DeflateKeepsTheArchivesFoldersUnlessToldNot)
+{
+    const fs::path package = Package("flat.zip", {{"a/one.txt", "1"}, {"b/c/two.txt", "2"}});
+    for (const std::string createdirs : {"1", "0"}) {
+        const std::string folder = m_content + "unpacked" + createdirs;
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|1", "|task1|t", "t|task|Deflate",
+                               "|zipfile|" + package.string(), "|target|" + folder, "|createdirs|" + createdirs, ""});
+        EXPECT_TRUE(parser.Parse()) << createdirs;
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), folder).string());
+        EXPECT_EQ(files, (createdirs == "1" ? std::set<std::string>{"a/one.txt", "b/c/two.txt"}
+                                            : std::set<std::string>{"one.txt", "two.txt"}));
+    }
+}
+
+namespace {
+
+// Notes at each unpacked entry whether the progress window is on the screen.
+class WatchedTaskUnzip : public CTaskIniInfoZip {
+public:
+    using CTaskIniInfoZip::CTaskIniInfoZip;
+    std::vector<bool> shown;
+
+protected:
+    void OnEntryUnpacked(const std::string& name, bool error) override
+    {
+        CTaskIniInfoZip::OnEntryUnpacked(name, error);
+        const HWND progress = FindWindow(nullptr, "I file verranno aperti...");
+        shown.push_back(progress && IsWindowVisible(progress));
+    }
+};
+
+} // namespace
+
+TEST_F(ContentPackageTest, UnpackingShowsItsProgressWhenAskedAndClosesIt)
+{
+    const fs::path package = Package("two.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
+    for (const bool showProgress : {true, false}) {
+        {
+            WatchedTaskUnzip unzip(showProgress);
+            ASSERT_TRUE(unzip.LoadUnzipDll());
+            EXPECT_EQ(unzip.Unzip(package.c_str(), (m_content + "progress").c_str()), 1);
+            EXPECT_EQ(unzip.shown, std::vector<bool>(2, showProgress));
+            EXPECT_FALSE(unzip.ErrorReported());
+            unzip.UnloadUnzipDll();
+        }
+        EXPECT_EQ(FindWindow(nullptr, "I file verranno aperti..."), nullptr);
+    }
 }
