@@ -691,8 +691,9 @@ bool CTaskIniParser::Task_AskUser(const std::string& section)
     const std::string ok = GetExpandedValue(section, "name_ok", ""),
                       cancel = GetExpandedValue(section, "name_cancel", "");
     if (!question.empty() && !ok.empty() && !cancel.empty()) {
-        if (ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) ==
-            0)
+        // Buttons count from 1.
+        if ((ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) &
+             7) == 1)
             answer = "ok";
     } else if (!question.empty() && !cancel.empty()) {
         ShowReqDialogSimple(0x200, question.c_str(), cancel.c_str(), nullptr, nullptr, nullptr, 0, nullptr);

@@ -3,6 +3,7 @@
 // configparser), and packages made with Python's zipfile, benign and
 // hostile, installed into the program's content folder.
 #include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
@@ -467,4 +468,66 @@ TEST_F(ContentPackageTest, UnpackingShowsItsProgressWhenAskedAndClosesIt)
         }
         EXPECT_EQ(FindWindow(nullptr, "I file verranno aperti..."), nullptr);
     }
+}
+
+// The question's first button answers ok and jumps to action_ok, the second
+// cancel; a question with only a cancel button always answers cancel.
+TEST_F(ContentPackageTest, AskUserJumpsToTheTaskOfTheButtonPressed)
+{
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    struct Case {
+        bool twoButtons;
+        int press;
+        const char* answer;
+    };
+    for (const Case c : {Case{true, 1, "ok"}, Case{true, 2, "cancel"}, Case{false, 1, "cancel"}}) {
+        script.seen.clear();
+        script.Queue({tev::test::Press(c.press)});
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|4", "|task1|ask", "|task2|cancelled", "|task3|end",
+                               "|task4|okay", "ask|task|AskUser", "|question|Installare gli stili?",
+                               c.twoButtons ? "|name_ok|Installa" : "|unused|", "|name_cancel|Annulla",
+                               "|action_ok|okay", "|action_cancel|cancelled", "cancelled|task|Define", "|name|answer",
+                               "|value|cancel", "okay|task|Define", "|name|answer", "|value|ok", ""});
+        EXPECT_TRUE(parser.Parse());
+        EXPECT_EQ(parser.ExpandVariables("#answer#"), c.answer) << c.twoButtons << c.press;
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].message, "Installare gli stili?");
+        EXPECT_EQ(script.seen[0].captions[0], c.twoButtons ? "Installa" : "Annulla");
+        EXPECT_EQ(script.seen[0].captions[1], c.twoButtons ? "Annulla" : "");
+    }
+    SetRequesterAnswers(before);
+}
+
+// Styles a package unpacks into the program's folders go to the user's
+// style and image-effects folders instead.
+TEST_F(ContentPackageTest, DeflateMovesStylesIntoTheUsersFolders)
+{
+    SaveSampleBaseInfo& settings = SaveSampleBase;
+    const std::string keptStyles = settings.StyleDirectory, keptEffects = settings.IFXDirectory;
+    const std::string styles = Root("user/styles/"), effects = Root("user/effects/");
+    std::strcpy(settings.StyleDirectory, styles.c_str());
+    std::strcpy(settings.IFXDirectory, effects.c_str());
+    const fs::path package = Package("styles.zip", {{"Styles/pop.sty", "pop"}, {"other.txt", "o"}});
+    struct Case {
+        const char* target;
+        const char* source;
+        fs::path expected;
+    };
+    for (const Case& c : {Case{"#installdir#", "Styles/*", fs::path(effects) / "Styles/pop.sty"},
+                          Case{"#installdir#\\Styles\\Pop", "*.*", fs::path(styles) / "Pop/Styles/pop.sty"},
+                          Case{"#installdir#", "*.*", fs::path(m_content) / "Styles/pop.sty"}}) {
+        fs::remove_all(Root("user"));
+        fs::create_directories(styles);
+        fs::create_directories(effects);
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|1", "|task1|t", "t|task|Deflate",
+                               "|zipfile|" + package.string(), std::string("|target|") + c.target,
+                               std::string("|source|") + c.source, ""});
+        EXPECT_TRUE(parser.Parse()) << c.target << " " << c.source;
+        EXPECT_EQ(ReadFileText(c.expected), "pop") << c.target << " " << c.source;
+    }
+    std::strcpy(settings.StyleDirectory, keptStyles.c_str());
+    std::strcpy(settings.IFXDirectory, keptEffects.c_str());
 }
