@@ -9,6 +9,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/ProgramVersion.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "listeners/ViewServices.h"
 #include "online/ContentPackages.h"
 #include "online/TaskIniParser.h"
 #include "platform/registry/Registry.h"
@@ -530,4 +531,58 @@ TEST_F(ContentPackageTest, DeflateMovesStylesIntoTheUsersFolders)
     }
     std::strcpy(settings.StyleDirectory, keptStyles.c_str());
     std::strcpy(settings.IFXDirectory, keptEffects.c_str());
+}
+
+namespace {
+
+// A main window that notes the commands it is sent.
+class CommandNotingWindow : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// Only the catalogue's commands reach the main window; a project a script
+// opens is the one its last numbered move made.
+TEST_F(ContentPackageTest, CommandsAndProjectsAScriptMayOpen)
+{
+    CWinApp app("tev4");
+    CommandNotingWindow main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    static std::vector<std::string> opened;
+    opened.clear();
+    GetViewServices().OpenProjectInteractive = [](const char* path) -> ProjektInfo* {
+        opened.push_back(path);
+        static ProjektInfo project{};
+        return &project;
+    };
+    const std::string folder = m_content + "Gita";
+    fs::create_directories(folder);
+    fs::create_directories(Root("incoming/Gita"));
+    WriteFileText(Root("incoming/Gita/gita.dvp"), "p");
+    CTaskIniParser parser;
+    std::vector<std::string> roots = DefaultContentRoots();
+    roots.push_back(Root("incoming"));
+    parser.SetAllowedRoots(roots);
+    parser.LoadFromString({"start|count|1", "|item1|p", "p|count|6", "|task1|a", "|task2|b", "|task3|c", "|task4|d",
+                           "|task5|e", "|task6|f", "a|task|Cmdid", "|cmdid|34408", "b|task|Cmdid", "|cmdid|57665",
+                           "c|task|Fileop", "|op|move", "|override|2", "|file|" + Root("incoming/Gita"),
+                           "|targetfile|" + folder, "d|task|OpenProject", "|file|" + folder + "\\gita.dvp",
+                           "e|task|OpenProject", "|file|" + Root("elsewhere.dvp"), "f|task|Cmdid", "|cmdid|0", ""});
+    EXPECT_FALSE(parser.Parse()); // the refused command, the refused project and command 0
+    EXPECT_EQ(main.commands, std::vector<WPARAM>{34408});
+    EXPECT_EQ(parser.LastMoveTarget(), folder + "001");
+    EXPECT_EQ(opened, std::vector<std::string>{folder + "001/gita.dvp"});
+    EXPECT_TRUE(parser.ProjectOpened());
+    GetViewServices().OpenProjectInteractive = nullptr;
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
