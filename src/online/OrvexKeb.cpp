@@ -10,6 +10,7 @@
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
 #include "online/UploadExport.h"
+#include "online/UploadPictures.h"
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/FileTypes.h"
@@ -486,18 +487,45 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
 
 HRESULT COrvexKeb::ItemFileInfo(const _TExtPicInfo& item, KebItemFile* file, bool read) const
 {
+    if (item.kind == KEB_KIND_PICTURE && !PictureFileSize(item.file, &file->result.width, &file->result.height))
+        return E_FAIL;
     std::snprintf(file->path, sizeof file->path, "%s", item.file.c_str());
     if (read && !ReadKebFileToMemory(item.file, &file->result))
         return E_FAIL;
     return S_OK;
 }
 
-HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequest*, KebItemData* result)
+namespace {
+
+// Whether a picture must be converted for the request rather than go as its
+// file: a size class, a quality below 100 or the arrangement's rendering,
+// unless the request only names JPEG files of class 3.
+bool PictureNeedsConversion(const KebExportRequest& request, bool render, const std::string& file)
+{
+    if (request.kind == 0 && !render)
+        return false;
+    return (request.quality <= 99 || render || request.sizeClass >= 1) &&
+           (request.quality >= 1 || render || request.sizeClass != 3 || !HasExtension(file, ".jpg"));
+}
+
+} // namespace
+
+HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequest* request, KebItemData* result)
 {
     const _TExtPicInfo* item = Item(group, index);
     if (!item || !result)
         return E_INVALIDARG;
-    return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
+    const KebExportRequest asked = request ? *request : KebExportRequest{};
+    if (item->kind == KEB_KIND_PICTURE && PictureNeedsConversion(asked, item->render, item->file) &&
+        (asked.kind == 1 || (asked.kind == 0 && item->render)))
+        return RenderPictureForUpload(item->file, asked, result);
+    if (item->kind != KEB_KIND_PICTURE)
+        return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
+    KebItemFile file{};
+    const HRESULT passed = ItemFileInfo(*item, &file, true);
+    if (SUCCEEDED(passed))
+        *result = file.result;
+    return passed;
 }
 
 HRESULT COrvexKeb::FreeData(void* data)

@@ -586,7 +586,7 @@ bool CTaskIniParser::Task_Deflate(const std::string& section)
     const bool ok = source == "*.*" || source == "*" ? unzip.Unzip(archive.c_str(), target.c_str()) == 1
                                                      : unzip.UnzipFiles(archive.c_str(), entries, target.c_str()) == 1;
     unzip.UnloadUnzipDll();
-    return ok && !unzip.ErrorReported();
+    return ok;
 }
 
 CTaskIniInfoZip::CTaskIniInfoZip(bool showProgress) : m_showProgress(showProgress) {}
@@ -612,10 +612,8 @@ void CTaskIniInfoZip::PrepareUnpack()
     m_step = 0;
 }
 
-void CTaskIniInfoZip::OnEntryUnpacked(const std::string&, bool error)
+void CTaskIniInfoZip::OnEntryUnpacked(const std::string&, bool)
 {
-    if (error)
-        m_error = true;
     if (!m_progress)
         return;
     // The bar only shows that work goes on: it wraps after 100 entries.

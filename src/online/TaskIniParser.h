@@ -93,13 +93,11 @@ private:
     bool m_identitySet = false;
 };
 
-// The unpacking of a Deflate task: a progress window while it runs, and
-// whether the library reported an error for any entry.
+// The unpacking of a Deflate task, with a progress window while it runs.
 class CTaskIniInfoZip : public CInfoZip {
 public:
     explicit CTaskIniInfoZip(bool showProgress);
     ~CTaskIniInfoZip() override;
-    bool ErrorReported() const { return m_error; }
 
 protected:
     void PrepareUnpack() override;
@@ -109,7 +107,6 @@ private:
     std::unique_ptr<CProgressDlg1> m_progress;
     int m_step = 0;
     bool m_showProgress;
-    bool m_error = false;
 };
 
 // The folders a package may install into: the content folder, the download

@@ -1140,3 +1140,31 @@ TEST_F(ContentBrowserTest, AScreenRecordingGoesToTheVideoFolderAndItsFilesArrive
     EXPECT_EQ(dialog.produced, 1u);
     EXPECT_EQ(dialog.GetLastDownloadFolder(), (videos / "").string());
 }
+
+// The context menu offers saving the text only over a selected text and
+// saving the picture only over a picture.
+TEST(ContentContextMenuTest, TheMenuOffersWhatThePlaceHolds)
+{
+    CPageDocument* page = CPageDocument::Parse("<html><body><p>Ciao mondo</p><img src='/a.png'></body></html>",
+                                               "http://127.0.0.1:9/page.html");
+    const std::vector<CPageDocument::Item>& items = page->Items();
+    const auto pictureAt = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.picture >= 0; });
+    ASSERT_NE(pictureAt, items.end());
+    auto* word = new CPageElement(page, 0);
+    auto* picture = new CPageElement(page, static_cast<int>(pictureAt - items.begin()));
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    page->Select(0, 1);
+    EXPECT_EQ(GetSelectionTextOfElement(word), "Ciao mondo");
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_TITLE, word), S_OK);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_PICTURE, word), E_FAIL);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_PICTURE, picture), S_OK);
+    EXPECT_EQ(GetImageUrl(picture), "http://127.0.0.1:9/a.png");
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SNAPSHOT, word), S_OK);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_AUDIO_RECORDING + 1, word), E_FAIL);
+    page->ClearSelection();
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_TITLE, word), E_FAIL);
+    EXPECT_EQ(GetSelectionTextOfElement(page), ""); // a page is no element
+    word->Release();
+    picture->Release();
+    page->Release();
+}

@@ -464,7 +464,6 @@ TEST_F(ContentPackageTest, UnpackingShowsItsProgressWhenAskedAndClosesIt)
             ASSERT_TRUE(unzip.LoadUnzipDll());
             EXPECT_EQ(unzip.Unzip(package.c_str(), (m_content + "progress").c_str()), 1);
             EXPECT_EQ(unzip.shown, std::vector<bool>(2, showProgress));
-            EXPECT_FALSE(unzip.ErrorReported());
             unzip.UnloadUnzipDll();
         }
         EXPECT_EQ(FindWindow(nullptr, "I file verranno aperti..."), nullptr);

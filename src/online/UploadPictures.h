@@ -1,0 +1,32 @@
+// Pictures in the form the online album asks for: scaled into the size the
+// request allows and re-encoded as JPEG within its byte budget, or handed
+// over as they are when they already fit.
+#pragma once
+
+#include "explorer/album/KebInterfaces.h"
+#include "platform/gdi/GdiTypes.h"
+
+#include <string>
+
+// What becomes of a picture of width x height for a request: the size and
+// quality it is encoded at, or that the file goes as it is.
+struct UploadPicturePlan {
+    int width = 0, height = 0;
+    int quality = 85;
+    bool asIs = false;
+};
+UploadPicturePlan PlanUploadPicture(int width, int height, const zqkeb::KebExportRequest& request, bool jpegFile);
+
+// The size of the picture a file holds; false when it holds none.
+bool PictureFileSize(const std::string& file, int32_t* width, int32_t* height);
+
+// A 24-bit picture as JPEG data in one malloc block, at quality; with a
+// byte limit (0: none) missed, at the quality a binary search finds (the
+// last one tried when none meets it).
+HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data,
+                uint32_t* size);
+
+// The picture file for the request: its bytes when it fits as it is, else
+// scaled and encoded; the result holds the size it has.
+HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRequest& request,
+                               zqkeb::KebItemData* result);
