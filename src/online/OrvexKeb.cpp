@@ -519,6 +519,8 @@ HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequ
     if (item->kind == KEB_KIND_PICTURE && PictureNeedsConversion(asked, item->render, item->file) &&
         (asked.kind == 1 || (asked.kind == 0 && item->render)))
         return RenderPictureForUpload(item->file, asked, result);
+    if (item->kind != KEB_KIND_PICTURE && IsVideoKind(item->kind, true) && asked.kind == 1)
+        return ThumbnailData(*item, asked, result);
     if (item->kind != KEB_KIND_PICTURE)
         return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
     KebItemFile file{};
@@ -526,6 +528,26 @@ HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequ
     if (SUCCEEDED(passed))
         *result = file.result;
     return passed;
+}
+
+// A still of a video item's movie, in the request's size. A file without a
+// movie gives none (a video file of the service's own format answers 1).
+HRESULT COrvexKeb::ThumbnailData(const _TExtPicInfo& item, const KebExportRequest& request, KebItemData* result) const
+{
+    if (!item.project)
+        return item.kind == KEB_KIND_FLV ? S_FALSE : E_FAIL;
+    PlayListEntry* object = item.object ? item.object : FindFirstPictureObject(item.project);
+    std::string thumbnail;
+    if (!object || !CreateThumbnail(item.project, object, true, &thumbnail, request))
+        return E_FAIL;
+    const bool read = ReadKebFileToMemory(thumbnail, result);
+    std::error_code error;
+    fs::remove(thumbnail, error);
+    if (!read)
+        return E_FAIL;
+    result->width = request.maxWidth;
+    result->height = request.maxHeight;
+    return S_OK;
 }
 
 HRESULT COrvexKeb::FreeData(void* data)

@@ -1,19 +1,31 @@
 #include "online/UploadPictures.h"
 
 #include "import/MemJpeg.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/ObjectNumbers.h"
 #include "online/UploadExport.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/ImageInfo.h"
 #include "pictures/PictureFiles.h"
+#include "pictures/VideoFrameInfo.h"
+#include "shell/CommandStateRules.h"
+#include "shell/WorkFolders.h"
+#include "video/VideoEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
 
 constexpr int kUploadDefaultQuality = 85;
+constexpr double kThumbnailDarkThreshold = 35.0;
+constexpr int64_t kThumbnailSearchMilliseconds = 50000;
+constexpr uint32_t kThumbnailFrameFlags = 0x810;
 
 // One encoding into a block of its own; false when the encoder fails.
 bool EncodeUploadJpeg(MemJpegCodec* codec, const BITMAPINFOHEADER* picture, int quality, void** data,
@@ -163,4 +175,49 @@ HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRe
     result->width = scaled->biWidth;
     result->height = scaled->biHeight;
     return S_OK;
+}
+
+bool CreateThumbnail(ProjektInfo* project, PlayListEntry* object, bool jpeg, std::string* fileName,
+                     const zqkeb::KebExportRequest& request)
+{
+    std::string folder;
+    if (!project || !fileName || FAILED(GetPathSettingStr(7, project, &folder, 0)) || folder.empty() ||
+        !IsVideoModeActive(project))
+        return false;
+    int width = 160, height = 120;
+    if (request.maxWidth > 0 && request.maxHeight > 0)
+        width = request.maxWidth, height = request.maxHeight;
+    const double aspect = GetProjektAspectRatio(project);
+    if (aspect > 0 && std::abs(aspect - static_cast<double>(width) / height) > 1e-6)
+        width = static_cast<int>(std::lround(aspect * height));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string title = std::filesystem::path(project->pi_FileName).stem().string();
+    const std::string path =
+        (std::filesystem::path(folder) / ((title.empty() ? "movie" : title) + (jpeg ? ".jpg" : ".bmp"))).string();
+    const int64_t rate = std::max<int64_t>(project->pi_Periods, 1);
+    const int64_t start = object ? GetObjectStartPos(object) : project->RangeInfo.ri_Left;
+    const int64_t end = GetProjektEnd(project, false);
+    VideoFrameInfo format;
+    format.Set(MEDIASUBTYPE_RGB24, SIZE{width, height}, aspect, 0);
+    bool written = false;
+    for (int64_t position = start; !written; position += rate) {
+        if (IZQVideoFrame* frame = GetArrangementVideoFrame(project, static_cast<int32_t>(position), &format,
+                                                            kThumbnailFrameFlags, nullptr)) {
+            const BITMAPINFOHEADER* header = frame->GetFormat();
+            const BYTE* bits = frame->GetBits();
+            const bool found = header && bits && !IsUniformDarkFrame(header, bits, kThumbnailDarkThreshold);
+            if (found)
+                written = jpeg ? SaveDibAsJpeg(path, header, bits, -1) : SaveDibAsBmp(path, header, bits);
+            frame->Release();
+            if (found)
+                break;
+        }
+        const int64_t next = position + rate;
+        if (next >= end || (next - start) * 1000 / rate >= kThumbnailSearchMilliseconds)
+            break;
+    }
+    if (written)
+        *fileName = path;
+    return written;
 }

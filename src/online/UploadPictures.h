@@ -4,6 +4,7 @@
 #pragma once
 
 #include "explorer/album/KebInterfaces.h"
+#include "model/records/ModelRecords.h"
 #include "platform/gdi/GdiTypes.h"
 
 #include <string>
@@ -30,3 +31,11 @@ HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int 
 // scaled and encoded; the result holds the size it has.
 HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRequest& request,
                                zqkeb::KebItemData* result);
+
+// A still of the movie for a video item: the first frame from the object's
+// start (or the play cursor) on that is not dark all over, tried second by
+// second for at most 50 seconds, in the request's size (160 x 120 without
+// one) at the movie's aspect ratio, saved into the project's export folder
+// as JPEG or BMP; false when none was written.
+bool CreateThumbnail(ProjektInfo* project, PlayListEntry* object, bool jpeg, std::string* fileName,
+                     const zqkeb::KebExportRequest& request);
