@@ -579,8 +579,9 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
     return E_NOTIMPL;
 }
 
-// Files of the kinds the service takes go as they are; a movie project is
-// exported into the project's export folder in the requested form.
+// Files of the kinds the service takes go as they are, pictures in the size
+// it asks for; a movie project is exported into the project's export folder
+// in the requested form.
 HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequest* request, const char* targetName,
                                const char* secondText, KebItemFile* file)
 {
@@ -589,6 +590,10 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         return E_INVALIDARG;
     std::error_code error;
     const bool project = item->kind == KEB_KIND_PROJECT_VIDEO || item->kind == KEB_KIND_PROJECT_AUDIO;
+    // A picture asked for as a picture, or for the arrangement's rendering,
+    // is converted; any other file of the asked kind goes as it is.
+    if (item->kind == KEB_KIND_PICTURE && (request->kind == 1 || (request->kind == 0 && item->render)))
+        return GetItemData(group, index, request, &file->result);
     if (!project && (request->kind == 0 || request->kind == item->kind) && fs::is_regular_file(item->file, error))
         return ItemFileInfo(*item, file, false);
     if (!project || !item->project || !targetName || !*targetName || !secondText || !*secondText)

@@ -635,6 +635,9 @@ TEST(UploadPictureTest, TheRequestDecidesTheSizeAndWhetherThePictureGoesAsItIs)
         {"a request maximum caps the class", 4000, 3000, capped, true, {400, 300, 85, false}},
         {"a minimum above the maximum takes the mean", 1000, 500, between, true, {1400, 700, 85, false}},
         {"widths go to a multiple of 4", 1001, 1000, PictureRequest(1), true, {120, 120, 85, false}},
+        {"class 1 caps the height too", 3000, 4000, PictureRequest(1), true, {92, 120, 85, false}},
+        {"class 2 caps the height too", 3000, 4000, PictureRequest(2), true, {452, 600, 85, false}},
+        {"no class and no maximum keep the size", 640, 480, PictureRequest(0), false, {640, 480, 85, false}},
     };
     for (const Case& c : cases) {
         const UploadPicturePlan plan = PlanUploadPicture(c.width, c.height, c.request, c.jpeg);
@@ -692,6 +695,7 @@ TEST(UploadPictureTest, FitJpegKeepsToTheByteLimitsItCan)
     ASSERT_GT(at0, 1000u);
     EXPECT_TRUE(encoded(85, 0, 1000) == encoded(0, 0, 0));
     EXPECT_TRUE(encoded(85, static_cast<int>(at99) * 10, 0) == encoded(99, 0, 0));
+    EXPECT_TRUE(encoded(85, int(at85), int(at85)) == encoded(85, 0, 0)) << "a size on both limits meets them";
     const int middle = static_cast<int>((at0 + at85) / 2);
     const size_t fitted = encoded(85, middle - 2000, middle + 2000).size();
     EXPECT_GE(fitted, size_t(middle - 2000));
@@ -724,6 +728,16 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     zqkeb::KebItemFile file{};
     ASSERT_EQ(bridge.GetItemFile(0, 0, &asIs, "photo", "photo", &file), S_OK);
     EXPECT_STREQ(file.path, photo.c_str());
+    EXPECT_EQ(file.result.data, nullptr);
     EXPECT_EQ(std::make_pair(file.result.width, file.result.height), std::make_pair(800, 600));
+    // The component's upload asks for a file in the standard size.
+    zqkeb::KebExportRequest standard = PictureRequest(2, 85);
+    standard.maxWidth = 400;
+    standard.maxHeight = 300;
+    zqkeb::KebItemFile converted{};
+    ASSERT_EQ(bridge.GetItemFile(0, 0, &standard, "photo", "photo", &converted), S_OK);
+    ASSERT_NE(converted.result.data, nullptr);
+    EXPECT_EQ(PictureSeenByPil(dir, converted.result), "JPEG 400 300");
+    bridge.FreeData(converted.result.data);
     DestroyImportController();
 }
