@@ -518,7 +518,7 @@ HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequ
     const KebExportRequest asked = request ? *request : KebExportRequest{};
     if (item->kind == KEB_KIND_PICTURE && PictureNeedsConversion(asked, item->render, item->file) &&
         (asked.kind == 1 || (asked.kind == 0 && item->render)))
-        return RenderPictureForUpload(item->file, asked, result);
+        return RenderPictureForUpload(item->file, item->render, asked, result);
     if (item->kind != KEB_KIND_PICTURE && IsVideoKind(item->kind, true) && asked.kind == 1)
         return ThumbnailData(*item, asked, result);
     if (item->kind != KEB_KIND_PICTURE)

@@ -144,7 +144,7 @@ HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int 
     return S_OK;
 }
 
-HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRequest& request,
+HRESULT RenderPictureForUpload(const std::string& file, bool render, const zqkeb::KebExportRequest& request,
                                zqkeb::KebItemData* result)
 {
     if (!result || (request.kind != 0 && request.kind != 1))
@@ -154,7 +154,7 @@ HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRe
     if (width <= 0 || height <= 0)
         return E_FAIL;
     const UploadPicturePlan plan = PlanUploadPicture(width, height, request, IsJpegPictureFile(file));
-    if (plan.asIs) {
+    if (plan.asIs && !render) {
         if (!ReadKebFileToMemory(file, result))
             return E_FAIL;
         result->width = width;

@@ -27,9 +27,10 @@ bool PictureFileSize(const std::string& file, int32_t* width, int32_t* height);
 HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data,
                 uint32_t* size);
 
-// The picture file for the request: its bytes when it fits as it is, else
-// scaled and encoded; the result holds the size it has.
-HRESULT RenderPictureForUpload(const std::string& file, const zqkeb::KebExportRequest& request,
+// The picture file for the request: its bytes when it fits as it is (never
+// for a picture the arrangement renders), else scaled and encoded; the
+// result holds the size it has.
+HRESULT RenderPictureForUpload(const std::string& file, bool render, const zqkeb::KebExportRequest& request,
                                zqkeb::KebItemData* result);
 
 // A still of the movie for a video item: the first frame from the object's

@@ -654,24 +654,24 @@ TEST(UploadPictureTest, PicturesReachTheAlbumScaledOrByteForByte)
     const std::string large = NoisyPicture(dir, "large.jpg", 1600, 1200);
     const std::string fits = NoisyPicture(dir, "fits.jpg", 640, 480);
     zqkeb::KebItemData data{};
-    ASSERT_EQ(RenderPictureForUpload(large, PictureRequest(1), &data), S_OK);
+    ASSERT_EQ(RenderPictureForUpload(large, false, PictureRequest(1), &data), S_OK);
     EXPECT_EQ(PictureSeenByPil(dir, data), "JPEG 120 90");
     EXPECT_EQ(std::make_pair(data.width, data.height), std::make_pair(120, 90));
     std::free(data.data);
 
-    ASSERT_EQ(RenderPictureForUpload(fits, PictureRequest(2), &data), S_OK);
+    ASSERT_EQ(RenderPictureForUpload(fits, false, PictureRequest(2), &data), S_OK);
     EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(fits));
     std::free(data.data);
-    ASSERT_EQ(RenderPictureForUpload(fits, PictureRequest(2, 90), &data), S_OK);
+    ASSERT_EQ(RenderPictureForUpload(fits, false, PictureRequest(2, 90), &data), S_OK);
     EXPECT_NE(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(fits));
     EXPECT_EQ(PictureSeenByPil(dir, data), "JPEG 640 480");
     std::free(data.data);
 
     WriteFileText(dir / "broken.jpg", "not a picture");
-    EXPECT_EQ(RenderPictureForUpload(dir / "broken.jpg", PictureRequest(1), &data), E_FAIL);
+    EXPECT_EQ(RenderPictureForUpload(dir / "broken.jpg", false, PictureRequest(1), &data), E_FAIL);
     zqkeb::KebExportRequest sound = PictureRequest(1);
     sound.kind = 2;
-    EXPECT_EQ(RenderPictureForUpload(large, sound, &data), E_INVALIDARG);
+    EXPECT_EQ(RenderPictureForUpload(large, false, sound, &data), E_INVALIDARG);
 }
 
 // The byte budget: met by a search over the quality, or the extreme quality
@@ -739,5 +739,16 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     ASSERT_NE(converted.result.data, nullptr);
     EXPECT_EQ(PictureSeenByPil(dir, converted.result), "JPEG 400 300");
     bridge.FreeData(converted.result.data);
+    // A picture the arrangement renders is converted even without a request.
+    COrvexKeb::_TExtPicInfo rendered;
+    rendered.sourceName = photo;
+    rendered.render = true;
+    bridge.AddItem(rendered, true, 0, 0);
+    zqkeb::KebItemFile again{};
+    ASSERT_EQ(bridge.GetItemFile(0, 1, &asIs, "photo", "photo", &again), S_OK);
+    ASSERT_NE(again.result.data, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(again.result.data), again.result.bytes), ReadFileText(photo));
+    EXPECT_EQ(PictureSeenByPil(dir, again.result), "JPEG 800 600");
+    bridge.FreeData(again.result.data);
     DestroyImportController();
 }
