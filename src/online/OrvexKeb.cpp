@@ -516,8 +516,8 @@ HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequ
     if (!item || !result)
         return E_INVALIDARG;
     const KebExportRequest asked = request ? *request : KebExportRequest{};
-    if (item->kind == KEB_KIND_PICTURE && PictureNeedsConversion(asked, item->render, item->file) &&
-        (asked.kind == 1 || (asked.kind == 0 && item->render)))
+    if (item->kind == KEB_KIND_PICTURE && (asked.kind == 0 || asked.kind == 1) &&
+        PictureNeedsConversion(asked, item->render, item->file))
         return RenderPictureForUpload(item->file, item->render, asked, result);
     if (item->kind != KEB_KIND_PICTURE && IsVideoKind(item->kind, true) && asked.kind == 1)
         return ThumbnailData(*item, asked, result);

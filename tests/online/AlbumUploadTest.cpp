@@ -523,6 +523,11 @@ TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
     // A folder of that name opens but cannot be read.
     fs::create_directory(clip);
     EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+    // A thumbnail needs the movie the video belongs to.
+    request.kind = zqkeb::KEB_KIND_PICTURE;
+    fs::remove(clip);
+    WriteFileText(clip, "wmv bytes");
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
 }
 
 TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
