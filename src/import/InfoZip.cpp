@@ -322,30 +322,37 @@ int CInfoZip::Extract(const char* archive, const std::unordered_set<std::string>
                     static_cast<unsigned long long>(claimed));
         return 0;
     }
+    PrepareUnpack();
     const std::filesystem::path base(folder);
     struct Written {
         std::filesystem::path part, target;
         std::string name;
     };
     std::vector<Written> written;
-    const auto fail = [&] {
+    const auto fail = [&](const std::string& name) {
+        OnEntryUnpacked(name, true);
         for (const Written& w : written)
             std::filesystem::remove(w.part, ec);
         return 0;
     };
     for (const auto& [i, size] : chosen) {
         const std::string name = zip_get_name(z.get(), i, 0);
-        const std::filesystem::path target = base / name;
-        if (name.back() == '/') {
+        const bool isFolder = name.back() == '/';
+        if (isFolder && !m_useFolderNames)
+            continue;
+        const std::filesystem::path target =
+            base / (m_useFolderNames ? std::filesystem::path(name) : std::filesystem::path(name).filename());
+        if (isFolder) {
             std::filesystem::create_directories(target, ec);
             continue;
         }
         std::filesystem::create_directories(target.parent_path(), ec);
         zip_file_t* file = zip_fopen_index(z.get(), i, 0);
         if (!file)
-            return fail();
+            return fail(name);
+        // Numbered, so that entries with one target do not share a part.
         std::filesystem::path part = target;
-        part += ".unpacking";
+        part += "." + std::to_string(written.size()) + ".unpacking";
         written.push_back({part, target, name});
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         char buffer[65536];
@@ -358,13 +365,14 @@ int CInfoZip::Extract(const char* archive, const std::unordered_set<std::string>
         zip_fclose(file);
         out.close();
         if (n < 0 || !out || total != size)
-            return fail();
+            return fail(name);
     }
     for (const Written& w : written) {
         std::filesystem::rename(w.part, w.target, ec);
         if (ec)
-            return fail();
+            return fail(w.name);
         m_reported.push_back(w.name);
+        OnEntryUnpacked(w.name, false);
     }
     return 1;
 }

@@ -49,6 +49,15 @@ public:
     // The names reported while packing or unpacking; null beyond the list.
     const char* GetReportedFile(int index) const;
     int LastError() const { return m_lastError; }
+    // Without folder names every file lands directly in the target folder
+    // (of two with one name, the later one stays).
+    void SetUseFolderNames(bool use) { m_useFolderNames = use; }
+
+protected:
+    // Called before an unpack starts, and after each entry it writes (with
+    // error when the entry failed and the unpack stops).
+    virtual void PrepareUnpack() {}
+    virtual void OnEntryUnpacked(const std::string& /*name*/, bool /*error*/) {}
 
 private:
     // (file, entry name) pairs into a new archive; nothing is left on failure.
@@ -59,6 +68,7 @@ private:
     int m_lastError = 0;
     bool m_zipLoaded = false, m_unzipLoaded = false;
     bool m_zipCounted = false, m_unzipCounted = false;
+    bool m_useFolderNames = true;
     std::vector<std::string> m_reported;
 };
 

@@ -17,6 +17,7 @@
 #include "import/InfoZip.h"
 #include "model/Queries.h"
 #include "online/ContentPackages.h"
+#include "online/HtmlParser.h"
 #include "online/OnlineHelpers.h"
 #include "online/PageDocument.h"
 #include "platform/mmio/Mmio.h"
@@ -286,10 +287,7 @@ void CZqBrinlo::DropStream()
 
 HRESULT CZqBrinlo::SaveSelectedPicture(IUnknown* element)
 {
-    auto* picture = QueryDownload<CPageElement>(element, IID_IPageElement);
-    const std::string url = picture ? picture->PictureAddress() : std::string();
-    if (picture)
-        picture->Release();
+    const std::string url = GetImageUrl(element);
     if (url.empty())
         return E_FAIL;
     auto* download = QueryDownload<IZqKEBFileDownload>(m_embedded, IID_IZqKEBFileDownload);
@@ -405,10 +403,7 @@ HRESULT CZqBrinlo::OnContextCommand(int32_t command, IUnknown* element)
         return E_INVALIDARG;
     switch (command) {
     case ID_BRINLO_SAVE_TITLE: {
-        auto* place = QueryDownload<CPageElement>(element, IID_IPageElement);
-        const std::string text = place ? place->Document()->SelectionText() : std::string();
-        if (place)
-            place->Release();
+        const std::string text = GetSelectionTextOfElement(element);
         if (!text.empty())
             SaveText(text);
         return S_OK;
@@ -425,16 +420,12 @@ HRESULT CZqBrinlo::QueryContextCommand(int32_t command, IUnknown* element)
 {
     if (command == 0 || !element)
         return E_INVALIDARG;
-    auto* place = QueryDownload<CPageElement>(element, IID_IPageElement);
-    HRESULT result = E_FAIL;
     if (command == ID_BRINLO_SAVE_TITLE)
-        result = place && !place->Document()->SelectionText().empty() ? S_OK : E_FAIL;
-    else if (command == ID_BRINLO_SAVE_PICTURE)
-        result = place && !place->PictureAddress().empty() ? S_OK : E_FAIL;
-    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) &&
-             command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
-        result = S_OK;
-    if (place)
-        place->Release();
-    return result;
+        return GetSelectionTextOfElement(element).empty() ? E_FAIL : S_OK;
+    if (command == ID_BRINLO_SAVE_PICTURE)
+        return GetImageUrl(element).empty() ? E_FAIL : S_OK;
+    return command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) &&
+                   command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING)
+               ? S_OK
+               : E_FAIL;
 }

@@ -134,6 +134,36 @@ bool CZqHtmlParser::SaveDesktopSnapshot(const std::string& path)
     return saved;
 }
 
+namespace {
+
+// The element's page place, referenced, or null.
+CPageElement* PageElementOf(IUnknown* element)
+{
+    void* place = nullptr;
+    return element && SUCCEEDED(element->QueryInterface(IID_IPageElement, &place)) ? static_cast<CPageElement*>(place)
+                                                                                   : nullptr;
+}
+
+} // namespace
+
+std::string GetSelectionTextOfElement(IUnknown* element)
+{
+    CPageElement* place = PageElementOf(element);
+    const std::string text = place ? place->Document()->SelectionText() : std::string();
+    if (place)
+        place->Release();
+    return text;
+}
+
+std::string GetImageUrl(IUnknown* element)
+{
+    CPageElement* place = PageElementOf(element);
+    const std::string address = place ? place->PictureAddress() : std::string();
+    if (place)
+        place->Release();
+    return address;
+}
+
 bool GetDocument(zqkeb::IWebBrowser2* browser, IUnknown** document)
 {
     return browser && document && SUCCEEDED(browser->get_Document(document)) && *document;
@@ -154,18 +184,19 @@ bool FocusDocument(zqkeb::IWebBrowser2* browser)
     return GetFocus() == window;
 }
 
-namespace {
-
-bool ZoomRange(zqkeb::IWebBrowser2* browser, bool text, int* maximum, int* minimum)
+bool GetZoomRange(zqkeb::IWebBrowser2* browser, bool textZoom, int* maximum, int* minimum)
 {
     int32_t range = 0;
-    if (FAILED(browser->ExecWB(text ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE, nullptr,
-                               &range)))
+    if (!browser || !maximum || !minimum ||
+        FAILED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE,
+                               nullptr, &range)))
         return false;
     *minimum = LOWORD(range);
     *maximum = HIWORD(range);
     return true;
 }
+
+namespace {
 
 bool ZoomValue(zqkeb::IWebBrowser2* browser, bool text, int* value)
 {
@@ -193,7 +224,7 @@ bool SetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int value)
 bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom)
 {
     int maximum = 0, minimum = 0, current = 0;
-    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
+    if (!browser || !GetZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
         return false;
     return SetZoom(browser, textZoom, current < maximum ? current + 1 : maximum);
 }
@@ -201,7 +232,7 @@ bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom)
 bool ZoomOut(zqkeb::IWebBrowser2* browser, bool textZoom)
 {
     int maximum = 0, minimum = 0, current = 0;
-    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
+    if (!browser || !GetZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
         return false;
     return SetZoom(browser, textZoom, minimum < current ? current - 1 : minimum);
 }

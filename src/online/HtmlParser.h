@@ -32,6 +32,11 @@ private:
     CPageDocument* m_document = nullptr;
 };
 
+// The selected text of the page an element (of a context menu) belongs to,
+// and the address of a picture element; empty for anything else.
+std::string GetSelectionTextOfElement(IUnknown* element);
+std::string GetImageUrl(IUnknown* element);
+
 // The browser's page document (one reference), or false.
 bool GetDocument(zqkeb::IWebBrowser2* browser, IUnknown** document);
 bool IsBrowserBusy(zqkeb::IWebBrowser2* browser);
@@ -39,6 +44,7 @@ bool FocusDocument(zqkeb::IWebBrowser2* browser);
 // The page zoom, or the text zoom with textZoom: its value, set to one,
 // and one step in or out within the browser's range (at an end the end is
 // set again).
+bool GetZoomRange(zqkeb::IWebBrowser2* browser, bool textZoom, int* maximum, int* minimum);
 bool GetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int* value);
 bool SetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int value);
 bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom);

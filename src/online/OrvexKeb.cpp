@@ -10,6 +10,7 @@
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
 #include "online/UploadExport.h"
+#include "online/UploadPictures.h"
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/FileTypes.h"
@@ -486,18 +487,67 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
 
 HRESULT COrvexKeb::ItemFileInfo(const _TExtPicInfo& item, KebItemFile* file, bool read) const
 {
+    if (item.kind == KEB_KIND_PICTURE && !PictureFileSize(item.file, &file->result.width, &file->result.height))
+        return E_FAIL;
     std::snprintf(file->path, sizeof file->path, "%s", item.file.c_str());
     if (read && !ReadKebFileToMemory(item.file, &file->result))
         return E_FAIL;
     return S_OK;
 }
 
-HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequest*, KebItemData* result)
+namespace {
+
+// Whether a picture must be converted for the request rather than go as its
+// file: a size class, a quality below 100 or the arrangement's rendering,
+// unless the request only names JPEG files of class 3.
+bool PictureNeedsConversion(const KebExportRequest& request, bool render, const std::string& file)
+{
+    if (request.kind == 0 && !render)
+        return false;
+    return (request.quality <= 99 || render || request.sizeClass >= 1) &&
+           (request.quality >= 1 || render || request.sizeClass != 3 || !HasExtension(file, ".jpg"));
+}
+
+} // namespace
+
+HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequest* request, KebItemData* result)
 {
     const _TExtPicInfo* item = Item(group, index);
     if (!item || !result)
         return E_INVALIDARG;
-    return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
+    const KebExportRequest asked = request ? *request : KebExportRequest{};
+    if (item->kind == KEB_KIND_PICTURE && (asked.kind == 0 || asked.kind == 1) &&
+        PictureNeedsConversion(asked, item->render, item->file))
+        return RenderPictureForUpload(item->file, item->render, asked, result);
+    if (item->kind != KEB_KIND_PICTURE && IsVideoKind(item->kind, true) && asked.kind == 1)
+        return ThumbnailData(*item, asked, result);
+    if (item->kind != KEB_KIND_PICTURE)
+        return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
+    KebItemFile file{};
+    const HRESULT passed = ItemFileInfo(*item, &file, true);
+    if (SUCCEEDED(passed))
+        *result = file.result;
+    return passed;
+}
+
+// A still of a video item's movie, in the request's size. A file without a
+// movie gives none (a video file of the service's own format answers 1).
+HRESULT COrvexKeb::ThumbnailData(const _TExtPicInfo& item, const KebExportRequest& request, KebItemData* result) const
+{
+    if (!item.project)
+        return item.kind == KEB_KIND_FLV ? S_FALSE : E_FAIL;
+    PlayListEntry* object = item.object ? item.object : FindFirstPictureObject(item.project);
+    std::string thumbnail;
+    if (!object || !CreateThumbnail(item.project, object, true, &thumbnail, request))
+        return E_FAIL;
+    const bool read = ReadKebFileToMemory(thumbnail, result);
+    std::error_code error;
+    fs::remove(thumbnail, error);
+    if (!read)
+        return E_FAIL;
+    result->width = request.maxWidth;
+    result->height = request.maxHeight;
+    return S_OK;
 }
 
 HRESULT COrvexKeb::FreeData(void* data)
@@ -529,8 +579,9 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
     return E_NOTIMPL;
 }
 
-// Files of the kinds the service takes go as they are; a movie project is
-// exported into the project's export folder in the requested form.
+// Files of the kinds the service takes go as they are, pictures in the size
+// it asks for; a movie project is exported into the project's export folder
+// in the requested form.
 HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequest* request, const char* targetName,
                                const char* secondText, KebItemFile* file)
 {
@@ -539,6 +590,10 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         return E_INVALIDARG;
     std::error_code error;
     const bool project = item->kind == KEB_KIND_PROJECT_VIDEO || item->kind == KEB_KIND_PROJECT_AUDIO;
+    // A picture asked for as a picture, or for the arrangement's rendering,
+    // is converted; any other file of the asked kind goes as it is.
+    if (item->kind == KEB_KIND_PICTURE && (request->kind == 1 || (request->kind == 0 && item->render)))
+        return GetItemData(group, index, request, &file->result);
     if (!project && (request->kind == 0 || request->kind == item->kind) && fs::is_regular_file(item->file, error))
         return ItemFileInfo(*item, file, false);
     if (!project || !item->project || !targetName || !*targetName || !secondText || !*secondText)

@@ -141,6 +141,8 @@ private:
     void Load();
     static void DownloadDone(const char* writtenFile, void* context);
     HRESULT ItemFileInfo(const _TExtPicInfo& item, keb::KebItemFile* file, bool read) const;
+    HRESULT ThumbnailData(const _TExtPicInfo& item, const keb::KebExportRequest& request,
+                          keb::KebItemData* result) const;
 
     std::string m_errorText;
     int32_t m_mode;

@@ -8,12 +8,14 @@
 #include "editing/ExplorerFiles.h"
 #include "import/InfoZip.h"
 #include "listeners/ViewServices.h"
+#include "online/ContentPackages.h"
 #include "online/OnlineHelpers.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/Messages.h"
 #include "platform/user/MessageQueue.h"
+#include "shell/ProgressDlg1.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
@@ -577,13 +579,47 @@ bool CTaskIniParser::Task_Deflate(const std::string& section)
     std::vector<std::string> entries;
     if (!ArchiveEntriesMatching(archive, source, &entries) || entries.empty())
         return false;
-    CInfoZip unzip;
+    CTaskIniInfoZip unzip(true);
     if (!unzip.LoadUnzipDll())
         return false;
+    unzip.SetUseFolderNames(TaskNumber(GetExpandedValue(section, "createdirs", "1")) != 0);
     const bool ok = source == "*.*" || source == "*" ? unzip.Unzip(archive.c_str(), target.c_str()) == 1
                                                      : unzip.UnzipFiles(archive.c_str(), entries, target.c_str()) == 1;
     unzip.UnloadUnzipDll();
     return ok;
+}
+
+CTaskIniInfoZip::CTaskIniInfoZip(bool showProgress) : m_showProgress(showProgress) {}
+
+CTaskIniInfoZip::~CTaskIniInfoZip()
+{
+    if (m_progress)
+        m_progress->DestroyWindow();
+}
+
+void CTaskIniInfoZip::PrepareUnpack()
+{
+    if (!m_showProgress || m_progress)
+        return;
+    m_progress = std::make_unique<CProgressDlg1>(7297, PROGRESS_NO_CANCEL);
+    if (!m_progress->CreateModeless(AfxGetMainWnd())) {
+        m_progress.reset();
+        return;
+    }
+    m_progress->CenterWindow(AfxGetMainWnd());
+    m_progress->ShowWindow(SW_SHOW);
+    m_progress->SetRange(0, 100);
+    m_step = 0;
+}
+
+void CTaskIniInfoZip::OnEntryUnpacked(const std::string&, bool)
+{
+    if (!m_progress)
+        return;
+    // The bar only shows that work goes on: it wraps after 100 entries.
+    if (m_step >= 100)
+        m_step = 0;
+    m_progress->SetPos(m_step++);
 }
 
 bool CTaskIniParser::Task_Execute(const std::string& section)
@@ -608,8 +644,7 @@ bool CTaskIniParser::Task_Fileop(const std::string& section)
         return false;
     std::error_code ec;
     if (SameTaskText(op, "delete")) {
-        std::string extension = fs::path(file).extension().string();
-        if (!SameTaskText(extension, ".mtp") && !SameTaskText(extension, ".mis"))
+        if (!IsContentPackageFile(file.c_str()))
             fs::remove(file, ec);
         return true;
     }
@@ -639,7 +674,8 @@ bool CTaskIniParser::Task_Fileop(const std::string& section)
         return true;
     }
     if (SameTaskText(op, "rmdir")) {
-        fs::remove(file, ec);
+        if (fs::is_directory(file))
+            fs::remove(file, ec); // only an empty folder goes
         return true;
     }
     return false;
@@ -653,8 +689,9 @@ bool CTaskIniParser::Task_AskUser(const std::string& section)
     const std::string ok = GetExpandedValue(section, "name_ok", ""),
                       cancel = GetExpandedValue(section, "name_cancel", "");
     if (!question.empty() && !ok.empty() && !cancel.empty()) {
-        if (ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) ==
-            0)
+        // Buttons count from 1.
+        if ((ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) &
+             7) == 1)
             answer = "ok";
     } else if (!question.empty() && !cancel.empty()) {
         ShowReqDialogSimple(0x200, question.c_str(), cancel.c_str(), nullptr, nullptr, nullptr, 0, nullptr);

@@ -12,10 +12,15 @@
 // or refresh views are sent; a run ends after 1000 tasks.
 #pragma once
 
+#include "import/InfoZip.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CProgressDlg1;
 
 constexpr int kTaskIniMaxTasks = 1000;
 
@@ -86,6 +91,22 @@ private:
     uint64_t m_version = 0;
     std::string m_productId;
     bool m_identitySet = false;
+};
+
+// The unpacking of a Deflate task, with a progress window while it runs.
+class CTaskIniInfoZip : public CInfoZip {
+public:
+    explicit CTaskIniInfoZip(bool showProgress);
+    ~CTaskIniInfoZip() override;
+
+protected:
+    void PrepareUnpack() override;
+    void OnEntryUnpacked(const std::string& name, bool error) override;
+
+private:
+    std::unique_ptr<CProgressDlg1> m_progress;
+    int m_step = 0;
+    bool m_showProgress;
 };
 
 // The folders a package may install into: the content folder, the download

@@ -47,3 +47,31 @@ uint32_t CImageInfo::Analyze(const BITMAPINFOHEADER* frame, const BYTE* bits, co
 }
 
 double CImageInfo::Change() const { return *std::max_element(m_difference.begin(), m_difference.end()); }
+
+bool IsUniformDarkFrame(const BITMAPINFOHEADER* frame, const BYTE* bits, double threshold)
+{
+    if (!frame || !bits || frame->biBitCount != 24 || frame->biCompression != 0)
+        return false;
+    const int32_t cellWidth = frame->biWidth / 3, cellHeight = DibHeight(frame) / 3;
+    if (cellWidth < 1 || cellHeight < 1)
+        return false;
+    constexpr int kRegions[5][2] = {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}};
+    for (const auto& [column, line] : kRegions) {
+        double sum = 0, squares = 0;
+        int count = 0;
+        for (int32_t y = line * cellHeight; y < (line + 1) * cellHeight; y += 2) {
+            const BYTE* row = DibRowAddress(frame, bits, y);
+            for (int32_t x = column * cellWidth; x < (column + 1) * cellWidth; x += 2) {
+                const BYTE* pixel = row + 3 * x;
+                const double luma = 0.299 * pixel[2] + 0.587 * pixel[1] + 0.114 * pixel[0];
+                sum += luma;
+                squares += luma * luma;
+                ++count;
+            }
+        }
+        const double mean = sum / count;
+        if (mean > threshold || squares / count - mean * mean > 30)
+            return false;
+    }
+    return true;
+}

@@ -40,3 +40,9 @@ private:
     int64_t m_pixels = 0;
     std::array<double, kChannels> m_difference{};
 };
+
+// Whether an RGB24 frame is dark all over: each of five regions (the corners
+// and the centre of a 3 x 3 grid) has a mean luma of at most the threshold
+// and a luma variance of at most 30, sampled at every second pixel of every
+// second line. A frame of another format never counts as dark.
+bool IsUniformDarkFrame(const BITMAPINFOHEADER* frame, const BYTE* bits, double threshold);

@@ -180,6 +180,8 @@ PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result)
 
 bool IsPictureFileType(const std::string& path) { return SniffKind(path) != Kind::Unknown; }
 
+bool IsJpegPictureFile(const std::string& path) { return SniffKind(path) == Kind::Jpeg; }
+
 bool WritePngFile(const std::string& path, const BITMAPINFOHEADER* picture, const BYTE* bits,
                   const BITMAPINFOHEADER* alpha, const BYTE* alphaBits)
 {

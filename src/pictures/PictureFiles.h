@@ -20,6 +20,8 @@ enum class PictureRead { Decoded, NotAPicture, Damaged, NoMemory };
 [[nodiscard]] PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result);
 // True when the file begins like a picture the loader reads.
 bool IsPictureFileType(const std::string& path);
+// True when it begins like a JPEG file.
+bool IsJpegPictureFile(const std::string& path);
 // Writes a 24-bit picture (with its alpha plane as transparency when given)
 // as PNG; false on failure.
 [[nodiscard]] bool WritePngFile(const std::string& path, const BITMAPINFOHEADER* picture, const BYTE* bits,

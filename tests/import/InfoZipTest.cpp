@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,51 @@ TEST(InfoZip, AnArchiveUnpacksOnlyWhatItCanHoldAndAStoppedUnpackLeavesNothing)
         EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder))
             << "a.txt was read whole, but the unpack stopped at b.txt";
     }
+}
+
+// Notes what an unpack tells a subclass.
+class NotedUnzip : public CInfoZip {
+public:
+    int prepared = 0;
+    std::vector<std::pair<std::string, bool>> entries;
+
+protected:
+    void PrepareUnpack() override { ++prepared; }
+    void OnEntryUnpacked(const std::string& name, bool error) override { entries.emplace_back(name, error); }
+};
+
+// Each written entry is reported, a failed one as an error; without folder
+// names every file lands in the target folder and of two with one name the
+// later one stays.
+TEST(InfoZip, AnUnpackReportsItsEntriesAndCanDropTheirFolders)
+{
+    tev::test::TempDir temp;
+    const std::string archive = temp / "two.zip";
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"make", archive, "a/same.txt=first", "b/same.txt=second", "empty/="})
+                  .exitCode,
+              0);
+    NotedUnzip kept;
+    EXPECT_EQ(kept.Unzip(archive.c_str(), (temp.Path() / "kept").c_str()), 1);
+    EXPECT_EQ(kept.prepared, 1);
+    EXPECT_EQ(kept.entries, (std::vector<std::pair<std::string, bool>>{{"a/same.txt", false}, {"b/same.txt", false}}));
+    EXPECT_EQ(ReadFileText(temp.Path() / "kept/a/same.txt"), "first");
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "kept/empty"));
+
+    NotedUnzip flat;
+    flat.SetUseFolderNames(false);
+    EXPECT_EQ(flat.Unzip(archive.c_str(), (temp.Path() / "flat").c_str()), 1);
+    EXPECT_EQ(ReadFileText(temp.Path() / "flat/same.txt"), "second");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.Path() / "flat"))
+        written.push_back(std::filesystem::relative(entry.path(), temp.Path() / "flat").string());
+    EXPECT_EQ(written, std::vector<std::string>{"same.txt"}) << "one file and no folder";
+
+    const std::string understated = temp / "understated.zip";
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"understate", understated, "10"}).exitCode, 0);
+    NotedUnzip stopped;
+    EXPECT_EQ(stopped.Unzip(understated.c_str(), (temp.Path() / "stopped").c_str()), 0);
+    ASSERT_FALSE(stopped.entries.empty());
+    EXPECT_TRUE(stopped.entries.back().second);
 }
 
 TEST(InfoZip, OneHolderOfEachSideAtATime)

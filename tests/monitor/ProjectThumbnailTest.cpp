@@ -11,19 +11,7 @@
 
 namespace {
 
-class ProjectThumbnailTest : public ModelFixture {
-protected:
-    void SetUp() override
-    {
-        ModelFixture::SetUp();
-        InstallVideoSourceServices();
-    }
-    void TearDown() override
-    {
-        RemoveVideoSourceServices();
-        ModelFixture::TearDown();
-    }
-};
+using ProjectThumbnailTest = IndexClipFixture;
 
 // The packed picture's pixel, top row first, as RGB.
 COLORREF PixelAt(const std::vector<uint8_t>& picture, int x, int y)

@@ -10,10 +10,14 @@
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
 #include "online/ContentBrowser.h"
 #include "online/OrvexKeb.h"
 #include "online/UploadExport.h"
+#include "online/UploadPictures.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/ComboBox.h"
@@ -519,6 +523,11 @@ TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
     // A folder of that name opens but cannot be read.
     fs::create_directory(clip);
     EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+    // A thumbnail needs the movie the video belongs to.
+    request.kind = zqkeb::KEB_KIND_PICTURE;
+    fs::remove(clip);
+    WriteFileText(clip, "wmv bytes");
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
 }
 
 TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
@@ -566,3 +575,185 @@ TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
 }
 
 } // namespace
+
+namespace {
+
+// A noisy picture (so that its JPEG size follows the quality) made by PIL.
+std::string NoisyPicture(const TempDir& dir, const std::string& name, int width, int height)
+{
+    const std::string path = dir / name;
+    fs::create_directories(fs::path(path).parent_path());
+    const CommandResult made = RunCommand({PythonInterpreter(), "-c",
+                                           "import sys, random\nfrom PIL import Image\n"
+                                           "w, h = int(sys.argv[2]), int(sys.argv[3])\nrandom.seed(7)\n"
+                                           "Image.frombytes('RGB', (w, h), random.randbytes(w * h * 3)).save(sys.argv[1])\n",
+                                           path, std::to_string(width), std::to_string(height)});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
+// The format and size PIL reads from data handed to the album.
+std::string PictureSeenByPil(const TempDir& dir, const zqkeb::KebItemData& data)
+{
+    const std::string path = dir / "seen.bin";
+    WriteFileText(path, std::string(static_cast<const char*>(data.data), data.bytes));
+    return RunCommand({PythonInterpreter(), "-c",
+                       "import sys\nfrom PIL import Image\ni = Image.open(sys.argv[1])\n"
+                       "print(i.format, i.size[0], i.size[1], end='')\n",
+                       path})
+        .output;
+}
+
+zqkeb::KebExportRequest PictureRequest(int sizeClass, int quality = 0)
+{
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = 1;
+    request.sizeClass = sizeClass;
+    request.quality = quality;
+    return request;
+}
+
+} // namespace
+
+TEST(UploadPictureTest, TheRequestDecidesTheSizeAndWhetherThePictureGoesAsItIs)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        zqkeb::KebExportRequest request;
+        bool jpeg;
+        UploadPicturePlan expected;
+    };
+    zqkeb::KebExportRequest between = PictureRequest(0);
+    between.minWidth = 2000;
+    between.maxWidth = 800;
+    zqkeb::KebExportRequest capped = PictureRequest(2);
+    capped.maxWidth = 400;
+    const Case cases[] = {
+        {"class 1 and no maximum", 4000, 3000, PictureRequest(1), true, {120, 90, 85, false}},
+        {"a JPEG that fits goes as it is", 640, 480, PictureRequest(2), true, {640, 480, 85, true}},
+        {"a quality re-encodes it", 640, 480, PictureRequest(2, 90), true, {640, 480, 90, false}},
+        {"a quality above 100 counts as 100", 640, 480, PictureRequest(2, 400), true, {640, 480, 100, false}},
+        {"a PNG is re-encoded", 640, 480, PictureRequest(2), false, {640, 480, 85, false}},
+        {"class 2 takes 800 x 600", 4000, 3000, PictureRequest(2), true, {800, 600, 85, false}},
+        {"a request maximum caps the class", 4000, 3000, capped, true, {400, 300, 85, false}},
+        {"a minimum above the maximum takes the mean", 1000, 500, between, true, {1400, 700, 85, false}},
+        {"widths go to a multiple of 4", 1001, 1000, PictureRequest(1), true, {120, 120, 85, false}},
+        {"class 1 caps the height too", 3000, 4000, PictureRequest(1), true, {92, 120, 85, false}},
+        {"class 2 caps the height too", 3000, 4000, PictureRequest(2), true, {452, 600, 85, false}},
+        {"no class and no maximum keep the size", 640, 480, PictureRequest(0), false, {640, 480, 85, false}},
+    };
+    for (const Case& c : cases) {
+        const UploadPicturePlan plan = PlanUploadPicture(c.width, c.height, c.request, c.jpeg);
+        EXPECT_EQ(plan.width, c.expected.width) << c.name;
+        EXPECT_EQ(plan.height, c.expected.height) << c.name;
+        EXPECT_EQ(plan.quality, c.expected.quality) << c.name;
+        EXPECT_EQ(plan.asIs, c.expected.asIs) << c.name;
+    }
+}
+
+TEST(UploadPictureTest, PicturesReachTheAlbumScaledOrByteForByte)
+{
+    TempDir dir;
+    const std::string large = NoisyPicture(dir, "large.jpg", 1600, 1200);
+    const std::string fits = NoisyPicture(dir, "fits.jpg", 640, 480);
+    zqkeb::KebItemData data{};
+    ASSERT_EQ(RenderPictureForUpload(large, false, PictureRequest(1), &data), S_OK);
+    EXPECT_EQ(PictureSeenByPil(dir, data), "JPEG 120 90");
+    EXPECT_EQ(std::make_pair(data.width, data.height), std::make_pair(120, 90));
+    std::free(data.data);
+
+    ASSERT_EQ(RenderPictureForUpload(fits, false, PictureRequest(2), &data), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(fits));
+    std::free(data.data);
+    ASSERT_EQ(RenderPictureForUpload(fits, false, PictureRequest(2, 90), &data), S_OK);
+    EXPECT_NE(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(fits));
+    EXPECT_EQ(PictureSeenByPil(dir, data), "JPEG 640 480");
+    std::free(data.data);
+
+    WriteFileText(dir / "broken.jpg", "not a picture");
+    EXPECT_EQ(RenderPictureForUpload(dir / "broken.jpg", false, PictureRequest(1), &data), E_FAIL);
+    zqkeb::KebExportRequest sound = PictureRequest(1);
+    sound.kind = 2;
+    EXPECT_EQ(RenderPictureForUpload(large, false, sound, &data), E_INVALIDARG);
+}
+
+// The byte budget: met by a search over the quality, or the extreme quality
+// when no quality meets it.
+TEST(UploadPictureTest, FitJpegKeepsToTheByteLimitsItCan)
+{
+    TempDir dir;
+    DecodedPicture decoded;
+    ASSERT_EQ(LoadPictureFile(NoisyPicture(dir, "noise.png", 320, 240), &decoded), PictureRead::Decoded);
+    const auto encoded = [&](int quality, int minBytes, int maxBytes) {
+        void* data = nullptr;
+        uint32_t size = 0;
+        EXPECT_EQ(FitJpeg(decoded.picture, quality, minBytes, maxBytes, &data, &size), S_OK);
+        std::string bytes(static_cast<const char*>(data), size);
+        std::free(data);
+        return bytes;
+    };
+    const size_t at0 = encoded(0, 0, 0).size(), at99 = encoded(99, 0, 0).size(), at85 = encoded(85, 0, 0).size();
+    ASSERT_LT(at0, at85);
+    ASSERT_LT(at85, at99);
+    ASSERT_GT(at0, 1000u);
+    EXPECT_TRUE(encoded(85, 0, 1000) == encoded(0, 0, 0));
+    EXPECT_TRUE(encoded(85, static_cast<int>(at99) * 10, 0) == encoded(99, 0, 0));
+    EXPECT_TRUE(encoded(85, int(at85), int(at85)) == encoded(85, 0, 0)) << "a size on both limits meets them";
+    const int middle = static_cast<int>((at0 + at85) / 2);
+    const size_t fitted = encoded(85, middle - 2000, middle + 2000).size();
+    EXPECT_GE(fitted, size_t(middle - 2000));
+    EXPECT_LE(fitted, size_t(middle + 2000));
+    FreeDib(decoded.picture);
+}
+
+// The album asks the bridge for a picture item: as it is without a request,
+// scaled for a picture request of class 1.
+TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
+{
+    TempDir dir;
+    const std::string photo = NoisyPicture(dir, "Gita/photo.jpg", 800, 600);
+    ASSERT_NE(CreateImportController(), nullptr); // tells a picture by its content
+    COrvexKeb bridge(0);
+    bridge.AddFile(photo.c_str(), true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    ASSERT_EQ(bridge.GetItem(0, 0)->kind, zqkeb::KEB_KIND_PICTURE);
+    zqkeb::KebExportRequest asIs{};
+    asIs.size = sizeof asIs;
+    zqkeb::KebItemData data{};
+    ASSERT_EQ(bridge.GetItemData(0, 0, &asIs, &data), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(photo));
+    EXPECT_EQ(std::make_pair(data.width, data.height), std::make_pair(800, 600));
+    bridge.FreeData(data.data);
+    const zqkeb::KebExportRequest small = PictureRequest(1);
+    ASSERT_EQ(bridge.GetItemData(0, 0, &small, &data), S_OK);
+    EXPECT_EQ(PictureSeenByPil(dir, data), "JPEG 120 90");
+    bridge.FreeData(data.data);
+    zqkeb::KebItemFile file{};
+    ASSERT_EQ(bridge.GetItemFile(0, 0, &asIs, "photo", "photo", &file), S_OK);
+    EXPECT_STREQ(file.path, photo.c_str());
+    EXPECT_EQ(file.result.data, nullptr);
+    EXPECT_EQ(std::make_pair(file.result.width, file.result.height), std::make_pair(800, 600));
+    // The component's upload asks for a file in the standard size.
+    zqkeb::KebExportRequest standard = PictureRequest(2, 85);
+    standard.maxWidth = 400;
+    standard.maxHeight = 300;
+    zqkeb::KebItemFile converted{};
+    ASSERT_EQ(bridge.GetItemFile(0, 0, &standard, "photo", "photo", &converted), S_OK);
+    ASSERT_NE(converted.result.data, nullptr);
+    EXPECT_EQ(PictureSeenByPil(dir, converted.result), "JPEG 400 300");
+    bridge.FreeData(converted.result.data);
+    // A picture the arrangement renders is converted even without a request.
+    COrvexKeb::_TExtPicInfo rendered;
+    rendered.sourceName = photo;
+    rendered.render = true;
+    bridge.AddItem(rendered, true, 0, 0);
+    zqkeb::KebItemFile again{};
+    ASSERT_EQ(bridge.GetItemFile(0, 1, &asIs, "photo", "photo", &again), S_OK);
+    ASSERT_NE(again.result.data, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(again.result.data), again.result.bytes), ReadFileText(photo));
+    EXPECT_EQ(PictureSeenByPil(dir, again.result), "JPEG 800 600");
+    bridge.FreeData(again.result.data);
+    DestroyImportController();
+}

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -250,6 +252,28 @@ TEST_F(ContentBrowserTest, CallbacksAnswerTheirInterfacesAndShowProgress)
             EXPECT_EQ(dialog.OnProgressChange(progress, maximum), E_FAIL) << progress << "/" << maximum;
             EXPECT_FALSE(GetWindowLong(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
         }
+        // The component's own actions show their window over the catalogue
+        // and keep it from closing until they end.
+        EXPECT_EQ(dialog.StepProgress(1, 0), E_FAIL);
+        const auto topWindows = [] {
+            std::set<HWND> windows;
+            for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                windows.insert(w);
+            return windows;
+        };
+        const std::set<HWND> before = topWindows();
+        EXPECT_EQ(dialog.BeginProgress(10, 0), S_OK);
+        std::set<HWND> opened = topWindows();
+        for (HWND w : before)
+            opened.erase(w);
+        ASSERT_EQ(opened.size(), 1u);
+        const HWND action = *opened.begin();
+        EXPECT_TRUE(IsWindowVisible(action));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_BRINLO_CLOSE)));
+        EXPECT_EQ(dialog.StepProgress(4, 0), S_OK);
+        EXPECT_EQ(dialog.EndProgress(), S_OK);
+        EXPECT_FALSE(IsWindow(action));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_BRINLO_CLOSE)));
         EXPECT_EQ(dialog.OnNavigateComplete(nullptr), E_INVALIDARG);
         EXPECT_EQ(dialog.OnStatusTextChange(nullptr), E_INVALIDARG);
         EXPECT_EQ(dialog.OnContextCommand(0, nullptr), E_INVALIDARG);
@@ -1115,4 +1139,32 @@ TEST_F(ContentBrowserTest, AScreenRecordingGoesToTheVideoFolderAndItsFilesArrive
     });
     EXPECT_EQ(dialog.produced, 1u);
     EXPECT_EQ(dialog.GetLastDownloadFolder(), (videos / "").string());
+}
+
+// The context menu offers saving the text only over a selected text and
+// saving the picture only over a picture.
+TEST(ContentContextMenuTest, TheMenuOffersWhatThePlaceHolds)
+{
+    CPageDocument* page = CPageDocument::Parse("<html><body><p>Ciao mondo</p><img src='/a.png'></body></html>",
+                                               "http://127.0.0.1:9/page.html");
+    const std::vector<CPageDocument::Item>& items = page->Items();
+    const auto pictureAt = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.picture >= 0; });
+    ASSERT_NE(pictureAt, items.end());
+    auto* word = new CPageElement(page, 0);
+    auto* picture = new CPageElement(page, static_cast<int>(pictureAt - items.begin()));
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    page->Select(0, 1);
+    EXPECT_EQ(GetSelectionTextOfElement(word), "Ciao mondo");
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_TITLE, word), S_OK);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_PICTURE, word), E_FAIL);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_PICTURE, picture), S_OK);
+    EXPECT_EQ(GetImageUrl(picture), "http://127.0.0.1:9/a.png");
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SNAPSHOT, word), S_OK);
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_AUDIO_RECORDING + 1, word), E_FAIL);
+    page->ClearSelection();
+    EXPECT_EQ(dialog.QueryContextCommand(ID_BRINLO_SAVE_TITLE, word), E_FAIL);
+    EXPECT_EQ(GetSelectionTextOfElement(page), ""); // a page is no element
+    word->Release();
+    picture->Release();
+    page->Release();
 }

@@ -3,13 +3,17 @@
 // configparser), and packages made with Python's zipfile, benign and
 // hostile, installed into the program's content folder.
 #include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
 #include "core/ProgramVersion.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "listeners/ViewServices.h"
 #include "online/ContentPackages.h"
 #include "online/TaskIniParser.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +30,14 @@ namespace {
 
 class ContentPackageTest : public InstalledProgramTest {
 protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        // An unpack's progress window takes its layout from the skin.
+        fs::create_directories(m_dir.Path() / "prog/Bitmaps");
+        fs::create_symlink(SourceDir() + "/resources/skin/zqgui.4.0", m_dir.Path() / "prog/Bitmaps/zqgui.4.0");
+        RegisterSkinnedControlClasses();
+    }
     // A zip of (name, text) entries made by Python.
     fs::path Package(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
     {
@@ -181,6 +193,13 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
          "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
          "assert not os.path.exists(d + '/b.txt')"},
         {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
+        {"rmdir removes a folder, never a file",
+         "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=mkdir\nfile=" + folder +
+             "/empty\n[b]\ntask=Fileop\nop=rmdir\nfile=" + folder + "/empty\n[c]\ntask=Fileop\nop=rmdir\nfile=" +
+             folder + "/a.txt\n",
+         true,
+         "d = os.path.dirname(sys.argv[1])\nassert not os.path.exists(d + '/empty')\n"
+         "assert os.path.exists(d + '/a.txt')"},
     };
     for (const ScriptCase& c : cases) {
         fs::remove_all(folder);
@@ -396,4 +415,173 @@ TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNameP
     EXPECT_STREQ(SaveSampleBase.PhotoEditorPath, "/usr/bin/editor");
     EXPECT_NE(std::string(SaveSampleBase.TitleDirectory), Root("outside"));
     EXPECT_EQ(parser.ExpandVariables("#ssb_StyleDirectory#"), std::string(SaveSampleBase.StyleDirectory));
+}
+
+// createdirs 0 unpacks every file straight into the target folder.
+TEST_F(ContentPackageTest, DeflateKeepsTheArchivesFoldersUnlessToldNot)
+{
+    const fs::path package = Package("flat.zip", {{"a/one.txt", "1"}, {"b/c/two.txt", "2"}});
+    for (const std::string createdirs : {"1", "0"}) {
+        const std::string folder = m_content + "unpacked" + createdirs;
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|1", "|task1|t", "t|task|Deflate",
+                               "|zipfile|" + package.string(), "|target|" + folder, "|createdirs|" + createdirs, ""});
+        EXPECT_TRUE(parser.Parse()) << createdirs;
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), folder).string());
+        EXPECT_EQ(files, (createdirs == "1" ? std::set<std::string>{"a/one.txt", "b/c/two.txt"}
+                                            : std::set<std::string>{"one.txt", "two.txt"}));
+    }
+}
+
+namespace {
+
+// Notes at each unpacked entry whether the progress window is on the screen.
+class WatchedTaskUnzip : public CTaskIniInfoZip {
+public:
+    using CTaskIniInfoZip::CTaskIniInfoZip;
+    std::vector<bool> shown;
+
+protected:
+    void OnEntryUnpacked(const std::string& name, bool error) override
+    {
+        CTaskIniInfoZip::OnEntryUnpacked(name, error);
+        const HWND progress = FindWindow(nullptr, "I file verranno aperti...");
+        shown.push_back(progress && IsWindowVisible(progress));
+    }
+};
+
+} // namespace
+
+TEST_F(ContentPackageTest, UnpackingShowsItsProgressWhenAskedAndClosesIt)
+{
+    const fs::path package = Package("two.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
+    for (const bool showProgress : {true, false}) {
+        {
+            WatchedTaskUnzip unzip(showProgress);
+            ASSERT_TRUE(unzip.LoadUnzipDll());
+            EXPECT_EQ(unzip.Unzip(package.c_str(), (m_content + "progress").c_str()), 1);
+            EXPECT_EQ(unzip.shown, std::vector<bool>(2, showProgress));
+            unzip.UnloadUnzipDll();
+        }
+        EXPECT_EQ(FindWindow(nullptr, "I file verranno aperti..."), nullptr);
+    }
+}
+
+// The question's first button answers ok and jumps to action_ok, the second
+// cancel; a question with only a cancel button always answers cancel.
+TEST_F(ContentPackageTest, AskUserJumpsToTheTaskOfTheButtonPressed)
+{
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    struct Case {
+        bool twoButtons;
+        int press;
+        const char* answer;
+    };
+    for (const Case c : {Case{true, 1, "ok"}, Case{true, 2, "cancel"}, Case{false, 1, "cancel"}}) {
+        script.seen.clear();
+        script.Queue({tev::test::Press(c.press)});
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|4", "|task1|ask", "|task2|cancelled", "|task3|end",
+                               "|task4|okay", "ask|task|AskUser", "|question|Installare gli stili?",
+                               c.twoButtons ? "|name_ok|Installa" : "|unused|", "|name_cancel|Annulla",
+                               "|action_ok|okay", "|action_cancel|cancelled", "cancelled|task|Define", "|name|answer",
+                               "|value|cancel", "okay|task|Define", "|name|answer", "|value|ok", ""});
+        EXPECT_TRUE(parser.Parse());
+        EXPECT_EQ(parser.ExpandVariables("#answer#"), c.answer) << c.twoButtons << c.press;
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].message, "Installare gli stili?");
+        EXPECT_EQ(script.seen[0].captions[0], c.twoButtons ? "Installa" : "Annulla");
+        EXPECT_EQ(script.seen[0].captions[1], c.twoButtons ? "Annulla" : "");
+    }
+    SetRequesterAnswers(before);
+}
+
+// Styles a package unpacks into the program's folders go to the user's
+// style and image-effects folders instead.
+TEST_F(ContentPackageTest, DeflateMovesStylesIntoTheUsersFolders)
+{
+    SaveSampleBaseInfo& settings = SaveSampleBase;
+    const std::string keptStyles = settings.StyleDirectory, keptEffects = settings.IFXDirectory;
+    const std::string styles = Root("user/styles/"), effects = Root("user/effects/");
+    std::strcpy(settings.StyleDirectory, styles.c_str());
+    std::strcpy(settings.IFXDirectory, effects.c_str());
+    const fs::path package = Package("styles.zip", {{"Styles/pop.sty", "pop"}, {"other.txt", "o"}});
+    struct Case {
+        const char* target;
+        const char* source;
+        fs::path expected;
+    };
+    for (const Case& c : {Case{"#installdir#", "Styles/*", fs::path(effects) / "Styles/pop.sty"},
+                          Case{"#installdir#\\Styles\\Pop", "*.*", fs::path(styles) / "Pop/Styles/pop.sty"},
+                          Case{"#installdir#", "*.*", fs::path(m_content) / "Styles/pop.sty"}}) {
+        fs::remove_all(Root("user"));
+        fs::create_directories(styles);
+        fs::create_directories(effects);
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|1", "|task1|t", "t|task|Deflate",
+                               "|zipfile|" + package.string(), std::string("|target|") + c.target,
+                               std::string("|source|") + c.source, ""});
+        EXPECT_TRUE(parser.Parse()) << c.target << " " << c.source;
+        EXPECT_EQ(ReadFileText(c.expected), "pop") << c.target << " " << c.source;
+    }
+    std::strcpy(settings.StyleDirectory, keptStyles.c_str());
+    std::strcpy(settings.IFXDirectory, keptEffects.c_str());
+}
+
+namespace {
+
+// A main window that notes the commands it is sent.
+class CommandNotingWindow : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// Only the catalogue's commands reach the main window; a project a script
+// opens is the one its last numbered move made.
+TEST_F(ContentPackageTest, CommandsAndProjectsAScriptMayOpen)
+{
+    CWinApp app("tev4");
+    CommandNotingWindow main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    static std::vector<std::string> opened;
+    opened.clear();
+    GetViewServices().OpenProjectInteractive = [](const char* path) -> ProjektInfo* {
+        opened.push_back(path);
+        static ProjektInfo project{};
+        return &project;
+    };
+    const std::string folder = m_content + "Gita";
+    fs::create_directories(folder);
+    fs::create_directories(Root("incoming/Gita"));
+    WriteFileText(Root("incoming/Gita/gita.dvp"), "p");
+    CTaskIniParser parser;
+    std::vector<std::string> roots = DefaultContentRoots();
+    roots.push_back(Root("incoming"));
+    parser.SetAllowedRoots(roots);
+    parser.LoadFromString({"start|count|1", "|item1|p", "p|count|6", "|task1|a", "|task2|b", "|task3|c", "|task4|d",
+                           "|task5|e", "|task6|f", "a|task|Cmdid", "|cmdid|34408", "b|task|Cmdid", "|cmdid|57665",
+                           "c|task|Fileop", "|op|move", "|override|2", "|file|" + Root("incoming/Gita"),
+                           "|targetfile|" + folder, "d|task|OpenProject", "|file|" + folder + "\\gita.dvp",
+                           "e|task|OpenProject", "|file|" + Root("elsewhere.dvp"), "f|task|Cmdid", "|cmdid|0", ""});
+    EXPECT_FALSE(parser.Parse()); // the refused command, the refused project and command 0
+    EXPECT_EQ(main.commands, std::vector<WPARAM>{34408});
+    EXPECT_EQ(parser.LastMoveTarget(), folder + "001");
+    EXPECT_EQ(opened, std::vector<std::string>{folder + "001/gita.dvp"});
+    EXPECT_TRUE(parser.ProjectOpened());
+    GetViewServices().OpenProjectInteractive = nullptr;
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }

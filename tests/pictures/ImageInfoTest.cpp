@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -109,3 +110,32 @@ TEST(ImageInfoTest, WithoutStatisticsBeforeNothingChanges)
 }
 
 } // namespace
+
+TEST(DarkFrameTest, OnlyFramesDarkAndEvenInAllFiveRegionsAreDark)
+{
+    BITMAPINFOHEADER* frame = AllocDib(30, 30, 24);
+    ASSERT_NE(frame, nullptr);
+    const auto fill = [&](int x0, int y0, int width, int height, BYTE value) {
+        for (int y = y0; y < y0 + height; ++y)
+            std::memset(DibRowAddress(frame, DibBits(frame), y) + 3 * x0, value, size_t(3 * width));
+    };
+    fill(0, 0, 30, 30, 20);
+    EXPECT_TRUE(IsUniformDarkFrame(frame, DibBits(frame), 35.0));
+    fill(12, 12, 6, 6, 200); // the centre lights up
+    EXPECT_FALSE(IsUniformDarkFrame(frame, DibBits(frame), 35.0));
+    fill(0, 0, 30, 30, 20);
+    fill(3, 13, 4, 4, 255); // the left middle is no region
+    EXPECT_TRUE(IsUniformDarkFrame(frame, DibBits(frame), 35.0));
+    fill(0, 0, 30, 30, 36);
+    EXPECT_FALSE(IsUniformDarkFrame(frame, DibBits(frame), 35.0)) << "above the threshold";
+    fill(0, 0, 30, 30, 0);
+    for (int y = 20; y < 30; y += 4) // a corner dark on average but uneven
+        fill(20, y, 10, 2, 50);
+    EXPECT_FALSE(IsUniformDarkFrame(frame, DibBits(frame), 35.0));
+    FreeDib(frame);
+    BITMAPINFOHEADER* grey = AllocDib(30, 30, 8);
+    ASSERT_NE(grey, nullptr);
+    std::memset(DibBits(grey), 0, size_t(DibImageBytes(grey)));
+    EXPECT_FALSE(IsUniformDarkFrame(grey, DibBits(grey), 35.0)) << "no RGB24 frame";
+    FreeDib(grey);
+}

@@ -4,6 +4,7 @@
 // first; made with numpy and ffmpeg). The model must be running.
 #pragma once
 
+#include "ModelFixture.h"
 #include "OneObjectArrangement.h"
 #include "ReaderClip.h"
 #include "TestSupport.h"
@@ -96,4 +97,20 @@ struct MoviePlaybackServices {
     }
     MoviePlaybackServices(const MoviePlaybackServices&) = delete;
     MoviePlaybackServices& operator=(const MoviePlaybackServices&) = delete;
+};
+
+// The running model with the video sources' services that the clip's
+// frames come from.
+class IndexClipFixture : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        InstallVideoSourceServices();
+    }
+    void TearDown() override
+    {
+        RemoveVideoSourceServices();
+        ModelFixture::TearDown();
+    }
 };
