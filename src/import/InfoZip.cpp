@@ -340,8 +340,8 @@ int CInfoZip::Extract(const char* archive, const std::unordered_set<std::string>
         const bool isFolder = name.back() == '/';
         if (isFolder && !m_useFolderNames)
             continue;
-        const std::filesystem::path target =
-            base / (m_useFolderNames ? std::filesystem::path(name) : std::filesystem::path(name).filename());
+        const std::filesystem::path target = base / (m_useFolderNames ? std::filesystem::path(name)
+                                                                      : std::filesystem::path(name).filename());
         if (isFolder) {
             std::filesystem::create_directories(target, ec);
             continue;

@@ -188,8 +188,8 @@ bool GetZoomRange(zqkeb::IWebBrowser2* browser, bool textZoom, int* maximum, int
 {
     int32_t range = 0;
     if (!browser || !maximum || !minimum ||
-        FAILED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE,
-                               nullptr, &range)))
+        FAILED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE, nullptr,
+                               &range)))
         return false;
     *minimum = LOWORD(range);
     *maximum = HIWORD(range);

@@ -28,8 +28,7 @@ constexpr int64_t kThumbnailSearchMilliseconds = 50000;
 constexpr uint32_t kThumbnailFrameFlags = 0x810;
 
 // One encoding into a block of its own; false when the encoder fails.
-bool EncodeUploadJpeg(MemJpegCodec* codec, const BITMAPINFOHEADER* picture, int quality, void** data,
-                      uint32_t* size)
+bool EncodeUploadJpeg(MemJpegCodec* codec, const BITMAPINFOHEADER* picture, int quality, void** data, uint32_t* size)
 {
     void* stream = nullptr;
     int bytes = 0;
@@ -104,8 +103,7 @@ UploadPicturePlan PlanUploadPicture(int width, int height, const zqkeb::KebExpor
     return plan;
 }
 
-HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data,
-                uint32_t* size)
+HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data, uint32_t* size)
 {
     if (!picture || !data || !size)
         return E_INVALIDARG;
@@ -168,8 +166,8 @@ HRESULT RenderPictureForUpload(const std::string& file, bool render, const zqkeb
     if (HQStretchBitmap(scaled.get(), DibBits(scaled.get()), target, source.get(), DibBits(source.get()),
                         RECT{0, 0, width, height}) < 0)
         return E_FAIL;
-    const HRESULT fitted =
-        FitJpeg(scaled.get(), plan.quality, request.minBytes, request.maxBytes, &result->data, &result->bytes);
+    const HRESULT fitted = FitJpeg(scaled.get(), plan.quality, request.minBytes, request.maxBytes, &result->data,
+                                   &result->bytes);
     if (FAILED(fitted))
         return fitted;
     result->width = scaled->biWidth;

@@ -24,8 +24,7 @@ bool PictureFileSize(const std::string& file, int32_t* width, int32_t* height);
 // A 24-bit picture as JPEG data in one malloc block, at quality; with a
 // byte limit (0: none) missed, at the quality a binary search finds (the
 // last one tried when none meets it).
-HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data,
-                uint32_t* size);
+HRESULT FitJpeg(const BITMAPINFOHEADER* picture, int quality, int minBytes, int maxBytes, void** data, uint32_t* size);
 
 // The picture file for the request: its bytes when it fits as it is (never
 // for a picture the arrangement renders), else scaled and encoded; the

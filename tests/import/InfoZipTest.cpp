@@ -148,9 +148,10 @@ TEST(InfoZip, AnUnpackReportsItsEntriesAndCanDropTheirFolders)
 {
     tev::test::TempDir temp;
     const std::string archive = temp / "two.zip";
-    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"make", archive, "a/same.txt=first", "b/same.txt=second", "empty/="})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunPythonScript("import/zip_tool.py", {"make", archive, "a/same.txt=first", "b/same.txt=second", "empty/="})
+            .exitCode,
+        0);
     NotedUnzip kept;
     EXPECT_EQ(kept.Unzip(archive.c_str(), (temp.Path() / "kept").c_str()), 1);
     EXPECT_EQ(kept.prepared, 1);

@@ -583,11 +583,12 @@ std::string NoisyPicture(const TempDir& dir, const std::string& name, int width,
 {
     const std::string path = dir / name;
     fs::create_directories(fs::path(path).parent_path());
-    const CommandResult made = RunCommand({PythonInterpreter(), "-c",
-                                           "import sys, random\nfrom PIL import Image\n"
-                                           "w, h = int(sys.argv[2]), int(sys.argv[3])\nrandom.seed(7)\n"
-                                           "Image.frombytes('RGB', (w, h), random.randbytes(w * h * 3)).save(sys.argv[1])\n",
-                                           path, std::to_string(width), std::to_string(height)});
+    const CommandResult made = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import sys, random\nfrom PIL import Image\n"
+         "w, h = int(sys.argv[2]), int(sys.argv[3])\nrandom.seed(7)\n"
+         "Image.frombytes('RGB', (w, h), random.randbytes(w * h * 3)).save(sys.argv[1])\n",
+         path, std::to_string(width), std::to_string(height)});
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return path;
 }

@@ -195,8 +195,8 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
         {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
         {"rmdir removes a folder, never a file",
          "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=mkdir\nfile=" + folder +
-             "/empty\n[b]\ntask=Fileop\nop=rmdir\nfile=" + folder + "/empty\n[c]\ntask=Fileop\nop=rmdir\nfile=" +
-             folder + "/a.txt\n",
+             "/empty\n[b]\ntask=Fileop\nop=rmdir\nfile=" + folder +
+             "/empty\n[c]\ntask=Fileop\nop=rmdir\nfile=" + folder + "/a.txt\n",
          true,
          "d = os.path.dirname(sys.argv[1])\nassert not os.path.exists(d + '/empty')\n"
          "assert os.path.exists(d + '/a.txt')"},
@@ -485,11 +485,26 @@ TEST_F(ContentPackageTest, AskUserJumpsToTheTaskOfTheButtonPressed)
         script.seen.clear();
         script.Queue({tev::test::Press(c.press)});
         CTaskIniParser parser;
-        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|4", "|task1|ask", "|task2|cancelled", "|task3|end",
-                               "|task4|okay", "ask|task|AskUser", "|question|Installare gli stili?",
-                               c.twoButtons ? "|name_ok|Installa" : "|unused|", "|name_cancel|Annulla",
-                               "|action_ok|okay", "|action_cancel|cancelled", "cancelled|task|Define", "|name|answer",
-                               "|value|cancel", "okay|task|Define", "|name|answer", "|value|ok", ""});
+        parser.LoadFromString({"start|count|1",
+                               "|item1|p",
+                               "p|count|4",
+                               "|task1|ask",
+                               "|task2|cancelled",
+                               "|task3|end",
+                               "|task4|okay",
+                               "ask|task|AskUser",
+                               "|question|Installare gli stili?",
+                               c.twoButtons ? "|name_ok|Installa" : "|unused|",
+                               "|name_cancel|Annulla",
+                               "|action_ok|okay",
+                               "|action_cancel|cancelled",
+                               "cancelled|task|Define",
+                               "|name|answer",
+                               "|value|cancel",
+                               "okay|task|Define",
+                               "|name|answer",
+                               "|value|ok",
+                               ""});
         EXPECT_TRUE(parser.Parse());
         EXPECT_EQ(parser.ExpandVariables("#answer#"), c.answer) << c.twoButtons << c.press;
         ASSERT_EQ(script.seen.size(), 1u);
@@ -571,11 +586,31 @@ TEST_F(ContentPackageTest, CommandsAndProjectsAScriptMayOpen)
     std::vector<std::string> roots = DefaultContentRoots();
     roots.push_back(Root("incoming"));
     parser.SetAllowedRoots(roots);
-    parser.LoadFromString({"start|count|1", "|item1|p", "p|count|6", "|task1|a", "|task2|b", "|task3|c", "|task4|d",
-                           "|task5|e", "|task6|f", "a|task|Cmdid", "|cmdid|34408", "b|task|Cmdid", "|cmdid|57665",
-                           "c|task|Fileop", "|op|move", "|override|2", "|file|" + Root("incoming/Gita"),
-                           "|targetfile|" + folder, "d|task|OpenProject", "|file|" + folder + "\\gita.dvp",
-                           "e|task|OpenProject", "|file|" + Root("elsewhere.dvp"), "f|task|Cmdid", "|cmdid|0", ""});
+    parser.LoadFromString({"start|count|1",
+                           "|item1|p",
+                           "p|count|6",
+                           "|task1|a",
+                           "|task2|b",
+                           "|task3|c",
+                           "|task4|d",
+                           "|task5|e",
+                           "|task6|f",
+                           "a|task|Cmdid",
+                           "|cmdid|34408",
+                           "b|task|Cmdid",
+                           "|cmdid|57665",
+                           "c|task|Fileop",
+                           "|op|move",
+                           "|override|2",
+                           "|file|" + Root("incoming/Gita"),
+                           "|targetfile|" + folder,
+                           "d|task|OpenProject",
+                           "|file|" + folder + "\\gita.dvp",
+                           "e|task|OpenProject",
+                           "|file|" + Root("elsewhere.dvp"),
+                           "f|task|Cmdid",
+                           "|cmdid|0",
+                           ""});
     EXPECT_FALSE(parser.Parse()); // the refused command, the refused project and command 0
     EXPECT_EQ(main.commands, std::vector<WPARAM>{34408});
     EXPECT_EQ(parser.LastMoveTarget(), folder + "001");
