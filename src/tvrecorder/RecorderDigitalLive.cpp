@@ -114,6 +114,8 @@ void CRecorder::OnLiveBuffering()
     m_nLiveBufferStart = -1;
     OpenRecorderDigitalLive();
     ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+    // The channel shows: what runs on it comes from its programme guide.
+    RefreshProgramInfo(false);
 }
 
 int CRecorder::OpenDigitalLiveProject()

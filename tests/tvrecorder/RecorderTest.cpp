@@ -8,6 +8,7 @@
 #include "tvrecorder/RecorderState.h"
 
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
@@ -26,6 +27,7 @@
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
+#include "platform/dshow/VideoRenderer.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/TsTuner.h"
 #include "platform/media/AudioOutput.h"
@@ -45,6 +47,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -952,6 +955,137 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     StepMs(3000);
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
+
+namespace {
+
+// The machine's clock stays as it is, whatever the broadcast says.
+bool KeepMachineClock(int64_t) { return true; }
+
+// Each section in one transport packet of its PID, appended to the file
+// (the tuner plays its file round and round).
+void AppendSectionPackets(const std::string& file, const std::vector<std::pair<WORD, dvbsi::Bytes>>& sections)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    for (const auto& [pid, section] : sections) {
+        ASSERT_LE(section.size(), 183u);
+        dvbsi::Bytes packet{0x47, BYTE(0x40 | pid >> 8), BYTE(pid), 0x10, 0x00};
+        dvbsi::Append(packet, section);
+        packet.resize(188, 0xFF);
+        out.write(reinterpret_cast<const char*>(packet.data()), std::streamsize(packet.size()));
+    }
+}
+
+// "Rete Uno" carries its running and next programme and the broadcast
+// time; the recorder reads them once the live picture shows.
+class RecorderProgrammeGuideTest : public RecorderDigitalLiveTest {
+protected:
+    static constexpr int64_t kNewsStart = 1709496000; // 3 March 2024, 20:00 UTC
+    static void SetUpTestSuite()
+    {
+        RecorderDigitalLiveTest::SetUpTestSuite();
+        using namespace dvbsi;
+        std::vector<std::pair<WORD, Bytes>> sections;
+        sections.push_back({0x12, Eit(0x4E, 1, 0, 1, 1, {{1, kNewsStart, 3600, ShortEvent("Telegiornale", "")}}, 101)});
+        sections.push_back({0x12, Eit(0x4E, 1, 1, 1, 1, {{2, kNewsStart + 3600, 5400, ShortEvent("Film", "")}}, 101)});
+        sections.push_back({0x14, Tot(kNewsStart + 15 * 60)});
+        AppendSectionPackets(s_broadcast->FileOf(474000), sections);
+    }
+    void SetUp() override
+    {
+        RecorderDigitalLiveTest::SetUp();
+        flags = SaveSampleBase.VidRecFlags;
+        SetSystemClockSetter(KeepMachineClock);
+    }
+    void TearDown() override
+    {
+        RecorderDigitalLiveTest::TearDown();
+        SetSystemClockSetter(nullptr);
+        SaveSampleBase.VidRecFlags = flags;
+    }
+    // Steps by half seconds (a minute at most) until the condition holds.
+    template <class Condition>
+    bool StepUntil(Condition done)
+    {
+        for (int waited = 0; waited < 60'000 && !done(); waited += 500)
+            StepMs(500);
+        return done();
+    }
+
+    uint32_t flags = 0;
+};
+
+TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBroadcastTimeAndTheSchedulesEnd)
+{
+    SaveSampleBase.VidRecFlags |= VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
+    TraceCapture trace("recorder_programme_info.log");
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    // The muxer's service table announces no schedule: the tuner would look for another stream's events.
+    static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    trace.Mark();
+    StepUntilLive(recorder);
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_TRUE(trace.SinceMark("Timer gesetzt !\n"));
+    EXPECT_EQ(recorder->ProgramText(), "") << "read a moment later";
+
+    ASSERT_TRUE(StepUntil([&] { return !recorder->ProgramText().empty(); }));
+    EXPECT_EQ(recorder->ProgramText(), "20:00 - Telegiornale ...  (Stereo)");
+    EXPECT_EQ(recorder->CurrentProgram().tStart.GetTime(), kNewsStart);
+    EXPECT_EQ(recorder->CurrentProgram().tEnd.GetTime(), kNewsStart + 3600);
+    EXPECT_TRUE(trace.SinceMark("status: 20:00 - Telegiornale"));
+
+    EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: È stata aggiornato l'ora\n"); }));
+    // The schedule is not sent here: its request ends by its time-out, with nothing from the file.
+    EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: I dati EPG sono stati aggiornati\n"); }));
+}
+
+// The pointer over the picture hides once the mouse has rested five seconds.
+TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    // The capture graph's output mode shows the live picture through its renderer.
+    IVideoWindow* window = nullptr;
+    ASSERT_TRUE(recorder->Controller()->Graph());
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    window->Release();
+    auto* renderer = dynamic_cast<CVideoRenderer*>(window);
+    ASSERT_TRUE(renderer);
+    auto hidden = [&] { return renderer->IsCursorHidden(); };
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(hidden());
+    StepMs(4920);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(101, 100));
+    StepMs(4920);
+    EXPECT_FALSE(hidden()) << "the pause starts again with every move";
+    StepMs(120);
+    EXPECT_TRUE(hidden());
+
+    // Outside full screen the controls stay.
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning());
+}
+
+// An analog device has no programme guide: nothing is asked for.
+TEST_F(RecorderTest, AnAnalogDeviceHasNoProgrammeInformationToFetch)
+{
+    TraceCapture trace("recorder_analog_programme_info.log");
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    trace.Mark();
+    recorder->RefreshProgramInfo(true);
+    StepMs(4000);
+    EXPECT_FALSE(trace.SinceMark("Timer gesetzt"));
+    EXPECT_FALSE(trace.SinceMark("Current Program Info"));
+    EXPECT_EQ(recorder->ProgramText(), "");
+}
+
+} // namespace
 
 namespace {
 
