@@ -92,6 +92,13 @@ bool CRecorder::RestartLiveBuffering()
     const int32_t state = RecorderState();
     if (state == VRS_RECORD_TIMESHIFT || state == VRS_RECORD_DIGITAL || m_nLiveBufferStart != -1)
         return false;
+    // What runs on the new channel comes from its programme guide, for the status bar.
+    if ((SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE) && !IsFullScreen())
+        RefreshProgramInfo(true);
+    m_strProgramText.clear();
+    const CTime now = CTime::GetCurrentTime();
+    m_CurrentProgram = TZQEvent{};
+    m_CurrentProgram.tStart = m_CurrentProgram.tEnd = now;
     m_nLiveBufferStart = int64_t(GetUserClockTime());
     return true;
 }
@@ -114,8 +121,6 @@ void CRecorder::OnLiveBuffering()
     m_nLiveBufferStart = -1;
     OpenRecorderDigitalLive();
     ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
-    // The channel shows: what runs on it comes from its programme guide.
-    RefreshProgramInfo(false);
 }
 
 int CRecorder::OpenDigitalLiveProject()

@@ -1016,7 +1016,7 @@ protected:
 
 TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBroadcastTimeAndTheSchedulesEnd)
 {
-    SaveSampleBase.VidRecFlags |= VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE | VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
     TraceCapture trace("recorder_programme_info.log");
     CRecorder* recorder = OpenLive();
     ASSERT_TRUE(recorder);
@@ -1024,8 +1024,10 @@ TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBro
     ASSERT_TRUE(channel);
     // The muxer's service table announces no schedule: the tuner would look for another stream's events.
     static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    StepUntilLive(recorder);
     trace.Mark();
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
     StepUntilLive(recorder);
     ASSERT_TRUE(recorder->DigitalLiveProject());
     EXPECT_TRUE(trace.SinceMark("Timer gesetzt !\n"));
