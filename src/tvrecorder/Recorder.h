@@ -120,6 +120,9 @@ public:
     bool IsStopPending() const { return m_bStopPending; }
     bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
+    // The recording's project while a digital tuner's timeshift capture writes it.
+    bool IsDigitalTimeshiftProject(const ProjektInfo* project);
+    DWORD TimeshiftStartTime() const { return m_nTimeshiftStartTime; }
 
     // Arms the first scheduled recording as the engine's record item and
     // starts the scheduler's tick; without one the armed item goes.

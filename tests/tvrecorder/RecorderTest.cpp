@@ -956,6 +956,37 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
 
+// A timeshift recording of a digital tuner: its project grows with the
+// time the capture writes, and the stopped recording becomes a project of
+// the files written.
+TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBecomesTheRecordingsProject)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    EXPECT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    StepMs(1000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr) << "the file being written is opened";
+    const int32_t rate = GetProjectPeriods(watched);
+    StepMs(5000);
+    EXPECT_NEAR(double(watched->pi_Size) / rate, 6.0, 0.5) << "the project grows with the capture's time";
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    const std::string file =
+        (std::filesystem::path(recording->pi_DirName) / recording->pi_FileName).replace_extension(".MPG").string();
+    const auto duration =
+        RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
+    EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
+        << "the recording's project reads the file whole";
+}
+
 namespace {
 
 // The machine's clock stays as it is, whatever the broadcast says.
