@@ -29,12 +29,10 @@ int EventWorkerFlagsOfRecorder()
 bool CBDACaptureCtrl::StartEventThread()
 {
     EndEventThread();
-    const DVB_PROGRAM* service = CurrentService();
+    // Without a tuned channel or a sections filter the guard takes no program.
     std::shared_ptr<IMpeg2Data> sections = m_sections ? GetMpeg2Data(m_sections) : nullptr;
-    if (!service || !sections)
-        return false;
     auto guard = std::make_shared<CEventWorkerThreadGuard>(EventWorkerFlagsOfRecorder());
-    if (!guard->SetProgram(std::move(sections), service) || !StartTempEventThread(guard))
+    if (!guard->SetProgram(std::move(sections), CurrentService()) || !StartTempEventThread(guard))
         return false;
     m_eventGuard = std::move(guard);
     return true;

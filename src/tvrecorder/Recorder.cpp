@@ -239,7 +239,6 @@ int CRecorder::PrepareLeave()
         return 0;
     KillTimer(ID_RECORDER_SCHEDULE_TIMER);
     KillTimer(ID_RECORDER_HIDE_CONTROLS_TIMER);
-    m_bControlsTimerRunning = false;
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         SetRecorderState(VRS_STOPPED);

@@ -29,6 +29,7 @@
 #include "import/LiveStreamInput.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "listeners/TvRecorderServices.h"
+#include "mainframe/MainFrame.h"
 #include "platform/dshow/TsTuner.h"
 #include "platform/media/AudioOutput.h"
 #include "tvcapture/BDACaptureCtrl.h"
@@ -1101,6 +1102,56 @@ TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds
     // Outside full screen the controls stay.
     recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
     EXPECT_FALSE(recorder->IsControlsTimerRunning());
+}
+
+// In full screen the controls hide after the set pause of the mouse, but
+// not while it rests over the bars' zones at the bottom and the top.
+TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBarsZones)
+{
+    CMainFrame frame; // the full screen needs a main frame
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const auto kept = std::make_pair(SaveSampleBase.HideControlsWithTimer, SaveSampleBase.HideControlsTimeOut);
+    SaveSampleBase.HideControlsWithTimer = 1;
+    SaveSampleBase.HideControlsTimeOut = 8;
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    ASSERT_TRUE(recorder->IsFullScreen());
+    RECT client{};
+    recorder->GetClientRect(&client);
+    const int middle = client.bottom / 2;
+    ASSERT_GT(middle, 99 + 39);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, client.bottom - 99));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "over the bottom bar's zone";
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, middle));
+    EXPECT_TRUE(recorder->IsControlsTimerRunning());
+    StepMs(4000);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(210, middle));
+    StepMs(3920);
+    EXPECT_TRUE(recorder->IsControlsTimerRunning()) << "a move elsewhere does not restart the pause";
+    StepMs(120);
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "the controls hid after eight seconds";
+
+    // Hiding the controls hides the pointer: over the top bar's zone, moved
+    // now and then, it stays.
+    IVideoWindow* window = nullptr;
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    window->Release();
+    auto* renderer = dynamic_cast<CVideoRenderer*>(window);
+    ASSERT_TRUE(renderer);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, middle));
+    ASSERT_TRUE(recorder->IsControlsTimerRunning());
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 39));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "over the top bar's zone";
+    StepMs(4000);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(210, 39));
+    StepMs(4200);
+    EXPECT_FALSE(renderer->IsCursorHidden()) << "the pause was given up";
+    StepMs(1000);
+    EXPECT_TRUE(renderer->IsCursorHidden()) << "five seconds after the last move";
+    recorder->SetFullScreen(false);
+    SaveSampleBase.HideControlsWithTimer = kept.first;
+    SaveSampleBase.HideControlsTimeOut = kept.second;
 }
 
 // An analog device has no programme guide: nothing is asked for.
