@@ -233,6 +233,8 @@ int CRecorder::PrepareLeave()
 {
     KillTimer(ID_RECORDER_PROGRAM_INFO_TIMER);
     KillTimer(ID_RECORDER_SCHEDULE_REQUEST_TIMER);
+    if (IsDigitalStopPending())
+        FinishCapture();
     if (IsRecordingActive())
         StopCapture(true);
     if (!AskBeforeLeavingForScheduledStart())

@@ -42,6 +42,8 @@ constexpr DWORD kTuningGuardMs = 10000;
 constexpr UINT ID_RECORDER_TIMESHIFT_STOP_TIMER = 2063, ID_RECORDER_TIMESHIFT_CURSOR_TIMER = 2089;
 constexpr UINT kTimeshiftStopPollMs = 500, kTimeshiftCursorDelayMs = 1000;
 constexpr UINT kTuningGuardPollMs = 500, kResetWriterDelayMs = 500;
+// The longest a stopped digital capture waits for its writer.
+constexpr DWORD kDigitalStopWaitMs = 10000;
 // The programme guide of a digital tuner: the running programme read once
 // the worker has it (polled again while it has not), the broadcast time
 // awaited, and the background request of the schedule watched.
@@ -120,6 +122,8 @@ public:
     bool IsStopPending() const { return m_bStopPending; }
     bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
+    // A stopped digital capture waits for its writer before it is finished.
+    bool IsDigitalStopPending() const { return m_nDigitalStopTime != 0; }
     // The recording's project while a digital tuner's timeshift capture writes it.
     bool IsDigitalTimeshiftProject(const ProjektInfo* project);
     DWORD TimeshiftStartTime() const { return m_nTimeshiftStartTime; }
@@ -219,7 +223,9 @@ private:
     void GivePreviewWindowToEngine();
     // Every timer message: once the ring buffer holds enough after the wait
     // began, the live picture opens.
-    void OnLiveBuffering();
+    // False when the message ends there (a finished recording goes to the disc).
+    bool OnLiveBuffering();
+    bool FinishPendingDigitalStop();
     void UseDigitalPlaybackBuffers(bool digital);
     // Every tick of a timeshift capture until its file is open as the recording's project.
     void OpenTimeshiftProject();
@@ -256,6 +262,7 @@ private:
     std::string m_strProgramText;
     ProjektInfo* m_pDigitalLiveProject = nullptr;
     int64_t m_nLiveBufferStart = -1; // window clock; -1 while no wait is pending
+    DWORD m_nDigitalStopTime = 0;     // window clock; 0 while no stop waits
     // The video playback's buffer settings while the live project plays.
     struct {
         bool active = false;

@@ -103,24 +103,30 @@ bool CRecorder::RestartLiveBuffering()
     return true;
 }
 
-void CRecorder::OnLiveBuffering()
+bool CRecorder::OnLiveBuffering()
 {
+    // Whatever became of the live picture, a stopped recording is finished in time.
+    if (IsDigitalStopPending() && GetUserClockTime() - m_nDigitalStopTime > kDigitalStopWaitMs)
+        return FinishPendingDigitalStop();
     if (!IsDigitalState(RecorderState()) || m_nLiveBufferStart == -1)
-        return;
-    CMPEGMuxExport* multiplexer = MultiplexerOf(Controller());
-    if (!multiplexer)
-        return;
-    uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0 ? SaveSampleBase.DVBPreBufferSizeInBytes
-                                                                          : int32_t(kDefaultPreBufferBytes));
-    const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
-    if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
-        wanted = wanted * 5 / 100;
-    const int64_t waited = int64_t(GetUserClockTime()) - m_nLiveBufferStart;
-    if (BufferedBytes(multiplexer) <= wanted || waited <= SaveSampleBase.DVBPreBufferMillis)
-        return;
-    m_nLiveBufferStart = -1;
-    OpenRecorderDigitalLive();
-    ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+        return true;
+    if (CMPEGMuxExport* multiplexer = MultiplexerOf(Controller())) {
+        uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0
+                                       ? SaveSampleBase.DVBPreBufferSizeInBytes
+                                       : int32_t(kDefaultPreBufferBytes));
+        const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
+        if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
+            wanted = wanted * 5 / 100;
+        const int64_t waited = int64_t(GetUserClockTime()) - m_nLiveBufferStart;
+        if (BufferedBytes(multiplexer) > wanted && waited > SaveSampleBase.DVBPreBufferMillis) {
+            m_nLiveBufferStart = -1;
+            OpenRecorderDigitalLive();
+            ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+            if (IsDigitalStopPending())
+                return FinishPendingDigitalStop();
+        }
+    }
+    return true;
 }
 
 int CRecorder::OpenDigitalLiveProject()

@@ -73,7 +73,8 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_SCHEDULE_REQUEST_TIMER: OnScheduleRequestTimer(); break;
     default: break;
     }
-    OnLiveBuffering();
+    if (!OnLiveBuffering())
+        return false;
     if (id == ID_RECORDER_SCHEDULE_TIMER)
         OnScheduleTimer();
     return true;

@@ -746,6 +746,13 @@ protected:
     {
         return StoreChannelNamed(recorder->ChannelStore(), name);
     }
+    // Steps until a stopped digital recording is finished (ten seconds and a tick at most).
+    bool StepUntilFinished(CRecorder* recorder)
+    {
+        for (int waited = 0; recorder->IsDigitalStopPending() && waited <= 10'300; waited += 40)
+            StepMs(40);
+        return !recorder->IsDigitalStopPending();
+    }
 
     std::unique_ptr<CTransportStreamTuner> tuner;
 };
@@ -764,6 +771,8 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     StepMs(20'000);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
+    EXPECT_TRUE(recorder->RecordProjects().empty()) << "the writer ends its stream first";
+    ASSERT_TRUE(StepUntilFinished(recorder));
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* project = recorder->RecordProjects()[0];
     const std::string saved = (std::filesystem::path(project->pi_DirName) / project->pi_FileName).string();
@@ -799,6 +808,43 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
     StepMs(520);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
+    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
+}
+
+// A stopped digital recording waits for the live picture to come back, ten
+// seconds at most; a recording started meanwhile, or leaving the recorder,
+// finishes it first.
+TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBackOrAfterTenSeconds)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
+    SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // the picture never comes back here
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(9960);
+    EXPECT_TRUE(recorder->RecordProjects().empty()) << "not within ten seconds";
+    StepMs(400);
+    EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsDigitalStopPending());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->RecordProjects().size(), 2u) << "the next start finishes the recording before";
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsDigitalStopPending());
+    LeaveRecorderMode(false);
+    EXPECT_FALSE(IsRecorderMode());
+    int saved = 0;
+    for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
+        saved += file.path().extension() == ".MVM" ? 1 : 0;
+    EXPECT_EQ(saved, 3) << "leaving finishes the last one";
     SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
@@ -977,6 +1023,9 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     EXPECT_NEAR(double(watched->pi_Size) / rate, 6.0, 0.5) << "the project grows with the capture's time";
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_TRUE(recorder->IsDigitalStopPending());
+    StepUntilLive(recorder);
+    EXPECT_FALSE(recorder->IsDigitalStopPending()) << "finished once the live picture is back";
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* recording = recorder->RecordProjects()[0];
     const std::string file =
