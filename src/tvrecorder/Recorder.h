@@ -223,9 +223,7 @@ private:
     void GivePreviewWindowToEngine();
     // Every timer message: once the ring buffer holds enough after the wait
     // began, the live picture opens.
-    // False when the message ends there (a finished recording goes to the disc).
-    bool OnLiveBuffering();
-    bool FinishPendingDigitalStop();
+    void OnLiveBuffering();
     void UseDigitalPlaybackBuffers(bool digital);
     // Every tick of a timeshift capture until its file is open as the recording's project.
     void OpenTimeshiftProject();

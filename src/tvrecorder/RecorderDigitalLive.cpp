@@ -103,13 +103,13 @@ bool CRecorder::RestartLiveBuffering()
     return true;
 }
 
-bool CRecorder::OnLiveBuffering()
+void CRecorder::OnLiveBuffering()
 {
     // Whatever became of the live picture, a stopped recording is finished in time.
     if (IsDigitalStopPending() && GetUserClockTime() - m_nDigitalStopTime > kDigitalStopWaitMs)
-        return FinishPendingDigitalStop();
+        FinishCapture();
     if (!IsDigitalState(RecorderState()) || m_nLiveBufferStart == -1)
-        return true;
+        return;
     if (CMPEGMuxExport* multiplexer = MultiplexerOf(Controller())) {
         uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0
                                        ? SaveSampleBase.DVBPreBufferSizeInBytes
@@ -123,10 +123,9 @@ bool CRecorder::OnLiveBuffering()
             OpenRecorderDigitalLive();
             ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
             if (IsDigitalStopPending())
-                return FinishPendingDigitalStop();
+                FinishCapture();
         }
     }
-    return true;
 }
 
 int CRecorder::OpenDigitalLiveProject()

@@ -170,12 +170,6 @@ int CRecorder::StopCapture(bool closing)
     return 0;
 }
 
-bool CRecorder::FinishPendingDigitalStop()
-{
-    const bool burn = IsBurnAfterRecord();
-    FinishCapture();
-    return !burn;
-}
 
 void CRecorder::FinishCapture()
 {

@@ -73,8 +73,7 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_SCHEDULE_REQUEST_TIMER: OnScheduleRequestTimer(); break;
     default: break;
     }
-    if (!OnLiveBuffering())
-        return false;
+    OnLiveBuffering();
     if (id == ID_RECORDER_SCHEDULE_TIMER)
         OnScheduleTimer();
     return true;

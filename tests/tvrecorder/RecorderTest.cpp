@@ -1003,6 +1003,21 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
 
+// Going live again holds the commands back until the picture comes, not
+// for the whole time-out.
+TEST_F(RecorderDigitalLiveTest, TheTuningGuardEndsWhenTheLivePictureComes)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    recorder->SetRecorderState(VRS_LIVE);
+    ASSERT_TRUE(recorder->IsTuningGuardOn());
+    EXPECT_LT(StepUntilLive(recorder), int64_t(kTuningGuardMs) - 1000);
+    EXPECT_FALSE(recorder->IsTuningGuardOn());
+}
+
 // A timeshift recording of a digital tuner: its project grows with the
 // time the capture writes, and the stopped recording becomes a project of
 // the files written.
