@@ -144,7 +144,10 @@ int CRecorder::StopCapture(bool closing)
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     Stop(false);
     const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
-    if (IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
+    // A radio recording stays the sound file it is: no project is made of it.
+    const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
+    const bool radio = channel && (channel->flags & CHANNEL_FLAG_RADIO);
+    if (!radio && IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
         // The timeshift project read the file while it grew: the recording's project reads it whole.
         CloseRecordVIP();
         bool first = true;

@@ -848,6 +848,28 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
     SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
+// A radio channel records its sound into a file of its own; no project is made of it.
+TEST_F(RecorderDigitalTest, ARadioRecordingStaysItsSoundFile)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Radio Tre"), false), S_OK);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(5000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(StepUntilFinished(recorder));
+    EXPECT_TRUE(recorder->RecordProjects().empty());
+    std::vector<std::filesystem::path> sound;
+    for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
+        if (file.path().extension() == ".MPA")
+            sound.push_back(file.path());
+    ASSERT_EQ(sound.size(), 1u);
+    const auto codecs = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", sound[0].string()});
+    EXPECT_NE(codecs.output.find("mp2"), std::string::npos) << codecs.output;
+}
+
 // A writer error schedules the restart of the multiplexer half a second later.
 TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLater)
 {
