@@ -13,6 +13,8 @@ inline uint32_t ProgramOptionFlags() { return GetSettingsServices().GetProgramOp
 
 // The program's video standard: NTSC when bit 0x1000 of the option word is set, else PAL.
 inline bool ProgramUsesNtsc() { return (ProgramOptionFlags() & 0x1000u) != 0; }
+// PAL pictures 768 pixels wide (square pixels) instead of 720.
+constexpr uint32_t kProgramOption768Pal = 0x2000u;
 
 // The program's tool-tip switch: bit 3 of the second flag word ([Factors]
 // Flags2). Bit 3 of the option word is a recording state the settings

@@ -74,6 +74,7 @@ CBDACaptureCtrl::CBDACaptureCtrl(const char* name, IUnknown* outer, HRESULT* res
 
 CBDACaptureCtrl::~CBDACaptureCtrl()
 {
+    EndEventThread();
     if (m_mediaControl && m_graphRunning)
         m_mediaControl->Stop();
     ReleaseGraphMembers();
@@ -755,6 +756,8 @@ HRESULT CBDACaptureCtrl::StopRecord()
 
 HRESULT CBDACaptureCtrl::ReleaseGraph()
 {
+    // The worker reads the sections filter that goes with the graph.
+    EndEventThread();
     SafeRelease(m_tuningSpace);
     SetStreamPids(-1, -1);
     SafeRelease(m_mediaEvent);

@@ -46,6 +46,7 @@ constexpr int BDA_GRAPH_NONE = 0, BDA_GRAPH_TV = 1, BDA_GRAPH_RADIO = 2;
 constexpr uint64_t kBdaEnoughWrittenBytes = 1024000;
 
 class CComboBox;
+class CEventWorkerThreadGuard;
 
 class CBDACaptureCtrl : public CDVBCaptureController {
 public:
@@ -111,6 +112,14 @@ public:
     // The audio PID the demultiplexer plays (-1 for none).
     int32_t ActiveAudioPid() const { return m_mappedAudioPid; }
 
+    // The programme-guide worker of the tuned channel, over the graph's sections filter.
+    bool StartEventThread() override;
+    bool IsCurrentEventComplete() override;
+    void SetFirstEvent() override;
+    bool GetNextCurrentEvent(TZQEvent* event) override;
+    int GetScheduledState(char* fromFile) override;
+    bool GetBroadcastTime(CTime* time) override;
+
     // The channel scan.
     int ReadTable(std::vector<BYTE>* out, WORD pid, BYTE tableId, DWORD timeoutMs);
     int ReadSection(std::vector<BYTE>* out, WORD pid, BYTE tableId, const MPEG2_FILTER* filter, DWORD timeoutMs);
@@ -174,6 +183,7 @@ private:
     DVB_PROGRAM* KnownService(int32_t serviceId) const;
     IBDA_SignalStatistics* TunerStatistics();
     void FreeNewServices() { m_newServices.clear(); }
+    void EndEventThread();
 
     IDVBTuningSpace2* m_tuningSpace = nullptr;
     IScanningTuner* m_scanningTuner = nullptr;
@@ -198,5 +208,6 @@ private:
     bool m_firstTransponder = false, m_listCleared = false;
     int32_t m_scanParameter = 0;
     std::vector<DVB_PROGRAM*> m_newServices;
+    std::shared_ptr<CEventWorkerThreadGuard> m_eventGuard;
     std::function<int()> m_askScanList;
 };

@@ -83,6 +83,8 @@ void CBDACaptureCtrl::SwitchChannel(int listIndex, bool byStoreCurrent)
 
 void CBDACaptureCtrl::QuickSwitch(bool tv, bool sameTransponder, DWORD t0)
 {
+    // The programme-guide worker reads no sections while the tuning changes.
+    EndEventThread();
     TvRecorderServices& recorder = GetTvRecorderServices();
     recorder.CloseRecorderDigitalLive(RecorderFlagSet(VIDREC_AUDIO_CHANNEL_INFO));
     TracePrintf("StopFiltergraph needs: %d ms\n", int(MillisecondsSince(t0)));

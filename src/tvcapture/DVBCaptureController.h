@@ -40,6 +40,13 @@ public:
         return S_OK;
     }
     DvbDeviceRecord& DeviceRecord() { return m_device; }
+    int GetEPGInterface(void** epg) override
+    {
+        if (!epg)
+            return 0;
+        *epg = static_cast<CEPGInterface*>(this);
+        return 1;
+    }
 
     // Look-ups: null (or 0) for anything out of range.
     DVB_PROGRAM* GetProgram(int transponderIndex, int programIndex) const;

@@ -33,4 +33,22 @@ public:
     virtual void EndEPGRequest() {}
     // Hands every stored event to the sink.
     virtual void TransferEvents(IServiceEventSink* sink) { (void)sink; }
+
+    // The tuned channel's worker: its running and next event, the
+    // background request of its schedule and the broadcast time. Starting
+    // it again starts over; false when it cannot start.
+    virtual bool StartEventThread() { return false; }
+    virtual bool IsCurrentEventComplete() { return false; }
+    // The next of the running and next event into *event (SetFirstEvent starts over).
+    virtual bool GetNextCurrentEvent(TZQEvent* event) { return (void)event, false; }
+    // Non-zero once the schedule's request has finished; *fromFile tells
+    // whether its events came from the event file rather than the broadcast.
+    virtual int GetScheduledState(char* fromFile)
+    {
+        if (fromFile)
+            *fromFile = 0;
+        return 0;
+    }
+    // The broadcast's time now; false while none has been received.
+    virtual bool GetBroadcastTime(CTime* time) { return (void)time, false; }
 };

@@ -231,11 +231,16 @@ ProjektInfo* CRecorder::GetLastValidRecordProject() const
 
 int CRecorder::PrepareLeave()
 {
+    KillTimer(ID_RECORDER_PROGRAM_INFO_TIMER);
+    KillTimer(ID_RECORDER_SCHEDULE_REQUEST_TIMER);
+    if (IsDigitalStopPending())
+        FinishCapture();
     if (IsRecordingActive())
         StopCapture(true);
     if (!AskBeforeLeavingForScheduledStart())
         return 0;
     KillTimer(ID_RECORDER_SCHEDULE_TIMER);
+    KillTimer(ID_RECORDER_HIDE_CONTROLS_TIMER);
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         SetRecorderState(VRS_STOPPED);
@@ -326,6 +331,8 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_TIMER && !OnRecorderTimer(UINT(wParam)))
         return 0;
+    if (message == WM_MOUSEMOVE)
+        OnMouseMove(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     // The window has no control to take the keys: a click gives it the focus.
     if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
         SetFocus();

@@ -10,12 +10,14 @@
 #include "capture/RemoteControlDialog.h"
 #include "monitor/Graphics.h"
 #include "platform/win32/Sync.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvrecorder/RecorderPreviewMonitor.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CEPGInterface;
 class CVideoRecorderINFO;
 class RecordItem;
 struct struct_ExtendedRecordList;
@@ -40,6 +42,18 @@ constexpr DWORD kTuningGuardMs = 10000;
 constexpr UINT ID_RECORDER_TIMESHIFT_STOP_TIMER = 2063, ID_RECORDER_TIMESHIFT_CURSOR_TIMER = 2089;
 constexpr UINT kTimeshiftStopPollMs = 500, kTimeshiftCursorDelayMs = 1000;
 constexpr UINT kTuningGuardPollMs = 500, kResetWriterDelayMs = 500;
+// The longest a stopped digital capture waits for its writer.
+constexpr DWORD kDigitalStopWaitMs = 10000;
+// The programme guide of a digital tuner: the running programme read once
+// the worker has it (polled again while it has not), the broadcast time
+// awaited, and the background request of the schedule watched.
+constexpr UINT ID_RECORDER_PROGRAM_INFO_TIMER = 2052, ID_RECORDER_BROADCAST_TIME_TIMER = 2054,
+               ID_RECORDER_SCHEDULE_REQUEST_TIMER = 2090;
+// The mouse pointer over the picture hides after a pause of the mouse; in
+// full screen the controls hide after the pause the settings give.
+constexpr UINT ID_RECORDER_POINTER_TIMER = 2079, ID_RECORDER_HIDE_CONTROLS_TIMER = 34380, kPointerIdleMs = 5000;
+constexpr UINT kProgramInfoFirstMs = 3000, kProgramInfoRetryMs = 2000, kBroadcastTimePollMs = 500,
+               kScheduleRequestPollMs = 500;
 
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.
@@ -108,6 +122,11 @@ public:
     bool IsStopPending() const { return m_bStopPending; }
     bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
+    // A stopped digital capture waits for its writer before it is finished.
+    bool IsDigitalStopPending() const { return m_nDigitalStopTime != 0; }
+    // The recording's project while a digital tuner's timeshift capture writes it.
+    bool IsDigitalTimeshiftProject(const ProjektInfo* project);
+    DWORD TimeshiftStartTime() const { return m_nTimeshiftStartTime; }
 
     // Arms the first scheduled recording as the engine's record item and
     // starts the scheduler's tick; without one the armed item goes.
@@ -158,6 +177,22 @@ public:
     int OpenDigitalLiveProject();
     void CloseDigitalLiveProject(bool close);
     ProjektInfo* DigitalLiveProject() const { return m_pDigitalLiveProject; }
+    // The running programme of the tuned digital channel: the guide's
+    // worker starts over (forced, or while live on a digital tuner) and its
+    // answer is read a moment later.
+    void RefreshProgramInfo(bool force);
+    void CheckCurrentEPGInfo();
+    const TZQEvent& CurrentProgram() const { return m_CurrentProgram; }
+    const std::string& ProgramText() const { return m_strProgramText; }
+    // A text for the main field of the status bar, cleared after a moment.
+    void ShowTimedStatusText(const std::string& text);
+    // Any mouse move shows the pointer and starts the pause after which it
+    // hides; in full screen the controls show while the mouse is over the
+    // bars' zones and hide after a pause elsewhere.
+    void OnMouseMove(UINT keys, int x, int y);
+    void ShowMousePointer(bool hide);
+    void ShowControls(bool show);
+    bool IsControlsTimerRunning() const { return m_bControlsTimerRunning; }
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
     void ForgetInfoWindow(const CVideoRecorderINFO* info)
@@ -199,6 +234,10 @@ private:
     void DeferTimeshiftStop();
     void ShareTimeshiftWriter(bool share);
     void PlaceAtDefaultRect();
+    // The programme-guide side of the capture controller; null for an analog device.
+    CEPGInterface* ProgrammeGuide() const;
+    void OnBroadcastTimeTimer();
+    void OnScheduleRequestTimer();
 
     CRITICAL_SECTION m_CaptureLock;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
@@ -215,8 +254,13 @@ private:
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     ProjektInfo* m_RecordVIP = nullptr;
+    POINT m_ptLastMouse{0, 0};
+    bool m_bControlsTimerRunning = false;
+    TZQEvent m_CurrentProgram;
+    std::string m_strProgramText;
     ProjektInfo* m_pDigitalLiveProject = nullptr;
     int64_t m_nLiveBufferStart = -1; // window clock; -1 while no wait is pending
+    DWORD m_nDigitalStopTime = 0;     // window clock; 0 while no stop waits
     // The video playback's buffer settings while the live project plays.
     struct {
         bool active = false;

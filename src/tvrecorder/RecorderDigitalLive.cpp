@@ -92,28 +92,40 @@ bool CRecorder::RestartLiveBuffering()
     const int32_t state = RecorderState();
     if (state == VRS_RECORD_TIMESHIFT || state == VRS_RECORD_DIGITAL || m_nLiveBufferStart != -1)
         return false;
+    // What runs on the new channel comes from its programme guide, for the status bar.
+    if ((SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE) && !IsFullScreen())
+        RefreshProgramInfo(true);
+    m_strProgramText.clear();
+    const CTime now = CTime::GetCurrentTime();
+    m_CurrentProgram = TZQEvent{};
+    m_CurrentProgram.tStart = m_CurrentProgram.tEnd = now;
     m_nLiveBufferStart = int64_t(GetUserClockTime());
     return true;
 }
 
 void CRecorder::OnLiveBuffering()
 {
+    // Whatever became of the live picture, a stopped recording is finished in time.
+    if (IsDigitalStopPending() && GetUserClockTime() - m_nDigitalStopTime > kDigitalStopWaitMs)
+        FinishCapture();
     if (!IsDigitalState(RecorderState()) || m_nLiveBufferStart == -1)
         return;
-    CMPEGMuxExport* multiplexer = MultiplexerOf(Controller());
-    if (!multiplexer)
-        return;
-    uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0 ? SaveSampleBase.DVBPreBufferSizeInBytes
-                                                                          : int32_t(kDefaultPreBufferBytes));
-    const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
-    if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
-        wanted = wanted * 5 / 100;
-    const int64_t waited = int64_t(GetUserClockTime()) - m_nLiveBufferStart;
-    if (BufferedBytes(multiplexer) <= wanted || waited <= SaveSampleBase.DVBPreBufferMillis)
-        return;
-    m_nLiveBufferStart = -1;
-    OpenRecorderDigitalLive();
-    ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+    if (CMPEGMuxExport* multiplexer = MultiplexerOf(Controller())) {
+        uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0
+                                       ? SaveSampleBase.DVBPreBufferSizeInBytes
+                                       : int32_t(kDefaultPreBufferBytes));
+        const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
+        if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
+            wanted = wanted * 5 / 100;
+        const int64_t waited = int64_t(GetUserClockTime()) - m_nLiveBufferStart;
+        if (BufferedBytes(multiplexer) > wanted && waited > SaveSampleBase.DVBPreBufferMillis) {
+            m_nLiveBufferStart = -1;
+            OpenRecorderDigitalLive();
+            ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
+            if (IsDigitalStopPending())
+                FinishCapture();
+        }
+    }
 }
 
 int CRecorder::OpenDigitalLiveProject()

@@ -10,6 +10,7 @@
 #include "audio/SampleBase.h"
 #include "capture/PostRecording.h"
 #include "core/Logger.h"
+#include "core/ProgramOptions.h"
 #include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -139,8 +140,11 @@ SIZE GetRecorderMinimumSize()
 {
     if (!IsRecorderMode())
         return SIZE{-1, -1};
-    // The program has no 768-pixel PAL or NTSC picture option, so the picture adds nothing.
-    const SIZE video{0, 0};
+    // The program's picture options: 768-pixel PAL pictures, or NTSC ones.
+    const uint32_t options = ProgramOptionFlags();
+    const SIZE video = (options & kProgramOption768Pal) ? SIZE{768, 576}
+                       : ProgramUsesNtsc()             ? SIZE{720, 480}
+                                                       : SIZE{0, 0};
     const int frame = ::GetSystemMetrics(SM_CXFRAME) - ::GetSystemMetrics(SM_CXBORDER);
     constexpr int kPictureMargins = 7 + 7;
     const int width = kPictureMargins + 2 * frame + int(video.cx);

@@ -22,6 +22,7 @@
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,10 @@ void CRecorder::StartRecording(bool timeshift)
 
 void CRecorder::StartCapture(bool timeshift)
 {
+    // The recording before may still wait for its writer: it is finished
+    // first, or it would never become its project.
+    if (IsDigitalStopPending())
+        FinishCapture();
     m_bCaptureStartFailed = m_bStopPending = m_bTimeshiftFailed = false;
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
@@ -134,11 +139,15 @@ int CRecorder::StopCapture(bool closing)
         return 0;
     }
     ShareTimeshiftWriter(false);
+    const bool digital = IsDVBDevice();
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     Stop(false);
     const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
-    if (IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
+    // A radio recording stays the sound file it is: no project is made of it.
+    const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
+    const bool radio = channel && (channel->flags & CHANNEL_FLAG_RADIO);
+    if (!radio && IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
         // The timeshift project read the file while it grew: the recording's project reads it whole.
         CloseRecordVIP();
         bool first = true;
@@ -154,12 +163,20 @@ int CRecorder::StopCapture(bool closing)
             UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
     }
     SetRecorderState(closing ? VRS_STOPPED : VRS_LIVE);
+    // A digital tuner's writer ends its stream a moment after the stop: the
+    // recording is finished once the live picture is back, or after a while.
+    if (digital && !closing) {
+        m_nDigitalStopTime = std::max<DWORD>(GetUserClockTime(), 1);
+        return 0;
+    }
     FinishCapture();
     return 0;
 }
 
+
 void CRecorder::FinishCapture()
 {
+    m_nDigitalStopTime = 0;
     SaveRecordVIP(nullptr);
     if (m_bStopPending) {
         m_bStopPending = false;

@@ -56,6 +56,21 @@ bool CRecorder::OnRecorderTimer(UINT id)
             return false;
         break;
     case ID_RECORDER_TIMESHIFT_CURSOR_TIMER: OnTimeshiftCursorTimer(); break;
+    case ID_RECORDER_PROGRAM_INFO_TIMER:
+        KillTimer(ID_RECORDER_PROGRAM_INFO_TIMER);
+        CheckCurrentEPGInfo();
+        return false;
+    case ID_RECORDER_POINTER_TIMER:
+        KillTimer(ID_RECORDER_POINTER_TIMER);
+        ShowMousePointer(true);
+        break;
+    case ID_RECORDER_HIDE_CONTROLS_TIMER:
+        KillTimer(ID_RECORDER_HIDE_CONTROLS_TIMER);
+        m_bControlsTimerRunning = false;
+        ShowControls(false);
+        break;
+    case ID_RECORDER_BROADCAST_TIME_TIMER: OnBroadcastTimeTimer(); break;
+    case ID_RECORDER_SCHEDULE_REQUEST_TIMER: OnScheduleRequestTimer(); break;
     default: break;
     }
     OnLiveBuffering();

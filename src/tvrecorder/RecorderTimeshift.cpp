@@ -44,9 +44,13 @@ void ExtendObject(PlayListEntry* object, int32_t length)
     object->ple_EndSample = object->ple_StartSample + length;
 }
 
-// The length the reader of a growing source has now, in the project's samples.
+// The length the reader of a growing source has now, in the project's
+// samples. The reader of a digital timeshift file cannot tell how much has
+// been written: the time since the capture started stands for it.
 int64_t GetGrowingObjectLength(ProjektInfo* project, const PlayListEntry* object)
 {
+    if (CRecorder* recorder = GetRecorderWindow(); recorder && recorder->IsDigitalTimeshiftProject(project))
+        return int64_t(GetUserClockTime() - recorder->TimeshiftStartTime()) * GetProjectPeriods(project) / 1000;
     IZQVideoStream* reader = VideoReaderOf(object);
     LONGLONG ms = 0;
     if (!reader || FAILED(reader->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &ms)) || ms <= 0)
@@ -56,7 +60,8 @@ int64_t GetGrowingObjectLength(ProjektInfo* project, const PlayListEntry* object
 
 bool UpdateGrowingObject(PlayListEntry* object, ProjektInfo* project)
 {
-    if (!IsGrowingSource(VideoReaderOf(object)))
+    CRecorder* recorder = GetRecorderWindow();
+    if (!IsGrowingSource(VideoReaderOf(object)) && !(recorder && recorder->IsDigitalTimeshiftProject(project)))
         return false;
     const int64_t length = GetGrowingObjectLength(project, object);
     const int64_t now = int64_t(object->ple_EndZeit) - object->ple_StartZeit;
@@ -110,6 +115,12 @@ void CRecorder::OnTimeshiftCursorTimer()
     KillTimer(ID_RECORDER_TIMESHIFT_CURSOR_TIMER);
     if (m_RecordVIP && IsVIPInList(m_RecordVIP))
         SetPlayCursorPosition(m_RecordVIP, GetProjectPeriods(m_RecordVIP), false);
+}
+
+bool CRecorder::IsDigitalTimeshiftProject(const ProjektInfo* project)
+{
+    return project && project == m_RecordVIP && RecorderState() == VRS_RECORD_TIMESHIFT && IsDVBDevice() &&
+           IsRecordingActive();
 }
 
 bool CRecorder::IsWatchingTimeshift() const

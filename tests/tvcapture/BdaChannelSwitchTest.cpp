@@ -132,6 +132,22 @@ TEST_F(BdaChannelSwitchTest, TvChannelsKeepTheGraphAndRetuneOnlyForAnotherTransp
     EXPECT_GT(videoPackets, 0);
 }
 
+// The programme-guide worker of a channel ends before a quick switch tunes
+// another one, and a new worker may start on the new channel.
+TEST_F(BdaChannelSwitchTest, AQuickSwitchEndsTheProgrammeGuideWorkerOfTheOldChannel)
+{
+    SwitchTo("Rete Uno");
+    tev::test::TraceCapture trace("bda_switch_worker.log");
+    trace.Mark();
+    ASSERT_TRUE(controller->StartEventThread());
+    EXPECT_FALSE(trace.SinceMark("Thread Ends"));
+    SwitchTo("Rete Due");
+    // The thread's last line comes just after it let the switch go on.
+    EXPECT_TRUE(tev::test::WaitUntil([&] { return trace.SinceMark("Thread Ends"); }));
+    EXPECT_FALSE(controller->IsCurrentEventComplete()) << "no worker answers for the new channel yet";
+    EXPECT_TRUE(controller->StartEventThread());
+}
+
 // Between TV and radio the graph is built again for the channel's kind; with
 // the audio-track flag every switch rebuilds, and a radio channel keeps its
 // radio graph then too.

@@ -8,6 +8,7 @@
 #include "tvrecorder/RecorderState.h"
 
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
@@ -26,7 +27,9 @@
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
+#include "platform/dshow/VideoRenderer.h"
 #include "listeners/TvRecorderServices.h"
+#include "mainframe/MainFrame.h"
 #include "platform/dshow/TsTuner.h"
 #include "platform/media/AudioOutput.h"
 #include "tvcapture/BDACaptureCtrl.h"
@@ -45,6 +48,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -742,6 +746,13 @@ protected:
     {
         return StoreChannelNamed(recorder->ChannelStore(), name);
     }
+    // Steps until a stopped digital recording is finished (ten seconds and a tick at most).
+    bool StepUntilFinished(CRecorder* recorder)
+    {
+        for (int waited = 0; recorder->IsDigitalStopPending() && waited <= 10'300; waited += 40)
+            StepMs(40);
+        return !recorder->IsDigitalStopPending();
+    }
 
     std::unique_ptr<CTransportStreamTuner> tuner;
 };
@@ -760,6 +771,8 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     StepMs(20'000);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
+    EXPECT_TRUE(recorder->RecordProjects().empty()) << "the writer ends its stream first";
+    ASSERT_TRUE(StepUntilFinished(recorder));
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* project = recorder->RecordProjects()[0];
     const std::string saved = (std::filesystem::path(project->pi_DirName) / project->pi_FileName).string();
@@ -796,6 +809,65 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
     SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
+}
+
+// A stopped digital recording waits for the live picture to come back, ten
+// seconds at most; a recording started meanwhile, or leaving the recorder,
+// finishes it first.
+TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBackOrAfterTenSeconds)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
+    SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // the picture never comes back here
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(9960);
+    EXPECT_TRUE(recorder->RecordProjects().empty()) << "not within ten seconds";
+    StepMs(400);
+    EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsDigitalStopPending());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->RecordProjects().size(), 2u) << "the next start finishes the recording before";
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(2000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsDigitalStopPending());
+    LeaveRecorderMode(false);
+    EXPECT_FALSE(IsRecorderMode());
+    int saved = 0;
+    for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
+        saved += file.path().extension() == ".MVM" ? 1 : 0;
+    EXPECT_EQ(saved, 3) << "leaving finishes the last one";
+    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
+}
+
+// A radio channel records its sound into a file of its own; no project is made of it.
+TEST_F(RecorderDigitalTest, ARadioRecordingStaysItsSoundFile)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Radio Tre"), false), S_OK);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(5000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(StepUntilFinished(recorder));
+    EXPECT_TRUE(recorder->RecordProjects().empty());
+    std::vector<std::filesystem::path> sound;
+    for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
+        if (file.path().extension() == ".MPA")
+            sound.push_back(file.path());
+    ASSERT_EQ(sound.size(), 1u);
+    const auto codecs = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", sound[0].string()});
+    EXPECT_NE(codecs.output.find("mp2"), std::string::npos) << codecs.output;
 }
 
 // A writer error schedules the restart of the multiplexer half a second later.
@@ -952,6 +1024,238 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     StepMs(3000);
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
+
+// Going live again holds the commands back until the picture comes, not
+// for the whole time-out.
+TEST_F(RecorderDigitalLiveTest, TheTuningGuardEndsWhenTheLivePictureComes)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    recorder->SetRecorderState(VRS_LIVE);
+    ASSERT_TRUE(recorder->IsTuningGuardOn());
+    EXPECT_LT(StepUntilLive(recorder), int64_t(kTuningGuardMs) - 1000);
+    EXPECT_FALSE(recorder->IsTuningGuardOn());
+}
+
+// A timeshift recording of a digital tuner: its project grows with the
+// time the capture writes, and the stopped recording becomes a project of
+// the files written.
+TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBecomesTheRecordingsProject)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    EXPECT_EQ(State(), VRS_RECORD_TIMESHIFT);
+    StepMs(1000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr) << "the file being written is opened";
+    const int32_t rate = GetProjectPeriods(watched);
+    StepMs(5000);
+    EXPECT_NEAR(double(watched->pi_Size) / rate, 6.0, 0.5) << "the project grows with the capture's time";
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_TRUE(recorder->IsDigitalStopPending());
+    StepUntilLive(recorder);
+    EXPECT_FALSE(recorder->IsDigitalStopPending()) << "finished once the live picture is back";
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    const std::string file =
+        (std::filesystem::path(recording->pi_DirName) / recording->pi_FileName).replace_extension(".MPG").string();
+    const auto duration =
+        RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
+    EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
+        << "the recording's project reads the file whole";
+}
+
+namespace {
+
+// The machine's clock stays as it is, whatever the broadcast says.
+bool KeepMachineClock(int64_t) { return true; }
+
+// Each section in one transport packet of its PID, appended to the file
+// (the tuner plays its file round and round).
+void AppendSectionPackets(const std::string& file, const std::vector<std::pair<WORD, dvbsi::Bytes>>& sections)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    for (const auto& [pid, section] : sections) {
+        ASSERT_LE(section.size(), 183u);
+        dvbsi::Bytes packet{0x47, BYTE(0x40 | pid >> 8), BYTE(pid), 0x10, 0x00};
+        dvbsi::Append(packet, section);
+        packet.resize(188, 0xFF);
+        out.write(reinterpret_cast<const char*>(packet.data()), std::streamsize(packet.size()));
+    }
+}
+
+// "Rete Uno" carries its running and next programme and the broadcast
+// time; the recorder reads them once the live picture shows.
+class RecorderProgrammeGuideTest : public RecorderDigitalLiveTest {
+protected:
+    static constexpr int64_t kNewsStart = 1709496000; // 3 March 2024, 20:00 UTC
+    static void SetUpTestSuite()
+    {
+        RecorderDigitalLiveTest::SetUpTestSuite();
+        using namespace dvbsi;
+        std::vector<std::pair<WORD, Bytes>> sections;
+        sections.push_back({0x12, Eit(0x4E, 1, 0, 1, 1, {{1, kNewsStart, 3600, ShortEvent("Telegiornale", "")}}, 101)});
+        sections.push_back({0x12, Eit(0x4E, 1, 1, 1, 1, {{2, kNewsStart + 3600, 5400, ShortEvent("Film", "")}}, 101)});
+        sections.push_back({0x14, Tot(kNewsStart + 15 * 60)});
+        AppendSectionPackets(s_broadcast->FileOf(474000), sections);
+    }
+    void SetUp() override
+    {
+        RecorderDigitalLiveTest::SetUp();
+        flags = SaveSampleBase.VidRecFlags;
+        SetSystemClockSetter(KeepMachineClock);
+    }
+    void TearDown() override
+    {
+        RecorderDigitalLiveTest::TearDown();
+        SetSystemClockSetter(nullptr);
+        SaveSampleBase.VidRecFlags = flags;
+    }
+    // Steps by half seconds (a minute at most) until the condition holds.
+    template <class Condition>
+    bool StepUntil(Condition done)
+    {
+        for (int waited = 0; waited < 60'000 && !done(); waited += 500)
+            StepMs(500);
+        return done();
+    }
+
+    uint32_t flags = 0;
+};
+
+TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBroadcastTimeAndTheSchedulesEnd)
+{
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE | VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
+    TraceCapture trace("recorder_programme_info.log");
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    // The muxer's service table announces no schedule: the tuner would look for another stream's events.
+    static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    StepUntilLive(recorder);
+    trace.Mark();
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    StepUntilLive(recorder);
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_TRUE(trace.SinceMark("Timer gesetzt !\n"));
+    EXPECT_EQ(recorder->ProgramText(), "") << "read a moment later";
+
+    ASSERT_TRUE(StepUntil([&] { return !recorder->ProgramText().empty(); }));
+    EXPECT_EQ(recorder->ProgramText(), "20:00 - Telegiornale ...  (Stereo)");
+    EXPECT_EQ(recorder->CurrentProgram().tStart.GetTime(), kNewsStart);
+    EXPECT_EQ(recorder->CurrentProgram().tEnd.GetTime(), kNewsStart + 3600);
+    EXPECT_TRUE(trace.SinceMark("status: 20:00 - Telegiornale"));
+
+    EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: È stata aggiornato l'ora\n"); }));
+    // The schedule is not sent here: its request ends by its time-out, with nothing from the file.
+    EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: I dati EPG sono stati aggiornati\n"); }));
+}
+
+// The pointer over the picture hides once the mouse has rested five seconds.
+TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    // The capture graph's output mode shows the live picture through its renderer.
+    IVideoWindow* window = nullptr;
+    ASSERT_TRUE(recorder->Controller()->Graph());
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    window->Release();
+    auto* renderer = dynamic_cast<CVideoRenderer*>(window);
+    ASSERT_TRUE(renderer);
+    auto hidden = [&] { return renderer->IsCursorHidden(); };
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(hidden());
+    StepMs(4920);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(101, 100));
+    StepMs(4920);
+    EXPECT_FALSE(hidden()) << "the pause starts again with every move";
+    StepMs(120);
+    EXPECT_TRUE(hidden());
+
+    // Outside full screen the controls stay.
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning());
+}
+
+// In full screen the controls hide after the set pause of the mouse, but
+// not while it rests over the bars' zones at the bottom and the top.
+TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBarsZones)
+{
+    CMainFrame frame; // the full screen needs a main frame
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const auto kept = std::make_pair(SaveSampleBase.HideControlsWithTimer, SaveSampleBase.HideControlsTimeOut);
+    SaveSampleBase.HideControlsWithTimer = 1;
+    SaveSampleBase.HideControlsTimeOut = 8;
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    ASSERT_TRUE(recorder->IsFullScreen());
+    RECT client{};
+    recorder->GetClientRect(&client);
+    const int middle = client.bottom / 2;
+    ASSERT_GT(middle, 99 + 39);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, client.bottom - 99));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "over the bottom bar's zone";
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, middle));
+    EXPECT_TRUE(recorder->IsControlsTimerRunning());
+    StepMs(4000);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(210, middle));
+    StepMs(3920);
+    EXPECT_TRUE(recorder->IsControlsTimerRunning()) << "a move elsewhere does not restart the pause";
+    StepMs(120);
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "the controls hid after eight seconds";
+
+    // Hiding the controls hides the pointer: over the top bar's zone, moved
+    // now and then, it stays.
+    IVideoWindow* window = nullptr;
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    window->Release();
+    auto* renderer = dynamic_cast<CVideoRenderer*>(window);
+    ASSERT_TRUE(renderer);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, middle));
+    ASSERT_TRUE(recorder->IsControlsTimerRunning());
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 39));
+    EXPECT_FALSE(recorder->IsControlsTimerRunning()) << "over the top bar's zone";
+    StepMs(4000);
+    recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(210, 39));
+    StepMs(4200);
+    EXPECT_FALSE(renderer->IsCursorHidden()) << "the pause was given up";
+    StepMs(1000);
+    EXPECT_TRUE(renderer->IsCursorHidden()) << "five seconds after the last move";
+    recorder->SetFullScreen(false);
+    SaveSampleBase.HideControlsWithTimer = kept.first;
+    SaveSampleBase.HideControlsTimeOut = kept.second;
+}
+
+// An analog device has no programme guide: nothing is asked for.
+TEST_F(RecorderTest, AnAnalogDeviceHasNoProgrammeInformationToFetch)
+{
+    TraceCapture trace("recorder_analog_programme_info.log");
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    trace.Mark();
+    recorder->RefreshProgramInfo(true);
+    StepMs(4000);
+    EXPECT_FALSE(trace.SinceMark("Timer gesetzt"));
+    EXPECT_FALSE(trace.SinceMark("Current Program Info"));
+    EXPECT_EQ(recorder->ProgramText(), "");
+}
+
+} // namespace
 
 namespace {
 
