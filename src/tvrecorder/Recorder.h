@@ -260,7 +260,7 @@ private:
     std::string m_strProgramText;
     ProjektInfo* m_pDigitalLiveProject = nullptr;
     int64_t m_nLiveBufferStart = -1; // window clock; -1 while no wait is pending
-    DWORD m_nDigitalStopTime = 0;     // window clock; 0 while no stop waits
+    DWORD m_nDigitalStopTime = 0;    // window clock; 0 while no stop waits
     // The video playback's buffer settings while the live project plays.
     struct {
         bool active = false;

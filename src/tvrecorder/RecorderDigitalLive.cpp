@@ -111,9 +111,8 @@ void CRecorder::OnLiveBuffering()
     if (!IsDigitalState(RecorderState()) || m_nLiveBufferStart == -1)
         return;
     if (CMPEGMuxExport* multiplexer = MultiplexerOf(Controller())) {
-        uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0
-                                       ? SaveSampleBase.DVBPreBufferSizeInBytes
-                                       : int32_t(kDefaultPreBufferBytes));
+        uint64_t wanted = uint64_t(SaveSampleBase.DVBPreBufferSizeInBytes > 0 ? SaveSampleBase.DVBPreBufferSizeInBytes
+                                                                              : int32_t(kDefaultPreBufferBytes));
         const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
         if (channel && (channel->flags & CHANNEL_FLAG_RADIO))
             wanted = wanted * 5 / 100;

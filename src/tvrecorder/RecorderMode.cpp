@@ -143,8 +143,8 @@ SIZE GetRecorderMinimumSize()
     // The program's picture options: 768-pixel PAL pictures, or NTSC ones.
     const uint32_t options = ProgramOptionFlags();
     const SIZE video = (options & kProgramOption768Pal) ? SIZE{768, 576}
-                       : ProgramUsesNtsc()             ? SIZE{720, 480}
-                                                       : SIZE{0, 0};
+                       : ProgramUsesNtsc()              ? SIZE{720, 480}
+                                                        : SIZE{0, 0};
     const int frame = ::GetSystemMetrics(SM_CXFRAME) - ::GetSystemMetrics(SM_CXBORDER);
     constexpr int kPictureMargins = 7 + 7;
     const int width = kPictureMargins + 2 * frame + int(video.cx);

@@ -64,9 +64,10 @@ void CRecorder::CheckCurrentEPGInfo()
         ShowTimedStatusText(m_strProgramText);
     }
     const bool background = (SaveSampleBase.VidRecFlags & VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND) != 0;
-    TracePrintf("CRecorder::CheckCurrentEPGInfo -> SaveSampleBase.ssb_nVidRecFlags & "
-                "VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND == %d\n",
-                background ? 1 : 0);
+    TracePrintf(
+        "CRecorder::CheckCurrentEPGInfo -> SaveSampleBase.ssb_nVidRecFlags & "
+        "VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND == %d\n",
+        background ? 1 : 0);
     if (background) {
         TracePrintf("SetTimer(WM_DVB_TIMER_BG_EPG_INFO_SCHEDULED,500,NULL);\n");
         SetTimer(ID_RECORDER_SCHEDULE_REQUEST_TIMER, kScheduleRequestPollMs);

@@ -173,7 +173,6 @@ int CRecorder::StopCapture(bool closing)
     return 0;
 }
 
-
 void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;

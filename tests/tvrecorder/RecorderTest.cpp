@@ -1067,8 +1067,8 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     ProjektInfo* recording = recorder->RecordProjects()[0];
     const std::string file =
         (std::filesystem::path(recording->pi_DirName) / recording->pi_FileName).replace_extension(".MPG").string();
-    const auto duration =
-        RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    const auto duration = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
         << "the recording's project reads the file whole";
@@ -1171,7 +1171,8 @@ TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds
     // The capture graph's output mode shows the live picture through its renderer.
     IVideoWindow* window = nullptr;
     ASSERT_TRUE(recorder->Controller()->Graph());
-    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)),
+              S_OK);
     window->Release();
     auto* renderer = dynamic_cast<CVideoRenderer*>(window);
     ASSERT_TRUE(renderer);
@@ -1221,7 +1222,8 @@ TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBar
     // Hiding the controls hides the pointer: over the top bar's zone, moved
     // now and then, it stays.
     IVideoWindow* window = nullptr;
-    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    ASSERT_EQ(recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)),
+              S_OK);
     window->Release();
     auto* renderer = dynamic_cast<CVideoRenderer*>(window);
     ASSERT_TRUE(renderer);
