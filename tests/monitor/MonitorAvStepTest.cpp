@@ -23,6 +23,7 @@
 #include "platform/media/AudioOutput.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
+#include "video/DrawingWorker.h"
 #include "video/SourceFrames.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,10 @@ protected:
         DestroyVideoMonitor();
         DestroyWindow(parent);
         PumpWindowMessages();
+        // The drawing worker may still be reading the movie's last frame;
+        // the program's menu commands wait for it the same way.
+        CThreadedDRBAA::Instance().WaitForReady();
+        CThreadedDRBAA::Instance().Stop();
         services.reset();
         movie.Hide();
         UseVirtualAudioDevice(nullptr);
