@@ -391,12 +391,15 @@ TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     const fs::path work = temp.Path() / "work";
     EXPECT_EQ(Recorded("list"), (std::vector<std::string>{(work / "built01").string(), (work / "built").string()}));
     EXPECT_EQ(Recorded("argv").front(), "/dirMode=4");
+    // Each picture as the movie shows it: a frame of the movie's size that
+    // the picture's grey fills.
     for (const char* folder : {"built", "built01"}) {
         const auto opened = tev::test::RunCommand(
             {tev::test::PythonInterpreter(), "-c",
-             "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('L'); "
+             "print(i.size, all(abs(i.getpixel(p) - 90) <= 4 for p in ((20, 20), (360, 288), (700, 556))))",
              (work / folder / "built000.jpg").string()});
-        EXPECT_EQ(opened.output, "(32, 24)\n") << folder << opened.output;
+        EXPECT_EQ(opened.output, "(720, 576) True\n") << folder << opened.output;
     }
     a->ple_PI = b->ple_PI = nullptr;
     RemovePlayListEntry(first.Track(0), a);

@@ -9,11 +9,15 @@
 #include "disc/DiscMakerEditTab.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMakerWindow.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
+#include "model/Markers.h"
+#include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "platform/user/Window.h"
 
@@ -130,6 +134,38 @@ TEST_F(DiscMakerWindowTest, AChangedWorkingCopyAsksOnceAndCancelChangesNothing)
     EXPECT_TRUE(copy.vip->pi_Flags2 & PI_FLAG2_DISC_MOVIE);
     EXPECT_EQ(GetProjektChangeCount(copy.vip), 3);
     copy.vip->pi_View = nullptr;
+}
+
+// Only a movie restored from a disc's backup has its chapters follow its
+// objects on the way to the disc; another keeps the user's free chapter
+// markers and gets none at its objects. Every chapter gets the module's data.
+TEST_F(DiscMakerWindowTest, OnlyARestoredMovieHasItsChaptersFollowItsObjects)
+{
+    ArrangementBuilder restored(1);
+    restored.vip->pi_BackupWord = 1;
+    for (ArrangementBuilder* m : {movie.get(), &restored}) {
+        m->Add(0, 0, 4 * m->vip->pi_Periods);
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = 6 * m->vip->pi_Periods; // behind the clip
+        NewCursorEntry(m->vip, MARKER_CHAPTER, &placement, nullptr)->mle_ObjectNumber = FindUnusedObjectId();
+    }
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
+    const auto chapters = [](ArrangementBuilder& m) {
+        std::vector<MarkerListEntry*> found;
+        for (auto* c = FirstEntry<MarkerListEntry>(&m.vip->pi_CursorList); c; c = NextEntry(c))
+            if (c->mle_Type == MARKER_CHAPTER)
+                found.push_back(c);
+        return found;
+    };
+    const auto mine = chapters(*movie);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0]->mle_StartSample, 6 * movie->vip->pi_Periods);
+    const auto followed = chapters(restored);
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0]->mle_StartSample, 0);
+    EXPECT_NE(FindObjectOfChapterMarker(restored.vip, followed[0]), nullptr);
+    for (MarkerListEntry* c : {mine[0], followed[0]})
+        EXPECT_NE(GetChapterDataOfMarker(c), 0u);
 }
 
 } // namespace
