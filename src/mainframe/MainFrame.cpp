@@ -190,9 +190,9 @@ LRESULT CMainFrame::OnMenuSelect(WPARAM item, LPARAM menu)
     const UINT id = LOWORD(item), flags = HIWORD(item);
     m_menuBar.OnMenuSelect(id, flags, reinterpret_cast<HMENU>(menu));
     // As a frame does: a command's prompt, its text up to the line break,
-    // goes to the status line while the item is lit.
-    const bool closed = flags == 0xFFFF && !menu;
-    if (id && !closed && !(flags & (MF_POPUP | MF_SEPARATOR))) {
+    // goes to the status line while the item is lit (a closing menu's
+    // flags 0xFFFF hold the sub-menu bit).
+    if (id && !(flags & (MF_POPUP | MF_SEPARATOR))) {
         const std::string prompt = LoadResStringDefault(id, "");
         SetStatusText(prompt.substr(0, prompt.find('\n')).c_str());
     }

@@ -10,6 +10,7 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/PhotoDiscs.h"
 
+#include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
@@ -18,12 +19,15 @@
 #include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/SaveSampleBase.h"
+#include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,7 +391,20 @@ TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     const int32_t length = 4 * first.vip->pi_Periods;
     PlayListEntry* a = Slide(first, sea, 0, length);
     PlayListEntry* b = Slide(second, sea, 0, length);
+    static std::vector<std::string> progress;
+    progress.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { progress.emplace_back(text); };
+    GetRequesterServices().ProgressClose = [] { progress.emplace_back("closed"); };
+    const int64_t framesBefore = GetVideoFrameBytesTotal();
     ASSERT_EQ(BurnPictureDisc(), 1);
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
+    const std::string rendering = "Esecuzione dell'azione \"Mixdown\"...";
+    EXPECT_EQ(progress, (std::vector<std::string>{rendering, "closed", rendering, "closed"}));
+    // What rendered the pictures is gone with them.
+    EXPECT_EQ(GetVideoFrameBytesTotal(), framesBefore);
+    const std::list<std::string> allocators = GetVideoAllocatorNames();
+    EXPECT_EQ(std::count(allocators.begin(), allocators.end(), "ExportJpegsFromVIP"), 0);
     const fs::path work = temp.Path() / "work";
     EXPECT_EQ(Recorded("list"), (std::vector<std::string>{(work / "built01").string(), (work / "built").string()}));
     EXPECT_EQ(Recorded("argv").front(), "/dirMode=4");

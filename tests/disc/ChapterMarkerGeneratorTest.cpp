@@ -6,6 +6,7 @@
 
 #include "disc/ChapterMarkerGenerator.h"
 #include "editing/DiscBackup.h"
+#include "listeners/DiscServices.h"
 
 #include "model/Markers.h"
 #include "model/ObjectExtras.h"
@@ -323,6 +324,31 @@ TEST_F(ChapterMarkerGeneratorTest, FreeChapterMarkersStayOnlyInRestoredMaterial)
         SyncObjectChapterMarkers(movie().vip);
         EXPECT_EQ(ChapterSeconds().size(), c.kept ? 1u : 0u);
     }
+}
+
+// The user's command generates with the user's set and tells whether it
+// succeeded.
+TEST_F(ChapterMarkerGeneratorTest, TheUsersCommandGeneratesWithTheUsersSet)
+{
+    MakeMovie(60);
+    TChapterMarkerParams set = Set(CMG_AT_INTERVAL);
+    set.Interval = 30;
+    SetChapterMarkerDefaults(kChapterKindUser, set);
+    InstallChapterMarkerGenerator();
+    EXPECT_TRUE(GetDiscServices().GenerateChapterMarkers(movie().vip, kChapterKindUser));
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0, 30}));
+    // A cut that cannot be made: a movie without tracks.
+    set.CutObjectsAtMarkers = 1;
+    SetChapterMarkerDefaults(kChapterKindUser, set);
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 0;
+    ProjektInfo* bare = CreateProjekt(&params, 0);
+    ASSERT_NE(bare, nullptr);
+    bare->pi_Size = Seconds(60);
+    EXPECT_FALSE(GetDiscServices().GenerateChapterMarkers(bare, kChapterKindUser));
+    DeleteProjekt(bare);
+    RemoveChapterMarkerGenerator();
 }
 
 // The automatic chapters of a disc movie come from the "AutoBurn" set.
