@@ -16,6 +16,8 @@
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "model/Markers.h"
+#include "pictures/PictureFiles.h"
+#include "shell/SaveSampleBase.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -166,6 +170,36 @@ TEST_F(DiscMakerWindowTest, OnlyARestoredMovieHasItsChaptersFollowItsObjects)
     EXPECT_NE(FindObjectOfChapterMarker(restored.vip, followed[0]), nullptr);
     for (MarkerListEntry* c : {mine[0], followed[0]})
         EXPECT_NE(GetChapterDataOfMarker(c), 0u);
+}
+
+// "Disco JPEG" on the edit tab: the module asks for a picture disc of its
+// movies, and each picture of the movie is rendered into a JPEG file of the
+// movie's folder in the work folder; a movie without pictures gets none.
+TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = temp.Path() / "work", picture = temp.Path() / "Mare.jpg";
+    fs::create_directories(work);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/", work.c_str());
+    std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
+    const BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveDibAsJpeg(picture.string(), &header, bits.data(), 90));
+    NewProjektParams params;
+    params.Init();
+    const std::string folder = temp.Path().string() + "/";
+    params.npp_Name = "Mare.jpg";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* source = CreateProjekt(&params, 0);
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(BurnJpegDiscFromEditTab(), 0) << "no picture yet";
+    PlayListEntry* slide = movie->Add(0, 0, 4 * movie->vip->pi_Periods, MF_PICTURE);
+    slide->ple_PI = source;
+    EXPECT_EQ(BurnJpegDiscFromEditTab(), 0);
+    EXPECT_TRUE(fs::exists(work / "built" / "built000.jpg"));
+    slide->ple_PI = nullptr;
+    RemovePlayListEntry(movie->Track(0), slide);
+    DeleteProjekt(source);
+    SaveSampleBase.TempDirectory[0] = 0;
 }
 
 } // namespace
