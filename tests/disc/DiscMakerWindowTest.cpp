@@ -192,9 +192,18 @@ TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
     ProjektInfo* source = CreateProjekt(&params, 0);
     ASSERT_NE(source, nullptr);
     EXPECT_NE(BurnJpegDiscFromEditTab(), 0) << "no picture yet";
+    using BurnJpegDiscFn = int (*)(uint32_t);
+    EXPECT_EQ(DiscMakerEntry<BurnJpegDiscFn>("BurnJpegDisc")(0), 1) << "no such disc";
     PlayListEntry* slide = movie->Add(0, 0, 4 * movie->vip->pi_Periods, MF_PICTURE);
     slide->ple_PI = source;
-    EXPECT_EQ(BurnJpegDiscFromEditTab(), 0);
+    // A click on the button, left of "Masterizza" in the tab's lower right corner.
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    const int x = client.right - 10 - 120 - 10 - 60, y = client.bottom - 10 - 14;
+    SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     EXPECT_TRUE(fs::exists(work / "built" / "built000.jpg"));
     slide->ple_PI = nullptr;
     RemovePlayListEntry(movie->Track(0), slide);
