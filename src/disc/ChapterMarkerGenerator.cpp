@@ -1,11 +1,14 @@
 #include "disc/ChapterMarkerGenerator.h"
 
 #include "core/PathNames.h"
+#include "disc/DiscMovies.h"
+#include "editing/DiscBackup.h"
 #include "editing/MakeRoom.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -291,6 +294,73 @@ HRESULT GenerateChapterMarkers(ProjektInfo* movie, const TChapterMarkerParams& s
 
 namespace {
 
+// A new chapter marker of an object at its start, named after it, with its
+// title, artist and album when it has all three.
+void AddObjectChapterMarker(ProjektInfo* movie, PlayListEntry* o)
+{
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = GetObjectStartPos(o);
+    placement.mp_Name = "";
+    MarkerListEntry* m = NewCursorEntry(movie, MARKER_CHAPTER, &placement, nullptr);
+    if (!m)
+        return;
+    CopyModelText(m->mle_Name, o->ple_Name);
+    m->mle_ObjectNumber = o->ple_ObjectNumber;
+    const bool allTexts = std::all_of(std::begin(o->ple_TextNotes), std::end(o->ple_TextNotes),
+                                      [](const char* t) { return t && *t; });
+    if (!allTexts)
+        return;
+    for (int i = 0; i < OBJECT_TEXT_NOTES; ++i) {
+        std::free(m->mle_Texts[i]);
+        m->mle_Texts[i] = strdup(o->ple_TextNotes[i]);
+    }
+}
+
+} // namespace
+
+// Every object of the first track starts a chapter, unless it came back
+// from a disc's backup with chapters of its own; a chapter marker of no
+// object goes unless the movie keeps it.
+void SyncObjectChapterMarkers(ProjektInfo* movie)
+{
+    if (SampleInfo* first = GetProjektTrackAt(movie, 0))
+        for (PlayListEntry* o : ObjectsOf(first)) {
+            if ((o->ple_Flags2 & PLE2_PARKED) || HasChapterFlag(o))
+                continue;
+            MarkerListEntry* m = FindChapterMarkerOfObject(movie, o);
+            if (!m) {
+                AddObjectChapterMarker(movie, o);
+                continue;
+            }
+            const int32_t start = GetObjectStartPos(o);
+            if (m->mle_StartSample != start) {
+                m->mle_StartSample = start;
+                ResortCursorEntry(movie, m);
+            }
+        }
+    for (MarkerListEntry* m : ChapterMarkersOf(movie))
+        if (!FindObjectOfChapterMarker(movie, m) && !IsChapterMarkerKept(movie, m))
+            DeleteCursorEntry(movie, m);
+}
+
+int UpdateDiscChapterMarkers(ProjektInfo* movie, bool automatic)
+{
+    if (!movie || movie->pi_Kind != PROJEKT_KIND_VIP || !IsVIPInList(movie))
+        return 0;
+    if (automatic) {
+        TChapterMarkerParams set;
+        GetChapterMarkerDefaults(&set, kChapterKindRecording);
+        (void)GenerateChapterMarkers(movie, set, kChapterKindRecording);
+    } else {
+        SyncObjectChapterMarkers(movie);
+    }
+    for (auto* m = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); m; m = NextEntry(m))
+        (void)CreateChapterDataForMarker(m);
+    return 1;
+}
+
+namespace {
+
 bool EditUserChapterSettings(ProjektInfo* movie)
 {
     TChapterMarkerParams set;
@@ -301,14 +371,12 @@ bool EditUserChapterSettings(ProjektInfo* movie)
     return true;
 }
 
-// Kind 1: the user's command with the user's set; otherwise the automatic
-// chapters of a disc movie.
+// The user's command runs with kind 1 and the user's set.
 bool GenerateFromStoredSet(ProjektInfo* movie, int kind)
 {
-    const int setKind = kind == kChapterKindUser ? kChapterKindUser : kChapterKindRecording;
     TChapterMarkerParams set;
-    GetChapterMarkerDefaults(&set, setKind);
-    return GenerateChapterMarkers(movie, set, setKind) == S_OK;
+    GetChapterMarkerDefaults(&set, kind);
+    return GenerateChapterMarkers(movie, set, kind) == S_OK;
 }
 
 bool CopyDefaultsAsWords(int kind, int32_t* words)

@@ -75,6 +75,13 @@ private:
 
 HRESULT GenerateChapterMarkers(ProjektInfo* movie, const TChapterMarkerParams& set, int sourceKind);
 
+// The chapters of a disc movie: automatic ones from the "AutoBurn" set, or
+// else those of the objects of its first track (SyncObjectChapterMarkers);
+// then every chapter marker gets the module's data. 0 for a project that is
+// no listed movie, else 1.
+int UpdateDiscChapterMarkers(ProjektInfo* movie, bool automatic);
+void SyncObjectChapterMarkers(ProjektInfo* movie);
+
 // The chapter-marker dialog on the set: 0 after OK (the set is updated),
 // E_ABORT after Cancel, E_FAIL for any other end.
 HRESULT RunChapterMarkerDialog(ProjektInfo* movie, TChapterMarkerParams* set, int kind);

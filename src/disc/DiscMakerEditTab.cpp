@@ -24,6 +24,7 @@
 #include <strings.h>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,12 +39,13 @@ constexpr COLORREF kMonitorColour = RGB(0, 0, 0), kButtonColour = RGB(60, 110, 1
 constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
-               kMusicTitle = 8478;
+               kMusicTitle = 8478, kJpegDiscButtonText = 8479;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
 constexpr const char* kMenuTemplateFolder = "DiscMenus";
 using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
+using BurnJpegDiscFn = int (*)(uint32_t disc);
 using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
                              void* user);
 using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
@@ -144,6 +146,14 @@ RECT ButtonRect(const RECT& client)
 {
     return {client.right - kMargin - kButtonWidth, client.bottom - kMargin - kButtonHeight, client.right - kMargin,
             client.bottom - kMargin};
+}
+
+// "Disco JPEG", left of "Masterizza".
+RECT JpegButtonRect(const RECT& client)
+{
+    RECT rect = ButtonRect(client);
+    OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
+    return rect;
 }
 
 RECT MonitorRect(const RECT& client)
@@ -308,11 +318,13 @@ void PaintTab(HWND hwnd)
         DrawText(dc, chosen.c_str(), -1, &music, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         DrawText(dc, LoadResString(kNoMusicText), -1, &none, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    const RECT button = ButtonRect(client);
-    FillBox(dc, button, kButtonColour);
-    RECT caption = button;
     SetTextColor(dc, kTabText);
-    DrawText(dc, LoadResString(kBurnButtonText), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    for (const auto& [button, text] : {std::pair{ButtonRect(client), kBurnButtonText},
+                                       std::pair{JpegButtonRect(client), kJpegDiscButtonText}}) {
+        FillBox(dc, button, kButtonColour);
+        RECT caption = button;
+        DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
     if (!tab.status.empty())
         Text(dc, kMargin, client.bottom - kMargin - kLineHeight, tab.status, kTabDim);
     SelectObject(dc, font);
@@ -331,6 +343,8 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         if (PtInRect(&button, at))
             (void)BurnDiscFromEditTab();
+        if (const RECT jpeg = JpegButtonRect(client); PtInRect(&jpeg, at))
+            (void)BurnJpegDiscFromEditTab();
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
@@ -418,6 +432,12 @@ std::string DiscImagePath()
     if (folder.empty())
         folder = disc && disc->pi_DirName[0] ? disc->pi_DirName : fs::temp_directory_path().string();
     return JoinPathString(folder.c_str(), (name + ".iso").c_str());
+}
+
+int BurnJpegDiscFromEditTab()
+{
+    auto burn = DiscMakerEntry<BurnJpegDiscFn>("BurnJpegDisc");
+    return burn ? burn(TabVideoDisc()) : 1;
 }
 
 int BurnDiscFromEditTab()

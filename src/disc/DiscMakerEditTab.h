@@ -22,3 +22,6 @@ std::string DiscImagePath();
 // The burn button: 0 when the disc's folder and image were written, else
 // the module's failure number (the user was told).
 int BurnDiscFromEditTab();
+// "Disco JPEG": the disc's movies' pictures on a JPEG disc through the
+// module; 0 when the burning program got them.
+int BurnJpegDiscFromEditTab();

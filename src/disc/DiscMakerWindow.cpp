@@ -1,6 +1,7 @@
 #include "disc/DiscMakerWindow.h"
 
 #include "disc/DiscConversion.h"
+#include "disc/ChapterMarkerGenerator.h"
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerEditTab.h"
 #include "disc/DiscMakerModule.h"
@@ -144,8 +145,11 @@ int PrepareMoviesForDisc(bool generateChapters)
 {
     int prepared = 1;
     ForEachOpenMovie([&](ProjektInfo* movie) {
-        if (generateChapters)
-            (void)GetDiscServices().GenerateChapterMarkers(movie, 0);
+        // Only a movie restored from a disc's backup has its chapters follow
+        // its objects: elsewhere that would take the user's free chapter
+        // markers away.
+        if (generateChapters || movie->pi_BackupWord)
+            (void)UpdateDiscChapterMarkers(movie, generateChapters);
         for (auto* m = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); m; m = NextEntry(m))
             if (!CreateChapterDataForMarker(m)) {
                 prepared = 0;

@@ -154,6 +154,17 @@ int LoadChapterDataFromFile(HMMIO file, uint32_t data, uint32_t size)
     return ChapterDataIo("LoadChapterData", file, data, size);
 }
 
+PlayListEntry* FindObjectOfChapterMarker(ProjektInfo* movie, const MarkerListEntry* marker)
+{
+    if (!movie || !marker || marker->mle_Type != MARKER_CHAPTER)
+        return nullptr;
+    for (SampleInfo* track : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_ObjectNumber == marker->mle_ObjectNumber)
+                return o;
+    return nullptr;
+}
+
 void InstallDiscMovies()
 {
     DiscServices& disc = GetDiscServices();

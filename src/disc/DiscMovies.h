@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct MarkerListEntry;
+struct PlayListEntry;
 struct ProjektInfo;
 
 // 0 or the module's error number.
@@ -27,6 +28,10 @@ void DeleteChapterDataOfMarker(MarkerListEntry* marker);
 // success.
 int SaveChapterDataToFile(HMMIO file, uint32_t data);
 int LoadChapterDataFromFile(HMMIO file, uint32_t data, uint32_t size);
+
+// The first object of any track that a chapter marker belongs to; null for
+// another kind of marker or a free one.
+PlayListEntry* FindObjectOfChapterMarker(ProjektInfo* movie, const MarkerListEntry* marker);
 
 // The project reader's and writer's hand-over points.
 void InstallDiscMovies();

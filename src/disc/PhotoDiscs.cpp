@@ -4,6 +4,7 @@
 #include "disc/DiscTypes.h"
 
 #include "audio/SampleBase.h"
+#include "audio/VPointer.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/UiSink.h"
@@ -12,7 +13,10 @@
 #include "model/Queries.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
+#include "pictures/VideoFrameInfo.h"
 #include "shell/WorkFolders.h"
+#include "video/SingleObjectFrames.h"
+#include "video/VideoAllocator.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,9 @@ constexpr uint32_t kMusicMedia = 0x23;
 constexpr UINT kSlidesIncomplete = 3648, kMusicMissing = 3649, kNoPicturesForDisc = 6570;
 constexpr UINT kPhotoShowGoOnButton = 1633, kPhotoShowCancelButton = 1583;
 constexpr int kPictureDiscQuality = 75;
+constexpr UINT kRenderingPictures = 1544;
+// A still of one object: no fades, the effect options of a picture.
+constexpr uint32_t kPictureFrameRequest = 9;
 
 PlayListEntry* NthObject(ProjektInfo* show, int32_t track, int32_t index, bool (*counts)(PlayListEntry*))
 {
@@ -286,16 +293,37 @@ bool ExportJpegsFromVIP(ProjektInfo* movie, const std::string& folder)
     SampleInfo* track = movie ? GetProjektTrackAt(movie, 0) : nullptr;
     if (!track)
         return false;
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("ExportJpegsFromVIP");
+    if (!allocator)
+        return false;
+    VideoFrameInfo request;
+    request.SetForProject(movie);
     const std::string stem = fs::path(movie->pi_FileName).stem().string().substr(0, 5);
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : ObjectsOf(track))
+        objects.push_back(o);
+    StartGlobalProgressRes(0, static_cast<int64_t>(objects.size()), kRenderingPictures, 0, 0, 0);
     bool written = false;
+    int64_t done = 0;
     std::error_code error;
-    for (PlayListEntry* o : ObjectsOf(track)) {
+    for (PlayListEntry* o : objects) {
+        (void)UpdateProgress(++done, false);
         if (!IsSlide(o))
             continue;
         fs::create_directories(folder, error);
         const std::string jpeg = FreeNumberedName(folder, stem, ".jpg", 0);
-        written |= !jpeg.empty() && ConvertToJpeg(GetObjectSourcePath(o), jpeg, kPictureDiscQuality);
+        if (jpeg.empty())
+            continue;
+        // The picture as the movie shows it: cropped, turned, with its effects.
+        IZQVideoFrame* frame = ComputeSingleObjectFrame(o, track, movie, GetObjectStartPos(o), request,
+                                                        kPictureFrameRequest, allocator);
+        if (!frame)
+            continue;
+        written |= frame->GetBits() && SaveDibAsJpeg(jpeg, frame->GetFormat(), frame->GetBits(), kPictureDiscQuality);
+        frame->Release();
     }
+    EndProgress();
+    allocator->Release();
     return written;
 }
 

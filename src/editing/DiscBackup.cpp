@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -53,13 +52,6 @@ constexpr uint32_t kOnDiscInsertFlag = 0x200;
 constexpr uint32_t kOnDiscVideoFlags = 0x3000;
 constexpr UINT IDS_ASK_ADD_MATERIAL = 3821;
 constexpr UINT IDS_YES = 1638;
-
-// Objects put into their movies by a restore (by their object id).
-std::set<int64_t>& RestoredObjects()
-{
-    static std::set<int64_t> ids;
-    return ids;
-}
 
 template <class Visit>
 void ForMovies(Visit visit)
@@ -90,7 +82,7 @@ PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t in
     PlayListEntry* o = AddFileToArrangement(file.c_str(), file.c_str(), track, ENDLESS, movie, 2, 0, flags2,
                                             insertFlags, -1);
     if (o)
-        RestoredObjects().insert(o->ple_ID);
+        SetChapterFlag(o, true);
     return o;
 }
 
@@ -405,10 +397,9 @@ int IsChapterInRestoredMaterial(ProjektInfo* movie, MarkerListEntry* chapter)
         return 0;
     if (!HasUnhiddenObjects(movie))
         return 1;
-    const std::set<int64_t>& restored = RestoredObjects();
     for (SampleInfo* t : TracksOf(movie))
         for (PlayListEntry* o : ObjectsOf(t))
-            if (((chapter->mle_Flags & kChapterInBackup) || restored.contains(o->ple_ID)) &&
+            if (((chapter->mle_Flags & kChapterInBackup) || HasChapterFlag(o)) &&
                 o->ple_StartZeit <= chapter->mle_StartSample && chapter->mle_StartSample <= o->ple_EndZeit)
                 return 1;
     return 0;

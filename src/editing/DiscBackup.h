@@ -7,6 +7,7 @@
 // the titles where they lie on the disc.
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "projectfiles/BackupRestore.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-struct ProjektInfo;
-struct MarkerListEntry;
 
 // The working paths of backup and restore, kept for the program's run:
 // the last backup folder, the folder a restore unpacks into, the root of
@@ -70,6 +69,22 @@ RestoreResult RestoreCheckedMovies(const std::vector<bool>& checked);
 // The movies of the disc drive's descriptor, one per [Track_n].
 std::vector<std::string> ListRestorableMovies(const std::string& discDrive);
 
-// 1 when a chapter marker of a backed-up movie lies in restored material.
+// The object's chapter flag, its byte 1 (saved with it in the project
+// file): set on material a restore put back from a disc's backup. Such
+// material brings its own chapters, so the disc makes none at its start.
+inline bool HasChapterFlag(const PlayListEntry* object) { return object->ple_Bytes[0] != 0; }
+inline void SetChapterFlag(PlayListEntry* object, bool on) { object->ple_Bytes[0] = on ? 1 : 0; }
+
+// The movie's backup mark (pi_BackupWord, set on the movies of a backup and
+// kept by their restore) is its setting that keeps free chapter markers.
+// 1 when a chapter marker of a backed-up movie lies in restored material:
+// the movie keeps free chapter markers (its backup mark) and either holds
+// no objects or the marker lies within an object (both ends included) that
+// was restored or the marker itself was backed up.
 int IsChapterInRestoredMaterial(ProjektInfo* movie, MarkerListEntry* chapter);
+// The disc's name for it: whether a free chapter marker stays.
+inline int IsChapterMarkerKept(ProjektInfo* movie, MarkerListEntry* chapter)
+{
+    return IsChapterInRestoredMaterial(movie, chapter);
+}
 ProjektInfo* OpenOrCreateDiscProject(const char* path);

@@ -187,7 +187,15 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 
 LRESULT CMainFrame::OnMenuSelect(WPARAM item, LPARAM menu)
 {
-    m_menuBar.OnMenuSelect(LOWORD(item), HIWORD(item), reinterpret_cast<HMENU>(menu));
+    const UINT id = LOWORD(item), flags = HIWORD(item);
+    m_menuBar.OnMenuSelect(id, flags, reinterpret_cast<HMENU>(menu));
+    // As a frame does: a command's prompt, its text up to the line break,
+    // goes to the status line while the item is lit (a closing menu's
+    // flags 0xFFFF hold the sub-menu bit).
+    if (id && !(flags & (MF_POPUP | MF_SEPARATOR))) {
+        const std::string prompt = LoadResStringDefault(id, "");
+        SetStatusText(prompt.substr(0, prompt.find('\n')).c_str());
+    }
     return Default();
 }
 

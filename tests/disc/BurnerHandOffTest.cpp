@@ -10,6 +10,7 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/PhotoDiscs.h"
 
+#include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
@@ -18,12 +19,15 @@
 #include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/SaveSampleBase.h"
+#include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,16 +391,32 @@ TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     const int32_t length = 4 * first.vip->pi_Periods;
     PlayListEntry* a = Slide(first, sea, 0, length);
     PlayListEntry* b = Slide(second, sea, 0, length);
+    static std::vector<std::string> progress;
+    progress.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { progress.emplace_back(text); };
+    GetRequesterServices().ProgressClose = [] { progress.emplace_back("closed"); };
+    const int64_t framesBefore = GetVideoFrameBytesTotal();
     ASSERT_EQ(BurnPictureDisc(), 1);
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
+    const std::string rendering = "Esecuzione dell'azione \"Mixdown\"...";
+    EXPECT_EQ(progress, (std::vector<std::string>{rendering, "closed", rendering, "closed"}));
+    // What rendered the pictures is gone with them.
+    EXPECT_EQ(GetVideoFrameBytesTotal(), framesBefore);
+    const std::list<std::string> allocators = GetVideoAllocatorNames();
+    EXPECT_EQ(std::count(allocators.begin(), allocators.end(), "ExportJpegsFromVIP"), 0);
     const fs::path work = temp.Path() / "work";
     EXPECT_EQ(Recorded("list"), (std::vector<std::string>{(work / "built01").string(), (work / "built").string()}));
     EXPECT_EQ(Recorded("argv").front(), "/dirMode=4");
+    // Each picture as the movie shows it: a frame of the movie's size that
+    // the picture's grey fills.
     for (const char* folder : {"built", "built01"}) {
         const auto opened = tev::test::RunCommand(
             {tev::test::PythonInterpreter(), "-c",
-             "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('L'); "
+             "print(i.size, all(abs(i.getpixel(p) - 90) <= 4 for p in ((20, 20), (360, 288), (700, 556))))",
              (work / folder / "built000.jpg").string()});
-        EXPECT_EQ(opened.output, "(32, 24)\n") << folder << opened.output;
+        EXPECT_EQ(opened.output, "(720, 576) True\n") << folder << opened.output;
     }
     a->ple_PI = b->ple_PI = nullptr;
     RemovePlayListEntry(first.Track(0), a);

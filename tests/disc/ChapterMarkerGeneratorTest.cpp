@@ -5,8 +5,14 @@
 #include "tests/support/ModelFixture.h"
 
 #include "disc/ChapterMarkerGenerator.h"
+#include "editing/DiscBackup.h"
+#include "listeners/DiscServices.h"
 
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
+#include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +84,8 @@ protected:
                 names.emplace_back(m->mle_Name);
         return names;
     }
+
+    MarkerListEntry* ChapterOf(PlayListEntry* o) { return FindChapterMarkerOfObject(movie().vip, o); }
 
     std::unique_ptr<ArrangementBuilder> built;
     ArrangementBuilder& movie() { return *built; }
@@ -228,6 +236,131 @@ TEST_F(ChapterMarkerGeneratorTest, SetsOfTheKinds)
     GetChapterMarkerDefaults(&got, 7);
     EXPECT_EQ(got.Mode, 0);
     EXPECT_EQ(got.DefName[0], '\0');
+}
+
+// A disc movie's chapters follow the objects of its first track: a new one
+// at an object without, a moved object's chapter moved back to it, none for
+// a parked object or material restored from a disc; a chapter of an object
+// on another track stays, a free one goes from a movie that keeps none.
+TEST_F(ChapterMarkerGeneratorTest, DiscChaptersFollowTheObjectsOfTheFirstTrack)
+{
+    PlayListEntry* tagged = movie().Add(0, 0, Seconds(4));
+    std::strcpy(tagged->ple_Name, "a very long name of the first clip.avi");
+    SetObjectTextNote(tagged, 0, "Album", 5);
+    SetObjectTextNote(tagged, 1, "Artist", 6);
+    SetObjectTextNote(tagged, 2, "Title", 5);
+    PlayListEntry* moved = movie().Add(0, Seconds(4), Seconds(8));
+    PlayListEntry* restored = movie().Add(0, Seconds(8), Seconds(12));
+    SetChapterFlag(restored, true);
+    PlayListEntry* parked = movie().Add(0, Seconds(12), Seconds(14));
+    parked->ple_Flags2 |= PLE2_PARKED;
+    PlayListEntry* music = movie().Add(1, Seconds(1), Seconds(14));
+    MarkerListEntry* stale = UserChapter(10, "moved");
+    stale->mle_ObjectNumber = moved->ple_ObjectNumber;
+    UserChapter(3, "music")->mle_ObjectNumber = music->ple_ObjectNumber;
+    UserChapter(6, "free")->mle_ObjectNumber = FindUnusedObjectId();
+
+    EXPECT_EQ(UpdateDiscChapterMarkers(movie().vip, false), 1);
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0, 3, 4}));
+    EXPECT_EQ(ChapterNames(), (std::vector<std::string>{"a very long name of the first", "music", "moved"}));
+    ASSERT_NE(ChapterOf(tagged), nullptr);
+    ASSERT_NE(ChapterOf(tagged)->mle_Texts[2], nullptr);
+    EXPECT_STREQ(ChapterOf(tagged)->mle_Texts[0], "Album");
+    EXPECT_STREQ(ChapterOf(tagged)->mle_Texts[1], "Artist");
+    EXPECT_STREQ(ChapterOf(tagged)->mle_Texts[2], "Title");
+    EXPECT_EQ(ChapterOf(moved), stale);
+    EXPECT_EQ(ChapterOf(restored), nullptr);
+    EXPECT_EQ(ChapterOf(parked), nullptr);
+
+    // Without all three texts the chapter takes none of them.
+    SetObjectTextNote(moved, 0, "Album", 5);
+    DeleteCursorEntry(movie().vip, stale);
+    EXPECT_EQ(UpdateDiscChapterMarkers(movie().vip, false), 1);
+    ASSERT_NE(ChapterOf(moved), nullptr);
+    EXPECT_EQ(ChapterOf(moved)->mle_Texts[0], nullptr);
+
+    // Only a listed movie has disc chapters.
+    auto stray = std::make_unique<ProjektInfo>();
+    stray->pi_Kind = PROJEKT_KIND_VIP;
+    EXPECT_EQ(UpdateDiscChapterMarkers(stray.get(), false), 0);
+    movie().vip->pi_Kind = PROJEKT_KIND_DISC;
+    EXPECT_EQ(UpdateDiscChapterMarkers(movie().vip, false), 0);
+    movie().vip->pi_Kind = PROJEKT_KIND_VIP;
+    EXPECT_EQ(UpdateDiscChapterMarkers(nullptr, true), 0);
+}
+
+// A free chapter marker stays only in a movie that keeps them, and there
+// only in restored material, by the marker's own backup flag, or in a movie
+// without objects.
+TEST_F(ChapterMarkerGeneratorTest, FreeChapterMarkersStayOnlyInRestoredMaterial)
+{
+    struct Case {
+        const char* what;
+        int32_t keepsFree;
+        bool restoredObject;
+        uint32_t markerFlags;
+        double at; // seconds; the one object lies over 0..4 s on the second track
+        bool objects;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a movie that keeps none", 0, true, 0x8000000, 2, true, false},
+        {"inside restored material", 1, true, 0, 2, true, true},
+        {"at the restored object's end", 1, true, 0, 4, true, true},
+        {"behind all objects", 1, true, 0x8000000, 5, true, false},
+        {"a backed-up marker in new material", 1, false, 0x8000000, 2, true, true},
+        {"the user's marker in new material", 1, false, 0, 2, true, false},
+        {"a movie without objects", 1, false, 0, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewMovie();
+        movie().vip->pi_BackupWord = c.keepsFree;
+        if (c.objects)
+            SetChapterFlag(movie().Add(1, 0, Seconds(4)), c.restoredObject);
+        MarkerListEntry* m = UserChapter(c.at);
+        m->mle_ObjectNumber = FindUnusedObjectId();
+        m->mle_Flags |= c.markerFlags;
+        SyncObjectChapterMarkers(movie().vip);
+        EXPECT_EQ(ChapterSeconds().size(), c.kept ? 1u : 0u);
+    }
+}
+
+// The user's command generates with the user's set and tells whether it
+// succeeded.
+TEST_F(ChapterMarkerGeneratorTest, TheUsersCommandGeneratesWithTheUsersSet)
+{
+    MakeMovie(60);
+    TChapterMarkerParams set = Set(CMG_AT_INTERVAL);
+    set.Interval = 30;
+    SetChapterMarkerDefaults(kChapterKindUser, set);
+    InstallChapterMarkerGenerator();
+    EXPECT_TRUE(GetDiscServices().GenerateChapterMarkers(movie().vip, kChapterKindUser));
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0, 30}));
+    // A cut that cannot be made: a movie without tracks.
+    set.CutObjectsAtMarkers = 1;
+    SetChapterMarkerDefaults(kChapterKindUser, set);
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 0;
+    ProjektInfo* bare = CreateProjekt(&params, 0);
+    ASSERT_NE(bare, nullptr);
+    bare->pi_Size = Seconds(60);
+    EXPECT_FALSE(GetDiscServices().GenerateChapterMarkers(bare, kChapterKindUser));
+    DeleteProjekt(bare);
+    RemoveChapterMarkerGenerator();
+}
+
+// The automatic chapters of a disc movie come from the "AutoBurn" set.
+TEST_F(ChapterMarkerGeneratorTest, AutomaticDiscChaptersComeFromTheRecordingSet)
+{
+    MakeMovie(60);
+    UserChapter(30)->mle_ObjectNumber = FindUnusedObjectId();
+    TChapterMarkerParams set = Set(CMG_AT_INTERVAL);
+    set.Interval = 20;
+    SetChapterMarkerDefaults(kChapterKindRecording, set);
+    EXPECT_EQ(UpdateDiscChapterMarkers(movie().vip, true), 1);
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0, 20, 30, 40}));
 }
 
 } // namespace

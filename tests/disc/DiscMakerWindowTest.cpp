@@ -9,17 +9,25 @@
 #include "disc/DiscMakerEditTab.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMakerWindow.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
+#include "model/Markers.h"
+#include "pictures/PictureFiles.h"
+#include "shell/SaveSampleBase.h"
+#include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -130,6 +138,77 @@ TEST_F(DiscMakerWindowTest, AChangedWorkingCopyAsksOnceAndCancelChangesNothing)
     EXPECT_TRUE(copy.vip->pi_Flags2 & PI_FLAG2_DISC_MOVIE);
     EXPECT_EQ(GetProjektChangeCount(copy.vip), 3);
     copy.vip->pi_View = nullptr;
+}
+
+// Only a movie restored from a disc's backup has its chapters follow its
+// objects on the way to the disc; another keeps the user's free chapter
+// markers and gets none at its objects. Every chapter gets the module's data.
+TEST_F(DiscMakerWindowTest, OnlyARestoredMovieHasItsChaptersFollowItsObjects)
+{
+    ArrangementBuilder restored(1);
+    restored.vip->pi_BackupWord = 1;
+    for (ArrangementBuilder* m : {movie.get(), &restored}) {
+        m->Add(0, 0, 4 * m->vip->pi_Periods);
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = 6 * m->vip->pi_Periods; // behind the clip
+        NewCursorEntry(m->vip, MARKER_CHAPTER, &placement, nullptr)->mle_ObjectNumber = FindUnusedObjectId();
+    }
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
+    const auto chapters = [](ArrangementBuilder& m) {
+        std::vector<MarkerListEntry*> found;
+        for (auto* c = FirstEntry<MarkerListEntry>(&m.vip->pi_CursorList); c; c = NextEntry(c))
+            if (c->mle_Type == MARKER_CHAPTER)
+                found.push_back(c);
+        return found;
+    };
+    const auto mine = chapters(*movie);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0]->mle_StartSample, 6 * movie->vip->pi_Periods);
+    const auto followed = chapters(restored);
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0]->mle_StartSample, 0);
+    EXPECT_NE(FindObjectOfChapterMarker(restored.vip, followed[0]), nullptr);
+    for (MarkerListEntry* c : {mine[0], followed[0]})
+        EXPECT_NE(GetChapterDataOfMarker(c), 0u);
+}
+
+// "Disco JPEG" on the edit tab: the module asks for a picture disc of its
+// movies, and each picture of the movie is rendered into a JPEG file of the
+// movie's folder in the work folder; a movie without pictures gets none.
+TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = temp.Path() / "work", picture = temp.Path() / "Mare.jpg";
+    fs::create_directories(work);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/", work.c_str());
+    std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
+    const BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveDibAsJpeg(picture.string(), &header, bits.data(), 90));
+    NewProjektParams params;
+    params.Init();
+    const std::string folder = temp.Path().string() + "/";
+    params.npp_Name = "Mare.jpg";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* source = CreateProjekt(&params, 0);
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(BurnJpegDiscFromEditTab(), 0) << "no picture yet";
+    using BurnJpegDiscFn = int (*)(uint32_t);
+    EXPECT_EQ(DiscMakerEntry<BurnJpegDiscFn>("BurnJpegDisc")(0), 1) << "no such disc";
+    PlayListEntry* slide = movie->Add(0, 0, 4 * movie->vip->pi_Periods, MF_PICTURE);
+    slide->ple_PI = source;
+    // A click on the button, left of "Masterizza" in the tab's lower right corner.
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    const int x = client.right - 10 - 120 - 10 - 60, y = client.bottom - 10 - 14;
+    SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_TRUE(fs::exists(work / "built" / "built000.jpg"));
+    slide->ple_PI = nullptr;
+    RemovePlayListEntry(movie->Track(0), slide);
+    DeleteProjekt(source);
+    SaveSampleBase.TempDirectory[0] = 0;
 }
 
 } // namespace

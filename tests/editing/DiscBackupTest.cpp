@@ -186,6 +186,7 @@ TEST_F(DiscBackupTest, OnTheDiscTheTitlePartsAreUsedWhereTheyLieWithTheDiscVideo
     for (SampleInfo* t : TracksOf(movie->vip))
         for (PlayListEntry* o : ObjectsOf(t)) {
             EXPECT_EQ(o->ple_Flags2 & 0x3000u, 0x3000u);
+            EXPECT_TRUE(HasChapterFlag(o)) << "restored material brings its own chapters";
             sources.push_back(fs::path(o->ple_PI->pi_FileName).filename().string());
         }
     EXPECT_EQ(sources, (std::vector<std::string>{"VTS_02_1.VOB", "VTS_02_2.VOB"}));

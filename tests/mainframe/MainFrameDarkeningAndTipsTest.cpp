@@ -109,6 +109,26 @@ TEST_F(MainFrameOptions, TipTextsSplitAtTheLineBreakBetweenStatusLineAndTip)
     EXPECT_EQ(info.lpszText, nullptr);
 }
 
+// A lit menu command shows its prompt on the status line; sub-menus,
+// separators and the menu's closing leave the line as it is.
+TEST_F(MainFrameOptions, ALitMenuCommandShowsItsPromptOnTheStatusLine)
+{
+    Make(0, 0);
+    const auto select = [&](UINT id, UINT flags, bool closing = false) {
+        HMENU menu = closing ? nullptr : ::CreatePopupMenu();
+        ::SendMessage(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(menu));
+        if (menu)
+            ::DestroyMenu(menu);
+        return std::string(frame->GetStatusText());
+    };
+    const std::string chapters = "Imposta un marker capitolo all'inizio di ciascun oggetto";
+    EXPECT_EQ(select(33513, MF_HILITE), chapters);
+    EXPECT_EQ(select(5, MF_POPUP | MF_HILITE), chapters);
+    EXPECT_EQ(select(0, MF_SEPARATOR), chapters);
+    EXPECT_EQ(select(0, 0xFFFF, true), chapters);
+    EXPECT_EQ(select(32980, MF_HILITE), "Imposta i percorsi e gli altri parametri del sistema");
+}
+
 TEST_F(MainFrameOptions, TheBottomBarsTipsFeedTheStatusLineUntilTheMouseMovesOn)
 {
     Make(0, 0);

@@ -830,6 +830,25 @@ DISC_MAKER_ENTRY int GetDiscMenuMedia(uint32_t handle, int kind, char* buffer, i
     return static_cast<int>(path.size());
 }
 
+// A JPEG disc of the movies' pictures, which the program renders and hands
+// to the burning program: 0 when it did, 1 otherwise (3 without movies).
+DISC_MAKER_ENTRY int BurnJpegDisc(uint32_t handle)
+{
+    constexpr int kWordBurnPictureDisc = 19, kPictureDisc = 4;
+    using BurnPictureDiscFn = int (*)(int kind, const char* const* files, int count);
+    Disc* disc = FindDisc(handle);
+    const auto burn = ProgramCallback<BurnPictureDiscFn>(kWordBurnPictureDisc);
+    if (!disc || !burn)
+        return 1;
+    std::vector<std::string> files;
+    for (void* movie : disc->movies)
+        files.push_back(MovieFile(movie));
+    std::vector<const char*> list;
+    for (const std::string& file : files)
+        list.push_back(file.c_str());
+    return burn(kPictureDisc, list.data(), static_cast<int>(list.size()));
+}
+
 // Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
 // folder of the converted titles, and the image at `image`. 0 done, the
 // program's number of a failed conversion or menu encoding (4 cancelled),
