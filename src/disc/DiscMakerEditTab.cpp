@@ -319,8 +319,8 @@ void PaintTab(HWND hwnd)
         DrawText(dc, LoadResString(kNoMusicText), -1, &none, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     SetTextColor(dc, kTabText);
-    for (const auto& [button, text] : {std::pair{ButtonRect(client), kBurnButtonText},
-                                       std::pair{JpegButtonRect(client), kJpegDiscButtonText}}) {
+    for (const auto& [button, text] :
+         {std::pair{ButtonRect(client), kBurnButtonText}, std::pair{JpegButtonRect(client), kJpegDiscButtonText}}) {
         FillBox(dc, button, kButtonColour);
         RECT caption = button;
         DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

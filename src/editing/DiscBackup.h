@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 // The working paths of backup and restore, kept for the program's run:
 // the last backup folder, the folder a restore unpacks into, the root of
 // the disc drive, and whether only the original pictures are restored.
