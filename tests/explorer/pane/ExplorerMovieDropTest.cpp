@@ -28,6 +28,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "editing/EditingInstall.h"
+#include "editing/TemplateSlots.h"
 #include "model/TimeFormats.h"
 #include "model/TitleServices.h"
 #include "platform/user/Input.h"
@@ -312,6 +313,19 @@ TEST_F(ExplorerMovieDrop, ContentPackagesInstallAndAStylesTitleGoesToTheEndOfIts
     GetTitleServices().IsStyleEffectFile = nullptr;
     ASSERT_NE(ObjectOf("b.bmp"), nullptr);
     EXPECT_EQ(ObjectOf("b.bmp")->ple_StartZeit, ObjectOf("a.bmp")->ple_EndZeit);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerMovieDrop, ATemplateMovieWithoutASlotUnderThePointerLeavesTheFileToTheOrdinaryPlacement)
+{
+    p->pi_VideoFlags |= TEMPLATE_ARRANGEMENT;
+    Drag({"a.bmp"}, OnTrack(1, 48000));
+    const std::vector<Placed> placed = Objects();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].track, 1);
 }
 
 } // namespace
