@@ -8,8 +8,10 @@
 #include "views/DrawingDriver.h"
 #include "views/DropPositions.h"
 #include "views/ViewHitTests.h"
+#include "views/ViewZoom.h"
 
 #include "audio/VPointer.h"
+#include "core/Logger.h"
 #include "core/StringTable.h"
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
@@ -33,6 +35,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
+#include "shell/ProjectViewLayout.h"
 #include "video/VideoOutput.h"
 
 #include <climits>
@@ -169,6 +172,7 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
     const bool dvdSelection = count > 1 && GetExplorerServices().IsExplorerInDvdMode();
     const bool pictureRun = sameKind && (ProgramFlagWord(PROGRAM_FLAGS_SECOND) & kPictureRunOption);
     const std::string unknown = StringTableText(kUnknownMediaText);
+    bool placedAny = false;
     for (int32_t i = 0; i < count; ++i) {
         if (IsEscapePressed())
             break;
@@ -199,6 +203,9 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
         }
         if (!object)
             break;
+        placedAny = true;
+        LogPrintfAlways("%s placed in \"%s\" from %d to %d", object->ple_SourceFileName, movie->pi_FileName,
+                        object->ple_StartZeit, object->ple_EndZeit);
         SetObjectMediaTexts(object, file, unknown.c_str(), unknown.c_str());
         LoopAquariumObject(object);
         (void)SetObjectComment(object, "");
@@ -215,6 +222,9 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
     }
     if (sameKind)
         EndProgress();
+    // The view takes in the longer movie.
+    if (placedAny)
+        SetViewRange(movie, 0, ShownProjectEnd(movie));
     RedrawDirtyTracks(movie);
     CreateUndoProjekt(movie);
     GetExplorerServices().RefreshExplorerUsedFiles();
