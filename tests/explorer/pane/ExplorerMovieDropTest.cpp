@@ -29,6 +29,7 @@
 #include "core/SettingsServices.h"
 #include "editing/EditingInstall.h"
 #include "editing/TemplateSlots.h"
+#include "model/PlayListEntry.h"
 #include "model/TimeFormats.h"
 #include "model/TitleServices.h"
 #include "platform/user/Input.h"
@@ -319,13 +320,23 @@ TEST_F(ExplorerMovieDrop, ContentPackagesInstallAndAStylesTitleGoesToTheEndOfIts
 
 namespace {
 
-TEST_F(ExplorerMovieDrop, ATemplateMovieWithoutASlotUnderThePointerLeavesTheFileToTheOrdinaryPlacement)
+TEST_F(ExplorerMovieDrop, ATemplateMoviesSlotTakesTheFileAndWithoutASlotThereTheFileIsPlacedAsAnyOther)
 {
     p->pi_VideoFlags |= TEMPLATE_ARRANGEMENT;
-    Drag({"a.bmp"}, OnTrack(1, 48000));
+    PlayListEntry* slot = movie->Add(0, 48000, 144000);
+    slot->ple_PlaceHolder = NewPlaceHolderRecord();
+    slot->ple_PlaceHolder->ph_Kind = PLACE_HOLDER_MATERIAL_TO_SLOT;
+    ASSERT_EQ(AddSlotTemplateObject(p, slot), S_OK);
+    Drag({"a.bmp"}, OnTrack(0, 96000));
+    ASSERT_EQ(Objects().size(), 1u) << "no object beside the slot";
+    PlayListEntry* filled = *ObjectsOf(movie->Track(0)).begin();
+    ASSERT_NE(filled->ple_PlaceHolder, nullptr);
+    EXPECT_TRUE(filled->ple_PlaceHolder->ph_Word & PLACE_HOLDER_FILLED);
+
+    Drag({"b.bmp"}, OnTrack(1, 48000));
     const std::vector<Placed> placed = Objects();
-    ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].track, 1);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].track, 1);
 }
 
 } // namespace
