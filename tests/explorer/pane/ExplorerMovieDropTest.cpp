@@ -233,6 +233,11 @@ TEST_F(ExplorerMovieDrop, PicturesLandOnTheTrackUnderThePointerOneAfterAnotherOr
     EXPECT_EQ(ProgressTitles().size(), 1u) << "pictures alone show the progress";
 
     EXPECT_EQ(ProgressTitles()[0], "Importazione in corso...");
+    const auto marked = [&](const char* name) {
+        return (static_cast<CZQExplorerZqtlcFileEntry*>(Item(name))->m_marks & EXPLORER_MARK_USED) != 0;
+    };
+    EXPECT_TRUE(marked("a.bmp") && marked("b.bmp")) << "the list marks the files the movie uses";
+    EXPECT_FALSE(marked("c.bmp"));
 
     // With the option, a drop of pictures alone is a run of moments in a group of its own.
     static uint32_t option = kPictureRunOption;
