@@ -35,6 +35,15 @@ struct TitleServices : ServiceTableBase {
     // Empty: No style wizard on screen: every object is in scope.
     SERVICE(IsObjectInStyleScope, bool(const PlayListEntry* object), true);
 
+    // A file of the video styles: kinds bit 1 ".cfx", bit 2 ".tfx".
+    // Empty: No style wizard: no file is a style's.
+    SERVICE(IsStyleEffectFile, bool(const char* path, int kinds), false);
+
+    // A transition's ".cfx" (isEffectFile) or ".zqv" with the file of the
+    // other kind beside it.
+    // Empty: No style wizard: no transition has a companion.
+    SERVICE(HasCompanionFile, bool(const char* path, bool isEffectFile), false);
+
     // The objects an effect file made, when the file is the companion of a
     // transition video, give their effects to the object that carries the
     // transition at `target`; false (nothing done) for any other file.

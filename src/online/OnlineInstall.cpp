@@ -34,6 +34,8 @@ void InstallOnlineServices()
         return RunContentServiceDialog(owner, openFolderAfter, &request, nullptr, askFirst) != 0;
     };
     online.ImportMediaBackup = [] { ImportMediaBackup(); };
+    online.IsContentPackageFile = [](const char* path) { return IsContentPackageFile(path) != 0; };
+    online.InstallContentPackage = [](const char* path) { return InstallContentPackage(path, nullptr) != 0; };
     online.QueryRedirectValue = &LookUpLink;
     // The settings name the root folder by its string; the helper reads the same one.
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
@@ -55,6 +57,8 @@ void RemoveOnlineServices()
 {
     OnlineServices& online = GetOnlineServices();
     online.QueryRedirectValue = nullptr;
+    online.IsContentPackageFile = nullptr;
+    online.InstallContentPackage = nullptr;
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
     online.ManageOnlineLogins = nullptr;

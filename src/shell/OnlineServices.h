@@ -59,6 +59,18 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(AskAlbumLogin, HRESULT(zqkeb::KebCredentials* login, int32_t* save),
             [](zqkeb::KebCredentials*, int32_t*) { return E_FAIL; });
 
+    // A content package by its extension (".MTP", ".MIS").
+    // Empty: No online services: no file is a package.
+    SERVICE(IsContentPackageFile, bool(const char* path), false);
+
+    // The package installed after the user, told its name and tasks,
+    // agreed; true when its script ran.
+    // Empty: No package runner: nothing runs; the user is told.
+    SERVICE(InstallContentPackage, bool(const char* path), [](const char*) {
+        ShowNotAvailableYet();
+        return false;
+    });
+
     // The extended content catalogue.
     // Empty: No content service window opens; the user is told.
     SERVICE(OpenContentServiceBrowser, void(), [] { ShowNotAvailableYet(); });

@@ -69,6 +69,8 @@ void InstallStyleWizardServices()
     GetTitleServices().LoadVideoStyles = &LoadVideoStyles;
     GetTitleServices().GetVideoStyleNames = &GetVideoStyleNames;
     GetTitleServices().ApplyVideoStyleToRange = &ApplyVideoStyleToRange;
+    GetTitleServices().IsStyleEffectFile = &IsStyleEffectFile;
+    GetTitleServices().HasCompanionFile = &HasCompanionFile;
 }
 
 void RemoveStyleWizardServices()
@@ -87,5 +89,7 @@ void RemoveStyleWizardServices()
     GetTitleServices().LoadVideoStyles = nullptr;
     GetTitleServices().GetVideoStyleNames = nullptr;
     GetTitleServices().ApplyVideoStyleToRange = nullptr;
+    GetTitleServices().IsStyleEffectFile = nullptr;
+    GetTitleServices().HasCompanionFile = nullptr;
     FreeAllStyles();
 }

@@ -21,6 +21,7 @@ class CExplorerLayoutWindowKRVT;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileList;
 class JX_Menu;
+struct ProjektInfo;
 
 // The press the program makes itself carries this control id.
 constexpr int kSyntheticPressId = -666;
@@ -109,10 +110,11 @@ public:
     // entry's file cannot be had.
     bool OnDragMove(CZQ_ZQTLCDropContainer* dragged);
     // The dragged items were let go at the container's point: the files of
-    // those that can be had go to the window there as files from the
-    // desktop do (a movie's view places them where it showed them). Refused
-    // (false) when the first item is no entry of a list, an entry has no file
-    // behind it, or no file can be had.
+    // those that can be had, folders opened into their files, go to the
+    // movie whose view is there (where the view showed them), or else to
+    // the window there. Refused (false) when the first item is no entry of a
+    // list, an entry has no file behind it, no file can be had or the user
+    // cancelled.
     bool OnDropItems(CZQ_ZQTLCDropContainer* dropped);
     bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT*) override { return OnDragMove(dragged); }
     bool OnListItemOpen(CZQ_ZQTLCDropContainer* dropped) override { return OnDropItems(dropped); }
@@ -325,6 +327,10 @@ private:
     // The tab tool bar that sent an event; null for any other sender.
     CZQ_ToolBar* TabToolBarOf(const CZQ_Sender& sender) const;
 
+    // The files of a drop over the movie's view at the screen point;
+    // sameKind: all are pictures, more than one.
+    bool DropOnMovie(ProjektInfo* movie, const std::vector<std::string>& files, const std::vector<int32_t>& types,
+                     bool sameKind, POINT screen);
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
     void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
     CWnd* LendableControl() const;

@@ -140,9 +140,19 @@ bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
     (void)ReportUnavailableFiles(missing);
     if (files.empty())
         return false;
-    if (MovieUnder(at)) {
-        (void)InjectDroppedFiles(files, at.x, at.y);
+    std::vector<std::string> classified;
+    std::vector<int32_t> types;
+    DropCounters counters;
+    // Only the user's cancel refuses: a folder with nothing to place still
+    // goes to another window as itself.
+    if (ExpandDroppedFiles(classified, types, &counters, files) == E_ABORT ||
+        ReduceDroppedFileList(counters, classified, types) == E_ABORT)
+        return false;
+    if (SUCCEEDED(HandleExplorerDragDrop(classified, types)))
         return true;
+    if (ProjektInfo* movie = MovieUnder(at); movie && movie->pi_View) {
+        const bool pictures = counters.defaultKind > 1 && counters.defaultKind == counters.others;
+        return !classified.empty() && DropOnMovie(movie, classified, types, pictures, at);
     }
     // Off the program's windows but on its screen lies the desktop; beyond
     // the screen the files went to another program while they were dragged.

@@ -881,6 +881,8 @@ struct PlayListEntry : ListNode {
     int32_t ple_TempEndZeit;
     PlaceHolderRecord* ple_PlaceHolder;
     char* ple_Comment;
+    // The take file the object was placed from; empty for none.
+    char ple_TakeName[MODEL_NAME_LEN];
     // Text notes 1..3 (zero-terminated, null when unset), the 48-byte
     // special-position record (null when the object has none) and the
     // object's plug-in chain kept as its stored stream (ple_DxChainStreamSize

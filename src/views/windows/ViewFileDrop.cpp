@@ -34,8 +34,6 @@ constexpr UINT kImportProgressText = 1556; // "Importazione in corso..."
 // Program flag 0x10000000: a video comes without its sound.
 constexpr uint32_t kVideoWithoutSoundFlag = 0x10000000;
 
-MultiSelectionRecord g_multiSelection;
-
 // The template adder takes the whole list; false when it leaves the drop to
 // the normal placement.
 bool AddToTemplate(ProjektInfo* project, const std::vector<std::string>& paths, int32_t position, int32_t track,
@@ -73,18 +71,6 @@ void LogNotPlaced(const char* file, const ProjektInfo* project)
 }
 
 } // namespace
-
-MultiSelectionRecord& GlobalMultiSelection() { return g_multiSelection; }
-
-void ClearGlobalMultiSelection() { g_multiSelection = MultiSelectionRecord{}; }
-
-CZqMultiSelectionInfo::~CZqMultiSelectionInfo()
-{
-    if (m_keep)
-        g_multiSelection = m_copy;
-    else
-        ClearGlobalMultiSelection();
-}
 
 bool IsDroppedEffectFile(const char* path)
 {
@@ -141,7 +127,7 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
         const bool dvdSelection = accepted > 1 && GetExplorerServices().IsExplorerInDvdMode();
         for (int32_t i = 0; i < accepted; ++i) {
             if (dvdSelection && i > 0)
-                g_multiSelection.flags |= MULTI_SELECTION_DVD_FOLLOWER;
+                GlobalMultiSelection().flags |= MULTI_SELECTION_DVD_FOLLOWER;
             if (progress)
                 UpdateProgress(i, true);
             if (IsEscapePressed())

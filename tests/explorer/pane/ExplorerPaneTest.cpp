@@ -3000,6 +3000,7 @@ TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemov
     EXPECT_EQ(scroll.nPos, scrolled);
     EXPECT_EQ(ids(), (std::vector<Row>{{"IDC_USER_BUTTON_00000", "Holiday", 6666},
                                        {"IDC_USER_BUTTON_00001", "Garden", 6665}}));
+    EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00002"), "") << "its folder went with it";
     // The next link takes the free name.
     config.DispatchFileCommand(33415, nullptr);
     EXPECT_EQ(std::get<0>(ids().back()), "IDC_USER_BUTTON_00002");
