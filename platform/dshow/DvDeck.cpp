@@ -1,5 +1,6 @@
 #include "platform/dshow/DvDeck.h"
 
+#include "platform/dshow/BdaPins.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
 #include "platform/dshow/DeviceEnum.h"
@@ -37,9 +38,11 @@ std::atomic<int> g_deckSerial{0};
 // The tape and its transport, shared by the device's filters.
 class CDvTape {
 public:
-    explicit CDvTape(const std::string& path) : m_job([this](REFERENCE_TIME due) { return Step(due); })
+    CDvTape(const std::string& path, const std::string& linePath)
+        : m_job([this](REFERENCE_TIME due) { return Step(due); })
     {
         m_file = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        m_line = linePath.empty() ? -1 : ::open(linePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         BYTE header[8] = {};
         if (m_file >= 0 && ::pread(m_file, header, sizeof header, 0) == LONG(sizeof header)) {
             // The DIF header's DSF bit: 625/50.
@@ -54,9 +57,12 @@ public:
         m_job.Stop();
         if (m_file >= 0)
             ::close(m_file);
+        if (m_line >= 0)
+            ::close(m_line);
     }
 
     bool HasTape() const { return m_frameCount > 0; }
+    bool TakesInput() const { return m_line >= 0; }
     bool Pal() const { return m_pal; }
     LONG FrameBytes() const { return m_frameBytes; }
     int FrameCount() const { return m_frameCount; }
@@ -84,10 +90,34 @@ public:
         if (std::find(std::begin(known), std::end(known), mode) == std::end(known))
             return E_INVALIDARG;
         std::lock_guard lock(m_stateLock);
-        if (!HasTape() && mode != ED_MODE_STOP)
+        const bool recordsInput = TakesInput() && (mode == ED_MODE_RECORD || mode == ED_MODE_RECORD_FREEZE);
+        if (!HasTape() && !recordsInput && mode != ED_MODE_STOP)
             return E_FAIL;
+        if (TakesInput() && mode != m_mode)
+            m_modeChanges.push_back({m_received, mode});
         m_mode = mode;
         return S_OK;
+    }
+    // A frame that reached the input; only whole frames of the tape's signal go to the line.
+    HRESULT Receive(const BYTE* frame, LONG size)
+    {
+        std::lock_guard lock(m_stateLock);
+        if (m_line < 0 || (size != kDvFrameBytesPal && size != kDvFrameBytesNtsc))
+            return S_FALSE;
+        if (::write(m_line, frame, size_t(size)) != ssize_t(size))
+            return E_FAIL;
+        ++m_received;
+        return S_OK;
+    }
+    int FramesReceived()
+    {
+        std::lock_guard lock(m_stateLock);
+        return m_received;
+    }
+    std::vector<DvDeckModeChange> ModeChanges()
+    {
+        std::lock_guard lock(m_stateLock);
+        return m_modeChanges;
     }
     int Frame()
     {
@@ -182,6 +212,9 @@ private:
     }
 
     int m_file = -1;
+    int m_line = -1;
+    int m_received = 0;
+    std::vector<DvDeckModeChange> m_modeChanges;
     bool m_pal = true;
     LONG m_frameBytes = kDvFrameBytesPal;
     int m_frameCount = 0;
@@ -196,13 +229,34 @@ private:
 
 namespace {
 
-class CDvDeckFilter final : public CDvDeckFilterBase {
+class CDvDeckFilter final : public CDvDeckFilterBase, public IReferenceClock {
 public:
     explicit CDvDeckFilter(std::shared_ptr<CDvTape> tape, const std::string& name)
-        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape))
+        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape)),
+          m_input(
+              *this, "DV A/V In",
+              [](const AM_MEDIA_TYPE& type) {
+                  return type.majortype == MEDIATYPE_Interleaved && type.subtype == MEDIASUBTYPE_dvsd;
+              },
+              [this](const BYTE* data, LONG size) { return m_tape->Receive(data, size); })
     {
+        if (m_tape->TakesInput())
+            AddPin(m_input);
+        AddInterface(IID_IReferenceClock, static_cast<IReferenceClock*>(this));
     }
     ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override { return CDvDeckFilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return CDvDeckFilterBase::AddRef(); }
+    ULONG Release() override { return CDvDeckFilterBase::Release(); }
+    // The deck's clock is the graph clock.
+    HRESULT GetTime(REFERENCE_TIME* time) override
+    {
+        if (!time)
+            return E_POINTER;
+        *time = GraphClockTime();
+        return S_OK;
+    }
 
     void StopDelivery() override { m_tape->RemoveSink(this); }
     void StartDelivery() override
@@ -272,11 +326,13 @@ private:
     }
 
     std::shared_ptr<CDvTape> m_tape;
+    bda::CCallbackInputPin m_input;
 };
 
 } // namespace
 
-CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup) : m_tape(std::make_shared<CDvTape>(setup.tapePath))
+CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup)
+    : m_tape(std::make_shared<CDvTape>(setup.tapePath, setup.linePath))
 {
     char serial[16];
     std::snprintf(serial, sizeof serial, "%04d", ++g_deckSerial);
@@ -306,12 +362,16 @@ CSimulatedDvDeck::~CSimulatedDvDeck()
 long CSimulatedDvDeck::Mode() const { return m_tape->Mode(); }
 int CSimulatedDvDeck::Frame() const { return m_tape->Frame(); }
 int CSimulatedDvDeck::FrameCount() const { return m_tape->FrameCount(); }
+int CSimulatedDvDeck::FramesReceived() const { return m_tape->FramesReceived(); }
+std::vector<DvDeckModeChange> CSimulatedDvDeck::ModeChanges() const { return m_tape->ModeChanges(); }
 
 void RegisterStandardDvDeck()
 {
     static const bool entered = [] {
-        if (const char* tape = std::getenv("TEV4_DV_TAPE"); tape && *tape) {
-            static CSimulatedDvDeck deck(DvDeckSetup{tape});
+        const char* tape = std::getenv("TEV4_DV_TAPE");
+        const char* line = std::getenv("TEV4_DV_LINE");
+        if ((tape && *tape) || (line && *line)) {
+            static CSimulatedDvDeck deck(DvDeckSetup{tape ? tape : "", "ORVEX DV Camcorder", line ? line : ""});
             return true;
         }
         return false;
