@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,13 +239,18 @@ public:
               [](const AM_MEDIA_TYPE& type) {
                   return type.majortype == MEDIATYPE_Interleaved && type.subtype == MEDIASUBTYPE_dvsd;
               },
-              [this](const BYTE* data, LONG size) { return m_tape->Receive(data, size); })
+              [this](const BYTE* data, LONG size) { return Take(data, size); }),
+          m_intake([this](REFERENCE_TIME due) { return Intake(due); })
     {
         if (m_tape->TakesInput())
             AddPin(m_input);
         AddInterface(IID_IReferenceClock, static_cast<IReferenceClock*>(this));
     }
-    ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
+    ~CDvDeckFilter() override
+    {
+        StopIntake();
+        m_tape->RemoveSink(this);
+    }
 
     HRESULT QueryInterface(REFIID iid, void** object) override { return CDvDeckFilterBase::QueryInterface(iid, object); }
     ULONG AddRef() override { return CDvDeckFilterBase::AddRef(); }
@@ -258,10 +264,21 @@ public:
         return S_OK;
     }
 
-    void StopDelivery() override { m_tape->RemoveSink(this); }
+    void StopDelivery() override
+    {
+        StopIntake();
+        m_tape->RemoveSink(this);
+    }
     void StartDelivery() override
     {
         m_tape->RemoveSink(this);
+        if (m_tape->TakesInput()) {
+            {
+                std::lock_guard lock(m_intakeLock);
+                m_accepting = true;
+            }
+            m_intake.Start(GraphClockTime() + m_tape->FrameTime());
+        }
         const REFERENCE_TIME runStart = GraphClockTime();
         const REFERENCE_TIME length = m_tape->FrameTime();
         m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>* frame, REFERENCE_TIME due) {
@@ -282,6 +299,39 @@ public:
     }
 
 private:
+    // The deck takes one frame per frame time of the clock, as a camcorder
+    // on the bus does: a sender waits for its turn.
+    REFERENCE_TIME Intake(REFERENCE_TIME due)
+    {
+        {
+            std::lock_guard lock(m_intakeLock);
+            m_turns = std::min(m_turns + 1, kIntakeTurns);
+        }
+        m_turnCame.notify_all();
+        return due + m_tape->FrameTime();
+    }
+    HRESULT Take(const BYTE* data, LONG size)
+    {
+        {
+            std::unique_lock lock(m_intakeLock);
+            m_turnCame.wait(lock, [this] { return m_turns > 0 || !m_accepting; });
+            if (!m_accepting)
+                return S_FALSE;
+            --m_turns;
+        }
+        return m_tape->Receive(data, size);
+    }
+    void StopIntake()
+    {
+        {
+            std::lock_guard lock(m_intakeLock);
+            m_accepting = false;
+            m_turns = 0;
+        }
+        m_turnCame.notify_all();
+        m_intake.Stop();
+    }
+
     std::optional<bool> TapePresent() override { return m_tape->HasTape(); }
     long InputSignal() override
     {
@@ -325,8 +375,16 @@ private:
         return hr;
     }
 
+    // A frame may come up to one frame time late without the deck falling behind.
+    static constexpr int kIntakeTurns = 2;
+
     std::shared_ptr<CDvTape> m_tape;
     bda::CCallbackInputPin m_input;
+    std::mutex m_intakeLock;
+    std::condition_variable m_turnCame;
+    int m_turns = 0;
+    bool m_accepting = false;
+    CClockedJob m_intake;
 };
 
 } // namespace

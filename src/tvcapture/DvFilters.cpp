@@ -520,7 +520,7 @@ public:
     HRESULT Stop() override
     {
         {
-            std::lock_guard lock(FilterLock());
+            std::lock_guard lock(m_muxLock);
             Close();
             m_failed = false;
         }
@@ -544,25 +544,42 @@ private:
         return size;
     }
 
+    // The multiplexing under the muxer's lock, the delivery after it, so
+    // that a stop does not wait for a device taking its time.
     HRESULT TakeVideo(const BYTE* data, LONG size)
     {
-        std::lock_guard lock(FilterLock());
-        if (!m_muxer && !m_failed)
-            m_failed = !Open(size);
-        if (!m_muxer || size != m_frameBytes)
-            return S_FALSE;
-        return Write(m_videoStream, data, size, m_videoFrames++);
+        std::vector<BYTE> frames;
+        HRESULT hr = S_FALSE;
+        LONG frameBytes = 0;
+        {
+            std::lock_guard lock(m_muxLock);
+            if (!m_muxer && !m_failed)
+                m_failed = !Open(size);
+            if (m_muxer && size == m_frameBytes)
+                hr = Write(m_videoStream, data, size, m_videoFrames++, frames);
+            frameBytes = m_frameBytes;
+        }
+        PassWholeFrames(frames, frameBytes);
+        return hr;
     }
     HRESULT TakeSound(const BYTE* data, LONG size)
     {
-        std::lock_guard lock(FilterLock());
-        if (!m_muxer || m_soundStream < 0 || size < 4)
-            return S_FALSE;
-        const HRESULT hr = Write(m_soundStream, data, size & ~3, m_soundFrames);
-        m_soundFrames += size / 4;
+        std::vector<BYTE> frames;
+        HRESULT hr = S_FALSE;
+        LONG frameBytes = 0;
+        {
+            std::lock_guard lock(m_muxLock);
+            if (m_muxer && m_soundStream >= 0 && size >= 4) {
+                hr = Write(m_soundStream, data, size & ~3, m_soundFrames, frames);
+                m_soundFrames += size / 4;
+            }
+            frameBytes = m_frameBytes;
+        }
+        PassWholeFrames(frames, frameBytes);
         return hr;
     }
-    HRESULT Write(int stream, const BYTE* data, LONG size, int64_t pts)
+    // The whole frames made go to `frames`.
+    HRESULT Write(int stream, const BYTE* data, LONG size, int64_t pts, std::vector<BYTE>& frames)
     {
         AVPacket* packet = av_packet_alloc();
         if (!packet || av_new_packet(packet, size) < 0) {
@@ -575,15 +592,18 @@ private:
         const int written = av_write_frame(m_muxer, packet);
         av_packet_free(&packet);
         avio_flush(m_muxer->pb);
-        PassWholeFrames();
+        const size_t whole = m_pending.size() / size_t(m_frameBytes) * size_t(m_frameBytes);
+        frames.assign(m_pending.begin(), m_pending.begin() + ptrdiff_t(whole));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(whole));
         return written < 0 ? E_FAIL : S_OK;
     }
-    void PassWholeFrames()
+    void PassWholeFrames(const std::vector<BYTE>& frames, LONG frameBytes)
     {
-        size_t at = 0;
-        for (; m_pending.size() - at >= size_t(m_frameBytes); at += size_t(m_frameBytes))
-            (void)m_output.Deliver(m_pending.data() + at, m_frameBytes);
-        m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(at));
+        if (frames.empty())
+            return;
+        std::lock_guard lock(m_deliveryLock);
+        for (size_t at = 0; at + size_t(frameBytes) <= frames.size(); at += size_t(frameBytes))
+            (void)m_output.Deliver(frames.data() + at, frameBytes);
     }
     bool Open(LONG frameBytes)
     {
@@ -655,6 +675,7 @@ private:
 
     bda::CCallbackInputPin m_video, m_sound;
     bda::CTypedOutputPin m_output;
+    std::mutex m_muxLock, m_deliveryLock;
     AVFormatContext* m_muxer = nullptr;
     std::vector<BYTE> m_pending;
     LONG m_frameBytes = kDvFrameBytesPal;

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -130,6 +132,17 @@ protected:
         EXPECT_EQ(m_playout->SendAudioBlock(reinterpret_cast<const BYTE*>(block.data()), kSamplesPerFrame), S_OK);
     }
 
+    // The deck takes a frame per frame time: the frames go from a thread of
+    // their own while the clock moves on.
+    void OnTheDecksClock(const std::function<void()>& send)
+    {
+        std::future<void> sent = std::async(std::launch::async, send);
+        for (int step = 0; step < 100000 && sent.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;
+             ++step)
+            m_devices.AdvanceMs(40);
+        ASSERT_EQ(sent.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    }
+
     struct Progress final : IDvPlayoutProgress {
         void ShowText(const char* text) override { texts.push_back(text); }
         std::vector<std::string> texts;
@@ -151,8 +164,10 @@ TEST_F(DVPlayOutTest, TheDeckReceivesDvFramesWithTheirSound)
     EXPECT_EQ(m_progress.texts, (std::vector<std::string>{"searching mux pin", "connecting to dv device", "Ready."}));
     ASSERT_EQ(m_playout->RunGraph(), S_OK);
     constexpr int kFrames = 50;
-    for (int i = 0; i < kFrames; ++i)
-        SendFrame(i, true);
+    OnTheDecksClock([&] {
+        for (int i = 0; i < kFrames; ++i)
+            SendFrame(i, true);
+    });
     EXPECT_EQ(m_deck->FramesReceived(), kFrames);
     (void)m_playout->StopGraph();
 
@@ -177,8 +192,10 @@ TEST_F(DVPlayOutTest, WithoutSoundTheMultiplexerPassesTheVideoAlone)
 {
     ASSERT_EQ(Build(false), S_OK);
     ASSERT_EQ(m_playout->RunGraph(), S_OK);
-    for (int i = 0; i < 10; ++i)
-        SendFrame(i, false);
+    OnTheDecksClock([&] {
+        for (int i = 0; i < 10; ++i)
+            SendFrame(i, false);
+    });
     EXPECT_EQ(m_deck->FramesReceived(), 10);
     // Only stream 0 has a source.
     IMediaSample* sample = nullptr;
@@ -195,11 +212,13 @@ TEST_F(DVPlayOutTest, TheTapeRecordsFromTheNextFrameAndKeepsRecordingAfterClose)
 {
     ASSERT_EQ(Build(true), S_OK);
     ASSERT_EQ(m_playout->RunGraph(), S_OK);
-    for (int i = 0; i < 3; ++i)
-        SendFrame(i, true);
-    ASSERT_EQ(m_playout->StartTapeRecording(5000), S_OK);
-    for (int i = 3; i < 6; ++i)
-        SendFrame(i, true);
+    OnTheDecksClock([&] {
+        for (int i = 0; i < 3; ++i)
+            SendFrame(i, true);
+        EXPECT_EQ(m_playout->StartTapeRecording(5000), S_OK);
+        for (int i = 3; i < 6; ++i)
+            SendFrame(i, true);
+    });
     EXPECT_EQ(m_deck->ModeChanges(), (std::vector<DvDeckModeChange>{{3, ED_MODE_RECORD}}));
     EXPECT_EQ(m_playout->ReleasePlayoutGraph(), S_OK);
     EXPECT_EQ(m_playout->CloseDevice(), S_OK);
