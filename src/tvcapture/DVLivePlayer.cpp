@@ -431,12 +431,27 @@ void CDVLivePlayer::ReleaseProducerSamples()
     m_defaultClip.Close();
 }
 
+void CDVLivePlayer::Arm()
+{
+    std::lock_guard lock(m_runLock);
+    m_running = true;
+}
+
+// A thread that comes after the stop ends at once.
+bool CDVLivePlayer::Enter(bool& active)
+{
+    std::lock_guard lock(m_runLock);
+    if (!m_running || !m_controller)
+        return false;
+    active = true;
+    return true;
+}
+
 HRESULT CDVLivePlayer::RunProducer(const char* defaultClipPath)
 {
-    if (!m_controller)
+    if (!Enter(m_producerActive))
         return E_FAIL;
     m_playing = true;
-    m_running = true;
     if (!OpenDefaultClip(defaultClipPath)) {
         ReleaseProducerSamples();
         m_playing = false;
@@ -457,7 +472,14 @@ HRESULT CDVLivePlayer::RunProducer(const char* defaultClipPath)
     while (m_running)
         (void)FillOneBuffer();
     CDVSendFIFO::Stop();
-    m_consumerDone.Wait();
+    // The graph is torn down before the samples go, by a consumer that fed it.
+    bool fed = false;
+    {
+        std::lock_guard lock(m_runLock);
+        std::swap(fed, m_consumerFeeds);
+    }
+    if (fed)
+        m_consumerDone.Wait();
     ReleaseProducerSamples();
     Free();
     m_defaultOpen = false;
@@ -468,8 +490,16 @@ HRESULT CDVLivePlayer::RunProducer(const char* defaultClipPath)
 
 HRESULT CDVLivePlayer::RunConsumer()
 {
+    if (!Enter(m_consumerActive))
+        return E_FAIL;
     m_ready.Wait();
-    if (!m_controller || !m_defaultOpen) {
+    bool feeds = false;
+    {
+        std::lock_guard lock(m_runLock);
+        feeds = m_running && m_defaultOpen;
+        m_consumerFeeds = feeds;
+    }
+    if (!feeds) {
         m_consumerFinished.Set();
         return E_FAIL;
     }
@@ -547,14 +577,25 @@ bool CDVLivePlayer::SendOneBuffer()
 
 void CDVLivePlayer::StopPlayout()
 {
-    if (!m_running)
-        return;
-    m_running = false;
+    bool producer = false, consumer = false;
+    {
+        std::lock_guard lock(m_runLock);
+        if (!m_running)
+            return;
+        m_running = false;
+        std::swap(producer, m_producerActive);
+        std::swap(consumer, m_consumerActive);
+    }
     ClearPlayList();
     CDVSendFIFO::Stop();
-    // A consumer still waiting for the producer's FIFO is let go too.
+    // A consumer still waiting for the producer's FIFO is let go too, and
+    // one whose frame waits for the device's turn: the stopped graph turns it away.
     m_ready.Set();
-    m_producerFinished.Wait();
-    m_consumerFinished.Wait();
+    if (m_controller)
+        (void)m_controller->StopGraph();
+    if (producer)
+        m_producerFinished.Wait();
+    if (consumer)
+        m_consumerFinished.Wait();
     m_ready.Reset();
 }

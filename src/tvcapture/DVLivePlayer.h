@@ -86,6 +86,8 @@ public:
     int OpenArrangement(VideoExportList* copier);
     void ClearPlayList();
 
+    // A device is open: the threads may run.
+    void Arm();
     // On their own threads; each returns when playout stops.
     HRESULT RunProducer(const char* defaultClipPath);
     HRESULT RunConsumer();
@@ -107,6 +109,7 @@ private:
         bool m_signalled = false;
     };
 
+    bool Enter(bool& active);
     bool OpenDefaultClip(const char* path);
     bool PrepareEntry(AviEntry& entry);
     bool FillOneBuffer();
@@ -147,7 +150,10 @@ private:
     bool m_tapeRecording = false;
     std::recursive_mutex m_listLock, m_sendLock;
     Event m_ready, m_consumerDone, m_consumerFinished, m_producerFinished;
+    std::mutex m_runLock;
     std::atomic<bool> m_running{false};
+    bool m_producerActive = false, m_consumerActive = false; // under the run lock
+    bool m_consumerFeeds = false;                            // under the run lock
 };
 
 // The silence of one frame at a frame duration other than 40 ms: around

@@ -69,6 +69,7 @@ HRESULT CZQTransmiter::OpenDevice(const CaptureDeviceOpenInfo* info)
     if (FAILED(hr))
         return hr;
     m_player->SetController(m_controller);
+    m_player->Arm();
     return S_FALSE; // 1
 }
 
