@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -196,8 +197,50 @@ TEST_F(DVTransmitterTest, StatusValuesCheckTheirSizes)
     }
     EXPECT_EQ(m_transmitter->GetStatus(nullptr, &size, 16), E_FAIL);
     EXPECT_EQ(Get<uint32_t>(DV_TX_MODE), DV_TRANSMIT_PAL);
-    const int32_t delay = 100;
-    EXPECT_EQ(m_transmitter->SetStatus(&delay, 2, DV_TX_START_DELAY), E_FAIL);
+    // A value of the wrong size changes nothing.
+    const uint64_t pointer = sizeof(void*);
+    const std::pair<int32_t, uint64_t> wrongSizes[] = {{DV_TX_START_DELAY, 2},      {DV_TX_RECORD_ON_TAPE, 4},
+                                                       {DV_TX_OPEN_FILE, pointer / 2}, {DV_TX_OPEN_ARRANGEMENT, 4},
+                                                       {DV_TX_RUN_PRODUCER, 1},     {DV_TX_RUN_CONSUMER, 4},
+                                                       {DV_TX_MODE, 4}};
+    const std::string material = *s_clips / "material.avi";
+    const char* path = material.c_str();
+    for (const auto& [id, bytes] : wrongSizes)
+        EXPECT_EQ(m_transmitter->SetStatus(&path, bytes, uint32_t(id)), E_FAIL) << id;
+    EXPECT_EQ(Get<int64_t>(DV_TX_TOTAL_FRAMES), 0) << "no file was queued";
+}
+
+// The filler the producer queues while nothing is: the default frame with
+// silence, whose length at 525/60 alternates and at 625/50 stays the clip's.
+TEST_F(DVTransmitterTest, TheFillerCarriesSilenceOfTheFrameLength)
+{
+    const std::pair<double, std::vector<size_t>> rates[] = {{40.0, {7680, 7680, 7680, 7680}},
+                                                            {33.3667, {6404, 6408, 6404, 6408}}};
+    for (const auto& [duration, lengths] : rates) {
+        HRESULT made = E_FAIL;
+        CDVPlayOut* controller = new CDVPlayOut("CDVPlayOut", nullptr, &made);
+        CDVLivePlayer player;
+        player.SetFrameRate(duration, 48000);
+        player.SetController(controller);
+        player.Arm();
+        const std::string clip = *s_clips / "default.avi";
+        std::thread producer([&] { (void)player.RunProducer(clip.c_str()); });
+        std::vector<size_t> seen;
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            DVSampleBuffer* buffer = player.GetFilled();
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->kind, DV_FRAME_FILLER);
+            EXPECT_TRUE(std::all_of(buffer->audio.begin(), buffer->audio.begin() + ptrdiff_t(buffer->audioLength),
+                                    [](BYTE b) { return b == 0; }));
+            seen.push_back(buffer->audioLength);
+            player.ReleaseBuffer(buffer);
+        }
+        EXPECT_EQ(seen, lengths) << duration;
+        player.StopPlayout();
+        producer.join();
+        EXPECT_FALSE(player.IsPlaying());
+        controller->Release();
+    }
 }
 
 TEST(DVLivePlayer, TheStartDelayStaysWithinTenSeconds)
