@@ -203,6 +203,8 @@ TEST_F(DVPlayOutTest, WithoutSoundTheMultiplexerPassesTheVideoAlone)
     sample->SetActualDataLength(kDvFrameBytesPal);
     EXPECT_EQ(m_playout->SendVideoSample(1, sample), E_FAIL);
     sample->Release();
+    const BYTE silence[4] = {};
+    EXPECT_EQ(m_playout->SendAudioBlock(silence, 1), VFW_E_NOT_CONNECTED) << "the wave source has no peer";
     EXPECT_EQ(m_deck->FramesReceived(), 10);
     (void)m_playout->StopGraph();
     EXPECT_EQ(ProbeLine(m_line, "v:0").at("nb_read_frames"), "10");

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -33,7 +35,7 @@ protected:
             const auto r = tev::test::RunCommand(command);
             EXPECT_EQ(r.exitCode, 0) << r.output;
         };
-        const std::string picture = "testsrc=size=720x576:rate=25", sound = "sine=frequency=1000:sample_rate=48000";
+        const std::string picture = "testsrc=size=720x576:rate=25", sound = "aevalsrc=0.5*sin(2*PI*(200+800*t)*t):s=48000";
         make({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-frames:v", std::to_string(kMaterialFrames),
               "-ac", "2", "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest",
               *s_clips / "material.avi"});
@@ -240,6 +242,27 @@ TEST_F(DVTransmitterTest, TheFillerCarriesSilenceOfTheFrameLength)
         producer.join();
         EXPECT_FALSE(player.IsPlaying());
         controller->Release();
+    }
+}
+
+// The reader's sound by sample frame, forward and back, against ffmpeg's own decode.
+TEST_F(DVTransmitterTest, TheReaderGivesTheSoundAtEachPlaceAsked)
+{
+    const std::string raw = m_dir / "material.raw";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-i", *s_clips / "material.avi", "-f", "s16le",
+                                     "-ac", "2", raw})
+                  .exitCode,
+              0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<BYTE> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CDvAviReader reader;
+    ASSERT_TRUE(reader.Open((*s_clips / "material.avi").c_str()));
+    ASSERT_TRUE(reader.HasSound());
+    for (const int64_t at : {int64_t(9600), int64_t(0), int64_t(13440), int64_t(1920)}) {
+        std::vector<BYTE> block;
+        ASSERT_TRUE(reader.ReadSound(at, 1920 * 4, block)) << at;
+        ASSERT_LE(size_t(at * 4 + 1920 * 4), decoded.size());
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), decoded.begin() + ptrdiff_t(at * 4))) << at;
     }
 }
 
