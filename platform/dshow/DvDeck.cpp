@@ -1,5 +1,6 @@
 #include "platform/dshow/DvDeck.h"
 
+#include "platform/dshow/BdaPins.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
 #include "platform/dshow/DeviceEnum.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,9 +39,11 @@ std::atomic<int> g_deckSerial{0};
 // The tape and its transport, shared by the device's filters.
 class CDvTape {
 public:
-    explicit CDvTape(const std::string& path) : m_job([this](REFERENCE_TIME due) { return Step(due); })
+    CDvTape(const std::string& path, const std::string& linePath)
+        : m_job([this](REFERENCE_TIME due) { return Step(due); })
     {
         m_file = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        m_line = linePath.empty() ? -1 : ::open(linePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         BYTE header[8] = {};
         if (m_file >= 0 && ::pread(m_file, header, sizeof header, 0) == LONG(sizeof header)) {
             // The DIF header's DSF bit: 625/50.
@@ -54,9 +58,12 @@ public:
         m_job.Stop();
         if (m_file >= 0)
             ::close(m_file);
+        if (m_line >= 0)
+            ::close(m_line);
     }
 
     bool HasTape() const { return m_frameCount > 0; }
+    bool TakesInput() const { return m_line >= 0; }
     bool Pal() const { return m_pal; }
     LONG FrameBytes() const { return m_frameBytes; }
     int FrameCount() const { return m_frameCount; }
@@ -84,10 +91,34 @@ public:
         if (std::find(std::begin(known), std::end(known), mode) == std::end(known))
             return E_INVALIDARG;
         std::lock_guard lock(m_stateLock);
-        if (!HasTape() && mode != ED_MODE_STOP)
+        const bool recordsInput = TakesInput() && (mode == ED_MODE_RECORD || mode == ED_MODE_RECORD_FREEZE);
+        if (!HasTape() && !recordsInput && mode != ED_MODE_STOP)
             return E_FAIL;
+        if (TakesInput() && mode != m_mode)
+            m_modeChanges.push_back({m_received, mode});
         m_mode = mode;
         return S_OK;
+    }
+    // A frame that reached the input; only whole frames of the tape's signal go to the line.
+    HRESULT Receive(const BYTE* frame, LONG size)
+    {
+        std::lock_guard lock(m_stateLock);
+        if (m_line < 0 || (size != kDvFrameBytesPal && size != kDvFrameBytesNtsc))
+            return S_FALSE;
+        if (::write(m_line, frame, size_t(size)) != ssize_t(size))
+            return E_FAIL;
+        ++m_received;
+        return S_OK;
+    }
+    int FramesReceived()
+    {
+        std::lock_guard lock(m_stateLock);
+        return m_received;
+    }
+    std::vector<DvDeckModeChange> ModeChanges()
+    {
+        std::lock_guard lock(m_stateLock);
+        return m_modeChanges;
     }
     int Frame()
     {
@@ -182,6 +213,9 @@ private:
     }
 
     int m_file = -1;
+    int m_line = -1;
+    int m_received = 0;
+    std::vector<DvDeckModeChange> m_modeChanges;
     bool m_pal = true;
     LONG m_frameBytes = kDvFrameBytesPal;
     int m_frameCount = 0;
@@ -196,18 +230,55 @@ private:
 
 namespace {
 
-class CDvDeckFilter final : public CDvDeckFilterBase {
+class CDvDeckFilter final : public CDvDeckFilterBase, public IReferenceClock {
 public:
     explicit CDvDeckFilter(std::shared_ptr<CDvTape> tape, const std::string& name)
-        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape))
+        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape)),
+          m_input(
+              *this, "DV A/V In",
+              [](const AM_MEDIA_TYPE& type) {
+                  return type.majortype == MEDIATYPE_Interleaved && type.subtype == MEDIASUBTYPE_dvsd;
+              },
+              [this](const BYTE* data, LONG size) { return Take(data, size); }),
+          m_intake([this](REFERENCE_TIME due) { return Intake(due); })
     {
+        if (m_tape->TakesInput())
+            AddPin(m_input);
+        AddInterface(IID_IReferenceClock, static_cast<IReferenceClock*>(this));
     }
-    ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
+    ~CDvDeckFilter() override
+    {
+        StopIntake();
+        m_tape->RemoveSink(this);
+    }
 
-    void StopDelivery() override { m_tape->RemoveSink(this); }
+    HRESULT QueryInterface(REFIID iid, void** object) override { return CDvDeckFilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return CDvDeckFilterBase::AddRef(); }
+    ULONG Release() override { return CDvDeckFilterBase::Release(); }
+    // The deck's clock is the graph clock.
+    HRESULT GetTime(REFERENCE_TIME* time) override
+    {
+        if (!time)
+            return E_POINTER;
+        *time = GraphClockTime();
+        return S_OK;
+    }
+
+    void StopDelivery() override
+    {
+        StopIntake();
+        m_tape->RemoveSink(this);
+    }
     void StartDelivery() override
     {
         m_tape->RemoveSink(this);
+        if (m_tape->TakesInput()) {
+            {
+                std::lock_guard lock(m_intakeLock);
+                m_accepting = true;
+            }
+            m_intake.Start(GraphClockTime() + m_tape->FrameTime());
+        }
         const REFERENCE_TIME runStart = GraphClockTime();
         const REFERENCE_TIME length = m_tape->FrameTime();
         m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>* frame, REFERENCE_TIME due) {
@@ -228,6 +299,39 @@ public:
     }
 
 private:
+    // The deck takes one frame per frame time of the clock, as a camcorder
+    // on the bus does: a sender waits for its turn.
+    REFERENCE_TIME Intake(REFERENCE_TIME due)
+    {
+        {
+            std::lock_guard lock(m_intakeLock);
+            m_turns = std::min(m_turns + 1, kIntakeTurns);
+        }
+        m_turnCame.notify_all();
+        return due + m_tape->FrameTime();
+    }
+    HRESULT Take(const BYTE* data, LONG size)
+    {
+        {
+            std::unique_lock lock(m_intakeLock);
+            m_turnCame.wait(lock, [this] { return m_turns > 0 || !m_accepting; });
+            if (!m_accepting)
+                return S_FALSE;
+            --m_turns;
+        }
+        return m_tape->Receive(data, size);
+    }
+    void StopIntake()
+    {
+        {
+            std::lock_guard lock(m_intakeLock);
+            m_accepting = false;
+            m_turns = 0;
+        }
+        m_turnCame.notify_all();
+        m_intake.Stop();
+    }
+
     std::optional<bool> TapePresent() override { return m_tape->HasTape(); }
     long InputSignal() override
     {
@@ -271,12 +375,22 @@ private:
         return hr;
     }
 
+    // A frame may come up to one frame time late without the deck falling behind.
+    static constexpr int kIntakeTurns = 2;
+
     std::shared_ptr<CDvTape> m_tape;
+    bda::CCallbackInputPin m_input;
+    std::mutex m_intakeLock;
+    std::condition_variable m_turnCame;
+    int m_turns = 0;
+    bool m_accepting = false;
+    CClockedJob m_intake;
 };
 
 } // namespace
 
-CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup) : m_tape(std::make_shared<CDvTape>(setup.tapePath))
+CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup)
+    : m_tape(std::make_shared<CDvTape>(setup.tapePath, setup.linePath))
 {
     char serial[16];
     std::snprintf(serial, sizeof serial, "%04d", ++g_deckSerial);
@@ -306,12 +420,16 @@ CSimulatedDvDeck::~CSimulatedDvDeck()
 long CSimulatedDvDeck::Mode() const { return m_tape->Mode(); }
 int CSimulatedDvDeck::Frame() const { return m_tape->Frame(); }
 int CSimulatedDvDeck::FrameCount() const { return m_tape->FrameCount(); }
+int CSimulatedDvDeck::FramesReceived() const { return m_tape->FramesReceived(); }
+std::vector<DvDeckModeChange> CSimulatedDvDeck::ModeChanges() const { return m_tape->ModeChanges(); }
 
 void RegisterStandardDvDeck()
 {
     static const bool entered = [] {
-        if (const char* tape = std::getenv("TEV4_DV_TAPE"); tape && *tape) {
-            static CSimulatedDvDeck deck(DvDeckSetup{tape});
+        const char* tape = std::getenv("TEV4_DV_TAPE");
+        const char* line = std::getenv("TEV4_DV_LINE");
+        if ((tape && *tape) || (line && *line)) {
+            static CSimulatedDvDeck deck(DvDeckSetup{tape ? tape : "", "ORVEX DV Camcorder", line ? line : ""});
             return true;
         }
         return false;

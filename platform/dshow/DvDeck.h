@@ -11,6 +11,11 @@
 // running filter reports an error abort to the graph. The transport belongs to the device, so it keeps its place
 // while filters of the device come and go.
 //
+// A deck set up for playout also takes interleaved DV on an input pin:
+// every whole frame that reaches it is appended to its line file, and the
+// deck notes at which of those frames the transport went into record and
+// out of it again. Its filter's clock is the graph clock.
+//
 // The device is entered among the video inputs with a device instance
 // naming "1394" and "AVC", as the device lists tell DV devices apart.
 #pragma once
@@ -22,6 +27,14 @@
 struct DvDeckSetup {
     std::string tapePath; // empty or unreadable: no tape in the deck
     std::string friendlyName = "ORVEX DV Camcorder";
+    std::string linePath{}; // playout: where the frames received go; empty: no input
+};
+
+// A change of the transport while frames came in: before frame `frame` of the line file.
+struct DvDeckModeChange {
+    int frame;
+    long mode;
+    bool operator==(const DvDeckModeChange&) const = default;
 };
 
 class CDvTape;
@@ -38,6 +51,9 @@ public:
     long Mode() const;
     int Frame() const;
     int FrameCount() const;
+    // Playout: the frames received so far, and the transport's changes among them.
+    int FramesReceived() const;
+    std::vector<DvDeckModeChange> ModeChanges() const;
 
 private:
     std::shared_ptr<CDvTape> m_tape;
@@ -46,5 +62,6 @@ private:
 };
 
 // The deck the program offers with TEV4_SIMULATED_CAPTURE=1: its tape is
-// the file named by TEV4_DV_TAPE. Once.
+// the file named by TEV4_DV_TAPE, its line file (for playout) the one
+// named by TEV4_DV_LINE. Once.
 void RegisterStandardDvDeck();

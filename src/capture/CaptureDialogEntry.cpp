@@ -4,6 +4,7 @@
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureRun.h"
 #include "capture/DVRecord.h"
+#include "capture/DVTransmitDlg.h"
 
 #include "audio/CaptureServices.h"
 #include "core/MainFrameServices.h"
@@ -40,6 +41,7 @@ void InstallCaptureDialogServices()
     services.GetCaptureWriter = [] { return CCaptureDlg::GetCurrentCaptureWriter(); };
     InstallBrowserCaptureServices();
     InstallAudioRecordDialog();
+    InstallDvTransmitDialogs();
 }
 
 void RemoveCaptureDialogServices()
@@ -53,4 +55,5 @@ void RemoveCaptureDialogServices()
     services.GetCaptureWriter = nullptr;
     RemoveBrowserCaptureServices();
     RemoveAudioRecordDialog();
+    RemoveDvTransmitDialogs();
 }

@@ -2,6 +2,7 @@
 
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
+#include "content/DvDefaultClips.h"
 #include "content/EmotionStyleSet.h"
 #include "content/FilterPresetSet.h"
 #include "content/MenuTemplateSet.h"
@@ -25,7 +26,7 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     fs::create_directories(content / "Default", error);
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
            WriteAudioPreview(session, (content / "Default").string()) &&
-           WriteVideoPreview((content / "Default").string()) &&
+           WriteVideoPreview((content / "Default").string()) && WriteDvDefaultClips((content / "Default").string()) &&
            WriteVideoPresets(session, (content / "Default").string()) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&

@@ -205,6 +205,10 @@ HRESULT CDVController::OpenDevice(const CaptureDeviceOpenInfo* info)
     HRESULT hr = BuildDeviceGraph(info);
     if (FAILED(hr))
         return hr;
+    // A playout's close leaves the transport of the device it had.
+    ReleaseInterface(m_extDevice);
+    ReleaseInterface(m_transport);
+    ReleaseInterface(m_timecodeReader);
     hr = m_deviceFilter->QueryInterface(IID_IAMTimecodeReader, reinterpret_cast<void**>(&m_timecodeReader));
     if (FAILED(hr))
         return hr;
@@ -233,15 +237,20 @@ HRESULT CDVController::EnumerateDevices(int* count, uint32_t flags)
 HRESULT CDVController::CloseDevice()
 {
     (void)TransportCommand(DV_CMD_STOP);
-    (void)StopGraph();
-    ReleaseRecordingFilters();
-    ReleaseDeviceGraph();
+    CloseDeviceGraph();
     ReleaseInterface(m_extDevice);
     ReleaseInterface(m_transport);
     ReleaseInterface(m_timecodeReader);
     m_hasTransport = false;
     m_caps[kInfoConnectedWord] = 0;
     return S_OK;
+}
+
+void CDVController::CloseDeviceGraph()
+{
+    (void)StopGraph();
+    ReleaseRecordingFilters();
+    ReleaseDeviceGraph();
 }
 
 HRESULT CDVController::MeasureFrameDuration()

@@ -119,7 +119,7 @@ constexpr int32_t DV_REQUEST_LOCATE = 2, DV_REQUEST_BUILD_CAPTURE = 3, DV_REQUES
                   DV_REQUEST_START = 5, DV_REQUEST_ABORT = 6, DV_REQUEST_RANGE_ENDED = 7, DV_REQUEST_BUILD_PREVIEW = 8,
                   DV_REQUEST_RELEASE_PREVIEW = 9, DV_REQUEST_POST_COMMAND = 10;
 
-class CDVController final : public CCaptureControllerBase,
+class CDVController : public CCaptureControllerBase,
                             public IZQDVController,
                             public IZQStatus,
                             public IJYNotify,
@@ -172,6 +172,11 @@ public:
     HRESULT LocateTimecode(int hours, int minutes, int seconds, int frames);
     // The ready event is signalled by the attached recording branch.
     HRESULT ConnectRecordingBranch();
+
+protected:
+    // Stops and lets go of the graph and the device filter; the tape goes on
+    // as it was and the transport interfaces stay.
+    void CloseDeviceGraph();
 
 private:
     HRESULT MeasureFrameDuration();

@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libswscale/swscale.h>
 }
 
@@ -488,6 +489,201 @@ private:
     bool m_withSound = false, m_failed = false;
 };
 
+// ---- DV multiplexer -----------------------------------------------------------------------
+
+// DV video frames and their 16-bit stereo sound into interleaved DV
+// frames (libavformat's dv muxer writes the sound into each frame's audio
+// blocks), passed on one whole frame at a time. A frame leaves once its
+// sound is in; without a connected sound pin the frames pass as they
+// come. The muxer opens with the first frame and closes when the graph stops.
+class CDvMuxFilter final : public CBaseFilter {
+public:
+    CDvMuxFilter()
+        : CBaseFilter("DV Mux", CLSID_DVMux),
+          m_video(
+              *this, "Video", [](const AM_MEDIA_TYPE& type) { return IsDvVideo(type); },
+              [this](const BYTE* data, LONG size) { return TakeVideo(data, size); }),
+          m_sound(
+              *this, "Audio", [](const AM_MEDIA_TYPE& type) { return IsPcm(type) && IsDvSound(type); },
+              [this](const BYTE* data, LONG size) { return TakeSound(data, size); }),
+          m_output(*this, "Output", bda::MakeMediaType(MEDIATYPE_Interleaved, MEDIASUBTYPE_dvsd))
+    {
+    }
+    ~CDvMuxFilter() override { Close(); }
+
+    int PinCount() override { return 3; }
+    CBasePin* PinAt(int index) override
+    {
+        CBasePin* pins[] = {&m_video, &m_sound, &m_output};
+        return index >= 0 && index < 3 ? pins[index] : nullptr;
+    }
+    HRESULT Stop() override
+    {
+        {
+            std::lock_guard lock(m_muxLock);
+            Close();
+            m_failed = false;
+        }
+        return CBaseFilter::Stop();
+    }
+
+private:
+    static bool IsDvSound(const AM_MEDIA_TYPE& type)
+    {
+        if (type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat)
+            return true;
+        const auto* format = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
+        return format->nChannels == 2 && format->wBitsPerSample == 16 &&
+               (format->nSamplesPerSec == 48000 || format->nSamplesPerSec == 44100 ||
+                format->nSamplesPerSec == 32000);
+    }
+    static int CollectOutput(void* opaque, uint8_t* data, int size)
+    {
+        auto& pending = static_cast<CDvMuxFilter*>(opaque)->m_pending;
+        pending.insert(pending.end(), data, data + size);
+        return size;
+    }
+
+    // The multiplexing under the muxer's lock, the delivery after it, so
+    // that a stop does not wait for a device taking its time.
+    HRESULT TakeVideo(const BYTE* data, LONG size)
+    {
+        std::vector<BYTE> frames;
+        HRESULT hr = S_FALSE;
+        LONG frameBytes = 0;
+        {
+            std::lock_guard lock(m_muxLock);
+            if (!m_muxer && !m_failed)
+                m_failed = !Open(size);
+            if (m_muxer && size == m_frameBytes)
+                hr = Write(m_videoStream, data, size, m_videoFrames++, frames);
+            frameBytes = m_frameBytes;
+        }
+        PassWholeFrames(frames, frameBytes);
+        return hr;
+    }
+    HRESULT TakeSound(const BYTE* data, LONG size)
+    {
+        std::vector<BYTE> frames;
+        HRESULT hr = S_FALSE;
+        LONG frameBytes = 0;
+        {
+            std::lock_guard lock(m_muxLock);
+            if (m_muxer && m_soundStream >= 0 && size >= 4) {
+                hr = Write(m_soundStream, data, size & ~3, m_soundFrames, frames);
+                m_soundFrames += size / 4;
+            }
+            frameBytes = m_frameBytes;
+        }
+        PassWholeFrames(frames, frameBytes);
+        return hr;
+    }
+    // The whole frames made go to `frames`.
+    HRESULT Write(int stream, const BYTE* data, LONG size, int64_t pts, std::vector<BYTE>& frames)
+    {
+        AVPacket* packet = av_packet_alloc();
+        if (!packet || av_new_packet(packet, size) < 0) {
+            av_packet_free(&packet);
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(packet->data, data, size_t(size));
+        packet->stream_index = stream;
+        packet->pts = packet->dts = pts;
+        const int written = av_write_frame(m_muxer, packet);
+        av_packet_free(&packet);
+        avio_flush(m_muxer->pb);
+        const size_t whole = m_pending.size() / size_t(m_frameBytes) * size_t(m_frameBytes);
+        frames.assign(m_pending.begin(), m_pending.begin() + ptrdiff_t(whole));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(whole));
+        return written < 0 ? E_FAIL : S_OK;
+    }
+    void PassWholeFrames(const std::vector<BYTE>& frames, LONG frameBytes)
+    {
+        if (frames.empty())
+            return;
+        std::lock_guard lock(m_deliveryLock);
+        for (size_t at = 0; at + size_t(frameBytes) <= frames.size(); at += size_t(frameBytes))
+            (void)m_output.Deliver(frames.data() + at, frameBytes);
+    }
+    bool Open(LONG frameBytes)
+    {
+        if (frameBytes != kDvFrameBytesPal && frameBytes != kDvFrameBytesNtsc)
+            return false;
+        const bool pal = frameBytes == kDvFrameBytesPal;
+        m_frameBytes = frameBytes;
+        if (avformat_alloc_output_context2(&m_muxer, nullptr, "dv", nullptr) < 0 || !m_muxer)
+            return false;
+        constexpr int kIoBytes = 32768;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBytes));
+        m_muxer->pb = buffer ? avio_alloc_context(buffer, kIoBytes, 1, this, nullptr, &CDvMuxFilter::CollectOutput,
+                                                  nullptr)
+                             : nullptr;
+        if (!m_muxer->pb) {
+            av_free(buffer);
+            Close();
+            return false;
+        }
+        AVStream* video = avformat_new_stream(m_muxer, nullptr);
+        if (!video) {
+            Close();
+            return false;
+        }
+        video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        video->codecpar->codec_id = AV_CODEC_ID_DVVIDEO;
+        video->codecpar->width = kDvWidth;
+        video->codecpar->height = pal ? 576 : 480;
+        video->codecpar->format = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+        video->time_base = pal ? AVRational{1, 25} : AVRational{1001, 30000};
+        m_videoStream = video->index;
+        if (m_sound.IsConnected()) {
+            const AM_MEDIA_TYPE& type = m_sound.ConnectionType();
+            const WAVEFORMATEX format = type.cbFormat >= sizeof(WAVEFORMATEX)
+                                            ? *reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)
+                                            : kDvSound;
+            AVStream* sound = avformat_new_stream(m_muxer, nullptr);
+            if (!sound) {
+                Close();
+                return false;
+            }
+            sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+            sound->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+            sound->codecpar->sample_rate = int(format.nSamplesPerSec);
+            av_channel_layout_default(&sound->codecpar->ch_layout, 2);
+            sound->time_base = AVRational{1, int(format.nSamplesPerSec)};
+            m_soundStream = sound->index;
+        }
+        if (avformat_write_header(m_muxer, nullptr) < 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+    void Close()
+    {
+        if (m_muxer) {
+            if (m_muxer->pb) {
+                av_freep(&m_muxer->pb->buffer);
+                avio_context_free(&m_muxer->pb);
+            }
+            avformat_free_context(m_muxer);
+            m_muxer = nullptr;
+        }
+        m_pending.clear();
+        m_videoStream = m_soundStream = -1;
+        m_videoFrames = m_soundFrames = 0;
+    }
+
+    bda::CCallbackInputPin m_video, m_sound;
+    bda::CTypedOutputPin m_output;
+    std::mutex m_muxLock, m_deliveryLock;
+    AVFormatContext* m_muxer = nullptr;
+    std::vector<BYTE> m_pending;
+    LONG m_frameBytes = kDvFrameBytesPal;
+    int m_videoStream = -1, m_soundStream = -1;
+    int64_t m_videoFrames = 0, m_soundFrames = 0;
+    bool m_failed = false;
+};
+
 // ---- wave destination --------------------------------------------------------------------
 
 // PCM sound into the wave file of the writer behind it. The file opens
@@ -911,6 +1107,7 @@ void RegisterDvFilterClasses()
         CoRegisterInProcessClass(CLSID_FileWriter, &MakeDvFilter<CFileWriterFilter>);
         CoRegisterInProcessClass(CLSID_DVVideoDecoder, &MakeDvFilter<CDvVideoDecoderFilter>);
         CoRegisterInProcessClass(CLSID_WavDest, &MakeDvFilter<CWavDestFilter>);
+        CoRegisterInProcessClass(CLSID_DVMux, &MakeDvFilter<CDvMuxFilter>);
         return true;
     }();
     (void)registered;

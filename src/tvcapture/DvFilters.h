@@ -1,7 +1,8 @@
 // The filters of a DV recording graph: the DV splitter (interleaved DV
 // into its video frames and its sound, through libavformat's dv demuxer),
 // the DV video decoder of the preview (libavcodec, YUY2 pictures),
-// the AVI multiplexer with the file writer behind it (libavformat's avi
+// the DV multiplexer of a playout (video frames and their sound into
+// interleaved DV, through libavformat's dv muxer), the AVI multiplexer with the file writer behind it (libavformat's avi
 // muxer writes the file the writer names), and the stream statistics
 // filter in its DV roles: "Video Statistics" and "Audio Statistics" count
 // what passes, the "ATN Limiter" also reads each frame's time code and
@@ -21,6 +22,7 @@
 inline constexpr CLSID CLSID_DVSplitter = {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 inline constexpr CLSID CLSID_AviDest = {0xE2510970, 0xF137, 0x11CE, {0x8B, 0x67, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
 inline constexpr CLSID CLSID_DVVideoDecoder = {0xB1B77C00, 0xC3E4, 0x11CF, {0xAF, 0x79, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
+inline constexpr CLSID CLSID_DVMux = {0x129D7E40, 0xC10D, 0x11D0, {0xAF, 0xB9, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 inline constexpr CLSID CLSID_WavDest = {0xE769AC40, 0x7735, 0x11D2, {0x8B, 0x7B, 0x9D, 0x59, 0x58, 0xF4, 0x51, 0x20}};
 inline constexpr CLSID CLSID_FileWriter = {0x8596E5F0, 0x0DA5, 0x11D0, {0xBD, 0x21, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 inline constexpr IID IID_IFileSinkFilter = {0xA2104830, 0x7C70, 0x11CF, {0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};

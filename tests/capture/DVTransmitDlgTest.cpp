@@ -1,0 +1,156 @@
+// The DV transmit dialog and the playback decision on the offscreen
+// screen, with two simulated decks that take what they receive on the
+// real clock: each deck listed under its own name, Escape not closing the
+// dialog, "Nuova lettura" doing nothing while a transmission runs, the
+// default clip reaching the deck, and the decision's commands by mode.
+#include "capture/DVTransmitDlg.h"
+
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/LoaderFixture.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "core/SpecialFolders.h"
+#include "platform/dshow/DShow.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/dshow/DvDeck.h"
+#include "platform/user/MessageQueue.h"
+#include "shell/ProgramIni.h"
+#include "tvcapture/DVTransmitter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class DVTransmitDlgTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir.Path());
+        RegisterFilterGraphClasses();
+        char clip[MAX_PATH] = {};
+        GetProgramFolderPath(clip, "Default", "default.avi", true);
+        ASSERT_TRUE(loader::Run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                 "color=blue:size=720x576:rate=25", "-f", "lavfi", "-i",
+                                 "anullsrc=sample_rate=48000:channel_layout=stereo", "-frames:v", "2", "-c:v",
+                                 "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest", clip}));
+        material = dir / "material.avi";
+        ASSERT_TRUE(loader::Run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
+                                 "sine=frequency=1000:sample_rate=48000", "-t", "20", "-ac", "2", "-c:v", "dvvideo",
+                                 "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", material}));
+        first = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{"", "ORVEX DV Camcorder", dir / "a.dv"});
+        second = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{"", "Piastra DV studio", dir / "b.dv"});
+    }
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+        skin.reset();
+        LoaderTest::TearDown();
+    }
+    std::vector<std::string> Devices(CWnd& dialog)
+    {
+        std::vector<std::string> names;
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_DVT_DEVICES));
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            names.push_back(text.GetString());
+        }
+        return names;
+    }
+    // Pumps the dialog's messages until the condition holds, on the real clock.
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > ceiling)
+                return false;
+            PumpWindowMessages();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    void Click(CWnd& dialog, int id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        PumpWindowMessages();
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+    std::string material;
+    std::unique_ptr<CSimulatedDvDeck> first, second;
+};
+
+TEST_F(DVTransmitDlgTest, EachDeckIsListedUnderItsOwnNameAndTheFirstGetsTheDefaultClip)
+{
+    auto* transmitter = new CZQTransmiter();
+    {
+        CDVTransmitDlg dialog(transmitter, nullptr, material.c_str(), DV_TRANSMIT_PAL, "Trasmissione DV", nullptr);
+        ASSERT_TRUE(dialog.Create(CDVTransmitDlg::kTemplate, nullptr));
+        EXPECT_EQ(Devices(dialog), (std::vector<std::string>{"ORVEX DV Camcorder", "Piastra DV studio"}));
+        EXPECT_TRUE(PumpUntil([&] { return first->FramesReceived() >= 3; }));
+        EXPECT_EQ(second->FramesReceived(), 0);
+
+        // Escape, as a key and as the dialog's cancel, leaves it open.
+        MSG escape{dialog.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        EXPECT_TRUE(dialog.PreTranslateMessage(&escape));
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        PumpWindowMessages();
+        EXPECT_TRUE(::IsWindow(dialog.GetSafeHwnd()));
+
+        // A running transmission keeps the chosen device.
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_DVT_DEVICES));
+        Click(dialog, IDC_DVT_TRANSMIT);
+        ASSERT_TRUE(dialog.ProgressRunning());
+        EXPECT_EQ(dialog.TotalFrames(), 500);
+        combo->SetCurSel(1);
+        Click(dialog, IDC_DVT_REREAD);
+        EXPECT_EQ(combo->GetCurSel(), 1) << "the list was read again";
+        EXPECT_TRUE(PumpUntil([&] { return first->ModeChanges().size() == 1; })) << "the tape went into record";
+        EXPECT_EQ(second->FramesReceived(), 0);
+
+        // Cancelled, the list may be read again: the first deck again.
+        Click(dialog, IDC_DVT_CANCEL_TRANSMIT);
+        EXPECT_FALSE(dialog.ProgressRunning());
+        EXPECT_EQ(first->Mode(), ED_MODE_STOP);
+        Click(dialog, IDC_DVT_REREAD);
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        dialog.DestroyWindow();
+    }
+    transmitter->Release();
+}
+
+TEST_F(DVTransmitDlgTest, TheDecisionSendsTheCommandOfItsMode)
+{
+    const std::pair<int, UINT> commands[] = {{1, 33394}, {2, 0}, {3, 0}, {4, 33343}, {8, 34170}};
+    for (const auto& [mode, command] : commands)
+        EXPECT_EQ(PlayoutCommandOfMode(mode), command) << mode;
+
+    struct App : CWinApp, CProgramIni {};
+    App app;
+    tev::test::WriteFileText(dir / "tev4.ini", "[AudioVideo Playout]\nMode=3\n");
+    app.SetProgramIniPath((dir / "tev4.ini").c_str());
+    CPlayoutDec decision;
+    ASSERT_TRUE(decision.Create(CPlayoutDec::kTemplate, nullptr));
+    for (int radio : {1019, 1020, 1021, 1023})
+        EXPECT_EQ(decision.IsDlgButtonChecked(radio), BST_UNCHECKED) << radio;
+    decision.SendMessage(WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+    EXPECT_EQ(decision.Mode(), 4);
+    EXPECT_EQ(decision.IsDlgButtonChecked(1021), BST_CHECKED);
+    CString description;
+    decision.GetDlgItemText(1022, description);
+    EXPECT_NE(std::string(description.GetString()).find("DV"), std::string::npos);
+    decision.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(GetAppIni()->GetIniInt("AudioVideo Playout", "Mode", 0), 4);
+    decision.DestroyWindow();
+}
+
+} // namespace
