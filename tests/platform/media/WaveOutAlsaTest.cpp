@@ -1,15 +1,18 @@
 // The ALSA devices after the default output, on a private ALSA
 // configuration without any sound card: the names are those aplay lists,
 // their formats are probed, a device that cannot be opened offers none, and
-// wave-out plays its headers into a file PCM in order.
+// wave-out plays its headers into a file PCM in order, no faster than they
+// play, and lets go of the PCM when closed.
 #include "platform/media/AudioOutput.h"
 #include "platform/media/WaveOut.h"
 
+#include "tests/support/OpenDescriptors.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -114,6 +117,8 @@ TEST_F(WaveOutAlsa, HeadersPlayIntoTheFilePcmInOrder)
     f.nBlockAlign = 1;
     f.nAvgBytesPerSec = 22050;
     g_alsaDone = 0;
+    const int descriptors = OpenDescriptors();
+    const auto opened = std::chrono::steady_clock::now();
     HWAVEOUT out = nullptr;
     ASSERT_EQ(waveOutOpen(&out, tape, &f, reinterpret_cast<DWORD_PTR>(&CALLBACK_AlsaDone), 0, CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
@@ -130,9 +135,13 @@ TEST_F(WaveOutAlsa, HeadersPlayIntoTheFilePcmInOrder)
         ASSERT_EQ(waveOutWrite(out, h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
     ASSERT_TRUE(WaitUntil([] { return g_alsaDone == 2; }));
+    // The file takes bytes at once; the device still plays them at their
+    // rate, ahead by no more than 0.2 s: 0.3 s of headers take 0.1 s at least.
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(95));
     EXPECT_TRUE(ha.dwFlags & WHDR_DONE);
     EXPECT_TRUE(hb.dwFlags & WHDR_DONE);
     ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the PCM and its file are closed";
 
     std::ifstream file(temp / "played.raw", std::ios::binary);
     const std::vector<uint8_t> played{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
