@@ -264,6 +264,8 @@ TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsNam
 {
     p->pi_FrameRate = 25;
     p->pi_AspectRatio = 4.0 / 3.0;
+    p->pi_Res[0] = 720;
+    p->pi_Res[1] = 576;
     ArrangementBuilder shown(1);
     CWnd view;
     shown.vip->pi_View = &view;
@@ -273,9 +275,12 @@ TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsNam
         frameRate = DlgItemText(page.m_hWnd, IDC_ARRPROP_FRAME_RATE);
         page.SetDlgItemText(IDC_ARRPROP_FRAME_RATE, "24,5");
         page.SetDlgItemText(IDC_ARRPROP_ASPECT, "16:9");
+        page.SetDlgItemText(IDC_ARRPROP_HEIGHT, "480");
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
     shown.vip->pi_View = nullptr;
+    EXPECT_EQ(p->pi_Res[0], 720);
+    EXPECT_EQ(p->pi_Res[1], 480) << "a new height alone is a new size";
     EXPECT_EQ(frameRate, "25.00");
     EXPECT_DOUBLE_EQ(p->pi_FrameRate, 24.5);
     EXPECT_DOUBLE_EQ(p->pi_AspectRatio, 16.0 / 9.0);

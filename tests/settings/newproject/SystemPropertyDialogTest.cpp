@@ -583,6 +583,7 @@ TEST_F(SystemSettingsDialog, BufferStepsStayInRangeAndEachDriverKeepsItsSize)
         Click(d, IDC_SYSSET_DS_DRIVER);
         EXPECT_EQ(Text(d, IDC_SYSSET_BUFFER), "8192");
         Click(d, IDC_SYSSET_WAVE_DRIVER);
+        EXPECT_EQ(Entries(d, IDC_SYSSET_DEVICE), std::vector<std::string>{"Virtual output"});
         EXPECT_EQ(Text(d, IDC_SYSSET_BUFFER), "4096");
         Type(d, IDC_SYSSET_BUFFER, "1000000");
         SendMessage(Item(d, IDC_SYSSET_DEVICE), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
