@@ -236,15 +236,9 @@ std::string AlsaPcmOfDevice(UINT device)
 
 } // namespace
 
-bool CanOpenAudioOutput(UINT device)
-{
-    return device == 0 ? HasAudioOutputSystem() : !AlsaPcmOfDevice(device).empty();
-}
+bool CanOpenAudioOutput(UINT device) { return device == 0 ? HasAudioOutputSystem() : !AlsaPcmOfDevice(device).empty(); }
 
-UINT GetAudioOutputDeviceCount()
-{
-    return g_virtualDevice ? 1 : 1 + static_cast<UINT>(ListAlsaPlaybackPcms().size());
-}
+UINT GetAudioOutputDeviceCount() { return g_virtualDevice ? 1 : 1 + static_cast<UINT>(ListAlsaPlaybackPcms().size()); }
 
 std::string GetAudioOutputDeviceName(UINT device)
 {

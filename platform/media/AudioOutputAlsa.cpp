@@ -82,10 +82,10 @@ struct ClassicFormat {
 // The format bits in their order: each rate with 8-bit mono, 8-bit stereo,
 // 16-bit mono and 16-bit stereo.
 constexpr ClassicFormat kClassicFormats[] = {
-    {11025, SND_PCM_FORMAT_U8, 1}, {11025, SND_PCM_FORMAT_U8, 2}, {11025, SND_PCM_FORMAT_S16_LE, 1},
-    {11025, SND_PCM_FORMAT_S16_LE, 2}, {22050, SND_PCM_FORMAT_U8, 1}, {22050, SND_PCM_FORMAT_U8, 2},
+    {11025, SND_PCM_FORMAT_U8, 1},     {11025, SND_PCM_FORMAT_U8, 2},     {11025, SND_PCM_FORMAT_S16_LE, 1},
+    {11025, SND_PCM_FORMAT_S16_LE, 2}, {22050, SND_PCM_FORMAT_U8, 1},     {22050, SND_PCM_FORMAT_U8, 2},
     {22050, SND_PCM_FORMAT_S16_LE, 1}, {22050, SND_PCM_FORMAT_S16_LE, 2}, {44100, SND_PCM_FORMAT_U8, 1},
-    {44100, SND_PCM_FORMAT_U8, 2}, {44100, SND_PCM_FORMAT_S16_LE, 1}, {44100, SND_PCM_FORMAT_S16_LE, 2},
+    {44100, SND_PCM_FORMAT_U8, 2},     {44100, SND_PCM_FORMAT_S16_LE, 1}, {44100, SND_PCM_FORMAT_S16_LE, 2},
 };
 
 bool AcceptsClassicFormat(snd_pcm_t* pcm, const snd_pcm_hw_params_t* any, snd_pcm_hw_params_t* trial,

@@ -36,24 +36,25 @@ protected:
     void SetUp() override
     {
         UseVirtualAudioDevice(nullptr);
-        WriteFileText(temp / "asound.conf", "pcm.silent {\n"
-                                            "    type null\n"
-                                            "    hint { show on description \"Nothing at all\" }\n"
-                                            "}\n"
-                                            "pcm.tape {\n"
-                                            "    type file\n"
-                                            "    slave.pcm { type null }\n"
-                                            "    file \"" +
-                                                (temp / "played.raw") +
-                                                "\"\n"
-                                                "    format raw\n"
-                                                "    hint { show on description \"Into a file\" }\n"
-                                                "}\n"
-                                                "pcm.unplugged {\n"
-                                                "    type hw\n"
-                                                "    card 7\n"
-                                                "    hint { show on description \"A card that is not there\" }\n"
-                                                "}\n");
+        WriteFileText(temp / "asound.conf",
+                      "pcm.silent {\n"
+                      "    type null\n"
+                      "    hint { show on description \"Nothing at all\" }\n"
+                      "}\n"
+                      "pcm.tape {\n"
+                      "    type file\n"
+                      "    slave.pcm { type null }\n"
+                      "    file \"" +
+                          (temp / "played.raw") +
+                          "\"\n"
+                          "    format raw\n"
+                          "    hint { show on description \"Into a file\" }\n"
+                          "}\n"
+                          "pcm.unplugged {\n"
+                          "    type hw\n"
+                          "    card 7\n"
+                          "    hint { show on description \"A card that is not there\" }\n"
+                          "}\n");
         setenv("ALSA_CONFIG_PATH", (temp / "asound.conf").c_str(), 1);
     }
     void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }

@@ -345,14 +345,14 @@ TEST_F(ProjectProperties, AnAspectChangeRefitsTheMonitorWhenItsPictureShowsAnoth
     };
     monitor.QueryActiveVideoMode = [] { ++g_modeQueries; };
     const MonitorFit cases[] = {
-        {0, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},      // no monitor: it counts as 4:3
-        {0, 0, 4.0 / 3.0, "16:9", 2, 1, false, 1},     // the user declined the refit
-        {720, 576, 4.0 / 3.0, "16:9", 1, 2, true, 1},  // a PAL picture, 1.25 but shown as 4:3
+        {0, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},       // no monitor: it counts as 4:3
+        {0, 0, 4.0 / 3.0, "16:9", 2, 1, false, 1},      // the user declined the refit
+        {720, 576, 4.0 / 3.0, "16:9", 1, 2, true, 1},   // a PAL picture, 1.25 but shown as 4:3
         {1024, 576, 4.0 / 3.0, "16:9", 1, 1, false, 1}, // it already shows 16:9
-        {720, 576, 16.0 / 9.0, "4:3", 1, 1, false, 1}, // it showed 4:3 before
-        {800, 600, 16.0 / 9.0, "4:3", 1, 1, false, 1}, // it shows 4:3
-        {640, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},    // a picture without height
-        {720, 576, 4.0 / 3.0, "4:3", 1, 0, false, 0},  // the aspect stays
+        {720, 576, 16.0 / 9.0, "4:3", 1, 1, false, 1},  // it showed 4:3 before
+        {800, 600, 16.0 / 9.0, "4:3", 1, 1, false, 1},  // it shows 4:3
+        {640, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},     // a picture without height
+        {720, 576, 4.0 / 3.0, "4:3", 1, 0, false, 0},   // the aspect stays
     };
     for (const MonitorFit& c : cases) {
         g_monitorWidth = c.width;
