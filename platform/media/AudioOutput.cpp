@@ -1,5 +1,7 @@
 #include "platform/media/AudioOutput.h"
 
+#include "platform/media/AudioOutputInternal.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -221,31 +223,49 @@ bool IsPlayableFormat(const WAVEFORMATEX& f)
 
 bool HasAudioOutputSystem() { return g_virtualDevice || EnsureSdlAudioSubsystem(); }
 
-UINT GetAudioOutputDeviceCount() { return 1; }
+namespace {
+
+// The ALSA PCM behind a device after the default output; empty for none.
+std::string AlsaPcmOfDevice(UINT device)
+{
+    if (device == 0 || g_virtualDevice)
+        return {};
+    const std::vector<std::string> pcms = ListAlsaPlaybackPcms();
+    return device <= pcms.size() ? pcms[device - 1] : std::string();
+}
+
+} // namespace
+
+bool CanOpenAudioOutput(UINT device) { return device == 0 ? HasAudioOutputSystem() : !AlsaPcmOfDevice(device).empty(); }
+
+UINT GetAudioOutputDeviceCount() { return g_virtualDevice ? 1 : 1 + static_cast<UINT>(ListAlsaPlaybackPcms().size()); }
 
 std::string GetAudioOutputDeviceName(UINT device)
 {
-    if (device != 0)
-        return {};
-    return g_virtualDevice ? "Virtual output" : "Default output";
+    if (device == 0)
+        return g_virtualDevice ? "Virtual output" : "Default output";
+    return AlsaPcmOfDevice(device);
 }
 
 AudioOutputCapabilities GetAudioOutputCapabilities(UINT device)
 {
-    if (device != 0)
-        return AudioOutputCapabilities{0, 0};
     if (CVirtualAudioDevice* v = g_virtualDevice)
-        return v->Capabilities();
-    return AudioOutputCapabilities{};
+        return device == 0 ? v->Capabilities() : AudioOutputCapabilities{0, 0};
+    if (device == 0)
+        return AudioOutputCapabilities{};
+    const std::string pcm = AlsaPcmOfDevice(device);
+    return AudioOutputCapabilities{pcm.empty() ? 0 : ProbeAlsaPcmFormats(pcm), 0};
 }
 
 std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device)
 {
-    if (device != 0)
-        return nullptr;
-    if (CVirtualAudioDevice* v = g_virtualDevice)
-        return std::make_unique<CVirtualAudioBackend>(v);
-    return std::make_unique<CSdlAudioBackend>();
+    if (device == 0) {
+        if (CVirtualAudioDevice* v = g_virtualDevice)
+            return std::make_unique<CVirtualAudioBackend>(v);
+        return std::make_unique<CSdlAudioBackend>();
+    }
+    const std::string pcm = AlsaPcmOfDevice(device);
+    return pcm.empty() ? nullptr : OpenAlsaPcmBackend(pcm);
 }
 
 std::unique_ptr<IAudioOutputBackend> OpenClockAudioBackend() { return std::make_unique<CClockAudioBackend>(); }

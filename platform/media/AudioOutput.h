@@ -2,8 +2,10 @@
 // device pulls the bytes it plays from its owner, on its own thread and at
 // its own pace. Device 0 is the system's default output (SDL2 audio; the
 // SDL_AUDIODRIVER variable chooses the driver, "dummy" plays into nothing in
-// real time); a test installs a virtual device in its place, whose clock it
-// steps by hand and which records every byte it played.
+// real time); the devices after it are the ALSA PCMs that offer playback, by
+// their configuration names (ALSA_CONFIG_PATH chooses the configuration). A
+// test installs a virtual device in place of them all, whose clock it steps
+// by hand and which records every byte it played.
 #pragma once
 
 #include "platform/media/WaveFormat.h"
@@ -33,9 +35,12 @@ public:
 // Formats every device accepts: PCM, 8 or 16 bits, 1 or 2 channels, 8 kHz to 192 kHz.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
 
-// Whether the system offers sound output at all (an installed virtual device
-// counts); without it no device opens.
+// Whether the system's default output works (an installed virtual device
+// counts); without it the default output does not open.
 bool HasAudioOutputSystem();
+// Whether a device is there to be opened: the default output when the
+// system offers it, an ALSA device while the configuration names it.
+bool CanOpenAudioOutput(UINT device);
 
 // What a device declares it plays: the classic wave-out format bits (11.025,
 // 22.05 and 44.1 kHz, each 8-bit mono, 8-bit stereo, 16-bit mono, 16-bit

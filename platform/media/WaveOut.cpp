@@ -98,7 +98,7 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWO
     const bool clock = device == WAVE_CLOCK_DEVICE;
     if (!clock && device >= GetAudioOutputDeviceCount())
         return MMSYSERR_BADDEVICEID;
-    if (!clock && !HasAudioOutputSystem())
+    if (!clock && !CanOpenAudioOutput(device))
         return MMSYSERR_NODRIVER;
     if (!IsPlayableFormat(*format))
         return WAVERR_BADFORMAT;

@@ -72,8 +72,9 @@ using WAVEOUTPROC = void (*)(HWAVEOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size);
 // The device starts running: written headers play at once unless paused.
-// Every device but the clock answers MMSYSERR_NODRIVER (queries too) on a
-// system without sound output.
+// A device that cannot be opened answers MMSYSERR_NODRIVER (queries too):
+// the default output on a system without sound output, an ALSA device the
+// configuration no longer names. The clock always opens.
 MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size);

@@ -12,6 +12,10 @@ struct TvCaptureServices : ServiceTableBase {
     // Empty: Unknown country: the PAL defaults (25 frames a second) apply.
     SERVICE(IsNTSCCountry, bool(), false);
 
+    // Warns (unless hidden) when the video standard chosen for the program differs from the capture side's.
+    // Empty: No capture side to compare with.
+    SERVICE(WarnTvSystemMismatch, void(bool ntsc));
+
     // Empty: The screen saver stays as the system has it.
     SERVICE(SetScreenSaver, void(bool enabled));
 

@@ -88,6 +88,7 @@ void InstallDiscAuthoring()
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
     disc.SetDiscMakerTempDir = &SetDiscMakerTempDir;
+    disc.PushVideoDiscProperties = &PushVideoDiscProperties;
     disc.ReadDiscMakerDataChunk = &ReadDiscMakerChunk;
     disc.SaveVideoDiscToChunk = &WriteDiscMakerChunk;
     disc.GetCurrentDiscType = &CurrentDiscTypeCommand;
@@ -109,6 +110,7 @@ void RemoveDiscAuthoring()
     disc.CloseDiscMakerModule = nullptr;
     disc.IsDiscMakerBusy = nullptr;
     disc.SetDiscMakerTempDir = nullptr;
+    disc.PushVideoDiscProperties = nullptr;
     disc.ReadDiscMakerDataChunk = nullptr;
     disc.SaveVideoDiscToChunk = nullptr;
     disc.GetCurrentDiscType = nullptr;

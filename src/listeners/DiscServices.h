@@ -140,6 +140,10 @@ struct DiscServices : ServiceTableBase {
     // Empty: No disc maker to tell.
     SERVICE(SetDiscMakerTempDir, bool(const char* folder), false);
 
+    // Gives the disc maker the video disc properties of the program's video standard.
+    // Empty: No disc maker to tell.
+    SERVICE(PushVideoDiscProperties, bool(), false);
+
     // The new project's video settings given to the disc project too.
     // Empty: The disc project keeps its video settings.
     SERVICE(ApplyNewProjectDefaults, void());

@@ -75,6 +75,14 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor to fit.
     SERVICE(FitVideoMonitor, void());
 
+    // Sizes the video monitor for a movie (flag bit 0: to the monitor size table); false without monitor or movie.
+    // Empty: No video monitor to fit.
+    SERVICE(FitVideoMonitorToProject, bool(ProjektInfo* project, uint32_t flags), false);
+
+    // Asks the active video mode for its state after the picture's aspect changed.
+    // Empty: No video output: no active mode to ask.
+    SERVICE(QueryActiveVideoMode, void());
+
     // Empty: No video monitor.
     SERVICE(IsVideoMonitorWindow, bool(void* window), false);
 

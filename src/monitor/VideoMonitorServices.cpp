@@ -329,6 +329,8 @@ void InstallMonitorServices()
             FitVideoMonitorToProject(project, 5);
     };
     services.FitVideoMonitor = [] { FitVideoMonitorToProject(GetCurrentProject(), 5); };
+    services.FitVideoMonitorToProject = &FitVideoMonitorToProject;
+    services.QueryActiveVideoMode = [] { (void)UpdateActiveVideoModeAspect(); };
     services.IsVideoMonitorWindow = [](void* window) {
         return window && GetVideoMonitor() && window == GetVideoMonitor()->GetSafeHwnd();
     };

@@ -10,6 +10,10 @@ void InstallTvCaptureServices()
 {
     TvCaptureServices& services = GetTvCaptureServices();
     services.IsNTSCCountry = [] { return IsNTSCCountry(); };
+    services.WarnTvSystemMismatch = [](bool ntsc) {
+        const uint8_t standard = ntsc ? 1 : 0;
+        ShowTvSystemWarning(&standard);
+    };
     services.SetScreenSaver = [](bool enabled) {
         if (enabled)
             GetScreenSaverInhibitor().UnInhibit();
@@ -39,6 +43,7 @@ void RemoveTvCaptureServices()
     TvCaptureServices& services = GetTvCaptureServices();
     GetScreenSaverInhibitor().UnInhibit();
     services.IsNTSCCountry = nullptr;
+    services.WarnTvSystemMismatch = nullptr;
     services.SetScreenSaver = nullptr;
     services.DisableScreenSaver = nullptr;
     services.EnableScreenSaver = nullptr;

@@ -18,6 +18,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "pictures/DibToolkit.h"
 #include "platform/mfc/WinApp.h"
 #include "settings/PropertyDialog.h"
 #include "shell/SaveSampleBase.h"
@@ -305,16 +306,48 @@ void TakeAsNewProjectDefaults(const CArrangementProperties& page, ProjektInfo* p
     }
 }
 
+constexpr uint32_t kFitMonitorToTable = 7;
+
 // The new aspect of the project also for every other movie shown in an
-// arranger (the scratch clip has no view of its own).
+// arranger (the scratch clip has no view of its own); the monitor follows
+// the current project.
 void ApplyAspectToViewedArrangements(double aspect)
 {
-    if (!SampleBase)
-        return;
-    for (auto* arrangement = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); arrangement;
-         arrangement = NextEntry(arrangement))
-        if (HasProjektView(arrangement))
-            arrangement->pi_AspectRatio = aspect;
+    if (SampleBase)
+        for (auto* arrangement = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); arrangement;
+             arrangement = NextEntry(arrangement))
+            if (HasProjektView(arrangement))
+                arrangement->pi_AspectRatio = aspect;
+    GetMonitorServices().FitVideoMonitorToProject(GetMainFrameServices().GetCurrentProject(), kFitMonitorToTable);
+}
+
+// The aspect the video monitor's picture shows (4/3 without a monitor, -1
+// for a picture without size); a standard video size may stand for its own
+// display aspect.
+double VideoMonitorAspect(bool standardSizes)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    if (!monitor.HasVideoMonitor())
+        return kProjectAspect4By3;
+    const int width = monitor.GetVideoMonitorWidth(), height = monitor.GetVideoMonitorHeight();
+    double standard = 0;
+    if (standardSizes && GetStandardResolutionAspect(width, height, &standard))
+        return standard;
+    return width < 1 || height < 1 ? -1.0 : double(width) / height;
+}
+
+// A new aspect for the project and the movies in view; the monitor is fitted
+// to the project once more when its picture shows neither the new aspect nor
+// the one it showed before, unless the user declined that for good.
+void ApplyProjectAspect(ProjektInfo* project, double aspect)
+{
+    const double shownBefore = VideoMonitorAspect(true);
+    project->pi_AspectRatio = aspect;
+    ApplyAspectToViewedArrangements(aspect);
+    const auto differs = [aspect](double other) { return std::fabs(aspect - other) >= 0.01; };
+    if (differs(shownBefore) && differs(VideoMonitorAspect(false)) && ReallyAdjustVideoRes(project, aspect))
+        GetMonitorServices().FitVideoMonitorToProject(project, kFitMonitorToTable);
+    GetMonitorServices().QueryActiveVideoMode();
 }
 
 void ApplyVideoSize(ProjektInfo* project, int32_t width, int32_t height)
@@ -374,12 +407,8 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     ApplyVideoSize(project, width, height);
     if (frameRate != project->pi_FrameRate && frameRate > 0.00001 && frameRate < 100)
         project->pi_FrameRate = frameRate;
-    if (typedAspect > 0 && aspect != project->pi_AspectRatio && aspect > 0.1 && aspect < 10) {
-        project->pi_AspectRatio = aspect;
-        ApplyAspectToViewedArrangements(aspect);
-        if (ReallyAdjustVideoRes(project, aspect))
-            GetMonitorServices().FitVideoMonitor();
-    }
+    if (typedAspect > 0 && aspect != project->pi_AspectRatio && aspect > 0.1 && aspect < 10)
+        ApplyProjectAspect(project, aspect);
     NotifyProjectEvent(project, nullptr, ProjectEvent::VideoFormatChanged, 0);
     if (std::memcmp(before.data(), project, sizeof *project) != 0)
         MarkProjektChanged(project, __FILE__, __LINE__);

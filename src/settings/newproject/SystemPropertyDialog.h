@@ -70,6 +70,7 @@ public:
     void OnBrowseTvRecordings();
     void OnBrowseAudioImport();
     void OnBrowseDiscImages();
+    void OnVideoStandardChoice(UINT id);
     void OnBackgroundUpdate();
     void OnShowHiddenNotes();
     void OnOnlineServicesSetup();

@@ -14,6 +14,9 @@
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
+#include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "platform/media/WaveOut.h"
@@ -98,6 +101,17 @@ bool AcceptFolder(const std::string& folder)
     return AskCreateDirectory(folder);
 }
 
+// The movies shown in an arranger that were never given a name and folder
+// of the user's are saved into the new projects folder.
+void MoveUnnamedMoviesInViewTo(const std::string& folder)
+{
+    if (!SampleBase)
+        return;
+    for (auto* movie = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); movie; movie = NextEntry(movie))
+        if (movie->pi_Kind == PROJEKT_KIND_VIP && HasProjektView(movie) && !IsProjectNamed(movie))
+            std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", folder.c_str());
+}
+
 } // namespace
 
 // Data can be kept on fixed and network drives (and in memory); removable,
@@ -130,6 +144,7 @@ BEGIN_MESSAGE_MAP(CNewSystemPropertyDialog, COrvexPropertyDialog)
     ON_BN_CLICKED(IDC_SYSSET_TV_RECORDINGS_BROWSE, OnBrowseTvRecordings)
     ON_BN_CLICKED(IDC_SYSSET_AUDIO_IMPORT_BROWSE, OnBrowseAudioImport)
     ON_BN_CLICKED(IDC_SYSSET_DISC_IMAGES_BROWSE, OnBrowseDiscImages)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_SYSSET_NTSC, IDC_SYSSET_PAL, OnVideoStandardChoice)
     ON_BN_CLICKED(IDC_SYSSET_BACKGROUND_UPDATE, OnBackgroundUpdate)
     ON_BN_CLICKED(IDC_SYSSET_SHOW_NOTES, OnShowHiddenNotes)
     ON_BN_CLICKED(IDC_SYSSET_ONLINE_SETUP, OnOnlineServicesSetup)
@@ -389,7 +404,10 @@ bool CNewSystemPropertyDialog::ExchangeFolder(CDataExchange* dx, int id, char* f
 void CNewSystemPropertyDialog::ExchangeFolders(CDataExchange* dx)
 {
     bool changed = false;
-    ExchangeFolder(dx, Id(IDC_SYSSET_PROJECTS), m_copy.VipDirectory, &changed);
+    if (ExchangeFolder(dx, Id(IDC_SYSSET_PROJECTS), m_copy.VipDirectory, &changed) && changed) {
+        const std::string folder = m_copy.VipDirectory;
+        Later([folder] { MoveUnnamedMoviesInViewTo(folder); });
+    }
     ExchangeFolder(dx, Id(IDC_SYSSET_EXPORTS), m_copy.ExportDirectory, &changed);
     ExchangeFolder(dx, Id(IDC_SYSSET_AUDIO_IMPORT), m_copy.HDDirectory, &changed);
     ExchangeFolder(dx, Id(IDC_SYSSET_RECORDINGS), m_copy.CaptureDirectory, &changed);
@@ -447,7 +465,10 @@ void CNewSystemPropertyDialog::ExchangeVideoStandard(CDataExchange* dx)
         const int32_t before = m_copy.Flags3;
         m_copy.Flags3 = (m_copy.Flags3 & ~(kNtscFlag | kPalFlag)) | (ntsc ? kNtscFlag : 0) | (pal ? kPalFlag : 0);
         if (m_copy.Flags3 != before)
-            Later([] { GetTvCaptureServices().DeleteCaptureRegistrySettings(); });
+            Later([] {
+                GetTvCaptureServices().DeleteCaptureRegistrySettings();
+                GetDiscServices().PushVideoDiscProperties();
+            });
     }
     ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_FULL), m_copy.RealtimePrecision, 1);
     ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_HALF), m_copy.RealtimePrecision, 2);
@@ -498,6 +519,13 @@ void CNewSystemPropertyDialog::ExchangeImageQuality(CDataExchange* dx)
         ExchangeCheckBits(dx, Id(IDC_SYSSET_DARKEN), m_copy.Flags6, kDarkening, kDarkening, 0);
     if (!dx->m_bSaveAndValidate)
         EnableDarkeningBox();
+}
+
+void CNewSystemPropertyDialog::OnVideoStandardChoice(UINT)
+{
+    if (IsInitialised())
+        GetTvCaptureServices().WarnTvSystemMismatch(IsChecked(FindControl(Id(IDC_SYSSET_NTSC))) &&
+                                                    !IsChecked(FindControl(Id(IDC_SYSSET_PAL))));
 }
 
 void CNewSystemPropertyDialog::OnBackgroundUpdate()

@@ -12,6 +12,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MonitorServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace tev::test;
 
@@ -262,6 +264,8 @@ TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsNam
 {
     p->pi_FrameRate = 25;
     p->pi_AspectRatio = 4.0 / 3.0;
+    p->pi_Res[0] = 720;
+    p->pi_Res[1] = 576;
     ArrangementBuilder shown(1);
     CWnd view;
     shown.vip->pi_View = &view;
@@ -271,9 +275,12 @@ TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsNam
         frameRate = DlgItemText(page.m_hWnd, IDC_ARRPROP_FRAME_RATE);
         page.SetDlgItemText(IDC_ARRPROP_FRAME_RATE, "24,5");
         page.SetDlgItemText(IDC_ARRPROP_ASPECT, "16:9");
+        page.SetDlgItemText(IDC_ARRPROP_HEIGHT, "480");
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
     shown.vip->pi_View = nullptr;
+    EXPECT_EQ(p->pi_Res[0], 720);
+    EXPECT_EQ(p->pi_Res[1], 480) << "a new height alone is a new size";
     EXPECT_EQ(frameRate, "25.00");
     EXPECT_DOUBLE_EQ(p->pi_FrameRate, 24.5);
     EXPECT_DOUBLE_EQ(p->pi_AspectRatio, 16.0 / 9.0);
@@ -303,6 +310,79 @@ TEST_F(ProjectProperties, FrameRateTextAspectOfViewedMoviesAndTheDiscProjectsNam
     EXPECT_STREQ(disc->pi_FileName, "Estate.MFI");
     EXPECT_GE(captions, 1);
     disc->pi_Kind = PROJEKT_KIND_VIP;
+}
+
+// A new aspect fits the monitor to the current project, and once more to
+// the project when the monitor's picture showed neither the new aspect nor
+// it shows it now (a standard video size counts as 4:3 before the change);
+// the active video mode is asked afterwards. The answer 2 stored for the
+// refit leaves only the first fit.
+struct MonitorFit {
+    int width, height; // 0: no monitor
+    double projectAspect;
+    const char* typed;
+    int32_t refitAnswer;
+    int wantedFits; // of the current project, then of the project
+    bool projectRefitted;
+    int wantedQueries;
+};
+
+int g_monitorWidth = 0, g_monitorHeight = 0, g_modeQueries = 0;
+std::vector<std::pair<ProjektInfo*, uint32_t>> g_fits;
+
+TEST_F(ProjectProperties, AnAspectChangeRefitsTheMonitorWhenItsPictureShowsAnotherAspect)
+{
+    ArrangementBuilder current(1);
+    g_currentProject = current.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return g_currentProject; };
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.HasVideoMonitor = [] { return g_monitorWidth > 0; };
+    monitor.GetVideoMonitorWidth = [] { return g_monitorWidth; };
+    monitor.GetVideoMonitorHeight = [] { return g_monitorHeight; };
+    monitor.FitVideoMonitorToProject = [](ProjektInfo* project, uint32_t flags) {
+        g_fits.emplace_back(project, flags);
+        return true;
+    };
+    monitor.QueryActiveVideoMode = [] { ++g_modeQueries; };
+    const MonitorFit cases[] = {
+        {0, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},       // no monitor: it counts as 4:3
+        {0, 0, 4.0 / 3.0, "16:9", 2, 1, false, 1},      // the user declined the refit
+        {720, 576, 4.0 / 3.0, "16:9", 1, 2, true, 1},   // a PAL picture, 1.25 but shown as 4:3
+        {1024, 576, 4.0 / 3.0, "16:9", 1, 1, false, 1}, // it already shows 16:9
+        {720, 576, 16.0 / 9.0, "4:3", 1, 1, false, 1},  // it showed 4:3 before
+        {800, 600, 16.0 / 9.0, "4:3", 1, 1, false, 1},  // it shows 4:3
+        {640, 0, 4.0 / 3.0, "16:9", 1, 2, true, 1},     // a picture without height
+        {720, 576, 4.0 / 3.0, "4:3", 1, 0, false, 0},   // the aspect stays
+    };
+    for (const MonitorFit& c : cases) {
+        g_monitorWidth = c.width;
+        g_monitorHeight = c.height;
+        g_projectAnswers["Hidden Dialogs/ReallyAdjustVideoRes"] = c.refitAnswer;
+        g_fits.clear();
+        g_modeQueries = 0;
+        p->pi_AspectRatio = c.projectAspect;
+        ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties& page) {
+            page.SetDlgItemText(IDC_ARRPROP_ASPECT, c.typed);
+            dialog.SendMessage(WM_COMMAND, IDOK);
+        });
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.typed;
+        ASSERT_EQ(static_cast<int>(g_fits.size()), c.wantedFits) << label;
+        if (c.wantedFits > 0) {
+            EXPECT_EQ(g_fits[0].first, current.vip) << label;
+            EXPECT_EQ(g_fits[0].second, 7u) << label;
+        }
+        if (c.projectRefitted) {
+            EXPECT_EQ(g_fits[1].first, p) << label;
+            EXPECT_EQ(g_fits[1].second, 7u) << label;
+        }
+        EXPECT_EQ(g_modeQueries, c.wantedQueries) << label;
+    }
+    monitor.HasVideoMonitor = nullptr;
+    monitor.GetVideoMonitorWidth = nullptr;
+    monitor.GetVideoMonitorHeight = nullptr;
+    monitor.FitVideoMonitorToProject = nullptr;
+    monitor.QueryActiveVideoMode = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST(ProjectInformationPage, TimeStampsInTheCLibrarysForm)

@@ -4,6 +4,8 @@
 // the wave-out capabilities.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "PrivateMounts.h"
+#include "tests/support/ArrangementBuilder.h"
 #include "TestSupport.h"
 
 #include "audio/SampleBase.h"
@@ -13,8 +15,10 @@
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/profile/Profile.h"
 #include "settings/newproject/SystemPropertyDialog.h"
 #include "settings/newproject/WaveOutCaps.h"
@@ -73,7 +77,9 @@ TEST(SystemSettingsFolders, TypedFoldersAreNormalised)
 // Calls of the services the settings reach, counted.
 struct SeenServices {
     int captureKeyDeleted = 0;
+    int discPropertiesPushed = 0;
     std::vector<std::string> discTempDirs;
+    std::vector<bool> tvWarnings; // NTSC chosen
 };
 SeenServices g_seen;
 
@@ -142,6 +148,11 @@ protected:
         SaveSampleBase.VideoOptimizationModeCapture = 4;
         g_seen = {};
         GetTvCaptureServices().DeleteCaptureRegistrySettings = [] { ++g_seen.captureKeyDeleted; };
+        GetTvCaptureServices().WarnTvSystemMismatch = [](bool ntsc) { g_seen.tvWarnings.push_back(ntsc); };
+        GetDiscServices().PushVideoDiscProperties = [] {
+            ++g_seen.discPropertiesPushed;
+            return true;
+        };
         GetDiscServices().SetDiscMakerTempDir = [](const char* folder) {
             g_seen.discTempDirs.emplace_back(folder);
             return true;
@@ -152,7 +163,9 @@ protected:
     {
         RemoveSimulatedVideoModes();
         GetTvCaptureServices().DeleteCaptureRegistrySettings = nullptr;
+        GetTvCaptureServices().WarnTvSystemMismatch = nullptr;
         GetDiscServices().SetDiscMakerTempDir = nullptr;
+        GetDiscServices().PushVideoDiscProperties = nullptr;
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         ExitAudioEngine();
@@ -352,6 +365,7 @@ TEST_F(SystemSettingsDialog, CancelChangesNothingEvenAfterAllWasChanged)
     EXPECT_EQ(SaveSampleBase.NewsFeedSettings, before.NewsFeedSettings);
     EXPECT_EQ(SaveSampleBase.Flags6, before.Flags6);
     EXPECT_EQ(g_seen.captureKeyDeleted, 0);
+    EXPECT_EQ(g_seen.discPropertiesPushed, 0);
     EXPECT_TRUE(g_seen.discTempDirs.empty());
     EXPECT_EQ(IniValue("Special", "UseSoftwareRendering"), "");
     EXPECT_FALSE(SampleBase->sb_Flags2 & 0x20);
@@ -385,6 +399,7 @@ TEST_F(SystemSettingsDialog, OkStoresEachGroupAndRunsWhatWaited)
     EXPECT_EQ(arranger.modeId, 6);
     EXPECT_EQ(arranger.fieldOrder, 133);
     EXPECT_EQ(g_seen.captureKeyDeleted, 1);
+    EXPECT_EQ(g_seen.discPropertiesPushed, 1) << "the disc maker learns the new standard";
     EXPECT_EQ(g_seen.discTempDirs, std::vector<std::string>{exports + "/"});
     EXPECT_EQ(IniValue("Special", "UseSoftwareRendering"), "2");
     // Switching the 3D hardware off differs from the ini: the restart note.
@@ -424,6 +439,88 @@ TEST_F(SystemSettingsDialog, ARefusedFolderKeepsTheDialogOpenOnItsPage)
             EXPECT_EQ(IniValue("Special", "UseSoftwareRendering"), "");
         }
     }
+}
+
+// A folder on a memory drive is taken, but on a drive declared removable
+// it is refused with a message, the dialog staying on "Directory" with the
+// edit focused; Cancel afterwards leaves the setting.
+TEST_F(SystemSettingsDialog, AFolderOnADriveDeclaredRemovableIsRefusedOnItsPage)
+{
+    const std::string before = SaveSampleBase.ExportDirectory;
+    const std::string stick = Root("stick"), films = stick + "/films";
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (std::string mounted = MountTmpfs(stick); !mounted.empty())
+            return mounted;
+        fs::create_directories(films);
+        std::string seen;
+        for (const bool removable : {true, false}) {
+            if (removable)
+                SetDriveRoot('E', stick.c_str(), DRIVE_REMOVABLE);
+            const size_t messages = m_sink.Events(UiEventKind::Box).size();
+            bool stayed = false, onPage = false, focused = false;
+            Run(0, [&](ScriptedSettings& d) {
+                Type(d, IDC_SYSSET_EXPORTS, films);
+                d.SendMessage(WM_COMMAND, IDOK, 0);
+                stayed = !d.Ended();
+                onPage = ShownPage(d) == 2454;
+                focused = GetFocus() == Item(d, IDC_SYSSET_EXPORTS);
+                if (stayed)
+                    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            SetDriveRoot('E', nullptr);
+            const bool told = m_sink.Events(UiEventKind::Box).size() == messages + 1;
+            const std::string stored = SaveSampleBase.ExportDirectory;
+            if (removable && !(stayed && onPage && focused && told && stored == before))
+                seen += "the removable drive was not refused on its page; ";
+            if (!removable && (stayed || told || stored != films + "/"))
+                seen += "the memory drive was refused (" + stored + "); ";
+        }
+        return seen;
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// Choosing a video standard compares it with the capture side's at once;
+// the same standard again at OK leaves the capture settings and the disc
+// maker alone.
+TEST_F(SystemSettingsDialog, AChosenVideoStandardIsComparedAtOnceAndKeptStandardsTouchNothing)
+{
+    Run(0x02000000, [&](ScriptedSettings& d) {
+        Check(d, IDC_SYSSET_PAL, false);
+        Check(d, IDC_SYSSET_NTSC, true);
+        Click(d, IDC_SYSSET_NTSC);
+        Check(d, IDC_SYSSET_NTSC, false);
+        Check(d, IDC_SYSSET_PAL, true);
+        Click(d, IDC_SYSSET_PAL);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(g_seen.tvWarnings, (std::vector<bool>{true, false}));
+    EXPECT_EQ(SaveSampleBase.Flags3 & (kPal | kNtsc), kPal);
+    EXPECT_EQ(g_seen.captureKeyDeleted, 0);
+    EXPECT_EQ(g_seen.discPropertiesPushed, 0);
+}
+
+// A new projects folder becomes the folder of the movies in view that the
+// user never named, after OK only.
+TEST_F(SystemSettingsDialog, ANewProjectsFolderReachesTheUnnamedMoviesInView)
+{
+    ArrangementBuilder unnamed(1), named(1), hidden(1, false);
+    for (ArrangementBuilder* b : {&unnamed, &named, &hidden})
+        std::snprintf(b->vip->pi_DirName, sizeof b->vip->pi_DirName, "/old/");
+    SetProjectNamed(named.vip, 1);
+    const std::string projects = Root("new projects");
+    fs::create_directories(projects);
+    for (const int button : {IDCANCEL, IDOK})
+        Run(0x01000000, [&](ScriptedSettings& d) {
+            Type(d, IDC_SYSSET_PROJECTS, projects);
+            d.SendMessage(WM_COMMAND, button, 0);
+            if (button == IDCANCEL) {
+                EXPECT_STREQ(unnamed.vip->pi_DirName, "/old/");
+            }
+        });
+    EXPECT_EQ(std::string(unnamed.vip->pi_DirName), projects + "/");
+    EXPECT_STREQ(named.vip->pi_DirName, "/old/") << "a movie the user named keeps its folder";
+    EXPECT_STREQ(hidden.vip->pi_DirName, "/old/") << "a movie in no view keeps its folder";
 }
 
 TEST_F(SystemSettingsDialog, FoldersShowWithoutTheirSeparatorAndKeepItWhenStored)
@@ -486,6 +583,7 @@ TEST_F(SystemSettingsDialog, BufferStepsStayInRangeAndEachDriverKeepsItsSize)
         Click(d, IDC_SYSSET_DS_DRIVER);
         EXPECT_EQ(Text(d, IDC_SYSSET_BUFFER), "8192");
         Click(d, IDC_SYSSET_WAVE_DRIVER);
+        EXPECT_EQ(Entries(d, IDC_SYSSET_DEVICE), std::vector<std::string>{"Virtual output"});
         EXPECT_EQ(Text(d, IDC_SYSSET_BUFFER), "4096");
         Type(d, IDC_SYSSET_BUFFER, "1000000");
         SendMessage(Item(d, IDC_SYSSET_DEVICE), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
