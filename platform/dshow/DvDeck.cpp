@@ -252,7 +252,10 @@ public:
         m_tape->RemoveSink(this);
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override { return CDvDeckFilterBase::QueryInterface(iid, object); }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        return CDvDeckFilterBase::QueryInterface(iid, object);
+    }
     ULONG AddRef() override { return CDvDeckFilterBase::AddRef(); }
     ULONG Release() override { return CDvDeckFilterBase::Release(); }
     // The deck's clock is the graph clock.

@@ -72,8 +72,8 @@ END_MESSAGE_MAP()
 
 CDVTransmitDlg::CDVTransmitDlg(IZQTransmitToDevice* transmitter, VideoExportList* copier, const char* file,
                                uint32_t mode, const char* title, CWnd* parent)
-    : CZQPako_BeautyDialog(kTemplate, parent), CZQUnknown<IZQUserInterfaceCallback>("CDVTransmitDlg"),
-      m_copier(copier), m_file(copier || !file ? "" : file), m_mode(mode), m_title(title ? title : "")
+    : CZQPako_BeautyDialog(kTemplate, parent), CZQUnknown<IZQUserInterfaceCallback>("CDVTransmitDlg"), m_copier(copier),
+      m_file(copier || !file ? "" : file), m_mode(mode), m_title(title ? title : "")
 {
     if (!transmitter || FAILED(transmitter->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&m_status))))
         return;
@@ -141,8 +141,7 @@ bool CDVTransmitDlg::TransmissionRunning()
 {
     BYTE playing = 0;
     uint64_t size = sizeof playing;
-    return m_progressRunning && m_status && SUCCEEDED(m_status->GetStatus(&playing, &size, DV_TX_PLAYING)) &&
-           playing;
+    return m_progressRunning && m_status && SUCCEEDED(m_status->GetStatus(&playing, &size, DV_TX_PLAYING)) && playing;
 }
 
 // Each device under its own name: the record of the index asked.
@@ -273,8 +272,8 @@ void CDVTransmitDlg::OnDeviceCloseUp() { OpenSelectedDevice(); }
 
 void CDVTransmitDlg::OnRemote(UINT id)
 {
-    static constexpr int32_t commands[] = {DV_CMD_PLAY, DV_CMD_STOP, DV_CMD_WIND, DV_CMD_REWIND, DV_CMD_PAUSE,
-                                           DV_CMD_RECORD};
+    static constexpr int32_t commands[] = {DV_CMD_PLAY,   DV_CMD_STOP,  DV_CMD_WIND,
+                                           DV_CMD_REWIND, DV_CMD_PAUSE, DV_CMD_RECORD};
     if (m_transmitter && id >= IDC_DVT_PLAY && id <= IDC_DVT_RECORD)
         (void)m_transmitter->Command(commands[id - IDC_DVT_PLAY]);
 }

@@ -120,11 +120,11 @@ constexpr int32_t DV_REQUEST_LOCATE = 2, DV_REQUEST_BUILD_CAPTURE = 3, DV_REQUES
                   DV_REQUEST_RELEASE_PREVIEW = 9, DV_REQUEST_POST_COMMAND = 10;
 
 class CDVController : public CCaptureControllerBase,
-                            public IZQDVController,
-                            public IZQStatus,
-                            public IJYNotify,
-                            public IZQDevTransport,
-                            public CSnapShot {
+                      public IZQDVController,
+                      public IZQStatus,
+                      public IJYNotify,
+                      public IZQDevTransport,
+                      public CSnapShot {
 public:
     explicit CDVController(IUnknown* outer = nullptr);
     ~CDVController() override;

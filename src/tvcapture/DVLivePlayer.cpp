@@ -409,8 +409,7 @@ bool CDVLivePlayer::OpenDefaultClip(const char* path)
     m_videoAllocator = new CMemAllocator;
     ALLOCATOR_PROPERTIES wanted{1, LONG(m_defaultFrame.size()), 1, 0}, actual{};
     if (FAILED(m_videoAllocator->SetProperties(&wanted, &actual)) || actual.cBuffers != 1 ||
-        FAILED(m_videoAllocator->Commit()) ||
-        FAILED(m_videoAllocator->GetBuffer(&m_videoSample, nullptr, nullptr, 0)))
+        FAILED(m_videoAllocator->Commit()) || FAILED(m_videoAllocator->GetBuffer(&m_videoSample, nullptr, nullptr, 0)))
         return false;
     m_audioBlockBytes = m_defaultClip.HasSound() ? DvAudioBlockBytes(m_defaultClip.SampleRate(), m_frameDurationMs) : 0;
     m_defaultOpen = true;
@@ -509,8 +508,8 @@ HRESULT CDVLivePlayer::RunConsumer()
     videoType.subtype = MEDIASUBTYPE_dvsd;
     videoType.lSampleSize = ULONG(m_defaultFrame.size());
     ALLOCATOR_PROPERTIES audioProperties{1, LONG(m_audioBlockBytes + kAudioSpareBytes), 1, 0};
-    WAVEFORMATEX sound = {WAVE_FORMAT_PCM, 2, DWORD(m_defaultClip.SampleRate()), DWORD(m_defaultClip.SampleRate()) * 4,
-                          4, 16, 0};
+    WAVEFORMATEX sound = {
+        WAVE_FORMAT_PCM, 2, DWORD(m_defaultClip.SampleRate()), DWORD(m_defaultClip.SampleRate()) * 4, 4, 16, 0};
     AM_MEDIA_TYPE audioType{};
     audioType.majortype = MEDIATYPE_Audio;
     audioType.subtype = MEDIASUBTYPE_PCM;

@@ -70,12 +70,11 @@ HRESULT CDVPlayOut::OpenDevice(const CaptureDeviceOpenInfo* info)
 HRESULT CDVPlayOut::CreatePlayoutFilters()
 {
     ReleasePlayoutFilters();
-    const bool made =
-        AddFilterByCLSID(m_graph, CLSID_JYMultiSource, &m_multiSource, u"JYMultiSource",
-                         reinterpret_cast<void**>(&m_multiSourceControl), IID_IJYMultiSource) == S_OK &&
-        AddFilterByCLSID(m_graph, CLSID_JYWavSource, &m_wavSource, u"JYWavSource",
-                         reinterpret_cast<void**>(&m_wavSourceControl), IID_IJYWavSource) == S_OK &&
-        AddFilterByCLSID(m_graph, CLSID_DVMux, &m_dvMux, u"DVMux", nullptr, IID_IUnknown) == S_OK;
+    const bool made = AddFilterByCLSID(m_graph, CLSID_JYMultiSource, &m_multiSource, u"JYMultiSource",
+                                       reinterpret_cast<void**>(&m_multiSourceControl), IID_IJYMultiSource) == S_OK &&
+                      AddFilterByCLSID(m_graph, CLSID_JYWavSource, &m_wavSource, u"JYWavSource",
+                                       reinterpret_cast<void**>(&m_wavSourceControl), IID_IJYWavSource) == S_OK &&
+                      AddFilterByCLSID(m_graph, CLSID_DVMux, &m_dvMux, u"DVMux", nullptr, IID_IUnknown) == S_OK;
     return made && m_multiSourceControl && m_wavSourceControl ? S_OK : E_FAIL;
 }
 

@@ -28,12 +28,12 @@ constexpr int32_t DV_TX_START_DELAY = 5, DV_TX_RECORD_ON_TAPE = 6, DV_TX_OPEN_FI
 
 class IZQTransmitToDevice : public IUnknown {
 public:
-    virtual HRESULT Init(uint32_t modeFlags) = 0;                       // 3
-    virtual HRESULT OpenDevice(const CaptureDeviceOpenInfo* info) = 0;  // 4
-    virtual HRESULT Close() = 0;                                        // 5
-    virtual HRESULT EnumerateDevices(int* count) = 0;                   // 6
-    virtual HRESULT Stop() = 0;                                         // 7
-    virtual HRESULT Command(int32_t code) = 0;                          // 8
+    virtual HRESULT Init(uint32_t modeFlags) = 0;                      // 3
+    virtual HRESULT OpenDevice(const CaptureDeviceOpenInfo* info) = 0; // 4
+    virtual HRESULT Close() = 0;                                       // 5
+    virtual HRESULT EnumerateDevices(int* count) = 0;                  // 6
+    virtual HRESULT Stop() = 0;                                        // 7
+    virtual HRESULT Command(int32_t code) = 0;                         // 8
 
 protected:
     ~IZQTransmitToDevice() = default;

@@ -57,9 +57,9 @@ struct CDvAviReader::Lane {
 
     AVFormatContext* format = nullptr;
     int stream = -1;
-    int64_t nextFrame = 0;         // video: the frame the next packet holds
-    std::deque<BYTE> buffered;     // sound: bytes from `bufferedFrom` on
-    int64_t bufferedFrom = 0;      // in sample frames
+    int64_t nextFrame = 0;     // video: the frame the next packet holds
+    std::deque<BYTE> buffered; // sound: bytes from `bufferedFrom` on
+    int64_t bufferedFrom = 0;  // in sample frames
 };
 
 CDvAviReader::CDvAviReader() = default;
@@ -126,7 +126,8 @@ bool CDvAviReader::ReadFrame(double ms, std::vector<BYTE>& frame)
     while (packet && lane.Next(packet)) {
         const AVStream* stream = lane.Stream();
         const int64_t at = packet->pts != AV_NOPTS_VALUE
-                               ? std::llround(double(packet->pts) * av_q2d(stream->time_base) * 1000.0 / m_frameDurationMs)
+                               ? std::llround(double(packet->pts) * av_q2d(stream->time_base) * 1000.0 /
+                                              m_frameDurationMs)
                                : lane.nextFrame;
         lane.nextFrame = at + 1;
         if (at >= wanted) {

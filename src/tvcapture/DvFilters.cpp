@@ -534,8 +534,7 @@ private:
             return true;
         const auto* format = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
         return format->nChannels == 2 && format->wBitsPerSample == 16 &&
-               (format->nSamplesPerSec == 48000 || format->nSamplesPerSec == 44100 ||
-                format->nSamplesPerSec == 32000);
+               (format->nSamplesPerSec == 48000 || format->nSamplesPerSec == 44100 || format->nSamplesPerSec == 32000);
     }
     static int CollectOutput(void* opaque, uint8_t* data, int size)
     {

@@ -2,12 +2,10 @@
 // into its video frames and its sound, through libavformat's dv demuxer),
 // the DV video decoder of the preview (libavcodec, YUY2 pictures),
 // the DV multiplexer of a playout (video frames and their sound into
-// interleaved DV, through libavformat's dv muxer), the AVI multiplexer with the file writer behind it (libavformat's avi
-// muxer writes the file the writer names), and the stream statistics
-// filter in its DV roles: "Video Statistics" and "Audio Statistics" count
-// what passes, the "ATN Limiter" also reads each frame's time code and
-// recording date, reports a scene where the recording date jumps, and
-// once armed ends the wait of the recording at the end of its range.
+// interleaved DV, through libavformat's dv muxer), the AVI multiplexer with the file writer behind it (libavformat's
+// avi muxer writes the file the writer names), and the stream statistics filter in its DV roles: "Video Statistics" and
+// "Audio Statistics" count what passes, the "ATN Limiter" also reads each frame's time code and recording date, reports
+// a scene where the recording date jumps, and once armed ends the wait of the recording at the end of its range.
 #pragma once
 
 #include "import/ImportInterfaces.h"

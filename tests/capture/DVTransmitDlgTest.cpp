@@ -36,15 +36,19 @@ protected:
         RegisterFilterGraphClasses();
         char clip[MAX_PATH] = {};
         GetProgramFolderPath(clip, "Default", "default.avi", true);
-        ASSERT_TRUE(loader::Run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                 "color=blue:size=720x576:rate=25", "-f", "lavfi", "-i",
-                                 "anullsrc=sample_rate=48000:channel_layout=stereo", "-frames:v", "2", "-c:v",
-                                 "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest", clip}));
+        ASSERT_TRUE(loader::Run({"ffmpeg",    "-loglevel", "error", "-y",
+                                 "-f",        "lavfi",     "-i",    "color=blue:size=720x576:rate=25",
+                                 "-f",        "lavfi",     "-i",    "anullsrc=sample_rate=48000:channel_layout=stereo",
+                                 "-frames:v", "2",         "-c:v",  "dvvideo",
+                                 "-pix_fmt",  "yuv420p",   "-c:a",  "pcm_s16le",
+                                 "-shortest", clip}));
         material = dir / "material.avi";
-        ASSERT_TRUE(loader::Run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                 "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
-                                 "sine=frequency=1000:sample_rate=48000", "-t", "20", "-ac", "2", "-c:v", "dvvideo",
-                                 "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", material}));
+        ASSERT_TRUE(loader::Run({"ffmpeg", "-loglevel", "error",    "-y",
+                                 "-f",     "lavfi",     "-i",       "testsrc=size=720x576:rate=25",
+                                 "-f",     "lavfi",     "-i",       "sine=frequency=1000:sample_rate=48000",
+                                 "-t",     "20",        "-ac",      "2",
+                                 "-c:v",   "dvvideo",   "-pix_fmt", "yuv420p",
+                                 "-c:a",   "pcm_s16le", material}));
         first = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{"", "ORVEX DV Camcorder", dir / "a.dv"});
         second = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{"", "Piastra DV studio", dir / "b.dv"});
     }

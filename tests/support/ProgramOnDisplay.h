@@ -524,10 +524,11 @@ constexpr int kDropRow = 2, kDropIntoRow = 26;
 constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 // The draw-mode buttons above the arranger.
 constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
-constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 274, kFileMenuQuitY = 298;
+// Rows of the File menu; full-screen playback is the row below the export submenu.
+constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 290, kFileMenuQuitY = 314;
 // File > "Impostazioni programma..." (the settings open on their folders page)
 // and "Proprietà progetto...".
-constexpr int kFileMenuSettingsY = 202, kFileMenuProjectPropertiesY = 218;
+constexpr int kFileMenuSettingsY = 218, kFileMenuProjectPropertiesY = 234;
 // The export submenu's rows, right of the File menu.
 constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 130, kExportDvY = 160, kExportPictureY = 205;
 

@@ -29,9 +29,9 @@ constexpr int kSamplesPerFrame = 1920; // 48 kHz at 25 frames a second
 
 std::map<std::string, std::string> ProbeLine(const std::string& path, const char* stream)
 {
-    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
-                                          "-show_entries", "stream=codec_name,width,height,sample_rate,channels,nb_read_frames",
-                                          "-of", "default=nw=1", path});
+    const auto r = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+         "stream=codec_name,width,height,sample_rate,channels,nb_read_frames", "-of", "default=nw=1", path});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::map<std::string, std::string> values;
     std::istringstream lines(r.output);

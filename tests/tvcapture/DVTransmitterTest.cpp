@@ -35,10 +35,12 @@ protected:
             const auto r = tev::test::RunCommand(command);
             EXPECT_EQ(r.exitCode, 0) << r.output;
         };
-        const std::string picture = "testsrc=size=720x576:rate=25", sound = "aevalsrc=0.5*sin(2*PI*(200+800*t)*t):s=48000";
-        make({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-frames:v", std::to_string(kMaterialFrames),
-              "-ac", "2", "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest",
-              *s_clips / "material.avi"});
+        const std::string picture = "testsrc=size=720x576:rate=25",
+                          sound = "aevalsrc=0.5*sin(2*PI*(200+800*t)*t):s=48000";
+        make({"-f",      "lavfi", "-i",        picture,     "-f",
+              "lavfi",   "-i",    sound,       "-frames:v", std::to_string(kMaterialFrames),
+              "-ac",     "2",     "-c:v",      "dvvideo",   "-pix_fmt",
+              "yuv420p", "-c:a",  "pcm_s16le", "-shortest", *s_clips / "material.avi"});
         make({"-f", "lavfi", "-i", "color=blue:size=720x576:rate=25", "-f", "lavfi", "-i",
               "anullsrc=sample_rate=48000:channel_layout=stereo", "-frames:v", "2", "-c:v", "dvvideo", "-pix_fmt",
               "yuv420p", "-c:a", "pcm_s16le", "-shortest", *s_clips / "default.avi"});
@@ -149,8 +151,8 @@ TEST_F(DVTransmitterTest, TheQueuedFileIsRecordedBetweenDefaultFrames)
         ASSERT_EQ(sources.at(first + size_t(i)), std::to_string(i)) << "line frame " << first + size_t(i);
     for (size_t i = first + kMaterialFrames; i < sources.size(); ++i)
         EXPECT_EQ(sources[i], "D") << "line frame " << i;
-    EXPECT_EQ(m_deck->ModeChanges(),
-              (std::vector<DvDeckModeChange>{{int(first), ED_MODE_RECORD}, {int(first) + kMaterialFrames, ED_MODE_STOP}}));
+    EXPECT_EQ(m_deck->ModeChanges(), (std::vector<DvDeckModeChange>{{int(first), ED_MODE_RECORD},
+                                                                    {int(first) + kMaterialFrames, ED_MODE_STOP}}));
 }
 
 TEST_F(DVTransmitterTest, ClearingTheListStopsTheTapeAndSendsTheDefaultFrameAgain)
@@ -188,8 +190,11 @@ TEST_F(DVTransmitterTest, AMissingDefaultClipEndsBothThreads)
 TEST_F(DVTransmitterTest, StatusValuesCheckTheirSizes)
 {
     uint64_t size = 0;
-    const std::pair<int32_t, uint64_t> sizes[] = {{DV_TX_FRAMES_SENT, 8}, {DV_TX_TOTAL_FRAMES, 8}, {DV_TX_PLAYING, 1},
-                                                  {DV_TX_MODE, 4}, {DV_TX_DEVICE_RECORD, 1040}};
+    const std::pair<int32_t, uint64_t> sizes[] = {{DV_TX_FRAMES_SENT, 8},
+                                                  {DV_TX_TOTAL_FRAMES, 8},
+                                                  {DV_TX_PLAYING, 1},
+                                                  {DV_TX_MODE, 4},
+                                                  {DV_TX_DEVICE_RECORD, 1040}};
     for (const auto& [id, bytes] : sizes) {
         EXPECT_EQ(m_transmitter->GetStatus(nullptr, &size, id), S_OK) << id;
         EXPECT_EQ(size, bytes) << id;
@@ -201,9 +206,12 @@ TEST_F(DVTransmitterTest, StatusValuesCheckTheirSizes)
     EXPECT_EQ(Get<uint32_t>(DV_TX_MODE), DV_TRANSMIT_PAL);
     // A value of the wrong size changes nothing.
     const uint64_t pointer = sizeof(void*);
-    const std::pair<int32_t, uint64_t> wrongSizes[] = {{DV_TX_START_DELAY, 2},      {DV_TX_RECORD_ON_TAPE, 4},
-                                                       {DV_TX_OPEN_FILE, pointer / 2}, {DV_TX_OPEN_ARRANGEMENT, 4},
-                                                       {DV_TX_RUN_PRODUCER, 1},     {DV_TX_RUN_CONSUMER, 4},
+    const std::pair<int32_t, uint64_t> wrongSizes[] = {{DV_TX_START_DELAY, 2},
+                                                       {DV_TX_RECORD_ON_TAPE, 4},
+                                                       {DV_TX_OPEN_FILE, pointer / 2},
+                                                       {DV_TX_OPEN_ARRANGEMENT, 4},
+                                                       {DV_TX_RUN_PRODUCER, 1},
+                                                       {DV_TX_RUN_CONSUMER, 4},
                                                        {DV_TX_MODE, 4}};
     const std::string material = *s_clips / "material.avi";
     const char* path = material.c_str();
@@ -249,8 +257,8 @@ TEST_F(DVTransmitterTest, TheFillerCarriesSilenceOfTheFrameLength)
 TEST_F(DVTransmitterTest, TheReaderGivesTheSoundAtEachPlaceAsked)
 {
     const std::string raw = m_dir / "material.raw";
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-i", *s_clips / "material.avi", "-f", "s16le",
-                                     "-ac", "2", raw})
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"ffmpeg", "-loglevel", "error", "-i", *s_clips / "material.avi", "-f", "s16le", "-ac", "2", raw})
                   .exitCode,
               0);
     std::ifstream in(raw, std::ios::binary);
