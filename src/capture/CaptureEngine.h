@@ -142,6 +142,8 @@ public:
     RecordItem* ScheduledItem() const { return m_scheduledItem; }
     void ClearScheduledItem();
     void FinishRecordingRates();
+    // The shutter click of a still: every click sound there is, each played over the one before.
+    void PlayClickSound();
 
     // Settings.
     void LoadSettings(const char* section);
