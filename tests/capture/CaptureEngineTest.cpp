@@ -219,6 +219,21 @@ TEST_F(CaptureEngineTest, TakesAreNamedByTheClockAndAClashInTheSameSecondWaitsOn
         << "the next second's title";
 }
 
+TEST_F(CaptureEngineTest, TheFirstTakeGoesBesideAProjectTheUserNamedElseIntoTheCaptureFolder)
+{
+    static ProjektInfo project{};
+    const std::string films = (dir.Path() / "films").string();
+    std::snprintf(project.pi_FileName, sizeof project.pi_FileName, "%s/Holiday.MVD", films.c_str());
+    GetMainFrameServices().GetCurrentProject = [] { return &project; };
+    for (const auto& [userNamed, folder] : {std::pair{uint8_t(1), films}, std::pair{uint8_t(0), Folder()}}) {
+        project.pi_UserNamed = userNamed;
+        CCaptureEngine* engine = new CCaptureEngine;
+        EXPECT_EQ(engine->NextFileName(), folder + "/03-03-2024_20ore15-07") << int(userNamed);
+        engine->Release();
+    }
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
 TEST_F(CaptureEngineTest, ARecordingOnTheDefaultPresetComesBackToTheChosenOne)
 {
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
