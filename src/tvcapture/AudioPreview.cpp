@@ -7,7 +7,10 @@
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "tvcapture/CaptureFilters.h"
+#include "tvcapture/CapturePresets.h"
 #include "tvcapture/DShowHelpers.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -78,9 +81,26 @@ void CDirectShowController::ReleaseAudioDevice()
         RemoveAndReleaseFilter(m_graph, m_audioCaptureFilter);
 }
 
+// MPEG presets record sound: without an audio device they leave the list,
+// and come back with one when the list was first built with them.
+void CDirectShowController::FitPresetsToAudio(bool withDevice)
+{
+    const bool allZqv = std::all_of(m_presets.begin(), m_presets.end(),
+                                    [](const CCapturePresetData& preset) { return preset.type == PRESET_TYPE_ZQV; });
+    if (!allZqv && !withDevice) {
+        if (const CCapturePresetData* current = CurrentPresetData(); current && current->type == PRESET_TYPE_ZQV)
+            SavePresetSetup();
+        RebuildPresetList(0);
+    } else if (allZqv && withDevice && m_withMpegPresets == 1) {
+        SavePresetSetup();
+        RebuildPresetList(1);
+    }
+}
+
 HRESULT CDirectShowController::SetAudioDevice(const ZQVideoDevice* device)
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    FitPresetsToAudio(device != nullptr);
     ReleaseAudioDevice();
     if (!device)
         return E_POINTER;

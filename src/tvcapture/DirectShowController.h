@@ -335,6 +335,7 @@ protected:
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();
+    void FitPresetsToAudio(bool withDevice);
     // The audio device's capture, preview and input pins.
     void FindAudioDevicePins();
 

@@ -18,10 +18,12 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tvcapture/CaptureFilters.h"
+#include "tvcapture/CapturePresets.h"
 #include "video/VideoModeInterfaces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -245,6 +247,21 @@ TEST_F(CaptureAudioPreviewTest, WithoutTheFlagOrADeviceThereIsNoSound)
     EXPECT_EQ(controller->AudioDeviceName(), "");
     EXPECT_EQ(controller->SetupAudioPreview(), E_FAIL);
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_SimulatedAudioSource)) << "the sound device left the graph";
+}
+
+TEST_F(CaptureAudioPreviewTest, MpegPresetsLeaveWhenTheSoundDeviceGoes)
+{
+    const auto mpegPresets = [&] {
+        return std::count_if(controller->Presets().begin(), controller->Presets().end(),
+                             [](const CCapturePresetData& preset) { return preset.type != PRESET_TYPE_ZQV; });
+    };
+    ASSERT_EQ(controller->RebuildPresetList(0), 0);
+    controller->AddPreset(PRESET_MPEG_DVD, PRESET_MPEG_DVD, 720, 576, 25.0, 48000, 4400);
+    controller->SetAudioDevice(&sound);
+    EXPECT_EQ(mpegPresets(), 1) << "kept while there is sound";
+    controller->SetAudioDevice(nullptr);
+    EXPECT_EQ(mpegPresets(), 0);
+    EXPECT_FALSE(controller->Presets().empty()) << "the list is built again";
 }
 
 // The video device's own sound: its filter serves both, and letting the
