@@ -259,9 +259,23 @@ TEST_F(CaptureAudioPreviewTest, MpegPresetsLeaveWhenTheSoundDeviceGoes)
     controller->AddPreset(PRESET_MPEG_DVD, PRESET_MPEG_DVD, 720, 576, 25.0, 48000, 4400);
     controller->SetAudioDevice(&sound);
     EXPECT_EQ(mpegPresets(), 1) << "kept while there is sound";
+    // A ZQV preset other than the one the list starts with stays chosen.
+    ASSERT_GE(controller->Presets().size(), 3u);
+    const auto current = [&] {
+        int32_t index = -1;
+        controller->GetCurrentPreset(&index);
+        return index;
+    };
+    const int32_t started = current();
+    const int32_t chosen = started == 0 ? 1 : 0;
+    ASSERT_EQ(controller->Presets()[size_t(chosen)].type, PRESET_TYPE_ZQV);
+    ASSERT_EQ(controller->SelectPreset(chosen), S_OK);
+    const int32_t chosenId = controller->Presets()[size_t(chosen)].id;
     controller->SetAudioDevice(nullptr);
     EXPECT_EQ(mpegPresets(), 0);
     EXPECT_FALSE(controller->Presets().empty()) << "the list is built again";
+    ASSERT_GE(current(), 0);
+    EXPECT_EQ(controller->Presets()[size_t(current())].id, chosenId);
 }
 
 // The video device's own sound: its filter serves both, and letting the
