@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -256,6 +257,9 @@ void UnlockInParent() { Shared().mutex.unlock(); }
 void UnlockInChild()
 {
     Shared().flusherRunning = false;
+    // The parent's flusher was waiting on it: the waiter it counts is not
+    // in this process, and the child's first notify would wait for it.
+    new (&Shared().changed) std::condition_variable;
     Shared().mutex.unlock();
 }
 

@@ -11,10 +11,13 @@
 #include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/records/ModelRecords.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/CountryLookup.h"
@@ -72,7 +75,12 @@ CCaptureEngine::CCaptureEngine() : m_channelStore(std::make_unique<CChannelListS
     settings.flags = 4;
     m_optionBit = ReadProgramIniInt("Video Settings", "VidRecFlags", 1184) & kRecorderOptionBit;
     SetCurrentCaptureController(nullptr);
-    m_nextFileName = MakeCaptureFileName(GetCaptureFolder("") + DefaultRecordTitle(), true, true, false, false);
+    // Takes go beside a project the user saved under a name of his own.
+    const ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    const std::string folder = project && project->pi_UserNamed
+                                   ? std::filesystem::path(ToNativePath(project->pi_FileName)).parent_path().string()
+                                   : std::string();
+    m_nextFileName = MakeCaptureFileName(GetCaptureFolder(folder) + DefaultRecordTitle(), true, true, false, false);
 }
 
 CCaptureEngine::~CCaptureEngine()
@@ -286,21 +294,23 @@ HRESULT CCaptureEngine::ReopenDevice()
     HRESULT audio = S_OK;
     m_audioDeviceCode = 0;
     if (!wasNoAudio) {
+        const auto* ownAudio = reinterpret_cast<const ZQVideoDevice*>(AUDIO_OF_VIDEO_DEVICE);
         if (digital && videoDriver == kOwnAudioTuner) {
             m_audioDeviceCode = CAPTURE_OWN_AUDIO_DEVICE;
-            audio = m_controller->UseAudioCaptureDevice(nullptr);
+            audio = m_controller->SetAudioDevice(ownAudio);
         } else {
             uintptr_t found = 0;
             FindAudioDeviceMoniker(&found, settings.audioDriver, true);
             if (found == VideoDeviceId_OwnAudio) {
                 m_audioDeviceCode = CAPTURE_OWN_AUDIO_DEVICE;
+                audio = m_controller->SetAudioDevice(ownAudio);
             } else if (found) {
                 auto* moniker = reinterpret_cast<IMoniker*>(found);
                 ZQVideoDevice device{};
                 device.size = kVideoDeviceRecordSize;
                 CopyEngineText(device.name, sizeof device.name, GetMonikerFriendlyName(moniker));
                 device.moniker = HoldDeviceMoniker(moniker);
-                audio = m_controller->UseAudioCaptureDevice(&device);
+                audio = m_controller->SetAudioDevice(&device);
                 ReleaseDeviceMoniker(device.moniker);
                 moniker->Release();
             }

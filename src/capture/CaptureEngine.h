@@ -9,6 +9,8 @@
 
 #include "capture/Mixer.h"
 
+#include "core/PerfTimer.h"
+
 #include "import/ProgressCallback.h"
 #include "platform/mfc/Collections.h"
 #include "platform/user/UserTypes.h"
@@ -142,6 +144,8 @@ public:
     RecordItem* ScheduledItem() const { return m_scheduledItem; }
     void ClearScheduledItem();
     void FinishRecordingRates();
+    // The shutter click of a still: every click sound there is, each played over the one before.
+    void PlayClickSound();
 
     // Settings.
     void LoadSettings(const char* section);
@@ -187,6 +191,8 @@ public:
     const CList<RecordItem*>& Takes() const { return m_takes; }
     RecordItem* CurrentTake() const { return m_currentTake; }
     CMixer* RecordingMixer() const { return m_recordingMixer.get(); }
+    // The processor load in percent since the previous reading, for the recorder's display.
+    double GetCpuUsage() { return m_cpuUsage.GetCpuUsage(); }
     int32_t LeftLevel() const { return m_leftLevel; }
     int32_t RightLevel() const { return m_rightLevel; }
     uint8_t PlayVolume() const { return m_playVolume; }
@@ -219,6 +225,7 @@ private:
 
     CList<RecordItem*> m_takes;
     std::string m_nextFileName;
+    CCpuUsageCounter m_cpuUsage;
     int32_t m_leftLevel = 0, m_rightLevel = 0;
     std::string m_defaultSection = "VCR";
     HWND m_previewWindow = nullptr;

@@ -2,6 +2,8 @@
 // a take, its end with the files it wrote and the warning about inserted
 // frames, the abort, stills and presets.
 #include "capture/CaptureEngine.h"
+#include "capture/CaptureDlg.h"
+#include "capture/CaptureDlgControls.h"
 #include "capture/CapturePaths.h"
 #include "capture/RecordFiles.h"
 #include "capture/RecordItem.h"
@@ -483,6 +485,8 @@ HRESULT CCaptureEngine::TakeSnapshot(const char* file)
         ShowMessageId(IDS_TAKE_NO_STILL, MB_OK | MB_ICONEXCLAMATION);
         return hr;
     }
+    if (SingleFrameOptions() & kSingleFrameClickSound)
+        PlayClickSound();
     if (GetFileSize64(picture.c_str()) >= 0) {
         const std::string folder = std::filesystem::path(picture).parent_path().string();
         m_freeDiskBytes = int64_t(GetDiskFreeBytes(folder.c_str()));
@@ -490,6 +494,13 @@ HRESULT CCaptureEngine::TakeSnapshot(const char* file)
     }
     m_nextFileName = MakeCaptureFileName(m_nextFileName, true, true, false, false);
     return hr;
+}
+
+void CCaptureEngine::PlayClickSound()
+{
+    // The program's own click, then the system's one over it.
+    for (const char* folder : {"Default", "Media"})
+        ::PlayClickSound({folder});
 }
 
 // ---- presets --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -137,9 +138,9 @@ struct CpuSample {
 
 // The system's idle, kernel (idle included, as the counters it stands in
 // for count it) and user times and this process's times, in 100-ns units.
-bool SampleCpuTimes(CpuSample& s)
+bool SampleCpuTimes(CpuSample& s, const char* statFile = "/proc/stat")
 {
-    FILE* f = std::fopen("/proc/stat", "r");
+    FILE* f = std::fopen(statFile, "r");
     if (!f)
         return false;
     unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
@@ -196,20 +197,20 @@ double GetCpuUsage()
     return systemLoad;
 }
 
-CCpuLoadSampler::CCpuLoadSampler()
+CCpuUsageCounter::CCpuUsageCounter(std::string statFile) : m_statFile(std::move(statFile))
 {
     CpuSample s;
-    if (SampleCpuTimes(s)) {
+    if (SampleCpuTimes(s, m_statFile.c_str())) {
         m_busy = s.kernel + s.user;
         m_idle = s.idle;
         m_valid = true;
     }
 }
 
-double CCpuLoadSampler::Sample()
+double CCpuUsageCounter::GetCpuUsage()
 {
     CpuSample s;
-    if (!SampleCpuTimes(s))
+    if (!SampleCpuTimes(s, m_statFile.c_str()))
         return -1.0;
     ULONGLONG total = s.kernel + s.user;
     double load = 0.0;

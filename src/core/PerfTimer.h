@@ -5,6 +5,8 @@
 
 #include "platform/win32/Types.h"
 
+#include <string>
+
 class CPerfTimer {
 public:
     explicit CPerfTimer(const char* name = nullptr);
@@ -62,17 +64,20 @@ private:
 // call, -1.0 when the system's times cannot be read.
 double GetCpuUsage();
 
-// The processor-load sampler a long-running owner (the capture engine)
+// The processor-load counter a long-running owner (the capture engine)
 // keeps for its lifetime: the load of all processors together since its
-// previous sample, independent of the process-wide GetCpuUsage.
-class CCpuLoadSampler {
+// previous reading, independent of the process-wide GetCpuUsage. It reads
+// the system's times from the statistics file given (the system's own
+// unless a caller names one).
+class CCpuUsageCounter {
 public:
-    CCpuLoadSampler();
+    explicit CCpuUsageCounter(std::string statFile = "/proc/stat");
     // Percent since the previous call (or construction); -1.0 when the
     // system's times cannot be read.
-    double Sample();
+    double GetCpuUsage();
 
 private:
+    std::string m_statFile;
     ULONGLONG m_busy = 0;
     ULONGLONG m_idle = 0;
     bool m_valid = false;

@@ -3,6 +3,7 @@
 // "VCR" settings with its recording mixer lines, takes named from the
 // clock, the files a recording owns, and the settings written back.
 #include "capture/CaptureEngine.h"
+#include "capture/CaptureDlg.h"
 #include "capture/RecordItem.h"
 
 #include "tests/support/CaptureDialogFixture.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TsTunerScan.h"
 
 #include "core/File.h"
+#include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
 #include "platform/dshow/TsTuner.h"
 #include "tvcapture/BDACaptureCtrl.h"
@@ -217,6 +219,21 @@ TEST_F(CaptureEngineTest, TakesAreNamedByTheClockAndAClashInTheSameSecondWaitsOn
         << "the next second's title";
 }
 
+TEST_F(CaptureEngineTest, TheFirstTakeGoesBesideAProjectTheUserNamedElseIntoTheCaptureFolder)
+{
+    static ProjektInfo project{};
+    const std::string films = (dir.Path() / "films").string();
+    std::snprintf(project.pi_FileName, sizeof project.pi_FileName, "%s/Holiday.MVD", films.c_str());
+    GetMainFrameServices().GetCurrentProject = [] { return &project; };
+    for (const auto& [userNamed, folder] : {std::pair{uint8_t(1), films}, std::pair{uint8_t(0), Folder()}}) {
+        project.pi_UserNamed = userNamed;
+        CCaptureEngine* engine = new CCaptureEngine;
+        EXPECT_EQ(engine->NextFileName(), folder + "/03-03-2024_20ore15-07") << int(userNamed);
+        engine->Release();
+    }
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
 TEST_F(CaptureEngineTest, ARecordingOnTheDefaultPresetComesBackToTheChosenOne)
 {
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
@@ -292,7 +309,7 @@ TEST_F(CaptureEngineTest, MonitoringForARecordingMutesTheWaveOutputAndHearsTheIn
     EXPECT_EQ(Engine().SetRecVolume(40), 1);
 }
 
-TEST_F(CaptureEngineTest, AStillOfThePreviewBecomesATakeAndWithoutFramesTheUserIsTold)
+TEST_F(CaptureEngineTest, AStillOfThePreviewClicksBecomesATakeAndWithoutFramesTheUserIsTold)
 {
     devices.AddConverter();
     StoreConverterDevice();
@@ -310,19 +327,44 @@ TEST_F(CaptureEngineTest, AStillOfThePreviewBecomesATakeAndWithoutFramesTheUserI
         done = true;
         stepper.join();
     };
+    // The shutter click: the program's one, then the system's one.
+    std::vector<std::string> clicks;
+    for (const char* folder : {"Default", "Media"}) {
+        char click[MAX_PATH] = {};
+        ASSERT_TRUE(GetProgramFolderPath(click, folder, "click.wav", true));
+        WriteFileText(click, "RIFF");
+        clicks.push_back(click);
+    }
+    static std::vector<std::string> played;
+    played.clear();
+    const auto playWave = GetMainFrameServices().PlayWave;
+    GetMainFrameServices().PlayWave = [](const char* path) {
+        played.push_back(path);
+        return TRUE;
+    };
+    const uint32_t options = SingleFrameOptions();
+    SingleFrameOptions() = options | kSingleFrameClickSound;
+
     HRESULT taken = E_FAIL;
     whileStepping([&] { taken = Engine().TakeSnapshot((Folder() + "/Still").c_str()); });
     ASSERT_EQ(taken, S_OK);
     ASSERT_EQ(Engine().Takes().GetCount(), 1);
     EXPECT_EQ(TakeFiles(*Engine().Takes().GetHead()), std::vector<std::string>{"Still.jpg"});
     EXPECT_EQ(ReadFileText(Folder() + "/Still.jpg").substr(0, 2), "\xFF\xD8") << "a JPEG picture";
+    EXPECT_EQ(played, clicks);
+    SingleFrameOptions() = options & ~kSingleFrameClickSound;
+    whileStepping([&] { taken = Engine().TakeSnapshot((Folder() + "/Quiet").c_str()); });
+    EXPECT_EQ(taken, S_OK);
+    EXPECT_EQ(played.size(), 2u) << "no click without the shutter-sound option";
+    SingleFrameOptions() = options;
+    GetMainFrameServices().PlayWave = playWave;
     EXPECT_EQ(Engine().TakeSnapshot(nullptr), E_FAIL);
 
     Engine().StopGraphAndCapture();
     whileStepping([&] { taken = Engine().TakeSnapshot((Folder() + "/Nothing").c_str()); });
     EXPECT_EQ(taken, E_FAIL);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "the still was not made";
-    EXPECT_EQ(Engine().Takes().GetCount(), 1);
+    EXPECT_EQ(Engine().Takes().GetCount(), 2);
 }
 
 TEST(RecordPartFilesTest, OnlyPartsWrittenSinceTheStartAreKeptOrDroppedBySize)

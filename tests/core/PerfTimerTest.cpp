@@ -1,8 +1,12 @@
 #include "core/PerfTimer.h"
 
 #include "platform/win32/Time.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -147,15 +151,29 @@ TEST(CpuUsage, FirstCallIsZeroThenAPercentage)
     EXPECT_LE(second, 100.0);
 }
 
-TEST(CpuUsage, SamplerGivesAPercentage)
+TEST(CpuUsage, TheCounterGivesTheBusyShareOfTheTimesSinceItsLastReading)
 {
-    CCpuLoadSampler sampler;
-    volatile double sink = 0;
-    for (int i = 0; i < 2000000; ++i)
-        sink = sink + i;
-    for (int i = 0; i < 3; ++i) {
-        double load = sampler.Sample();
-        EXPECT_GE(load, 0.0);
-        EXPECT_LE(load, 100.0);
+    tev::test::TempDir dir;
+    const std::string stat = (dir.Path() / "stat").string();
+    // user, nice, system, idle, iowait, irq, softirq, steal
+    const auto write = [&](const char* times) { std::ofstream(stat) << "cpu " << times << "\ncpu0 1 2 3 4\n"; };
+    write("100 0 100 800 0 0 0 0");
+    CCpuUsageCounter counter(stat);
+    struct Reading {
+        const char* times;
+        double load;
+    };
+    for (const Reading& r : {Reading{"150 50 150 900 50 0 0 0", 50.0},  // nice and iowait count as user and idle
+                             Reading{"175 50 200 925 50 10 10 5", 80.0}, // irq, softirq and steal as system
+                             Reading{"175 50 200 925 50 10 10 5", 0.0}}) { // no time has passed
+        write(r.times);
+        EXPECT_DOUBLE_EQ(counter.GetCpuUsage(), r.load) << r.times;
     }
+    std::filesystem::remove(stat);
+    EXPECT_EQ(counter.GetCpuUsage(), -1.0);
+
+    CCpuUsageCounter system;
+    const double load = system.GetCpuUsage();
+    EXPECT_GE(load, 0.0);
+    EXPECT_LE(load, 100.0);
 }
