@@ -282,6 +282,10 @@ void ExtendObject(PlayListEntry* object, int32_t length);
 // The readers of the project's pictures stop following a live stream.
 bool ExpireRecorderPlayback(ProjektInfo* project);
 
+// The length of the recording that runs, in samples of its project, for
+// the play-position display; false while none runs or its stop waits.
+bool GetRecorderTimeshiftLength(int64_t* samples);
+
 // Marks a recording's project, its objects and their sources as the recorder's.
 void MarkRecorderProject(ProjektInfo* project);
 

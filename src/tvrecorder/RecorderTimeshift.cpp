@@ -15,7 +15,10 @@
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
 #include "platform/user/Timer.h"
+#include "platform/win32/Time.h"
 #include "tvcapture/DirectShowController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -175,4 +178,19 @@ void CRecorder::ShareTimeshiftWriter(bool share)
             writer->AddRef();
         return writer;
     };
+}
+
+bool GetRecorderTimeshiftLength(int64_t* samples)
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder || !samples || !recorder->Controller() || !recorder->IsRecordingActive() || recorder->IsStopPending())
+        return false;
+    ProjektInfo* project = recorder->RecordVIP();
+    const RecordItem* item = recorder->ScheduledItem();
+    if (!project || !item || item->start == 0)
+        return false;
+    // A recording begins its files the lead time before its start is taken.
+    const int64_t seconds = GetWallClockSeconds() - int64_t(item->start) - recorder->StartLeadSeconds();
+    *samples = std::max<int64_t>(seconds, 0) * GetProjectPeriods(project);
+    return true;
 }

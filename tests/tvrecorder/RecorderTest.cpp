@@ -1376,11 +1376,20 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_EQ(FindStartMarker(watched)->mle_StartSample, rate) << "the cursor a second into the recording";
     StepMs(4000);
     EXPECT_GT(watched->pi_Size, 4 * rate) << "the project grew with its file";
+    // The play-position display takes the recording's length from its start, less the lead.
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t recorded = GetWallClockSeconds() - int64_t(recorder->ScheduledItem()->start) - 2;
+    ASSERT_GT(recorded, 0);
+    int64_t length = 0;
+    ASSERT_TRUE(GetRecorderTimeshiftLength(&length));
+    EXPECT_EQ(length, recorded * rate);
+    EXPECT_EQ(GetTvRecorderServices().GetRecorderRecordingLength(), recorded * rate);
 
     ASSERT_NE(StartPlayback(watched, 0, 0, rate), 0);
     ASSERT_TRUE(IsPlaying(watched, PLAYING_OR_PRELOADING));
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_TRUE(recorder->IsStopPending()) << "the user still watches";
+    EXPECT_FALSE(GetRecorderTimeshiftLength(&length)) << "no length while the stop waits";
     EXPECT_EQ(recorder->IsRecordingActive(), 1);
     StepMs(1000);
     EXPECT_EQ(recorder->IsRecordingActive(), 1);
