@@ -118,6 +118,7 @@ public:
     int SaveRecordVIP(const char* name);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     void CloseRecordVIP();
+    static void CloseRecorderProject(ProjektInfo* project);
     // A stop of a watched timeshift recording waits for its playback to end.
     bool IsStopPending() const { return m_bStopPending; }
     bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }

@@ -10,6 +10,7 @@
 #include "audio/Playback.h"
 #include "capture/RecordItem.h"
 #include "core/Logger.h"
+#include "editing/ProjectLookups.h"
 #include "import/ImportInterfaces.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -157,10 +158,22 @@ void CRecorder::CloseRecordVIP()
     if (IsVIPInList(m_RecordVIP)) {
         if (IsPlaying(m_RecordVIP, PLAYING_OR_PRELOADING))
             StopPlayingProject(m_RecordVIP);
-        SetProjektChangeCount(m_RecordVIP, 0);
-        CloseProjekt(m_RecordVIP);
+        CloseRecorderProject(m_RecordVIP);
     }
     m_RecordVIP = nullptr;
+}
+
+// A recorder project goes without a question, and the disc project keeps
+// whether it holds changes.
+void CRecorder::CloseRecorderProject(ProjektInfo* project)
+{
+    ProjektInfo* disc = CurrentDiscProject();
+    const int32_t discChanges = disc ? GetProjektChangeCount(disc) : 0;
+    project->pi_UserNamed = 1;
+    SetProjektChangeCount(project, 0);
+    CloseProjekt(project);
+    if (disc && disc != project && IsVIPInList(disc))
+        SetProjektChangeCount(disc, discChanges);
 }
 
 // The timeshift file's reader follows the capture writer while it writes.
