@@ -12,7 +12,10 @@ constexpr int kEitHeaderBytes = 11, kEventHeaderBytes = 12, kEitCrcBytes = 4;
 WORD EitWord(const BYTE* p) { return WORD(p[0] << 8 | p[1]); }
 int EitBcd(int bcd) { return (bcd >> 4 & 0x0F) * 10 + (bcd & 0x0F); }
 
-bool IsActualEventTable(BYTE tableId) { return tableId == 0x4E || (tableId >= 0x50 && tableId <= 0x5F); }
+// Present/following and schedule, of this transport stream (0x4E, 0x50-0x5F)
+// or of another one (0x4F, 0x60-0x6F): all share one section layout, and a
+// service without a schedule of its own is asked for the other tables.
+bool IsEventTable(BYTE tableId) { return tableId >= 0x4E && tableId <= 0x6F; }
 
 const char* EventDescriptorTrace(int tag)
 {
@@ -111,7 +114,7 @@ void CProgramAssociationTable::PrepareRequest(int serviceId, CTimeSpan windowLen
 
 int CProgramAssociationTable::AddEitSection(const BYTE* section, int length)
 {
-    if (!section || length <= 2 || !IsActualEventTable(section[0]))
+    if (!section || length <= 2 || !IsEventTable(section[0]))
         return 0;
     m_current.tableId = section[0];
     m_current.syntaxIndicator = BYTE(section[1] >> 7);

@@ -118,6 +118,7 @@ public:
     int SaveRecordVIP(const char* name);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     void CloseRecordVIP();
+    static void CloseRecorderProject(ProjektInfo* project);
     // A stop of a watched timeshift recording waits for its playback to end.
     bool IsStopPending() const { return m_bStopPending; }
     bool HasTimeshiftFailed() const { return m_bTimeshiftFailed; }
@@ -281,6 +282,10 @@ int64_t GetGrowingObjectLength(ProjektInfo* project, const PlayListEntry* object
 void ExtendObject(PlayListEntry* object, int32_t length);
 // The readers of the project's pictures stop following a live stream.
 bool ExpireRecorderPlayback(ProjektInfo* project);
+
+// The length of the recording that runs, in samples of its project, for
+// the play-position display; false while none runs or its stop waits.
+bool GetRecorderTimeshiftLength(int64_t* samples);
 
 // Marks a recording's project, its objects and their sources as the recorder's.
 void MarkRecorderProject(ProjektInfo* project);

@@ -23,6 +23,7 @@
 #include "shell/SaveSampleBase.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -191,6 +192,10 @@ void InstallRecorderServices()
     services.IsRecorderBusy = [] {
         CRecorder* recorder = GetRecorderWindow();
         return recorder && recorder->IsBusy() != 0;
+    };
+    services.GetRecorderRecordingLength = []() -> int32_t {
+        int64_t samples = 0;
+        return GetRecorderTimeshiftLength(&samples) ? int32_t(std::min<int64_t>(samples, INT32_MAX)) : 0;
     };
     services.IsDvbRecordingRunning = &IsRecorderDigitalLiveActive;
     services.ScheduleRecorderReset = [] {

@@ -4,6 +4,7 @@
 #include "tvrecorder/Recorder.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderWindows.h"
 
 #include "capture/RecordItem.h"
@@ -18,6 +19,7 @@
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 #include "shell/NewProjectDocument.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
@@ -37,6 +39,10 @@ constexpr uint32_t kRecorderProjectFlag = 0x8000, kRecordToCaptureFolderFlag = 0
 constexpr uint32_t kRecorderObjectFlag = 0x4000000;
 // The head of a recording copied aside before it is imported, when asked.
 constexpr std::streamsize kHeaderBackupBytes = 1'000'000;
+constexpr UINT IDS_SCHEDULED_WITHIN_FIVE_MINUTES = 186, IDS_YES = 1638, IDS_NO = 1940, IDS_OK = 2719,
+               IDS_EARLIER_RECORDINGS_REMOVED = 5398, IDS_NO_CHANNEL_CHOSEN = 7349;
+// A manual recording this close to a scheduled start may take the start away.
+constexpr int64_t kScheduledStartWarningSeconds = 5 * 60;
 
 std::string RecorderNow(const char* format)
 {
@@ -93,6 +99,20 @@ void CRecorder::StartRecording(bool timeshift)
     // A manual recording is named after its start in the recording folder.
     const std::string title = std::filesystem::path(NextFileName()).filename().string();
     SetNextFileName((std::filesystem::path(RecordingFolder()) / title).string());
+    const RecordItem* next = ScheduledItem();
+    if (GetScheduledRecordings() && next && next->start != 0 &&
+        int64_t(next->start) < GetWallClockSeconds() + kScheduledStartWarningSeconds &&
+        AskTwoButtonsId(IDS_SCHEDULED_WITHIN_FIVE_MINUTES, IDS_YES, IDS_NO) != 1)
+        return;
+    if (!ChannelStore().GetCurrentChannel()) {
+        ShowFlexMessageKeyed(LoadResStringDefault(IDS_NO_CHANNEL_CHOSEN, ""), IDS_OK, true, __FILE__, __LINE__, this,
+                             MB_ICONINFORMATION);
+        return;
+    }
+    ClearNextRecord();
+    if (m_RecordVIP)
+        ShowFlexMessageKeyed(LoadResStringDefault(IDS_EARLIER_RECORDINGS_REMOVED, ""), IDS_OK, true, __FILE__,
+                             __LINE__, this, MB_ICONINFORMATION);
     StartCapture(timeshift);
 }
 

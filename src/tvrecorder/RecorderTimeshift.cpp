@@ -10,12 +10,16 @@
 #include "audio/Playback.h"
 #include "capture/RecordItem.h"
 #include "core/Logger.h"
+#include "editing/ProjectLookups.h"
 #include "import/ImportInterfaces.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
 #include "platform/user/Timer.h"
+#include "platform/win32/Time.h"
 #include "tvcapture/DirectShowController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -154,10 +158,22 @@ void CRecorder::CloseRecordVIP()
     if (IsVIPInList(m_RecordVIP)) {
         if (IsPlaying(m_RecordVIP, PLAYING_OR_PRELOADING))
             StopPlayingProject(m_RecordVIP);
-        SetProjektChangeCount(m_RecordVIP, 0);
-        CloseProjekt(m_RecordVIP);
+        CloseRecorderProject(m_RecordVIP);
     }
     m_RecordVIP = nullptr;
+}
+
+// A recorder project goes without a question, and the disc project keeps
+// whether it holds changes.
+void CRecorder::CloseRecorderProject(ProjektInfo* project)
+{
+    ProjektInfo* disc = CurrentDiscProject();
+    const int32_t discChanges = disc ? GetProjektChangeCount(disc) : 0;
+    project->pi_UserNamed = 1;
+    SetProjektChangeCount(project, 0);
+    CloseProjekt(project);
+    if (disc && disc != project && IsVIPInList(disc))
+        SetProjektChangeCount(disc, discChanges);
 }
 
 // The timeshift file's reader follows the capture writer while it writes.
@@ -175,4 +191,19 @@ void CRecorder::ShareTimeshiftWriter(bool share)
             writer->AddRef();
         return writer;
     };
+}
+
+bool GetRecorderTimeshiftLength(int64_t* samples)
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder || !samples || !recorder->Controller() || !recorder->IsRecordingActive() || recorder->IsStopPending())
+        return false;
+    ProjektInfo* project = recorder->RecordVIP();
+    const RecordItem* item = recorder->ScheduledItem();
+    if (!project || !item || item->start == 0)
+        return false;
+    // A recording begins its files the lead time before its start is taken.
+    const int64_t seconds = GetWallClockSeconds() - int64_t(item->start) - recorder->StartLeadSeconds();
+    *samples = std::max<int64_t>(seconds, 0) * GetProjectPeriods(project);
+    return true;
 }

@@ -103,8 +103,8 @@ TEST_F(EventTableTest, SectionsOfOtherServicesTablesOrBrokenLengthsAddNothing)
         size_t length;
     } cases[] = {
         {"another service", Eit(0x50, 2, 0, 0, 0, events), 0},
-        {"other transport stream", Eit(0x4F, 28106, 0, 0, 0, events), 0},
-        {"other schedule", Eit(0x60, 28106, 0, 0, 0, events), 0},
+        {"not an event table", Eit(0x70, 28106, 0, 0, 0, events), 0},
+        {"below the event tables", Eit(0x4D, 28106, 0, 0, 0, events), 0},
         {"descriptor past the section", badDescriptor, 0},
         {"bad CRC", badCrc, 0},
         {"buffer shorter than the section", whole, whole.size() - 1},
@@ -115,6 +115,17 @@ TEST_F(EventTableTest, SectionsOfOtherServicesTablesOrBrokenLengthsAddNothing)
         EXPECT_TRUE(table.Events().empty()) << c.what;
     }
     EXPECT_EQ(Add(whole), 1);
+}
+
+TEST_F(EventTableTest, EveryEventTableOfThisOrAnotherStreamGivesItsEvents)
+{
+    for (BYTE tableId : {0x4E, 0x4F, 0x50, 0x5F, 0x60, 0x6F}) {
+        table.PrepareRequest(28106, CTimeSpan(3600), CTime(kBeforeChange), nullptr);
+        ASSERT_EQ(Add(Eit(tableId, 28106, 0, 0, 0, {{7, kBeforeChange, 600, ShortEvent("Tg", "")}})), 1) << int(tableId);
+        TZQEvent event;
+        ASSERT_TRUE(table.GetNextEvent(&event, 28106)) << int(tableId);
+        EXPECT_EQ(event.Text(2), "Tg") << int(tableId);
+    }
 }
 
 TEST_F(EventTableTest, DescriptorsGiveTextsAndFlags)

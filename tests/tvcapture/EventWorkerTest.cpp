@@ -238,16 +238,29 @@ TEST_F(EventWorkerTest, AFreshEventFileStandsForBothSectionSteps)
     EXPECT_EQ(now.Text(2), "Ora");
 }
 
-TEST_F(EventWorkerTest, AChannelWithoutScheduleFlagEndsByTimeOutWithAnEmptyFile)
+TEST_F(EventWorkerTest, AChannelWithoutScheduleFlagTakesTheOtherStreamsTables)
 {
     channel.extra1 = 0;
-    // Sections of the other transport stream's tables are not taken.
-    sections->Queue(0x12, 0x4F, Eit(0x4F, 28106, 0, 0, 0, {{1, kNow, 600, {}}}));
-    sections->Queue(0x12, 0x60, Eit(0x60, 28106, 0, 0, 0, {{2, kNow, 600, {}}}));
+    sections->Queue(0x12, 0x4F, Eit(0x4F, 28106, 0, 0, 0, {{1, kNow - 60, 600, ShortEvent("Ora", "")}}));
+    sections->Queue(0x12, 0x60, Eit(0x60, 28106, 0, 0, 0, {{2, kNow + 600, 600, ShortEvent("Poi", "")}}));
     Start(EVENT_WORKER_SCHEDULED);
     ASSERT_TRUE(StepUntil([&] { return guard->scheduledDone.load() == 1; }, 4000));
-    EXPECT_TRUE(Opened(0x4F));
-    EXPECT_TRUE(Opened(0x60));
+    EXPECT_FALSE(Opened(0x4E));
+    EXPECT_FALSE(Opened(0x50));
+    TZQEvent now, later;
+    ASSERT_TRUE(guard->GetNextCurrentEvent(&now));
+    EXPECT_EQ(now.Text(2), "Ora");
+    ASSERT_TRUE(guard->GetNextScheduledEvent(&later));
+    EXPECT_EQ(later.Text(2), "Poi");
+    auto read = tev::test::RunPythonScript("support/zq_archive.py", {"events", File(28106)});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NE(read.output.find("count\t1\n"), std::string::npos) << read.output;
+}
+
+TEST_F(EventWorkerTest, AStepWithoutSectionsEndsByTimeOutWithAnEmptyFile)
+{
+    Start(EVENT_WORKER_SCHEDULED);
+    ASSERT_TRUE(StepUntil([&] { return guard->scheduledDone.load() == 1; }, 4000));
     TZQEvent none;
     EXPECT_FALSE(guard->GetNextCurrentEvent(&none));
     auto read = tev::test::RunPythonScript("support/zq_archive.py", {"events", File(28106)});

@@ -103,6 +103,39 @@ protected:
             texts.push_back(event.text);
         return texts;
     }
+    static CHANNEL_LIST_ENTRY* AddAnalogChannel(CChannelListStore& store, int number, const char* name)
+    {
+        CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+        if (!device)
+            return nullptr;
+        auto channel = std::make_unique<CHANNEL_LIST_ENTRY>();
+        channel->type = CHANNEL_ENTRY_CHANNEL;
+        channel->number = number;
+        SetChannelEntryName(*channel, name);
+        CHANNEL_LIST_ENTRY* held = store.AddEntry(channel, device, false);
+        store.LinkChild(device, nullptr, held);
+        return held;
+    }
+    // The recorder on the synthetic device, tuned to a channel of its own
+    // (a recording needs a chosen channel).
+    CRecorder* OpenOnAChannel()
+    {
+        InstallRecorderServices();
+        SwitchToRecorderMode();
+        CRecorder* recorder = GetRecorderWindow();
+        CHANNEL_LIST_ENTRY* channel = recorder ? AddAnalogChannel(recorder->ChannelStore(), 5, "Canale 5") : nullptr;
+        EXPECT_TRUE(channel);
+        EXPECT_EQ(recorder->ChannelStore().SelectChannel(channel, true), S_OK);
+        return recorder;
+    }
+    // Any box, message or question showed the text.
+    bool ShownTextHas(const std::string& part) const
+    {
+        for (const UiEvent& event : sink.Events())
+            if (event.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     // The messages the recorder posted to itself (its leave request among them).
     static void RunRecorderMessages(HWND recorder)
     {
@@ -330,8 +363,7 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
 {
     // A setting read straight from the program ini's file.
     WritePrivateProfileString("Video", "BackupMPGHeaderBeforeDP4Patch", "1", app->GetProgramIniPath().c_str());
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     StepMs(400);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
@@ -459,14 +491,9 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_NE(recorder, nullptr);
     CChannelListStore& store = recorder->ChannelStore();
-    auto channel = std::make_unique<CHANNEL_LIST_ENTRY>();
-    channel->type = CHANNEL_ENTRY_CHANNEL;
-    channel->number = 5;
-    SetChannelEntryName(*channel, "Canale 5");
     CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
-    ASSERT_TRUE(device);
-    CHANNEL_LIST_ENTRY* held = store.AddEntry(channel, device, false);
-    store.LinkChild(device, nullptr, held);
+    CHANNEL_LIST_ENTRY* held = AddAnalogChannel(store, 5, "Canale 5");
+    ASSERT_TRUE(held);
     entry->nChannelKey = store.GetChannelId(held);
     ASSERT_NE(store.GetCurrentChannel(), held);
 
@@ -480,12 +507,7 @@ TEST_F(RecorderTest, AScheduledRecordingTunesItsChannelAndTakesTheDevicesItNames
     EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), CaptureDevices::kConverterName);
 
     // The user zaps away; at the start the entry's channel is back.
-    auto other = std::make_unique<CHANNEL_LIST_ENTRY>();
-    other->type = CHANNEL_ENTRY_CHANNEL;
-    other->number = 7;
-    SetChannelEntryName(*other, "Canale 7");
-    CHANNEL_LIST_ENTRY* zapped = store.AddEntry(other, device, false);
-    store.LinkChild(device, nullptr, zapped);
+    CHANNEL_LIST_ENTRY* zapped = AddAnalogChannel(store, 7, "Canale 7");
     ASSERT_EQ(store.SelectChannel(zapped, false), S_OK);
     for (int step = 0; step < 70 * 25 && !recorder->IsRecordingActive(); ++step)
         StepMs(40);
@@ -575,14 +597,53 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "the daily entry moves on";
 }
 
+TEST_F(RecorderTest, TheRecordButtonAsksWhenAScheduledRecordingStartsWithinFiveMinutes)
+{
+    struct Case {
+        const char* what;
+        int64_t startIn;
+        int answer; // -1: no question
+        bool records;
+    } cases[] = {
+        // Each entry stays in the list: the earliest comes first.
+        {"more than five minutes ahead", 360, -1, true},
+        {"four minutes ahead, No", 240, 0, false},
+        {"four minutes ahead, Yes", 240, 1, true},
+    };
+    for (const Case& c : cases) {
+        CreateScheduledRecordings();
+        GetScheduledRecordings()->InsertEntry(
+            Scheduled(c.startIn, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Later.ZQV").string()));
+        CRecorder* recorder = OpenOnAChannel();
+        ASSERT_NE(recorder, nullptr) << c.what;
+        ASSERT_NE(recorder->ScheduledItem(), nullptr) << c.what;
+        sink.Clear();
+        if (c.answer >= 0)
+            sink.QueueAnswer(c.answer);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        const auto questions = sink.Events(UiEventKind::TwoButtons);
+        ASSERT_EQ(questions.size(), c.answer >= 0 ? 1u : 0u) << c.what;
+        if (c.answer >= 0) {
+            EXPECT_NE(questions[0].text.find("meno di 5 minuti"), std::string::npos) << c.what;
+        }
+        EXPECT_EQ(recorder->IsRecordingActive(), c.records ? 1 : 0) << c.what;
+        const RecordItem* item = recorder->ScheduledItem();
+        EXPECT_EQ(item && item->end != 0, !c.records)
+            << c.what << ": a manual recording lets the armed one go and takes an open end";
+        if (c.records)
+            recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        LeaveRecorderMode(false);
+        ASSERT_FALSE(IsRecorderMode()) << c.what;
+    }
+}
+
 } // namespace
 
 namespace {
 
 TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosenAgainCancels)
 {
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 1);
     EXPECT_EQ(recorder->OneTouchMinutes(), 60);
@@ -607,8 +668,7 @@ TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosen
 
 TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
 {
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     ASSERT_EQ(recorder->IsRecordingActive(), 1);
@@ -632,8 +692,7 @@ TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabyte
         if (std::string mounted = MountTmpfs(folder, "none", "32m"); !mounted.empty())
             return mounted;
         SetPathSetting(kWorkFolderTvRecords, nullptr, folder.c_str(), 0);
-        SwitchToRecorderMode();
-        CRecorder* recorder = GetRecorderWindow();
+        CRecorder* recorder = OpenOnAChannel();
         if (!recorder)
             return "no recorder";
         recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
@@ -833,8 +892,10 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
     StepMs(2000);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     ASSERT_TRUE(recorder->IsDigitalStopPending());
+    sink.Clear();
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->RecordProjects().size(), 2u) << "the next start finishes the recording before";
+    EXPECT_TRUE(ShownTextHas("precedenti saranno rimosse")) << "and says so";
     EXPECT_EQ(recorder->IsRecordingActive(), 1);
     StepMs(2000);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
@@ -846,6 +907,18 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
         saved += file.path().extension() == ".MVM" ? 1 : 0;
     EXPECT_EQ(saved, 3) << "leaving finishes the last one";
     SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
+}
+
+TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecordsNothing)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(recorder->ChannelStore().GetCurrentChannel(), nullptr) << "nothing scanned yet";
+    sink.Clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_TRUE(ShownTextHas("Non è stato scelto nessun canale"));
 }
 
 // A radio channel records its sound into a file of its own; no project is made of it.
@@ -1285,8 +1358,7 @@ protected:
 
 TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
 {
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     StepMs(400);
     recorder->StartRecording(true);
@@ -1306,11 +1378,20 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_EQ(FindStartMarker(watched)->mle_StartSample, rate) << "the cursor a second into the recording";
     StepMs(4000);
     EXPECT_GT(watched->pi_Size, 4 * rate) << "the project grew with its file";
+    // The play-position display takes the recording's length from its start, less the lead.
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t recorded = GetWallClockSeconds() - int64_t(recorder->ScheduledItem()->start) - 2;
+    ASSERT_GT(recorded, 0);
+    int64_t length = 0;
+    ASSERT_TRUE(GetRecorderTimeshiftLength(&length));
+    EXPECT_EQ(length, recorded * rate);
+    EXPECT_EQ(GetTvRecorderServices().GetRecorderRecordingLength(), recorded * rate);
 
     ASSERT_NE(StartPlayback(watched, 0, 0, rate), 0);
     ASSERT_TRUE(IsPlaying(watched, PLAYING_OR_PRELOADING));
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_TRUE(recorder->IsStopPending()) << "the user still watches";
+    EXPECT_FALSE(GetRecorderTimeshiftLength(&length)) << "no length while the stop waits";
     EXPECT_EQ(recorder->IsRecordingActive(), 1);
     StepMs(1000);
     EXPECT_EQ(recorder->IsRecordingActive(), 1);
