@@ -2116,6 +2116,8 @@ TEST_F(ExplorerPane, AFileOpenedFromTheListBecomesTheNewestRecentLocation)
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     const auto newest = [] { return RecentExplorerLocations().empty() ? "" : RecentExplorerLocations().front(); };
     const std::string before = newest();
+    EXPECT_EQ(pane->GetConfig().UpdateLocationBarForItem(nullptr), 0);
+    EXPECT_EQ(newest(), before) << "no entry, nothing to remember";
     // A folder opened from the list is no file to remember.
     pane->GetConfig().OnListItemDoubleClicked(ItemNamed(list, "sub"), "");
     EXPECT_EQ(newest(), before);
