@@ -68,6 +68,15 @@ void CExplorerConfigEasy::UpdateLocationBar(CZQExplorerPathHistory* history, con
     EnableBrowseButton(window, "IDC_BTN_EXPBROWSENEXT", history->CanStep(true));
 }
 
+int CExplorerConfigEasy::UpdateLocationBarForItem(CZQ_ZQTLCViewItem* item)
+{
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    auto* list = shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr;
+    if (list && shown->GetEntry())
+        UpdateLocationBar(list->GetPathHistory(), shown->GetEntry()->GetFullPath(), true);
+    return 0;
+}
+
 void CExplorerConfigEasy::OnHistoryPathAdded(CZQ_Sender* sender, const char* path)
 {
     CZQExplorerConfig::OnHistoryPathAdded(sender, path);

@@ -141,6 +141,8 @@ public:
     // back and forward buttons are enabled as the history can step. Nothing
     // for the history of another list.
     void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
+    // An entry the user takes from a list becomes the newest recent location.
+    int UpdateLocationBarForItem(CZQ_ZQTLCViewItem* item);
     void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
     // The active list steps its history.
@@ -260,6 +262,8 @@ public:
     // The state word of the command in a menu: 1 sets the enable state to
     // bit 2, 4 the check state to bit 8; 0 leaves the item as it is.
     int GetMenuItemState(UINT command);
+    // The active list shows a location whose files are not to be changed.
+    bool IsCurrentLocationProtected();
     // The selected entries' files on the clipboard, to be copied.
     void CopySelection();
     // The clipboard's files copied, or moved as its mark says, into the

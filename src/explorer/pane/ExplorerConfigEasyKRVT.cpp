@@ -52,13 +52,14 @@ void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
 
 void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
 {
-    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
-    ActivateEntry(shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr,
-                  CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+    ActivateEntry(item);
 }
 
-void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry)
+void CExplorerConfigEasyKRVT::ActivateEntry(CZQ_ZQTLCViewItem* item)
 {
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    auto* list = shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr;
+    CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
     std::string target;
     if (list && GetFolderLinkTarget(entry, &target))
         list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
@@ -68,8 +69,11 @@ void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQE
     else if (entry && entry->IsFile() && (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
              IsNonProjectFile(entry->GetFullPath()))
         (void)PreviewFile(entry->GetFullPath().GetString(), false, nullptr);
-    else
+    else {
+        if (entry && entry->IsFile())
+            (void)UpdateLocationBarForItem(item);
         OpenFiles({entry});
+    }
 }
 
 bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
@@ -89,7 +93,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         if (record->key == VK_SPACE)
             OnSpaceKey();
         else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
-            ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
+            ActivateEntry(list->GetFocusItem());
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
             GoUpOneLevel(IsFileListAtHome());
         return false;

@@ -340,8 +340,8 @@ private:
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
     // A double click or Enter: a link to a folder opens that folder in the
-    // list, a file gets the file action.
-    void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
+    // list, a file becomes the newest recent location and gets the file action.
+    void ActivateEntry(CZQ_ZQTLCViewItem* item);
 
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CWnd* m_listHome = nullptr;

@@ -119,6 +119,7 @@ bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
     if (entries.empty())
         return false;
     GetAudioEngineServices().StopPlaying();
+    (void)UpdateLocationBarForItem(dropped->GetFirst());
     // The album's files are fetched here first.
     if (IsAlbumShown() && !IsEntryAvailable(entries.front(), true))
         return false;

@@ -89,6 +89,13 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
     }
 }
 
+bool CExplorerConfigEasy::IsCurrentLocationProtected()
+{
+    // The folder scanner marks the locations on another machine's drive.
+    CZQExplorerFileEntry* shown = GetCurrentHistoryEntry(GetActiveExplorerFileList());
+    return shown && shown->IsOnNetworkDrive();
+}
+
 int CExplorerConfigEasy::GetMenuItemState(UINT command)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
@@ -115,9 +122,9 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33288: return active ? EnabledWhen(active->GetViewMode() != TreeMode) : 0;
     case 33293:
     case 33621:
-    case 33622:
-    case 33623: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
-    case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP)) : 0;
+    case 33623: return entry ? EnabledWhen(IsFileOrFolder(entry) && !IsCurrentLocationProtected()) : 0;
+    case 33622: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
+    case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP) && !IsCurrentLocationProtected()) : 0;
     case 33421: return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
     case 34283:
     case 36819: return EnabledWhen(false);

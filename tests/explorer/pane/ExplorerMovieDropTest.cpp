@@ -12,6 +12,7 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerPaneWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
@@ -238,6 +239,9 @@ TEST_F(ExplorerMovieDrop, PicturesLandOnTheTrackUnderThePointerOneAfterAnotherOr
     };
     EXPECT_TRUE(marked("a.bmp") && marked("b.bmp")) << "the list marks the files the movie uses";
     EXPECT_FALSE(marked("c.bmp"));
+    ASSERT_FALSE(RecentExplorerLocations().empty());
+    EXPECT_NE(RecentExplorerLocations().front().find("a.bmp"), std::string::npos)
+        << "the first dropped entry is the newest recent location";
 
     // With the option, a drop of pictures alone is a run of moments in a group of its own.
     static uint32_t option = kPictureRunOption;

@@ -2108,6 +2108,28 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     GetTransportServices().GetPreviewFileClass = nullptr;
 }
 
+TEST_F(ExplorerPane, AFileOpenedFromTheListBecomesTheNewestRecentLocation)
+{
+    std::filesystem::create_directories(folder + "sub");
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto newest = [] { return RecentExplorerLocations().empty() ? "" : RecentExplorerLocations().front(); };
+    const std::string before = newest();
+    EXPECT_EQ(pane->GetConfig().UpdateLocationBarForItem(nullptr), 0);
+    EXPECT_EQ(newest(), before) << "no entry, nothing to remember";
+    // A folder opened from the list is no file to remember.
+    pane->GetConfig().OnListItemDoubleClicked(ItemNamed(list, "sub"), "");
+    EXPECT_EQ(newest(), before);
+    pane->BrowseTo(folder);
+    pane->GetConfig().OnListItemDoubleClicked(ItemNamed(list, "a.avi"), "");
+    EXPECT_NE(newest().find("a.avi"), std::string::npos) << newest();
+    list.SetViewMode(DetailsMode);
+    list.SelectItem(ItemNamed(list, "b.png"), true, false);
+    list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_NE(newest().find("b.png"), std::string::npos) << newest();
+}
+
 TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
 {
     ASSERT_TRUE(MakePane());
@@ -2320,6 +2342,30 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
     EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
+}
+
+TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARename)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    list.SetViewMode(DetailsMode);
+    list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_TRUE(list.GetFocusItem());
+    PutFilesOnClipboard({folder + "b.png"}, false);
+    const auto enabled = [&](UINT command) { return (config.GetMenuItemState(command) & 2) != 0; };
+    for (UINT command : {33293u, 33408u, 33621u, 33622u, 33623u})
+        EXPECT_TRUE(enabled(command)) << command;
+    EXPECT_FALSE(config.IsCurrentLocationProtected());
+    // The scanner marks a location on another machine's drive.
+    CZQExplorerFileEntry* shown = config.GetCurrentHistoryEntry(&list);
+    ASSERT_TRUE(shown);
+    shown->SetFlags(1);
+    EXPECT_TRUE(config.IsCurrentLocationProtected());
+    for (UINT command : {33293u, 33408u, 33621u, 33623u})
+        EXPECT_FALSE(enabled(command)) << command;
+    EXPECT_TRUE(enabled(33622));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
