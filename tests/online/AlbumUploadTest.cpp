@@ -583,11 +583,12 @@ std::string NoisyPicture(const TempDir& dir, const std::string& name, int width,
 {
     const std::string path = dir / name;
     fs::create_directories(fs::path(path).parent_path());
-    const CommandResult made = RunCommand({PythonInterpreter(), "-c",
-                                           "import sys, random\nfrom PIL import Image\n"
-                                           "w, h = int(sys.argv[2]), int(sys.argv[3])\nrandom.seed(7)\n"
-                                           "Image.frombytes('RGB', (w, h), random.randbytes(w * h * 3)).save(sys.argv[1])\n",
-                                           path, std::to_string(width), std::to_string(height)});
+    const CommandResult made = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import sys, random\nfrom PIL import Image\n"
+         "w, h = int(sys.argv[2]), int(sys.argv[3])\nrandom.seed(7)\n"
+         "Image.frombytes('RGB', (w, h), random.randbytes(w * h * 3)).save(sys.argv[1])\n",
+         path, std::to_string(width), std::to_string(height)});
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return path;
 }
@@ -756,4 +757,52 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     EXPECT_EQ(PictureSeenByPil(dir, again.result), "JPEG 800 600");
     bridge.FreeData(again.result.data);
     DestroyImportController();
+}
+
+TEST_F(AlbumUploadTest, CommunitiesAreListedAndTheirVideosUploadedUnderOneLoginUntilFinish)
+{
+    COrvexKeb bridge(0);
+    ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+    auto* community = bridge.QueryComponent<keb::IZqKEBCommunity>(keb::IID_IZqKEBCommunity);
+    ASSERT_NE(community, nullptr);
+    keb::IZqKEBCB_ApplicationInfo* callback = &bridge;
+    auto communities = std::make_unique<keb::KebCommunity[]>(keb::kCommunityCount);
+    ASSERT_EQ(community->GetCommunities(callback, 2, communities.get()), S_OK);
+    EXPECT_STREQ(communities[0].name, "Video & Amici");
+    EXPECT_EQ(communities[0].id, 31);
+    EXPECT_STREQ(communities[0].categories[1].name, "Musica & Danza");
+    EXPECT_EQ(communities[0].categories[1].id, 2);
+    EXPECT_EQ(communities[0].categories[2].name[0], '\0') << "the list ends";
+    EXPECT_STREQ(communities[1].name, "Clip");
+    EXPECT_EQ(communities[1].categories[0].name[0], '\0');
+    EXPECT_EQ(communities[2].name[0], '\0');
+    int32_t service = 0;
+    EXPECT_EQ(community->GetCommunityService(31, &service), S_OK);
+    EXPECT_EQ(service, 17);
+    EXPECT_LT(community->GetCommunityService(99, &service), 0);
+
+    const fs::path first = Media("first.mp4", "first video"), second = Media("second.mp4", "second video");
+    keb::KebCommunityUpload upload{};
+    upload.size = sizeof upload;
+    std::strcpy(upload.title, "Al mare");
+    std::strcpy(upload.description, "Una giornata");
+    std::strcpy(upload.keywords, "mare estate");
+    upload.categoryId = 2;
+    upload.isPrivate = 1;
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    std::strcpy(upload.file, first.c_str());
+    EXPECT_EQ(community->Upload(callback, 31, &upload), S_OK);
+    std::strcpy(upload.file, second.c_str());
+    upload.isPrivate = 0;
+    EXPECT_EQ(community->Upload(callback, 31, &upload), S_OK);
+    EXPECT_EQ(community->Finish(31), S_OK);
+    EXPECT_EQ(community->Finish(31), S_FALSE) << "logged out";
+    community->Release();
+    EXPECT_EQ(login.opened, 1);
+    EXPECT_EQ(Received(),
+              "login me@example.org ok\n"
+              "community 31 first.mp4 Al%20mare Una%20giornata mare%20estate 2 1 " +
+                  Sha256Of(first) + "\ncommunity 31 second.mp4 Al%20mare Una%20giornata mare%20estate 2 0 " +
+                  Sha256Of(second) + "\nfinish 31\n");
+    EXPECT_EQ(ReadFileText(received / "community-31/second.mp4"), "second video");
 }
