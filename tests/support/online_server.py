@@ -50,7 +50,7 @@ ACCOUNTS[9] = ACCOUNTS[9][:3] + ("Servizio Foto Plus",) + ACCOUNTS[9][4:]
 ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
 # The online menu's entries: kind, run flags, mode, text, address.
 # The video communities: id, name, login service, category id and name pairs.
-COMMUNITIES = [(31, "Video & Amici", 17, 1, "Film", 2, "Musica & Danza"), (32, "Clip", 17)]
+COMMUNITIES = [(31, "Video & Amici", 17, 1, "Film", 2, "Musica & Danza"), (32, "Clip", 5)]
 MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
              (3, "0x1000", 1, "Media su Vandrel", "")]
 
