@@ -86,7 +86,6 @@ bool ExportMovieForCommunity(ProjektInfo* arrangement, const std::string& title,
     if (folder.back() != '/')
         folder += '/';
     std::string target = folder + title;
-    CopyCommunityFile(upload, target);
     if (!ExportForUpload(arrangement, CommunityExportRequest(arrangement), &target))
         return false;
     CopyCommunityFile(upload, target);

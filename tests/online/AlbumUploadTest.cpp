@@ -861,31 +861,44 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
         std::vector<std::string> communities, categories, clipCategories;
         bool terms = false, clipTerms = true, stayedOpen = false, descriptionFocused = false;
     } seen;
-    DialogSteps steps("Descrivi il tuo video", {[&](HWND d) {
-                          for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_LIST, CB_GETCOUNT, 0, 0); ++at)
-                              seen.communities.push_back(ComboText(d, IDC_COMMUNITY_LIST, at));
-                          for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0); ++at)
-                              seen.categories.push_back(ComboText(d, IDC_COMMUNITY_CATEGORIES, at));
-                          seen.terms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
-                          // The second community: no categories, and its service has no terms.
-                          ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 1, 0);
-                          SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
-                                      LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
-                          seen.clipCategories.resize(
-                              size_t(ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0)));
-                          seen.clipTerms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
-                          ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 0, 0);
-                          SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
-                                      LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
-                          ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_SETCURSEL, 1, 0);
-                          FillCommunityDialog(d, "Vacanze", "", "mare");
-                          SendMessage(d, WM_COMMAND, IDOK, 0);
-                          seen.stayedOpen = IsWindow(d);
-                          seen.descriptionFocused = GetFocus() == GetDlgItem(d, IDC_COMMUNITY_DESCRIPTION);
-                          FillCommunityDialog(d, "Vacanze", "Una giornata", "mare");
-                          CheckRadioButton(d, IDC_COMMUNITY_PRIVATE, IDC_COMMUNITY_PUBLIC, IDC_COMMUNITY_PRIVATE);
-                          PostMessage(d, WM_COMMAND, IDOK, 0);
-                      }});
+    DialogSteps steps("Descrivi il tuo video",
+                      {[&](HWND d) {
+                           for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_LIST, CB_GETCOUNT, 0, 0); ++at)
+                               seen.communities.push_back(ComboText(d, IDC_COMMUNITY_LIST, at));
+                           for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0); ++at)
+                               seen.categories.push_back(ComboText(d, IDC_COMMUNITY_CATEGORIES, at));
+                           seen.terms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
+                           // The second community: no categories, and its service has no terms.
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 1, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           seen.clipCategories.resize(
+                               size_t(ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0)));
+                           seen.clipTerms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 0, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_SETCURSEL, 1, 0);
+                           FillCommunityDialog(d, "Vacanze", "", "mare");
+                           SendMessage(d, WM_COMMAND, IDOK, 0);
+                           seen.stayedOpen = IsWindow(d);
+                           seen.descriptionFocused = GetFocus() == GetDlgItem(d, IDC_COMMUNITY_DESCRIPTION);
+                           FillCommunityDialog(d, "Vacanze", "Una giornata", "mare");
+                           CheckRadioButton(d, IDC_COMMUNITY_PRIVATE, IDC_COMMUNITY_PUBLIC, IDC_COMMUNITY_PRIVATE);
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       },
+                       // Again: a community without categories, then no category chosen,
+                       // keep the category as it was.
+                       [](HWND d) {
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 1, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       },
+                       [](HWND d) {
+                           ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_SETCURSEL, WPARAM(-1), 0);
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       }});
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video && Amici", "Clip"})) << "the ampersand shows";
     EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica && Danza"}));
@@ -904,6 +917,13 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
     EXPECT_EQ(upload.isPrivate, 1);
     EXPECT_EQ(dialog.communityId, 31);
     EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+
+    for (const int32_t community : {32, 31}) {
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.communityId, community);
+        EXPECT_EQ(dialog.categoryId, 2);
+        EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+    }
 }
 
 TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTheUploadFinishes)
