@@ -344,6 +344,8 @@ void CMainFrameCommands::OnOnlineService(UINT id)
     }
     if (OpenOnlineLink(id))
         return;
+    if (id == ID_UPLOAD_CURRENT_VIDEO || id == ID_UPLOAD_VIDEO)
+        return GetOnlineServices().UploadToCommunity(id == ID_UPLOAD_CURRENT_VIDEO ? GetCurrentProject() : nullptr);
     if (id == 52000)
         if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
             if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2)) {

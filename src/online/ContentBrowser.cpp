@@ -825,7 +825,6 @@ HRESULT CZqBrinlo::BeginProgress(int32_t maximum, int32_t)
             return E_FAIL;
         }
         m_actionProgress->CenterWindow(AfxGetMainWnd());
-        m_actionProgress->ShowWindow(SW_SHOW);
     }
     m_actionProgress->SetRange(0, maximum);
     ::EnableWindow(Item(IDC_BRINLO_CLOSE), FALSE);

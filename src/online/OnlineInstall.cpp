@@ -41,6 +41,7 @@ void InstallOnlineServices()
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
+    online.UploadToCommunity = &UploadToCommunity;
     online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) {
         return AskUserData(login, save, nullptr);
     };
@@ -62,6 +63,7 @@ void RemoveOnlineServices()
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
     online.ManageOnlineLogins = nullptr;
+    online.UploadToCommunity = nullptr;
     online.AskAlbumLogin = nullptr;
     online.RunOnlineServicesSetup = nullptr;
     online.ExportMovieToAlbum = nullptr;

@@ -607,7 +607,6 @@ void CTaskIniInfoZip::PrepareUnpack()
         return;
     }
     m_progress->CenterWindow(AfxGetMainWnd());
-    m_progress->ShowWindow(SW_SHOW);
     m_progress->SetRange(0, 100);
     m_step = 0;
 }

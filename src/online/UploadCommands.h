@@ -14,3 +14,6 @@ class IAlbumBridge;
 void UploadCurrentMovie(ProjektInfo* arrangement, int mode, int keep, int asVideo, uint32_t flags);
 bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmdUI* state);
 std::unique_ptr<IAlbumBridge> CreateKebAlbumBridge(int mode);
+// The movie exported and sent to a video community, or with no arrangement
+// the files chosen in the media explorer, each described by the user.
+void UploadToCommunity(ProjektInfo* arrangement);

@@ -83,6 +83,11 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(ExportMovieToAlbum, void(ProjektInfo* project, int mode, int video, int movie, int a, int b),
             [](ProjektInfo*, int, int, int, int, int) { ShowNotAvailableYet(); });
 
+    // The movie (or, with none, the media explorer's chosen files) sent to
+    // a video community.
+    // Empty: Nothing is uploaded; the user is told.
+    SERVICE(UploadToCommunity, void(ProjektInfo* project), [](ProjektInfo*) { ShowNotAvailableYet(); });
+
     // Empty: No account manager opens; the user is told.
     SERVICE(ManageOnlineLogins, void(), [] { ShowNotAvailableYet(); });
 

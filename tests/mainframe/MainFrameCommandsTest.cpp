@@ -374,16 +374,21 @@ TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirSer
     GetOnlineServices().OpenOnlineServiceLink = [](int kind) { seen.push_back("link " + std::to_string(kind)); };
     GetOnlineServices().ShowKnowledgeBase = [](int page) { seen.push_back("page " + std::to_string(page)); };
     GetShellServices().ShowHelpTopic = [](uint32_t topic) { seen.push_back("help " + std::to_string(topic)); };
+    GetOnlineServices().UploadToCommunity = [](ProjektInfo* movie) {
+        seen.emplace_back(movie == GetCurrentProject() ? "community movie" : "community other");
+    };
+    GetOnlineServices().ExportToOnlineAlbum = [](ProjektInfo*, int, int, CCmdUI* state) { state->Enable(TRUE); };
 
     EXPECT_FALSE(IsCommandEnabled(frame, 34202));
     EXPECT_TRUE(IsCommandEnabled(frame, 34203));
     for (UINT id : {34202u, 34203u, 35001u, 34516u})
         Command(id);
     recorder = frame->m_hWnd;
-    for (UINT id : {35001u, 35002u, 34516u, 52009u, 52010u, 52018u, 52020u, 52343u, 52340u, 52344u, 52002u})
+    for (UINT id : {35001u, 35002u, 34516u, 52009u, 52010u, 52018u, 52020u, 52343u, 52340u, 52344u, 52002u, 52345u})
         Command(id);
-    const std::vector<std::string> expected = {"play ad2", "option 1", "option 2", "now",     "link 8",     "link 6",
-                                               "page 4",   "page 6",   "link 11",  "link 13", "help 117880"};
+    const std::vector<std::string> expected = {"play ad2", "option 1", "option 2",    "now",
+                                               "link 8",   "link 6",   "page 4",      "page 6",
+                                               "link 11",  "link 13",  "help 117880", "community movie"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(CheckOf(35001), 0);
     EXPECT_EQ(CheckOf(35002), 1);

@@ -12,7 +12,11 @@
 #include "core/Messages.h"
 #include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
+#include "online/CommunityDialog.h"
 #include "online/ContentBrowser.h"
+#include "online/UploadCommands.h"
+#include "model/ExplorerServices.h"
+#include "KeptServiceTables.h"
 #include "online/OrvexKeb.h"
 #include "online/UploadExport.h"
 #include "online/UploadPictures.h"
@@ -757,4 +761,196 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     EXPECT_EQ(PictureSeenByPil(dir, again.result), "JPEG 800 600");
     bridge.FreeData(again.result.data);
     DestroyImportController();
+}
+
+TEST_F(AlbumUploadTest, CommunitiesAreListedAndTheirVideosUploadedUnderOneLoginUntilFinish)
+{
+    COrvexKeb bridge(0);
+    ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+    auto* community = bridge.QueryComponent<keb::IZqKEBCommunity>(keb::IID_IZqKEBCommunity);
+    ASSERT_NE(community, nullptr);
+    keb::IZqKEBCB_ApplicationInfo* callback = &bridge;
+    auto communities = std::make_unique<keb::KebCommunity[]>(keb::kCommunityCount);
+    ASSERT_EQ(community->GetCommunities(callback, 2, communities.get()), S_OK);
+    EXPECT_STREQ(communities[0].name, "Video & Amici");
+    EXPECT_EQ(communities[0].id, 31);
+    EXPECT_STREQ(communities[0].categories[1].name, "Musica & Danza");
+    EXPECT_EQ(communities[0].categories[1].id, 2);
+    EXPECT_EQ(communities[0].categories[2].name[0], '\0') << "the list ends";
+    EXPECT_STREQ(communities[1].name, "Clip");
+    EXPECT_EQ(communities[1].categories[0].name[0], '\0');
+    EXPECT_EQ(communities[2].name[0], '\0');
+    int32_t service = 0;
+    EXPECT_EQ(community->GetCommunityService(31, &service), S_OK);
+    EXPECT_EQ(service, 17);
+    EXPECT_LT(community->GetCommunityService(99, &service), 0);
+
+    const fs::path first = Media("first.mp4", "first video"), second = Media("second.mp4", "second video");
+    keb::KebCommunityUpload upload{};
+    upload.size = sizeof upload;
+    std::strcpy(upload.title, "Al mare");
+    std::strcpy(upload.description, "Una giornata");
+    std::strcpy(upload.keywords, "mare estate");
+    upload.categoryId = 2;
+    upload.isPrivate = 1;
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    std::strcpy(upload.file, first.c_str());
+    EXPECT_EQ(community->Upload(callback, 31, &upload), S_OK);
+    std::strcpy(upload.file, second.c_str());
+    upload.isPrivate = 0;
+    EXPECT_EQ(community->Upload(callback, 31, &upload), S_OK);
+    EXPECT_EQ(community->Finish(31), S_OK);
+    EXPECT_EQ(community->Finish(31), S_FALSE) << "logged out";
+    community->Release();
+    EXPECT_EQ(login.opened, 1);
+    EXPECT_EQ(Received(),
+              "login me@example.org ok\n"
+              "community 31 first.mp4 Al%20mare Una%20giornata mare%20estate 2 1 " +
+                  Sha256Of(first) + "\ncommunity 31 second.mp4 Al%20mare Una%20giornata mare%20estate 2 0 " +
+                  Sha256Of(second) + "\nfinish 31\n");
+    EXPECT_EQ(ReadFileText(received / "community-31/second.mp4"), "second video");
+}
+
+namespace {
+
+LRESULT ItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
+}
+
+std::string ComboText(HWND dialog, int id, int at)
+{
+    char text[300] = {};
+    ItemMessage(dialog, id, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void FillCommunityDialog(HWND dialog, const char* title, const char* description, const char* keywords)
+{
+    SetDlgItemText(dialog, IDC_COMMUNITY_TITLE, title);
+    SetDlgItemText(dialog, IDC_COMMUNITY_DESCRIPTION, description);
+    SetDlgItemText(dialog, IDC_COMMUNITY_KEYWORDS, keywords);
+}
+
+void StoreCommunityLogin(COrvexKeb& bridge)
+{
+    auto* accounts = bridge.QueryComponent<keb::IZqKEBAccounts>(keb::IID_IZqKEBAccounts);
+    ASSERT_NE(accounts, nullptr);
+    uint8_t key[128] = {};
+    accounts->GetServiceKey(17, key, sizeof key);
+    keb::KebCredentials login{};
+    login.size = sizeof login;
+    std::strcpy(login.email, "me@example.org");
+    std::strcpy(login.password, "right");
+    EXPECT_EQ(accounts->StoreLogin(nullptr, &login, key), S_OK);
+    accounts->Release();
+}
+
+} // namespace
+
+TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndWantsEveryText)
+{
+    COrvexKeb bridge(0);
+    IUnknown* component = bridge.QueryComponent<IUnknown>(IID_IUnknown);
+    ASSERT_NE(component, nullptr);
+    keb::IZqKEBCB_ApplicationInfo* callback = &bridge;
+    CCommunityDialog dialog(component, callback, nullptr);
+    component->Release();
+    dialog.title = "Vacanze";
+    struct Seen {
+        std::vector<std::string> communities, categories, clipCategories;
+        bool terms = false, clipTerms = true, stayedOpen = false, descriptionFocused = false;
+    } seen;
+    DialogSteps steps("Descrivi il tuo video",
+                      {[&](HWND d) {
+                           for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_LIST, CB_GETCOUNT, 0, 0); ++at)
+                               seen.communities.push_back(ComboText(d, IDC_COMMUNITY_LIST, at));
+                           for (int at = 0; at < ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0); ++at)
+                               seen.categories.push_back(ComboText(d, IDC_COMMUNITY_CATEGORIES, at));
+                           seen.terms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
+                           // The second community: no categories, and its service has no terms.
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 1, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           seen.clipCategories.resize(
+                               size_t(ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_GETCOUNT, 0, 0)));
+                           seen.clipTerms = IsWindowVisible(GetDlgItem(d, IDC_COMMUNITY_TERMS));
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 0, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_SETCURSEL, 1, 0);
+                           FillCommunityDialog(d, "Vacanze", "", "mare");
+                           SendMessage(d, WM_COMMAND, IDOK, 0);
+                           seen.stayedOpen = IsWindow(d);
+                           seen.descriptionFocused = GetFocus() == GetDlgItem(d, IDC_COMMUNITY_DESCRIPTION);
+                           FillCommunityDialog(d, "Vacanze", "Una giornata", "mare");
+                           CheckRadioButton(d, IDC_COMMUNITY_PRIVATE, IDC_COMMUNITY_PUBLIC, IDC_COMMUNITY_PRIVATE);
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       },
+                       // Again: a community without categories, then no category chosen,
+                       // keep the category as it was.
+                       [](HWND d) {
+                           ItemMessage(d, IDC_COMMUNITY_LIST, CB_SETCURSEL, 1, 0);
+                           SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMMUNITY_LIST, CBN_SELCHANGE),
+                                       LPARAM(GetDlgItem(d, IDC_COMMUNITY_LIST)));
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       },
+                       [](HWND d) {
+                           ItemMessage(d, IDC_COMMUNITY_CATEGORIES, CB_SETCURSEL, WPARAM(-1), 0);
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                       }});
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video && Amici", "Clip"})) << "the ampersand shows";
+    EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica && Danza"}));
+    EXPECT_TRUE(seen.terms);
+    EXPECT_TRUE(seen.clipCategories.empty());
+    EXPECT_FALSE(seen.clipTerms) << "no terms address, no link";
+    EXPECT_TRUE(seen.stayedOpen) << "an empty description keeps the dialog";
+    EXPECT_TRUE(seen.descriptionFocused) << "the first empty text gets the focus";
+
+    keb::KebCommunityUpload upload{};
+    EXPECT_EQ(dialog.FillUploadRecord(&upload), 1);
+    EXPECT_STREQ(upload.title, "Vacanze");
+    EXPECT_STREQ(upload.description, "Una giornata");
+    EXPECT_STREQ(upload.keywords, "mare");
+    EXPECT_EQ(upload.categoryId, 2);
+    EXPECT_EQ(upload.isPrivate, 1);
+    EXPECT_EQ(dialog.communityId, 31);
+    EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+
+    for (const int32_t community : {32, 31}) {
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.communityId, community);
+        EXPECT_EQ(dialog.categoryId, 2);
+        EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+    }
+}
+
+TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTheUploadFinishes)
+{
+    {
+        COrvexKeb bridge(0);
+        StoreCommunityLogin(bridge);
+    }
+    static std::vector<std::string> selected;
+    selected = {Media("uno.mp4", "first").string(), Media("due.mp4", "second").string(),
+                Media("tre.mp4", "third").string()};
+    KeptServiceTables kept;
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    std::vector<std::string> titles;
+    const auto describe = [&](HWND d) {
+        char title[64] = {};
+        GetDlgItemText(d, IDC_COMMUNITY_TITLE, title, sizeof title);
+        titles.push_back(title);
+        FillCommunityDialog(d, title, "Descrizione", "parole");
+        PostMessage(d, WM_COMMAND, IDOK, 0);
+    };
+    DialogSteps steps("Descrivi il tuo video", {describe, [&](HWND d) {
+                                                    titles.push_back("cancelled");
+                                                    PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+                                                }});
+    UploadToCommunity(nullptr);
+    EXPECT_EQ(titles, (std::vector<std::string>{"uno", "cancelled"}));
+    EXPECT_EQ(Received(), "login me@example.org ok\ncommunity 31 uno.mp4 uno Descrizione parole 1 0 " +
+                              Sha256Of(selected[0]) + "\nfinish 31\n");
 }

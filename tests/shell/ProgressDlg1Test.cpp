@@ -58,7 +58,7 @@ TEST_F(ProgressDialog, ShowsProgressAndCancelIsSeenOncePerPress)
     CProgressDlg1 dialog(0, 0);
     dialog.SetTitleFormat("Salvataggio %d%c");
     ASSERT_TRUE(dialog.CreateModeless(&owner));
-    dialog.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dialog.IsWindowVisible()) << "on the screen once created";
     dialog.SetRange(0, 200);
     dialog.SetPos(20);
     EXPECT_EQ(Percent(dialog).substr(0, 4), "10% ");
@@ -145,6 +145,7 @@ TEST_F(ProgressDialog, CallbackScalesLargeRangesAndClosesTheWindow)
     CUserInterfaceCallback& callback = dialog;
     EXPECT_EQ(callback.SetProgress(10), 0) << "nothing without a window";
     EXPECT_EQ(callback.Start("Caricamento", 0, 1000000), 0);
+    EXPECT_TRUE(dialog.IsWindowVisible()) << "the engine's window is shown by nobody else";
     EXPECT_EQ(dialog.GetRangeScale(), 1000);
     callback.SetProgress(500000);
     EXPECT_EQ(Percent(dialog).substr(0, 4), "50% ");

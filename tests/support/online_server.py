@@ -9,6 +9,11 @@ size, SHA-256). Logins are logged by e-mail address and outcome only.
 "/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
 program sends (language 0x0410, components 1, 1, 1); other paths below
 "/services" fail.
+"/communities" lists the video communities (id, name, login service, then
+category id and name pairs); a video put below "/communities/N/videos" is
+kept under "community-N/<name>" with a line "community N name title
+description keywords category private SHA-256" in "uploads.log", and
+"/communities/N/finish" logs "finish N".
 The content catalogue lives below "/brinlo/": its start page shows the query
 it was asked with (in the paragraph "query: ..."), links the files of the
 folder "catalogue" inside the first argument's folder and shows the picture
@@ -44,6 +49,8 @@ ACCOUNTS[5] = ("", "", "", "Servizio senza indirizzi", "", "")
 ACCOUNTS[9] = ACCOUNTS[9][:3] + ("Servizio Foto Plus",) + ACCOUNTS[9][4:]
 ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
 # The online menu's entries: kind, run flags, mode, text, address.
+# The video communities: id, name, login service, category id and name pairs.
+COMMUNITIES = [(31, "Video & Amici", 17, 1, "Film", 2, "Musica & Danza"), (32, "Clip", 5)]
 MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
              (3, "0x1000", 1, "Media su Vandrel", "")]
 
@@ -96,6 +103,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         if url.path == "/logout":
             return self.answer(200)
+        parts = url.path.strip("/").split("/")
+        if len(parts) == 3 and parts[0] == "communities" and parts[2] == "finish":
+            log("finish " + str(int(parts[1])))
+            return self.answer(200)
         if url.path == "/folders/0/albums":
             with LOCK:
                 album = [max(a[0] for a in ALBUMS) + 1, form["name"][0], form.get("types", [""])[0]]
@@ -112,14 +123,25 @@ class Handler(BaseHTTPRequestHandler):
         parts = url.path.strip("/").split("/")
         query = urllib.parse.parse_qs(url.query)
         name = os.path.basename(query["name"][0])
-        if len(parts) != 3 or parts[0] != "albums" or not name or name in (".", ".."):
+        community = len(parts) == 3 and parts[0] == "communities" and parts[2] == "videos"
+        if len(parts) != 3 or not (parts[0] == "albums" or community) or not name or name in (".", ".."):
             self.body()
             return self.answer(404)
-        album = str(int(parts[1]))
-        os.makedirs(os.path.join(FOLDER, album), exist_ok=True)
+        folder = ("community-" if community else "") + str(int(parts[1]))
+        digest = self.keep(folder, name)
+        if community:
+            log(" ".join(["community", parts[1], name] + [escaped(query[k][0]) for k in ("title", "description", "keywords",
+                                                                               "category", "private")] +
+                         [digest]))
+        else:
+            log("upload " + folder + " " + name + " " + query["kind"][0] + " " + query["size"][0] + " " + digest)
+        self.answer(200)
+
+    def keep(self, folder, name):
+        os.makedirs(os.path.join(FOLDER, folder), exist_ok=True)
         digest = hashlib.sha256()
         left = int(self.headers.get("Content-Length", "0"))
-        with open(os.path.join(FOLDER, album, name), "wb") as out:
+        with open(os.path.join(FOLDER, folder, name), "wb") as out:
             while left > 0:
                 chunk = self.rfile.read(min(left, 1 << 20))
                 if not chunk:
@@ -127,9 +149,7 @@ class Handler(BaseHTTPRequestHandler):
                 left -= len(chunk)
                 digest.update(chunk)
                 out.write(chunk)
-        log("upload " + album + " " + name + " " + query["kind"][0] + " " + query["size"][0] + " " +
-            digest.hexdigest())
-        self.answer(200)
+        return digest.hexdigest()
 
     def chunked(self, status, content_type, body, extra=()):
         self.send_response(status)
@@ -202,6 +222,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, row(*texts)) if texts else self.answer(404)
         if url.path == "/mandators":
             return self.answer(200, "".join(row(*m) for m in MANDATORS))
+        if url.path == "/communities":
+            return self.answer(200, "".join(row(*c) for c in COMMUNITIES))
         if not self.authorised():
             return
         parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")

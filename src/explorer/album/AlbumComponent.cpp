@@ -285,7 +285,7 @@ std::string ProgramServiceAddress(IUnknown* callback)
     return address;
 }
 
-class AlbumComponent final : public IZqKEBAlbumAccess, public IZqKEBAccounts {
+class AlbumComponent final : public IZqKEBAlbumAccess, public IZqKEBAccounts, public IZqKEBCommunity {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -295,6 +295,8 @@ public:
             *object = static_cast<IZqKEBAlbumAccess*>(this);
         else if (iid == IID_IZqKEBAccounts)
             *object = static_cast<IZqKEBAccounts*>(this);
+        else if (iid == IID_IZqKEBCommunity)
+            *object = static_cast<IZqKEBCommunity*>(this);
         else
             return *object = nullptr, E_NOINTERFACE;
         AddRef();
@@ -529,6 +531,85 @@ public:
     HRESULT Reserved15() override { return E_NOTIMPL; }
     HRESULT Reserved19() override { return E_NOTIMPL; }
 
+    // A line per community: its id, name and login service, then pairs of
+    // category id and name.
+    HRESULT GetCommunities(IUnknown* callback, int32_t, KebCommunity* communities) override
+    {
+        if (!communities)
+            return E_INVALIDARG;
+        const std::string address = ProgramServiceAddress(callback);
+        Rows rows;
+        if (address.empty() || FAILED(FetchAlbumRows(address + "/communities", &rows)))
+            return E_FAIL;
+        m_communityServices.clear();
+        for (int at = 0; at < kCommunityCount; ++at) {
+            KebCommunity& community = communities[at];
+            std::memset(&community, 0, sizeof community);
+            community.size = sizeof community;
+            if (size_t(at) >= rows.size())
+                continue;
+            const std::vector<std::string>& fields = rows[size_t(at)];
+            community.id = Number(fields, 0);
+            CopyText(community.name, sizeof community.name, fields.size() > 1 ? fields[1] : "");
+            m_communityServices[community.id] = Number(fields, 2);
+            for (size_t field = 3, category = 0; field + 1 < fields.size() && category < 100; field += 2, ++category) {
+                community.categories[category].id = Number(fields, field);
+                CopyText(community.categories[category].name, sizeof community.categories[category].name,
+                         fields[field + 1]);
+            }
+        }
+        return S_OK;
+    }
+    HRESULT Upload(IUnknown* callback, int32_t community, const KebCommunityUpload* upload) override
+    {
+        if (!upload || upload->size != sizeof *upload)
+            return E_INVALIDARG;
+        const std::string path(upload->file, strnlen(upload->file, sizeof upload->file));
+        int32_t service = 0;
+        if (FAILED(GetCommunityService(community, &service)))
+            return E_INVALIDARG;
+        if (m_token.empty()) {
+            const HRESULT login = LogInToService(this, callback, service, ProgramServiceAddress(callback));
+            if (FAILED(login))
+                return login;
+        }
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return E_FAIL;
+        const auto text = [](const char* field, size_t capacity) {
+            return Escaped(std::string(field, strnlen(field, capacity)));
+        };
+        const size_t slash = path.rfind('/');
+        Answer answer = Exchange(
+            "PUT",
+            m_base + "/communities/" + std::to_string(community) +
+                "/videos?name=" + Escaped(slash == std::string::npos ? path : path.substr(slash + 1)) +
+                "&title=" + text(upload->title, sizeof upload->title) +
+                "&description=" + text(upload->description, sizeof upload->description) +
+                "&keywords=" + text(upload->keywords, sizeof upload->keywords) +
+                "&category=" + std::to_string(upload->categoryId) + "&private=" + std::to_string(upload->isPrivate),
+            m_token, nullptr, file);
+        std::fclose(file);
+        return answer.Ok() ? S_OK : E_FAIL;
+    }
+    HRESULT Finish(int32_t community) override
+    {
+        if (m_token.empty())
+            return S_FALSE;
+        const bool finished =
+            Exchange("POST", m_base + "/communities/" + std::to_string(community) + "/finish", m_token, &kEmpty).Ok();
+        Logout();
+        return finished ? S_OK : E_FAIL;
+    }
+    HRESULT GetCommunityService(int32_t community, int32_t* service) override
+    {
+        const auto found = m_communityServices.find(community);
+        if (!service || found == m_communityServices.end())
+            return E_INVALIDARG;
+        *service = found->second;
+        return S_OK;
+    }
+
 private:
     using Rows = std::vector<std::vector<std::string>>;
     static inline const std::string kEmpty;
@@ -568,9 +649,45 @@ private:
     Rows m_folders;
     std::map<int32_t, Rows> m_albums;
     std::map<int32_t, Rows> m_items;
+    std::map<int32_t, int32_t> m_communityServices; // community id: login service
 };
 
 } // namespace
+
+HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t service, const std::string& address)
+{
+    constexpr int kMaxLoginTries = 5;
+    void* found = nullptr;
+    if (FAILED(album->QueryInterface(IID_IZqKEBAccounts, &found)) || !found)
+        return E_NOINTERFACE;
+    auto* accounts = static_cast<IZqKEBAccounts*>(found);
+    found = nullptr;
+    if (callback)
+        callback->QueryInterface(IID_IZqUserDataCB, &found);
+    auto* asker = static_cast<IZqUserDataCB*>(found);
+    uint8_t key[128] = {};
+    accounts->GetServiceKey(service, key, sizeof key);
+    auto login = std::make_unique<KebCredentials>();
+    HRESULT result = E_FAIL;
+    int32_t mode = kCredentialsStored;
+    for (int tries = 0; tries < kMaxLoginTries; ++tries) {
+        *login = {};
+        login->size = sizeof *login;
+        result = accounts->GetCredentials(asker, login.get(), 0, key, 0, mode);
+        if (FAILED(result))
+            break;
+        result = album->Login(nullptr, address.c_str(), std::string(login->email, strnlen(login->email, 512)).c_str(),
+                              std::string(login->password, strnlen(login->password, 512)).c_str());
+        if (result != E_ACCESSDENIED)
+            break;
+        mode = kCredentialsRefused;
+    }
+    std::memset(login.get(), 0, sizeof *login);
+    if (asker)
+        asker->Release();
+    accounts->Release();
+    return result;
+}
 
 HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows)
 {

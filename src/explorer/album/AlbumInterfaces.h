@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,8 +74,36 @@ struct KebServiceRecord {
     char texts[6][512];
 };
 
+// A video community with its categories; an empty name ends the list.
+struct KebCommunityCategory {
+    char name[256];
+    int32_t id;
+};
+struct KebCommunity {
+    uint32_t size;
+    char name[128];
+    int32_t id;
+    KebCommunityCategory categories[100];
+    uint8_t reserved[1320];
+};
+
+// One video for a community: what the user said of it and its file.
+struct KebCommunityUpload {
+    uint32_t size;
+    char title[256];
+    char description[1024];
+    char keywords[256];
+    int32_t categoryId;
+    uint8_t reserved[4];
+    int32_t isPrivate;
+    char file[260];
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(KebCommunity) == 27456 && sizeof(KebCommunityUpload) == 1812);
+static_assert(offsetof(KebCommunityUpload, categoryId) == 1540 && offsetof(KebCommunityUpload, isPrivate) == 1548 &&
+              offsetof(KebCommunityUpload, file) == 1552);
 static_assert(sizeof(KebServiceRecord) == 3076);
 static_assert(sizeof(KebFolder) == 313 && sizeof(KebAlbum) == 357 && sizeof(KebItem) == 475);
 static_assert(sizeof(KebCredentials) == 2056 && sizeof(KebLoginParameters) == 10800);
@@ -90,6 +119,9 @@ inline constexpr IID IID_IZqKEBAlbumAccess = {
     0xFABA3977, 0x0A3A, 0x4D05, {0xA0, 0x55, 0xD8, 0x07, 0x8D, 0x28, 0x2A, 0x04}};
 inline constexpr IID IID_IZqKEBAccounts = {
     0xA49D3E64, 0x01D0, 0x4C83, {0xB8, 0x1D, 0x56, 0x23, 0x91, 0x9B, 0x4E, 0xCC}};
+inline constexpr IID IID_IZqKEBCommunity = {
+    0xD9CBE858, 0xD498, 0x4992, {0xA9, 0x73, 0xBA, 0xA5, 0xA5, 0x53, 0xF2, 0xAA}};
+constexpr int kCommunityCount = 10;
 inline constexpr IID IID_IZqKEBCB_SyncInfo = {
     0xD8466031, 0x69A2, 0x400A, {0xA0, 0x61, 0xA4, 0x74, 0xE3, 0xDF, 0xC8, 0x47}};
 inline constexpr IID IID_IZqUserDataCB = {0x1BC4B43F, 0xD272, 0x48ED, {0xA5, 0xEA, 0x41, 0x9A, 0x0D, 0xBB, 0x62, 0x4F}};
@@ -176,9 +208,29 @@ protected:
     ~IZqKEBAlbumAccess() = default;
 };
 
+// The video communities of the service: listed without a login; an upload
+// logs in with the community's login service and stays logged in until
+// Finish.
+class IZqKEBCommunity : public IUnknown {
+public:
+    // Fills kCommunityCount records; `what` 2 asks for the categories too.
+    virtual HRESULT GetCommunities(IUnknown* callback, int32_t what, KebCommunity* communities) = 0;
+    virtual HRESULT Upload(IUnknown* callback, int32_t community, const KebCommunityUpload* upload) = 0;
+    virtual HRESULT Finish(int32_t community) = 0;
+    // The login service of a community GetCommunities listed.
+    virtual HRESULT GetCommunityService(int32_t community, int32_t* service) = 0;
+
+protected:
+    ~IZqKEBCommunity() = default;
+};
+
 // The component's main object, with one reference; it answers
-// IID_IZqKEBAlbumAccess and IID_IZqKEBAccounts.
+// IID_IZqKEBAlbumAccess, IID_IZqKEBAccounts and IID_IZqKEBCommunity.
 IZqKEBAlbumAccess* CreateAlbumComponent();
+// Logs the album into the service at the address with the stored login of
+// the service, asking the callback's IZqUserDataCB anew while the service
+// refuses it. The login record is cleared once the service has seen it.
+HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t service, const std::string& address);
 // The rows of a list of the service that needs no login.
 HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows);
 // Fetches a file of the service (at most a few megabytes) and writes it

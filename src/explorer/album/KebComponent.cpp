@@ -51,7 +51,6 @@ HRESULT KebOpenServicesOverview(const std::string& service)
 }
 
 constexpr int32_t kKebUploadFolder = 0; // the service's folder of loose albums
-constexpr int kKebMaxLoginTries = 5;
 
 // The kinds an upload run takes.
 constexpr int32_t kKebUploadKinds[] = {KEB_KIND_PICTURE,       KEB_KIND_MP3,           KEB_KIND_WMV,
@@ -334,7 +333,7 @@ private:
         const std::string address = ServiceAddress(callback);
         if (address.empty())
             return E_FAIL;
-        const HRESULT login = LogIn(callback, address);
+        const HRESULT login = LogInToService(m_album, callback, KEB_ALBUM_SERVICE, address);
         if (FAILED(login))
             return login;
         KebPointer<IZqKEBCB_ExportInfoEx> exportInfo(
@@ -346,35 +345,6 @@ private:
         for (int32_t group = 0; group < groups && SUCCEEDED(result); ++group)
             result = UploadGroup(*list, group, mp4);
         m_album->Logout();
-        return result;
-    }
-
-    // The stored login, asked for anew while the service refuses it; the
-    // record is cleared once the service has seen it.
-    HRESULT LogIn(IUnknown* callback, const std::string& address)
-    {
-        KebPointer<IZqKEBAccounts> accounts(KebQuery<IZqKEBAccounts>(m_album, IID_IZqKEBAccounts));
-        KebPointer<IZqUserDataCB> asker(KebQuery<IZqUserDataCB>(callback, IID_IZqUserDataCB));
-        if (!accounts)
-            return E_NOINTERFACE;
-        uint8_t key[128] = {};
-        accounts->GetServiceKey(KEB_ALBUM_SERVICE, key, sizeof key);
-        auto login = std::make_unique<KebCredentials>();
-        HRESULT result = E_FAIL;
-        int32_t mode = kCredentialsStored;
-        for (int tries = 0; tries < kKebMaxLoginTries; ++tries) {
-            *login = {};
-            login->size = sizeof *login;
-            result = accounts->GetCredentials(asker.get(), login.get(), 0, key, 0, mode);
-            if (FAILED(result))
-                break;
-            result = m_album->Login(nullptr, address.c_str(), KebText(login->email, 512).c_str(),
-                                    KebText(login->password, 512).c_str());
-            if (result != E_ACCESSDENIED)
-                break;
-            mode = kCredentialsRefused;
-        }
-        std::memset(login.get(), 0, sizeof *login);
         return result;
     }
 

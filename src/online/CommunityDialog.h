@@ -1,0 +1,48 @@
+// How a video is to be published in one of the video communities the
+// online-album component offers: community, category, title, description,
+// keywords and private or public, with a link to the community's terms.
+#pragma once
+
+#include "explorer/album/AlbumInterfaces.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "transport/controls/HyperlinkStatic.h"
+
+#include <memory>
+#include <string>
+
+class CCommunityDialog : public CZQPako_BeautyDialog {
+public:
+    // The component and the callback it is handed stay the caller's.
+    CCommunityDialog(IUnknown* component, IUnknown* callback, CWnd* parent);
+    ~CCommunityDialog() override;
+
+    // DoModal: IDOK with valid data, -1 when no community could be chosen.
+    // Title, description, keywords, category and privacy into the record.
+    int FillUploadRecord(zqkeb::KebCommunityUpload* upload) const;
+
+    std::string title; // the opener may preset it
+    std::string description;
+    std::string keywords;
+    std::string categoryName;
+    int32_t categoryId = 0;
+    int32_t communityId = 0;
+    int32_t isPrivate = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowCommunity();
+    void ShowTerms(int32_t community);
+    LRESULT ListMessage(int list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    int32_t SelectedData(int list) const;
+
+    IUnknown* m_component;
+    IUnknown* m_callback;
+    zqkeb::IZqKEBCommunity* m_community = nullptr;
+    std::unique_ptr<zqkeb::KebCommunity[]> m_communities;
+    CStaticUrl m_terms;
+    std::string m_termsText;
+};
