@@ -1,5 +1,6 @@
 """The panels of the main screen in the dark design: the import page with
-its project selector, and the Media Pool, take dark twins of their layouts
+its project selector, the Media Pool and the movie window's bands of view
+buttons take dark twins of their layouts
 and templates (with the suffix the program looks for in the active
 design): the light files recoloured with the dark palette, with dark button
 faces and tiles, the layouts naming the dark twin of the shared
@@ -23,7 +24,10 @@ LAYOUTS = ("zqgui.4.0/mainscreen/CImportWindow.ini", "zqgui.4.0/mainscreen/CVipS
            "zqgui.4.0/explorer/CExplorerToolBarWindowKRVT.ini",
            "zqgui.4.0/explorer/ToolBarEffects.ini", "zqgui.4.0/explorer/ToolBarImport.ini",
            "zqgui.4.0/explorer/ToolBarImport_1st.ini", "zqgui.4.0/explorer/ToolBarMove.ini",
-           "zqgui.4.0/explorer/ToolBarTitles.ini", "zqgui.4.0/explorer/ToolBarTransitions.ini")
+           "zqgui.4.0/explorer/ToolBarTitles.ini", "zqgui.4.0/explorer/ToolBarTransitions.ini",
+           "zqgui.4.0/mainscreen/CArrangerDrawModeWindow.ini", "zqgui.4.0/mainscreen/CArrangerDrawModeWindow_800.ini",
+           "zqgui.4.0/mainscreen/CStoryBoardDrawModeWindow.ini",
+           "zqgui.4.0/mainscreen/CStoryBoardDrawModeWindow_800.ini")
 BUTTON = (160, 24)
 # The dark design's twins of the plain dialogs' button faces.
 BUTTON_NAME = "zqgui.4.0/debug_button"
