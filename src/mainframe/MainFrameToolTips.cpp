@@ -73,8 +73,9 @@ bool CMainFrame::OnToolTipNeedText(NMTTDISPINFO* info)
 
 void CMainFrame::OnToolTipPop(HWND tool)
 {
-    if (m_toolTip && tool && tool == m_toolTipTool)
+    if (!tool || tool != m_toolTipTool)
+        return;
+    if (m_toolTip)
         m_toolTip->Hide();
-    if (tool == m_toolTipTool)
-        m_toolTipTool = nullptr;
+    m_toolTipTool = nullptr;
 }

@@ -194,6 +194,10 @@ TEST_F(MainFrameOptions, TheRichTooltipGoesWhenTheMouseLeavesItsControl)
     ASSERT_NE(tip, nullptr);
     restOn(control);
     ASSERT_TRUE(tip->GetState() & TTF_VISIBLE);
+    // The end of another tool's tip leaves it.
+    NMHDR otherPop{nullptr, reinterpret_cast<UINT_PTR>(other.m_hWnd), TTN_POP};
+    ::SendMessage(frame->m_hWnd, WM_NOTIFY, 52370, reinterpret_cast<LPARAM>(&otherPop));
+    EXPECT_TRUE(tip->GetState() & TTF_VISIBLE);
     restOn(other);
     EXPECT_FALSE(tip->GetState() & TTF_VISIBLE);
     EXPECT_STREQ(frame->GetStatusText(), "Marker Start all'inizio ");
