@@ -129,7 +129,7 @@ void CGeneralProgramListenerAccu::DispatchApplicationStateEvent(ApplicationState
 {
     void (IApplicationStateListener::*slot)() = nullptr;
     switch (event) {
-    case ApplicationStateEvent::ShowAllMessagesAgain: slot = &IApplicationStateListener::ShowAllMessagesAgain; break;
+    case ApplicationStateEvent::ShowAllMessagesAgain: slot = &IApplicationStateListener::OnApplicationState; break;
     case ApplicationStateEvent::FocusTitleRequested: slot = &IApplicationStateListener::FocusTitleRequested; break;
     default: return;
     }

@@ -76,7 +76,7 @@ protected:
     ~IApplicationStateListener() = default; // listeners are never deleted through the interface
 
 public:
-    virtual void ShowAllMessagesAgain() {}
+    virtual void OnApplicationState() {} // event 51: the user asks to see the hidden messages again
     virtual void FocusTitleRequested() {}
 };
 

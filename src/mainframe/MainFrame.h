@@ -212,6 +212,8 @@ protected:
     // part of a prompt before its line break, the tooltip the rest.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     bool OnToolTipNeedText(NMTTDISPINFO* info);
+    // The rich tooltip goes when the mouse leaves the tool it shows the text of.
+    void OnToolTipPop(HWND tool);
     // A plug-in changed what it renders for the objects of one effect host
     // record (lParam points at it): they are drawn again, or (+5) enter the
     // transition preview.
@@ -349,6 +351,7 @@ private:
     // The entry whose text the tooltip shows last.
     WPARAM m_helpWizardTextEntry = 0;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
+    HWND m_toolTipTool = nullptr; // whose text the rich tooltip was given last
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};

@@ -88,6 +88,7 @@ LRESULT CMainFrame::OnHelpWizardText(WPARAM entry, LPARAM point)
     const auto* shown = reinterpret_cast<const HelpWizardEntry*>(entry);
     const POINT at{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point)) - kTextAbovePoint};
     m_toolTip->ShowText(shown->text.c_str(), &at, 0);
+    m_toolTipTool = nullptr;
     m_helpWizardTextEntry = entry;
     return 0;
 }

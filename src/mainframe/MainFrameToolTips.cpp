@@ -27,6 +27,10 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
             *result = handled ? 1 : 0;
         return TRUE;
     }
+    if (header && header->code == TTN_POP) {
+        OnToolTipPop(reinterpret_cast<HWND>(header->idFrom));
+        return TRUE;
+    }
     return CMDIFrameWnd::OnNotify(wParam, lParam, result);
 }
 
@@ -56,6 +60,7 @@ bool CMainFrame::OnToolTipNeedText(NMTTDISPINFO* info)
         if (tool)
             ::GetWindowRect(tool, &rect);
         m_toolTip->ShowToolText(tip.c_str(), 0, rect);
+        m_toolTipTool = tool;
     }
     // The notification shows the text itself unless the rich tooltip took it.
     if (!m_toolTip || !(m_toolTip->GetState() & TTF_VISIBLE))
@@ -64,4 +69,13 @@ bool CMainFrame::OnToolTipNeedText(NMTTDISPINFO* info)
         info->szText[0] = 0;
     info->lpszText = info->szText;
     return true;
+}
+
+void CMainFrame::OnToolTipPop(HWND tool)
+{
+    if (!tool || tool != m_toolTipTool)
+        return;
+    if (m_toolTip)
+        m_toolTip->Hide();
+    m_toolTipTool = nullptr;
 }

@@ -152,7 +152,8 @@ LRESULT CToolDialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     HWND main = GetMainFrameHwnd();
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     // The main window answers for the bar's commands and tips.
-    if (main && (message == WM_COMMAND || (message == WM_NOTIFY && header && header->code == TTN_NEEDTEXT)))
+    const bool tip = message == WM_NOTIFY && header && (header->code == TTN_NEEDTEXT || header->code == TTN_POP);
+    if (main && (message == WM_COMMAND || tip))
         return ::SendMessage(main, message, wParam, lParam);
     if (message == WM_MOUSEMOVE)
         ClearStatusText();

@@ -162,12 +162,16 @@ void CReq::FitToTexts()
     int target = std::max(FitRequesterWidth(MeasureRequesterLines(lines, measure), kRequesterMaxTextWidth),
                           int(window.right - window.left));
 
-    // The row of buttons as wide as their widest caption needs.
+    // Every button as wide as the widest caption needs, up to a limit, so
+    // that no caption is cut; the row of them sets the least width.
     int widest = 0, row = 0;
-    for (int n = 1; n <= m_buttonCount; ++n) {
+    for (int n = 1; n <= m_buttonCount; ++n)
         widest = std::max(widest, int(measure(GetText(ReqSlot::Button1 + n - 1)).cx) + kButtonPadding);
+    for (int n = 1; n <= m_buttonCount; ++n) {
         const RECT r = RectIn(this, kRequesterButtonIds[n - 1]);
-        row += std::min(std::max(widest, int(r.right - r.left)), kMaxButtonWidth) + (n > 1 ? GetOffsets().button : 0);
+        const int width = std::min(std::max(widest, int(r.right - r.left)), kMaxButtonWidth);
+        Resize(this, kRequesterButtonIds[n - 1], {width, int(r.bottom - r.top)});
+        row += width + (n > 1 ? GetOffsets().button : 0);
     }
     if (row <= kRequesterMaxTextWidth)
         target = std::max(target, row);

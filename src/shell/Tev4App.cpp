@@ -334,7 +334,7 @@ void CTev4App::OnMessageTaken(MSG* msg)
 
 // ---- the program ini -----------------------------------------------------------------------------
 
-void CTev4App::ShowAllMessagesAgain() { DeleteIniSection("Hidden Dialogs"); }
+void CTev4App::OnApplicationState() { DeleteIniSection("Hidden Dialogs"); }
 
 // ---- start-up ------------------------------------------------------------------------------------
 

@@ -45,7 +45,7 @@ public:
     virtual void WinHelp(DWORD_PTR helpId, UINT command);
 
     // Application-state event 51: forget the messages hidden by the user.
-    void ShowAllMessagesAgain() override;
+    void OnApplicationState() override;
 
     // Controls whose display follows the play position.
     void AddPlayPositionWindow(HWND window);

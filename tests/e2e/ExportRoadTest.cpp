@@ -64,6 +64,8 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
 
 // The question about the gap the drop left before the clip.
 bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
+// Its "Ignora", the first of three buttons as wide as "Vai alle aree vuote".
+constexpr int kGapIgnoreX = 615, kGapIgnoreY = 487;
 // A box in the middle of the screen with a warning sign: the message about
 // a read-only folder (its OK below), the end of an export (its OK at the right).
 bool WarningBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); }
@@ -192,7 +194,7 @@ protected:
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
             return false;
         SaveScreenPng(screenshot);
-        if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(717, 487, GapQuestionShown)) // "Ignora"
+        if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(kGapIgnoreX, kGapIgnoreY, GapQuestionShown)) // "Ignora"
             return false;
         if (progressShown)
             // A loaded machine may take long to open the encoders before the bar moves.
@@ -401,7 +403,7 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
         if (!WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }))
             return "no question about the room";
         if (!Answer(742, 482, [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }) ||
-            !Answer(717, 487, GapQuestionShown)) // "Ignora" twice
+            !Answer(kGapIgnoreX, kGapIgnoreY, GapQuestionShown)) // "Ignora" twice
             return "no gap question";
         // The disk fills: the export stops and says so.
         if (!WaitForScreen(
@@ -452,7 +454,7 @@ TEST_F(ExportRoad, AReadOnlyFolderIsToldAndTheFinishedExportNamesItsFile)
             return "the export went to another folder";
         const std::filesystem::path mended = Documents() / "Mended.mp4";
         if (!typeTarget(mended) || !Click(kQuickExportOkX, kQuickExportOkY) ||
-            !Answer(717, 487, GapQuestionShown)) // "Ignora"
+            !Answer(kGapIgnoreX, kGapIgnoreY, GapQuestionShown)) // "Ignora"
             return "the mended path did not export";
         if (!WaitForExport(mended))
             return "the export did not finish: " + ReadFileText(Log());

@@ -35,6 +35,20 @@ struct ScreenPoint {
 };
 constexpr ScreenPoint kImportFace{300, 205}, kImportText{84, 180}, kSelectorFace{400, 350};
 constexpr ScreenPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205}, kMovieTitleBand{600, 486};
+// The movie window's band of view buttons, between two of them, and the strip below the tracks.
+constexpr ScreenPoint kViewButtonBand{617, 508}, kBelowTheTracks{600, 754};
+// The Media Pool's online button left of "Internet film", which has no caption.
+constexpr ScreenPoint kOnlineButtonFrom{592, 64}, kOnlineButtonTo{612, 84};
+
+// Pixels of the online button's face as light as the dark design's text: its globe.
+int LightPixelsOfTheOnlineButton(const Screenshot& shot)
+{
+    int found = 0;
+    for (int y = kOnlineButtonFrom.y; y < kOnlineButtonTo.y; ++y)
+        for (int x = kOnlineButtonFrom.x; x < kOnlineButtonTo.x; ++x)
+            found += Red(shot.At(x, y)) > 180;
+    return found;
+}
 
 class SkinRestartStep : public ProgramOnDisplayTest {};
 
@@ -66,7 +80,8 @@ TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
 
 // A start in the dark design: the import page with its project selector
 // and, on the edit screen, the Media Pool's file list and its column of
-// folder buttons are dark too.
+// folder buttons, and the movie window's band of view buttons are dark too;
+// the online button shows its globe.
 TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
@@ -91,7 +106,11 @@ TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         return dark(s, {kMediaPoolList, kMediaPoolButton});
     })) << "the Media Pool";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return LightPixelsOfTheOnlineButton(s) >= 10; }))
+        << "the online button's globe";
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kMovieTitleBand}); })) << "the movie window's title";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kViewButtonBand, kBelowTheTracks}); }))
+        << "the movie window's view buttons";
     SaveScreenPng("media-pool-dark");
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -44,7 +44,7 @@ struct Recorder : IObjectListener, IProjectListener, IPlayStateListener, IMarker
     void PlaybackStarted(ProjektInfo*) override { Log("start"); }
     void PlaybackStopped(ProjektInfo*) override { Log("stop"); }
     void MarkerMoving(ProjektInfo*, MarkerListEntry*) override { Log("moving"); }
-    void ShowAllMessagesAgain() override { Log("showall"); }
+    void OnApplicationState() override { Log("showall"); }
 };
 
 CGeneralProgramListenerAccu* g_registry = nullptr;

@@ -1,10 +1,12 @@
 // The main frame darkens while a modal dialog disables it, and its darkening
 // follows the window; its controls' tooltip texts go to the status line up
-// to the line break and to the tip after it; the plug-ins' object messages
-// mark the objects of one effect host record.
+// to the line break and to the tip after it, which goes when the mouse
+// leaves its control; the plug-ins' object messages mark the objects of one
+// effect host record.
 #include "ArrangementBuilder.h"
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
+#include "WindowScreenshot.h"
 
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
@@ -13,6 +15,8 @@
 #include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
@@ -176,6 +180,49 @@ TEST_F(MainFrameOptions, TheRichTooltipShowsATipInPlaceOfTheNotification)
     ::SendMessage(frame->m_hWnd, WM_LBUTTONDOWN, 0, 0);
     EXPECT_FALSE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
     EXPECT_EQ(viewTipsHidden, 1);
+}
+
+// Resting on a control of the frame shows its tip in the rich tooltip;
+// leaving the control takes the tip away, also when the mouse stays on
+// the frame.
+TEST_F(MainFrameOptions, TheRichTooltipGoesWhenTheMouseLeavesItsControl)
+{
+    // The tips' timers run on a clock the test steps.
+    UseManualUserClock(GetUserClockTime());
+    struct RealClockAfter {
+        ~RealClockAfter() { UseRealUserClock(); }
+    } realClockAfter;
+    Make(kTooltipsOn, 0);
+    frame->MoveWindow(0, 0, 640, 480);
+    frame->ShowWindow(SW_SHOW);
+    CWnd control, other;
+    ASSERT_TRUE(control.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{300, 200, 360, 230}, frame, 32980));
+    ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{300, 300, 360, 330}, frame, 52370));
+    // Above the frame's own children.
+    for (CWnd* window : {&control, &other})
+        ::SetWindowPos(window->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const auto restOn = [](CWnd& window) {
+        RECT r{};
+        window.GetWindowRect(&r);
+        InjectMouseMove(r.left + 5, r.top + 5);
+        for (int ms = 0; ms < 1500; ms += 50) {
+            AdvanceUserClock(50);
+            PumpWindowMessages();
+        }
+    };
+    CZQPako_ToolTip* tip = frame->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    restOn(control);
+    ASSERT_TRUE(tip->GetState() & TTF_VISIBLE);
+    // The end of another tool's tip leaves it.
+    NMHDR otherPop{nullptr, reinterpret_cast<UINT_PTR>(other.m_hWnd), TTN_POP};
+    ::SendMessage(frame->m_hWnd, WM_NOTIFY, 52370, reinterpret_cast<LPARAM>(&otherPop));
+    EXPECT_TRUE(tip->GetState() & TTF_VISIBLE);
+    restOn(other);
+    EXPECT_FALSE(tip->GetState() & TTF_VISIBLE);
+    EXPECT_STREQ(frame->GetStatusText(), "Marker Start all'inizio ");
+    control.DestroyWindow();
+    other.DestroyWindow();
 }
 
 TEST_F(MainFrameOptions, ObjectMessagesReachTheObjectsOfOneHostRecord)

@@ -1,6 +1,6 @@
 // The main window's top bar from the shipped skin: the menu buttons and the
 // screen-mode tabs above the client, the tab of the active screen pressed,
-// a tab switching the screen, and each screen's own layout.
+// a tab switching the screen, a tab's tip, and each screen's own layout.
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "WindowScreenshot.h"
@@ -9,10 +9,14 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ToolDialogs.h"
 
+#include "gui/composite/ToolTip.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Mdi.h"
+#include "platform/user/ToolTips.h"
+#include "shell/PakoToolTip.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,32 @@ TEST_F(MainFrameTopBar, TheActiveScreensTabIsPressedAndATabSwitchesTheScreen)
     EXPECT_EQ(screen.ColorAt(bar.left + 2, bar.top + 2), kPanel);
     EXPECT_EQ(screen.ColorAt(pressed.left + 6, pressed.top + 4), kAccent);
     EXPECT_NE(screen.ColorAt(other.left + 6, other.top + 4), kAccent);
+}
+
+// The tabs' tips are the frame's: the bar's dialog hands the question for
+// a tab's text, and the end of its tip, to the frame.
+TEST_F(MainFrameTopBar, ATabsTipIsTheFramesUntilTheMouseLeavesTheTab)
+{
+    // The program's tips are on.
+    const int32_t flags = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= kTooltipsOnFlag;
+    struct FlagsAfter {
+        int32_t flags;
+        ~FlagsAfter() { SaveSampleBase.Flags2 = flags; }
+    } flagsAfter{flags};
+    CWnd* dialog = frame->GetTopBar()->GetDialog();
+    const HWND tab = Button(1075)->m_hWnd;
+    NMTTDISPINFO info{};
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(tab);
+    info.hdr.code = TTN_NEEDTEXT;
+    info.uFlags = TTF_IDISHWND;
+    dialog->SendMessage(WM_NOTIFY, 1075, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STRNE(frame->GetStatusText(), "");
+    ASSERT_NE(frame->GetToolTip(), nullptr);
+    ASSERT_TRUE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
+    NMHDR pop{nullptr, reinterpret_cast<UINT_PTR>(tab), TTN_POP};
+    dialog->SendMessage(WM_NOTIFY, 1075, reinterpret_cast<LPARAM>(&pop));
+    EXPECT_FALSE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
 }
 
 TEST_F(MainFrameTopBar, EachScreenHasItsOwnLayout)

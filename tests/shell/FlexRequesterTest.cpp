@@ -170,6 +170,34 @@ TEST_F(Requester, BoxGrowsToItsTextAndWrapsLongLines)
     EXPECT_TRUE(pictured);
 }
 
+// A caption longer than its button widens every button of the row to the
+// widest caption, so that none is cut; short captions keep the buttons' size.
+TEST_F(Requester, ButtonsGrowToTheirWidestCaption)
+{
+    std::vector<int> captionWidths;
+    script.look = [&](const CReqZQGUI& box) {
+        CWnd* button = box.GetDlgItem(IDC_REQ_BUTTON2);
+        CClientDC dc(button);
+        dc.SelectObject(button->GetFont());
+        CString caption;
+        button->GetWindowText(caption);
+        captionWidths.push_back(int(dc.GetTextExtent(caption).cx));
+    };
+    Ask(0, "Aree vuote?", {"Ignora", "OK", "Annulla"});
+    Ask(0, "Aree vuote?", {"Ignora", "Vai alle aree vuote", "Annulla"});
+    ASSERT_EQ(script.seen.size(), 2u);
+    ASSERT_EQ(captionWidths.size(), 2u);
+    const auto width = [](const RECT& r) { return int(r.right - r.left); };
+    const SeenBox &plain = script.seen[0], &wide = script.seen[1];
+    EXPECT_GT(width(wide.buttons[1]), captionWidths[1]);
+    EXPECT_GT(width(wide.buttons[1]), width(plain.buttons[1]));
+    for (int n : {0, 2})
+        EXPECT_EQ(width(wide.buttons[n]), width(wide.buttons[1])) << n;
+    // The row still lies inside the box.
+    EXPECT_LE(wide.buttons[2].right, wide.client.right);
+    EXPECT_GE(wide.buttons[0].left, 0);
+}
+
 TEST_F(Requester, KeyboardGuardKeepsAHeldEscapeFromClosingTheBox)
 {
     // Paced by what the box shows, not by the clock: a loaded machine may take

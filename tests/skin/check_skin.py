@@ -262,6 +262,9 @@ class SkinGeometry(unittest.TestCase):
             # skinned fader thumb.
             if path.name.startswith("CleaningThumb"):
                 continue
+            # The Media Pool's online button draws its globe keyed over its face.
+            if path.name.startswith("explorer_online"):
+                continue
             # The time line's markers are drawn keyed around their flag.
             if any(path.name.startswith(marker) for marker, _ in design.MARKERS.values()):
                 continue

@@ -18,12 +18,12 @@ def stroke_path(d, colour, width=ICON_STROKE, extra=""):
             f'stroke-linejoin="round" {extra}/>')
 
 
-def icon(name, cx, cy, colour, size=16):
+def icon(name, cx, cy, colour, size=16, stroke=ICON_STROKE):
     """An icon of the 16-pixel grid centred on (cx, cy), scaled to size."""
     s = size / 16
     paths = ICONS[name]
     return (f'<g transform="translate({cx - 8 * s},{cy - 8 * s}) scale({s})">' +
-            "".join(stroke_path(d, colour, ICON_STROKE / s if s > 1 else ICON_STROKE) for d in paths) + "</g>")
+            "".join(stroke_path(d, colour, stroke / s if s > 1 else stroke) for d in paths) + "</g>")
 
 
 # Icon outlines on the 16-pixel grid.
@@ -41,6 +41,7 @@ ICONS = {
     "transition": ["M3 4 L8 8 L3 12 Z", "M13 4 L8 8 L13 12 Z"],
     "picture": ["M2.5 3.5 H13.5 V12.5 H2.5 Z", "M2.5 11 L6 7.5 L9 10.5 L11 8.5 L13.5 11", "M10 5.8 h0.1"],
     "play": ["M5.5 3.5 L12 8 L5.5 12.5 Z"],
+    "globe": ["M7.5 2.5 A5 5 0 1 1 7.49 2.5", "M7.5 2.5 A2 5 0 0 0 7.5 12.5 A2 5 0 0 0 7.5 2.5", "M2.5 7.5 H12.5"],
     "pen": ["M3.5 12.5 L4.2 9.8 L10.8 3.2 L12.8 5.2 L6.2 11.8 Z", "M9.6 4.4 L11.6 6.4"],
     "pen_magnet": ["M3 12.5 L3.6 10.3 L9 4.9 L10.6 6.5 L5.2 11.9 Z",
                    "M10.5 9.5 V12 A2 2 0 0 0 14.5 12 V9.5", "M10.5 10.8 H11.8", "M13.2 10.8 H14.5"],

@@ -1,12 +1,16 @@
 """The panels of the main screen in the dark design: the import page with
-its project selector, and the Media Pool, take dark twins of their layouts
+its project selector, the Media Pool and the movie window's bands of view
+buttons take dark twins of their layouts
 and templates (with the suffix the program looks for in the active
 design): the light files recoloured with the dark palette, with dark button
 faces and tiles, the layouts naming the dark twin of the shared
 templates.ini. The program's other dialogs keep the shared light
-templates: their plain labels are drawn black."""
+templates: their plain labels are drawn black. The Media Pool's button
+without a caption takes its picture here in both designs."""
 
 import re
+
+from PIL import Image
 
 import design as d
 import drawing
@@ -20,7 +24,10 @@ LAYOUTS = ("zqgui.4.0/mainscreen/CImportWindow.ini", "zqgui.4.0/mainscreen/CVipS
            "zqgui.4.0/explorer/CExplorerToolBarWindowKRVT.ini",
            "zqgui.4.0/explorer/ToolBarEffects.ini", "zqgui.4.0/explorer/ToolBarImport.ini",
            "zqgui.4.0/explorer/ToolBarImport_1st.ini", "zqgui.4.0/explorer/ToolBarMove.ini",
-           "zqgui.4.0/explorer/ToolBarTitles.ini", "zqgui.4.0/explorer/ToolBarTransitions.ini")
+           "zqgui.4.0/explorer/ToolBarTitles.ini", "zqgui.4.0/explorer/ToolBarTransitions.ini",
+           "zqgui.4.0/mainscreen/CArrangerDrawModeWindow.ini", "zqgui.4.0/mainscreen/CArrangerDrawModeWindow_800.ini",
+           "zqgui.4.0/mainscreen/CStoryBoardDrawModeWindow.ini",
+           "zqgui.4.0/mainscreen/CStoryBoardDrawModeWindow_800.ini")
 BUTTON = (160, 24)
 # The dark design's twins of the plain dialogs' button faces.
 BUTTON_NAME = "zqgui.4.0/debug_button"
@@ -36,8 +43,14 @@ ROLES = {"textColor": "text", "headerTextColor": "text", "pressedColor": "text",
          "zqtlc_TextColorForItemName": "text"}
 # The light accent, whatever key carries it.
 ACCENTS = {(38, 99, 204): "accent"}
+# The Media Pool's "Media Online" button shows a globe for a caption.
+ONLINE_ICON = "zqgui.4.0/explorer_online"
+ICON_SIZE = 16
+# Thinner than the other icons' lines: the globe's lines lie close together and on
+# the middles of its pixels.
+ICON_STROKE = 1
 # Pictures the dark twins name in their dark design.
-DARK_PICTURES = ("debug_button", "vip_tile")
+DARK_PICTURES = ("debug_button", "vip_tile", "explorer_online")
 PICTURE = re.compile(r"^(dib\w*)=(.*?(?:%s)(?:_\w+)?)\.bmp$" % "|".join(DARK_PICTURES))
 COLOUR = re.compile(r"^([A-Za-z_.]+)=(\d+),(\d+),(\d+)$")
 
@@ -94,6 +107,27 @@ def button_picture(p, fill, outline):
             drawing.rect(0.5, 0.5, w - 1, h - 1, p[fill], d.RADIUS_SMALL, f'stroke="{drawing.hexc(p[outline])}"'))
 
 
+def icon_on_face(picture, face):
+    """An icon for a button's face: its soft edge blended into the face's
+    colour, the pixels it leaves empty the key colour, so the face shows
+    through in every state of the button."""
+    flat = Image.alpha_composite(Image.new("RGBA", picture.size, face + (255,)), picture).convert("RGB")
+    out = Image.new("RGB", picture.size, d.KEY_COLOUR)
+    out.paste(flat, (0, 0), picture.getchannel("A").point(lambda a: 255 if a >= 24 else 0))
+    return out
+
+
+def online_icons(out, source, work, render, save):
+    """The globe in both designs, on the face of the design's plain button at rest."""
+    light_face = Image.open(source / (BUTTON_NAME + ".bmp")).convert("RGB")
+    faces = {0: light_face.getpixel((BUTTON[0] // 2, BUTTON[1] // 2)), 1: d.PALETTES[1][BUTTON_STATES[""][0]]}
+    half = ICON_SIZE / 2
+    for skin, face in faces.items():
+        picture = render((ICON_SIZE, ICON_SIZE), drawing.icon("globe", half, half, d.PALETTES[skin]["text"],
+                                                             stroke=ICON_STROKE), work)
+        save(icon_on_face(picture, face), out, ONLINE_ICON, skin)
+
+
 def twin(path):
     """The dark design's name of a file."""
     stem, dot, extension = path.rpartition(".")
@@ -105,6 +139,7 @@ def main(out, source, work, render, opaque, save):
     for name, (fill, outline) in BUTTON_STATES.items():
         picture = render(BUTTON, button_picture(dark, fill, outline), work)
         save(opaque(picture, dark["surface"]), out, BUTTON_NAME + name, 1)
+    online_icons(out, source, work, render, save)
     for name in TEMPLATES + LAYOUTS:
         text = recoloured((source / name).read_text(), dark)
         if name == TEMPLATES[0]:

@@ -60,6 +60,11 @@ void CZQ_DialogToolTips::OnTimer(UINT_PTR id)
     const DWORD now = GetUserClockTime();
     if (tool != m_tool) {
         Hide();
+        // The owner may have shown the text in a tip of its own.
+        if (m_asked) {
+            NMHDR pop{m_hWnd, reinterpret_cast<UINT_PTR>(m_tool), TTN_POP};
+            ::SendMessage(m_owner, WM_NOTIFY, WPARAM(::GetDlgCtrlID(m_tool)), reinterpret_cast<LPARAM>(&pop));
+        }
         m_tool = tool;
         m_restingSince = now;
         m_asked = false;

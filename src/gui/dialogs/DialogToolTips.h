@@ -2,7 +2,8 @@
 // mouse rests on a child window, the dialog is asked for its text with
 // TTN_NEEDTEXT (the tool is the window), and the text is shown in a small
 // popup below the cursor until the mouse leaves the control or the text
-// has been up for a while.
+// has been up for a while. Leaving a control whose text was asked for
+// tells the dialog with TTN_POP.
 #pragma once
 
 #include "platform/mfc/Wnd.h"

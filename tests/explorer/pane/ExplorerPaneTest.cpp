@@ -1432,6 +1432,30 @@ TEST_F(ExplorerPane, EntriesShowTheIconOfTheirKindInEveryLook)
     EXPECT_GT(large, 4 * PixelsNear(pane->GetFileListWindow()->m_hWnd, video));
 }
 
+// The online button has no caption: its picture, a globe in the light
+// design's text colour, stands on its face; both online buttons stand in
+// the row of the tabs.
+TEST_F(ExplorerPane, TheCaptionlessOnlineButtonShowsItsPictureInTheTabsRow)
+{
+    ASSERT_TRUE(MakePane());
+    // As wide as the strip's layout, so that the online buttons clear the
+    // tabs, and below the screen's top edge.
+    SetWindowPos(parent, nullptr, 0, 20, 760, 400, SWP_NOZORDER);
+    pane->MoveWindow(0, 0, 760, 400);
+    CZQ_UniButton* online = pane->GetTabButton(EXPLORER_TAB_LAST - 1);
+    ASSERT_TRUE(online);
+    online->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_GE(PixelsNear(online->m_hWnd, RGB(30, 36, 46)), 10);
+    const auto top = [](CWnd* window) {
+        RECT r{};
+        window->GetWindowRect(&r);
+        return r.top;
+    };
+    for (int tab : {EXPLORER_TAB_LAST - 1, EXPLORER_TAB_LAST})
+        EXPECT_EQ(top(pane->GetTabButton(tab)), top(pane->GetTabButton(EXPLORER_TAB_FIRST))) << tab;
+}
+
 TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
 {
     const std::pair<int, int> kinds[] = {{-1, -1},  {0, 29},   {42, 30},  {129, 40}, {149, 31}, {236, 10},
