@@ -111,8 +111,8 @@ void CRecorder::StartRecording(bool timeshift)
     }
     ClearNextRecord();
     if (m_RecordVIP)
-        ShowFlexMessageKeyed(LoadResStringDefault(IDS_EARLIER_RECORDINGS_REMOVED, ""), IDS_OK, true, __FILE__,
-                             __LINE__, this, MB_ICONINFORMATION);
+        ShowFlexMessageKeyed(LoadResStringDefault(IDS_EARLIER_RECORDINGS_REMOVED, ""), IDS_OK, true, __FILE__, __LINE__,
+                             this, MB_ICONINFORMATION);
     StartCapture(timeshift);
 }
 

@@ -163,8 +163,8 @@ TEST(CpuUsage, TheCounterGivesTheBusyShareOfTheTimesSinceItsLastReading)
         const char* times;
         double load;
     };
-    for (const Reading& r : {Reading{"150 50 150 900 50 0 0 0", 50.0},  // nice and iowait count as user and idle
-                             Reading{"175 50 200 925 50 10 10 5", 80.0}, // irq, softirq and steal as system
+    for (const Reading& r : {Reading{"150 50 150 900 50 0 0 0", 50.0},     // nice and iowait count as user and idle
+                             Reading{"175 50 200 925 50 10 10 5", 80.0},   // irq, softirq and steal as system
                              Reading{"175 50 200 925 50 10 10 5", 0.0}}) { // no time has passed
         write(r.times);
         EXPECT_DOUBLE_EQ(counter.GetCpuUsage(), r.load) << r.times;

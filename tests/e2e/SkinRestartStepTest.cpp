@@ -109,8 +109,9 @@ TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return LightPixelsOfTheOnlineButton(s) >= 10; }))
         << "the online button's globe";
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kMovieTitleBand}); })) << "the movie window's title";
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return dark(s, {kViewButtonBand, kBelowTheTracks}); }))
-        << "the movie window's view buttons";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return dark(s, {kViewButtonBand, kBelowTheTracks});
+    })) << "the movie window's view buttons";
     SaveScreenPng("media-pool-dark");
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -121,7 +121,8 @@ TEST_F(EventTableTest, EveryEventTableOfThisOrAnotherStreamGivesItsEvents)
 {
     for (BYTE tableId : {0x4E, 0x4F, 0x50, 0x5F, 0x60, 0x6F}) {
         table.PrepareRequest(28106, CTimeSpan(3600), CTime(kBeforeChange), nullptr);
-        ASSERT_EQ(Add(Eit(tableId, 28106, 0, 0, 0, {{7, kBeforeChange, 600, ShortEvent("Tg", "")}})), 1) << int(tableId);
+        ASSERT_EQ(Add(Eit(tableId, 28106, 0, 0, 0, {{7, kBeforeChange, 600, ShortEvent("Tg", "")}})), 1)
+            << int(tableId);
         TZQEvent event;
         ASSERT_TRUE(table.GetNextEvent(&event, 28106)) << int(tableId);
         EXPECT_EQ(event.Text(2), "Tg") << int(tableId);

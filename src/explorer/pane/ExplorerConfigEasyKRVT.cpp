@@ -50,10 +50,7 @@ void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
     SetDefaultColumns(*view, titles.c_str());
 }
 
-void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
-{
-    ActivateEntry(item);
-}
+void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString) { ActivateEntry(item); }
 
 void CExplorerConfigEasyKRVT::ActivateEntry(CZQ_ZQTLCViewItem* item)
 {
