@@ -71,9 +71,11 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
     struct Case {
         int64_t lengthTicks; // 1/48,000 s
         int32_t samples;     // the length afterwards
+        int changed;         // the data-changed mark afterwards
     };
-    const Case cases[] = {{144000, 3 * rate}, {0, 8 * rate}, {-1, 8 * rate}};
+    const Case cases[] = {{144000, 3 * rate, 1}, {0, 8 * rate, 1}, {-1, 8 * rate, 0}};
     for (const Case& c : cases) {
+        menu->pi_DataChanged = 0;
         TMenuCommon common{};
         common.cbSize = sizeof common;
         common.aspect = 16.0f / 9.0f;
@@ -81,6 +83,7 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
         common.loopStart = {0, 0, 72000};
         ASSERT_EQ(CBSetMenuCommon(menu, &common), 0);
         EXPECT_EQ(menu->pi_Size, c.samples) << c.lengthTicks;
+        EXPECT_EQ(menu->pi_DataChanged, c.changed) << c.lengthTicks;
     }
     TDiscMenuInfo info{};
     info.cbSize = sizeof info;
