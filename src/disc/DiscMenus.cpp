@@ -264,12 +264,12 @@ extern "C" int CBSetMenuCommon(void* project, const TMenuCommon* common)
         if (!menu || !common)
             return 1;
         const TMenuCommon local = CheckedMenuRecord(common, "wrong TMenuCommon::cbSize");
-        // A negative length keeps the menu's; one the project cannot hold
-        // is refused.
+        // A negative length keeps the menu's; one past the positions (a
+        // sample count wrapping round) or the project's memory is refused.
         if (local.length.value >= 0) {
             const int64_t length = local.length.value > 0 ? DiscTimeToPosition(local.length, menu)
                                                           : int64_t(menu->pi_Periods) * kDefaultMenuSeconds;
-            if (!SetProjectSampleLength(menu, length))
+            if (length < 0 || !SetProjectSampleLength(menu, length))
                 return 1;
         }
         menu->pi_AspectRatio = local.aspect;

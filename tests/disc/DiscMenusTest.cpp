@@ -85,6 +85,19 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
         EXPECT_EQ(menu->pi_Size, c.samples) << c.lengthTicks;
         EXPECT_EQ(menu->pi_DataChanged, c.changed) << c.lengthTicks;
     }
+    // Sample counts past the positions or the project's memory are refused
+    // and leave the menu as it was.
+    for (const int64_t samples : {int64_t(0x80000000), int64_t(0x7fffffff)}) {
+        TMenuCommon common{};
+        common.cbSize = sizeof common;
+        common.aspect = 4.0f / 3.0f;
+        common.length = {1, 0, samples};
+        common.loopStart = {0, 0, -1};
+        menu->pi_DataChanged = 0;
+        EXPECT_EQ(CBSetMenuCommon(menu, &common), 1) << samples;
+        EXPECT_EQ(menu->pi_Size, 8 * rate) << samples;
+        EXPECT_EQ(menu->pi_DataChanged, 0) << samples;
+    }
     TDiscMenuInfo info{};
     info.cbSize = sizeof info;
     char path[16] = {};
