@@ -8,6 +8,7 @@
 #include "disc/DiscMovies.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
+#include "editing/DiscBackup.h"
 
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
@@ -171,12 +172,26 @@ int ShowDiscMaker(ProjektInfo*, int noWindow, uint32_t modeFlags, uint32_t extra
     return SUCCEEDED(ShowDiscMakerEditTab(0, modeFlags, extra)) ? 1 : 0;
 }
 
+// Whether a movie restored from a disc's backup holds restored material.
+static bool HoldsRestoredMaterial(ProjektInfo* movie)
+{
+    if (!movie->pi_BackupWord)
+        return false;
+    for (SampleInfo* track : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (HasChapterFlag(o))
+                return true;
+    return false;
+}
+
 int EnterBurnMode(int noWindow)
 {
     int goOn = 1;
+    bool restoredMaterial = false;
     // A working copy of a disc movie (its second flag word's disc-movie
     // mark) is closed before the burn screen shows the disc.
     ForEachOpenMovie([&](ProjektInfo* movie) {
+        restoredMaterial = restoredMaterial || HoldsRestoredMaterial(movie);
         if (!movie->pi_View || !(movie->pi_Flags2 & PI_FLAG2_DISC_MOVIE))
             return true;
         movie->pi_Flags2 &= ~PI_FLAG2_DISC_MOVIE;
@@ -189,6 +204,10 @@ int EnterBurnMode(int noWindow)
         return 0;
     if (!noWindow && ActivateBurnLayout())
         (void)SetDiscMakerEditMode(0);
+    // The module picks the disc's restored material up.
+    if (restoredMaterial)
+        if (auto call = DiscMakerEntry<CallFunctionFn>("CallFunction"))
+            (void)call(0, nullptr);
     return 1;
 }
 

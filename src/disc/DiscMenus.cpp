@@ -14,6 +14,7 @@
 #include "editing/ProjectNaming.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
+#include "model/ProjectSampleLength.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -263,11 +264,15 @@ extern "C" int CBSetMenuCommon(void* project, const TMenuCommon* common)
         if (!menu || !common)
             return 1;
         const TMenuCommon local = CheckedMenuRecord(common, "wrong TMenuCommon::cbSize");
+        // A negative length keeps the menu's; one past the positions (a
+        // sample count wrapping round) or the project's memory is refused.
+        if (local.length.value >= 0) {
+            const int64_t length = local.length.value > 0 ? DiscTimeToPosition(local.length, menu)
+                                                          : int64_t(menu->pi_Periods) * kDefaultMenuSeconds;
+            if (length < 0 || !SetProjectSampleLength(menu, length))
+                return 1;
+        }
         menu->pi_AspectRatio = local.aspect;
-        if (local.length.value > 0)
-            menu->pi_Size = DiscTimeToPosition(local.length, menu);
-        else if (local.length.value == 0)
-            menu->pi_Size = menu->pi_Periods * kDefaultMenuSeconds;
         if (local.loopStart.value >= 0) {
             const int32_t position = DiscTimeToPosition(local.loopStart, menu);
             if (MarkerListEntry* loop = FindMenuLoopMarker(menu))

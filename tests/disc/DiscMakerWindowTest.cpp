@@ -14,6 +14,7 @@
 #include "disc/DiscTypes.h"
 
 #include "audio/RequesterServices.h"
+#include "editing/DiscBackup.h"
 #include "core/MainFrameServices.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
@@ -138,6 +139,31 @@ TEST_F(DiscMakerWindowTest, AChangedWorkingCopyAsksOnceAndCancelChangesNothing)
     EXPECT_TRUE(copy.vip->pi_Flags2 & PI_FLAG2_DISC_MOVIE);
     EXPECT_EQ(GetProjektChangeCount(copy.vip), 3);
     copy.vip->pi_View = nullptr;
+}
+
+// Opening the burn screen tells the module when a movie restored from a
+// disc's backup holds restored material; neither the backup mark nor the
+// material alone does.
+TEST_F(DiscMakerWindowTest, BurnModeOnRestoredMaterialCallsTheModuleOnce)
+{
+    using GetLastFunctionCallFn = int (*)(void**);
+    auto lastCall = DiscMakerEntry<GetLastFunctionCallFn>("GetLastFunctionCall");
+    ASSERT_NE(lastCall, nullptr);
+    PlayListEntry* object = movie->Add(0, 0, 4 * movie->vip->pi_Periods);
+    const struct {
+        int32_t backupMark;
+        bool restored;
+        int expectedCall;
+    } cases[] = {{0, true, -1}, {1, false, -1}, {1, true, 0}};
+    for (const auto& c : cases) {
+        movie->vip->pi_BackupWord = c.backupMark;
+        SetChapterFlag(object, c.restored);
+        ASSERT_EQ(EnterBurnMode(0), 1);
+        void* argument = &object;
+        EXPECT_EQ(lastCall(&argument), c.expectedCall) << c.backupMark << c.restored;
+        EXPECT_EQ(argument, nullptr);
+    }
+    EXPECT_EQ(tabState(nullptr), 1);
 }
 
 // Only a movie restored from a disc's backup has its chapters follow its

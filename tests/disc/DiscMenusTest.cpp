@@ -71,9 +71,11 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
     struct Case {
         int64_t lengthTicks; // 1/48,000 s
         int32_t samples;     // the length afterwards
+        int changed;         // the data-changed mark afterwards
     };
-    const Case cases[] = {{144000, 3 * rate}, {0, 8 * rate}, {-1, 8 * rate}};
+    const Case cases[] = {{144000, 3 * rate, 1}, {0, 8 * rate, 1}, {-1, 8 * rate, 0}};
     for (const Case& c : cases) {
+        menu->pi_DataChanged = 0;
         TMenuCommon common{};
         common.cbSize = sizeof common;
         common.aspect = 16.0f / 9.0f;
@@ -81,6 +83,20 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
         common.loopStart = {0, 0, 72000};
         ASSERT_EQ(CBSetMenuCommon(menu, &common), 0);
         EXPECT_EQ(menu->pi_Size, c.samples) << c.lengthTicks;
+        EXPECT_EQ(menu->pi_DataChanged, c.changed) << c.lengthTicks;
+    }
+    // Sample counts past the positions or the project's memory are refused
+    // and leave the menu as it was.
+    for (const int64_t samples : {int64_t(0x80000000), int64_t(0x7fffffff)}) {
+        TMenuCommon common{};
+        common.cbSize = sizeof common;
+        common.aspect = 4.0f / 3.0f;
+        common.length = {1, 0, samples};
+        common.loopStart = {0, 0, -1};
+        menu->pi_DataChanged = 0;
+        EXPECT_EQ(CBSetMenuCommon(menu, &common), 1) << samples;
+        EXPECT_EQ(menu->pi_Size, 8 * rate) << samples;
+        EXPECT_EQ(menu->pi_DataChanged, 0) << samples;
     }
     TDiscMenuInfo info{};
     info.cbSize = sizeof info;

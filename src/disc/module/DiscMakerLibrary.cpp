@@ -54,6 +54,10 @@ struct EditTab {
     uint32_t flags = 0;
     bool shown = false;
     TWindowMoveInfo lastMove{};
+    // The program's last request through CallFunction: its number (-1 for
+    // none) and argument.
+    int lastFunction = -1;
+    void* lastFunctionArgument = nullptr;
 };
 
 struct ModuleState {
@@ -772,6 +776,23 @@ DISC_MAKER_ENTRY int GetEditTabState(TWindowMoveInfo* lastMove)
     if (lastMove)
         *lastMove = State().tab.lastMove;
     return State().tab.shown ? 1 : 0;
+}
+
+// The program's requests: 0 when burn mode opens on restored material, 1
+// for a movie changed for the disc. The tab takes them up when it shows.
+DISC_MAKER_ENTRY int CallFunction(int number, void* argument)
+{
+    State().tab.lastFunction = number;
+    State().tab.lastFunctionArgument = argument;
+    return 0;
+}
+
+// The last request's number, -1 for none (for the program's tests).
+DISC_MAKER_ENTRY int GetLastFunctionCall(void** argument)
+{
+    if (argument)
+        *argument = State().tab.lastFunctionArgument;
+    return State().tab.lastFunction;
 }
 
 // The movies on the disc in order: their number, at most `room` written.

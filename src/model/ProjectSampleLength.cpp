@@ -1,4 +1,4 @@
-#include "tvcapture/WaveProjectLength.h"
+#include "model/ProjectSampleLength.h"
 
 #include "model/Sample.h"
 #include "model/records/ModelRecords.h"

@@ -1,4 +1,4 @@
-#include "tvcapture/WaveProjectLength.h"
+#include "model/ProjectSampleLength.h"
 
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-class WaveProjectLength : public ModelFixture {
+class ProjectSampleLength : public ModelFixture {
 protected:
     void TearDown() override
     {
@@ -20,7 +20,7 @@ protected:
     ProjektInfo* project = nullptr;
 };
 
-TEST_F(WaveProjectLength, ResizesEverySampleAndMarksTheProjectChanged)
+TEST_F(ProjectSampleLength, ResizesEverySampleAndMarksTheProjectChanged)
 {
     project = CreateMemoryWaveProject("take", 48000);
     ASSERT_NE(project, nullptr);
@@ -34,7 +34,7 @@ TEST_F(WaveProjectLength, ResizesEverySampleAndMarksTheProjectChanged)
     }
 }
 
-TEST_F(WaveProjectLength, ALengthBeyondTheByteLimitIsRefusedAndLeavesTheProject)
+TEST_F(ProjectSampleLength, ALengthBeyondTheByteLimitIsRefusedAndLeavesTheProject)
 {
     project = CreateMemoryWaveProject("take", 48000);
     ASSERT_NE(project, nullptr);

@@ -1,5 +1,5 @@
-// Changing the length of a wave project, as the capture of a wave file
-// into an open project needs it.
+// Changing the length of a project, as the capture of a wave file into an
+// open project and a disc menu's own length need it.
 #pragma once
 
 #include <cstdint>
