@@ -4,6 +4,7 @@
 #include "DvDeck.h"
 #include "GraphContents.h"
 #include "TestRecordItem.h"
+#include "StreamProbe.h"
 #include "TestSupport.h"
 
 #include "core/InstallationFiles.h"
@@ -33,20 +34,6 @@
 #include <vector>
 
 namespace {
-
-std::map<std::string, std::string> ProbeStream(const std::string& path, const char* stream)
-{
-    const auto r = tev::test::RunCommand(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-         "stream=codec_name,width,height,sample_rate,nb_read_frames,channels", "-of", "default=nw=1", path});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::map<std::string, std::string> values;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t equals = line.find('='); equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    return values;
-}
 
 // The scene sink of a recording: what the limiter reported.
 class SceneRecorder final : public IDANotifyEvent {
@@ -221,7 +208,7 @@ TEST_F(DVControllerTest, SixSecondsOfTapeGiveOneHundredFiftyFramesWithTheirSound
 {
     const std::string path = (m_dir.Path() / "Registra.AVI").string();
     Record(path, 6000);
-    auto video = ProbeStream(path, "v:0"), audio = ProbeStream(path, "a:0");
+    auto video = tev::test::ProbeStream(path, "v:0"), audio = tev::test::ProbeStream(path, "a:0");
     EXPECT_EQ(video["codec_name"], "dvvideo");
     EXPECT_EQ(video["width"], "720");
     EXPECT_EQ(video["height"], "576");
@@ -260,10 +247,10 @@ TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"Parts.H0", "Parts.WAV", "PartsA.AVI"}));
 
-        auto video = ProbeStream(folder + "/PartsA.AVI", "v:0");
+        auto video = tev::test::ProbeStream(folder + "/PartsA.AVI", "v:0");
         EXPECT_EQ(video["codec_name"], "dvvideo");
         EXPECT_EQ(video["nb_read_frames"], "150");
-        EXPECT_TRUE(ProbeStream(folder + "/PartsA.AVI", "a").empty()) << "the sound is in the wave";
+        EXPECT_TRUE(tev::test::ProbeStream(folder + "/PartsA.AVI", "a").empty()) << "the sound is in the wave";
         const auto soxi = [&](const char* option) {
             return tev::test::RunCommand({"soxi", option, folder + "/Parts.WAV"}).output;
         };
@@ -479,8 +466,8 @@ TEST_F(DVControllerTest, TheVideoStatisticsMoveToTheNextSegmentWhenOneIsFull)
         graph->RemoveFilter(filter);
         filter->Release();
     }
-    EXPECT_EQ(ProbeStream(parts[0], "v:0")["nb_read_frames"], "50");
-    EXPECT_EQ(ProbeStream(parts[1], "v:0")["nb_read_frames"], "70");
+    EXPECT_EQ(tev::test::ProbeStream(parts[0], "v:0")["nb_read_frames"], "50");
+    EXPECT_EQ(tev::test::ProbeStream(parts[1], "v:0")["nb_read_frames"], "70");
 }
 
 // A still picture of the tape as it plays, from the frame grabber of the
@@ -514,7 +501,7 @@ TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
         ASSERT_EQ(m_controller->BuildPreviewGraph(preview.flags, nullptr), S_OK);
         const std::string still = (m_dir.Path() / "still.jpg").string();
         ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
-        const auto size = ProbeStream(still, "v:0");
+        const auto size = tev::test::ProbeStream(still, "v:0");
         EXPECT_EQ(size.at("width"), preview.width);
         EXPECT_EQ(size.at("height"), preview.height);
         m_controller->ReleasePreviewGraph();
@@ -569,7 +556,7 @@ TEST_F(DVRangeTest, TheRecordingHoldsExactlyTheFramesOfItsRange)
     m_controller->TransportCommand(DV_CMD_STOP);
     ASSERT_EQ(m_controller->ExecuteTransport(DV_REQUEST_STOP_CAPTURE, nullptr, nullptr, 0), S_OK);
     item->Release();
-    EXPECT_EQ(ProbeStream(path, "v:0")["nb_read_frames"], "100");
+    EXPECT_EQ(tev::test::ProbeStream(path, "v:0")["nb_read_frames"], "100");
 }
 
 TEST_F(DVRangeTest, TheAbortReleasesTheWaitingStart)

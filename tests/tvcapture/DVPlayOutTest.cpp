@@ -5,6 +5,7 @@
 
 #include "CaptureDevices.h"
 #include "DvDeck.h"
+#include "StreamProbe.h"
 #include "TestSupport.h"
 
 #include "platform/dshow/DvInterfaces.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr int kPlayoutToneHz = 1000;
 constexpr int kSamplesPerFrame = 1920; // 48 kHz at 25 frames a second
-
-std::map<std::string, std::string> ProbeLine(const std::string& path, const char* stream)
-{
-    const auto r = tev::test::RunCommand(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-         "stream=codec_name,width,height,sample_rate,channels,nb_read_frames", "-of", "default=nw=1", path});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::map<std::string, std::string> values;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t equals = line.find('='); equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    return values;
-}
 
 AM_MEDIA_TYPE PlayoutVideoType()
 {
@@ -171,12 +158,12 @@ TEST_F(DVPlayOutTest, TheDeckReceivesDvFramesWithTheirSound)
     EXPECT_EQ(m_deck->FramesReceived(), kFrames);
     (void)m_playout->StopGraph();
 
-    const auto video = ProbeLine(m_line, "v:0");
+    const auto video = tev::test::ProbeStream(m_line, "v:0");
     EXPECT_EQ(video.at("codec_name"), "dvvideo");
     EXPECT_EQ(video.at("width"), "720");
     EXPECT_EQ(video.at("height"), "576");
     EXPECT_EQ(video.at("nb_read_frames"), std::to_string(kFrames));
-    const auto sound = ProbeLine(m_line, "a:0");
+    const auto sound = tev::test::ProbeStream(m_line, "a:0");
     EXPECT_EQ(sound.at("sample_rate"), "48000");
     EXPECT_EQ(sound.at("channels"), "2");
     const std::string wave = m_dir / "line.wav";
@@ -207,7 +194,7 @@ TEST_F(DVPlayOutTest, WithoutSoundTheMultiplexerPassesTheVideoAlone)
     EXPECT_EQ(m_playout->SendAudioBlock(silence, 1), VFW_E_NOT_CONNECTED) << "the wave source has no peer";
     EXPECT_EQ(m_deck->FramesReceived(), 10);
     (void)m_playout->StopGraph();
-    EXPECT_EQ(ProbeLine(m_line, "v:0").at("nb_read_frames"), "10");
+    EXPECT_EQ(tev::test::ProbeStream(m_line, "v:0").at("nb_read_frames"), "10");
 }
 
 TEST_F(DVPlayOutTest, TheTapeRecordsFromTheNextFrameAndKeepsRecordingAfterClose)
