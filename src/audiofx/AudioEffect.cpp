@@ -1218,21 +1218,31 @@ void CAudioEffect::SetModeFlags(uint32_t flags, bool notify)
         flags &= ~AFX_MODE_OFF;
     const uint32_t old = modeFlags_;
     modeFlags_ = flags;
+    // Held while the run follows the switch; a virtual effect's run is its compound's.
     if ((old ^ flags) & AFX_MODE_OFF) {
-        const bool on = !(flags & AFX_MODE_OFF);
-        if (on) {
-            if (state_ & EFFECT_GLOBAL_PLAYING) {
-                PrepareGlobalPlay();
-                DetermineLatency(false);
-            }
-            if ((state_ & EFFECT_LOCAL_PLAYING) && !(state_ & EFFECT_LOCAL_PREPARED) && !IsBypassed() && IsActive(0))
-                PrepareLocalPlay();
-        } else if (state_ & EFFECT_LOCAL_PREPARED) {
-            UnprepareLocalPlay();
+        if (CAudioEffect* running = DuplicateRef(true)) {
+            running->FollowSwitch(!(flags & AFX_MODE_OFF));
+            running->Release();
         }
     }
     if (notify && old != flags)
         ParameterChanged(-1);
+}
+
+// A running effect switched on prepares what its run needs; switched off it
+// gives up its local preparation.
+void CAudioEffect::FollowSwitch(bool on)
+{
+    if (on) {
+        if (state_ & EFFECT_GLOBAL_PLAYING) {
+            PrepareGlobalPlay();
+            DetermineLatency(false);
+        }
+        if ((state_ & EFFECT_LOCAL_PLAYING) && !(state_ & EFFECT_LOCAL_PREPARED) && !IsBypassed() && IsActive(0))
+            PrepareLocalPlay();
+    } else if (state_ & EFFECT_LOCAL_PREPARED) {
+        UnprepareLocalPlay();
+    }
 }
 
 uint32_t CAudioEffect::SetPlaySpec(const AFXPlaySpec* playSpec)
@@ -1329,6 +1339,16 @@ int CAudioEffect::LocalPlayStart(uint32_t flags)
         return -4;
     if (state_ & EFFECT_LOCAL_PLAYING)
         return 0;
+    const int r = BeginLocalRun(flags);
+    // A stretch counts from zero, also one that could not start.
+    outputPosition_ = inputPosition_ = 0;
+    calcLength_ = 0;
+    state_ &= ~(0x10000u | 0x20000u | 0x8000000u);
+    return r;
+}
+
+int CAudioEffect::BeginLocalRun(uint32_t flags)
+{
     if (playSpec_.Mode() == PLAY_MODE_SYNCHRON && inputFormat_ != outputFormat_) {
         TracePrintf(
             "CAudioEffect::LocalPlayStart (%s) error: input and output buffer must be equal for synchron "
@@ -1384,9 +1404,9 @@ int CAudioEffect::UnprepareLocalPlay()
 int CAudioEffect::LocalPlayStop()
 {
     EffectLock lock(this, 7);
+    SetAllContextDataIdle();
     int r = 0;
     if (state_ & EFFECT_LOCAL_PLAYING) {
-        SetAllContextDataIdle();
         if (GetEffectType() == 240)
             ApplyPendingChanges();
         UnprepareLocalPlay();
@@ -1398,9 +1418,6 @@ int CAudioEffect::LocalPlayStop()
         inputFormat_ = outputFormat_ = 0;
         state_ &= ~EFFECT_LOCAL_PLAYING;
     }
-    outputPosition_ = inputPosition_ = 0;
-    calcLength_ = 0;
-    state_ &= ~(0x10000u | 0x20000u | 0x8000000u);
     return r;
 }
 
@@ -1428,18 +1445,18 @@ int32_t CAudioEffect::DetermineLatency(bool force)
                 "UserGetPreviewOffsetInSamples function\n",
                 GetEffectName());
             latencySamples_ = latencyBytes_ = -4;
-            return -4;
-        }
-        int32_t sum = offset;
-        for (int i = 0; i < GetEffectCount(); ++i) {
-            CAudioEffect* e = GetEffectAt(i);
-            if (e && e->IsOn()) {
-                const int32_t member = e->DetermineLatency(false);
-                if (member >= 1)
-                    sum += member;
+        } else {
+            int32_t sum = offset;
+            for (int i = 0; i < GetEffectCount(); ++i) {
+                CAudioEffect* e = GetEffectAt(i);
+                if (e && e->IsOn()) {
+                    const int32_t member = e->DetermineLatency(false);
+                    if (member >= 1)
+                        sum += member;
+                }
             }
+            SetLatencyBytesFromSamples(sum);
         }
-        SetLatencyBytesFromSamples(sum);
     }
     if (latencySamples_ != oldSamples || latencyBytes_ != oldBytes)
         latencyPartA_ = -4;

@@ -587,6 +587,9 @@ protected:
     virtual void SwitchOnNotice(bool on) { UserSwitchOnNotice(on); }
     int PostProcess(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers);
     int32_t SetLatencyBytesFromSamples(int32_t samples);
+    void FollowSwitch(bool on);
+    // The checks and preparation of a local start, before its positions are zeroed.
+    int BeginLocalRun(uint32_t flags);
     int32_t ProcessedChunkLength(int32_t length) const;
     void AttachHolderMarkers(uint8_t* block);
     void CollectBlockMarkers(const uint8_t* block);

@@ -436,6 +436,29 @@ TEST_F(ChainsTest, CompoundAndVirtualEffects)
     EXPECT_EQ(CreateAudioEffect(201, nullptr, 0, nullptr), nullptr); // only on request
 }
 
+// A virtual member switched on while its compound plays prepares the
+// compound's run: the member has none of its own.
+TEST_F(ChainsTest, SwitchingAVirtualMemberOnPreparesItsCompound)
+{
+    EffectPtr compound(CreateAudioEffect(353, nullptr, 0, nullptr));
+    ASSERT_TRUE(compound);
+    for (int i = 0; i < compound->GetEffectCount(); ++i)
+        compound->GetEffectAt(i)->SwitchOn(false);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    playSpec.words[0] = PLAY_MODE_ASYNCHRON;
+    compound->SetAudioProperty(4, 7);
+    compound->SetAudioProperty(5, 7);
+    ASSERT_EQ(compound->GlobalPlayStart(&playSpec), 0);
+    ASSERT_EQ(compound->LocalPlayStart(0), 0);
+    ASSERT_FALSE(compound->GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    CAudioEffect* member = compound->GetEffectAt(0);
+    ASSERT_EQ(member->GetEffectKind(), AFX_KIND_VIRTUAL);
+    member->SwitchOn(true);
+    EXPECT_TRUE(compound->GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    EXPECT_EQ(compound->GetRefCount(), 1);
+    compound->GlobalPlayStop();
+}
+
 // The denoiser's commands set and copy its noise print name, cut to its
 // text buffer; other codes and missing data are refused.
 TEST_F(ChainsTest, TheDenoiserNamesItsNoisePrintByItsCommands)

@@ -359,6 +359,42 @@ TEST(EffectProcessing, AnUnderrunInTheLatencyModeStartsTheDelayAgain)
     EXPECT_EQ(heard[500], firstAfter);
 }
 
+// Every stretch starts counting afresh, so a run located again delivers its
+// latency's silence again; a start that fails zeroes the counts all the same.
+TEST(EffectProcessing, EachLocalRunCountsFromZero)
+{
+    PlainEffect e;
+    StartUnity(e, 100, PLAY_MODE_SYNCHRON_LATENCY); // 400 bytes
+    std::vector<int16_t> block(200, 3);
+    ASSERT_EQ(e.DoEffect(block.data(), 400, -1), 400);
+    ASSERT_EQ(e.DoEffect(block.data(), 400, -1), 400);
+    EXPECT_EQ(block[0], 3);
+    e.LocalPlayStop();
+    EXPECT_EQ(e.GetPosition(0), 800);
+    EXPECT_EQ(e.LocalPlayStart(0), -8); // the stop unset the formats
+    EXPECT_EQ(e.GetPosition(0), 0);
+    EXPECT_EQ(e.GetPosition(1), 0);
+    e.SetAudioProperty(4, 6);
+    e.SetAudioProperty(5, 6);
+    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    std::fill(block.begin(), block.end(), int16_t{3});
+    ASSERT_EQ(e.DoEffect(block.data(), 400, -1), 400);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int16_t v) { return v == 0; }));
+}
+
+// A preview offset the effect cannot give makes the whole latency unknown,
+// the part other code added to it included.
+TEST(EffectProcessing, AnUnknownPreviewOffsetDropsTheAddedLatency)
+{
+    PlainEffect e;
+    StartUnity(e, 10, PLAY_MODE_SYNCHRON_LATENCY);
+    e.SetLatencyPart(0, 100);
+    EXPECT_EQ(e.GetLatencyBytes(false, false), 140);
+    e.latency = -5;
+    EXPECT_EQ(e.DetermineLatency(true), -4);
+    EXPECT_EQ(e.GetLatencyBytes(false, false), 0);
+}
+
 // An asynchronous effect pulling 16-bit stereo from a fill function that
 // writes a running count and puts a beat marker at frame 10 and a named
 // marker at frame 20 of every fill.
