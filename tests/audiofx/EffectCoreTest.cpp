@@ -382,6 +382,21 @@ TEST(EffectProcessing, EachLocalRunCountsFromZero)
     EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int16_t v) { return v == 0; }));
 }
 
+// Switched off in a run an effect gives up its local preparation; switched
+// on again it measures its latency anew.
+TEST(EffectProcessing, SwitchingInARunFollowsTheSwitch)
+{
+    PlainEffect e;
+    StartUnity(e, 100, PLAY_MODE_SYNCHRON_LATENCY);
+    ASSERT_TRUE(e.GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    e.SwitchOn(false);
+    EXPECT_FALSE(e.GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    e.latency = 50;
+    e.SwitchOn(true);
+    EXPECT_TRUE(e.GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    EXPECT_EQ(e.GetLatencyBytes(false, false), 200);
+}
+
 // A preview offset the effect cannot give makes the whole latency unknown,
 // the part other code added to it included.
 TEST(EffectProcessing, AnUnknownPreviewOffsetDropsTheAddedLatency)
