@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
+#include "import/WebStream.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
 #include "import/MediaDecoders.h"
@@ -376,11 +377,17 @@ bool RunPreview(const char* path)
     ReleasePreviewTitle();
     CloseUnusedWaveProjekte();
     state.lastFile = path;
+    // A stream address is read through a playlist naming it; the toggle
+    // still knows the preview by the address.
+    const std::string source = MakeStreamPlaylistFile(path);
     GUID module{};
-    const int kind = GetImportFileInfoAt(path, "MAINFRM", __LINE__, &module);
+    const int kind = GetImportFileInfoAt(source.c_str(), "MAINFRM", __LINE__, &module);
     if (kind != IFK_AIFF)
         CloseVideoStreamPlayer();
-    return PreviewByKind(path, kind, module);
+    const bool started = PreviewByKind(source.c_str(), kind, module);
+    if (state.timedFile == source)
+        state.timedFile = path;
+    return started;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "model/TrackObjects.h"
 #include "music/MidiPlayback.h"
 #include "music/MusicInstall.h"
+#include "import/WebStream.h"
 #include "platform/media/MidiEngine.h"
 #include "tests/support/ArrangementBuilder.h"
 
@@ -446,6 +447,24 @@ TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
     EXPECT_FALSE(IsPlayWaveBusy());
     GetVideoServices().IsVfxPluginFile = nullptr;
     GetMusicServices().RunSmartPreview = nullptr;
+}
+
+// A stream address reaches the readers through a playlist that names it.
+TEST_F(MediaPreviewTest, AStreamAddressIsReadThroughAPlaylistNamingIt)
+{
+    const std::filesystem::path temp = dir / "temp";
+    std::filesystem::create_directories(temp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    const char* address = "mms://127.0.0.1:1/clip.wma";
+    (void)PlayWave(address); // nothing answers there
+    std::string named;
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+        named += tev::test::ReadFileText((entry.path() / "stream.xml").string());
+    DeleteStreamPlaylistFile();
+    saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_NE(named.find("href=\"mms://127.0.0.1:1/clip.wma\""), std::string::npos) << named;
 }
 
 TEST(PreviewRate, RatesWithinTenHertzOfAStandardRateSnap)
