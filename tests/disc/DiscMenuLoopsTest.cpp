@@ -142,6 +142,30 @@ TEST_F(DiscMenuLoopsTest, APictureFillsTheWindowInOnePiece)
     EXPECT_EQ(pieces, (std::vector<std::pair<int32_t, int32_t>>{{0, 20 * second}}));
 }
 
+// A portrait picture where the excerpt would start gives way to the next
+// object; the rest of the window continues from where that piece ended.
+TEST_F(DiscMenuLoopsTest, APortraitPictureGivesWayToTheNextObject)
+{
+    ArrangementBuilder portraitSource(1);
+    portraitSource.vip->pi_Res[0] = 300;
+    portraitSource.vip->pi_Res[1] = 600;
+    portraitSource.vip->pi_AspectRatio = 0.5f; // square pixels
+    ArrangementBuilder movie(1);
+    PlayListEntry* portrait = movie.Add(0, 0, 4 * second, MF_PICTURE);
+    portrait->ple_PI = portraitSource.vip;
+    portrait->ple_FrameSize[0] = 300;
+    portrait->ple_FrameSize[1] = 600;
+    movie.Add(0, 4 * second, 10 * second);
+    Window(0, 8);
+    FillMenuPlaceholders(menu->vip, {movie.vip});
+    std::vector<std::vector<int32_t>> pieces; // place, source start, length in seconds, video
+    for (const PlayListEntry* o : ObjectsOf(menu->Track(0)))
+        pieces.push_back({o->ple_StartZeit / second, o->ple_StartSample / second,
+                          (o->ple_EndZeit - o->ple_StartZeit) / second, (ObjectMediaFlags(o) & MF_VIDEO) ? 1 : 0});
+    EXPECT_EQ(pieces, (std::vector<std::vector<int32_t>>{{0, 0, 6, 1}, {6, 4, 2, 1}}));
+    menu.reset();
+}
+
 TEST_F(DiscMenuLoopsTest, TheExcerptTakesTheWindowsPlaceAndSize)
 {
     ProjektInfo* movie = Movie(10);
