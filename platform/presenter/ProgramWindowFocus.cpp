@@ -48,7 +48,7 @@ bool IsWindowOfProcess(Display* display, ::Window window, Atom pidAtom, int64_t 
 
 bool FocusX11WindowOfProcess(Display* display, int64_t processId)
 {
-    if (!display || processId <= 0)
+    if (!display)
         return false;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const ::Window root = DefaultRootWindow(display);
