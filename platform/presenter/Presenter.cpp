@@ -1,12 +1,14 @@
 #include "platform/presenter/Presenter.h"
 
 #include "platform/presenter/DesktopClipboard.h"
+#include "platform/presenter/ProgramWindowFocus.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/ProgramWindows.h"
 #include "platform/user/WindowData.h"
 
 #include <SDL.h>
@@ -493,6 +495,8 @@ bool StartPresenter(const PresenterOptions& options)
         SetClipboardFilesBridge({OfferDesktopFiles, ReadDesktopFiles});
         SetDesktopDragStarter(StartDesktopDrag);
     }
+    if (Display* display = g.display)
+        SetProgramWindowFocuser([display](int64_t processId) { return FocusX11WindowOfProcess(display, processId); });
     Present();
     return true;
 }
@@ -505,6 +509,7 @@ void StopPresenter()
     SetClipboardTextBridge({});
     SetClipboardFilesBridge({});
     SetDesktopDragStarter(nullptr);
+    SetProgramWindowFocuser(nullptr);
     StopDesktopClipboard();
     if (g.sdlCursor)
         SDL_FreeCursor(g.sdlCursor);

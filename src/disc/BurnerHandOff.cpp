@@ -166,6 +166,7 @@ bool HandToRunningBurner(const std::vector<std::string>& args, const CBurnFileLi
     if (list)
         for (const std::string& entry : list->Entries())
             SendCommandLineToPartners(entry);
+    FocusFirstPartner();
     return true;
 }
 

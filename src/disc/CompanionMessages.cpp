@@ -4,6 +4,7 @@
 #include "model/TimeFormats.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
+#include "platform/user/ProgramWindows.h"
 #include "platform/user/Window.h"
 #include "platform/win32/ProgramThread.h"
 #include "shell/SaveSampleBase.h"
@@ -460,6 +461,13 @@ int SendCommandLineToPartners(const std::string& text)
 {
     SendTextCommand(companion::kBurnerCommandLine, text);
     return GetPartnerCount();
+}
+
+void FocusFirstPartner()
+{
+    const CompanionState& s = Companions();
+    if (!s.partners.empty())
+        FocusProgramWindow(s.partners.front().id);
 }
 
 void AskPartnersReady() { SendToEveryPartner(companion::kAskReady, 0, {}); }

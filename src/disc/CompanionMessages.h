@@ -64,6 +64,8 @@ int SendCommandLineToPartners(const std::string& text);
 void AskPartnersReady();
 
 int GetPartnerCount();
+// The keyboard focus to the first partner's window.
+void FocusFirstPartner();
 CompanionId GetPartner(int index);
 // The announcement's value of a partner.
 int64_t GetPartnerValue(int index);

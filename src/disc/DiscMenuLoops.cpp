@@ -17,6 +17,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "projectfiles/DiscProjectReader.h"
@@ -108,25 +109,6 @@ TrackSums SumTrack(ProjektInfo* movie, SampleInfo* track, int32_t* counted)
     return sums;
 }
 
-// The visual object of the track nearest to the position.
-PlayListEntry* NearestVisual(SampleInfo* track, int32_t position)
-{
-    PlayListEntry* nearest = nullptr;
-    int64_t best = 0;
-    for (PlayListEntry* o : ObjectsOf(track)) {
-        if (!(ObjectMediaFlags(o) & kMenuVisualMedia))
-            continue;
-        const int64_t distance = position < o->ple_StartZeit  ? int64_t(o->ple_StartZeit) - position
-                                 : position >= o->ple_EndZeit ? int64_t(position) - o->ple_EndZeit + 1
-                                                              : 0;
-        if (!nearest || distance < best) {
-            nearest = o;
-            best = distance;
-        }
-    }
-    return nearest;
-}
-
 int32_t MenuTrackIndex(ProjektInfo* menu, const SampleInfo* track)
 {
     int32_t index = 0;
@@ -166,35 +148,38 @@ struct LoopPiece {
     int32_t from = 0, to = 0;
 };
 
-// The piece of the main track for the excerpt [start, start + length) of
-// the movie's range ending at `last`; no object when the track has no
-// fitting one.
-LoopPiece FindLoopPiece(SampleInfo* track, int32_t last, int32_t start, int32_t length)
+// The stretch of the movie a placeholder wants: [start, end).
+struct Excerpt {
+    int32_t start = 0, end = 0;
+};
+
+// The piece of the main track for the excerpt, `length` being what the
+// placeholder still wants; the excerpt moves to the object taken when the
+// one at its start is a portrait. No object when the track has no fitting
+// one.
+LoopPiece FindLoopPiece(SampleInfo* track, int32_t last, Excerpt* excerpt, int32_t length)
 {
-    int32_t end = start + length;
-    if (end > last) {
-        end = last;
-        start = std::max(0, last - length);
-    }
     LoopPiece piece;
-    PlayListEntry* o = NearestVisual(track, start);
+    PlayListEntry* o = FindObjectNearestStart(track, excerpt->start, false, kMenuVisualMedia);
     if (o && !IsLandscape(o)) {
         o = NextLandscape(track, o);
-        if (o) {
-            start = o->ple_StartZeit;
-            end = std::min(last, start + length);
-        }
+        if (o)
+            *excerpt = {o->ple_StartZeit, std::min(last, o->ple_StartZeit + length)};
     }
     if (!o)
         return piece;
-    const int32_t wanted = std::max(0, end - start);
     piece.object = o;
+    // A picture shows as long as the placeholder wants.
     if (ObjectMediaFlags(o) & MF_PICTURE) {
         piece.from = o->ple_StartZeit;
-    } else if (LengthOf(o) > wanted) {
-        piece.from = start < o->ple_StartZeit ? o->ple_StartZeit
-                     : end > o->ple_EndZeit   ? o->ple_EndZeit - wanted
-                                              : start;
+        piece.to = piece.from + length;
+        return piece;
+    }
+    const int32_t wanted = std::max(0, excerpt->end - excerpt->start);
+    if (LengthOf(o) > wanted) {
+        piece.from = excerpt->start < o->ple_StartZeit ? o->ple_StartZeit
+                     : excerpt->end > o->ple_EndZeit   ? o->ple_EndZeit - wanted
+                                                       : excerpt->start;
     } else {
         piece.from = o->ple_StartZeit;
     }
@@ -251,23 +236,27 @@ void FillPlaceholder(ProjektInfo* menu, const OpenPlaceholder& slot, ProjektInfo
     SampleInfo* track = FindMainVideoTrack(movie);
     if (!track)
         return;
-    const PlayListEntry* firstObject = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList);
-    const PlayListEntry* lastObject = LastEntry<PlayListEntry>(&track->si_PlayListEntryList);
+    const PlayListEntry* firstObject = GetFirstTrackObject(track);
+    const PlayListEntry* lastObject = GetLastTrackObject(track);
     const int32_t first = firstObject ? firstObject->ple_StartZeit : 0;
     const int32_t last = lastObject ? lastObject->ple_EndZeit : movie->pi_Size;
     // With fewer placeholders than movies a share holds no fraction: the
     // excerpt starts with the movie.
     double fraction = share > 0 ? double(number) / double(share) : 0.0;
     fraction -= std::floor(fraction);
-    int32_t start = first + static_cast<int32_t>(fraction * double(last - first));
     int32_t length = slot.object->ple_PlaceHolder->ph_Words[1] - slot.object->ple_PlaceHolder->ph_Words[0];
+    Excerpt excerpt;
+    excerpt.start = first + static_cast<int32_t>(fraction * double(last - first));
+    excerpt.end = excerpt.start + length;
+    if (excerpt.end > last)
+        excerpt = {std::max(0, last - length), last};
     const auto oneFrame = static_cast<int32_t>(FramesToSamples(menu, 1.0));
     const int32_t trackIndex = MenuTrackIndex(menu, slot.track);
     int32_t placedEnd = slot.object->ple_StartZeit;
     const WindowPlacement window(slot.object);
     bool placed = false, hadEmptyPiece = false;
     while (length > 0) {
-        const LoopPiece piece = FindLoopPiece(track, last, start, length);
+        const LoopPiece piece = FindLoopPiece(track, last, &excerpt, length);
         if (!piece.object)
             return;
         const int32_t taken = piece.to - piece.from;
@@ -291,8 +280,9 @@ void FillPlaceholder(ProjektInfo* menu, const OpenPlaceholder& slot, ProjektInfo
         }
         if (taken >= length || length - taken < oneFrame)
             return;
-        start = taken < 1 ? 0 : start + taken;
+        excerpt.start = taken < 1 ? 0 : excerpt.start + taken;
         length -= taken;
+        excerpt.end = excerpt.start + length;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "model/TrackOperations.h"
 #include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/ProgramWindows.h"
 #include "shell/SaveSampleBase.h"
 #include "video/VideoAllocator.h"
 
@@ -237,9 +238,16 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
         PumpPendingMessages();
         return GetPartnerCount() == 1 && tev::test::FileContains(log, "announced");
     }));
+    std::vector<int64_t> focused;
+    SetProgramWindowFocuser([&](int64_t processId) {
+        focused.push_back(processId);
+        return true;
+    });
     CBurnFileList list;
     list.AddLast("/media/one.mpg");
     EXPECT_EQ(CallBurnerWithFlags(&list, burner::kDisableJukebox), 0);
+    SetProgramWindowFocuser(nullptr);
+    EXPECT_EQ(focused, std::vector<int64_t>{partner}) << "the burner that took the work has the focus";
     const std::string heard = tev::test::ReadFileText(log);
     const size_t ask = heard.find("\"w\": 503"), command = heard.find("\"w\": 502"),
                  entry = heard.find("\"text\": \"/media/one.mpg\"");

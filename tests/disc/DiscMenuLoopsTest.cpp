@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,6 +114,56 @@ TEST_F(DiscMenuLoopsTest, AnExcerptLongerThanTheMovieStartsAtItsStart)
             {o->ple_StartZeit / second, o->ple_StartSample / second, (o->ple_EndZeit - o->ple_StartZeit) / second});
     }
     EXPECT_EQ(pieces, (std::vector<std::vector<int32_t>>{{0, 0, 12}, {12, 4, 8}}));
+}
+
+// Objects of 12 and 8 seconds, windows at 0, 5, 10 and 15 seconds: the
+// excerpt at 10 is cut from the object starting nearest, the second one.
+TEST_F(DiscMenuLoopsTest, AnExcerptIsCutFromTheObjectStartingNearest)
+{
+    ArrangementBuilder movie(1);
+    movie.Add(0, 0, 12 * second);
+    movie.Add(0, 12 * second, 20 * second);
+    for (int32_t w = 0; w < 4; ++w)
+        Window(w, 2);
+    FillMenuPlaceholders(menu->vip, {movie.vip});
+    EXPECT_EQ(ExcerptStarts(4), (std::vector<int32_t>{0, 5 * second, 0, 3 * second}));
+}
+
+// A picture fills the whole window even where the movie is shorter.
+TEST_F(DiscMenuLoopsTest, APictureFillsTheWindowInOnePiece)
+{
+    ArrangementBuilder movie(1);
+    movie.Add(0, 0, 12 * second, MF_PICTURE);
+    Window(0, 20);
+    FillMenuPlaceholders(menu->vip, {movie.vip});
+    std::vector<std::pair<int32_t, int32_t>> pieces;
+    for (const PlayListEntry* o : ObjectsOf(menu->Track(0)))
+        pieces.emplace_back(o->ple_StartZeit, o->ple_EndZeit);
+    EXPECT_EQ(pieces, (std::vector<std::pair<int32_t, int32_t>>{{0, 20 * second}}));
+}
+
+// A portrait picture where the excerpt would start gives way to the next
+// object; the rest of the window continues from where that piece ended.
+TEST_F(DiscMenuLoopsTest, APortraitPictureGivesWayToTheNextObject)
+{
+    ArrangementBuilder portraitSource(1);
+    portraitSource.vip->pi_Res[0] = 300;
+    portraitSource.vip->pi_Res[1] = 600;
+    portraitSource.vip->pi_AspectRatio = 0.5f; // square pixels
+    ArrangementBuilder movie(1);
+    PlayListEntry* portrait = movie.Add(0, 0, 4 * second, MF_PICTURE);
+    portrait->ple_PI = portraitSource.vip;
+    portrait->ple_FrameSize[0] = 300;
+    portrait->ple_FrameSize[1] = 600;
+    movie.Add(0, 4 * second, 10 * second);
+    Window(0, 8);
+    FillMenuPlaceholders(menu->vip, {movie.vip});
+    std::vector<std::vector<int32_t>> pieces; // place, source start, length in seconds, video
+    for (const PlayListEntry* o : ObjectsOf(menu->Track(0)))
+        pieces.push_back({o->ple_StartZeit / second, o->ple_StartSample / second,
+                          (o->ple_EndZeit - o->ple_StartZeit) / second, (ObjectMediaFlags(o) & MF_VIDEO) ? 1 : 0});
+    EXPECT_EQ(pieces, (std::vector<std::vector<int32_t>>{{0, 0, 6, 1}, {6, 4, 2, 1}}));
+    menu.reset();
 }
 
 TEST_F(DiscMenuLoopsTest, TheExcerptTakesTheWindowsPlaceAndSize)

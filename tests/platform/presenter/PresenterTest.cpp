@@ -9,6 +9,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
+#include "platform/user/ProgramWindows.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 #include "TestSupport.h"
@@ -369,6 +370,28 @@ void CheckDragToDesktopOnDisplay()
     tev::presenter::StopPresenter();
 }
 
+// Another program's window, named by its process, gets the keyboard focus;
+// a process without a window is not found.
+void CheckFocusOfAnotherProgramsWindow()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const std::string shown = dir / "shown.txt";
+    auto other = std::async(std::launch::async,
+                            [&] { return tev::test::RunPythonScript("support/x_pid_window.py", {shown}); });
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(shown); }, 1000));
+    std::ifstream in(shown);
+    int64_t processId = 0;
+    in >> processId;
+    EXPECT_FALSE(FocusProgramWindow(processId + 100000)) << "no such process shows a window";
+    EXPECT_TRUE(FocusProgramWindow(processId));
+    const tev::test::CommandResult focused = other.get();
+    EXPECT_EQ(focused.exitCode, 0) << "the window did not get the focus: " << focused.output;
+    tev::presenter::StopPresenter();
+    EXPECT_FALSE(FocusProgramWindow(processId)) << "without the presenter no desktop is reached";
+}
+
 // A screen larger than the display: the window's top left corner, with
 // the menu, stays on the display.
 void CheckLargeWindowOnDisplay()
@@ -460,6 +483,13 @@ TEST(PresenterTest, DragsFilesOnToOtherProgramsWindows)
     if (tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", "import Xlib"}).exitCode != 0)
         GTEST_SKIP() << "python3-xlib is needed";
     RunOnDisplay("DragsFilesOnToOtherProgramsWindows", &CheckDragToDesktopOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, GivesTheFocusToAnotherProgramsWindow)
+{
+    if (tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", "import Xlib"}).exitCode != 0)
+        GTEST_SKIP() << "python3-xlib is needed";
+    RunOnDisplay("GivesTheFocusToAnotherProgramsWindow", &CheckFocusOfAnotherProgramsWindow, "800x600x24");
 }
 
 TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
