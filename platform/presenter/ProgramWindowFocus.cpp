@@ -11,8 +11,8 @@ bool IsWindowOfProcess(Display* display, ::Window window, Atom pidAtom, int64_t 
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool matches = false;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data && format == 32 && count == 1)
         matches = static_cast<int64_t>(*reinterpret_cast<unsigned long*>(data)) == processId;
     if (data)
