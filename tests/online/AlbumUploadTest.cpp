@@ -4,12 +4,15 @@
 // dialog steps.
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
+#include "IndexClipMovie.h"
 #include "LoopbackServer.h"
 #include "RecordingScript.h"
+#include "StreamProbe.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
@@ -27,6 +30,7 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -953,4 +957,83 @@ TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTh
     EXPECT_EQ(titles, (std::vector<std::string>{"uno", "cancelled"}));
     EXPECT_EQ(Received(), "login me@example.org ok\ncommunity 31 uno.mp4 uno Descrizione parole 1 0 " +
                               Sha256Of(selected[0]) + "\nfinish 31\n");
+}
+
+namespace {
+
+// The album's service with a running model, for uploads of a movie.
+class CommunityMovieTest : public AlbumUploadTest {
+protected:
+    void SetUp() override
+    {
+        AlbumUploadTest::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        InstallVideoSourceServices();
+    }
+    void TearDown() override
+    {
+        SetModuleLibraryFolder(nullptr);
+        RemoveVideoSourceServices();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        AlbumUploadTest::TearDown();
+    }
+    // A library folder holding every export module but the MPEG-4 one.
+    void LeaveOutMpeg4Module()
+    {
+        const fs::path folder = m_dir.Path() / "modules";
+        fs::create_directories(folder);
+        for (const char* name : {"zqexp.so", "zqmp3s.so"})
+            fs::create_symlink(BinaryDir() + "/RegModule/" + name, folder / name);
+        SetModuleLibraryFolder(folder.c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(CommunityMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    {
+        COrvexKeb bridge(0);
+        StoreCommunityLogin(bridge);
+    }
+    LeaveOutMpeg4Module();
+    const std::string keptExport = SaveSampleBase.ExportDirectory;
+    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s",
+                  (m_dir.Path() / "export").c_str());
+    struct Case {
+        double aspect;
+        const char* width;
+    };
+    for (const Case& c : {Case{4.0 / 3.0, "480"}, Case{16.0 / 9.0, "640"}}) {
+        IndexClipMovie movie;
+        ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+        ProjektInfo* project = movie.Project();
+        movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+        movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+        project->pi_AspectRatio = c.aspect;
+        std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita%s.MVM", c.width);
+        DialogSteps steps("Descrivi il tuo video", {[](HWND d) {
+                              FillCommunityDialog(d, "Gita", "Una giornata", "mare");
+                              PostMessage(d, WM_COMMAND, IDOK, 0);
+                          }});
+        UploadToCommunity(project);
+        const fs::path uploaded = received / "community-31" / (std::string("Gita") + c.width + ".wmv");
+        ASSERT_TRUE(fs::exists(uploaded)) << Received();
+        auto video = ProbeStream(uploaded.string(), "v:0");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], c.width);
+        EXPECT_EQ(video["height"], "360");
+        EXPECT_EQ(video["nb_read_frames"], "50");
+        EXPECT_EQ(ProbeStream(uploaded.string(), "a:0")["codec_name"], "wmav2");
+    }
+    const std::string log = Received();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
+    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
 }
