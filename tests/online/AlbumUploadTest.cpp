@@ -962,7 +962,7 @@ TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTh
 namespace {
 
 // The album's service with a running model, for uploads of a movie.
-class CommunityMovieTest : public AlbumUploadTest {
+class AlbumMovieTest : public AlbumUploadTest {
 protected:
     void SetUp() override
     {
@@ -994,7 +994,7 @@ protected:
 
 } // namespace
 
-TEST_F(CommunityMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
+TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
 {
     for (const char* tool : {"ffmpeg", "ffprobe"})
         if (!OnPath(tool))
@@ -1036,4 +1036,65 @@ TEST_F(CommunityMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
     const std::string log = Received();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
     std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
+}
+
+TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const std::string keptTemp = SaveSampleBase.TempDirectory;
+    const fs::path temp = m_dir.Path() / "temp";
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", temp.c_str());
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    // The album takes the clip as an MP4 file.
+    const fs::path clip = m_dir.Path() / "index.mp4";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-i", (m_dir.Path() / "index.mpg").string(), clip.string()})
+                  .exitCode,
+              0);
+    ProjektInfo* source = movie.clip.object.ple_PI;
+    std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "index.mp4");
+
+    // The sound object is free sound, from a WAV file the album does not take.
+    PlayListEntry* sound = &movie.arrangement->object;
+    ProjektInfo wave{};
+    std::snprintf(wave.pi_FileName, sizeof wave.pi_FileName, "song.wav");
+    sound->ple_PI = &wave;
+    EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 1, nullptr));
+    EXPECT_FALSE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "nothing selected";
+    sound->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
+    EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
+    sound->ple_Flags &= ~PLE_SELECTED;
+    sound->ple_PI = nullptr;
+
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    const std::string log = Received();
+    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
+              std::string::npos)
+        << log;
+    const fs::path mp3 = received / "2/Gita.mp3";
+    ASSERT_TRUE(fs::exists(mp3)) << log;
+    auto audio = ProbeStream(mp3.string(), "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp3");
+    const CommandResult duration = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
+    EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
+    EXPECT_TRUE(fs::is_empty(temp)) << "the MP3 is removed after the upload";
+
+    // Only the selected clip, and the selection is cleared afterwards.
+    movie.clip.object.ple_Flags |= PLE_SELECTED;
+    ExportToOnlineAlbum(project, 0, 0, 0);
+    const std::string selected = Received().substr(log.size());
+    EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
+    EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }
