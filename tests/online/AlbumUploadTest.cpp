@@ -7,11 +7,13 @@
 #include "IndexClipMovie.h"
 #include "LoopbackServer.h"
 #include "RecordingScript.h"
+#include "RequesterFixture.h"
 #include "StreamProbe.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "model/Markers.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
@@ -1096,5 +1098,63 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
     EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
+}
+
+TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMovieGoes)
+{
+    if (!OnPath("ffprobe"))
+        GTEST_SKIP() << "ffprobe is needed";
+    const std::string keptTemp = SaveSampleBase.TempDirectory;
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s",
+                  (m_dir.Path() / "temp").c_str());
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 100, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    // Two free sounds, of the first second and of the last.
+    PlayListEntry& first = movie.arrangement->object;
+    PlayListEntry last = first;
+    first.ple_EndZeit = first.ple_EndSample = 44100;
+    last.ple_StartZeit = 3 * 44100;
+    last.ple_StartSample = 0;
+    last.ple_EndSample = 44100;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    const auto uploadedSeconds = [&] {
+        const fs::path mp3 = received / "2/Gita.mp3";
+        const CommandResult r = RunCommand(
+            {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
+        fs::remove(mp3);
+        return std::atof(r.output.c_str());
+    };
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+
+    NewList(&project->pi_CursorList, &project->pi_CursorCount);
+    // The markers hold the first sound only: asked, "Area" keeps to them.
+    SetStartEndMarkers(project, 0, 2 * 44100);
+    script.Queue({Press(1)});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].title, "Controllo intervallo");
+    EXPECT_NEAR(uploadedSeconds(), 2.0, 0.1);
+    // "Tutto": the whole movie.
+    script.Queue({Press(2)});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_NEAR(uploadedSeconds(), 4.0, 0.1);
+    // Markers from the end of the first sound hold both: nothing to ask.
+    SetStartEndMarkers(project, 44100, 4 * 44100);
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_NEAR(uploadedSeconds(), 4.0, 0.1);
+
+    while (auto* marker = FirstEntry<MarkerListEntry>(&project->pi_CursorList))
+        DeleteCursorEntry(project, marker);
+    RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    SetRequesterAnswers(before);
     std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }
