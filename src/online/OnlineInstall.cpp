@@ -52,6 +52,12 @@ void InstallOnlineServices()
     online.UpdateAlbumMovieCommand = [](ProjektInfo* project, int mode, int asVideo, CCmdUI* ui) {
         CanUploadCurrentMovie(project, mode, asVideo, ui);
     };
+    online.ExportMovieMediaToAlbum = [](ProjektInfo* project, int mode, int all, int flags) {
+        ExportToOnlineAlbum(project, mode, all, static_cast<uint32_t>(flags));
+    };
+    online.ExportToOnlineAlbum = [](ProjektInfo* project, int mode, int all, CCmdUI* ui) {
+        CanExportToOnlineAlbum(project, mode, all, ui);
+    };
 }
 
 void RemoveOnlineServices()
@@ -68,6 +74,8 @@ void RemoveOnlineServices()
     online.RunOnlineServicesSetup = nullptr;
     online.ExportMovieToAlbum = nullptr;
     online.UpdateAlbumMovieCommand = nullptr;
+    online.ExportMovieMediaToAlbum = nullptr;
+    online.ExportToOnlineAlbum = nullptr;
     online.OpenContentCatalogue = nullptr;
     online.OpenContentServiceBrowser = nullptr;
     online.RunContentServiceDialog = nullptr;

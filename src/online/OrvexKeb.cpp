@@ -9,6 +9,7 @@
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
+#include "online/UploadCommands.h"
 #include "online/UploadExport.h"
 #include "online/UploadPictures.h"
 #include "online/WebLinks.h"
@@ -375,6 +376,28 @@ void COrvexKeb::AddFile(const char* path, bool projectsAsVideo, int32_t mode)
     _TExtPicInfo source;
     source.sourceName = path ? path : "";
     AddItem(source, projectsAsVideo, mode, 0);
+}
+
+void COrvexKeb::AddObject(ProjektInfo* arrangement, PlayListEntry* object, int32_t mode, uint32_t flags)
+{
+    bool unsupported = false;
+    if (!arrangement || !object || !IsUploadableObject(arrangement, object, &unsupported))
+        return;
+    const ProjektInfo* source = object->ple_PI;
+    const char* original = source->pi_OriginalFileNameForHDP;
+    const size_t length = std::strlen(original);
+    _TExtPicInfo item;
+    item.project = arrangement;
+    item.object = object;
+    if (length >= 4 && strcasecmp(original + length - 4, ".MP3") == 0) {
+        item.sourceName = original;
+    } else {
+        item.sourceName = source->pi_DirName;
+        if (!item.sourceName.empty() && item.sourceName.back() != '/')
+            item.sourceName += '/';
+        item.sourceName += source->pi_FileName;
+    }
+    AddItem(item, true, mode, flags);
 }
 
 const COrvexKeb::_TExtPicInfo* COrvexKeb::Item(int32_t group, int32_t index) const

@@ -98,6 +98,8 @@ public:
     // render flag as given.
     void AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t mode, uint32_t flags);
     void AddFile(const char* path, bool projectsAsVideo, int32_t mode);
+    // An object of the arrangement as the file of its source.
+    void AddObject(ProjektInfo* arrangement, PlayListEntry* object, int32_t mode, uint32_t flags);
     const _TExtPicInfo* GetItem(int32_t group, int32_t index) const;
     size_t ItemCount() const { return m_items.size(); }
     size_t GroupCount() const { return m_groups.size(); }

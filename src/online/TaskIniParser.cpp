@@ -1,5 +1,6 @@
 #include "online/TaskIniParser.h"
 
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/ProgramVersion.h"

@@ -10,6 +10,7 @@
 #include "platform/mfc/CmdTarget.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/ProgramIni.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
 #include <filesystem>
@@ -97,6 +98,12 @@ bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmd
     if (state)
         state->Enable(can);
     return can;
+}
+
+void ShowUnsupportedAudioType()
+{
+    ShowFlexMessage(LoadResStringDefault(8449, ""), 2719, true, "ShowUnsupportedAudioType", nullptr,
+                    MB_ICONINFORMATION);
 }
 
 std::unique_ptr<IAlbumBridge> CreateKebAlbumBridge(int mode) { return std::make_unique<KebAlbumBridge>(mode); }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct ProjektInfo;
+struct PlayListEntry;
+class COrvexKeb;
 class CCmdUI;
 class IAlbumBridge;
 
@@ -17,3 +20,19 @@ std::unique_ptr<IAlbumBridge> CreateKebAlbumBridge(int mode);
 // The movie exported and sent to a video community, or with no arrangement
 // the files chosen in the media explorer, each described by the user.
 void UploadToCommunity(ProjektInfo* arrangement);
+
+// The media objects of the movie uploaded: with `all` every object of the
+// first track and the free sound as one MP3 (the user may keep to the range
+// markers), else the selected objects, whose selection is cleared after a
+// run that did not fail.
+void ExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, uint32_t flags);
+bool CanExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, CCmdUI* state);
+// A picture, video or title, or a free sound object from an MP3; a free
+// sound of another kind sets `unsupportedAudio`.
+bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio);
+std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, bool* unsupportedAudio);
+// The uploadable objects of the first track overlapping [from, to] into the
+// list; the number of free sound objects there, 0 when the album takes no MP3.
+int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,
+                              int32_t from, int32_t to);
+void ShowUnsupportedAudioType();

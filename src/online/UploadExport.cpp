@@ -155,7 +155,8 @@ bool IsMp4ExportAvailable()
     return module != nullptr;
 }
 
-bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target)
+bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target,
+                     int32_t start, int32_t length)
 {
     if (request.size != sizeof request || !target || target->empty() || !arrangement)
         return false;
@@ -179,6 +180,11 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
     params.ep_pExporter = module.get();
     params.SetFileName((stem + extension).c_str());
     params.ep_ullFlags = JOB_CONFIGURED | JOB_NO_PREVIEW | JOB_SILENT;
+    if (length > 0) {
+        params.ep_lRangeMode = 2;
+        params.ep_llRangeStart = start;
+        params.ep_llRangeLength = length;
+    }
     CExport exporter;
     if (FAILED(exporter.Export(&params)))
         return false;

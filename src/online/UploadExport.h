@@ -17,8 +17,10 @@ HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string*
 bool WebPresetFrameSize(const std::string& preset, int* width, int* height);
 // Exports the arrangement into the target's folder and title with the
 // module's extension; the target receives the written file's name. An
-// MP4 takes the web preset of the arrangement's width.
-bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target);
+// MP4 takes the web preset of the arrangement's width. A length above 0
+// exports only that span from start.
+bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target,
+                     int32_t start = 0, int32_t length = 0);
 // Whether the MPEG-4 module is there to export MP4 files.
 bool IsMp4ExportAvailable();
 // The file read whole; false when it cannot be read.

@@ -4,12 +4,17 @@
 // dialog steps.
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
+#include "IndexClipMovie.h"
 #include "LoopbackServer.h"
 #include "RecordingScript.h"
+#include "RequesterFixture.h"
+#include "StreamProbe.h"
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "model/Markers.h"
+#include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
@@ -27,6 +32,7 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -953,4 +959,202 @@ TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTh
     EXPECT_EQ(titles, (std::vector<std::string>{"uno", "cancelled"}));
     EXPECT_EQ(Received(), "login me@example.org ok\ncommunity 31 uno.mp4 uno Descrizione parole 1 0 " +
                               Sha256Of(selected[0]) + "\nfinish 31\n");
+}
+
+namespace {
+
+// The album's service with a running model, for uploads of a movie.
+class AlbumMovieTest : public AlbumUploadTest {
+protected:
+    void SetUp() override
+    {
+        AlbumUploadTest::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        InstallVideoSourceServices();
+    }
+    void TearDown() override
+    {
+        SetModuleLibraryFolder(nullptr);
+        RemoveVideoSourceServices();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        AlbumUploadTest::TearDown();
+    }
+    // A library folder holding every export module but the MPEG-4 one.
+    void LeaveOutMpeg4Module()
+    {
+        const fs::path folder = m_dir.Path() / "modules";
+        fs::create_directories(folder);
+        for (const char* name : {"zqexp.so", "zqmp3s.so"})
+            fs::create_symlink(BinaryDir() + "/RegModule/" + name, folder / name);
+        SetModuleLibraryFolder(folder.c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    {
+        COrvexKeb bridge(0);
+        StoreCommunityLogin(bridge);
+    }
+    LeaveOutMpeg4Module();
+    const std::string keptExport = SaveSampleBase.ExportDirectory;
+    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s",
+                  (m_dir.Path() / "export").c_str());
+    struct Case {
+        double aspect;
+        const char* width;
+    };
+    for (const Case& c : {Case{4.0 / 3.0, "480"}, Case{16.0 / 9.0, "640"}}) {
+        IndexClipMovie movie;
+        ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+        ProjektInfo* project = movie.Project();
+        movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+        movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+        project->pi_AspectRatio = c.aspect;
+        std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita%s.MVM", c.width);
+        DialogSteps steps("Descrivi il tuo video", {[](HWND d) {
+                              FillCommunityDialog(d, "Gita", "Una giornata", "mare");
+                              PostMessage(d, WM_COMMAND, IDOK, 0);
+                          }});
+        UploadToCommunity(project);
+        const fs::path uploaded = received / "community-31" / (std::string("Gita") + c.width + ".wmv");
+        ASSERT_TRUE(fs::exists(uploaded)) << Received();
+        auto video = ProbeStream(uploaded.string(), "v:0");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], c.width);
+        EXPECT_EQ(video["height"], "360");
+        EXPECT_EQ(video["nb_read_frames"], "50");
+        EXPECT_EQ(ProbeStream(uploaded.string(), "a:0")["codec_name"], "wmav2");
+    }
+    const std::string log = Received();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
+    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
+}
+
+TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const std::string keptTemp = SaveSampleBase.TempDirectory;
+    const fs::path temp = m_dir.Path() / "temp";
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", temp.c_str());
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    // The album takes the clip as an MP4 file.
+    const fs::path clip = m_dir.Path() / "index.mp4";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-i", (m_dir.Path() / "index.mpg").string(), clip.string()})
+                  .exitCode,
+              0);
+    ProjektInfo* source = movie.clip.object.ple_PI;
+    std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "index.mp4");
+
+    // The sound object is free sound, from a WAV file the album does not take.
+    PlayListEntry* sound = &movie.arrangement->object;
+    ProjektInfo wave{};
+    std::snprintf(wave.pi_FileName, sizeof wave.pi_FileName, "song.wav");
+    sound->ple_PI = &wave;
+    EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 1, nullptr));
+    EXPECT_FALSE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "nothing selected";
+    sound->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
+    EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
+    sound->ple_Flags &= ~PLE_SELECTED;
+    sound->ple_PI = nullptr;
+
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    const std::string log = Received();
+    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
+              std::string::npos)
+        << log;
+    const fs::path mp3 = received / "2/Gita.mp3";
+    ASSERT_TRUE(fs::exists(mp3)) << log;
+    auto audio = ProbeStream(mp3.string(), "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp3");
+    const CommandResult duration = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
+    EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
+    EXPECT_TRUE(fs::is_empty(temp)) << "the MP3 is removed after the upload";
+
+    // Only the selected clip, and the selection is cleared afterwards.
+    movie.clip.object.ple_Flags |= PLE_SELECTED;
+    ExportToOnlineAlbum(project, 0, 0, 0);
+    const std::string selected = Received().substr(log.size());
+    EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
+    EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
+}
+
+TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMovieGoes)
+{
+    if (!OnPath("ffprobe"))
+        GTEST_SKIP() << "ffprobe is needed";
+    const std::string keptTemp = SaveSampleBase.TempDirectory;
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s",
+                  (m_dir.Path() / "temp").c_str());
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 100, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    // Two free sounds, of the first second and of the last.
+    PlayListEntry& first = movie.arrangement->object;
+    PlayListEntry last = first;
+    first.ple_EndZeit = first.ple_EndSample = 44100;
+    last.ple_StartZeit = 3 * 44100;
+    last.ple_StartSample = 0;
+    last.ple_EndSample = 44100;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    const auto uploadedSeconds = [&] {
+        const fs::path mp3 = received / "2/Gita.mp3";
+        const CommandResult r = RunCommand(
+            {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
+        fs::remove(mp3);
+        return std::atof(r.output.c_str());
+    };
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+
+    NewList(&project->pi_CursorList, &project->pi_CursorCount);
+    // The markers hold the first sound only: asked, "Area" keeps to them.
+    SetStartEndMarkers(project, 0, 2 * 44100);
+    script.Queue({Press(1)});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].title, "Controllo intervallo");
+    EXPECT_NEAR(uploadedSeconds(), 2.0, 0.1);
+    // "Tutto": the whole movie.
+    script.Queue({Press(2)});
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_NEAR(uploadedSeconds(), 4.0, 0.1);
+    // Markers from the end of the first sound hold both: nothing to ask.
+    SetStartEndMarkers(project, 44100, 4 * 44100);
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_NEAR(uploadedSeconds(), 4.0, 0.1);
+
+    while (auto* marker = FirstEntry<MarkerListEntry>(&project->pi_CursorList))
+        DeleteCursorEntry(project, marker);
+    RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    SetRequesterAnswers(before);
+    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }

@@ -1,0 +1,230 @@
+// The media objects of a movie uploaded to the online album: the pictures
+// and videos as their own files, the free sound (sound objects that are not
+// the sound of a video) mixed into one MP3 of the exported span.
+#include "online/UploadCommands.h"
+
+#include "core/List.h"
+#include "core/Messages.h"
+#include "core/Logger.h"
+#include "core/UiSink.h"
+#include "export/ExportUtilities.h"
+#include "model/Queries.h"
+#include "model/TrackOperations.h"
+#include "online/OrvexKeb.h"
+#include "online/UploadExport.h"
+#include "platform/mfc/CmdTarget.h"
+#include "shell/RequesterQuestions.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t kAlbumAudioMask = 0x2B;
+constexpr uint32_t kAlbumSelectionBit = PLE_SELECTED;
+constexpr int kAlbumTempFolderSetting = 5;
+
+bool AlbumEndsInMp3(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".MP3") == 0;
+}
+
+bool IsAlbumVisualObject(const PlayListEntry* object)
+{
+    return (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK) != 0;
+}
+
+bool IsAlbumAudioObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & kAlbumAudioMask) != 0; }
+
+// A sound object with no video object above it on the previous track.
+bool IsFreeAudioObject(ProjektInfo* arrangement, PlayListEntry* object)
+{
+    if (!IsAlbumAudioObject(object))
+        return false;
+    PlayListEntry* above = FindVisualPartnerAbove(arrangement, object);
+    return !above || !(ObjectMediaFlags(above) & MF_VIDEO);
+}
+
+template <class Visit>
+void ForEachAlbumObject(ProjektInfo* arrangement, Visit&& visit)
+{
+    int index = 0;
+    for (auto* track = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); track;
+         track = NextEntry(track), ++index)
+        for (auto* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); object;
+             object = NextEntry(object))
+            visit(object, index);
+}
+
+bool AlbumSpanOverlaps(const PlayListEntry* object, int32_t from, int32_t to)
+{
+    return object->ple_StartZeit <= to && object->ple_EndZeit >= from;
+}
+
+// True for the range, false for "Tutto".
+bool AskRangeOrWholeMovie()
+{
+    const std::string caption = LoadResStringDefault(196, ""), text = LoadResStringDefault(197, ""),
+                      range = LoadResStringDefault(198, ""), whole = LoadResStringDefault(199, "");
+    return AskTwoButtonsDontShowAgain(caption.c_str(), text.c_str(), range.c_str(), whole.c_str());
+}
+
+bool IsRenderSwitchOn() { return (SaveSampleBase.Flags & (1u << 23)) != 0; }
+
+// The free sound of [from, to] exported as an MP3 into the temporary
+// folder, the sound of the videos left out; the written file, or empty.
+std::string ExportFreeAudio(ProjektInfo* arrangement, int32_t from, int32_t length)
+{
+    std::string folder;
+    if (FAILED(GetPathSettingStr(kAlbumTempFolderSetting, arrangement, &folder, 0)) || folder.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string target = (std::filesystem::path(folder) /
+                          std::filesystem::path(arrangement->pi_FileName).filename().replace_extension(".MP3"))
+                             .string();
+    std::vector<std::pair<PlayListEntry*, uint32_t>> excluded;
+    const int32_t to = length > 0 ? from + length : INT_MAX;
+    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int) {
+        if (IsAlbumAudioObject(object) && !IsFreeAudioObject(arrangement, object) &&
+            AlbumSpanOverlaps(object, from, to)) {
+            excluded.emplace_back(object, object->ple_Flags);
+            object->ple_Flags |= PLE_MUTED;
+        }
+    });
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_MP3;
+    const bool exported = ExportForUpload(arrangement, request, &target, from, length);
+    for (const auto& [object, flags] : excluded)
+        object->ple_Flags = flags;
+    if (!exported) {
+        LogPrintfAlways("online album: the free sound of \"%s\" could not be exported\n", arrangement->pi_FileName);
+        return {};
+    }
+    return target;
+}
+
+} // namespace
+
+bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio)
+{
+    *unsupportedAudio = false;
+    const ProjektInfo* source = object->ple_PI;
+    if (!source)
+        return false;
+    if (IsAlbumVisualObject(object))
+        return true;
+    if (!IsFreeAudioObject(arrangement, object))
+        return false;
+    if (AlbumEndsInMp3(source->pi_OriginalFileNameForHDP) || AlbumEndsInMp3(source->pi_FileName))
+        return true;
+    *unsupportedAudio = true;
+    return false;
+}
+
+std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, bool* unsupportedAudio)
+{
+    std::vector<PlayListEntry*> list;
+    *unsupportedAudio = false;
+    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int) {
+        bool unsupported = false;
+        if ((object->ple_Flags & kAlbumSelectionBit) && IsUploadableObject(arrangement, object, &unsupported))
+            list.push_back(object);
+        *unsupportedAudio |= unsupported;
+    });
+    return list;
+}
+
+int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,
+                              int32_t from, int32_t to)
+{
+    int32_t freeCount = 0;
+    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int track) {
+        if (!AlbumSpanOverlaps(object, from, to))
+            return;
+        bool unsupported = false;
+        if (IsAlbumAudioObject(object))
+            freeCount += IsFreeAudioObject(arrangement, object) ? 1 : 0;
+        else if (track == 0 && IsUploadableObject(arrangement, object, &unsupported))
+            list->push_back(object);
+    });
+    return bridge.IsAcceptedKind(zqkeb::KEB_KIND_MP3) ? freeCount : 0;
+}
+
+void ExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, uint32_t flags)
+{
+    if (!arrangement)
+        return;
+    COrvexKeb bridge(mode);
+    if (!bridge.IsComponentLoaded())
+        return;
+    std::vector<PlayListEntry*> list;
+    int32_t freeCount = 0, from = 0, length = 0;
+    if (all) {
+        int32_t rangeStart = 0, rangeLength = 0;
+        GetExportRangeText(arrangement, &rangeStart, &rangeLength, true, true);
+        std::vector<PlayListEntry*> inRange;
+        freeCount = CollectObjectsInRange(bridge, arrangement, &list, 0, INT_MAX);
+        const int32_t freeInRange =
+            CollectObjectsInRange(bridge, arrangement, &inRange, rangeStart, rangeStart + rangeLength);
+        const bool rangeDiffers = (!inRange.empty() && inRange.size() != list.size()) ||
+                                  (freeInRange != 0 && freeInRange != freeCount);
+        if ((!list.empty() || freeCount) && rangeDiffers && AskRangeOrWholeMovie()) {
+            list = std::move(inRange);
+            freeCount = freeInRange;
+            from = rangeStart;
+            length = rangeLength;
+        }
+    } else {
+        bool unsupported = false;
+        list = CollectSelectedObjects(arrangement, &unsupported);
+        if (unsupported)
+            ShowUnsupportedAudioType();
+    }
+    if (list.empty() && !freeCount)
+        return;
+    for (PlayListEntry* object : list)
+        bridge.AddObject(arrangement, object, mode, flags);
+    std::string mp3;
+    if (freeCount) {
+        mp3 = ExportFreeAudio(arrangement, from, length);
+        if (!mp3.empty()) {
+            COrvexKeb::_TExtPicInfo item;
+            item.project = arrangement;
+            item.sourceName = mp3;
+            item.render = IsRenderSwitchOn();
+            bridge.AddItem(item, true, mode, flags);
+        }
+    }
+    if (SUCCEEDED(bridge.Run(flags | zqkeb::KEB_RUN_UPLOAD_FLAGS)) && !all)
+        ClearObjectFlagsInProjekt(arrangement, kAlbumSelectionBit);
+    if (!mp3.empty()) {
+        std::error_code error;
+        std::filesystem::remove(mp3, error);
+    }
+}
+
+bool CanExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, CCmdUI* state)
+{
+    bool can = false;
+    if (arrangement) {
+        COrvexKeb bridge(mode);
+        if (bridge.IsComponentLoaded()) {
+            std::vector<PlayListEntry*> list;
+            bool unsupported = false;
+            if (all)
+                can = CollectObjectsInRange(bridge, arrangement, &list, 0, INT_MAX) > 0 || !list.empty();
+            else
+                can = !CollectSelectedObjects(arrangement, &unsupported).empty() || (mode == 0 && unsupported);
+        }
+    }
+    if (state)
+        state->Enable(can);
+    return can;
+}
