@@ -56,8 +56,7 @@ void ForEachAlbumObject(ProjektInfo* arrangement, Visit&& visit)
     int index = 0;
     for (auto* track = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); track;
          track = NextEntry(track), ++index)
-        for (auto* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); object;
-             object = NextEntry(object))
+        for (auto* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); object; object = NextEntry(object))
             visit(object, index);
 }
 
@@ -171,8 +170,8 @@ void ExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, uint32_t f
         GetExportRangeText(arrangement, &rangeStart, &rangeLength, true, true);
         std::vector<PlayListEntry*> inRange;
         freeCount = CollectObjectsInRange(bridge, arrangement, &list, 0, INT_MAX);
-        const int32_t freeInRange =
-            CollectObjectsInRange(bridge, arrangement, &inRange, rangeStart, rangeStart + rangeLength);
+        const int32_t freeInRange = CollectObjectsInRange(bridge, arrangement, &inRange, rangeStart,
+                                                          rangeStart + rangeLength);
         const bool rangeDiffers = (!inRange.empty() && inRange.size() != list.size()) ||
                                   (freeInRange != 0 && freeInRange != freeCount);
         if ((!list.empty() || freeCount) && rangeDiffers && AskRangeOrWholeMovie()) {

@@ -1057,9 +1057,8 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
     // The album takes the clip as an MP4 file.
     const fs::path clip = m_dir.Path() / "index.mp4";
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-i", (m_dir.Path() / "index.mpg").string(), clip.string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-i", (m_dir.Path() / "index.mpg").string(), clip.string()}).exitCode, 0);
     ProjektInfo* source = movie.clip.object.ple_PI;
     std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "index.mp4");
 
@@ -1123,7 +1122,8 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     last.ple_StartZeit = 3 * 44100;
     last.ple_StartSample = 0;
     last.ple_EndSample = 44100;
-    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount,
+                0);
     const auto uploadedSeconds = [&] {
         const fs::path mp3 = received / "2/Gita.mp3";
         const CommandResult r = RunCommand(
