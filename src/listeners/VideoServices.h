@@ -15,6 +15,7 @@ class CMenu;
 class IZQVideoAllocator;
 class IZQVideoFrame;
 struct BITMAPINFOHEADER;
+struct GUID;
 struct VideoFrameInfo;
 
 // The frame cache's settings that playback reads (program ini, section "Video").
@@ -177,6 +178,11 @@ struct VideoServices : ServiceTableBase {
 
     // Empty: The video is not redrawn.
     SERVICE(DrawVideoAtPlayCursor, void(ProjektInfo* project));
+
+    // The preview precision becomes the engine's and every arrangement's
+    // sources are read anew in the subtype; the number of readers that took it.
+    // Empty: No video engine: no preview to rebuild.
+    SERVICE(ForEachVIPRefreshVideo, int(int32_t precision, uint32_t selection, const GUID& subtype), 0);
 
     // The current data of the object's video plug-in: its size, copied to
     // `buffer` when it is not null and `size` is large enough; 0 for none.

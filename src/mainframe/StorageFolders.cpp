@@ -1,6 +1,7 @@
 #include "mainframe/StorageFolders.h"
 
 #include "core/StringTable.h"
+#include "listeners/DiscServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/DirDialog.h"
@@ -19,13 +20,32 @@ constexpr UINT IDS_CHOOSE_FOLDER = 2128, IDS_APPLY_FOLDER = 2129, IDS_KEEP_FOLDE
 constexpr UINT IDS_RECORD_FOLDER = 3271;
 constexpr int kKeep = 1, kChoose = 2;
 
+std::string WithSlashBehind(std::string root)
+{
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    return root;
+}
+
 struct StorageFolder {
     int kind;
     UINT title;
     const char* proposal;
+    void (*take)(const std::string& folder); // a new folder with the ones it brings
 };
-constexpr StorageFolder kStorageFolders[] = {{kWorkFolderCapture, IDS_RECORD_FOLDER_TITLE, "My Record/"},
-                                             {kWorkFolderHardDisk, IDS_IMAGE_FOLDER_TITLE, "Vu Dezor Eduzu/"}};
+constexpr StorageFolder kStorageFolders[] = {
+    {kWorkFolderCapture, IDS_RECORD_FOLDER_TITLE, "My Record/", &SetRecordingFolderAndTv},
+    {kWorkFolderTemp, IDS_IMAGE_FOLDER_TITLE, "Vu Dezor Eduzu/", &SetProjectFolderAndDiscImages}};
+
+// The folder, created, becomes the setting; the one below it, also created, is returned.
+std::string SetStandardFolder(int kind, const std::string& folder, const char* below)
+{
+    CreateDirectoryTree(folder);
+    SetPathSetting(kind, nullptr, folder.c_str(), 0);
+    const std::string inner = WithSlashBehind(folder) + below;
+    CreateDirectoryTree(inner);
+    return inner;
+}
 
 uint64_t FreeBytes(const std::string& path)
 {
@@ -44,12 +64,6 @@ std::vector<std::string> FixedDriveRoots()
     return roots;
 }
 
-std::string WithSlash(std::string root)
-{
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    return root;
-}
 
 // The folder to use: the configured one or the one the user takes.
 std::string ChooseFolder(const StorageFolder& folder, const std::string& configured, uint64_t limit)
@@ -67,7 +81,7 @@ std::string ChooseFolder(const StorageFolder& folder, const std::string& configu
         }
     if (roomy.empty())
         return configured;
-    const std::string proposal = WithSlash(roomy) + folder.proposal;
+    const std::string proposal = WithSlashBehind(roomy) + folder.proposal;
     char text[4096];
     std::snprintf(text, sizeof text, "%s:\n%s\n\n%s\n%s", StringTableText(folder.title).c_str(), configured.c_str(),
                   StringTableText(IDS_NO_ROOM).c_str(), proposal.c_str());
@@ -93,8 +107,22 @@ void CheckStorageFolders(uint64_t limit)
         const std::string chosen = ChooseFolder(folder, configured, limit);
         if (chosen.empty())
             continue;
-        CreateDirectoryTree(chosen);
-        if (chosen != configured)
-            SetPathSetting(folder.kind, nullptr, chosen.c_str(), 0);
+        if (chosen == configured)
+            CreateDirectoryTree(chosen);
+        else
+            folder.take(chosen);
     }
+}
+
+void SetRecordingFolderAndTv(const std::string& folder)
+{
+    const std::string tv = SetStandardFolder(kWorkFolderCapture, folder, "MyTV/");
+    SetPathSetting(kWorkFolderTvRecords, nullptr, tv.c_str(), 0);
+}
+
+void SetProjectFolderAndDiscImages(const std::string& folder)
+{
+    const std::string images = SetStandardFolder(kWorkFolderProjects, folder, "Disc Images/");
+    SetPathSetting(kWorkFolderTemp, nullptr, images.c_str(), 0);
+    GetDiscServices().SetDiscMakerTempDir(images.c_str());
 }

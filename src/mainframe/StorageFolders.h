@@ -4,8 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The room a storage folder's drive must have.
 constexpr uint64_t kStorageFolderLimit = 1'000'000'000;
 
 void CheckStorageFolders(uint64_t limit = kStorageFolderLimit);
+
+// The folders a chosen standard folder brings, each created: recordings
+// with "MyTV/" below for TV recordings; projects with "Disc Images/" below
+// for disc images, which the disc maker is also told.
+void SetRecordingFolderAndTv(const std::string& folder);
+void SetProjectFolderAndDiscImages(const std::string& folder);

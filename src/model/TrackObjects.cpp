@@ -8,6 +8,7 @@
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
@@ -142,6 +143,17 @@ bool FitTransition(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q)
 bool IsTransitionObject(const PlayListEntry* o) { return o && (o->ple_Flags2 & PLE2_PARKED); }
 bool IsObjectReversed(const PlayListEntry* o) { return SFXIsActive(o, FX_REVERSE, 0); }
 bool IsVideoObject(const PlayListEntry* o) { return (Media(o) & 0x16000) != 0; }
+
+void MarkVideoObjectsForRerender(ProjektInfo* arrangement)
+{
+    if (!arrangement)
+        return;
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (HasVideoMedia(o))
+                o->ple_Flags |= PLE_REDRAW;
+    GetViewServices().RefreshProjectViews(arrangement, 0);
+}
 
 int InsertObjectSorted(PlayListEntry* o, SampleInfo* track, bool fromEnd)
 {

@@ -20,6 +20,9 @@ bool IsTransitionObject(const PlayListEntry* object);
 bool IsObjectReversed(const PlayListEntry* object);
 // Picture, generated medium or still picture (media flags 0x16000).
 bool IsVideoObject(const PlayListEntry* object);
+// Every object of the arrangement with a video source is rendered again
+// (PLE_REDRAW) and the arrangement's views are redrawn.
+void MarkVideoObjectsForRerender(ProjektInfo* arrangement);
 
 // Links an unlinked object into its place by start time: from the end it
 // goes behind equal starts, from the start in front of them. 1 when linked.

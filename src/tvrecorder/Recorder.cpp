@@ -9,7 +9,9 @@
 #include "core/MainFrameServices.h"
 #include "core/SectionScope.h"
 #include "core/Logger.h"
+#include "listeners/VideoServices.h"
 #include "model/Projekt.h"
+#include "platform/dshow/MediaTypes.h"
 #include "platform/mfc/Dialog.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/SaveSampleBase.h"
@@ -39,6 +41,17 @@ UINT RecorderLeaveMessage()
 
 // ---- the settings kept while the recorder lives --------------------------------------------
 
+namespace {
+// The preview follows a changed precision at once: every project's video is read anew.
+void SetRecorderPreviewPrecision(int32_t precision)
+{
+    if (SaveSampleBase.RealtimePrecision == precision)
+        return;
+    SaveSampleBase.RealtimePrecision = precision;
+    GetVideoServices().ForEachVIPRefreshVideo(precision, ~0u, MEDIASUBTYPE_RGB24);
+}
+} // namespace
+
 CRecorderOriginalSettingsKeeper::CRecorderOriginalSettingsKeeper()
     : m_videoMonitorMaximized(SaveSampleBase.VideoMonitorMaximized),
       m_ddrawStretchForMaximized(SaveSampleBase.DDrawStretchForMaximized),
@@ -61,7 +74,7 @@ void CRecorderOriginalSettingsKeeper::ApplyRecorderValues(bool ntsc)
         SampleBase->sb_NewProjektFrameRate = ntsc ? 30000.0 / 1001.0 : 25.0;
         SampleBase->sb_NewProjektAspectRatio = 4.0 / 3.0;
     }
-    SaveSampleBase.RealtimePrecision = RECORDER_REALTIME_PRECISION;
+    SetRecorderPreviewPrecision(RECORDER_REALTIME_PRECISION);
     SetUserInterfaceMode(1);
     SaveSampleBase.DDrawStretchForMaximized = 1;
     SaveSampleBase.AntiCroppingShowFrame = 0;
@@ -79,7 +92,7 @@ CRecorderOriginalSettingsKeeper::~CRecorderOriginalSettingsKeeper()
         SampleBase->sb_NewProjektAspectRatio = m_aspectRatio;
         SampleBase->sb_NewProjektFrameRate = m_frameRate;
     }
-    SaveSampleBase.RealtimePrecision = m_realtimePrecision;
+    SetRecorderPreviewPrecision(m_realtimePrecision);
     SaveSampleBase.AntiCroppingShowFrame = m_antiCroppingShowFrame;
     SetUserInterfaceMode(0);
 }

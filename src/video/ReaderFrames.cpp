@@ -1,7 +1,9 @@
 #include "video/ReaderFrames.h"
 
+#include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "pictures/DibToolkit.h"
+#include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoListEntry.h"
 #include "video/TraceSources.h"
@@ -232,5 +234,16 @@ int FindFrameInWaveProjekte(ProjektInfo* project, uint32_t, const GUID& subtype)
             taken += colors->SetColorFormat(subtype, 0, COLOR_FORMAT_SELECT) == S_OK ? 1 : 0;
             colors->Release();
         }
+    return taken;
+}
+
+int ForEachVIPRefreshVideo(int32_t precision, uint32_t selection, const GUID& subtype)
+{
+    GetVideoGeometrySettings().realtimePrecision = precision;
+    if (!SampleBase)
+        return 0;
+    int taken = 0;
+    for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        taken += FindFrameInWaveProjekte(arrangement, selection, subtype);
     return taken;
 }

@@ -38,5 +38,11 @@ HRESULT ProjektReader_GetFrameRGB24(ProjektInfo* project, LONGLONG* time, IZQVid
 // the callers names reader kinds the readers here do not distinguish.
 int FindFrameInWaveProjekte(ProjektInfo* project, uint32_t selection, const GUID& subtype);
 
+// The preview precision ("Video Settings" Realtime Precision) becomes the
+// engine's and the sources of every arrangement are asked for the subtype
+// again, so that the preview is built anew at that precision; the number of
+// readers that took it.
+int ForEachVIPRefreshVideo(int32_t precision, uint32_t selection, const GUID& subtype);
+
 // The aspect ratio a reader reports for its stream; -1.0 when none.
 double GetReaderAspectRatio(IUnknown* reader);

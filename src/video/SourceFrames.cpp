@@ -360,6 +360,7 @@ void InstallVideoSourceServices()
                       : DrawVideoAtPosition(project, position, 0));
     };
     GetVideoServices().DrawVideoAtPlayCursor = [](ProjektInfo* project) { (void)::DrawVideoAtPlayCursor(project); };
+    GetVideoServices().ForEachVIPRefreshVideo = ::ForEachVIPRefreshVideo;
     GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry* object, int32_t position, int mode) {
         (void)::DrawObjectVideoFrame(object, position, static_cast<uint32_t>(mode));
     };
@@ -379,6 +380,7 @@ void RemoveVideoSourceServices()
     GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
     GetVideoServices().ShowVideoFrameAt = nullptr;
     GetVideoServices().DrawVideoAtPlayCursor = nullptr;
+    GetVideoServices().ForEachVIPRefreshVideo = nullptr;
     GetVideoServices().DrawObjectVideoFrame = nullptr;
     GetVideoServices().RemoveAllVideoEffects = nullptr;
     GetPictureServices().FrameCacheInUse = nullptr;

@@ -6,12 +6,15 @@
 #include "RequesterFixture.h"
 
 #include "platform/mmio/FileSystem.h"
+#include "listeners/DiscServices.h"
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,7 @@ struct StorageFolders : RequesterWithMainWindow {
         record = (home.Path() / "registrazioni").string();
         images = (home.Path() / "immagini").string();
         SetPathSetting(kWorkFolderCapture, nullptr, record.c_str(), 0);
-        SetPathSetting(kWorkFolderHardDisk, nullptr, images.c_str(), 0);
+        SetPathSetting(kWorkFolderTemp, nullptr, images.c_str(), 0);
     }
     void TearDown() override
     {
@@ -70,12 +73,43 @@ TEST_F(StorageFolders, AFolderWithoutRoomIsOfferedTheFirstRoomyDriveAndTheAnswer
     EXPECT_NE(script.seen[1].message.find(drives[0] + "/Vu Dezor Eduzu/"), std::string::npos);
     EXPECT_EQ(Setting(kWorkFolderCapture), drives[0] + "/My Record/");
     EXPECT_TRUE(std::filesystem::is_directory(drives[0] + "/My Record/"));
-    EXPECT_EQ(Setting(kWorkFolderHardDisk), images);
+    EXPECT_EQ(Setting(kWorkFolderTemp), images);
     EXPECT_TRUE(std::filesystem::is_directory(images));
 
     // Now both folders exist with room: nothing is asked.
     CheckStorageFolders(freeBytes / 2);
     EXPECT_EQ(script.seen.size(), 2u);
+}
+
+// A standard folder taken brings its own: TV recordings below the
+// recordings, disc images below the projects, which the disc maker learns.
+TEST_F(StorageFolders, ATakenStandardFolderBringsTheFoldersBelowIt)
+{
+    static std::vector<std::string> discMakerFolders;
+    discMakerFolders.clear();
+    const auto kept = GetDiscServices().SetDiscMakerTempDir;
+    GetDiscServices().SetDiscMakerTempDir = [](const char* folder) {
+        discMakerFolders.emplace_back(folder);
+        return true;
+    };
+    AddDrives(2);
+    script.Queue({Press(3), Press(3)});
+    CheckStorageFolders(freeBytes / 2);
+    GetDiscServices().SetDiscMakerTempDir = kept;
+    ASSERT_EQ(script.seen.size(), 2u);
+    const std::string& asked = script.seen[1].message;
+    EXPECT_EQ(asked.find("Percorso standard per immagini disco:"), 0u) << asked;
+    EXPECT_NE(asked.find(images), std::string::npos) << "the disc images' folder is the one checked";
+    const std::string records = drives[0] + "/My Record/", projects = drives[0] + "/Vu Dezor Eduzu/";
+    const std::pair<int, std::string> settings[] = {{kWorkFolderCapture, records},
+                                                    {kWorkFolderTvRecords, records + "MyTV/"},
+                                                    {kWorkFolderProjects, projects},
+                                                    {kWorkFolderTemp, projects + "Disc Images/"}};
+    for (const auto& [kind, folder] : settings) {
+        EXPECT_EQ(Setting(kind), folder) << kind;
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    }
+    EXPECT_EQ(discMakerFolders, std::vector<std::string>{projects + "Disc Images/"});
 }
 
 TEST_F(StorageFolders, NoProposalWithOneFixedDriveOrWithoutARoomyOne)

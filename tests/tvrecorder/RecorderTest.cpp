@@ -29,6 +29,8 @@
 #include "import/LiveStreamInput.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/VideoServices.h"
+#include "platform/dshow/MediaTypes.h"
 #include "mainframe/MainFrame.h"
 #include "platform/dshow/TsTuner.h"
 #include "platform/media/AudioOutput.h"
@@ -229,15 +231,26 @@ TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAf
         bool ntsc;
         int32_t height;
         double frameRate;
+        int32_t precision;
     };
-    for (const Case c : {Case{false, 576, 25.0}, Case{true, 480, 30000.0 / 1001.0}}) {
+    // The preview is rebuilt whenever the precision changes, and only then.
+    static std::vector<int32_t> s_refreshes;
+    const auto keptRefresh = GetVideoServices().ForEachVIPRefreshVideo;
+    GetVideoServices().ForEachVIPRefreshVideo = [](int32_t precision, uint32_t selection, const GUID& subtype) {
+        EXPECT_EQ(selection, ~0u);
+        EXPECT_TRUE(IsEqualGUID(subtype, MEDIASUBTYPE_RGB24));
+        s_refreshes.push_back(precision);
+        return 0;
+    };
+    for (const Case c : {Case{false, 576, 25.0, 2}, Case{true, 480, 30000.0 / 1001.0, RECORDER_REALTIME_PRECISION}}) {
         SCOPED_TRACE(c.ntsc ? "NTSC" : "PAL");
         static bool s_ntsc;
         s_ntsc = c.ntsc;
         GetTvCaptureServices().IsNTSCCountry = [] { return s_ntsc; };
         SampleBase->sb_NewProjektRes[0] = 1920, SampleBase->sb_NewProjektRes[1] = 1080;
         SampleBase->sb_NewProjektFrameRate = 50.0, SampleBase->sb_NewProjektAspectRatio = 16.0 / 9.0;
-        SaveSampleBase.RealtimePrecision = 2, SaveSampleBase.DDrawStretchForMaximized = 0;
+        SaveSampleBase.RealtimePrecision = c.precision, SaveSampleBase.DDrawStretchForMaximized = 0;
+        s_refreshes.clear();
         SaveSampleBase.AntiCroppingShowFrame = 1;
         SaveSampleBase.VideoMonitorMaximized = 1, SaveSampleBase.VideoOptimizationMode = 3;
         SaveSampleBase.KeepAspRatioForVideoMonitor = 1;
@@ -255,10 +268,19 @@ TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAf
         // Settings the user may change in the recorder come back too.
         SaveSampleBase.VideoOptimizationMode = 5, SaveSampleBase.VideoMonitorMaximized = 0;
 
+        const std::vector<int32_t> entered = s_refreshes;
+
         LeaveRecorderMode(false);
         EXPECT_FALSE(IsRecorderMode());
         EXPECT_EQ(CurrentVideoSettings(), before);
+        if (c.precision == RECORDER_REALTIME_PRECISION) {
+            EXPECT_TRUE(s_refreshes.empty());
+        } else {
+            EXPECT_EQ(entered, std::vector<int32_t>{RECORDER_REALTIME_PRECISION});
+            EXPECT_EQ(s_refreshes, (std::vector<int32_t>{RECORDER_REALTIME_PRECISION, c.precision}));
+        }
     }
+    GetVideoServices().ForEachVIPRefreshVideo = keptRefresh;
 }
 
 TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProcessesItsRecordings)

@@ -9,6 +9,7 @@
 #include "audio/TvCaptureServices.h"
 #include "core/WindowsVersion.h"
 #include "listeners/DiscServices.h"
+#include "listeners/VideoServices.h"
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
@@ -17,10 +18,12 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TrackObjects.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "platform/media/WaveOut.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/dshow/MediaTypes.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/ComboBox.h"
@@ -51,6 +54,8 @@ constexpr int32_t kFieldBottomFirst = 129, kFieldTopFirst = 133;
 constexpr int32_t kModeHardware = 6, kModeOverlay = 4;
 constexpr int32_t kCapsDeinterlace = 0x1, kCapsVbi = 0x10;
 constexpr int32_t kNtscFlag = 1 << 12, kPalFlag = 1 << 13;
+// The reader kinds whose colour format a preview rebuild sets.
+constexpr uint32_t kPreviewRefreshReaders = 0x1240D;
 constexpr int32_t kHdSoftwareDecoding = 1 << 7, kDarkening = 1 << 11;
 constexpr uint32_t kDialogHelpTopics = 0x20000;
 
@@ -470,9 +475,18 @@ void CNewSystemPropertyDialog::ExchangeVideoStandard(CDataExchange* dx)
                 GetDiscServices().PushVideoDiscProperties();
             });
     }
-    ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_FULL), m_copy.RealtimePrecision, 1);
+    const bool hasPrecision = ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_FULL), m_copy.RealtimePrecision, 1);
     ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_HALF), m_copy.RealtimePrecision, 2);
     ExchangeCheckValue(dx, Id(IDC_SYSSET_PREVIEW_QUARTER), m_copy.RealtimePrecision, 4);
+    // Every save rebuilds the preview, so that it follows the precision even
+    // when the record already held it.
+    if (dx->m_bSaveAndValidate && hasPrecision && !dx->m_failed)
+        Later([precision = m_copy.RealtimePrecision] {
+            if (SampleBase)
+                for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+                    MarkVideoObjectsForRerender(arrangement);
+            GetVideoServices().ForEachVIPRefreshVideo(precision, kPreviewRefreshReaders, MEDIASUBTYPE_RGB24);
+        });
 
     if (!dx->m_bSaveAndValidate) {
         const int stored = ReadSoftwareRendering();

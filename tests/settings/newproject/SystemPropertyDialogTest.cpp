@@ -14,8 +14,11 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
+#include "platform/dshow/MediaTypes.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mmio/FileSystem.h"
@@ -498,6 +501,68 @@ TEST_F(SystemSettingsDialog, AChosenVideoStandardIsComparedAtOnceAndKeptStandard
     EXPECT_EQ(SaveSampleBase.Flags3 & (kPal | kNtsc), kPal);
     EXPECT_EQ(g_seen.captureKeyDeleted, 0);
     EXPECT_EQ(g_seen.discPropertiesPushed, 0);
+}
+
+// Each OK of the options page rebuilds the preview at the chosen precision,
+// also when it stays: the video objects are rendered again, the rest not.
+TEST_F(SystemSettingsDialog, EveryOkOfTheOptionsRebuildsThePreviewAtItsPrecision)
+{
+    struct Refresh {
+        int32_t precision;
+        uint32_t selection;
+        bool rgb24;
+    };
+    static std::vector<Refresh> refreshes;
+    const auto keptRefresh = GetVideoServices().ForEachVIPRefreshVideo;
+    GetVideoServices().ForEachVIPRefreshVideo = [](int32_t precision, uint32_t selection, const GUID& subtype) {
+        refreshes.push_back({precision, selection, subtype == MEDIASUBTYPE_RGB24});
+        return 0;
+    };
+    static std::vector<ProjektInfo*> redrawn;
+    const auto keptRedraw = GetViewServices().RefreshProjectViews;
+    GetViewServices().RefreshProjectViews = [](ProjektInfo* project, int) { redrawn.push_back(project); };
+    ArrangementBuilder first(2), second(1, false);
+    PlayListEntry* video = first.Add(0, 0, 1000, MF_VIDEO);
+    PlayListEntry* sound = first.Add(1, 0, 1000, MF_STEREO);
+    PlayListEntry* hiddenVideo = second.Add(0, 0, 1000, MF_VIDEO);
+    struct Case {
+        int button;
+        unsigned radio; // 0: as it is
+        int32_t precision;
+    };
+    const Case cases[] = {{IDCANCEL, IDC_SYSSET_PREVIEW_FULL, -1},
+                          {IDOK, 0, 2},
+                          {IDOK, IDC_SYSSET_PREVIEW_QUARTER, 4}};
+    for (const Case& c : cases) {
+        refreshes.clear();
+        redrawn.clear();
+        for (PlayListEntry* o : {video, sound, hiddenVideo})
+            o->ple_Flags &= ~PLE_REDRAW;
+        Run(0x02000000, [&](ScriptedSettings& d) {
+            if (c.radio) {
+                for (unsigned radio : {IDC_SYSSET_PREVIEW_FULL, IDC_SYSSET_PREVIEW_HALF, IDC_SYSSET_PREVIEW_QUARTER})
+                    Check(d, radio, false);
+                Check(d, c.radio, true);
+            }
+            d.SendMessage(WM_COMMAND, c.button, 0);
+        });
+        if (c.button == IDCANCEL) {
+            EXPECT_TRUE(refreshes.empty());
+            EXPECT_FALSE(video->ple_Flags & PLE_REDRAW);
+            EXPECT_TRUE(redrawn.empty());
+            continue;
+        }
+        ASSERT_EQ(refreshes.size(), 1u) << c.precision;
+        EXPECT_EQ(refreshes[0].precision, c.precision);
+        EXPECT_EQ(refreshes[0].selection, 0x1240Du);
+        EXPECT_TRUE(refreshes[0].rgb24);
+        EXPECT_TRUE(video->ple_Flags & PLE_REDRAW);
+        EXPECT_TRUE(hiddenVideo->ple_Flags & PLE_REDRAW) << "every movie, shown or not";
+        EXPECT_FALSE(sound->ple_Flags & PLE_REDRAW);
+        EXPECT_EQ(redrawn, (std::vector<ProjektInfo*>{first.vip, second.vip}));
+    }
+    GetViewServices().RefreshProjectViews = keptRedraw;
+    GetVideoServices().ForEachVIPRefreshVideo = keptRefresh;
 }
 
 // A new projects folder becomes the folder of the movies in view that the
