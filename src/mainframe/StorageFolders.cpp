@@ -64,7 +64,6 @@ std::vector<std::string> FixedDriveRoots()
     return roots;
 }
 
-
 // The folder to use: the configured one or the one the user takes.
 std::string ChooseFolder(const StorageFolder& folder, const std::string& configured, uint64_t limit)
 {

@@ -530,9 +530,7 @@ TEST_F(SystemSettingsDialog, EveryOkOfTheOptionsRebuildsThePreviewAtItsPrecision
         unsigned radio; // 0: as it is
         int32_t precision;
     };
-    const Case cases[] = {{IDCANCEL, IDC_SYSSET_PREVIEW_FULL, -1},
-                          {IDOK, 0, 2},
-                          {IDOK, IDC_SYSSET_PREVIEW_QUARTER, 4}};
+    const Case cases[] = {{IDCANCEL, IDC_SYSSET_PREVIEW_FULL, -1}, {IDOK, 0, 2}, {IDOK, IDC_SYSSET_PREVIEW_QUARTER, 4}};
     for (const Case& c : cases) {
         refreshes.clear();
         redrawn.clear();
