@@ -289,6 +289,11 @@ public:
     void GoToEntryFolder(CZQExplorerZqtlcFileList* list);
     // The active list browses to the recent location of the index.
     void OpenRecentLocation(int index);
+    // The selected files go to the burning program, to the online album or
+    // into a batch conversion.
+    void BurnSelection();
+    void UploadSelectionToAlbum();
+    void StartBatchConversion();
     // The selected files as "a","b",...: only whole paths that keep the
     // length below `size`; answers the length the whole list needs, 0 for
     // no selection, -1 without a list or a buffer.
