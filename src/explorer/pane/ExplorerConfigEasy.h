@@ -89,6 +89,19 @@ public:
     // The state not written yet goes into the record.
     ~CExplorerConfigEasy() override;
 
+    // The main window's fixed buttons report their clicks here.
+    bool OnMainWindowCreated() override;
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // What the fixed buttons start: the online content service, the online
+    // catalogue, the selected files into the movie, the introduction video,
+    // the content service's browser and the photo manager.
+    virtual void OnInternetButton();
+    virtual void OnOnlineButton();
+    virtual void OnAddButton();
+    virtual void OnTutorialButton();
+    virtual void OnEmbeddedBrowserButton();
+    virtual void OnPhotoManagerButton();
+
     // The record the pane keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
     ExplorerViewState* GetViewState() const { return m_viewState; }

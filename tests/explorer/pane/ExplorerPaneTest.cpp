@@ -2428,16 +2428,16 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
     EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
-    // A location of the database offers only the properties and the recent locations yet.
+    // A location of the database offers the properties, the link, the batch and the recent locations.
     list.SetCurrentPath("db::Events\n");
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
-    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
     // So does a location of no kind.
     list.SetCurrentPath(folder.c_str());
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
-    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARename)
@@ -2816,14 +2816,25 @@ TEST_F(ExplorerFolderButtons, TheLastTabComesBackUnlessItsFolderWent)
     EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_MUSIC");
 }
 
+std::vector<std::string>& WindowButtonCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
 {
+    KeptServiceTables kept;
     ASSERT_TRUE(MakePane());
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
-    std::vector<std::string> calls;
+    std::vector<std::string>& calls = WindowButtonCalls();
+    calls.clear();
     const std::string active = config.GetActiveButton();
-    config.onEmbeddedBrowser = [&] { calls.push_back("browser"); };
-    config.onPhotoManager = [&] { calls.push_back("photos"); };
+    GetOnlineServices().OpenContentServiceBrowser = [] { WindowButtonCalls().push_back("browser"); };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t) {
+        if (message == WM_COMMAND && wParam == 34634)
+            WindowButtonCalls().push_back("photos");
+    };
     for (const char* name : {"IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED_BROWSER_2", "IDC_BTN_LORQUEN",
                              "X_IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED"})
         config.OnToolbarButtonPressed(name, 0, kSyntheticPressId);
