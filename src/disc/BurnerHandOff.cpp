@@ -13,6 +13,7 @@
 #include "core/UsageCounterServices.h"
 #include "editing/ProjectSaver.h"
 #include "listeners/DiscServices.h"
+#include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
@@ -488,6 +489,16 @@ void StartDiscShrink()
     StartShrinker(&list, "");
 }
 
+void BurnSelectedFiles()
+{
+    constexpr int kSelectionTextSize = 65535;
+    std::string text(size_t(kSelectionTextSize), '\0');
+    (void)GetExplorerServices().GetExplorerSelectionList(text.data(), kSelectionTextSize);
+    CBurnFileList list;
+    (void)list.ParseQuoted(text.c_str());
+    (void)CallBurnerWithFlags(&list, 0);
+}
+
 bool BurnHandedProjects(int kind, ProjektInfo** projects, int count)
 {
     std::string folder;
@@ -509,6 +520,7 @@ void InstallBurnerHandOff()
     disc.OpenBurnFilesDialog = [] { (void)CallBurner(nullptr, {}, 0); };
     disc.BurnMovieFiles = [](ProjektInfo* project) { (void)BurnMovieBackup(project); };
     disc.BurnProjectAndFiles = &BurnDiscProjectBackup;
+    disc.BurnExplorerSelection = &BurnSelectedFiles;
     disc.BurnBackupCopy = &BurnProgramBackup;
     disc.BurnDiscImageAgain = &BurnDiscImages;
     disc.StartDiscCopy = &StartDiscCopy;
@@ -522,6 +534,7 @@ void RemoveBurnerHandOff()
     disc.OpenBurnFilesDialog = nullptr;
     disc.BurnMovieFiles = nullptr;
     disc.BurnProjectAndFiles = nullptr;
+    disc.BurnExplorerSelection = nullptr;
     disc.BurnBackupCopy = nullptr;
     disc.BurnDiscImageAgain = nullptr;
     disc.StartDiscCopy = nullptr;

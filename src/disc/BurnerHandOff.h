@@ -75,6 +75,8 @@ int BurnMovieBackup(ProjektInfo* movie);
 void BurnDiscProjectBackup();
 void BurnProgramBackup();
 void BurnDiscImages();
+// The media explorer's selected files.
+void BurnSelectedFiles();
 // Copying and shrinking stop the playback first.
 void StopPlaybackForBurner();
 void StartDiscCopy();

@@ -204,6 +204,10 @@ struct DiscServices : ServiceTableBase {
     // Empty: Nothing is burnt; the user is told.
     SERVICE(BurnProjectAndFiles, void(), [] { ShowNotAvailableYet(); });
 
+    // The media explorer's selected files go to the burning program.
+    // Empty: Nothing is burnt; the user is told.
+    SERVICE(BurnExplorerSelection, void(), [] { ShowNotAvailableYet(); });
+
     // Empty: No backup burn dialog opens.
     SERVICE(BurnBackupCopy, void());
 

@@ -71,6 +71,10 @@ struct OnlineServices : ServiceTableBase {
         return false;
     });
 
+    // The online content service for the current project, in a mode.
+    // Empty: No content service opens; the user is told.
+    SERVICE(ShowOnlineContentService, void(int mode), [](int) { ShowNotAvailableYet(); });
+
     // The extended content catalogue.
     // Empty: No content service window opens; the user is told.
     SERVICE(OpenContentServiceBrowser, void(), [] { ShowNotAvailableYet(); });

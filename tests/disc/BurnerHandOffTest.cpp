@@ -15,6 +15,7 @@
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
 #include "listeners/VideoServices.h"
+#include "model/ExplorerServices.h"
 #include "model/TrackOperations.h"
 #include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
@@ -204,6 +205,27 @@ TEST_F(BurnerHandOffTest, TheModulesProjectsBurnOnlyTheMoviesHanded)
     const std::vector<std::string> list = Recorded("list");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(fs::path(list[0]).filename(), "Trip.MVM");
+}
+
+TEST_F(BurnerHandOffTest, TheExplorersSelectionIsReadAsQuotedTextAndBurntWithoutSwitches)
+{
+    InstallRecordingBurner();
+    static int offered = 0;
+    offered = 0;
+    GetExplorerServices().GetExplorerSelectionList = [](char* buffer, int size) {
+        offered = size;
+        const char text[] = "\"/media/one, two.mpg\",\"/media/three.vob\"";
+        std::memcpy(buffer, text, sizeof text);
+        return int(sizeof text - 1);
+    };
+    BurnSelectedFiles();
+    GetExplorerServices().GetExplorerSelectionList = nullptr;
+    EXPECT_EQ(offered, 65535);
+    EXPECT_EQ(Recorded("list"), (std::vector<std::string>{"/media/one, two.mpg", "/media/three.vob"}));
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(argv[0], "/apptitle=Vandrel Studio") << "no switch before the title";
+    EXPECT_EQ(argv.back(), "Vandrel CD");
 }
 
 TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)

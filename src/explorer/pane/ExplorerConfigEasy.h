@@ -89,6 +89,19 @@ public:
     // The state not written yet goes into the record.
     ~CExplorerConfigEasy() override;
 
+    // The main window's fixed buttons report their clicks here.
+    bool OnMainWindowCreated() override;
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // What the fixed buttons start: the online content service, the online
+    // catalogue, the selected files into the movie, the introduction video,
+    // the content service's browser and the photo manager.
+    virtual void OnInternetButton();
+    virtual void OnOnlineButton();
+    virtual void OnAddButton();
+    virtual void OnTutorialButton();
+    virtual void OnEmbeddedBrowserButton();
+    virtual void OnPhotoManagerButton();
+
     // The record the pane keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
     ExplorerViewState* GetViewState() const { return m_viewState; }
@@ -289,6 +302,11 @@ public:
     void GoToEntryFolder(CZQExplorerZqtlcFileList* list);
     // The active list browses to the recent location of the index.
     void OpenRecentLocation(int index);
+    // The selected files go to the burning program, to the online album or
+    // into a batch conversion.
+    void BurnSelection();
+    void UploadSelectionToAlbum();
+    void StartBatchConversion();
     // The selected files as "a","b",...: only whole paths that keep the
     // length below `size`; answers the length the whole list needs, 0 for
     // no selection, -1 without a list or a buffer.

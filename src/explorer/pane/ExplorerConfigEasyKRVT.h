@@ -305,8 +305,6 @@ public:
     // current tab, or the list for any other location.
     using LocationShower = std::function<void(const std::string& location)>;
     void SetLocationShower(LocationShower shower) { m_showLocation = std::move(shower); }
-    // Hooks of the buttons that open other windows.
-    std::function<void()> onEmbeddedBrowser, onPhotoManager;
 
 private:
     void AddLayoutButtonEntry(const char* key, UINT caption, const char* dialogName);

@@ -13,10 +13,10 @@ constexpr UINT IDR_ENTRY_MENU = 882;
 constexpr UINT IDR_FREE_SPACE_MENU = 883;
 constexpr UINT IDR_DATABASE_MENU = 6370;
 
-// Every command of the menus above that the pane has no body for.
-constexpr UINT kCommandsNotCarriedOut[] = {33391, 36798, 34280};
-constexpr UINT kStatedCommands[] = {33285, 33286, 33288, 33293, 33408, 33621, 33622,
-                                    33623, 33421, 33415, 34283, 36819, 34996};
+// Burning is offered by the main menu and its key, not over the lists.
+constexpr UINT ID_BURN_SELECTION = 33391;
+constexpr UINT kStatedCommands[] = {33285, 33286, 33288, 33293, 33408, 33621, 33622, 33623,
+                                    33421, 33415, 34283, 36819, 34996, 34280, 36798};
 
 constexpr int kRecentLocationWidth = 40;
 
@@ -50,8 +50,7 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
     menu.LoadFromResource(resource, nullptr, 0);
     menu.LoadSkinColors();
     menu.SetFontSize(11, 11);
-    for (UINT command : kCommandsNotCarriedOut)
-        while (DeleteMenuItemById(command, &menu)) {}
+    while (DeleteMenuItemById(ID_BURN_SELECTION, &menu)) {}
     // The states are those of the list the menu is for.
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
     (void)SetActiveFileList(list);

@@ -1,6 +1,7 @@
 // The explorer's file commands on the entries of its lists: copy, paste,
-// delete, rename, a new folder, the looks, the folder of an entry and the
-// recent locations, with the state each one shows in a menu.
+// delete, rename, a new folder, the looks, the folder of an entry, the
+// recent locations, burning, the album upload and the batch conversion, with
+// the state each one shows in a menu.
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/pane/ExplorerFileOperations.h"
@@ -11,6 +12,9 @@
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "mediadb/Filesys.h"
+#include "export/BatchExporter.h"
+#include "listeners/DiscServices.h"
+#include "shell/OnlineCommands.h"
 #include "core/PathNames.h"
 #include "core/UiSink.h"
 #include "platform/user/Clipboard.h"
@@ -82,6 +86,9 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
             active->SelectAll(true);
         break;
     case 34996: GoToEntryFolder(list ? list : active); break;
+    case 33391: BurnSelection(); break;
+    case 34280: UploadSelectionToAlbum(); break;
+    case 36798: StartBatchConversion(); break;
     default:
         if (command >= kFirstRecentLocationCommand && command < kFirstRecentLocationCommand + kRecentLocationCount)
             OpenRecentLocation(int(command - kFirstRecentLocationCommand));
@@ -112,7 +119,9 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
         case 33421:
         case 33415:
         case 34283:
-        case 36819: return EnabledWhen(false);
+        case 36819:
+        case 33391:
+        case 34280: return EnabledWhen(false);
         default: break;
         }
     }
@@ -129,6 +138,9 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 34283:
     case 36819: return EnabledWhen(false);
     case 33415: return EnabledWhen(active && PathKindOf(active->GetCurrentPath()) != NoPathKind);
+    case 33391: return EnabledWhen(GetDiscServices().IsBurnerInstalled());
+    case 34280: return EnabledWhen(CanUploadExplorerSelectionToAlbum(0, nullptr));
+    case 36798: return EnabledWhen(IsBatchConversionAvailable());
     case 34996: {
         CZQExplorerFileEntry* focused = entry && entry->IsFile() ? const_cast<CZQExplorerFileEntry*>(entry) : nullptr;
         return EnabledWhen(focused && ExplorerPathExists(focused->GetFullPath()));
@@ -323,6 +335,13 @@ void CExplorerConfigEasy::OpenRecentLocation(int index)
     if (active && index >= 0 && size_t(index) < recent.size())
         active->Navigate(ConvertLocationDisplay(recent[size_t(index)], true).c_str());
 }
+
+void CExplorerConfigEasy::BurnSelection() { GetDiscServices().BurnExplorerSelection(); }
+
+void CExplorerConfigEasy::UploadSelectionToAlbum() { UploadExplorerSelectionToAlbum(0, 0); }
+
+// The batch takes the explorer's selected files itself.
+void CExplorerConfigEasy::StartBatchConversion() { RunBatchConversion(false, nullptr); }
 
 int CExplorerConfigEasy::GetSelectedFilesQuoted(char* buffer, int size)
 {

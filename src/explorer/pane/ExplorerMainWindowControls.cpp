@@ -139,6 +139,8 @@ void CExplorerConfigEasyKRVT::OnFileListCreated(const std::string* name, CZQExpl
 bool CExplorerConfigEasyKRVT::OnMainWindowCreated()
 {
     // Called once the window stands.
+    if (!CExplorerConfigEasy::OnMainWindowCreated())
+        return false;
     CZQExplorerMainWindow* window = GetMainWindow();
     // The button's caption is the status half of its text.
     if (auto* up = dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kUpButton))) {

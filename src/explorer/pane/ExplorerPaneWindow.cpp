@@ -15,8 +15,6 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
-#include "core/MainFrameServices.h"
-#include "shell/OnlineServices.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 
@@ -40,12 +38,9 @@ constexpr int kTabToolBarMargin = 4;
 // bars the browse controls show.
 constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
 constexpr const char* kPrevNextRow = "IDC_DIALOG_PREV_NEXT";
-// The document's command of the photo manager.
-constexpr UINT kPhotoManagerCommand = 34634;
-// The online buttons of the strip: the online service (the document's
-// command) and the browser of films from the internet.
+// The online buttons of the strip: the online catalogue and the browser of
+// films from the internet.
 constexpr int kOnlineServiceTab = 1396;
-constexpr UINT kOnlineServiceCommand = 34408;
 // The smallest size the pane may be dragged to.
 constexpr int kMinimumWidth = 350, kMinimumHeight = 230;
 
@@ -65,9 +60,6 @@ ExplorerViewState* NextViewState()
 }
 
 } // namespace
-
-// The media explorer opens the extended catalogue.
-void OpenOnlineContentBrowser() { GetOnlineServices().OpenContentServiceBrowser(); }
 
 CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
@@ -101,8 +93,6 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     m_config.BindViewState(NextViewState());
     m_config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), kFilesTabSkin);
     m_config.SetLocationShower([this](const std::string& location) { ShowLocation(location); });
-    m_config.onEmbeddedBrowser = OpenOnlineContentBrowser;
-    m_config.onPhotoManager = [] { GetMainFrameServices().PostToMainFrame(WM_COMMAND, kPhotoManagerCommand, 0); };
     m_config.FillButtonTable();
     if (m_tabStrip)
         m_config.UpdateButtonToolbarNames([this](const std::string& name) {
@@ -275,9 +265,9 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
 {
     const int previous = GetCurrentTab();
     if (tabId == kOnlineServiceTab)
-        GetMainFrameServices().PostToMainFrame(WM_COMMAND, kOnlineServiceCommand, 0);
+        m_config.OnOnlineButton();
     if (tabId == EXPLORER_TAB_LAST)
-        OpenOnlineContentBrowser();
+        m_config.OnEmbeddedBrowserButton();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
     // One list serves the tabs that show it: each gets back its own folder.

@@ -32,8 +32,6 @@ constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
 // The message by which the main frame sends the pane a location to show:
 // wParam a CString of the heap, which the pane frees.
 constexpr UINT kBrowseToMessage = WM_APP + 0x53;
-// The online content service's browser.
-void OpenOnlineContentBrowser();
 
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;

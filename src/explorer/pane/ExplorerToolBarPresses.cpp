@@ -223,13 +223,11 @@ bool CExplorerConfigEasyKRVT::PressToolbarButton(const char* name)
 void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, int position, int id)
 {
     if (StartsWithText(name, kEmbeddedBrowserPrefix)) {
-        if (onEmbeddedBrowser)
-            onEmbeddedBrowser();
+        OnEmbeddedBrowserButton();
         return;
     }
     if (StartsWithText(name, kPhotoManagerPrefix)) {
-        if (onPhotoManager)
-            onPhotoManager();
+        OnPhotoManagerButton();
         return;
     }
     CZQ_ToolBar* toolBar = nullptr;

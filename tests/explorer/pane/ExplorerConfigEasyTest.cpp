@@ -5,6 +5,8 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "AsNobody.h"
+#include "DialogScripts.h"
+#include "KeptServiceTables.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
@@ -19,6 +21,8 @@
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/core/Timers.h"
+#include "model/ExplorerServices.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +289,72 @@ TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExistWhenItOpens)
     PruneMissingLocations(pathBox, locations);
     EXPECT_EQ(texts(pathBox), (std::vector<std::string>{"Year"}));
     PruneMissingLocations(nullptr, {});
+    parent.DestroyWindow();
+}
+
+// Every fixed button a layout may carry, in a row, and the up button.
+std::string WriteFixedButtonsLayout(const std::filesystem::path& folder)
+{
+    const std::filesystem::path templates = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/templates.ini";
+    std::ostringstream layout;
+    layout << "[dialog]\nname=FixedButtons\ntemplate=Dialog.Debug\nposition=0,0,640,120\ncontrolTemplateFile="
+           << std::filesystem::relative(templates, folder).string() << "\ndialogIniFlags=ZQBDD_FLAG_NONE\n";
+    int left = 4;
+    for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
+                             "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"}) {
+        layout << "[" << name << "]\ncreate=create\ntype=CZQ_UniButton\ntemplate=Button.Debug\ntext=" << left
+               << "\nposition=" << left << ",4," << left + 80 << ",30\nstyle=WS_CHILD|WS_VISIBLE\n";
+        left += 88;
+    }
+    std::filesystem::create_directories(folder);
+    tev::test::WriteFileText(folder / "FixedButtons.ini", layout.str());
+    return folder.string() + "/";
+}
+
+std::vector<std::string>& FixedButtonCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST(ExplorerConfigEasy, TheFixedButtonsClickedStartTheirServicesAndCommands)
+{
+    KeptServiceTables kept;
+    RegisterSkinnedControlClasses();
+    tev::test::TempDir temp;
+    std::vector<std::string>& calls = FixedButtonCalls();
+    calls.clear();
+    GetOnlineServices().ShowOnlineContentService = [](int mode) {
+        FixedButtonCalls().push_back("content service " + std::to_string(mode));
+    };
+    GetOnlineServices().OpenContentServiceBrowser = [] { FixedButtonCalls().push_back("browser"); };
+    GetExplorerServices().ExecuteExplorerCommand = [](int command) {
+        FixedButtonCalls().push_back("explorer " + std::to_string(command));
+        return 0;
+    };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t) {
+        if (message == WM_COMMAND)
+            FixedButtonCalls().push_back("command " + std::to_string(wParam));
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 140),
+                                nullptr, 0));
+    StoringConfig config;
+    config.SetLayoutFile(WriteFixedButtonsLayout(temp.Path() / "explorer").c_str(), "FixedButtons.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    const auto click = [&](const char* name) {
+        CWnd* button = config.GetMainWindow()->GetControlWindow(name);
+        ASSERT_TRUE(button) << name;
+        RECT r{};
+        button->GetWindowRect(&r);
+        tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
+                             "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"})
+        click(name);
+    EXPECT_EQ(calls, (std::vector<std::string>{"content service 0", "command 34408", "explorer 20", "command 33338",
+                                               "browser", "command 34634"}))
+        << "the up button is none of them";
     parent.DestroyWindow();
 }
 

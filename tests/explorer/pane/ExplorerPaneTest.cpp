@@ -36,12 +36,16 @@
 #include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "export/BatchExporter.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ExportServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "core/ConfigurationManager.h"
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
+#include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -353,6 +357,74 @@ TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheF
     }
     list.SortByEx(0, true, true);
     EXPECT_EQ(inOrder(), (std::vector<std::string>{"b.png", "a.avi", "omega.lnk", "alpha.lnk", "zeta", "yard"}));
+}
+
+// An album component that takes the videos and keeps what it was given.
+struct VideoTakingAlbum : IAlbumBridge {
+    static inline std::vector<std::string> added;
+    static inline uint32_t runFlags = 0;
+    bool IsComponentLoaded() override { return true; }
+    bool IsAcceptedMediaFile(const char* path, int* typeCode) override
+    {
+        *typeCode = 1;
+        return std::string(path).ends_with(".avi");
+    }
+    void ShowUnsupportedMediaMessage() override {}
+    void AddFile(const char* path, int, int) override { added.push_back(path); }
+    void Run(uint32_t flags) override { runFlags = flags; }
+};
+
+TEST_F(ExplorerPane, TheSelectionGoesToTheBurnerTheAlbumAndTheBatchConversion)
+{
+    KeptServiceTables kept;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    list.SelectAll(true);
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+
+    // The burner reads the selection through the command interface.
+    static std::string burnt;
+    burnt.clear();
+    GetDiscServices().BurnExplorerSelection = [] {
+        std::string text(65535, '\0');
+        (void)GetExplorerServices().GetExplorerSelectionList(text.data(), int(text.size()));
+        burnt = text.c_str();
+    };
+    EXPECT_EQ(GetExplorerServices().ExecuteExplorerCommand(3), 0);
+    EXPECT_EQ(burnt, "\"" + a + "\",\"" + b + "\"");
+    static bool burnerThere = false;
+    GetDiscServices().IsBurnerInstalled = [] { return burnerThere; };
+    EXPECT_EQ(config.GetMenuItemState(33391), 1);
+    burnerThere = true;
+    EXPECT_EQ(config.GetMenuItemState(33391), 3);
+
+    // The album takes the files its component accepts.
+    VideoTakingAlbum::added.clear();
+    EXPECT_EQ(config.GetMenuItemState(34280), 1) << "no album component";
+    GetOnlineServices().CreateAlbumBridge = [](int mode) -> std::unique_ptr<IAlbumBridge> {
+        return mode == 0 ? std::make_unique<VideoTakingAlbum>() : nullptr;
+    };
+    EXPECT_EQ(config.GetMenuItemState(34280), 3);
+    config.RunMenuCommand(&list, 34280);
+    EXPECT_EQ(VideoTakingAlbum::added, std::vector<std::string>{a});
+    EXPECT_EQ(VideoTakingAlbum::runFlags, 0x300000u);
+
+    // The batch conversion takes the selected movies, offered on its dialog.
+    static std::vector<std::string> offered;
+    offered.clear();
+    GetExportServices().ShowConfigDialog = [](CBatchExporter* batch) {
+        for (const SBatchConfig& item : batch->Configs())
+            offered.emplace_back(item.bc_szInput);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(config.GetMenuItemState(36798), 3);
+    config.RunMenuCommand(&list, 36798);
+    EXPECT_EQ(offered, std::vector<std::string>{a});
+    list.SelectAll(false);
+    (void)list.SelectItem(ItemNamed(list, "b.png"), true, false);
+    EXPECT_EQ(config.GetMenuItemState(36798), 1) << "a picture is no batch input";
 }
 
 TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
@@ -2326,7 +2398,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
         entry.insert(entry.end(),
-                     {33293, 33408, 33621, 33622, 0, 33421, 33415, 0, 33623, 0, kFirstRecentLocationCommand});
+                     {33293, 33408, 33621, 33622, 0, 33421, 33415, 36798, 0, 33623, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -2356,16 +2428,16 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
     EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
-    // A location of the database offers only the properties and the recent locations yet.
+    // A location of the database offers the properties, the link, the batch and the recent locations.
     list.SetCurrentPath("db::Events\n");
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
-    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
     // So does a location of no kind.
     list.SetCurrentPath(folder.c_str());
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
-    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 0, kFirstRecentLocationCommand}));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARename)
@@ -2744,14 +2816,25 @@ TEST_F(ExplorerFolderButtons, TheLastTabComesBackUnlessItsFolderWent)
     EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_MUSIC");
 }
 
+std::vector<std::string>& WindowButtonCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
 {
+    KeptServiceTables kept;
     ASSERT_TRUE(MakePane());
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
-    std::vector<std::string> calls;
+    std::vector<std::string>& calls = WindowButtonCalls();
+    calls.clear();
     const std::string active = config.GetActiveButton();
-    config.onEmbeddedBrowser = [&] { calls.push_back("browser"); };
-    config.onPhotoManager = [&] { calls.push_back("photos"); };
+    GetOnlineServices().OpenContentServiceBrowser = [] { WindowButtonCalls().push_back("browser"); };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t) {
+        if (message == WM_COMMAND && wParam == 34634)
+            WindowButtonCalls().push_back("photos");
+    };
     for (const char* name : {"IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED_BROWSER_2", "IDC_BTN_LORQUEN",
                              "X_IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED"})
         config.OnToolbarButtonPressed(name, 0, kSyntheticPressId);
