@@ -318,10 +318,15 @@ TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
     // The question stands long enough for the dialog to darken fully.
     tev::test::ScriptedAnswers answers;
     bool darkened = false;
+    bool darkCoversDialog = false;
     answers.look = [&](const CReqZQGUI&) {
         CaptureAudioDlgAdvance(1500);
         const std::vector<uint32_t> under = CaptureAudioDlgPixels(dialog);
         darkened = under.size() == before.size() && under != before;
+        RECT dialogRect, darkRect;
+        dialog->GetWindowRect(&dialogRect);
+        ::GetWindowRect(dialog->GetDecorationWindow()->GetSafeHwnd(), &darkRect);
+        darkCoversDialog = EqualRect(&dialogRect, &darkRect);
     };
     answers.Queue({tev::test::Press(1)});
     IRequesterAnswers* previous = SetRequesterAnswers(&answers);
@@ -344,6 +349,7 @@ TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
     arrangement->pi_View = nullptr;
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_TRUE(darkened) << "the question darkens the dialog under it";
+    EXPECT_TRUE(darkCoversDialog) << "the darkening lies over the whole dialog";
 
     CaptureAudioDlgAdvance(1500);
     const std::vector<uint32_t> after = CaptureAudioDlgPixels(dialog);
