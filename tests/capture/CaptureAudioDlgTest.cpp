@@ -9,9 +9,13 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/RecordWindowReset.h"
+#include "tests/support/RequesterFixture.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/RecordUnit.h"
+#include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "editing/EditingInstall.h"
 #include "editing/RecordTakes.h"
@@ -20,6 +24,9 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "shell/ForwardedCommands.h"
+#include "shell/RequesterQuestions.h"
+#include "gui/dialogs/DarkenWndProvider.h"
+#include "platform/mfc/WinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +257,112 @@ TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)
          wave});
     ASSERT_EQ(peak.exitCode, 0) << peak.output;
     EXPECT_GE(std::stoi(peak.output), 32500) << "recorded at " << kToneAmplitude;
+}
+
+// The dialog as the screen shows it, one word a pixel.
+std::vector<uint32_t> CaptureAudioDlgPixels(CWnd* dialog)
+{
+    PumpWindowMessages();
+    RECT r;
+    dialog->GetWindowRect(&r);
+    const ScreenImage& screen = ComposeScreen();
+    std::vector<uint32_t> pixels;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, screen.height); ++y)
+        for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, screen.width); ++x)
+            pixels.push_back(screen.At(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// Moves the clock on in timer steps, letting the fades run.
+void CaptureAudioDlgAdvance(unsigned ms)
+{
+    for (unsigned done = 0; done < ms; done += 30) {
+        AdvanceUserClock(30);
+        PumpWindowMessages();
+    }
+}
+
+// A main window that darkens while it is disabled, as the program's frame
+// does for the time of a recording.
+class CaptureAudioDlgDarkeningMain : public CWnd, public CZQ_DarkenWndProvider {
+public:
+    CaptureAudioDlgDarkeningMain()
+    {
+        CreateEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
+        CreateDarkenWindow(this);
+    }
+    ~CaptureAudioDlgDarkeningMain() override
+    {
+        DestroyDarkenWindow();
+        DestroyWindow();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENABLE)
+            Darken(!wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
+{
+    CWinApp app("tev4");
+    CaptureAudioDlgDarkeningMain main;
+    app.m_pMainWnd = &main;
+    CCaptureAudioDlg* dialog = Open();
+    ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));
+    CaptureAudioDlgAdvance(1500);
+    const std::vector<uint32_t> before = CaptureAudioDlgPixels(dialog);
+    ASSERT_FALSE(before.empty());
+
+    // The question stands long enough for the dialog to darken fully.
+    tev::test::ScriptedAnswers answers;
+    bool darkened = false;
+    bool darkCoversDialog = false;
+    answers.look = [&](const CReqZQGUI&) {
+        CaptureAudioDlgAdvance(1500);
+        const std::vector<uint32_t> under = CaptureAudioDlgPixels(dialog);
+        darkened = under.size() == before.size() && under != before;
+        RECT dialogRect, darkRect;
+        dialog->GetWindowRect(&dialogRect);
+        ::GetWindowRect(dialog->GetDecorationWindow()->GetSafeHwnd(), &darkRect);
+        darkCoversDialog = EqualRect(&dialogRect, &darkRect);
+    };
+    answers.Queue({tev::test::Press(1)});
+    IRequesterAnswers* previous = SetRequesterAnswers(&answers);
+    GetRequesterServices().AskThreeButtons = [](const char* text, UINT first, UINT second, UINT third) {
+        return AskThreeButtons(text, first, second, third, MB_ICONEXCLAMATION);
+    };
+    Click(dialog, 1013);
+    ASSERT_TRUE(GetRecordingState().recording);
+    // A movie on show: the stop asks whether to use the take.
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_CHILD, 0, 0, 10, 10,
+                              GetDesktopWindow(), nullptr));
+    ProjektInfo* arrangement = dialog->Unit()->arrangement;
+    ASSERT_NE(arrangement, nullptr);
+    arrangement->pi_View = &view;
+    Feed(44100);
+    Click(dialog, 32769);
+    GetRequesterServices().AskThreeButtons = nullptr;
+    SetRequesterAnswers(previous);
+    arrangement->pi_View = nullptr;
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_TRUE(darkened) << "the question darkens the dialog under it";
+    EXPECT_TRUE(darkCoversDialog) << "the darkening lies over the whole dialog";
+
+    CaptureAudioDlgAdvance(1500);
+    const std::vector<uint32_t> after = CaptureAudioDlgPixels(dialog);
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "audio-record-after-question");
+    app.m_pMainWnd = nullptr;
+    ASSERT_EQ(after.size(), before.size());
+    // Texts may differ now; a darkening left over dims almost every pixel.
+    const auto brightness = [](uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    size_t dimmed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (brightness(after[i]) + 30 < brightness(before[i]))
+            ++dimmed;
+    EXPECT_LT(dimmed, before.size() / 20) << dimmed << " of " << before.size() << " pixels darker";
 }
 
 } // namespace

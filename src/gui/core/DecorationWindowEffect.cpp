@@ -2,6 +2,9 @@
 
 #include "gui/core/SafeWindow.h"
 
+#include <cstdint>
+#include <string>
+
 using namespace zqlibs::animation;
 
 CZQDecorationWindowBlendEffect::CZQDecorationWindowBlendEffect(SmartPointer<CZQ_DecorationWindow> window,
@@ -34,7 +37,10 @@ CZQDecorationWindowBlendEffect::~CZQDecorationWindowBlendEffect()
 void CZQDecorationWindowBlendEffect::StartBlend(unsigned int durationMs, unsigned char endValue, unsigned int delayMs)
 {
     Animation<short, CZQ_LayeredWindow> blend(m_window->Alpha);
-    blend.Name = std::string("opacityanimation");
+    // Starting a blend supersedes the running one of the same name: the name
+    // carries the window, so a fade on one window never stops another's
+    // where it stands, leaving that window shown half dark.
+    blend.Name = "opacityanimation:" + std::to_string(reinterpret_cast<uintptr_t>(m_window.Get()));
     blend.Duration = durationMs;
     blend.EndValue = short(endValue);
     blend.Delay = delayMs;

@@ -868,8 +868,7 @@ bool CZQ_BeautyDialog::UpdateLayoutOnSize(UINT, int cx, int cy)
         UpdateFrameRegion();
     if (HasDarkenWindow()) {
         CopyOwnerRegion(this);
-        const int size[2] = {cx, cy};
-        SetDarkenWindowSize(size);
+        FitDarkenWindowTo(this);
     }
     PositionCaptionButtons();
     if (GetLayoutManager()) {
@@ -889,11 +888,12 @@ void CZQ_BeautyDialog::OnSize(UINT type, int cx, int cy)
     RaisePropertyChanged(ZQPROP_RESIZED);
 }
 
-void CZQ_BeautyDialog::OnMove(int x, int y)
+void CZQ_BeautyDialog::OnMove(int, int)
 {
     Default();
-    const int position[2] = {x, y};
-    SetDarkenWindowPosition(position);
+    // The message gives the client area's corner; the darkening covers the frame too.
+    if (HasDarkenWindow())
+        FitDarkenWindowTo(this);
     RaisePropertyChanged(ZQPROP_MOVED);
 }
 

@@ -21,15 +21,20 @@ void CZQ_DarkenWndProvider::CreateDarkenWindow(CWnd* owner)
         m_window->Alpha = 0;
         m_effect = SmartPointer<CZQDecorationWindowBlendEffect>(new CZQDecorationWindowBlendEffect(m_window, false));
     }
-    if (owner && owner->GetSafeHwnd()) {
-        RECT r;
-        owner->GetWindowRect(&r);
-        const int size[2] = {int(r.right - r.left), int(r.bottom - r.top)};
-        const int position[2] = {int(r.left), int(r.top)};
-        SetDarkenWindowSize(size);
-        SetDarkenWindowPosition(position);
-        CopyOwnerRegion(owner);
-    }
+    FitDarkenWindowTo(owner);
+    CopyOwnerRegion(owner);
+}
+
+void CZQ_DarkenWndProvider::FitDarkenWindowTo(CWnd* owner)
+{
+    if (!owner || !owner->GetSafeHwnd())
+        return;
+    RECT r;
+    owner->GetWindowRect(&r);
+    const int size[2] = {int(r.right - r.left), int(r.bottom - r.top)};
+    const int position[2] = {int(r.left), int(r.top)};
+    SetDarkenWindowSize(size);
+    SetDarkenWindowPosition(position);
 }
 
 int CZQ_DarkenWndProvider::DestroyDarkenWindow()

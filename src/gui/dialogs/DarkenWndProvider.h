@@ -27,6 +27,8 @@ public:
     bool HasDarkenWindow() const { return static_cast<bool>(m_window); }
     void SetDarkenWindowSize(const int size[2]);
     void SetDarkenWindowPosition(const int position[2]);
+    // Lays the darkening over the owner's whole window, frame and caption too.
+    void FitDarkenWindowTo(CWnd* owner);
     void CopyOwnerRegion(CWnd* owner);
     void BringDarkenWindowToTop();
     void ResetAnimationCheck(int threshold);

@@ -455,7 +455,7 @@ TEST_F(ManualClock, DecorationBlendFadesInAndOutAndHides)
     EXPECT_EQ(window->Alpha.Get(), 0);
 }
 
-TEST_F(ManualClock, ABlendOnAnotherWindowStopsTheRunningOneWhereItIs)
+TEST_F(ManualClock, ABlendOnAnotherWindowLeavesTheRunningOneToEnd)
 {
     SmartPointer<CZQ_DecorationWindow> first(new CZQ_DecorationWindow(nullptr));
     SmartPointer<CZQ_DecorationWindow> second(new CZQ_DecorationWindow(nullptr));
@@ -468,14 +468,19 @@ TEST_F(ManualClock, ABlendOnAnotherWindowStopsTheRunningOneWhereItIs)
     ASSERT_EQ(first->Alpha.Get(), 100);
     fading.BlendOut();
     Advance(30 * 3);
-    const int reached = first->Alpha.Get();
-    ASSERT_GT(reached, 0);
-    ASSERT_LT(reached, 100);
-    rising.BlendIn(); // same animation name: the blend-out of the first window is dropped
+    ASSERT_GT(first->Alpha.Get(), 0);
+    rising.BlendIn();
     Advance(30 * 9);
     EXPECT_EQ(second->Alpha.Get(), 100);
-    EXPECT_EQ(first->Alpha.Get(), reached) << "the replaced blend stops where it was";
-    EXPECT_TRUE(first->IsWindowVisible()) << "no finish event, so the window is not hidden";
+    EXPECT_EQ(first->Alpha.Get(), 0) << "the first window's fade ran on";
+    EXPECT_FALSE(first->IsWindowVisible());
+    // A blend of the same window still supersedes its own running one.
+    rising.BlendOut();
+    Advance(30 * 2);
+    rising.BlendIn();
+    Advance(30 * 9);
+    EXPECT_EQ(second->Alpha.Get(), 100);
+    EXPECT_TRUE(second->IsWindowVisible()) << "the dropped blend-out sends no finish event";
 }
 
 TEST_F(ManualClock, DecorationBlendTakesTheCallersAlphaDurationsAndDelays)
