@@ -281,7 +281,7 @@ private:
     ProjektInfo* m_pPlaybackProject = nullptr;
     PlayListEntry* m_pCurrentPicture = nullptr; // the object of the file opened last for playback
     struct LastRecording {
-        std::string path;
+        std::string path, title;
         std::filesystem::file_time_type written;
     };
     std::vector<LastRecording> m_LastRecordings;

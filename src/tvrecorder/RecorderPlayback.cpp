@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <strings.h>
 #include <system_error>
 
 namespace {
@@ -39,7 +38,7 @@ constexpr uint16_t kNeutralVolume = 0xffff;
 
 bool IsProjectFileForPlayback(const char* path)
 {
-    if (strcasecmp(std::filesystem::path(path).extension().string().c_str(), ".MVM") == 0)
+    if (EndsWithExtension(path, ".MVM"))
         return true;
     const int type = GetImportFileType(path, __FILE__, __LINE__);
     return type == IFK_MOVIE_PROJECT || type == IFK_DISC_PROJECT;
@@ -50,13 +49,10 @@ ProjektInfo* FindLoadedPlaybackProject(const char* path)
 {
     if (!SampleBase)
         return nullptr;
-    const std::filesystem::path wanted = std::filesystem::path(path).lexically_normal();
-    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
-        const std::filesystem::path own =
-            std::filesystem::path(JoinPathString(p->pi_DirName, p->pi_FileName)).lexically_normal();
-        if (strcasecmp(own.string().c_str(), wanted.string().c_str()) == 0)
-            return p;
-    }
+    for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
+            if (SamePath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path))
+                return p;
     return nullptr;
 }
 
@@ -102,6 +98,9 @@ bool CRecorder::OpenAsPlaybackProject(const char* path, DWORD importFlags)
             MarkRecorderProject(m_pPlaybackProject);
             UpdateProjektEndAndRange(m_pPlaybackProject, true, false, false);
             opened = m_pCurrentPicture != nullptr;
+            // A file that could not be read leaves no empty project behind.
+            if (!opened)
+                ClosePlaybackProject();
         }
     }
     SetFocus();
@@ -163,13 +162,13 @@ void CRecorder::ScanLastRecordings()
         return;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error) ||
-            strcasecmp(entry.path().extension().string().c_str(), ".MVM") != 0)
+        if (!entry.is_regular_file(error) || !EndsWithExtension(entry.path().string(), ".MVM"))
             continue;
         const auto written = entry.last_write_time(error);
         if (error)
             continue;
-        m_LastRecordings.push_back({entry.path().string(), written});
+        const std::filesystem::path file = entry.path().lexically_normal();
+        m_LastRecordings.push_back({file.string(), file.stem().string(), written});
     }
     std::stable_sort(m_LastRecordings.begin(), m_LastRecordings.end(),
                      [](const LastRecording& a, const LastRecording& b) { return a.written > b.written; });
@@ -181,10 +180,9 @@ void CRecorder::AddLastRecordingsToMenu(HMENU menu)
         return;
     ::DeleteMenu(menu, ID_LAST_RECORDINGS_PLACEHOLDER, MF_BYCOMMAND);
     const size_t shown = std::min<size_t>(m_LastRecordings.size(), kLastRecordingsInMenu);
-    for (size_t k = 0; k < shown; ++k) {
-        const std::string title = std::filesystem::path(m_LastRecordings[k].path).stem().string();
-        ::AppendMenu(menu, MF_STRING | MF_OWNERDRAW, ID_LAST_RECORDING_FIRST + UINT(k), title.c_str());
-    }
+    // An owner-drawn entry keeps the title's address: the list holds the text.
+    for (size_t k = 0; k < shown; ++k)
+        ::AppendMenu(menu, MF_OWNERDRAW, ID_LAST_RECORDING_FIRST + UINT(k), m_LastRecordings[k].title.c_str());
 }
 
 void CRecorder::PlayLastRecording(UINT command)
