@@ -1349,6 +1349,29 @@ TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBro
     EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: I dati EPG sono stati aggiornati\n"); }));
 }
 
+// With the channel's sound kept the live project tells its channels, and
+// a channel without an AC3 stream stays "Stereo".
+TEST_F(RecorderProgrammeGuideTest, AKeptSoundWithoutAnAc3StreamStaysStereo)
+{
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE | VRF_PREFER_DOLBY_DIGITAL;
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->CloseDigitalLiveProject(true);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    // Asked for while the switch waits for the buffer: the live project opens with its sound.
+    SaveSampleBase.VidRecFlags |= VRF_AUDIO_CHANNEL_INFO;
+    StepUntilLive(recorder);
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(recorder->DigitalLiveProject()), 1) << "the broadcast's tone is mono";
+    ASSERT_TRUE(StepUntil([&] { return !recorder->ProgramText().empty(); }));
+    EXPECT_EQ(recorder->ProgramText(), "20:00 - Telegiornale ...  (Stereo)");
+}
+
 // The pointer over the picture hides once the mouse has rested five seconds.
 TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds)
 {
