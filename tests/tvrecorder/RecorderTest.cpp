@@ -40,6 +40,7 @@
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/Menu.h"
 #include "platform/win32/Time.h"
@@ -518,6 +519,7 @@ TEST_F(RecorderTest, AMediaFileOpensInANewMarkedMovieProjectThatTellsItsSoundCha
             EXPECT_NE(object->ple_Flags & 0x4000000, 0u);
         }
     EXPECT_GE(objects, 1);
+    EXPECT_EQ(project->pi_Size, GetProjektEnd(project, false)) << "the project ends with its file";
     EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(project), 2) << "the converter records stereo";
     EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(nullptr), 0);
 
