@@ -196,6 +196,7 @@ public:
     int32_t LeftLevel() const { return m_leftLevel; }
     int32_t RightLevel() const { return m_rightLevel; }
     uint8_t PlayVolume() const { return m_playVolume; }
+    bool IsMuted() const { return m_mute != 0; }
     uint8_t RecVolume() const { return m_recVolume; }
     uint8_t ManualSoundMix() const { return m_manualSoundMix; }
     uint16_t VideoInput() const { return m_videoInput; }

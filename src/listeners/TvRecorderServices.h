@@ -125,6 +125,9 @@ struct TvRecorderServices : ServiceTableBase {
     // guide's "now" information.
     // Empty: Without the recorder there is no programme guide to show.
     SERVICE(ShowRecorderNowInfo, void());
+    // Opens the recorder's newest recording of the command (34390 upwards) for playback.
+    // Empty: Without the recorder there is no recording to open.
+    SERVICE(OpenRecorderLastRecording, void(UINT command));
 
     // The length of the recording shown in the recorder window, 0 when it
     // reports none.

@@ -151,6 +151,7 @@ protected:
     void OnRecorderOption(UINT id);
     void OnUpdateRecorderOption(CCmdUI* item);
     void OnRecorderNowInfo();
+    void OnRecorderLastRecording(UINT id);
     // The online services that are no installation addresses; false: not one of them.
     bool OpenOnlineLink(UINT id);
     void OnUpdateLeftAlone(CCmdUI*) {}

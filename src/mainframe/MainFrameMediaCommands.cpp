@@ -122,6 +122,8 @@ void CMainFrameCommands::OnRecorderNowInfo()
         GetTvRecorderServices().ShowRecorderNowInfo();
 }
 
+void CMainFrameCommands::OnRecorderLastRecording(UINT id) { GetTvRecorderServices().OpenRecorderLastRecording(id); }
+
 bool CMainFrameCommands::OpenOnlineLink(UINT id)
 {
     if (id == ID_ONLINE_HELP) {

@@ -170,9 +170,14 @@ void CRecorder::SetRecorderState(int32_t state)
 {
     if (!SampleBase)
         return;
-    const int32_t old = SampleBase->sb_nVideoRecorderState;
-    if (state == old)
-        return;
+    if (state != SampleBase->sb_nVideoRecorderState)
+        SwitchRecorderState(state);
+    if (SampleBase->sb_nVideoRecorderState == VRS_PLAYBACK)
+        PlayPlaybackProjectFromStart();
+}
+
+void CRecorder::SwitchRecorderState(int32_t state)
+{
     if (CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor())
         monitor->ReleaseVideoMode();
     SampleBase->sb_nVideoRecorderState = state;
@@ -257,6 +262,7 @@ int CRecorder::PrepareLeave()
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         SetRecorderState(VRS_STOPPED);
+        ClosePlaybackProject();
         CloseDigitalLiveProject(true);
         // Closing writes the engine's settings back and ends the preview.
         CloseDevice();
@@ -299,6 +305,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
     }
     if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {
         SetOneTouchRecord(command);
+        return true;
+    }
+    if (command >= ID_LAST_RECORDING_FIRST && command < ID_LAST_RECORDING_FIRST + kLastRecordingsInMenu) {
+        PlayLastRecording(command);
         return true;
     }
     switch (command) {

@@ -14,7 +14,9 @@
 #include "tvrecorder/RecorderPreviewMonitor.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CEPGInterface;
@@ -32,6 +34,10 @@ constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDE
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The one-touch recording commands.
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
+// The menu of the newest recordings: its placeholder entry and the entries
+// that open them.
+constexpr UINT ID_LAST_RECORDINGS_PLACEHOLDER = 34389, ID_LAST_RECORDING_FIRST = 34390;
+constexpr size_t kLastRecordingsInMenu = 4;
 // The scheduler's timer and its period.
 constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
 // The wait of a channel change and the restart of the digital writer after a writer error.
@@ -118,6 +124,19 @@ public:
     int SaveRecordVIP(const char* name);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     void CloseRecordVIP();
+    // A recording (a movie or disc project, used as it is when loaded) or
+    // any media file in a new movie project, to be watched; false when
+    // nothing could be opened.
+    bool OpenAsPlaybackProject(const char* path, DWORD importFlags);
+    void ClosePlaybackProject();
+    ProjektInfo* PlaybackProject() const { return m_pPlaybackProject; }
+    // The sound channels of the project's first source, 0 when it has none to tell.
+    static int GetNumberOfAudioChannels(ProjektInfo* project);
+    // The movie projects of the recording folder, newest first; the menu
+    // offers the first few, each entry opening its recording for playback.
+    void ScanLastRecordings();
+    void AddLastRecordingsToMenu(HMENU menu);
+    void PlayLastRecording(UINT command);
     static void CloseRecorderProject(ProjektInfo* project);
     // A stop of a watched timeshift recording waits for its playback to end.
     bool IsStopPending() const { return m_bStopPending; }
@@ -234,10 +253,14 @@ private:
     bool IsWatchingTimeshift() const;
     void DeferTimeshiftStop();
     void ShareTimeshiftWriter(bool share);
+    void SwitchRecorderState(int32_t state);
+    void PlayPlaybackProjectFromStart();
     void PlaceAtDefaultRect();
     // The programme-guide side of the capture controller; null for an analog device.
     CEPGInterface* ProgrammeGuide() const;
     void OnBroadcastTimeTimer();
+    // "Stereo", or the AC3 stream's channel layout when the channel's sound is known.
+    std::string ProgramSoundText();
     void OnScheduleRequestTimer();
 
     CRITICAL_SECTION m_CaptureLock;
@@ -255,6 +278,13 @@ private:
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     ProjektInfo* m_RecordVIP = nullptr;
+    ProjektInfo* m_pPlaybackProject = nullptr;
+    PlayListEntry* m_pCurrentPicture = nullptr; // the object of the file opened last for playback
+    struct LastRecording {
+        std::string path, title;
+        std::filesystem::file_time_type written;
+    };
+    std::vector<LastRecording> m_LastRecordings;
     POINT m_ptLastMouse{0, 0};
     bool m_bControlsTimerRunning = false;
     TZQEvent m_CurrentProgram;
@@ -274,6 +304,8 @@ private:
 // The digital live view opened (the recorder's flag set) or closed.
 void OpenRecorderDigitalLive();
 void CloseRecorderDigitalLive(bool closeProject);
+// The main frame's entries of the newest recordings.
+void OpenRecorderLastRecording(UINT command);
 // The objects of a project whose files are still written grow with them.
 void UpdateGrowingProjectPosition(ProjektInfo* project);
 bool UpdateGrowingObject(PlayListEntry* object, ProjektInfo* project);

@@ -198,6 +198,7 @@ void InstallRecorderServices()
         return GetRecorderTimeshiftLength(&samples) ? int32_t(std::min<int64_t>(samples, INT32_MAX)) : 0;
     };
     services.IsDvbRecordingRunning = &IsRecorderDigitalLiveActive;
+    services.OpenRecorderLastRecording = &OpenRecorderLastRecording;
     services.ScheduleRecorderReset = [] {
         TracePrintf("try reset\n");
         if (CRecorder* recorder = GetRecorderWindow())

@@ -9,12 +9,26 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "shell/SaveSampleBase.h"
+#include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/EPGInterface.h"
 
 namespace {
 
-constexpr UINT IDS_EPG_UPDATED = 5679, IDS_CLOCK_UPDATED = 5682, IDS_STEREO = 8233;
+constexpr UINT IDS_EPG_UPDATED = 5679, IDS_CLOCK_UPDATED = 5682, IDS_STEREO = 8233, IDS_DOLBY_20 = 8234,
+               IDS_DOLBY_21 = 8235, IDS_DOLBY_51 = 8236;
+
+// The sound a channel's AC3 stream carries, by its channel count; empty for
+// a count no text names.
+std::string DolbyText(int channels)
+{
+    switch (channels) {
+    case 2: return LoadResStringDefault(IDS_DOLBY_20, "Dolby 2.0");
+    case 3: return LoadResStringDefault(IDS_DOLBY_21, "Dolby 2.1");
+    case 6: return LoadResStringDefault(IDS_DOLBY_51, "Dolby 5.1");
+    default: return {};
+    }
+}
 
 } // namespace
 
@@ -60,7 +74,7 @@ void CRecorder::CheckCurrentEPGInfo()
     // A channel that sent no event has no programme to name.
     if (guide->GetNextCurrentEvent(&m_CurrentProgram)) {
         m_strProgramText = m_CurrentProgram.tStart.Format("%H:%M") + " - " + m_CurrentProgram.Text(2) + " ... ";
-        m_strProgramText += std::string(" (") + LoadResStringDefault(IDS_STEREO, "Stereo") + ")";
+        m_strProgramText += " (" + ProgramSoundText() + ")";
         ShowTimedStatusText(m_strProgramText);
     }
     const bool background = (SaveSampleBase.VidRecFlags & VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND) != 0;
@@ -74,6 +88,19 @@ void CRecorder::CheckCurrentEPGInfo()
     } else {
         ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
     }
+}
+
+std::string CRecorder::ProgramSoundText()
+{
+    std::string sound = LoadResStringDefault(IDS_STEREO, "Stereo");
+    const int channels = GetNumberOfAudioChannels(m_pDigitalLiveProject);
+    auto* tuner = dynamic_cast<CBDACaptureCtrl*>(Controller());
+    if (channels != 0 && (SaveSampleBase.VidRecFlags & VRF_AUDIO_CHANNEL_INFO) && IsDVBDevice() && tuner &&
+        tuner->HasCurrentChannelAC3StreamSelected()) {
+        if (std::string dolby = DolbyText(channels); !dolby.empty())
+            sound = dolby;
+    }
+    return sound;
 }
 
 void CRecorder::OnBroadcastTimeTimer()

@@ -42,12 +42,15 @@
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Menu.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -441,6 +444,119 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+// Two recordings made with the button, ten seconds apart; the earlier one
+// is written last, so the folder's order is by time, not by name.
+TEST_F(RecorderTest, TheNewestRecordingsOfTheFolderFillTheMenuAndOpenForPlaybackFromTheMainFrame)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    std::vector<std::string> names;
+    for (int k = 0; k < 2; ++k) {
+        StepMs(400);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        StepMs(5'000);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(recorder->RecordProjects().size(), size_t(k + 1));
+        names.push_back(std::filesystem::path(recorder->RecordProjects().back()->pi_FileName).stem().string());
+    }
+    const std::filesystem::path folder(RecordFolder());
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(folder / (names[0] + ".MVM"), now);
+    std::filesystem::last_write_time(folder / (names[1] + ".MVM"), now - std::chrono::hours(1));
+    std::ofstream(folder / "notes.txt") << "not a recording";
+
+    HMENU menu = ::CreatePopupMenu();
+    ::AppendMenu(menu, MF_STRING, ID_LAST_RECORDINGS_PLACEHOLDER, "Nessuna registrazione");
+    recorder->AddLastRecordingsToMenu(menu);
+    EXPECT_EQ(::GetMenuItemCount(menu), 1) << "nothing scanned, the placeholder stays";
+    recorder->ScanLastRecordings();
+    recorder->AddLastRecordingsToMenu(menu);
+    ASSERT_EQ(::GetMenuItemCount(menu), 2) << "the placeholder gives way to the two recordings";
+    std::vector<std::string> titles;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(::GetMenuItemID(menu, k), ID_LAST_RECORDING_FIRST + UINT(k));
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA | MIIM_FTYPE;
+        ASSERT_TRUE(::GetMenuItemInfo(menu, UINT(k), TRUE, &info));
+        EXPECT_NE(info.fType & MFT_OWNERDRAW, 0u);
+        titles.push_back(reinterpret_cast<const char*>(info.dwItemData));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{names[0], names[1]})) << "newest first";
+    ::DestroyMenu(menu);
+
+    // The second recording is still loaded: it is the one shown, not a copy.
+    ProjektInfo* second = recorder->RecordProjects().back();
+    GetTvRecorderServices().OpenRecorderLastRecording(ID_LAST_RECORDING_FIRST + 1);
+    EXPECT_EQ(recorder->PlaybackProject(), second);
+    EXPECT_EQ(State(), VRS_PLAYBACK);
+    EXPECT_TRUE(IsPlaying(second, PLAYING_OR_PRELOADING)) << "played from its start";
+    EXPECT_EQ(recorder->IsPreviewRunning(), 0) << "the device's picture is not shown";
+
+    // The first one is closed: it is loaded from its file and replaces the second.
+    CRecorder::CloseRecorderProject(recorder->RecordProjects().front());
+    PumpWindowMessages();
+    ASSERT_FALSE(IsVIPInList(recorder->RecordProjects().front()));
+    recorder->SendMessage(WM_COMMAND, ID_LAST_RECORDING_FIRST);
+    PumpWindowMessages();
+    ProjektInfo* first = recorder->PlaybackProject();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->pi_FileName), names[0] + ".MVM");
+    EXPECT_TRUE(IsVIPInList(first));
+    EXPECT_FALSE(IsVIPInList(second)) << "the playback project before is closed";
+
+    recorder->ClosePlaybackProject();
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlaybackProject(), nullptr);
+    EXPECT_FALSE(IsVIPInList(first));
+    recorder->PlayLastRecording(ID_LAST_RECORDING_FIRST + 2);
+    EXPECT_EQ(recorder->PlaybackProject(), nullptr) << "no third recording to open";
+}
+
+TEST_F(RecorderTest, AMediaFileOpensInANewMarkedMovieProjectThatTellsItsSoundChannels)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(3'000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    const ProjektInfo* recording = recorder->RecordProjects().back();
+    const std::string file = (std::filesystem::path(recording->pi_DirName) /
+                              std::filesystem::path(recording->pi_FileName).replace_extension(".ZQV"))
+                                 .string();
+
+    ASSERT_TRUE(recorder->OpenAsPlaybackProject(file.c_str(), 0));
+    ProjektInfo* project = recorder->PlaybackProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_NE(project, recording) << "a new project of its own";
+    EXPECT_NE(project->pi_Flags & 0x8000, 0u) << "marked as the recorder's";
+    int objects = 0;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            ++objects;
+            EXPECT_NE(object->ple_Flags & 0x4000000, 0u);
+        }
+    EXPECT_GE(objects, 1);
+    EXPECT_EQ(project->pi_Size, GetProjektEnd(project, false)) << "the project ends with its file";
+    EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(project), 2) << "the converter records stereo";
+    EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(nullptr), 0);
+
+    // A file that cannot be read leaves no empty project behind.
+    const auto movieCount = [] {
+        size_t count = 0;
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            ++count;
+        return count;
+    };
+    const size_t movies = movieCount();
+    EXPECT_FALSE(recorder->OpenAsPlaybackProject((dir.Path() / "missing.avi").string().c_str(), 0));
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlaybackProject(), nullptr);
+    EXPECT_EQ(movieCount(), movies - 1) << "the one before closed, none added";
 }
 
 } // namespace
@@ -1255,6 +1371,29 @@ TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBro
     EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: È stata aggiornato l'ora\n"); }));
     // The schedule is not sent here: its request ends by its time-out, with nothing from the file.
     EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: I dati EPG sono stati aggiornati\n"); }));
+}
+
+// With the channel's sound kept the live project tells its channels, and
+// a channel without an AC3 stream stays "Stereo".
+TEST_F(RecorderProgrammeGuideTest, AKeptSoundWithoutAnAc3StreamStaysStereo)
+{
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE | VRF_PREFER_DOLBY_DIGITAL;
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    StepUntilLive(recorder);
+    recorder->CloseDigitalLiveProject(true);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    // Asked for while the switch waits for the buffer: the live project opens with its sound.
+    SaveSampleBase.VidRecFlags |= VRF_AUDIO_CHANNEL_INFO;
+    StepUntilLive(recorder);
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_EQ(CRecorder::GetNumberOfAudioChannels(recorder->DigitalLiveProject()), 1) << "the broadcast's tone is mono";
+    ASSERT_TRUE(StepUntil([&] { return !recorder->ProgramText().empty(); }));
+    EXPECT_EQ(recorder->ProgramText(), "20:00 - Telegiornale ...  (Stereo)");
 }
 
 // The pointer over the picture hides once the mouse has rested five seconds.
