@@ -337,8 +337,8 @@ TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
     ASSERT_TRUE(GetRecordingState().recording);
     // A movie on show: the stop asks whether to use the take.
     CWnd view;
-    ASSERT_TRUE(view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_CHILD, 0, 0, 10, 10,
-                              GetDesktopWindow(), nullptr));
+    ASSERT_TRUE(
+        view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_CHILD, 0, 0, 10, 10, GetDesktopWindow(), nullptr));
     ProjektInfo* arrangement = dialog->Unit()->arrangement;
     ASSERT_NE(arrangement, nullptr);
     arrangement->pi_View = &view;
