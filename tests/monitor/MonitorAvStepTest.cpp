@@ -102,6 +102,9 @@ protected:
 TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
 {
     ProjektInfo* project = movie.Project();
+    // The picture the monitor drew on opening may be counted before or
+    // after this point: only pictures that play brought are counted below.
+    const int before = ShownFrame();
     const uint64_t presented = GetVideoMonitorPresentedFrames();
     SetPlayingProject(project);
     TransportPlay(project);
@@ -128,7 +131,8 @@ TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
             shown = ShownFrame();
         }
         EXPECT_NEAR(shown, expected, 1) << "step " << step << " at " << position;
-        seen.insert(shown);
+        if (shown != before)
+            seen.insert(shown);
         ++checked;
     }
     EXPECT_GT(checked, 20);
