@@ -4,6 +4,7 @@
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
 
+#include "content/DvDefaultClips.h"
 #include "content/PreviewFiles.h"
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/HelpWizardOutline.h"
@@ -82,6 +83,16 @@ TEST_F(ShippedFiles, TheVideoPreviewIsAClipOfTheZqvReader)
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->pi_MediaFlags & MF_VIDEO);
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+TEST_F(ShippedFiles, TheDvPlayoutHasADefaultClipForEachTvSystem)
+{
+    EXPECT_NE(
+        Probe(kDvDefaultClipPal, "stream=codec_name,width,height").find("codec_name=dvvideo\nwidth=720\nheight=576"),
+        std::string::npos);
+    EXPECT_NE(
+        Probe(kDvDefaultClipNtsc, "stream=codec_name,width,height").find("codec_name=dvvideo\nwidth=720\nheight=480"),
+        std::string::npos);
 }
 
 TEST_F(ShippedFiles, EveryHelpTopicRunsALinkOfTheFrameInsideItsCategory)
