@@ -13,6 +13,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -47,6 +48,7 @@ public:
     void ShowUnsupportedMediaMessage() override { ShowMessage(LoadResStringDefault(5846, "")); }
     void AddFile(const char* path, int, int) override { m_bridge.AddFile(path, true, m_mode); }
     void Run(uint32_t runFlags) override { m_bridge.Run(runFlags); }
+    void UpdateComponentNow() override { m_bridge.UpdateServices(true, static_cast<int64_t>(std::time(nullptr))); }
 
 private:
     COrvexKeb m_bridge;

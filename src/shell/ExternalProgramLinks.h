@@ -21,4 +21,7 @@ public:
     virtual void ShowUnsupportedMediaMessage() = 0;
     virtual void AddFile(const char* path, int first, int second) = 0;
     virtual void Run(uint32_t runFlags) = 0;
+    // The component's services fetched at once, due or not (the online
+    // update renews them first); a bridge without a component does nothing.
+    virtual void UpdateComponentNow() {}
 };
