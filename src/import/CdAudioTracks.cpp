@@ -489,7 +489,7 @@ int32_t FillCdPreviewBuffer(void* buffer, int32_t bytes)
     return done;
 }
 
-void EndCdCdPreviewState()
+void EndCdPreview()
 {
     CdPreview& p = CdPreviewState();
     p.device.reset();
@@ -501,6 +501,8 @@ void InstallCdAudioServices()
 {
     CaptureServices& services = GetCaptureServices();
     services.StopAudioCd = [] { (void)MCI::Stop(); };
+    services.PlayAudioCDTrackMCI = [](const char* path) { return MCI::Play(path); };
+    services.PlayAudioCDTrackDigital = [](const char* path) { return StartCdPreview(path, nullptr); };
     services.LoadCdAudioProjekt = [](const char* path, ProjektInfo* parent, int32_t* status) {
         return ImportCdTrack(path, parent, status);
     };
@@ -510,6 +512,8 @@ void RemoveCdAudioServices()
 {
     CaptureServices& services = GetCaptureServices();
     services.StopAudioCd = nullptr;
+    services.PlayAudioCDTrackMCI = nullptr;
+    services.PlayAudioCDTrackDigital = nullptr;
     services.LoadCdAudioProjekt = nullptr;
-    EndCdCdPreviewState();
+    EndCdPreview();
 }
