@@ -17,6 +17,8 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
+#include "core/SettingsServices.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "model/Projekt.h"
@@ -425,9 +427,14 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
         std::remove(wave.c_str());
         ShowCDCopyError(result);
         if (result != DAC_ERR_USER_ABORT && AskTwoButtons(LoadStringChecked(kCdRecordInsteadQuestion).c_str(),
-                                                          kCdRecordButton, kCdCancelButton, 0) == 1)
+                                                          kCdRecordButton, kCdCancelButton, 0) == 1) {
+            // The recording takes the drive's own playback of the track.
+            SettingsServices& settings = GetSettingsServices();
+            settings.SetWord(SettingWord::FactorsFlags,
+                             settings.GetWord(SettingWord::FactorsFlags) | OPTION_CD_ANALOGUE_PLAYBACK);
             if (const auto& post = GetMainFrameServices().PostToMainFrame)
                 post(WM_COMMAND, kCdOpenRecordDialogCommand, 0);
+        }
         return nullptr;
     }
     ProjektInfo* made = LoadWaveProjectQuick(wave.c_str(), false, false, nullptr);

@@ -1,5 +1,9 @@
 #include "CdImageFixture.h"
 
+#include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
+#include "platform/user/Messages.h"
+
 namespace {
 
 TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
@@ -113,6 +117,27 @@ TEST_F(CdAudioTracks, TheFailedCopyOffersTheRecordingAndLeavesNoWave)
     EXPECT_NE(error, 0);
     EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(temp / "waves"));
+
+    // "Registra..." opens the record window for the drive's own playback.
+    static uint32_t word = 0x1000;
+    static std::vector<unsigned> commands;
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetWord = [](SettingWord which) { return which == SettingWord::FactorsFlags ? word : 0u; };
+    settings.SetWord = [](SettingWord which, uint32_t value) {
+        if (which == SettingWord::FactorsFlags)
+            word = value;
+    };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t command, intptr_t) {
+        if (message == WM_COMMAND)
+            commands.push_back(unsigned(command));
+    };
+    sink.QueueAnswer(1);
+    EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), nullptr);
+    EXPECT_EQ(word, 0x1010u);
+    EXPECT_EQ(commands, std::vector<unsigned>{33192});
+    settings.GetWord = nullptr;
+    settings.SetWord = nullptr;
+    GetMainFrameServices().PostToMainFrame = nullptr;
 }
 
 TEST_F(CdAudioTracks, PlayingATrackOfAnImageIsThePreviewAndTogglesOff)
