@@ -86,13 +86,24 @@ char CdDriveLetterOfPath(const char* path)
     return 0;
 }
 
+struct CdDriveTable {
+    CdDriveTable() { std::fill(std::begin(index), std::end(index), -1); }
+    int32_t index[26];
+    CdDriveInfo info[26];
+};
+
+CdDriveTable& DriveTable()
+{
+    static CdDriveTable table;
+    return table;
+}
+
 std::string CdSourceOfPath(const char* path)
 {
     const char letter = CdDriveLetterOfPath(path);
-    for (const auto& [drive, source] : GetCdDriveSources())
-        if (letter && drive == letter)
-            return source;
-    return {};
+    CdDriveInfo info;
+    BuildCdDriveMap();
+    return letter && GetCdDriveInfo(&info, letter - 'A') >= 0 ? info.source : std::string();
 }
 
 // The disc's serial: the freedb disc id of its table of contents.
@@ -184,6 +195,31 @@ bool RefillCdPreview(CdPreview& p)
 }
 
 } // namespace
+
+void BuildCdDriveMap()
+{
+    CdDriveTable& table = DriveTable();
+    std::fill(std::begin(table.index), std::end(table.index), -1);
+    int32_t next = 0;
+    for (const auto& [letter, source] : GetCdDriveSources()) {
+        const int i = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+        if (i < 0 || i > 25)
+            continue;
+        table.index[i] = next++;
+        table.info[i] = {char('A' + i), source};
+    }
+}
+
+int32_t GetCdDriveInfo(CdDriveInfo* out, int32_t letterIndex)
+{
+    if (letterIndex < 0 || letterIndex > 25)
+        return -1;
+    const CdDriveTable& table = DriveTable();
+    const int32_t index = table.index[letterIndex];
+    if (index >= 0 && out)
+        *out = table.info[letterIndex];
+    return index;
+}
 
 bool ReadCdaRecord(const char* path, CdaRecord* record)
 {

@@ -32,6 +32,30 @@ TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
     EXPECT_EQ(GetImportFileTypeEx("D:\\Track02.cda", __FILE__, __LINE__), IFK_CD_TRACK);
 }
 
+// Each CD drive's letter gets the next index in letter order; letters
+// beyond z and letters without a drive have none.
+TEST_F(CdAudioTracks, TheDriveTableCountsTheDrivesInLetterOrder)
+{
+    SetCdDriveSource('G', (temp / "disc.cue").c_str());
+    SetCdDriveSource('E', (temp / "other.cue").c_str());
+    BuildCdDriveMap();
+    CdDriveInfo info;
+    for (const auto& [letter, index] : {std::pair{'D', 0}, {'E', 1}, {'F', -1}, {'G', 2}, {'A', -1}}) {
+        SCOPED_TRACE(letter);
+        info = {};
+        EXPECT_EQ(GetCdDriveInfo(&info, letter - 'A'), index);
+        EXPECT_EQ(info.letter, index >= 0 ? letter : 0);
+    }
+    EXPECT_EQ(GetCdDriveInfo(&info, 3), 0);
+    EXPECT_EQ(info.source, temp / "disc.cue");
+    EXPECT_EQ(GetCdDriveInfo(&info, 26), -1);
+    EXPECT_EQ(GetCdDriveInfo(nullptr, -1), -1);
+    SetCdDriveSource('E', nullptr);
+    SetCdDriveSource('G', nullptr);
+    BuildCdDriveMap();
+    EXPECT_EQ(GetCdDriveInfo(nullptr, 'G' - 'A'), -1);
+}
+
 TEST_F(CdAudioTracks, NamesAndNumbersOfTrackFiles)
 {
     for (const auto& [path, number] : {std::pair{"Track07.cda", 7},
