@@ -78,7 +78,7 @@ int IdentifyCdTrackFile(HMMIO file, const char* path)
 // The sound of media that the system's decoders read, for the extensions
 // they are asked about. A file they cannot open as sound is left unclaimed,
 // so that it is not taken here only to fail when it loads.
-bool IsDirectShowFile(const char* path) { return IsDirectShowAudioFile(path) && HasDecodableSound(path); }
+bool IsDirectShowFile(const char* path) { return IsDirectShowMediaFile(path) && HasDecodableSound(path); }
 
 } // namespace
 
