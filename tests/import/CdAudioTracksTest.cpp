@@ -95,6 +95,10 @@ TEST_F(CdAudioTracks, ADamagedRecordIsToldAndRefused)
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("danneggiato"), std::string::npos) << boxes[0].text;
+    // The import's test of the file says so too, and takes it for no track.
+    ClearImportFileInfoCache();
+    EXPECT_NE(GetImportFileTypeEx(path.c_str(), __FILE__, __LINE__), IFK_CD_TRACK);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
     CdaRecord record;
     EXPECT_FALSE(ReadCdaRecord(path.c_str(), &record));
 }
