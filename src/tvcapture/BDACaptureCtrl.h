@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/dshow/Bda.h"
+#include "tvcapture/ChannelUpdateFile.h"
 #include "tvcapture/DVBCaptureController.h"
 
 #include <memory>
@@ -112,6 +113,30 @@ public:
     // The audio PID the demultiplexer plays (-1 for none).
     int32_t ActiveAudioPid() const { return m_mappedAudioPid; }
 
+    // The channel update file. The writing slots answer E_FAIL and write
+    // nothing when the file cannot be opened, S_FALSE for an entry that names no service.
+    int IsChannelUpdateFile(std::string path) override;
+    int CreateChannelUpdateFile(std::string path) override;
+    HRESULT AppendUpdateRecordRemoved(void* entry) override;
+    HRESULT AppendUpdateRecordAdded(void* entry) override;
+    HRESULT SetUpdateRecordOld(void* entry) override;
+    HRESULT SetUpdateRecordNew(void* entry) override;
+    // Attaches the store, offers favourites and guide requests on the
+    // device's channels and applies the shared update file.
+    HRESULT SetChannelStore(CChannelListStore* store) override;
+    // The records of the shared update file (E_FAIL for a missing, foreign, old or broken one).
+    HRESULT ReadChannelUpdateFile(std::vector<UPDATECHANNEL_NFO>* records);
+    HRESULT ApplyChannelAdded(const UPDATECHANNEL_NFO* record);
+    HRESULT ApplyChannelRemoved(const UPDATECHANNEL_NFO* record);
+    HRESULT ApplyChannelChanged(const UPDATECHANNEL_NFO* record);
+    int FindTransponder(const DvbTuningBlock& tuning) const;
+    bool IsSameChannel(int transponder, int service, const UpdateChannelHalf& half) const;
+    static HRESULT CopyServiceData(DVB_PROGRAM* target, const DVB_PROGRAM* source);
+    const UPDATECHANNEL_NFO& PendingUpdate() const { return m_pendingUpdate; }
+    bool UpdateWritten() const { return m_updateWritten; }
+    // Where SetChannelStore looks for the update file (the shared folder's unless set).
+    void SetChannelUpdatePath(std::string path) { m_appliedUpdatePath = std::move(path); }
+
     // The programme-guide worker of the tuned channel, over the graph's sections filter.
     bool StartEventThread() override;
     bool IsCurrentEventComplete() override;
@@ -184,6 +209,12 @@ private:
     IBDA_SignalStatistics* TunerStatistics();
     void FreeNewServices() { m_newServices.clear(); }
     void EndEventThread();
+    // Fills a half from the channel entry's transponder and service; false when it names none.
+    bool FillUpdateHalf(void* entry, UpdateChannelHalf* half);
+    HRESULT AppendPendingUpdate();
+    std::string AppliedUpdatePath() const;
+    // The device's bouquet of the provider, made when missing.
+    CHANNEL_LIST_ENTRY* ProviderBouquet(const std::string& provider);
 
     IDVBTuningSpace2* m_tuningSpace = nullptr;
     IScanningTuner* m_scanningTuner = nullptr;
@@ -209,5 +240,8 @@ private:
     int32_t m_scanParameter = 0;
     std::vector<DVB_PROGRAM*> m_newServices;
     std::shared_ptr<CEventWorkerThreadGuard> m_eventGuard;
+    UPDATECHANNEL_NFO m_pendingUpdate;
+    std::string m_updatePath, m_appliedUpdatePath;
+    bool m_updateWritten = false;
     std::function<int()> m_askScanList;
 };
