@@ -9,6 +9,7 @@
 #include "platform/dshow/Bda.h"
 #include "tvcapture/ChannelUpdateFile.h"
 #include "tvcapture/DVBCaptureController.h"
+#include "tvcapture/GuideSectionCount.h"
 
 #include <memory>
 
@@ -48,6 +49,8 @@ constexpr uint64_t kBdaEnoughWrittenBytes = 1024000;
 
 class CComboBox;
 class CEventWorkerThreadGuard;
+class CProgramAssociationTable;
+class IMpeg2SectionStream;
 
 class CBDACaptureCtrl : public CDVBCaptureController {
 public:
@@ -145,6 +148,32 @@ public:
     int GetScheduledState(char* fromFile) override;
     bool GetBroadcastTime(CTime* time) override;
 
+    // Programme-guide requests: the current service's event schedule read
+    // through a stream of sections, counted against what the table
+    // announces and saved as its event file; in collection mode the walk
+    // goes on over every table id the requested time needs.
+    bool RequestEPGInfo(int firstTime, CTime start) override;
+    bool GetEPGRequestState(int* percent) override;
+    bool GetNextEvent(TZQEvent* event) override;
+    void EndEPGRequest() override;
+    void ReceiveEPGSections(DWORD timeoutMs);
+    int RequestNextEPGInfo();
+    bool IsCollectingEPG() const { return m_epgCollecting; }
+    const CGuideSectionCount& EPGSectionCount() const { return m_epgCount; }
+    int EPGTableId() const { return m_epgTableId; }
+    // Present/following events (and the broadcast time when "VidRecFlags" asks) on the worker.
+    int StartEventCollection();
+    // True when no worker runs; else asks it to stop.
+    bool StopEventThread();
+    // The walk over the services marked for guide information.
+    int SetFirstEpgInfoChannel();
+    int SetNextEpgInfoChannel();
+    int GetEpgInfoChannelCount() const;
+    int GetEpgInfoChannelPosition() const { return m_epgChannelPosition; }
+    std::string GetEpgInfoChannelName() const;
+    // The stored guide information of the marked services (all) or of the current one.
+    void ClearEPGInfo(bool all);
+
     // The channel scan.
     int ReadTable(std::vector<BYTE>* out, WORD pid, BYTE tableId, DWORD timeoutMs);
     int ReadSection(std::vector<BYTE>* out, WORD pid, BYTE tableId, const MPEG2_FILTER* filter, DWORD timeoutMs);
@@ -240,6 +269,22 @@ private:
     int32_t m_scanParameter = 0;
     std::vector<DVB_PROGRAM*> m_newServices;
     std::shared_ptr<CEventWorkerThreadGuard> m_eventGuard;
+    // The guide request.
+    bool OpenEPGSectionStream(BYTE tableId);
+    void CloseEPGSectionStream();
+    bool ReadEPGHeader(BYTE tableId);
+    bool SelectEpgInfoChannel(int transponder, int service);
+    MPEG2_FILTER m_epgFilter{};
+    int32_t m_epgServiceId = 0;
+    int m_epgStartSection = 0, m_epgTableId = 0x50, m_epgLastTableId = 0x50, m_epgRemainingTableIds = 0;
+    bool m_epgContinuation = false, m_epgCollecting = false;
+    CGuideSectionCount m_epgCount;
+    std::unique_ptr<IMpeg2SectionStream> m_epgStream;
+    std::vector<BYTE> m_epgBuffer;
+    std::unique_ptr<CProgramAssociationTable> m_epgTable;
+    int m_epgChannelPosition = -1;
+    DWORD m_epgRequestStart = 0;
+    CTime m_epgStartTime;
     UPDATECHANNEL_NFO m_pendingUpdate;
     std::string m_updatePath, m_appliedUpdatePath;
     bool m_updateWritten = false;
