@@ -213,7 +213,10 @@ void CBDACaptureCtrl::EndEPGRequest()
             char name[32];
             std::snprintf(name, sizeof name, "EPGtemp%d.ini", int(m_epgServiceId));
             m_epgTable->SortEvents();
-            m_epgTable->SaveTable(GuideFilePath(name));
+            std::error_code error;
+            std::filesystem::create_directories(GetEpgDataFolder(kEpgUserDataFolder), error);
+            if (!m_epgTable->SaveTable(GuideFilePath(name)))
+                TracePrintf("EndEPGRequest: the events of %d were not saved\n", int(m_epgServiceId));
             m_epgTable.reset();
         }
         CloseEPGSectionStream();

@@ -5,13 +5,17 @@
 
 #include "core/InstallationFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tvcapture/BdaTunerFixture.h"
 #include "tvcapture/EventStore.h"
 #include "tvcapture/GuideSectionCount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -150,6 +154,60 @@ TEST_F(GuideRequestTest, ClearingRemovesOnlyTheGuideFiles)
         left.push_back(item.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"EPGkeep.ini", "EPGtemp10.ini.bak", "notes.txt"}));
+}
+
+// A request on the fixture broadcast whose first transponder carries the
+// schedule of "Rete Uno" that the script wrote: its events are saved exactly.
+using GuideBroadcastTest = tev::test::BdaTunerFixture;
+
+TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEvents)
+{
+    const std::filesystem::path folder = Root("guide-broadcast");
+    std::filesystem::create_directories(folder);
+    for (const auto& item : std::filesystem::directory_iterator(s_broadcast->Folder()))
+        std::filesystem::copy_file(item.path(), folder / item.path().filename());
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    // The fixture's services announce no schedule of their own: their events come in table 0x60.
+    const auto written = tev::test::RunPythonScript(
+        "tvcapture/eit_schedule.py", {"insert", (folder / "474000.ts").string(), "1", "101", "1", day, "0x60"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+
+    Open(DVB_NETWORK_T, DVB_NETWORK_T, folder.string());
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    const CTime midnight(now - (now % 86400));
+    ASSERT_TRUE(controller->RequestEPGInfo(0, midnight));
+    EXPECT_TRUE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->EPGTableId(), 0x60);
+    EXPECT_EQ(controller->EPGSectionCount().Expected(), 8);
+    int percent = 0;
+    bool complete = false;
+    for (int step = 0; step < 600 && !complete; ++step) {
+        devices.AdvanceMs(40);
+        complete = controller->GetEPGRequestState(&percent);
+    }
+    ASSERT_TRUE(complete) << percent;
+    EXPECT_EQ(percent, 100);
+
+    const std::string saved = GetEpgDataFolder(kEpgUserDataFolder) + "/EPGtemp1.ini";
+    const auto read = tev::test::RunPythonScript("tvcapture/eit_schedule.py", {"events", saved});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sorted(read.output), sorted(written.output));
+    EXPECT_EQ(sorted(read.output).size(), 16u);
 }
 
 } // namespace
