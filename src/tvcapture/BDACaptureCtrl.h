@@ -156,6 +156,9 @@ public:
     bool GetEPGRequestState(int* percent) override;
     bool GetNextEvent(TZQEvent* event) override;
     void EndEPGRequest() override;
+    // The stored events: the current service's while the guide dialog asks for
+    // the schedule, else those of every service.
+    void TransferEvents(IServiceEventSink* sink) override;
     void ReceiveEPGSections(DWORD timeoutMs);
     int RequestNextEPGInfo();
     bool IsCollectingEPG() const { return m_epgCollecting; }

@@ -166,6 +166,9 @@ HRESULT CBDACaptureCtrl::SetChannelStore(CChannelListStore* store)
     if (!device)
         return 0;
     device->flags |= CHANNEL_FLAG_OFFERS_FAVOURITES | CHANNEL_FLAG_OFFERS_GUIDE;
+    // A device without entries gets those of its channel lists.
+    if (!device->firstChild && !channelList.empty())
+        BuildChannelTree(false, true);
     std::vector<UPDATECHANNEL_NFO> records;
     if (!IsChannelUpdateFile(AppliedUpdatePath()) || ReadChannelUpdateFile(&records) != S_OK)
         return 0; // a missing, foreign, old or broken file changes nothing

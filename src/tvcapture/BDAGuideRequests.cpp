@@ -237,6 +237,15 @@ void CBDACaptureCtrl::EndEPGRequest()
     CloseEPGSectionStream();
 }
 
+void CBDACaptureCtrl::TransferEvents(IServiceEventSink* sink)
+{
+    if (!sink)
+        return;
+    const DVB_PROGRAM* service = CurrentChannelExists() ? CurrentService() : nullptr;
+    const bool one = GuideDialogWantsSchedule() && service && service->serviceId != -1;
+    CProgramAssociationTable::GetEvents(sink, one ? service->serviceId : -1);
+}
+
 // ---- the worker ----------------------------------------------------------------------------
 
 int CBDACaptureCtrl::StartEventCollection()

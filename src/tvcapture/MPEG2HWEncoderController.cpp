@@ -79,7 +79,8 @@ int64_t EncoderFrameDuration(uint32_t standard) { return standard == kPalB ? 400
 CMPEG2HWEncoderController::CMPEG2HWEncoderController(const char* name, IUnknown* outer, HRESULT* result)
     : CDirectShowController(name, outer, result)
 {
-    static const bool filtersEntered = (RegisterBdaClasses(), RegisterStreamWriterModule(), true);
+    static const bool filtersEntered = (RegisterBdaClasses(), RegisterSoundRendererClass(),
+                                        RegisterStreamWriterModule(), true);
     (void)filtersEntered;
     TracePrintf("CMPEG2HWEncoderController\n");
 }
@@ -681,9 +682,12 @@ HRESULT CMPEG2HWEncoderController::SetupPreview(uint32_t flags, uint32_t)
     }
     if (!connected)
         return E_FAIL;
+    // Stills are grabbed from the decoded pictures.
     if (!(flags & kPreviewNoSnapshotFlag)) {
         IPin* decoded = nullptr;
-        GetOutputPin(m_videoDecoder, &decoded);
+        if (FindPinByName(m_videoDecoder, &decoded, u"Output") == S_OK ||
+            GetOutputPin(m_videoDecoder, &decoded) == S_OK)
+            SetupSnapshotFilters(decoded, true);
         SafeRelease(decoded);
     }
     SetupMediaEvents();

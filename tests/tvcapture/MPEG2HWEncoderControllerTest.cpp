@@ -6,6 +6,7 @@
 
 #include "export/ModuleHost.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/TransformFilter.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +18,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr uint32_t kPreviewWithAudio = 0x2;
 
 class MPEG2HWEncoderControllerTest : public ::testing::Test {
 protected:
@@ -147,6 +150,18 @@ TEST_F(MPEG2HWEncoderControllerTest, PresetsProgramTheEncoderAndTheUserPresetTak
     EXPECT_EQ(m_controller->UpdateWriterBitrateInfo(), 0);
 }
 
+TEST_F(MPEG2HWEncoderControllerTest, TheDeviceDialogsPickTheEncoderPages)
+{
+    Open();
+    const HWND parent = reinterpret_cast<HWND>(uintptr_t(1));
+    EXPECT_EQ(m_controller->ShowEncoderPropertyPage(nullptr, ENCODER_PAGES_FORMAT), E_FAIL) << "no parent window";
+    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 1), S_OK);
+    EXPECT_EQ(m_controller->ShownPages(), (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderFormatPage2}));
+    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 0x40), 0);
+    ASSERT_EQ(m_controller->ShownPages().size(), 4u);
+    EXPECT_EQ(m_controller->ShownPages().front(), CLSID_EncoderPage4);
+}
+
 TEST_F(MPEG2HWEncoderControllerTest, AnotherStandardGivesNoSizeAndTheNtscFrameDuration)
 {
     Open();
@@ -171,6 +186,35 @@ TEST_F(MPEG2HWEncoderControllerTest, WithoutAWriterThereIsNoColourAndThePreviewF
     EXPECT_EQ(bare.SetupPreview(0, 0), E_FAIL);
     EXPECT_EQ(bare.SetVideoFormat(GUID_NULL, 0, 0, {}), E_FAIL) << "no capture filter";
     EXPECT_EQ(bare.UpdateWriterBitrateInfo(), 1);
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, ThePreviewDecodesTheCardsStreamForTheRenderer)
+{
+    Open();
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_DVD)), S_OK);
+    ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    ASSERT_EQ(m_controller->SetupPreview(kPreviewWithAudio, 0), S_OK);
+    EXPECT_NE(m_controller->PreviewRenderer(), nullptr);
+    ASSERT_EQ(m_controller->RunGraph(), S_OK);
+    for (int step = 0; step < 50; ++step)
+        devices.AdvanceMs(40);
+    auto* video = dynamic_cast<CTransformFilter*>(m_controller->VideoDecoder());
+    auto* audio = dynamic_cast<CTransformFilter*>(m_controller->AudioDecoder());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_GT(video->SamplesPassed(), 30) << "two seconds of pictures, less the encoder's delay";
+    EXPECT_TRUE(audio->InputPin().IsConnected());
+    EXPECT_TRUE(audio->OutputPin().IsConnected());
+    EXPECT_GT(audio->SamplesPassed(), 30);
+    AM_MEDIA_TYPE decoded{};
+    ASSERT_EQ(video->OutputPin().ConnectionMediaType(&decoded), S_OK);
+    EXPECT_EQ(decoded.subtype, MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(decoded.pbFormat)->bmiHeader.biWidth, 720);
+    FreeMediaType(decoded);
+    m_controller->StopGraph();
+    m_controller->StopPreview();
+    EXPECT_EQ(m_controller->VideoDecoder(), nullptr);
+    EXPECT_FALSE(m_controller->RendererStatusSet());
 }
 
 TEST_F(MPEG2HWEncoderControllerTest, TwentySecondsOfSvcdAreAnMpeg2ProgramStreamAtThePresetRate)
