@@ -115,17 +115,7 @@ protected:
             if (info->AvgTimePerFrame > 0)
                 frame = info->AvgTimePerFrame;
         }
-        HRESULT hr = MakeRgb24VideoType(width, height, output);
-        if (FAILED(hr))
-            return hr;
-        auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(output->pbFormat);
-        output->subtype = MEDIASUBTYPE_YUY2;
-        output->lSampleSize = ULONG(2 * width * height);
-        info->bmiHeader.biBitCount = 16;
-        info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
-        info->bmiHeader.biSizeImage = output->lSampleSize;
-        info->AvgTimePerFrame = frame;
-        return S_OK;
+        return MakeYuy2VideoType(width, height, frame, output);
     }
     HRESULT Transform(const BYTE* data, LONG size) override
     {

@@ -244,6 +244,8 @@ private:
     // Fills a half from the channel entry's transponder and service; false when it names none.
     bool FillUpdateHalf(void* entry, UpdateChannelHalf* half);
     HRESULT AppendPendingUpdate();
+    HRESULT AppendOneHalfUpdate(void* entry, uint8_t kind);
+    HRESULT SetChangedHalf(void* entry, bool newHalf);
     std::string AppliedUpdatePath() const;
     // The device's bouquet of the provider, made when missing.
     CHANNEL_LIST_ENTRY* ProviderBouquet(const std::string& provider);

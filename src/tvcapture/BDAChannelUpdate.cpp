@@ -84,33 +84,33 @@ HRESULT CBDACaptureCtrl::AppendPendingUpdate()
     return S_OK;
 }
 
-HRESULT CBDACaptureCtrl::AppendUpdateRecordRemoved(void* entry)
+// A record of one half (a channel added or removed), written at once.
+HRESULT CBDACaptureCtrl::AppendOneHalfUpdate(void* entry, uint8_t kind)
 {
     if (!entry)
         return E_POINTER;
     m_pendingUpdate.Reset();
-    m_pendingUpdate.kind = UPDATE_CHANNEL_REMOVED;
-    if (!FillUpdateHalf(entry, &m_pendingUpdate.oldHalf)) {
+    m_pendingUpdate.kind = kind;
+    UpdateChannelHalf& half = kind == UPDATE_CHANNEL_ADDED ? m_pendingUpdate.newHalf : m_pendingUpdate.oldHalf;
+    if (!FillUpdateHalf(entry, &half)) {
         m_pendingUpdate.Reset();
         return S_FALSE;
     }
     return AppendPendingUpdate();
+}
+
+HRESULT CBDACaptureCtrl::AppendUpdateRecordRemoved(void* entry)
+{
+    return AppendOneHalfUpdate(entry, UPDATE_CHANNEL_REMOVED);
 }
 
 HRESULT CBDACaptureCtrl::AppendUpdateRecordAdded(void* entry)
 {
-    if (!entry)
-        return E_POINTER;
-    m_pendingUpdate.Reset();
-    m_pendingUpdate.kind = UPDATE_CHANNEL_ADDED;
-    if (!FillUpdateHalf(entry, &m_pendingUpdate.newHalf)) {
-        m_pendingUpdate.Reset();
-        return S_FALSE;
-    }
-    return AppendPendingUpdate();
+    return AppendOneHalfUpdate(entry, UPDATE_CHANNEL_ADDED);
 }
 
-HRESULT CBDACaptureCtrl::SetUpdateRecordOld(void* entry)
+// A half of a changed channel: the record goes out once both halves are there, in either order.
+HRESULT CBDACaptureCtrl::SetChangedHalf(void* entry, bool newHalf)
 {
     if (!entry)
         return E_POINTER;
@@ -122,25 +122,14 @@ HRESULT CBDACaptureCtrl::SetUpdateRecordOld(void* entry)
         m_pendingUpdate.Reset();
     m_pendingUpdate.networkType = uint8_t(DeviceRecord().networkType);
     m_pendingUpdate.kind = UPDATE_CHANNEL_CHANGED;
-    m_pendingUpdate.oldHalf = std::move(half);
-    return m_pendingUpdate.newHalf.valid ? AppendPendingUpdate() : S_OK;
+    (newHalf ? m_pendingUpdate.newHalf : m_pendingUpdate.oldHalf) = std::move(half);
+    const UpdateChannelHalf& other = newHalf ? m_pendingUpdate.oldHalf : m_pendingUpdate.newHalf;
+    return other.valid ? AppendPendingUpdate() : S_OK;
 }
 
-HRESULT CBDACaptureCtrl::SetUpdateRecordNew(void* entry)
-{
-    if (!entry)
-        return E_POINTER;
-    UpdateChannelHalf half;
-    if (!FillUpdateHalf(entry, &half))
-        return S_FALSE;
-    if (m_pendingUpdate.kind != UPDATE_CHANNEL_CHANGED ||
-        (m_pendingUpdate.oldHalf.valid && m_pendingUpdate.newHalf.valid))
-        m_pendingUpdate.Reset();
-    m_pendingUpdate.networkType = uint8_t(DeviceRecord().networkType);
-    m_pendingUpdate.kind = UPDATE_CHANNEL_CHANGED;
-    m_pendingUpdate.newHalf = std::move(half);
-    return m_pendingUpdate.oldHalf.valid ? AppendPendingUpdate() : S_OK;
-}
+HRESULT CBDACaptureCtrl::SetUpdateRecordOld(void* entry) { return SetChangedHalf(entry, false); }
+
+HRESULT CBDACaptureCtrl::SetUpdateRecordNew(void* entry) { return SetChangedHalf(entry, true); }
 
 std::string CBDACaptureCtrl::AppliedUpdatePath() const
 {
