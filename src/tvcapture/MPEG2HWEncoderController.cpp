@@ -685,8 +685,7 @@ HRESULT CMPEG2HWEncoderController::SetupPreview(uint32_t flags, uint32_t)
     // Stills are grabbed from the decoded pictures.
     if (!(flags & kPreviewNoSnapshotFlag)) {
         IPin* decoded = nullptr;
-        if (FindPinByName(m_videoDecoder, &decoded, u"Output") == S_OK ||
-            GetOutputPin(m_videoDecoder, &decoded) == S_OK)
+        if (GetOutputPin(m_videoDecoder, &decoded) == S_OK)
             SetupSnapshotFilters(decoded, true);
         SafeRelease(decoded);
     }

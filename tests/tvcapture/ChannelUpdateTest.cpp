@@ -246,6 +246,21 @@ TEST(ChannelUpdateData, CountsAndTextsAreBoundedByTheBytesLeft)
     broken[countAt + 3] = 0x7F;
     records.clear();
     EXPECT_EQ(ReadChannelUpdateData(broken.data(), broken.size(), &records), E_FAIL);
+    // Texts of 255 characters and more take the longer length forms.
+    for (size_t length : {size_t(254), size_t(255), size_t(300), size_t(70000)}) {
+        UPDATECHANNEL_NFO named;
+        named.kind = UPDATE_CHANNEL_REMOVED;
+        named.oldHalf.service.provider = std::string(length, 'p');
+        named.oldHalf.service.name = "N";
+        std::vector<uint8_t> file;
+        AppendChannelUpdateHeader(&file);
+        AppendUpdateRecord(&file, &named);
+        EXPECT_EQ(file.size(), 11 + 2 + UpdateHalfBytes(named.oldHalf.service) + UpdateHalfBytes(DVB_PROGRAM{}) + 2);
+        std::vector<UPDATECHANNEL_NFO> back;
+        ASSERT_EQ(ReadChannelUpdateData(file.data(), file.size(), &back), S_OK) << length;
+        EXPECT_EQ(back[0].oldHalf.service.provider.size(), length);
+        EXPECT_EQ(back[0].oldHalf.service.name, "N");
+    }
     // A version of 258 or less is refused.
     broken = data;
     broken[9] = 0x02, broken[10] = 0x01;

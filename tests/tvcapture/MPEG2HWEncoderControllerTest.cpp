@@ -186,6 +186,10 @@ TEST_F(MPEG2HWEncoderControllerTest, WithoutAWriterThereIsNoColourAndThePreviewF
     EXPECT_EQ(bare.SetupPreview(0, 0), E_FAIL);
     EXPECT_EQ(bare.SetVideoFormat(GUID_NULL, 0, 0, {}), E_FAIL) << "no capture filter";
     EXPECT_EQ(bare.UpdateWriterBitrateInfo(), 1);
+    IUnknown* mode = nullptr;
+    const RECT frame{0, 0, 352, 288};
+    EXPECT_EQ(bare.ConnectVideoRenderer(&mode, 3, nullptr, nullptr, &MEDIASUBTYPE_YUY2, &frame, 4.0 / 3.0, 1),
+              E_POINTER);
 }
 
 TEST_F(MPEG2HWEncoderControllerTest, ThePreviewDecodesTheCardsStreamForTheRenderer)
