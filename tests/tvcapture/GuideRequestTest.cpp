@@ -182,6 +182,10 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     Scan();
     ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
     const CTime midnight(now - (now % 86400));
+    // A transponder without a schedule: the request ends at once.
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Canale Dieci"), false), S_OK);
+    EXPECT_FALSE(controller->RequestEPGInfo(0, midnight));
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
     ASSERT_TRUE(controller->RequestEPGInfo(0, midnight));
     EXPECT_TRUE(controller->IsCollectingEPG());
     EXPECT_EQ(controller->EPGTableId(), 0x60);
