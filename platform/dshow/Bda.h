@@ -43,6 +43,7 @@ inline constexpr IID IID_IBdaTunerDevice = {0x4B1E0C62, 0x9F0D, 0x4A55, {0x8E, 0
 inline constexpr GUID MEDIATYPE_MPEG2_SECTIONS = {0x455F176C, 0x4B06, 0x47CE, {0x9A, 0xEF, 0x8C, 0xAE, 0xF7, 0x3D, 0xF7, 0xB5}};
 inline constexpr GUID MEDIASUBTYPE_MPEG2DATA = {0xC892E55B, 0x252D, 0x42B5, {0xA3, 0x16, 0xD9, 0x97, 0xE7, 0xA5, 0xD9, 0x95}};
 inline constexpr GUID MEDIASUBTYPE_MPEG2_AUDIO = {0xE06D802B, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
+inline constexpr IID IID_IMPEG2StreamIdMap = {0xD0E04C47, 0x25B8, 0x4369, {0x92, 0x5A, 0x36, 0x2A, 0x01, 0xD9, 0x54, 0x44}};
 // clang-format on
 
 // Values of the tuning model.
@@ -263,10 +264,26 @@ protected:
     ~IMPEG2PIDMap() = default;
 };
 
+// What an output of a program-stream demultiplexer delivers of the streams
+// mapped to it by their PES stream id.
+constexpr DWORD MPEG2_PROGRAM_ELEMENTARY_STREAM = 1; // the PES payloads, one per sample
+
+class IMPEG2StreamIdMap : public IUnknown {
+public:
+    virtual HRESULT MapStreamId(ULONG streamId, DWORD content, ULONG substreamFilter, int dataOffset) = 0;
+    virtual HRESULT UnmapStreamId(ULONG count, const ULONG* streamIds) = 0;
+
+protected:
+    ~IMPEG2StreamIdMap() = default;
+};
+
 class IMpeg2Demultiplexer : public IUnknown {
 public:
     // A new output pin (with a reference in *pin) named so, of the type when one is given.
+    // The pin keeps its own copy of the type: the caller frees what it passed.
     virtual HRESULT CreateOutputPin(const AM_MEDIA_TYPE* type, const char* name, IPin** pin) = 0;
+    // The type the named output offers from now on (copied too).
+    virtual HRESULT SetOutputPinMediaType(const char* name, const AM_MEDIA_TYPE* type) = 0;
 
 protected:
     ~IMpeg2Demultiplexer() = default;

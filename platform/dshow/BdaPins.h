@@ -28,6 +28,8 @@ public:
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override;
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override;
     const AM_MEDIA_TYPE& OfferedType() const { return m_type; }
+    // The type offered from now on (its format block stays the caller's).
+    void SetOfferedType(const AM_MEDIA_TYPE& type) { m_type = type; }
     // Called after the pin connected or disconnected.
     std::function<void()> onConnectionChanged;
 

@@ -12,7 +12,9 @@
 #include "platform/dshow/ObjectMaker.h"
 #include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/OverlayMixer.h"
+#include "platform/dshow/Mpeg2Decoders.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/Tees.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/dshow/Vmr9Connector.h"
@@ -304,6 +306,8 @@ void RegisterFilterGraphClasses()
         CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeGraphObject<CVmr9Connector>);
         RegisterCaptureGraphBuilderClasses();
         RegisterSimulatedCaptureSourceClass();
+        RegisterSimulatedEncoderCardClass();
+        RegisterMpeg2DecoderClasses();
         RegisterTeeAndNullRendererClasses();
         RegisterSystemDeviceEnumClass();
         CoRegisterInProcessClass(CLSID_SystemClock, &MakeGraphObject<CSystemClock>);

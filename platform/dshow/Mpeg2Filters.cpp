@@ -5,6 +5,7 @@
 #include "platform/dshow/ObjectMaker.h"
 #include "platform/win32/Time.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
@@ -44,14 +45,32 @@ std::pair<const BYTE*, int> PacketPayload(const BYTE* packet)
 
 class CMpeg2Demultiplexer;
 
-class CDemuxOutputPin final : public bda::CTypedOutputPin, public IMPEG2PIDMap {
+class CDemuxOutputPin final : public bda::CTypedOutputPin, public IMPEG2PIDMap, public IMPEG2StreamIdMap {
 public:
     CDemuxOutputPin(CMpeg2Demultiplexer& owner, const char* name, const AM_MEDIA_TYPE& type);
+    ~CDemuxOutputPin() override { FreeMediaType(m_ownType); }
+    // A copy of the type, kept by the pin.
+    HRESULT TakeType(const AM_MEDIA_TYPE& type)
+    {
+        AM_MEDIA_TYPE copy;
+        if (const HRESULT hr = CopyMediaType(&copy, &type); FAILED(hr))
+            return hr;
+        SetOfferedType(copy);
+        FreeMediaType(m_ownType);
+        m_ownType = copy;
+        return S_OK;
+    }
+    const std::string& Name() const { return m_pinName; }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (object && iid == IID_IMPEG2PIDMap) {
             *object = static_cast<IMPEG2PIDMap*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (object && iid == IID_IMPEG2StreamIdMap) {
+            *object = static_cast<IMPEG2StreamIdMap*>(this);
             AddRef();
             return S_OK;
         }
@@ -61,9 +80,13 @@ public:
     ULONG Release() override { return CBasePin::Release(); }
     HRESULT MapPID(ULONG count, const ULONG* pids, MEDIA_SAMPLE_CONTENT content) override;
     HRESULT UnmapPID(ULONG count, const ULONG* pids) override;
+    HRESULT MapStreamId(ULONG streamId, DWORD content, ULONG substreamFilter, int dataOffset) override;
+    HRESULT UnmapStreamId(ULONG count, const ULONG* streamIds) override;
 
 private:
     CMpeg2Demultiplexer& m_demux;
+    AM_MEDIA_TYPE m_ownType;
+    std::string m_pinName;
 };
 
 class CMpeg2Demultiplexer final : public CBaseFilter, public IMpeg2Demultiplexer {
@@ -73,7 +96,8 @@ public:
           m_input(
               *this, "MPEG-2 Stream",
               [](const AM_MEDIA_TYPE& t) {
-                  return t.majortype == MEDIATYPE_Stream && t.subtype == MEDIASUBTYPE_MPEG2_TRANSPORT;
+                  return t.majortype == MEDIATYPE_Stream &&
+                         (t.subtype == MEDIASUBTYPE_MPEG2_TRANSPORT || t.subtype == MEDIASUBTYPE_MPEG2_PROGRAM);
               },
               [this](const BYTE* data, LONG size) { return Take(data, size); }, bda::TransportStreamType())
     {
@@ -108,10 +132,23 @@ public:
     {
         if (!name || !pin)
             return E_POINTER;
-        CDemuxOutputPin* made = AddOutput(name, type ? *type : AM_MEDIA_TYPE{});
+        CDemuxOutputPin* made = AddOutput(name, AM_MEDIA_TYPE{});
+        if (type)
+            if (const HRESULT hr = made->TakeType(*type); FAILED(hr))
+                return hr;
         *pin = made;
         made->AddRef();
         return S_OK;
+    }
+    HRESULT SetOutputPinMediaType(const char* name, const AM_MEDIA_TYPE* type) override
+    {
+        if (!name || !type)
+            return E_POINTER;
+        std::lock_guard lock(m_routeLock);
+        for (auto& output : m_outputs)
+            if (output->Name() == name)
+                return output->TakeType(*type);
+        return E_FAIL;
     }
 
     HRESULT Map(CDemuxOutputPin* pin, ULONG count, const ULONG* pids, MEDIA_SAMPLE_CONTENT content)
@@ -131,6 +168,26 @@ public:
             if (!known)
                 routes.push_back({pin, content, {}});
         }
+        return S_OK;
+    }
+    HRESULT MapStream(CDemuxOutputPin* pin, ULONG streamId, DWORD content)
+    {
+        if (content != MPEG2_PROGRAM_ELEMENTARY_STREAM || streamId < 0xB9 || streamId > 0xFF)
+            return E_INVALIDARG;
+        std::lock_guard lock(m_routeLock);
+        auto& pins = m_streamRoutes[streamId];
+        if (std::find(pins.begin(), pins.end(), pin) == pins.end())
+            pins.push_back(pin);
+        return S_OK;
+    }
+    HRESULT UnmapStreams(CDemuxOutputPin* pin, ULONG count, const ULONG* ids)
+    {
+        if (!ids)
+            return E_POINTER;
+        std::lock_guard lock(m_routeLock);
+        for (ULONG i = 0; i < count; ++i)
+            if (ids[i] <= 0xFF)
+                std::erase(m_streamRoutes[ids[i]], pin);
         return S_OK;
     }
     HRESULT Unmap(CDemuxOutputPin* pin, ULONG count, const ULONG* pids)
@@ -184,6 +241,8 @@ private:
     HRESULT Take(const BYTE* data, LONG size)
     {
         std::lock_guard lock(m_routeLock);
+        if (m_input.ConnectionType().subtype == MEDIASUBTYPE_MPEG2_PROGRAM)
+            return TakeProgramStream(data, size);
         while (size > 0) {
             if (!m_carry.empty() || size < kPacketBytes) {
                 const LONG part = std::min<LONG>(size, kPacketBytes - LONG(m_carry.size()));
@@ -232,7 +291,64 @@ private:
         }
     }
 
+    // A program stream: packs, system headers and PES packets, gathered
+    // across samples; each PES packet of a mapped stream id goes out as its payload.
+    HRESULT TakeProgramStream(const BYTE* data, LONG size)
+    {
+        m_carry.insert(m_carry.end(), data, data + size);
+        size_t at = 0;
+        while (true) {
+            // The next start code 00 00 01 xx.
+            while (at + 4 <= m_carry.size() &&
+                   !(m_carry[at] == 0 && m_carry[at + 1] == 0 && m_carry[at + 2] == 1 && m_carry[at + 3] >= 0xB9))
+                ++at;
+            if (at + 6 > m_carry.size())
+                break;
+            const BYTE id = m_carry[at + 3];
+            size_t length = 0;
+            if (id == 0xBA) { // pack header: MPEG-2 has its stuffing length in byte 13
+                if (at + 14 > m_carry.size())
+                    break;
+                length = (m_carry[at + 4] & 0xC0) == 0x40 ? 14 + (m_carry[at + 13] & 7) : 12;
+            } else if (id == 0xB9) {
+                length = 4;
+            } else {
+                length = 6 + size_t(m_carry[at + 4] << 8 | m_carry[at + 5]);
+            }
+            if (at + length > m_carry.size())
+                break;
+            if (id != 0xBA && id != 0xB9 && id != 0xBB)
+                RoutePes(id, m_carry.data() + at, length);
+            at += length;
+        }
+        m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(at));
+        return S_OK;
+    }
+
+    void RoutePes(BYTE id, const BYTE* pes, size_t length)
+    {
+        const auto& pins = m_streamRoutes[id];
+        if (pins.empty() || length < 9)
+            return;
+        size_t header = 6;
+        if ((pes[6] & 0xC0) == 0x80) { // MPEG-2 PES header
+            header = 9 + size_t(pes[8]);
+        } else { // MPEG-1: stuffing, buffer size, time stamps
+            while (header < length && pes[header] == 0xFF)
+                ++header;
+            if (header < length && (pes[header] & 0xC0) == 0x40)
+                header += 2;
+            if (header < length)
+                header += (pes[header] & 0xF0) == 0x20 ? 5 : (pes[header] & 0xF0) == 0x30 ? 10 : 1;
+        }
+        if (header >= length)
+            return;
+        for (CDemuxOutputPin* pin : pins)
+            pin->Deliver(pes + header, LONG(length - header));
+    }
+
     bda::CCallbackInputPin m_input;
+    std::array<std::vector<CDemuxOutputPin*>, 256> m_streamRoutes;
     std::recursive_mutex m_routeLock;
     std::vector<std::unique_ptr<CDemuxOutputPin>> m_outputs;
     std::array<std::vector<PidRoute>, kPidCount> m_routes;
@@ -240,7 +356,7 @@ private:
 };
 
 CDemuxOutputPin::CDemuxOutputPin(CMpeg2Demultiplexer& owner, const char* name, const AM_MEDIA_TYPE& type)
-    : CTypedOutputPin(owner, name, type), m_demux(owner)
+    : CTypedOutputPin(owner, name, type), m_demux(owner), m_pinName(name)
 {
 }
 
@@ -250,6 +366,13 @@ HRESULT CDemuxOutputPin::MapPID(ULONG count, const ULONG* pids, MEDIA_SAMPLE_CON
 }
 
 HRESULT CDemuxOutputPin::UnmapPID(ULONG count, const ULONG* pids) { return m_demux.Unmap(this, count, pids); }
+
+HRESULT CDemuxOutputPin::MapStreamId(ULONG streamId, DWORD content, ULONG, int)
+{
+    return m_demux.MapStream(this, streamId, content);
+}
+
+HRESULT CDemuxOutputPin::UnmapStreamId(ULONG count, const ULONG* ids) { return m_demux.UnmapStreams(this, count, ids); }
 
 // ---- the sections filter -----------------------------------------------------------------
 

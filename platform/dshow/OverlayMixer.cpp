@@ -42,6 +42,21 @@ HRESULT MakeRgb24VideoType(LONG width, LONG height, AM_MEDIA_TYPE* type)
     return S_OK;
 }
 
+HRESULT MakeYuy2VideoType(LONG width, LONG height, int64_t frameDuration, AM_MEDIA_TYPE* type)
+{
+    HRESULT hr = MakeRgb24VideoType(width, height, type);
+    if (FAILED(hr))
+        return hr;
+    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
+    type->subtype = MEDIASUBTYPE_YUY2;
+    type->lSampleSize = ULONG(2 * width * height);
+    info->bmiHeader.biBitCount = 16;
+    info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
+    info->bmiHeader.biSizeImage = type->lSampleSize;
+    info->AvgTimePerFrame = frameDuration;
+    return S_OK;
+}
+
 HRESULT COverlayMixer::CheckInputType(const AM_MEDIA_TYPE& type) { return IsDrawableVideoType(type) ? S_OK : S_FALSE; }
 
 HRESULT COverlayMixer::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)

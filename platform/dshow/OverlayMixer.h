@@ -27,3 +27,5 @@ private:
 bool IsDrawableVideoType(const AM_MEDIA_TYPE& type);
 // RGB24 top down (negative height) of that size, VIDEOINFOHEADER2.
 HRESULT MakeRgb24VideoType(LONG width, LONG height, AM_MEDIA_TYPE* type);
+// The same in YUY2 (a top-down picture) with its frame duration, as the decoders give their pictures.
+HRESULT MakeYuy2VideoType(LONG width, LONG height, int64_t frameDuration, AM_MEDIA_TYPE* type);

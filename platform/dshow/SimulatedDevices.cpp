@@ -11,6 +11,7 @@
 #include "platform/dshow/V4l2CaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/media/Mixer.h"
 
 #include <cstdlib>
@@ -171,6 +172,8 @@ void CSimulatedAnalogDevice::Unplug()
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
+    // A card with its own MPEG-2 encoder.
+    static CSimulatedEncoderCardDevice encoderCard("ORVEX MPEG-2 Encoder USB", 1);
     // A digital tuner whose broadcast is a folder of transport streams, when one is named.
     if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
         static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});

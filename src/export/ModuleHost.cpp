@@ -571,6 +571,10 @@ IZQVideoExport* CreateBitmapExportModule() { return CreateLibraryExporter("zqexp
 IZQVideoExport* CreateQuickTimeExportModule() { return CreateLibraryExporter("zqqtm.dll", CLSID_QuickTimeExport); }
 IZQVideoExport* CreateExportModule3() { return CreateLibraryExporter("zqmcmpeg.dll", CLSID_MpegExport); }
 IZQVideoExport* CreateMpeg4ExportModule() { return CreateLibraryExporter("zqmpeg4.dll", CLSID_Mpeg4Export); }
+IZQVideoExport* CreateHWEncoderLibraryExporter()
+{
+    return CreateLibraryExporter("ZqMpegHWEncExp.dll", CLSID_HWEncoderExport);
+}
 IZQVideoExport* CreateSecondaryExportModule() { return CreateLibraryExporter("zqexp.dll", CLSID_SecondaryWaveExport); }
 
 void* CreateQuickTimeImportModule()

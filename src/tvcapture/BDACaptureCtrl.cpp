@@ -16,6 +16,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/MuxWriter.h"
 #include "tvcapture/RecordItemInterface.h"
+#include "tvcapture/ServiceInformation.h"
 
 #include <cstring>
 

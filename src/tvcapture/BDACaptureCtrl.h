@@ -7,7 +7,9 @@
 #pragma once
 
 #include "platform/dshow/Bda.h"
+#include "tvcapture/ChannelUpdateFile.h"
 #include "tvcapture/DVBCaptureController.h"
+#include "tvcapture/GuideSectionCount.h"
 
 #include <memory>
 
@@ -47,6 +49,8 @@ constexpr uint64_t kBdaEnoughWrittenBytes = 1024000;
 
 class CComboBox;
 class CEventWorkerThreadGuard;
+class CProgramAssociationTable;
+class IMpeg2SectionStream;
 
 class CBDACaptureCtrl : public CDVBCaptureController {
 public:
@@ -112,6 +116,30 @@ public:
     // The audio PID the demultiplexer plays (-1 for none).
     int32_t ActiveAudioPid() const { return m_mappedAudioPid; }
 
+    // The channel update file. The writing slots answer E_FAIL and write
+    // nothing when the file cannot be opened, S_FALSE for an entry that names no service.
+    int IsChannelUpdateFile(std::string path) override;
+    int CreateChannelUpdateFile(std::string path) override;
+    HRESULT AppendUpdateRecordRemoved(void* entry) override;
+    HRESULT AppendUpdateRecordAdded(void* entry) override;
+    HRESULT SetUpdateRecordOld(void* entry) override;
+    HRESULT SetUpdateRecordNew(void* entry) override;
+    // Attaches the store, offers favourites and guide requests on the
+    // device's channels and applies the shared update file.
+    HRESULT SetChannelStore(CChannelListStore* store) override;
+    // The records of the shared update file (E_FAIL for a missing, foreign, old or broken one).
+    HRESULT ReadChannelUpdateFile(std::vector<UPDATECHANNEL_NFO>* records);
+    HRESULT ApplyChannelAdded(const UPDATECHANNEL_NFO* record);
+    HRESULT ApplyChannelRemoved(const UPDATECHANNEL_NFO* record);
+    HRESULT ApplyChannelChanged(const UPDATECHANNEL_NFO* record);
+    int FindTransponder(const DvbTuningBlock& tuning) const;
+    bool IsSameChannel(int transponder, int service, const UpdateChannelHalf& half) const;
+    static HRESULT CopyServiceData(DVB_PROGRAM* target, const DVB_PROGRAM* source);
+    const UPDATECHANNEL_NFO& PendingUpdate() const { return m_pendingUpdate; }
+    bool UpdateWritten() const { return m_updateWritten; }
+    // Where SetChannelStore looks for the update file (the shared folder's unless set).
+    void SetChannelUpdatePath(std::string path) { m_appliedUpdatePath = std::move(path); }
+
     // The programme-guide worker of the tuned channel, over the graph's sections filter.
     bool StartEventThread() override;
     bool IsCurrentEventComplete() override;
@@ -119,6 +147,35 @@ public:
     bool GetNextCurrentEvent(TZQEvent* event) override;
     int GetScheduledState(char* fromFile) override;
     bool GetBroadcastTime(CTime* time) override;
+
+    // Programme-guide requests: the current service's event schedule read
+    // through a stream of sections, counted against what the table
+    // announces and saved as its event file; in collection mode the walk
+    // goes on over every table id the requested time needs.
+    bool RequestEPGInfo(int firstTime, CTime start) override;
+    bool GetEPGRequestState(int* percent) override;
+    bool GetNextEvent(TZQEvent* event) override;
+    void EndEPGRequest() override;
+    // The stored events: the current service's while the guide dialog asks for
+    // the schedule, else those of every service.
+    void TransferEvents(IServiceEventSink* sink) override;
+    void ReceiveEPGSections(DWORD timeoutMs);
+    int RequestNextEPGInfo();
+    bool IsCollectingEPG() const { return m_epgCollecting; }
+    const CGuideSectionCount& EPGSectionCount() const { return m_epgCount; }
+    int EPGTableId() const { return m_epgTableId; }
+    // Present/following events (and the broadcast time when "VidRecFlags" asks) on the worker.
+    int StartEventCollection();
+    // True when no worker runs; else asks it to stop.
+    bool StopEventThread();
+    // The walk over the services marked for guide information.
+    int SetFirstEpgInfoChannel();
+    int SetNextEpgInfoChannel();
+    int GetEpgInfoChannelCount() const;
+    int GetEpgInfoChannelPosition() const { return m_epgChannelPosition; }
+    std::string GetEpgInfoChannelName() const;
+    // The stored guide information of the marked services (all) or of the current one.
+    void ClearEPGInfo(bool all);
 
     // The channel scan.
     int ReadTable(std::vector<BYTE>* out, WORD pid, BYTE tableId, DWORD timeoutMs);
@@ -184,6 +241,14 @@ private:
     IBDA_SignalStatistics* TunerStatistics();
     void FreeNewServices() { m_newServices.clear(); }
     void EndEventThread();
+    // Fills a half from the channel entry's transponder and service; false when it names none.
+    bool FillUpdateHalf(void* entry, UpdateChannelHalf* half);
+    HRESULT AppendPendingUpdate();
+    HRESULT AppendOneHalfUpdate(void* entry, uint8_t kind);
+    HRESULT SetChangedHalf(void* entry, bool newHalf);
+    std::string AppliedUpdatePath() const;
+    // The device's bouquet of the provider, made when missing.
+    CHANNEL_LIST_ENTRY* ProviderBouquet(const std::string& provider);
 
     IDVBTuningSpace2* m_tuningSpace = nullptr;
     IScanningTuner* m_scanningTuner = nullptr;
@@ -209,5 +274,24 @@ private:
     int32_t m_scanParameter = 0;
     std::vector<DVB_PROGRAM*> m_newServices;
     std::shared_ptr<CEventWorkerThreadGuard> m_eventGuard;
+    // The guide request.
+    bool OpenEPGSectionStream(BYTE tableId);
+    void CloseEPGSectionStream();
+    bool ReadEPGHeader(BYTE tableId);
+    bool SelectEpgInfoChannel(int transponder, int service);
+    MPEG2_FILTER m_epgFilter{};
+    int32_t m_epgServiceId = 0;
+    int m_epgStartSection = 0, m_epgTableId = 0x50, m_epgLastTableId = 0x50, m_epgRemainingTableIds = 0;
+    bool m_epgContinuation = false, m_epgCollecting = false;
+    CGuideSectionCount m_epgCount;
+    std::unique_ptr<IMpeg2SectionStream> m_epgStream;
+    std::vector<BYTE> m_epgBuffer;
+    std::unique_ptr<CProgramAssociationTable> m_epgTable;
+    int m_epgChannelPosition = -1;
+    DWORD m_epgRequestStart = 0;
+    CTime m_epgStartTime;
+    UPDATECHANNEL_NFO m_pendingUpdate;
+    std::string m_updatePath, m_appliedUpdatePath;
+    bool m_updateWritten = false;
     std::function<int()> m_askScanList;
 };

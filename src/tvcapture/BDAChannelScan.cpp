@@ -39,20 +39,6 @@ void RemoveControlCodes(std::string& text)
     text = std::move(kept);
 }
 
-bool HasAudioStream(const DVB_PROGRAM& service)
-{
-    return std::any_of(service.streams.begin(), service.streams.end(), [](const DVB_SERVICE& s) {
-        return s.streamType == 3 || s.streamType == 4 || (s.streamType == 6 && s.subType == DVB_SUBTYPE_AUDIO);
-    });
-}
-
-bool HasVideoStreamType(const DVB_PROGRAM& service)
-{
-    return std::any_of(service.streams.begin(), service.streams.end(), [](const DVB_SERVICE& s) {
-        return s.streamType == 1 || s.streamType == 2 || s.streamType == 27;
-    });
-}
-
 } // namespace
 
 // ---- reading tables ----------------------------------------------------------------------

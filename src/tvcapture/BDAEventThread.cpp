@@ -10,15 +10,15 @@
 
 namespace {
 
-// The recorder's "VidRecFlags" bits that ask for the broadcast time (and
-// set the clock from it) and for the schedule in the background.
+// The recorder's "VidRecFlags" bits that ask for the broadcast time and
+// for the schedule in the background.
 constexpr int32_t kVidRecSyncSystemTime = 0x200, kVidRecScheduleInBackground = 0x400;
 
 int EventWorkerFlagsOfRecorder()
 {
     int flags = 0;
     if (SaveSampleBase.VidRecFlags & kVidRecSyncSystemTime)
-        flags |= EVENT_WORKER_TIME | EVENT_WORKER_SET_CLOCK;
+        flags |= EVENT_WORKER_TIME; // the broadcast time is kept, never set as the clock
     if (SaveSampleBase.VidRecFlags & kVidRecScheduleInBackground)
         flags |= EVENT_WORKER_SCHEDULED;
     return flags;

@@ -4,6 +4,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/HauppaugeWinPVR.h"
 #include "tvcapture/KnownDevices.h"
+#include "tvcapture/MPEG2HWEncoderController.h"
 
 #include <atomic>
 
@@ -11,15 +12,13 @@ namespace {
 
 std::atomic<int> g_captureRecorderFlag{0};
 
-// The hardware encoder controller is not part of the program yet: its
-// devices get the analog controller.
 CDirectShowController* MakeCaptureControllerOf(CaptureControllerClass kind)
 {
     switch (kind) {
     case CaptureControllerClass::PvrCard: return new CHauppaugeWinPVR(nullptr, nullptr, nullptr);
     case CaptureControllerClass::DirectShow: return new CDirectShowController(nullptr, nullptr, nullptr);
     case CaptureControllerClass::BdaCapture: return new CBDACaptureCtrl(nullptr, nullptr, nullptr);
-    case CaptureControllerClass::HardwareMpegEncoder: return nullptr;
+    case CaptureControllerClass::HardwareMpegEncoder: return new CMPEG2HWEncoderController(nullptr, nullptr, nullptr);
     }
     return nullptr;
 }

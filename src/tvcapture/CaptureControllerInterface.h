@@ -141,10 +141,10 @@ public:
     virtual HRESULT ExportChannelList(const char* file) = 0;                                                   // 70
     virtual int IsChannelUpdateFile(std::string file) = 0;                                                     // 71
     virtual int CreateChannelUpdateFile(std::string file) = 0;                                                 // 72
-    virtual void AppendUpdateRecordRemoved(void* entry) = 0;                                                   // 73
-    virtual void AppendUpdateRecordAdded(void* entry) = 0;                                                     // 74
-    virtual void SetUpdateRecordOld(void* entry) = 0;                                                          // 75
-    virtual void SetUpdateRecordNew(void* entry) = 0;                                                          // 76
+    virtual HRESULT AppendUpdateRecordRemoved(void* entry) = 0;                                                // 73
+    virtual HRESULT AppendUpdateRecordAdded(void* entry) = 0;                                                  // 74
+    virtual HRESULT SetUpdateRecordOld(void* entry) = 0;                                                       // 75
+    virtual HRESULT SetUpdateRecordNew(void* entry) = 0;                                                       // 76
     virtual HRESULT SetVideoFormat(REFGUID subtype, int32_t kind, int32_t flag, VideoFormatRecord format) = 0; // 77
     virtual HRESULT ApplyCurrentPreset() = 0;                                                                  // 78
     virtual HRESULT ApplyPresetToWriter() = 0;                                                                 // 79

@@ -196,7 +196,7 @@ int32_t GetPresetTypeAt(CDirectShowController* controller, int index)
     return controller->Presets()[size_t(index)].type;
 }
 
-IZQVideoExport* CreateHWEncoderExportModule() { return nullptr; }
+IZQVideoExport* CreateHWEncoderExportModule() { return CreateHWEncoderLibraryExporter(); }
 
 // ---- the controller's slots
 

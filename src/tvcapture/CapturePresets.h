@@ -58,5 +58,5 @@ HRESULT DeleteCaptureSettingsKey();
 
 int32_t GetPresetNumberAt(CDirectShowController* controller, int index);
 int32_t GetPresetTypeAt(CDirectShowController* controller, int index);
-// The hardware encoder's export module does not exist here: null.
+// The export module of cards with their own MPEG-2 encoder, or null.
 IZQVideoExport* CreateHWEncoderExportModule();

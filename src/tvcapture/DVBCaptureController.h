@@ -110,15 +110,17 @@ protected:
     CHANNEL_LIST_ENTRY* DeviceRoot() const;
     CChannelListStore* Store() const { return m_store; }
     std::vector<TRANSPONDER_INFO> m_networkTransponders;
+    // An entry under the parent (null when an equal one is held already).
+    CHANNEL_LIST_ENTRY* AddStoreEntry(CHANNEL_LIST_ENTRY* parent, int32_t type, const std::string& name, int32_t code,
+                                      uint32_t flags);
+    // The root's folder of that type and name, made when missing.
+    CHANNEL_LIST_ENTRY* FindOrAddFolder(CHANNEL_LIST_ENTRY* root, int32_t type, const std::string& name, bool atFront);
 
 private:
     bool Resolves(const DVB_SIMPLE_LIST& pair) const
     {
         return ProgramOfCode(DvbChannelCode(pair.transponderIndex, pair.programIndex)) != nullptr;
     }
-    CHANNEL_LIST_ENTRY* AddStoreEntry(CHANNEL_LIST_ENTRY* parent, int32_t type, const std::string& name, int32_t code,
-                                      uint32_t flags);
-    CHANNEL_LIST_ENTRY* FindOrAddFolder(CHANNEL_LIST_ENTRY* root, int32_t type, const std::string& name, bool atFront);
     void RemoveDeviceEntries();
     std::vector<CHANNEL_LIST_ENTRY*> DeviceChannels() const;
     std::string NetworkIniPath() const;

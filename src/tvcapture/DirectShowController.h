@@ -121,10 +121,10 @@ public:
     HRESULT ExportChannelList(const char* file) override;
     int IsChannelUpdateFile(std::string) override { return 0; }
     int CreateChannelUpdateFile(std::string) override { return 0; }
-    void AppendUpdateRecordRemoved(void*) override {}
-    void AppendUpdateRecordAdded(void*) override {}
-    void SetUpdateRecordOld(void*) override {}
-    void SetUpdateRecordNew(void*) override {}
+    HRESULT AppendUpdateRecordRemoved(void*) override { return E_NOTIMPL; }
+    HRESULT AppendUpdateRecordAdded(void*) override { return E_NOTIMPL; }
+    HRESULT SetUpdateRecordOld(void*) override { return E_NOTIMPL; }
+    HRESULT SetUpdateRecordNew(void*) override { return E_NOTIMPL; }
     HRESULT SetVideoFormat(REFGUID subtype, int32_t kind, int32_t flag, VideoFormatRecord format) override;
     HRESULT ApplyCurrentPreset() override;
     HRESULT ApplyPresetToWriter() override;

@@ -262,17 +262,7 @@ protected:
         const LONG frameHeight = input->lSampleSize == ULONG(kDvFrameBytesNtsc) ? 480 : 576;
         const int shift = m_resolution - DVRESOLUTION_FULL;
         const LONG width = kDvWidth >> shift, height = frameHeight >> shift;
-        HRESULT hr = MakeRgb24VideoType(width, height, output);
-        if (FAILED(hr))
-            return hr;
-        auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(output->pbFormat);
-        output->subtype = MEDIASUBTYPE_YUY2;
-        output->lSampleSize = ULONG(2 * width * height);
-        info->bmiHeader.biBitCount = 16;
-        info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
-        info->bmiHeader.biSizeImage = output->lSampleSize;
-        info->AvgTimePerFrame = frameHeight == 576 ? kReferenceTimePerSecond / 25 : 333667;
-        return S_OK;
+        return MakeYuy2VideoType(width, height, frameHeight == 576 ? kReferenceTimePerSecond / 25 : 333667, output);
     }
     HRESULT Transform(const BYTE* data, LONG size) override
     {

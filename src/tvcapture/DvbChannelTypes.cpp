@@ -23,3 +23,17 @@ int CountAudioStreams(const DVB_PROGRAM* program)
 {
     return program ? int(std::count_if(program->streams.begin(), program->streams.end(), IsAudioStream)) : 0;
 }
+
+bool HasAudioStream(const DVB_PROGRAM& service)
+{
+    return std::any_of(service.streams.begin(), service.streams.end(), [](const DVB_SERVICE& s) {
+        return s.streamType == 3 || s.streamType == 4 || (s.streamType == 6 && s.subType == DVB_SUBTYPE_AUDIO);
+    });
+}
+
+bool HasVideoStreamType(const DVB_PROGRAM& service)
+{
+    return std::any_of(service.streams.begin(), service.streams.end(), [](const DVB_SERVICE& s) {
+        return s.streamType == 1 || s.streamType == 2 || s.streamType == 27;
+    });
+}

@@ -43,6 +43,10 @@ struct DVB_PROGRAM {
 };
 
 int CountVideoStreams(const DVB_PROGRAM* program);
+// A stream of type 3 or 4, or of type 6 marked audio: the service can be listened to.
+bool HasAudioStream(const DVB_PROGRAM& service);
+// A stream of type 1, 2 or 27: the service is a TV channel.
+bool HasVideoStreamType(const DVB_PROGRAM& service);
 int CountAudioStreams(const DVB_PROGRAM* program);
 
 constexpr int kTuningWords = 33;

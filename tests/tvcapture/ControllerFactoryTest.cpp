@@ -9,6 +9,7 @@
 #include "tests/support/CaptureDevices.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/HauppaugeWinPVR.h"
+#include "tvcapture/MPEG2HWEncoderController.h"
 #include "tvcapture/KnownDevices.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,10 @@ TEST_F(ControllerFactoryTest, TheDeviceIdsDecideKindProductNameAndController)
 
         IZQCaptureController* made = CreateCaptureController(moniker, 1);
         ASSERT_TRUE(made);
-        // Without the encoder controller its devices get the analog one.
-        const std::type_info& expected = c.chosen == C::PvrCard      ? typeid(CHauppaugeWinPVR)
-                                         : c.chosen == C::BdaCapture ? typeid(CBDACaptureCtrl)
-                                                                     : typeid(CDirectShowController);
+        const std::type_info& expected = c.chosen == C::PvrCard               ? typeid(CHauppaugeWinPVR)
+                                         : c.chosen == C::BdaCapture          ? typeid(CBDACaptureCtrl)
+                                         : c.chosen == C::HardwareMpegEncoder ? typeid(CMPEG2HWEncoderController)
+                                                                              : typeid(CDirectShowController);
         EXPECT_EQ(typeid(*made), expected);
         EXPECT_EQ(CaptureRecorderFlag(), 1);
         EXPECT_EQ(made->Release(), 0u);

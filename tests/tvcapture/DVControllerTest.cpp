@@ -13,6 +13,8 @@
 #include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DvFilters.h"
 

@@ -1,0 +1,217 @@
+// The programme-guide requests of the digital tuner: the section arithmetic
+// of a request, the walk over the services marked for the guide, and the
+// deletion of the stored guide files.
+#include "tvcapture/BDACaptureCtrl.h"
+
+#include "core/InstallationFiles.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tvcapture/EventStore.h"
+#include "tvcapture/GuideSectionCount.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A schedule section header: number, last number, segment's last, last table id.
+std::vector<uint8_t> EitSection(int number, int last, int segmentLast, int lastTableId, size_t length = 18)
+{
+    std::vector<uint8_t> s(length, 0);
+    s[0] = 0x50;
+    if (length > 6)
+        s[6] = uint8_t(number);
+    if (length > 7)
+        s[7] = uint8_t(last);
+    if (length > 12)
+        s[12] = uint8_t(segmentLast);
+    if (length > 13)
+        s[13] = uint8_t(lastTableId);
+    return s;
+}
+
+TEST(GuideSectionCount, TableIdsOfTheStartSection)
+{
+    struct Row {
+        bool schedule;
+        int start, base, last, remaining, section;
+    };
+    for (const Row& r : {Row{true, 0, 0x50, 0x50, 0, 0}, Row{false, 40, 0x60, 0x60, 0, 40},
+                         Row{true, 600, 0x50, 0x52, 2, 88}, Row{false, 256, 0x60, 0x61, 1, 0}}) {
+        const GuideTableIds ids = GuideTableIdsFor(r.schedule, r.start);
+        EXPECT_EQ(ids.baseTableId, r.base) << r.start;
+        EXPECT_EQ(ids.lastTableId, r.last) << r.start;
+        EXPECT_EQ(ids.remainingTableIds, r.remaining) << r.start;
+        EXPECT_EQ(ids.startSection, r.section) << r.start;
+    }
+}
+
+TEST(GuideSectionCount, ExpectedSectionsSegmentsAndTheWrap)
+{
+    CGuideSectionCount count;
+    count.Start(13);
+    EXPECT_EQ(count.Expected(), 16);
+    EXPECT_FALSE(count.Marked(15));
+    EXPECT_TRUE(count.Marked(16)) << "past the expected ones counts as received";
+    EXPECT_TRUE(count.Marked(255));
+
+    CGuideSectionCount segments;
+    segments.Start(31);
+    bool another = false;
+    auto first = EitSection(16, 31, 17, 0x50);
+    ASSERT_TRUE(segments.Take(first.data(), first.size(), &another));
+    for (int s = 18; s <= 23; ++s)
+        EXPECT_TRUE(segments.Marked(s)) << s;
+    EXPECT_FALSE(segments.Marked(17));
+    EXPECT_FALSE(segments.Marked(24));
+    EXPECT_EQ(segments.Remaining(), 32 - 1 - 6);
+    EXPECT_EQ(segments.Received(), 8);
+
+    // The first section again: the stream went round, a repeat is not counted twice.
+    auto again = EitSection(16, 31, 17, 0x50);
+    EXPECT_FALSE(segments.Take(again.data(), again.size(), &another));
+    auto next = EitSection(17, 31, 17, 0x51);
+    EXPECT_TRUE(segments.Take(next.data(), next.size(), &another));
+    EXPECT_TRUE(another) << "sections after it are still missing";
+    EXPECT_EQ(segments.LastTableId(), 0x51);
+    EXPECT_FALSE(segments.Take(next.data(), next.size(), &another)) << "known once wrapped";
+}
+
+TEST(GuideSectionCount, ShortSectionsAreSkippedAndAllReceivedIsAHundred)
+{
+    CGuideSectionCount count;
+    count.Start(7);
+    auto cut = EitSection(0, 7, 7, 0x50, 13);
+    bool another = false;
+    EXPECT_FALSE(count.Take(cut.data(), cut.size(), &another)) << "byte 13 is past its end";
+    EXPECT_EQ(count.Remaining(), 8);
+    EXPECT_EQ(count.Percent(), 0);
+    for (int n = 0; n < 8; ++n) {
+        auto s = EitSection(n, 7, 7, 0x50);
+        EXPECT_TRUE(count.Take(s.data(), s.size(), &another)) << n;
+    }
+    EXPECT_EQ(count.Percent(), 100);
+}
+
+class GuideRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tev::test::IsolateUserFolders(m_dir.Path());
+        m_tuner = new CBDACaptureCtrl("guide", nullptr, nullptr);
+        m_tuner->AddRef();
+        for (int t = 0; t < 2; ++t) {
+            auto transponder = std::make_unique<DVB_STREAM_INFO>();
+            transponder->tuning[TUNE_FREQUENCY] = 474000 + 8000 * t;
+            for (int s = 0; s < 3; ++s) {
+                auto program = std::make_unique<DVB_PROGRAM>();
+                program->serviceId = 10 * (t + 1) + s;
+                program->name = "S" + std::to_string(program->serviceId);
+                program->flags = (s != 1) ? DVB_PROGRAM_MARKED : 0;
+                transponder->programs.push_back(std::move(program));
+            }
+            m_tuner->transponders.push_back(std::move(transponder));
+        }
+    }
+    void TearDown() override { m_tuner->Release(); }
+
+    tev::test::TempDir m_dir;
+    CBDACaptureCtrl* m_tuner = nullptr;
+};
+
+TEST_F(GuideRequestTest, TheWalkGoesOverTheMarkedServicesInListOrder)
+{
+    EXPECT_EQ(m_tuner->SetNextEpgInfoChannel(), 0) << "without a first one";
+    EXPECT_EQ(m_tuner->GetEpgInfoChannelPosition(), 0);
+    EXPECT_EQ(m_tuner->GetEpgInfoChannelCount(), 4);
+    ASSERT_EQ(m_tuner->SetFirstEpgInfoChannel(), 1);
+    std::vector<std::string> names{m_tuner->GetEpgInfoChannelName()};
+    while (m_tuner->SetNextEpgInfoChannel() == 1)
+        names.push_back(m_tuner->GetEpgInfoChannelName());
+    EXPECT_EQ(names, (std::vector<std::string>{"S10", "S12", "S20", "S22"}));
+    EXPECT_EQ(m_tuner->currentTuning[TUNE_FREQUENCY], 482000) << "tuned with the last one";
+    EXPECT_TRUE(m_tuner->StopEventThread()) << "no worker runs";
+}
+
+TEST_F(GuideRequestTest, ClearingRemovesOnlyTheGuideFiles)
+{
+    const std::filesystem::path folder = GetEpgDataFolder(kEpgUserDataFolder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"EPGtemp10.ini", "EPGtemp99.ini", "EPGtemp.ini", "EPGChannelTable.ini", "EPGkeep.ini",
+                             "notes.txt", "EPGtemp10.ini.bak"})
+        std::ofstream(folder / name) << "x";
+    m_tuner->ClearEPGInfo(true);
+    EXPECT_TRUE(std::filesystem::exists(folder / "EPGtemp10.ini")) << "nothing without a current channel";
+    ASSERT_EQ(m_tuner->SetFirstEpgInfoChannel(), 1);
+    m_tuner->ClearEPGInfo(true);
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"EPGkeep.ini", "EPGtemp10.ini.bak", "notes.txt"}));
+}
+
+// A request on the fixture broadcast whose first transponder carries the
+// schedule of "Rete Uno" that the script wrote: its events are saved exactly.
+using GuideBroadcastTest = tev::test::BdaTunerFixture;
+
+TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEvents)
+{
+    const std::filesystem::path folder = Root("guide-broadcast");
+    std::filesystem::create_directories(folder);
+    for (const auto& item : std::filesystem::directory_iterator(s_broadcast->Folder()))
+        std::filesystem::copy_file(item.path(), folder / item.path().filename());
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    // The fixture's services announce no schedule of their own: their events come in table 0x60.
+    const auto written = tev::test::RunPythonScript(
+        "tvcapture/eit_schedule.py", {"insert", (folder / "474000.ts").string(), "1", "101", "1", day, "0x60"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+
+    Open(DVB_NETWORK_T, DVB_NETWORK_T, folder.string());
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    const CTime midnight(now - (now % 86400));
+    // A transponder without a schedule: the request ends at once.
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Canale Dieci"), false), S_OK);
+    EXPECT_FALSE(controller->RequestEPGInfo(0, midnight));
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    ASSERT_TRUE(controller->RequestEPGInfo(0, midnight));
+    EXPECT_TRUE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->EPGTableId(), 0x60);
+    EXPECT_EQ(controller->EPGSectionCount().Expected(), 8);
+    int percent = 0;
+    bool complete = false;
+    for (int step = 0; step < 600 && !complete; ++step) {
+        devices.AdvanceMs(40);
+        complete = controller->GetEPGRequestState(&percent);
+    }
+    ASSERT_TRUE(complete) << percent;
+    EXPECT_EQ(percent, 100);
+
+    const std::string saved = GetEpgDataFolder(kEpgUserDataFolder) + "/EPGtemp1.ini";
+    const auto read = tev::test::RunPythonScript("tvcapture/eit_schedule.py", {"events", saved});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    auto sorted = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sorted(read.output), sorted(written.output));
+    EXPECT_EQ(sorted(read.output).size(), 16u);
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The hardware MPEG-2 encoder controller on the simulated encoder card: the
+// presets program the card's encoder, the preview runs through the
+// demultiplexer and the decoders, and a recording's program stream is read
+// back by ffprobe.
+#include "tvcapture/MPEG2HWEncoderController.h"
+
+#include "export/ModuleHost.h"
+#include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/TransformFilter.h"
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/TestRecordItem.h"
+#include "tests/support/TestSupport.h"
+#include "tvcapture/CaptureControllerFactory.h"
+#include "tvcapture/StreamWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kPreviewWithAudio = 0x2;
+
+class MPEG2HWEncoderControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tev::test::IsolateUserFolders(m_dir.Path());
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    }
+    void TearDown() override
+    {
+        if (m_controller)
+            m_controller->Release();
+        SetModuleLibraryFolder(nullptr);
+    }
+
+    CMPEG2HWEncoderController* Open(SimulatedEncoderSetup setup = {})
+    {
+        m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1, setup);
+        m_controller = new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
+        m_controller->AddRef();
+        int count = 0;
+        m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
+        ZQVideoDevice record{};
+        record.size = sizeof record;
+        for (int i = 0; i < count; ++i)
+            if (SUCCEEDED(m_controller->GetDeviceItem(i, &record)) &&
+                std::string(record.name).find("ORVEX MPEG") != std::string::npos)
+                break;
+        EXPECT_EQ(m_controller->SetVideoDevice(&record), S_OK);
+        return m_controller;
+    }
+
+    CSimulatedEncoderCard* Card() const
+    {
+        CLSID clsid{};
+        IBaseFilter* filter = m_controller->DeviceFilter();
+        return filter && SUCCEEDED(filter->GetClassID(&clsid)) && clsid == CLSID_SimulatedEncoderCard
+                   ? static_cast<CSimulatedEncoderCard*>(filter)
+                   : nullptr;
+    }
+
+    int PresetIndex(int32_t number)
+    {
+        int32_t index = -1;
+        EXPECT_EQ(m_controller->FindPreset(uint32_t(number), &index), S_OK) << number;
+        return index;
+    }
+
+    CaptureDevices devices;
+    tev::test::TempDir m_dir;
+    std::unique_ptr<CSimulatedEncoderCardDevice> m_card;
+    CMPEG2HWEncoderController* m_controller = nullptr;
+};
+
+TEST(MPEG2HWEncoderCodes, WidthsRatesAndStandards)
+{
+    struct Row {
+        int32_t width, bitRateCode, resolutionCode, bitRate;
+    };
+    for (const Row& row : {Row{720, 10, 0, 6'000'000}, Row{480, 12, 1, 2'500'000}, Row{352, 11, 2, 1'140'000},
+                           Row{640, 0, 0, 6'000'000}}) {
+        const EncoderFormatCodes codes = EncoderCodesForWidth(row.width);
+        EXPECT_EQ(codes.bitRateCode, row.bitRateCode) << row.width;
+        EXPECT_EQ(codes.resolutionCode, row.resolutionCode) << row.width;
+        EXPECT_EQ(codes.bitRate, row.bitRate) << row.width;
+    }
+    EXPECT_EQ(EncoderSampleRateCode(32000), 2);
+    EXPECT_EQ(EncoderSampleRateCode(44100), 0);
+    EXPECT_EQ(EncoderSampleRateCode(48000), 1);
+    EXPECT_EQ(EncoderSampleRateCode(22050), 1);
+    EXPECT_EQ(EncoderFrameDuration(0x10), 400'000);
+    EXPECT_EQ(EncoderFrameDuration(0x20), 333'667) << "only PAL-B counts as PAL";
+}
+
+TEST(MPEG2HWEncoderPages, SetsPickTheirPagesAndTheLastEncoderPageComesFirst)
+{
+    const GUID offered[] = {CLSID_EncoderFormatPage1, CLSID_EncoderPage1, CLSID_EncoderPage2,
+                            CLSID_EncoderFormatPage2, CLSID_EncoderPage3, CLSID_EncoderPage4};
+    EXPECT_EQ(CMPEG2HWEncoderController::PickEncoderPages(offered, 6, 0),
+              (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderFormatPage2}));
+    EXPECT_EQ(CMPEG2HWEncoderController::PickEncoderPages(offered, 6, 64),
+              (std::vector<GUID>{CLSID_EncoderPage4, CLSID_EncoderPage1, CLSID_EncoderPage2, CLSID_EncoderPage3}));
+    EXPECT_TRUE(CMPEG2HWEncoderController::PickEncoderPages(offered, 6, 1).empty());
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, TheFactoryChoosesItForTheEncoderCard)
+{
+    m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1);
+    IMoniker* moniker = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, m_card->VideoDisplayName());
+    ASSERT_NE(moniker, nullptr);
+    EXPECT_EQ(ChooseCaptureControllerClass(moniker), CaptureControllerClass::HardwareMpegEncoder);
+    IZQCaptureController* made = CreateCaptureController(moniker, 0);
+    EXPECT_EQ(made->IsHardwareEncoder(), 1);
+    made->Release();
+    moniker->Release();
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, PresetsProgramTheEncoderAndTheUserPresetTakesItsValuesBack)
+{
+    Open();
+    ASSERT_NE(Card(), nullptr);
+    int32_t count = 0;
+    m_controller->GetPresetCount(&count);
+    ASSERT_EQ(count, 3) << "SVCD, DVD and the user's own";
+
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_SVCD)), S_OK);
+    ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    EncoderSettings set = Card()->Settings();
+    EXPECT_EQ(set.resolutionCode, 2);
+    EXPECT_EQ(set.bitRateCode, 11);
+    EXPECT_EQ(int(set.bitRateUnits) * 2700, 1'140'000 / 2700 * 2700);
+    EXPECT_EQ(set.sampleRateCode, 0) << "SVCD sound is 44,100 Hz";
+
+    // The user preset leaves the encoder alone and reads its state.
+    int32_t halfWidth = 1, sampleCode = 2;
+    Card()->Set(PROPSETID_MPEG2_HW_ENCODER, ENCODER_PROP_RESOLUTION, nullptr, 0, &halfWidth, 4);
+    Card()->Set(PROPSETID_MPEG2_HW_ENCODER, ENCODER_PROP_SAMPLE_RATE, nullptr, 0, &sampleCode, 4);
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_USER)), S_OK);
+    ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    EXPECT_EQ(Card()->Settings().resolutionCode, 1) << "untouched";
+    CCapturePresetData preset;
+    VideoFormatRecord format{};
+    ASSERT_EQ(m_controller->GetEncoderFormat(&format, ENCODER_FORMAT_SIZE | ENCODER_FORMAT_SAMPLE_RATE, &preset), S_OK);
+    EXPECT_EQ(preset.width, 480);
+    EXPECT_EQ(preset.height, 576);
+    EXPECT_EQ(preset.sampleRate, 32000);
+    EXPECT_DOUBLE_EQ(preset.frameRate, 25.0);
+    EXPECT_EQ(m_controller->UpdateWriterBitrateInfo(), 0);
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, TheDeviceDialogsPickTheEncoderPages)
+{
+    Open();
+    const HWND parent = reinterpret_cast<HWND>(uintptr_t(1));
+    EXPECT_EQ(m_controller->ShowEncoderPropertyPage(nullptr, ENCODER_PAGES_FORMAT), E_FAIL) << "no parent window";
+    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 1), S_OK);
+    EXPECT_EQ(m_controller->ShownPages(), (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderFormatPage2}));
+    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 0x40), 0);
+    ASSERT_EQ(m_controller->ShownPages().size(), 4u);
+    EXPECT_EQ(m_controller->ShownPages().front(), CLSID_EncoderPage4);
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, AnotherStandardGivesNoSizeAndTheNtscFrameDuration)
+{
+    Open();
+    ASSERT_EQ(m_controller->SetVideoStandard(0x20), S_OK); // AnalogVideo_PAL_D
+    VideoFormatRecord format{};
+    ASSERT_EQ(m_controller->GetEncoderFormat(&format, ENCODER_FORMAT_SIZE, nullptr), S_OK);
+    EXPECT_EQ(format.info.bmiHeader.biWidth, 0);
+    EXPECT_EQ(format.info.bmiHeader.biHeight, 0);
+    EXPECT_EQ(format.info.AvgTimePerFrame, 333'667);
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, WithoutAWriterThereIsNoColourAndThePreviewFails)
+{
+    Open();
+    m_controller->SelectPreset(0);
+    ASSERT_NE(m_controller->Writer(), nullptr);
+    std::vector<GUID> colours;
+    EXPECT_EQ(m_controller->GetWriterColorFormats(&colours, 0), 1);
+    // Forget the writer: nothing to connect with.
+    CMPEG2HWEncoderController bare("bare", nullptr, nullptr);
+    EXPECT_EQ(bare.GetWriterColorFormats(&colours, 0), 0);
+    EXPECT_EQ(bare.SetupPreview(0, 0), E_FAIL);
+    EXPECT_EQ(bare.SetVideoFormat(GUID_NULL, 0, 0, {}), E_FAIL) << "no capture filter";
+    EXPECT_EQ(bare.UpdateWriterBitrateInfo(), 1);
+    IUnknown* mode = nullptr;
+    const RECT frame{0, 0, 352, 288};
+    EXPECT_EQ(bare.ConnectVideoRenderer(&mode, 3, nullptr, nullptr, &MEDIASUBTYPE_YUY2, &frame, 4.0 / 3.0, 1),
+              E_POINTER);
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, ThePreviewDecodesTheCardsStreamForTheRenderer)
+{
+    Open();
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_DVD)), S_OK);
+    ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    ASSERT_EQ(m_controller->SetupPreview(kPreviewWithAudio, 0), S_OK);
+    EXPECT_NE(m_controller->PreviewRenderer(), nullptr);
+    ASSERT_EQ(m_controller->RunGraph(), S_OK);
+    for (int step = 0; step < 50; ++step)
+        devices.AdvanceMs(40);
+    auto* video = dynamic_cast<CTransformFilter*>(m_controller->VideoDecoder());
+    auto* audio = dynamic_cast<CTransformFilter*>(m_controller->AudioDecoder());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_GT(video->SamplesPassed(), 30) << "two seconds of pictures, less the encoder's delay";
+    EXPECT_TRUE(audio->InputPin().IsConnected());
+    EXPECT_TRUE(audio->OutputPin().IsConnected());
+    EXPECT_GT(audio->SamplesPassed(), 30);
+    AM_MEDIA_TYPE decoded{};
+    ASSERT_EQ(video->OutputPin().ConnectionMediaType(&decoded), S_OK);
+    EXPECT_EQ(decoded.subtype, MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(decoded.pbFormat)->bmiHeader.biWidth, 720);
+    FreeMediaType(decoded);
+    m_controller->StopGraph();
+    m_controller->StopPreview();
+    EXPECT_EQ(m_controller->VideoDecoder(), nullptr);
+    EXPECT_FALSE(m_controller->RendererStatusSet());
+}
+
+TEST_F(MPEG2HWEncoderControllerTest, TwentySecondsOfSvcdAreAnMpeg2ProgramStreamAtThePresetRate)
+{
+    Open();
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_SVCD)), S_OK);
+    const std::string path = (m_dir.Path() / "svcd.mpg").string();
+    auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
+    ASSERT_EQ(m_controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_NE(m_controller->VideoDecoder(), nullptr);
+    // The demultiplexer's video pin keeps its own copy of the type it was made with.
+    AM_MEDIA_TYPE video{};
+    ASSERT_EQ(m_controller->CapturePin()->ConnectionMediaType(&video), S_OK);
+    ASSERT_EQ(video.formattype, FORMAT_MPEG2Video);
+    ASSERT_GE(video.cbFormat, sizeof(MPEG2VIDEOINFO));
+    const auto* info = reinterpret_cast<const MPEG2VIDEOINFO*>(video.pbFormat);
+    EXPECT_EQ(info->hdr.bmiHeader.biWidth, 352);
+    EXPECT_EQ(info->hdr.bmiHeader.biHeight, 288);
+    EXPECT_EQ(info->hdr.dwBitRate, 1'140'000u);
+    EXPECT_EQ(info->hdr.AvgTimePerFrame, 400'000);
+    FreeMediaType(video);
+    // A pin without pictures of the colour connects no renderer: a failure, not a success.
+    std::vector<int32_t> modes;
+    m_controller->GetPreviewVideoModes(&modes);
+    ASSERT_FALSE(modes.empty());
+    IUnknown* mode = nullptr;
+    const RECT frame{0, 0, 352, 288};
+    EXPECT_TRUE(FAILED(m_controller->ConnectVideoRenderer(&mode, modes[0], m_controller->Graph(),
+                                                          m_controller->AudioPreviewPin(), &MEDIASUBTYPE_YUY2, &frame,
+                                                          4.0 / 3.0, 1)));
+    EXPECT_EQ(mode, nullptr);
+    ASSERT_EQ(m_controller->RunGraph(), S_OK);
+    for (int step = 0; step < 20 * 25; ++step)
+        devices.AdvanceMs(40);
+    EXPECT_GT(StreamWriterBytes(m_controller->StreamWriterFilter()), 100'000u);
+    m_controller->StopGraph();
+    m_controller->StopRecord();
+    if (auto* writer = m_controller->Writer())
+        writer->CloseWriter();
+
+    const auto probe = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",
+                                              "stream=codec_name,width,height,sample_rate:format=duration,bit_rate",
+                                              "-of", "default=nw=1", path});
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    EXPECT_NE(probe.output.find("codec_name=mpeg2video"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("width=352"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("height=288"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("codec_name=mp2"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("sample_rate=44100"), std::string::npos) << probe.output;
+    const auto at = probe.output.find("duration=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(probe.output.substr(at + 9)), 20.0, 1.0);
+    const auto rate = probe.output.find("bit_rate=");
+    ASSERT_NE(rate, std::string::npos);
+    // The stream is the video's 1,140,000 bit/s and the sound's 224,000 with the multiplex around them.
+    EXPECT_NEAR(std::stod(probe.output.substr(rate + 9)), 1'140'000 + 224'000, 350'000) << probe.output;
+}
+
+} // namespace
