@@ -244,12 +244,23 @@ void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAl
     if (menuId == IDR_FILE_MENU || menuId == IDR_HELP_MENU || menuId == IDR_ONLINE_MENU) {
         AppendPartnerEntries(popup, m_partners, GetChosenPartner());
         PruneOnlineMenu(popup);
+        if (menuId == IDR_ONLINE_MENU)
+            AppendOnlineEntries(popup, m_onlineEntries);
     }
     const PopupPlace place = PlacePopupMenu(at, VirtualScreenRect(), rightAligned);
     CMainMenuBar& bar = m_frame.GetMenuBar();
     bar.SetOpenPopup(popup);
     CZQMenu_TrackPopup(&popup, place.flags, place.x, place.y, &m_frame, nullptr);
     bar.SetOpenPopup(nullptr);
+}
+
+void CMainFrameCommands::RebuildOnlineEntries()
+{
+    m_onlineEntries.clear();
+    OnlineServices& online = GetOnlineServices();
+    if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr)
+        if (!bridge->QueryMenuEntries(&m_onlineEntries))
+            m_onlineEntries.clear();
 }
 
 void CMainFrameCommands::OnChoosePartner(UINT id)

@@ -187,6 +187,18 @@ void InstallMainFrameServices()
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
     };
+    services.FindOnlineMenuEntry = [](uint32_t command, OnlineMenuEntry* entry) {
+        CMainFrame* frame = GetMainFrame();
+        if (!frame || command < ID_FIRST_ONLINE_ENTRY || command > ID_LAST_ONLINE_ENTRY)
+            return false;
+        const std::vector<OnlineMenuEntry>& entries = frame->GetCommands().GetOnlineEntries();
+        const size_t index = command - ID_FIRST_ONLINE_ENTRY;
+        if (index >= entries.size())
+            return false;
+        if (entry)
+            *entry = entries[index];
+        return true;
+    };
 }
 
 void RemoveMainFrameServices()
@@ -199,6 +211,7 @@ void RemoveMainFrameServices()
     services.PlayWave = nullptr;
     services.LoadFrameBitmap = nullptr;
     services.GetUnitIconStrip = nullptr;
+    services.FindOnlineMenuEntry = nullptr;
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
