@@ -492,7 +492,7 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
     const std::vector<std::pair<std::string, int>> expected = {
         {"Servizio 17", 17}, {"Servizio 16", 16},       {"Servizio 15", 15}, {"Servizio 14", 14},
         {"Servizio 13", 13}, {"Servizio Foto Plus", 9}, {"Servizio 8", 8},   {"Servizio 6", 6},
-        {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album && Foto", 2}};
+        {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album & Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
     EXPECT_TRUE(passwordShownFor2);
@@ -1012,8 +1012,9 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
                            PostMessage(d, WM_COMMAND, IDOK, 0);
                        }});
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video && Amici", "Clip"})) << "the ampersand shows";
-    EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica && Danza"}));
+    // The lists show their texts as they stand, so the names keep their one "&".
+    EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video & Amici", "Clip"}));
+    EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica & Danza"}));
     EXPECT_TRUE(seen.terms);
     EXPECT_TRUE(seen.clipCategories.empty());
     EXPECT_FALSE(seen.clipTerms) << "no terms address, no link";
@@ -1028,13 +1029,13 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
     EXPECT_EQ(upload.categoryId, 2);
     EXPECT_EQ(upload.isPrivate, 1);
     EXPECT_EQ(dialog.communityId, 31);
-    EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+    EXPECT_EQ(dialog.categoryName, "Musica & Danza");
 
     for (const int32_t community : {32, 31}) {
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.communityId, community);
         EXPECT_EQ(dialog.categoryId, 2);
-        EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+        EXPECT_EQ(dialog.categoryName, "Musica & Danza");
     }
 }
 
