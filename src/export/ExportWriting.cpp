@@ -363,11 +363,6 @@ void CExportEngine::RenderAll()
             previousRendered = rendered;
             previousIndex = segmentIndex;
             previousMode = mode;
-            SplitIfNeeded(position);
-            ++m_frameIndex;
-            ++m_framesWritten;
-            ++index;
-            PumpPaintMessages(); // the windows stay painted while the export runs
             if (!HasAudio()) {
                 samplesDone += frameSamples;
             } else if (m_resampler) {
@@ -378,6 +373,15 @@ void CExportEngine::RenderAll()
             } else {
                 samplesDone += audioSamples;
             }
+            // A part is cut only where a frame follows: cut after the last
+            // one, it would be listed and left empty.
+            if (samplesDone + 1 >= total)
+                m_splitPending = false;
+            SplitIfNeeded(position);
+            ++m_frameIndex;
+            ++m_framesWritten;
+            ++index;
+            PumpPaintMessages(); // the windows stay painted while the export runs
             next += frameSamples;
         }
         m_result = S_OK;

@@ -6,6 +6,8 @@
 #include "mainframe/UsageArchive.h"
 #include "shell/AutoUpdateConfiguration.h"
 #include "shell/ButtonTexts.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineCommands.h"
 #include "shell/RequesterQuestions.h"
 
 #include <filesystem>
@@ -21,6 +23,7 @@ constexpr const char* kUpdaterProgram = "ZqUpdater";
 // Go on and install once the program has closed, or cancel the installation.
 constexpr UINT kInstallAtCloseQuestion = 3417;
 constexpr UINT kCancelInstallButton = 1506;
+constexpr int kServicesBridgeMode = 2;
 
 std::string ProgramFile()
 {
@@ -73,10 +76,15 @@ bool StartUpdaterProgram()
     return coordinator.StartInstead(updater.string()) && coordinator.OnRestartProgramReady();
 }
 
-SoftupdateSteps ProgramSoftupdateSteps() { return {RunProgramUpdateModule, RestartProgram}; }
+SoftupdateSteps ProgramSoftupdateSteps() { return {RunProgramUpdateModule, RestartProgram, CreateAlbumBridge}; }
 
 void RunSoftupdate(const std::string& configFolder, const SoftupdateSteps& steps)
 {
+    // The album component renews its services first; its bridge stays open
+    // while the update runs.
+    const std::unique_ptr<IAlbumBridge> album = steps.openAlbumBridge(kServicesBridgeMode);
+    if (album)
+        album->UpdateComponentNow();
     GetUsageCounterServices().CountUse("RunSoftupdate", "MODULES", 0, 1, 1);
     const fs::path archive = fs::path(configFolder) / "crm.dat";
     std::error_code error;

@@ -5,6 +5,9 @@
 
 #include "mainframe/RestartCoordinator.h"
 
+class IAlbumBridge;
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ struct SoftupdateSteps {
     // gets the files it left.
     bool (*runUpdateModule)(std::vector<std::string>* downloaded);
     bool (*restart)(const std::vector<std::string>& files, int fileFlags);
+    // The online album's bridge in a mode, or null without its component.
+    std::unique_ptr<IAlbumBridge> (*openAlbumBridge)(int mode);
 };
 SoftupdateSteps ProgramSoftupdateSteps();
 // Counted; the usage archive of the configuration folder unpacked into it

@@ -17,6 +17,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -73,6 +74,7 @@ public:
             community->Release();
         return community != nullptr;
     }
+    void UpdateComponentNow() override { m_bridge.UpdateServices(true, static_cast<int64_t>(std::time(nullptr))); }
 
 private:
     COrvexKeb m_bridge;

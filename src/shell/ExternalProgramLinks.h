@@ -30,4 +30,7 @@ public:
     }
     // Whether the component sends videos to communities.
     virtual bool OffersVideoPortal() { return false; }
+    // The component's services fetched at once, due or not (the online
+    // update renews them first); a bridge without a component does nothing.
+    virtual void UpdateComponentNow() {}
 };

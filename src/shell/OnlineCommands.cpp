@@ -14,13 +14,13 @@ constexpr uint32_t kAlbumRunFlags = 0x300000;
 
 bool IsExcludedAlbumType(int typeCode) { return typeCode == 5 || typeCode == 6; }
 
+} // namespace
+
 std::unique_ptr<IAlbumBridge> CreateAlbumBridge(int mode)
 {
     OnlineServices& links = GetOnlineServices();
     return links.CreateAlbumBridge ? links.CreateAlbumBridge(mode) : nullptr;
 }
-
-} // namespace
 
 bool CollectAcceptedExplorerFiles(IAlbumBridge& bridge, std::vector<std::string>* paths)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/win32/Types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr UINT ID_FREE_DOWNLOAD = 35219;
 // Where the download page lives when the online link table names none.
 constexpr const char* kMakerHomePage = "https://www.orvex.example/";
 
+// The online album's bridge in a mode; null without the online services.
+std::unique_ptr<IAlbumBridge> CreateAlbumBridge(int mode);
 // The media explorer's selected files that the component takes, except
 // type codes 5 and 6; true when one was added.
 bool CollectAcceptedExplorerFiles(IAlbumBridge& bridge, std::vector<std::string>* paths);

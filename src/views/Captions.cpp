@@ -205,6 +205,8 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     return true;
 }
 
+COLORREF EmptyProjectHintColour() { return GetEmptyHintLook().background; }
+
 void DrawCenteredText(CDC* dc, const RECT& rect, const char* text, COLORREF background)
 {
     DrawSolidRect(dc, rect, background);

@@ -26,5 +26,7 @@ void UpdateTrackCaptionInView(ProjektInfo* project, SampleInfo* track);
 
 // True when it drew.
 bool DrawEmptyProjectHint(ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, CDC* dc);
+// The skin's background of the empty-project hint.
+COLORREF EmptyProjectHintColour();
 // Fills the rectangle and draws the text centred in it with word breaks.
 void DrawCenteredText(CDC* dc, const RECT& rect, const char* text, COLORREF background);

@@ -42,6 +42,8 @@ constexpr int32_t kMaxEffectPartners = 256;
 // An entry with this track index keeps its place on the target track: the
 // inserted group is left as laid out.
 constexpr int32_t kKeptTrackIndex = 2;
+// The marker move that fits markers to the project end: no redraw, no video frame.
+constexpr uint32_t kFitMarkerMove = MCE_NO_REDRAW | MCE_NO_VIDEO_FRAME;
 
 // The clipboard of clip groups; its entries own their objects.
 ClipGroupList g_clipboard;
@@ -134,17 +136,17 @@ void InsertAtSlot(SampleInfo* track, PlayListEntry* object, int32_t slot)
 }
 
 // In the multi-line storyboard the project length follows the last
-// object, and an END marker beyond it comes back to it.
-void UpdateProjectEndForStoryboard(ProjektInfo* project)
+// object, and a marker beyond it comes back: the start to 0, the end to it.
+void FitMarkersToProjectEnd(ProjektInfo* project)
 {
     if (!(GetViewServices().GetDrawModeFlags(project->pi_DrawMode) & VM_WND_MLSTORYBOARD))
         return;
     const int32_t end = GetProjektEnd(project, false);
     project->pi_Size = end;
     if (MarkerListEntry* start = FindStartMarker(project); start && start->mle_StartSample > end)
-        MoveCursorEntry(project, start, 0, -1, 4, nullptr);
+        MoveCursorEntry(project, start, 0, -1, kFitMarkerMove, nullptr);
     if (MarkerListEntry* last = FindEndMarker(project); last && last->mle_StartSample > end)
-        MoveCursorEntry(project, last, end, -1, 4, nullptr);
+        MoveCursorEntry(project, last, end, -1, kFitMarkerMove, nullptr);
 }
 
 // The next unselected clip after the first selected one, else the one before it.
@@ -171,7 +173,7 @@ bool TakeSelectionOut(ProjektInfo* project, ClipGroupList* taken)
     if (replacement)
         SetGroupFlags(project, replacement, kSelectOnly);
     GetViewServices().UpdateTrackLayoutHeights(project, 1);
-    UpdateProjectEndForStoryboard(project);
+    FitMarkersToProjectEnd(project);
     MarkProjektChanged(project, __FILE__, __LINE__);
     return true;
 }
@@ -631,7 +633,7 @@ void PasteClips(ProjektInfo* project, bool redraw)
     GetViewServices().UpdateTrackLayoutHeights(project, 1);
     if (redraw)
         GetViewServices().RedrawArrangement(project, 0);
-    UpdateProjectEndForStoryboard(project);
+    FitMarkersToProjectEnd(project);
     CreateUndoProjekt(project);
     MarkProjektChanged(project, __FILE__, __LINE__);
 }

@@ -232,6 +232,29 @@ TEST_F(ExportEngineTest, AMaximumFileSizeSplitsIntoNumberedParts)
     EXPECT_EQ(front.GetOutputFileName(count, small, sizeof small), E_INVALIDARG);
 }
 
+// A part is cut only when a frame follows: a size reached on the last
+// frame leaves no empty part behind (the disc's file list names each part).
+TEST_F(ExportEngineTest, NoPartIsLeftEmptyWhereTheSizeIsReachedOnTheLastFrame)
+{
+    constexpr uint64_t kFrameBytes = 1920 * 4;
+    for (uint64_t frames = 20; frames <= 26; ++frames) {
+        SCOPED_TRACE(frames);
+        const std::string path = temp / ("last" + std::to_string(frames) + ".wav");
+        ASSERT_EQ(Run(path, JOB_CONFIGURED | JOB_SILENT, nullptr, 10485760 + frames * kFrameBytes - 1), S_OK);
+        int32_t count = 0;
+        ASSERT_EQ(front.GetOutputFileCount(&count), S_OK);
+        long total = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            char name[260];
+            ASSERT_EQ(front.GetOutputFileName(i, name, sizeof name), S_OK);
+            const long written = ReadWave(name).frames;
+            EXPECT_GT(written, 0) << name;
+            total += written;
+        }
+        EXPECT_EQ(total, 96000);
+    }
+}
+
 TEST_F(ExportEngineTest, AnExistingTargetTurnsIntoTheFirstFreeNumberedName)
 {
     const std::string path = temp / "take.wav";

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "core/UsageCounterServices.h"
+#include "shell/ExternalProgramLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,39 @@ namespace {
 struct UpdateRun {
     bool moduleSucceeds = true;
     bool counterFileWhileRunning = false;
+    std::vector<std::string> album; // what the album bridge was asked, in order
     fs::path config;
     std::vector<std::string> counted;
     std::vector<std::pair<std::vector<std::string>, int>> restarts;
 };
 UpdateRun g_run;
 
+class RecordingAlbum final : public IAlbumBridge {
+public:
+    ~RecordingAlbum() override { g_run.album.push_back("closed"); }
+    bool IsComponentLoaded() override { return true; }
+    bool IsAcceptedMediaFile(const char*, int*) override { return false; }
+    void ShowUnsupportedMediaMessage() override {}
+    void AddFile(const char*, int, int) override {}
+    void Run(uint32_t) override {}
+    void UpdateComponentNow() override { g_run.album.push_back("updated"); }
+};
+
 SoftupdateSteps StandInSteps()
 {
     return {[](std::vector<std::string>* downloaded) {
                 g_run.counterFileWhileRunning = fs::exists(g_run.config / "crm.ini");
+                g_run.album.push_back("module");
                 *downloaded = {"/dl/a", "/dl/b"};
                 return g_run.moduleSucceeds;
             },
             [](const std::vector<std::string>& files, int flags) {
                 g_run.restarts.emplace_back(files, flags);
                 return true;
+            },
+            [](int mode) -> std::unique_ptr<IAlbumBridge> {
+                g_run.album.push_back("mode " + std::to_string(mode));
+                return std::make_unique<RecordingAlbum>();
             }};
 }
 
@@ -79,6 +97,8 @@ TEST_F(ProgramRestart, TheUpdateUnpacksTheCountersForTheModuleAndRestartsWithWha
     const std::vector<std::pair<std::vector<std::string>, int>> restarted{
         {{"/dl/a", "/dl/b"}, RESTART_INSTALL_AND_DELETE}};
     EXPECT_EQ(g_run.restarts, restarted);
+    // The album component is renewed first, its bridge held until the end.
+    EXPECT_EQ(g_run.album, (std::vector<std::string>{"mode 2", "updated", "module", "closed"}));
 
     // A module that fails restarts nothing; without an archive a counters
     // file of the folder is not the update's to take.

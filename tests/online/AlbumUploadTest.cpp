@@ -24,6 +24,7 @@
 #include "shell/OnlineServices.h"
 #include "online/ContentBrowser.h"
 #include "online/UploadCommands.h"
+#include "shell/ExternalProgramLinks.h"
 #include "model/ExplorerServices.h"
 #include "KeptServiceTables.h"
 #include "online/OrvexKeb.h"
@@ -38,6 +39,7 @@
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -207,6 +209,13 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
                       server.Url("/services/setting.ini") + "\n");
     EXPECT_EQ(bridge.UpdateServices(false, 1'800'000'000), S_OK);
     EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), "1800000000");
+
+    // The online update's bridge fetches them at once, though not due.
+    const auto before = static_cast<long long>(std::time(nullptr));
+    CreateKebAlbumBridge(zqkeb::KEB_RUN_SERVICES)->UpdateComponentNow();
+    const long long fetched = std::atoll(app.GetIniText("Services", "LastUpdateOk", "").c_str());
+    EXPECT_GE(fetched, before);
+    EXPECT_LE(fetched, static_cast<long long>(std::time(nullptr)));
 }
 
 // The runs the component knows, and the files each takes: a run it does

@@ -715,12 +715,14 @@ bool CFotoOverViewBase::GetItemPicture(HTLITEM item, RECT* picture)
     return true;
 }
 
-HTLITEM CFotoOverViewBase::DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item)
+HTLITEM CFotoOverViewBase::DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item,
+                                                const RECT* cell)
 {
     PlayListEntry* object = ObjectOfItem(item);
-    RECT picture{}, frame{};
+    RECT picture = cell ? *cell : RECT{}, frame{};
     if (!dc || !object || position < object->ple_StartZeit || position >= object->ple_EndZeit ||
-        !GetItemPicture(item, &picture) || !GetItemRects(item, picture, &frame, nullptr, nullptr, nullptr, nullptr))
+        (!cell && !GetItemPicture(item, &picture)) ||
+        !GetItemRects(item, picture, &frame, nullptr, nullptr, nullptr, nullptr))
         return nullptr;
     CBrush brush(colour);
     dc->FrameRect(&frame, &brush);

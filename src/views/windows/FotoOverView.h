@@ -125,7 +125,9 @@ public:
     void DrawThumbnail(CDC* dc, const RECT& thumbnail, const RECT& frame, PlayListEntry* object);
     // A frame in the colour around the item whose object's span holds the
     // position; that item, else none.
-    HTLITEM DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item);
+    // `cell`, when given, is where the item is being drawn (a paint's own
+    // coordinates); else the item's place in the control.
+    HTLITEM DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item, const RECT* cell = nullptr);
     // The picture of an item in the control's client coordinates.
     bool GetItemPicture(HTLITEM item, RECT* picture);
     // Walks shown objects and items together (the storyboard's refresh).
@@ -166,11 +168,12 @@ protected:
     COLORREF m_itemBackgroundColour = RGB(0, 0, 0);
     RECT m_itemArea{};
     bool m_dragging = false;
+    // No item and no object selected any more.
+    void ClearSelection();
 
 private:
     void OnDestroyWindow();
     void OnFramesArrived();
-    void ClearSelection();
     // The item under the pointer framed in the hover colour; the frame of
     // the one before drawn away.
     void ShowHover(POINT screen);

@@ -10,6 +10,7 @@
 #include "gui/dialogs/MenuToolTip.h"
 #include "gui/controls/Fader.h"
 #include "listeners/MonitorServices.h"
+#include "mainframe/MainScreenNameTable.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -19,6 +20,8 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/profile/Profile.h"
+#include "views/Captions.h"
+#include "views/RangeCursor.h"
 #include "views/TrackOverlaps.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
@@ -30,7 +33,6 @@
 
 namespace {
 
-constexpr COLORREF kHintBackground = RGB(255, 250, 250);
 constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
 // The tip of a slide shows once the pointer rested that long.
 constexpr UINT kSlideTipDelayMs = 1000;
@@ -271,6 +273,11 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(selected ? m_selectedTextColour : m_textColour);
     dc->DrawText(object->ple_Name, -1, &name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    // The slide that holds the play cursor keeps its frame through a repaint.
+    ProjektInfo* project = GetProject();
+    const int32_t cursor = IsPlaying(nullptr, 0) ? GetPlayPosition(project) : GetPlayCursorPos(project);
+    if (cursor != -1)
+        DrawPlayCursorInItem(dc, cursor, GetCursorColor(), info->item, &info->rect);
 }
 
 void CMultiLineStoryBoard::DrawBackground(TLCDrawInfo* info)
@@ -298,16 +305,8 @@ void CMultiLineStoryBoard::DrawHintItem(TLCDrawInfo* info)
         return;
     RECT frame = info->rect;
     InflateRect(&frame, -1, -1);
-    dc->FillSolidRect(&frame, kHintBackground);
-    dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
-    // Word-wrapped, and the wrapped lines centred in the frame.
-    const std::string hint = LoadStringChecked(IDS_EMPTY_PROJECT_HINT);
-    RECT text = frame;
-    const int height = dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-    text = frame;
-    text.top += std::max(0, (Height(frame) - height) / 2);
-    dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK);
+    DrawCenteredText(dc, frame, LoadStringChecked(IDS_EMPTY_PROJECT_HINT).c_str(), EmptyProjectHintColour());
 }
 
 bool CMultiLineStoryBoard::HasHintItem()
@@ -357,6 +356,13 @@ void CMultiLineStoryBoard::ShowSlideToolTip(POINT screen)
 }
 
 void CMultiLineStoryBoard::SelectCurrent() { ApplySelectionToProject(); }
+
+LRESULT CMultiLineStoryBoard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && GetControl())
+        ClearSelection();
+    return CFotoOverViewBase::WindowProc(message, wParam, lParam);
+}
 
 LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
 {
@@ -450,6 +456,8 @@ void CMultiLineSBDrawModeWindow::LoadSkin()
         slides.videoSelected = CutBitmap(selected, skin.videoPlacement);
     }
     SetSlideBitmaps(std::move(slides), skin.placementBorders);
+    // The layout's skinned buttons follow the program's command states.
+    EnterMainScreenButtons(*this);
 }
 
 void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)

@@ -59,6 +59,8 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    // A press on the dialog beside the slides clears the selection.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnTreeListEvent(int code, LPARAM record) override;
     bool HasHintItem();
     void DrawHintItem(TLCDrawInfo* info);

@@ -438,9 +438,10 @@ TEST_F(ExplorerFolderTexts, AFolderHasTheHelpTopicOfTheFirstRuleItMeets)
         EXPECT_STREQ(tip.topic, c.topic) << c.path;
         EXPECT_EQ(tip.text, c.text) << c.path;
     }
-    // The documents folder itself has its own topic, a folder inside it the export topic.
+    // The documents folder itself has its own topic, a folder inside it the
+    // export topic. A fresh home has no documents folder until one is made.
     char documents[MAX_PATH] = {};
-    GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
+    GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS | FOLDER_CREATE);
     ASSERT_TRUE(documents[0]);
     EXPECT_STREQ(ExplorerFolderHelpTip(documents, "").topic, "help_mydocuments");
     const ExplorerHelpTip inside = ExplorerFolderHelpTip(WithTrailingSlash(documents) + "letters/", "");

@@ -341,6 +341,7 @@ TEST_F(MultiLineStoryBoard, ThePlayCursorFramesTheSlideThatHoldsIt)
     ASSERT_NE(Make(), nullptr);
     CMultiLineSBDrawModeWindow* board = Storyboard();
     CZQTreeListBaseV1_16* control = board->GetControl();
+    built->vip->RangeInfo.ri_Left = -1; // no play cursor to keep framed
     board->SyncStoryboard();
     control->Invalidate(TRUE);
     control->UpdateWindow();
@@ -364,6 +365,14 @@ TEST_F(MultiLineStoryBoard, ThePlayCursorFramesTheSlideThatHoldsIt)
     CClientDC dc(control);
     EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 96000, cursor, second), nullptr) << "the end is outside";
     EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 48000, cursor, second), second) << "the start is inside";
+
+    // A full paint frames the slide under the play cursor, and only that one.
+    built->vip->RangeInfo.ri_Left = 10000;
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(frameLeft(first), cursor) << "the first slide holds the play cursor";
+    EXPECT_NE(frameLeft(second), cursor);
 }
 
 TEST_F(MultiLineStoryBoard, TheVisibleSlidesSpanTheFirstTracksViewRecords)
@@ -620,6 +629,21 @@ TEST_F(MultiLineStoryBoard, TheLayoutPutsTheFirstTrackOnTheSlidesAndFoldsTheOthe
 }
 
 // Leaving the storyboard, a selected slide of a group selects the group.
+TEST_F(MultiLineStoryBoard, APressBesideTheSlidesClearsTheSelection)
+{
+    for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
+        SCOPED_TRACE(press);
+        PlayListEntry* object = built->Add(0, 0, 48000, MF_VIDEO);
+        object->ple_Flags |= PLE_SELECTED;
+        if (!window) {
+            ASSERT_NE(Make(), nullptr);
+        }
+        Storyboard()->SyncStoryboard();
+        ::SendMessage(Storyboard()->GetSafeHwnd(), press, 0, MAKELPARAM(2, 2));
+        EXPECT_FALSE(object->ple_Flags & PLE_SELECTED);
+    }
+}
+
 TEST_F(MultiLineStoryBoard, LeavingItSelectsTheWholeGroupOfASelectedSlide)
 {
     PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO, 7);
@@ -789,6 +813,7 @@ TEST_F(MultiLineStoryBoard, SkinnedSlidesLookAsTheirBitmapDrawnAtTheirPlace)
         if (PlayListEntry* o = built->Add(0, i * 4000, (i + 1) * 4000, i % 3 ? MF_PICTURE : MF_VIDEO);
             i % 5 == 1 || i % 5 == 3)
             o->ple_Flags |= PLE_SELECTED;
+    built->vip->RangeInfo.ri_Left = -1; // the play cursor's frame is not the skin's
     ASSERT_NE(Make(), nullptr);
     CMultiLineSBDrawModeWindow* board = Storyboard();
     const RECT place{0, 0, 800, 400};
