@@ -395,8 +395,10 @@ TEST_F(AlbumUploadTest, DiscFilesGoToTheDiscProjectsAlbumUpToTheFirstMissingFile
     KeptServiceTables kept;
     const std::string song = Media("Disco/uno.mp3", "first").string(), clip = Media("Disco/due.wmv", "second").string();
     const std::string missing = (m_dir.Path() / "media/tre.mp3").string(), after = Media("quattro.mp3", "x").string();
-    const TUploadEntry entries[] = {{nullptr, 0, song.c_str()}, {nullptr, 0, clip.c_str()},
-                                    {nullptr, 0, missing.c_str()}, {nullptr, 0, after.c_str()}};
+    const TUploadEntry entries[] = {{nullptr, 0, song.c_str()},
+                                    {nullptr, 0, clip.c_str()},
+                                    {nullptr, 0, missing.c_str()},
+                                    {nullptr, 0, after.c_str()}};
     EXPECT_EQ(UploadDiscFilesToAlbum(0, entries), E_FAIL);
     EXPECT_EQ(UploadDiscFilesToAlbum(4, nullptr), E_FAIL);
 

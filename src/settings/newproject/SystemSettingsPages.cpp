@@ -413,7 +413,8 @@ void CNewSystemPropertyDialog::ExchangeFolders(CDataExchange* dx)
     // The media explorer's buttons of the projects, the recordings and the
     // TV recordings follow their folders.
     const auto toButton = [this](const char* folder, int kind) {
-        Later([path = std::string(folder), kind] { GetExplorerServices().SetExplorerButtonFolder(path.c_str(), kind); });
+        Later(
+            [path = std::string(folder), kind] { GetExplorerServices().SetExplorerButtonFolder(path.c_str(), kind); });
     };
     if (ExchangeFolder(dx, Id(IDC_SYSSET_PROJECTS), m_copy.VipDirectory, &changed) && changed) {
         const std::string folder = m_copy.VipDirectory;
