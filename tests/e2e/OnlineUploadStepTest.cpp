@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,44 @@ constexpr int kClipOnTrackX = 200, kClipOnTrackY = 636, kPortalY = 191, kPortalU
 constexpr int kCommunityFaceX = 400, kCommunityFaceY = 580, kCommunityEditX = 690, kDescriptionY = 360,
               kKeywordsY = 414, kCommunityOkX = 756, kCommunityOkY = 564;
 
-class OnlineUploadStep : public ProgramOnDisplayTest {};
+class OnlineUploadStep : public ProgramOnDisplayTest {
+protected:
+    // The service on 127.0.0.1, named by the machine's installation
+    // settings, and the program with a saved movie "Trip" of a clip.
+    void StartWithSavedMovie()
+    {
+        std::filesystem::create_directories(received);
+        server = std::make_unique<LoopbackServer>(std::vector<std::string>{
+            PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
+        ASSERT_GT(server->Port(), 0);
+        WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
+                      "[WEB]\nServiceBaseURL=" + server->Url("") + "\n");
+        const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+        ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
+        const std::string window = StartWithNewMovie(kDropRow, {clip});
+        ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+        ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
+        const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+    }
+    // The login dialog over the middle of the screen: the address, the
+    // password; Ok after the screenshot when one is named.
+    void TypeLogin(const char* screenshot)
+    {
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
+            << "no login dialog: " << ReadFileText(Log());
+        ASSERT_TRUE(Click(kLoginEditX, kEmailY));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
+        ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
+        if (screenshot)
+            SaveScreenPng(screenshot, "400x300+440+250");
+        ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
+    }
+
+    const std::filesystem::path received = m_dir.Path() / "received";
+    std::unique_ptr<LoopbackServer> server;
+};
 
 } // namespace
 
@@ -37,34 +75,9 @@ TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
             GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path received = m_dir.Path() / "received";
-    std::filesystem::create_directories(received);
-    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-    ASSERT_GT(server.Port(), 0);
-    // The machine's installation settings name the service.
-    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
-                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
-
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
-    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
-
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
     ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kOnlineMenuX, kMenuBarY, kUploadMovieX, kUploadMovieY));
-    // The login dialog over the middle of the screen: the address, the
-    // password, Ok.
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
-        << "no login dialog: " << ReadFileText(Log());
-    ASSERT_TRUE(Click(kLoginEditX, kEmailY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
-    ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
-    SaveScreenPng("online-login", "400x300+440+250");
-    ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
-
+    ASSERT_NO_FATAL_FAILURE(TypeLogin("online-login"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFileText(received / "uploads.log").find("upload ") != std::string::npos; }))
         << ReadFileText(received / "uploads.log") << ReadFileText(Log());
     const std::filesystem::path uploaded = received / "2/Trip.mp4";
@@ -90,17 +103,7 @@ TEST_F(OnlineUploadStep, TheMovieGoesToAVideoCommunityAsTheUserDescribedIt)
             GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path received = m_dir.Path() / "received";
-    std::filesystem::create_directories(received);
-    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-    ASSERT_GT(server.Port(), 0);
-    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
-                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
 
     // The community upload takes the chosen objects of the movie.
     ASSERT_TRUE(Click(kClipOnTrackX, kClipOnTrackY));
@@ -117,13 +120,7 @@ TEST_F(OnlineUploadStep, TheMovieGoesToAVideoCommunityAsTheUserDescribedIt)
 
     // The community's own login, asked once the movie is exported.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCommunityFaceX, kCommunityFaceY)); }));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
-        << "no login dialog: " << ReadFileText(Log());
-    ASSERT_TRUE(Click(kLoginEditX, kEmailY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
-    ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
-    ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
+    ASSERT_NO_FATAL_FAILURE(TypeLogin(nullptr));
 
     const std::filesystem::path log = received / "uploads.log";
     ASSERT_TRUE(WaitUntil([&] { return ReadFileText(log).find("finish 31") != std::string::npos; }))
