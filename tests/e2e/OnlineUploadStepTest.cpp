@@ -29,6 +29,13 @@ constexpr int kCommunityFaceX = 400, kCommunityFaceY = 580, kCommunityEditX = 69
 
 class OnlineUploadStep : public ProgramOnDisplayTest {
 protected:
+    void SetUp() override
+    {
+        ProgramOnDisplayTest::SetUp();
+        for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
+            if (!OnPath(tool))
+                GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
+    }
     // The service on 127.0.0.1, named by the machine's installation
     // settings, and the program with a saved movie "Trip" of a clip.
     void StartWithSavedMovie()
@@ -70,9 +77,6 @@ protected:
 
 TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
@@ -98,9 +102,6 @@ TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
 // community on 127.0.0.1 receives the movie as MP4 with the texts.
 TEST_F(OnlineUploadStep, TheMovieGoesToAVideoCommunityAsTheUserDescribedIt)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
