@@ -413,10 +413,34 @@ TEST_F(AlbumUploadTest, DiscFilesGoToTheDiscProjectsAlbumUpToTheFirstMissingFile
     EXPECT_NE(log.find("upload 2 due.wmv 4 6 " + Sha256Of(clip)), std::string::npos) << log;
     EXPECT_EQ(log.find("quattro"), std::string::npos) << log;
 
+    // The count given bounds the entries read.
+    fs::remove(received / "uploads.log");
+    EXPECT_EQ(UploadDiscFilesToAlbum(1, entries), S_OK);
+    EXPECT_EQ(ReadFileText(received / "uploads.log").find("due.wmv"), std::string::npos);
+
     fs::remove(received / "uploads.log");
     GetDiscServices().GetCurrentDiscProject = nullptr;
     EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), S_OK);
     EXPECT_EQ(ReadFileText(received / "uploads.log").find("upload"), std::string::npos);
+
+    SetKebProgramFolder((m_dir.Path() / "media").string());
+    EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), E_FAIL) << "no component";
+}
+
+// A disc's movie project is offered as video, in the disc project's album.
+TEST_F(AlbumUploadTest, ADiscsMovieProjectIsOfferedAsVideo)
+{
+    KeptServiceTables kept;
+    static ProjektInfo disc{};
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Viaggio.dvp");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    COrvexKeb bridge(0);
+    bridge.AddDiscItem(nullptr, Media("Gita.MVM", "x").c_str());
+    bridge.AddDiscItem(nullptr, "");
+    ASSERT_EQ(bridge.ItemCount(), 1u);
+    EXPECT_EQ(bridge.GetItem(0, 0)->kind, zqkeb::KEB_KIND_PROJECT_VIDEO);
+    EXPECT_EQ(bridge.GetItem(0, 0)->category, KEB_CATEGORY_DISC);
+    EXPECT_EQ(bridge.GetItem(0, 0)->albumName, "Viaggio");
 }
 
 TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
