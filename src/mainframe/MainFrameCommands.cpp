@@ -263,6 +263,18 @@ void CMainFrameCommands::RebuildOnlineEntries()
             m_onlineEntries.clear();
 }
 
+bool CMainFrameCommands::FindOnlineEntry(uint32_t command, OnlineMenuEntry* entry) const
+{
+    if (command < ID_FIRST_ONLINE_ENTRY || command > ID_LAST_ONLINE_ENTRY)
+        return false;
+    const size_t index = command - ID_FIRST_ONLINE_ENTRY;
+    if (index >= m_onlineEntries.size())
+        return false;
+    if (entry)
+        *entry = m_onlineEntries[index];
+    return true;
+}
+
 void CMainFrameCommands::OnChoosePartner(UINT id)
 {
     const size_t index = id - ID_FIRST_PARTNER;

@@ -106,6 +106,9 @@ public:
     // component again; none when it lists none.
     void RebuildOnlineEntries();
     const std::vector<OnlineMenuEntry>& GetOnlineEntries() const { return m_onlineEntries; }
+    // The entry of a command from 7426 to 7446 into `entry` (when given);
+    // false for a command without one.
+    bool FindOnlineEntry(uint32_t command, OnlineMenuEntry* entry) const;
 
     void UpdateDiscFillLevel();
     // "Scene: %d" of a project shown in a window.

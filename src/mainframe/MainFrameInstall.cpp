@@ -189,15 +189,7 @@ void InstallMainFrameServices()
     };
     services.FindOnlineMenuEntry = [](uint32_t command, OnlineMenuEntry* entry) {
         CMainFrame* frame = GetMainFrame();
-        if (!frame || command < ID_FIRST_ONLINE_ENTRY || command > ID_LAST_ONLINE_ENTRY)
-            return false;
-        const std::vector<OnlineMenuEntry>& entries = frame->GetCommands().GetOnlineEntries();
-        const size_t index = command - ID_FIRST_ONLINE_ENTRY;
-        if (index >= entries.size())
-            return false;
-        if (entry)
-            *entry = entries[index];
-        return true;
+        return frame && frame->GetCommands().FindOnlineEntry(command, entry);
     };
 }
 

@@ -176,9 +176,20 @@ TEST_F(FrameEntries, TheFrameListsTheEntriesAtItsStartAndAfterEachServicesUpdate
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].runFlags, 0x10u);
     EXPECT_EQ(entries[0].address, "https://vandrel.example/");
+    OnlineMenuEntry found;
+    ASSERT_TRUE(frame->GetCommands().FindOnlineEntry(7427, &found));
+    EXPECT_EQ(found.text, "Audio");
+    for (const uint32_t none : {7425u, 7428u})
+        EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(none, &found)) << none;
+    // As many entries as commands: the last command has one, the next none.
+    g_offeredEntries.assign(30, {3, 0, 0, "Media", ""});
+    frame->SendMessage(WM_ONLINE_SERVICES_UPDATED);
+    EXPECT_TRUE(frame->GetCommands().FindOnlineEntry(7446, nullptr));
+    EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(7447, nullptr));
     g_offeredEntries.clear();
     frame->SendMessage(WM_ONLINE_SERVICES_UPDATED);
     EXPECT_TRUE(frame->GetCommands().GetOnlineEntries().empty());
+    EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(7426, nullptr));
     frame->DestroyWindow();
 }
 
