@@ -22,6 +22,13 @@ struct CaptureServices : ServiceTableBase {
 
     // Empty: No audio CD plays.
     SERVICE(StopAudioCd, void());
+    // A CD track played by the drive itself from the track's start; whether it plays.
+    // Empty: No audio CD support, nothing plays.
+    SERVICE(PlayAudioCDTrackMCI, bool(const char* path), false);
+    // A CD track read sector by sector into the program's playback; false
+    // when the drive cannot be used.
+    // Empty: No audio CD support, nothing plays.
+    SERVICE(PlayAudioCDTrackDigital, bool(const char* path), false);
 
     // Sends the project to the DV device (with the smart copier's pieces).
     // Empty: No DV transmitter: nothing is sent; callers ignore the result.

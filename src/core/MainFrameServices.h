@@ -4,6 +4,7 @@
 
 #include "core/ServiceCall.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -206,6 +207,11 @@ struct MainFrameServices : ServiceTableBase {
 
     // Empty: No main frame yet: plug-ins and dialogs get no owner window.
     SERVICE(GetMainFrameHwnd, HWND(), nullptr);
+
+    // The frame's skinned tool tip shows a text beside a screen rectangle;
+    // true when it took the text.
+    // Empty: No main frame: the caller's own tool tip shows the text.
+    SERVICE(ShowFrameToolText, bool(const char* text, const RECT& screen), false);
 
     // The time-format icons side by side, each as wide as the time-code
     // edit's unit button.

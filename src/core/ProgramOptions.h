@@ -13,6 +13,8 @@ inline uint32_t ProgramOptionFlags() { return GetSettingsServices().GetProgramOp
 
 // The program's video standard: NTSC when bit 0x1000 of the option word is set, else PAL.
 inline bool ProgramUsesNtsc() { return (ProgramOptionFlags() & 0x1000u) != 0; }
+// An audio CD track is played by the drive itself rather than read into the program's playback.
+constexpr uint32_t OPTION_CD_ANALOGUE_PLAYBACK = 0x10u;
 // PAL pictures 768 pixels wide (square pixels) instead of 720.
 constexpr uint32_t kProgramOption768Pal = 0x2000u;
 

@@ -5,7 +5,10 @@
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "import/MediaFileReader.h"
+#include "import/StreamPlayer.h"
 #include "import/WaveProjects.h"
+#include "audio/SampleBase.h"
+#include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
@@ -412,6 +415,47 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     return std::rename(partial.c_str(), wave.c_str()) == 0 ? S_OK : E_FAIL;
 }
 
+ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target, ProjektInfo* parent)
+{
+    if (!path || !*path)
+        return nullptr;
+    char wave[MAX_PATH];
+    if (target && *target) {
+        std::snprintf(wave, sizeof wave, "%s", target);
+    } else {
+        char name[MAX_PATH];
+        std::snprintf(name, sizeof name, "%s", NameWithoutExtension(GetFileNameString(path)).c_str());
+        RemoveInvalidFileNameChars(name);
+        std::snprintf(wave, sizeof wave, "%s",
+                      JoinPathString(SampleBase ? SampleBase->ssb_HDDirectory : "", name).c_str());
+    }
+    CAudioExtracter extracter;
+    if (extracter.BuildAudioFile(path, wave, parent != nullptr) != S_OK)
+        return nullptr;
+    if (target)
+        std::snprintf(target, MAX_PATH, "%s", wave);
+    ProjektInfo* made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
+    if (!made)
+        return nullptr;
+    // The wave project is known by its project file beside the wave and
+    // names the file its sound came from.
+    std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s",
+                  GetFileNameString(SetFileExtensionString(wave, ".HDP").c_str()).c_str());
+    std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
+    SetProjectNamed(made, 1);
+    if (length)
+        *length = made->pi_Size;
+    if (tracks)
+        *tracks = 1;
+    return made;
+}
+
+ProjektInfo* ImportMediaFile(const char* path, int32_t* length, int32_t* tracks, ProjektInfo* parent, char* target)
+{
+    CloseVideoStreamPlayer();
+    return ImportAudioAsProject(path, length, tracks, target, parent);
+}
+
 int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float, ProjektInfo** out)
 {
     if (!out)
@@ -421,14 +465,6 @@ int ExtractAudioToWaveProjekt(const char* path, const char* projectName, Projekt
         return 0;
     char wave[MAX_PATH];
     std::snprintf(wave, sizeof wave, "%s", projectName);
-    CAudioExtracter extracter;
-    if (extracter.BuildAudioFile(path, wave, parent != nullptr) != S_OK)
-        return 0;
-    ProjektInfo* made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
-    if (!made)
-        return 0;
-    std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s", GetFileNameString(projectName).c_str());
-    std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
-    *out = made;
-    return 1;
+    *out = ImportMediaFile(path, nullptr, nullptr, parent, wave);
+    return *out ? 1 : 0;
 }

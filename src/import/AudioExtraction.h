@@ -81,3 +81,17 @@ private:
 // written or loaded, or the user stopped the decoding.
 int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float tempo,
                               ProjektInfo** out);
+
+// A media file's sound decoded by the extracter into a wave file and opened
+// as a wave project: into the target (a MAX_PATH buffer that receives the
+// wave's path) when one is given, else under the file's base name in the
+// program's wave folder. With a placing project the wave is decoded again,
+// without one a finished wave is taken. The project's length goes to
+// *length and its track count to *tracks (each may be null). Null when the
+// file has no sound the decoders read, the wave could not be written or
+// loaded, or the user stopped the decoding.
+ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target,
+                                  ProjektInfo* parent);
+// The same, after the stream player has let go of the file (it may be the
+// one it plays).
+ProjektInfo* ImportMediaFile(const char* path, int32_t* length, int32_t* tracks, ProjektInfo* parent, char* target);

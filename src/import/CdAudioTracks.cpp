@@ -17,6 +17,8 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
+#include "core/SettingsServices.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "model/Projekt.h"
@@ -84,13 +86,24 @@ char CdDriveLetterOfPath(const char* path)
     return 0;
 }
 
+struct CdDriveTable {
+    CdDriveTable() { std::fill(std::begin(index), std::end(index), -1); }
+    int32_t index[26];
+    CdDriveInfo info[26];
+};
+
+CdDriveTable& DriveTable()
+{
+    static CdDriveTable table;
+    return table;
+}
+
 std::string CdSourceOfPath(const char* path)
 {
     const char letter = CdDriveLetterOfPath(path);
-    for (const auto& [drive, source] : GetCdDriveSources())
-        if (letter && drive == letter)
-            return source;
-    return {};
+    CdDriveInfo info;
+    BuildCdDriveMap();
+    return letter && GetCdDriveInfo(&info, letter - 'A') >= 0 ? info.source : std::string();
 }
 
 // The disc's serial: the freedb disc id of its table of contents.
@@ -182,6 +195,31 @@ bool RefillCdPreview(CdPreview& p)
 }
 
 } // namespace
+
+void BuildCdDriveMap()
+{
+    CdDriveTable& table = DriveTable();
+    std::fill(std::begin(table.index), std::end(table.index), -1);
+    int32_t next = 0;
+    for (const auto& [letter, source] : GetCdDriveSources()) {
+        const int i = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+        if (i < 0 || i > 25)
+            continue;
+        table.index[i] = next++;
+        table.info[i] = {char('A' + i), source};
+    }
+}
+
+int32_t GetCdDriveInfo(CdDriveInfo* out, int32_t letterIndex)
+{
+    if (letterIndex < 0 || letterIndex > 25)
+        return -1;
+    const CdDriveTable& table = DriveTable();
+    const int32_t index = table.index[letterIndex];
+    if (index >= 0 && out)
+        *out = table.info[letterIndex];
+    return index;
+}
 
 bool ReadCdaRecord(const char* path, CdaRecord* record)
 {
@@ -425,9 +463,14 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
         std::remove(wave.c_str());
         ShowCDCopyError(result);
         if (result != DAC_ERR_USER_ABORT && AskTwoButtons(LoadStringChecked(kCdRecordInsteadQuestion).c_str(),
-                                                          kCdRecordButton, kCdCancelButton, 0) == 1)
+                                                          kCdRecordButton, kCdCancelButton, 0) == 1) {
+            // The recording takes the drive's own playback of the track.
+            SettingsServices& settings = GetSettingsServices();
+            settings.SetWord(SettingWord::FactorsFlags,
+                             settings.GetWord(SettingWord::FactorsFlags) | OPTION_CD_ANALOGUE_PLAYBACK);
             if (const auto& post = GetMainFrameServices().PostToMainFrame)
                 post(WM_COMMAND, kCdOpenRecordDialogCommand, 0);
+        }
         return nullptr;
     }
     ProjektInfo* made = LoadWaveProjectQuick(wave.c_str(), false, false, nullptr);
@@ -489,7 +532,7 @@ int32_t FillCdPreviewBuffer(void* buffer, int32_t bytes)
     return done;
 }
 
-void EndCdCdPreviewState()
+void EndCdPreview()
 {
     CdPreview& p = CdPreviewState();
     p.device.reset();
@@ -501,6 +544,8 @@ void InstallCdAudioServices()
 {
     CaptureServices& services = GetCaptureServices();
     services.StopAudioCd = [] { (void)MCI::Stop(); };
+    services.PlayAudioCDTrackMCI = [](const char* path) { return MCI::Play(path); };
+    services.PlayAudioCDTrackDigital = [](const char* path) { return StartCdPreview(path, nullptr); };
     services.LoadCdAudioProjekt = [](const char* path, ProjektInfo* parent, int32_t* status) {
         return ImportCdTrack(path, parent, status);
     };
@@ -510,6 +555,8 @@ void RemoveCdAudioServices()
 {
     CaptureServices& services = GetCaptureServices();
     services.StopAudioCd = nullptr;
+    services.PlayAudioCDTrackMCI = nullptr;
+    services.PlayAudioCDTrackDigital = nullptr;
     services.LoadCdAudioProjekt = nullptr;
-    EndCdCdPreviewState();
+    EndCdPreview();
 }

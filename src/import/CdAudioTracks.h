@@ -45,6 +45,18 @@ bool MakeCdTrackName(char* out, int size, const char* path);
 // The track's length in milliseconds, 1 when it cannot be read.
 int32_t GetCdTrackLength(const char* path);
 
+// A CD drive of the drive table.
+struct CdDriveInfo {
+    char letter = 0;
+    std::string source; // the CD layer's device node or disc image
+};
+// The drive table: each letter of a drive of the CD layer gets the next
+// index, counting from 0 in letter order.
+void BuildCdDriveMap();
+// The drive's index for the letter index (0 for A) with its information in
+// out (may be null); -1 above 25 or for a letter without a CD drive.
+int32_t GetCdDriveInfo(CdDriveInfo* out, int32_t letterIndex);
+
 // Writes the track records of every drive of the CD layer and makes each
 // drive's root the folder that holds them (a CD-ROM drive). Drives whose
 // disc cannot be read get an empty root.

@@ -1,4 +1,5 @@
 #include "import/ImportController.h"
+#include "import/CdAudioTracks.h"
 #include "import/StreamPlayer.h"
 
 #include "import/AlbumFile.h"
@@ -62,23 +63,14 @@ bool IsMidiFileHeader(HMMIO file, const char*)
            (n == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
 }
 
-// A CD track file: ".cda" holding a RIFF form "CDDA" with a "fmt " chunk.
-int IdentifyCdTrackFile(HMMIO file, const char* path)
-{
-    if (!HasExtension(path, ".cda"))
-        return 0;
-    MMCKINFO form{};
-    form.fccType = mmioFOURCC('C', 'D', 'D', 'A');
-    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return 0;
-    MMCKINFO format{};
-    return FindChunk(file, form, mmioFOURCC('f', 'm', 't', ' '), &format) ? IFK_CD_TRACK : 0;
-}
+// A CD track file: ".cda" holding a RIFF form "CDDA" with a readable "fmt "
+// chunk (a damaged one is told).
+int IdentifyCdTrackFile(HMMIO file, const char* path) { return IsCdaFile(file, path) ? IFK_CD_TRACK : 0; }
 
 // The sound of media that the system's decoders read, for the extensions
 // they are asked about. A file they cannot open as sound is left unclaimed,
 // so that it is not taken here only to fail when it loads.
-bool IsDirectShowFile(const char* path) { return IsDirectShowAudioFile(path) && HasDecodableSound(path); }
+bool IsDirectShowFile(const char* path) { return IsDirectShowMediaFile(path) && HasDecodableSound(path); }
 
 } // namespace
 

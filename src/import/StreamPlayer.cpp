@@ -10,6 +10,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "core/PathNames.h"
+#include "core/Logger.h"
 #include "core/UiSink.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
@@ -23,6 +24,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -30,21 +32,66 @@ namespace {
 
 constexpr UINT kNoWmaDecoderText = 1728;
 
-struct StreamPlayer {
-    IZQBasicAudioReader* reader = nullptr;
-    std::string path;
-    int64_t position = 0;           // the next sample frame
-    int64_t length = INT64_MAX / 2; // in frames; unknown plays until the reader runs dry
-    int32_t blockAlign = 0;
-    int32_t rate = 0;
-    bool playing = true; // cleared when the sound runs out
-    // The pictures of a video file: its preview project, shown in the video
-    // monitor at the time of the sound (or of the clock, without sound).
-    ProjektInfo* video = nullptr;
-    int64_t videoMs = 0; // the container's length: a reader may know less of an MPEG's
-    bool hasSound = false;
-    DWORD startTick = 0;
-    ~StreamPlayer() { CloseAudioReader(reader); }
+// The program-wide player: the sound of its file through the audio reader,
+// a video file's pictures as a preview project shown in the video monitor
+// at the time of the sound (or of the clock, without sound).
+class VideoStreamPlayer {
+public:
+    VideoStreamPlayer(std::string path, std::unique_ptr<MultimediaStream> audio, const StreamInformation& info,
+                      ProjektInfo* video, int64_t videoMs)
+        : m_audio(std::move(audio)), m_video(video), m_videoMs(videoMs), m_format(info.format), m_path(std::move(path))
+    {
+    }
+    void Start()
+    {
+        m_playing = true;
+        m_startTick = timeGetTime();
+    }
+    void Stop() { m_playing = false; }
+    bool IsPlaying() const { return m_playing; }
+    bool HasVideo() const { return m_video != nullptr; }
+    bool HasSound() const { return m_audio != nullptr; }
+    const std::string& GetPath() const { return m_path; }
+    const WAVEFORMATEX& Format() const { return m_format; }
+    // All of a sound of known length read.
+    bool SoundEnded() const
+    {
+        StreamInformation info;
+        return m_audio && m_audio->GetStreamInfo(&info) && info.duration > 0 && m_audio->Position() >= info.duration;
+    }
+    int PrepareAudioBuffer(DWORD size, void* buffer)
+    {
+        return m_audio ? m_audio->CreateAudioSample(size, buffer, m_format) : 1;
+    }
+    // The next buffer of its sound: 0, or 1 at its end (and 0 when it no
+    // longer plays).
+    int ReadNext(DWORD* bytes)
+    {
+        if (!m_playing)
+            return 0;
+        return m_audio ? m_audio->ReadSample(bytes) : 1;
+    }
+    // The picture of the time its sound (or, without sound, the clock) has
+    // reached: 0, or 1 past the last picture.
+    int ReadNextPicture(ProjektInfo** video, int32_t* picture) const
+    {
+        const int64_t ms = m_audio && m_format.nSamplesPerSec ? m_audio->Position() * 1000 / m_format.nSamplesPerSec
+                                                              : int64_t(DWORD(timeGetTime() - m_startTick));
+        if (!m_video || ms >= m_videoMs)
+            return 1;
+        *video = m_video;
+        *picture = int32_t(ms * m_video->pi_Periods / 1000);
+        return 0;
+    }
+
+private:
+    std::unique_ptr<MultimediaStream> m_audio;
+    ProjektInfo* m_video = nullptr;
+    int64_t m_videoMs = 0; // the container's length: a reader may know less of an MPEG's
+    WAVEFORMATEX m_format{};
+    std::string m_path;
+    bool m_playing = false;
+    DWORD m_startTick = 0;
 };
 
 std::string StreamPlayerExtension(const char* path)
@@ -68,26 +115,7 @@ bool IsStreamPlayerListEntry(const char* list, const char* path)
 
 // The play unit may fill from the output's own thread.
 std::mutex g_lock;
-std::unique_ptr<StreamPlayer> g_player;
-
-int32_t FillFromPlayer(StreamPlayer* player, void* buffer, int32_t bytes)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (!player || player != g_player.get() || !player->playing || player->blockAlign <= 0)
-        return 0;
-    const int32_t whole = bytes - bytes % player->blockAlign;
-    if (whole <= 0)
-        return 0;
-    DWORD got = 0;
-    if (FAILED(player->reader->GetAudioBuffer(player->position, buffer, DWORD(whole), &got)))
-        return 0;
-    got = std::min<DWORD>(got, DWORD(whole));
-    player->position += got / DWORD(player->blockAlign);
-    // The engine stops on a short buffer or at the length; the player is over with it.
-    if (got < DWORD(whole) || player->position >= player->length)
-        player->playing = false;
-    return int32_t(got);
-}
+std::unique_ptr<VideoStreamPlayer> g_player;
 
 // The Ogg preview fills one buffer of its own unit record.
 int32_t FillFromOgg(void* decoder, void* buffer, int32_t bytes)
@@ -135,29 +163,18 @@ bool IsMp4FamilyFile(const char* path)
 
 namespace {
 
-// Opens the file's sound in the player; false when no reader decodes it (or
-// it is not 16-bit mono or stereo).
-bool OpenStreamPlayerSound(StreamPlayer* player, const char* path, WAVEFORMATEX* format)
+// The file's sound, in sample frames; null when no reader decodes it (or it
+// is not 16-bit mono or stereo).
+std::unique_ptr<MultimediaStream> OpenStreamPlayerSound(const char* path, StreamInformation* info)
 {
-    IZQBasicAudioReader* reader = CreateMediaSoundReader();
-    if (!reader)
-        return false;
-    player->reader = reader;
-    if (reader->CheckFile(path) != S_OK || FAILED(reader->InitAudioStream(path, nullptr, 0, nullptr)))
-        return false;
-    AudioStreamInfo info;
-    *format = info.asi_Format;
-    if (!ReadAudioReaderFormat(reader, &info, 0))
-        return false;
-    *format = info.asi_Format;
-    if (format->wBitsPerSample != 16 || format->nChannels < 1 || format->nChannels > 2 || format->nSamplesPerSec == 0 ||
-        FAILED(reader->BeginAudioRead(0, 0)))
-        return false;
-    player->blockAlign = format->nChannels * 2;
-    player->rate = int32_t(format->nSamplesPerSec);
-    if (info.asi_Length > 0)
-        player->length = info.asi_Length;
-    return true;
+    auto audio = std::make_unique<MultimediaStream>();
+    if (audio->Open(path) != S_OK || !audio->GetStreamInfo(info))
+        return nullptr;
+    const WAVEFORMATEX& format = info->format;
+    if (format.wBitsPerSample != 16 || format.nChannels < 1 || format.nChannels > 2 || format.nSamplesPerSec == 0 ||
+        audio->SetTimeFormat(TIME_FORMAT_SAMPLE_FRAMES) != 0)
+        return nullptr;
+    return audio;
 }
 
 // A video file's pictures as a preview project in the video monitor, its
@@ -178,6 +195,104 @@ ProjektInfo* OpenStreamPlayerVideo(const char* path)
 
 } // namespace
 
+MultimediaStream::~MultimediaStream() { Release(); }
+
+void MultimediaStream::Release()
+{
+    CloseAudioReader(m_reader);
+    m_reader = nullptr;
+    m_format = {};
+    m_duration = 0;
+    m_seekable = m_unknownDuration = false;
+    m_timeFormat = TIME_FORMAT_SAMPLE_FRAMES;
+    m_buffer = nullptr;
+    m_bufferSize = 0;
+    m_position = 0;
+}
+
+HRESULT MultimediaStream::BuildAudioStream(const char* path)
+{
+    if (!path)
+        return E_POINTER;
+    Release();
+    IZQBasicAudioReader* reader = CreateMediaSoundReader();
+    if (!reader)
+        return E_FAIL;
+    m_reader = reader;
+    AudioStreamInfo info;
+    if (reader->CheckFile(path) != S_OK || FAILED(reader->InitAudioStream(path, nullptr, 0, nullptr)) ||
+        !ReadAudioReaderFormat(reader, &info, 0) || info.asi_Format.nBlockAlign == 0 ||
+        FAILED(reader->BeginAudioRead(0, 0))) {
+        Release();
+        return E_FAIL;
+    }
+    m_format = info.asi_Format;
+    // A stream of unknown length (one still arriving) is read only onward.
+    m_unknownDuration = info.asi_Length <= 0;
+    m_duration = m_unknownDuration ? 0 : info.asi_Length;
+    m_seekable = !m_unknownDuration;
+    TracePrintf(m_seekable ? "DirectShow Streaming: seeking supported!\n"
+                           : "DirectShow Streaming: seeking not supported!\n");
+    return S_OK;
+}
+
+HRESULT MultimediaStream::Open(const char* path)
+{
+    const HRESULT built = BuildAudioStream(path);
+    if (FAILED(built))
+        return built;
+    // Sample frames are the finest positions a sound stream has.
+    return SetTimeFormat(TIME_FORMAT_SAMPLE_FRAMES) == 0 ? S_OK : E_FAIL;
+}
+
+int MultimediaStream::SetTimeFormat(const GUID& format)
+{
+    if (!m_reader || !(format == TIME_FORMAT_SAMPLE_FRAMES))
+        return 1;
+    m_timeFormat = format;
+    return 0;
+}
+
+bool MultimediaStream::GetStreamInfo(StreamInformation* out) const
+{
+    if (!m_reader || !out)
+        return false;
+    out->format = m_format;
+    out->seekable = m_seekable;
+    out->duration = m_duration;
+    return true;
+}
+
+int MultimediaStream::CreateAudioSample(DWORD size, void* buffer, const WAVEFORMATEX& format)
+{
+    if (!m_reader || !buffer || size == 0 || format.nChannels != m_format.nChannels ||
+        format.nSamplesPerSec != m_format.nSamplesPerSec || format.wBitsPerSample != m_format.wBitsPerSample)
+        return 1;
+    m_buffer = static_cast<BYTE*>(buffer);
+    m_bufferSize = size;
+    return 0;
+}
+
+int MultimediaStream::ReadSample(DWORD* bytes)
+{
+    DWORD got = 0;
+    const DWORD align = m_format.nBlockAlign;
+    if (m_reader && m_buffer && align) {
+        DWORD whole = m_bufferSize - m_bufferSize % align;
+        if (!m_unknownDuration)
+            whole = DWORD(std::min<int64_t>(whole, std::max<int64_t>(m_duration - m_position, 0) * align));
+        if (whole > 0 && SUCCEEDED(m_reader->GetAudioBuffer(m_position, m_buffer, whole, &got)))
+            got = std::min(got, whole) / align * align;
+        else
+            got = 0;
+        m_position += got / align;
+        std::memset(m_buffer + got, 0, m_bufferSize - got);
+    }
+    if (bytes)
+        *bytes = got;
+    return got > 0 ? 0 : 1;
+}
+
 bool OpenVideoStreamPlayer(const char* path)
 {
     // Opening the file that plays stops it.
@@ -185,33 +300,36 @@ bool OpenVideoStreamPlayer(const char* path)
     CloseVideoStreamPlayer();
     if (!path || (!playing.empty() && SamePath(playing.c_str(), path)))
         return false;
-    auto player = std::make_unique<StreamPlayer>();
-    player->path = path;
     // A video whose pictures cannot be read plays as sound.
+    ProjektInfo* video = nullptr;
+    int64_t videoMs = 0;
     if (IsDirectShowVideoFile(path)) {
-        player->videoMs = GetMediaDurationMs(path);
-        if (player->videoMs > 0)
-            player->video = OpenStreamPlayerVideo(path);
+        videoMs = GetMediaDurationMs(path);
+        if (videoMs > 0)
+            video = OpenStreamPlayerVideo(path);
     }
-    WAVEFORMATEX format{};
-    player->hasSound = OpenStreamPlayerSound(player.get(), path, &format);
-    if (!player->hasSound && !player->video)
+    StreamInformation info;
+    std::unique_ptr<MultimediaStream> audio = OpenStreamPlayerSound(path, &info);
+    if (!audio && !video)
         return false;
-    const int64_t bytes = player->length * player->blockAlign;
-    player->startTick = timeGetTime();
-    StreamPlayer* started = player.get();
+    const bool sound = audio != nullptr;
+    // Unknown length plays until the reader runs dry.
+    const int64_t bytes = sound ? (info.duration > 0 ? info.duration : INT64_MAX / 8) * info.format.nBlockAlign : 0;
+    auto player = std::make_unique<VideoStreamPlayer>(path, std::move(audio), info, video, videoMs);
+    VideoStreamPlayer* started = player.get();
     {
         std::lock_guard<std::mutex> lock(g_lock);
+        player->Start();
         g_player = std::move(player);
     }
-    if (!started->hasSound || StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, format.nChannels, 16, nullptr, 0,
-                                                   int32_t(format.nSamplesPerSec), bytes, started)) {
+    if (!sound || StartPreviewPlayback(nullptr, PU_SOURCE_STREAM_PLAYER, info.format.nChannels, 16, nullptr, 0,
+                                       int32_t(info.format.nSamplesPerSec), bytes, started)) {
         NotifyPlayStateEvent(nullptr, PlayStateEvent::Started);
         return true;
     }
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        started->playing = false; // never started, so no stop to tell
+        started->Stop(); // never started, so no stop to tell
     }
     CloseVideoStreamPlayer();
     return false;
@@ -220,26 +338,24 @@ bool OpenVideoStreamPlayer(const char* path)
 void VideoStreamTick()
 {
     ProjektInfo* video = nullptr;
-    int64_t ms = 0, length = 0;
+    int32_t picture = 0;
+    int read = 0;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        if (!g_player || !g_player->video || !g_player->playing)
+        if (!g_player || !g_player->HasVideo() || !g_player->IsPlaying())
             return;
-        video = g_player->video;
-        length = g_player->videoMs;
-        ms = g_player->hasSound ? g_player->position * 1000 / g_player->rate
-                                : int64_t(DWORD(timeGetTime() - g_player->startTick));
+        read = g_player->ReadNextPicture(&video, &picture);
     }
-    if (ms >= length) {
+    // Shown without the lock: the output's filling waits for it.
+    if (read == 0)
+        GetMonitorServices().ShowPreviewPictureInMonitor(video, picture, nullptr);
+    else
         CloseVideoStreamPlayer();
-        return;
-    }
-    GetMonitorServices().ShowPreviewPictureInMonitor(video, int32_t(ms * video->pi_Periods / 1000), nullptr);
 }
 
 void CloseVideoStreamPlayer()
 {
-    std::unique_ptr<StreamPlayer> closed;
+    std::unique_ptr<VideoStreamPlayer> closed;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         closed = std::move(g_player);
@@ -247,8 +363,8 @@ void CloseVideoStreamPlayer()
     if (!closed)
         return;
     PlayUnit& unit = PlayUnits[0];
-    if (!closed->hasSound) {
-        if (closed->playing)
+    if (!closed->HasSound()) {
+        if (closed->IsPlaying())
             NotifyPlayStateEvent(nullptr, PlayStateEvent::Stopped);
         return;
     }
@@ -258,7 +374,7 @@ void CloseVideoStreamPlayer()
         StopPlaying();
         StopPlayUnit(&unit); // also when its sound ran out on its own
         CloseAllPlayUnits();
-        if (closed->playing && !told)
+        if (closed->IsPlaying() && !told)
             NotifyPlayStateEvent(nullptr, PlayStateEvent::Stopped);
     }
 }
@@ -268,7 +384,26 @@ bool IsVideoStreamPlayerOpen() { return !GetVideoStreamPlayerPath().empty(); }
 std::string GetVideoStreamPlayerPath()
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    return g_player && g_player->playing ? g_player->path : std::string();
+    return g_player && g_player->IsPlaying() ? g_player->GetPath() : std::string();
+}
+
+int32_t FillPlayerAudioBuffer(void* player, void* buffer, int32_t bytes)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto* playing = static_cast<VideoStreamPlayer*>(player);
+    if (!playing || playing != g_player.get() || !playing->IsPlaying() || !buffer || bytes <= 0)
+        return 0;
+    DWORD got = 0;
+    if (playing->PrepareAudioBuffer(DWORD(bytes), buffer) != 0 || playing->ReadNext(&got) != 0) {
+        // The end of its sound: the engine stops on the short buffer, and
+        // the player is over with it.
+        playing->Stop();
+        return 0;
+    }
+    const DWORD whole = DWORD(bytes) - DWORD(bytes) % std::max<DWORD>(playing->Format().nBlockAlign, 1);
+    if (got < whole || playing->SoundEnded())
+        playing->Stop();
+    return int32_t(got);
 }
 
 int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t bytes)
@@ -276,7 +411,7 @@ int32_t FillPreviewFromReader(int32_t kind, void* reader, void* buffer, int32_t 
     if (!buffer || bytes <= 0)
         return 0;
     if (kind == PU_SOURCE_STREAM_PLAYER)
-        return FillFromPlayer(static_cast<StreamPlayer*>(reader), buffer, bytes);
+        return FillPlayerAudioBuffer(reader, buffer, bytes);
     if (kind == PU_SOURCE_COMPRESSED_FILE)
         return FillFromOgg(reader, buffer, bytes);
     if (kind == PU_SOURCE_CD_PREVIEW)

@@ -125,6 +125,14 @@ void InstallMainFrameServices()
     services.CreateMainFrame = &CreateMainFrame;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;
+    services.ShowFrameToolText = [](const char* text, const RECT& screen) {
+        CMainFrame* frame = GetMainFrame();
+        CZQPako_ToolTip* tip = frame ? frame->GetToolTip() : nullptr;
+        if (!tip)
+            return false;
+        tip->ShowToolText(text, 0, screen);
+        return (tip->GetState() & TTF_VISIBLE) != 0;
+    };
     services.PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
         PostToMainFrame(message, wParam, lParam);
     };
@@ -199,6 +207,7 @@ void RemoveMainFrameServices()
     services.CreateMainFrame = nullptr;
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
+    services.ShowFrameToolText = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
     services.LoadFrameBitmap = nullptr;

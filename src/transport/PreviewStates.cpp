@@ -1,12 +1,14 @@
 #include "transport/PreviewStates.h"
 #include "transport/PreviewTakes.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "gui/core/Timers.h"
@@ -227,6 +229,17 @@ bool PlayFileAction(int action, const char* path)
     return true;
 }
 
+// A track of an audio CD: read by the program into its playback, or played
+// by the drive itself when the options ask for its analogue playback.
+void PlayCdTrackPreview(const char* path)
+{
+    CaptureServices& capture = GetCaptureServices();
+    if (ProgramOptionFlags() & OPTION_CD_ANALOGUE_PLAYBACK)
+        (void)capture.PlayAudioCDTrackMCI(path);
+    else
+        (void)capture.PlayAudioCDTrackDigital(path);
+}
+
 // The media explorer's current file, when it is a file with content.
 bool PlayExplorerFile()
 {
@@ -344,6 +357,7 @@ bool StopAllPlayback(bool)
 {
     const PreviewEnvironment& environment = GetPreviewEnvironment();
     environment.resetVideoMonitor();
+    GetCaptureServices().StopAudioCd();
     bool stopped = false;
     if (IsPreviewPlaying()) {
         environment.stopFilePreviewOutput(); // MIDI, the stream player and the timed preview end
@@ -362,6 +376,8 @@ void StartSmartPreview(const char* path, bool closeUnused, bool play)
         CloseUnusedWaveProjekte();
     if (GetPreviewEnvironment().runSmartPreview(path, play))
         ApplyCachedPreviewPoints(path, false);
+    else if (QueryImportFileType(path) == IFK_CD_TRACK)
+        PlayCdTrackPreview(path);
     else
         GetPreviewEnvironment().playWave(path);
 }

@@ -237,22 +237,26 @@ TEST_F(ExportEngineTest, AMaximumFileSizeSplitsIntoNumberedParts)
 TEST_F(ExportEngineTest, NoPartIsLeftEmptyWhereTheSizeIsReachedOnTheLastFrame)
 {
     constexpr uint64_t kFrameBytes = 1920 * 4;
-    for (uint64_t frames = 20; frames <= 26; ++frames) {
-        SCOPED_TRACE(frames);
-        const std::string path = temp / ("last" + std::to_string(frames) + ".wav");
-        ASSERT_EQ(Run(path, JOB_CONFIGURED | JOB_SILENT, nullptr, 10485760 + frames * kFrameBytes - 1), S_OK);
-        int32_t count = 0;
-        ASSERT_EQ(front.GetOutputFileCount(&count), S_OK);
-        long total = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            char name[260];
-            ASSERT_EQ(front.GetOutputFileName(i, name, sizeof name), S_OK);
-            const long written = ReadWave(name).frames;
-            EXPECT_GT(written, 0) << name;
-            total += written;
+    // A movie a sample longer than its whole frames ends on the same frame.
+    for (const int32_t length : {96000, 96001})
+        for (uint64_t frames = 20; frames <= 26; ++frames) {
+            SCOPED_TRACE(std::to_string(length) + " samples, parts of " + std::to_string(frames) + " frames");
+            arrangement.project.pi_Size = length;
+            tone->ple_EndZeit = length;
+            const std::string path = temp / ("last" + std::to_string(length) + "_" + std::to_string(frames) + ".wav");
+            ASSERT_EQ(Run(path, JOB_CONFIGURED | JOB_SILENT, nullptr, 10485760 + frames * kFrameBytes - 1), S_OK);
+            int32_t count = 0;
+            ASSERT_EQ(front.GetOutputFileCount(&count), S_OK);
+            long total = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                char name[260];
+                ASSERT_EQ(front.GetOutputFileName(i, name, sizeof name), S_OK);
+                const long written = ReadWave(name).frames;
+                EXPECT_GT(written, 0) << name;
+                total += written;
+            }
+            EXPECT_EQ(total, 96000);
         }
-        EXPECT_EQ(total, 96000);
-    }
 }
 
 TEST_F(ExportEngineTest, AnExistingTargetTurnsIntoTheFirstFreeNumberedName)

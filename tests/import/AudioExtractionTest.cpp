@@ -1,9 +1,14 @@
 #include "MediaClips.h"
 #include "ModelFixture.h"
+#include "VirtualAudio.h"
+
+#include "audio/SampleBase.h"
 
 #include "import/AudioExtraction.h"
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
+#include "import/StreamPlayer.h"
+#include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/user/Input.h"
 
@@ -258,6 +263,41 @@ TEST_F(AudioExtracter, AFileWithoutSoundIsAnErrorAndTheImportFailsAtOnce)
     ProjektInfo* made = nullptr;
     EXPECT_EQ(ExtractAudioToWaveProjekt(clip.c_str(), (temp / "silent.HDP").c_str(), nullptr, 120, &made), 0);
     EXPECT_EQ(made, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Without a target the wave goes to the program's wave folder under the
+// file's base name, cleaned of characters no file name may hold; the wave
+// project names its project file and the file its sound came from, and
+// counts as named. The stream player lets go of the file it plays first.
+TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName)
+{
+    const std::filesystem::path waves = temp.Path() / "waves";
+    std::filesystem::create_directories(waves);
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s/", waves.c_str());
+    const std::string clip = MakeAac("to*ne.m4a");
+    VirtualAudio audio;
+    ASSERT_TRUE(OpenVideoStreamPlayer(clip.c_str()));
+    int32_t length = -1, tracks = -1;
+    ProjektInfo* made = ImportMediaFile(clip.c_str(), &length, &tracks, nullptr, nullptr);
+    EXPECT_FALSE(IsVideoStreamPlayerOpen());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(waves / "tone.WAV"));
+    EXPECT_STREQ(made->pi_FileName, "tone.HDP");
+    EXPECT_STREQ(made->pi_SourceFileName, clip.c_str());
+    EXPECT_TRUE(IsProjectNamed(made));
+    EXPECT_EQ(length, made->pi_Size);
+    EXPECT_NEAR(double(length) / made->pi_Periods, 3.0, 0.1);
+    EXPECT_EQ(tracks, 1);
+    // A target given receives the wave's path.
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "named.HDP").c_str());
+    ASSERT_NE(ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    EXPECT_STREQ(target, (temp / "named.WAV").c_str());
+    EXPECT_EQ(ImportAudioAsProject(nullptr, &length, &tracks, nullptr, nullptr), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "CdImageFixture.h"
 
+#include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
+#include "platform/user/Messages.h"
+
 namespace {
 
 TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
@@ -26,6 +30,30 @@ TEST_F(CdAudioTracks, TheDrivesRootListsItsTracksAsRecords)
     EXPECT_TRUE(IsCdaFile(file, "D:\\Track02.cda"));
     mmioClose(file, 0);
     EXPECT_EQ(GetImportFileTypeEx("D:\\Track02.cda", __FILE__, __LINE__), IFK_CD_TRACK);
+}
+
+// Each CD drive's letter gets the next index in letter order; letters
+// beyond z and letters without a drive have none.
+TEST_F(CdAudioTracks, TheDriveTableCountsTheDrivesInLetterOrder)
+{
+    SetCdDriveSource('G', (temp / "disc.cue").c_str());
+    SetCdDriveSource('E', (temp / "other.cue").c_str());
+    BuildCdDriveMap();
+    CdDriveInfo info;
+    for (const auto& [letter, index] : {std::pair{'D', 0}, {'E', 1}, {'F', -1}, {'G', 2}, {'A', -1}}) {
+        SCOPED_TRACE(letter);
+        info = {};
+        EXPECT_EQ(GetCdDriveInfo(&info, letter - 'A'), index);
+        EXPECT_EQ(info.letter, index >= 0 ? letter : 0);
+    }
+    EXPECT_EQ(GetCdDriveInfo(&info, 3), 0);
+    EXPECT_EQ(info.source, temp / "disc.cue");
+    EXPECT_EQ(GetCdDriveInfo(&info, 26), -1);
+    EXPECT_EQ(GetCdDriveInfo(nullptr, -1), -1);
+    SetCdDriveSource('E', nullptr);
+    SetCdDriveSource('G', nullptr);
+    BuildCdDriveMap();
+    EXPECT_EQ(GetCdDriveInfo(nullptr, 'G' - 'A'), -1);
 }
 
 TEST_F(CdAudioTracks, NamesAndNumbersOfTrackFiles)
@@ -67,6 +95,10 @@ TEST_F(CdAudioTracks, ADamagedRecordIsToldAndRefused)
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("danneggiato"), std::string::npos) << boxes[0].text;
+    // The import's test of the file says so too, and takes it for no track.
+    ClearImportFileInfoCache();
+    EXPECT_NE(GetImportFileTypeEx(path.c_str(), __FILE__, __LINE__), IFK_CD_TRACK);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
     CdaRecord record;
     EXPECT_FALSE(ReadCdaRecord(path.c_str(), &record));
 }
@@ -113,6 +145,27 @@ TEST_F(CdAudioTracks, TheFailedCopyOffersTheRecordingAndLeavesNoWave)
     EXPECT_NE(error, 0);
     EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(temp / "waves"));
+
+    // "Registra..." opens the record window for the drive's own playback.
+    static uint32_t word = 0x1000;
+    static std::vector<unsigned> commands;
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetWord = [](SettingWord which) { return which == SettingWord::FactorsFlags ? word : 0u; };
+    settings.SetWord = [](SettingWord which, uint32_t value) {
+        if (which == SettingWord::FactorsFlags)
+            word = value;
+    };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t command, intptr_t) {
+        if (message == WM_COMMAND)
+            commands.push_back(unsigned(command));
+    };
+    sink.QueueAnswer(1);
+    EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), nullptr);
+    EXPECT_EQ(word, 0x1010u);
+    EXPECT_EQ(commands, std::vector<unsigned>{33192});
+    settings.GetWord = nullptr;
+    settings.SetWord = nullptr;
+    GetMainFrameServices().PostToMainFrame = nullptr;
 }
 
 TEST_F(CdAudioTracks, PlayingATrackOfAnImageIsThePreviewAndTogglesOff)

@@ -24,6 +24,13 @@ TEST_F(CdTrackPreview, ThePreviewPlaysTheTracksSamplesAtHalfVolumeWithoutAProjec
         wrong += heard != int16_t(float(source) * 0.5f);
     }
     EXPECT_EQ(wrong, 0u);
+    // The CD entries' removal at exit lets go of the drive the preview read.
+    ASSERT_TRUE(StartCdPreview("D:\\Track02.cda", nullptr));
+    StopPlaybackNow();
+    RemoveCdAudioServices();
+    std::vector<uint8_t> after(4096, 1);
+    EXPECT_EQ(FillCdPreviewBuffer(after.data(), int32_t(after.size())), 0);
+    InstallCdAudioServices();
     EXPECT_FALSE(StartCdPreview("D:\\Track09.cda", nullptr));
     EXPECT_FALSE(StartCdPreview((temp / "waves").c_str(), nullptr));
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +166,83 @@ TEST(StreamPlayerFileTests, AMediaFileMustOpen)
     EXPECT_TRUE(IsDirectShowMediaFile(there.c_str()));
     EXPECT_FALSE(IsDirectShowMediaFile((temp / "missing.mpg").c_str()));
     EXPECT_FALSE(IsDirectShowMediaFile(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// A wave file of `frames` 16-bit stereo frames at 44100 Hz whose samples
+// tell their place; its sample bytes in *data.
+std::string WriteCountingWave(const std::filesystem::path& path, int frames, std::string* data)
+{
+    data->clear();
+    for (int i = 0; i < frames * 2; ++i) {
+        const int16_t value = int16_t(i * 37 % 65536 - 32768);
+        data->push_back(char(value & 0xFF));
+        data->push_back(char(value >> 8 & 0xFF));
+    }
+    auto le = [](uint32_t v, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(char(v >> (8 * i) & 0xFF));
+        return out;
+    };
+    std::ofstream(path, std::ios::binary) << "RIFF" << le(uint32_t(36 + data->size()), 4) << "WAVEfmt " << le(16, 4)
+                                          << le(1, 2) << le(2, 2) << le(44100, 4) << le(44100 * 4, 4) << le(4, 2)
+                                          << le(16, 2) << "data" << le(uint32_t(data->size()), 4) << *data;
+    return path.string();
+}
+
+class MultimediaStreamTest : public StreamPlayer {};
+
+TEST_F(MultimediaStreamTest, ReadsTheWholeSoundBufferByBufferWithTheRestOfTheLastZeroed)
+{
+    std::string data;
+    const std::string wave = WriteCountingWave(temp.Path() / "counting.wav", 1000, &data);
+    MultimediaStream stream;
+    EXPECT_EQ(stream.BuildAudioStream(nullptr), E_POINTER);
+    DWORD bytes = 7;
+    EXPECT_EQ(stream.ReadSample(&bytes), 1) << "nothing open";
+    EXPECT_EQ(bytes, 0u);
+    ASSERT_EQ(stream.Open(wave.c_str()), S_OK);
+    StreamInformation info;
+    ASSERT_TRUE(stream.GetStreamInfo(&info));
+    EXPECT_EQ(info.format.nChannels, 2);
+    EXPECT_EQ(info.format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(info.format.wBitsPerSample, 16);
+    EXPECT_TRUE(info.seekable);
+    EXPECT_NEAR(double(info.duration), 1000, 20) << "the container's estimate, to the millisecond";
+    EXPECT_EQ(stream.SetTimeFormat(TIME_FORMAT_SAMPLE_FRAMES), 0);
+    const GUID other = {0x7B785570, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
+    EXPECT_EQ(stream.SetTimeFormat(other), 1);
+
+    std::vector<uint8_t> buffer(1026); // 256 frames and a part of one
+    WAVEFORMATEX mono = info.format;
+    mono.nChannels = 1;
+    EXPECT_EQ(stream.CreateAudioSample(DWORD(buffer.size()), buffer.data(), mono), 1);
+    EXPECT_EQ(stream.ReadSample(&bytes), 1) << "no sample yet";
+    ASSERT_EQ(stream.CreateAudioSample(DWORD(buffer.size()), buffer.data(), info.format), 0);
+    std::string read;
+    std::vector<DWORD> sizes;
+    for (int i = 0; i < 10; ++i) {
+        std::fill(buffer.begin(), buffer.end(), 0xAA);
+        if (stream.ReadSample(&bytes) != 0)
+            break;
+        sizes.push_back(bytes);
+        read.append(reinterpret_cast<const char*>(buffer.data()), bytes);
+        EXPECT_TRUE(std::all_of(buffer.begin() + bytes, buffer.end(), [](uint8_t b) { return b == 0; })) << i;
+    }
+    EXPECT_EQ(sizes, (std::vector<DWORD>{1024, 1024, 1024, 928}));
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_TRUE(read == data) << "the sound as it is in the file";
+    EXPECT_EQ(stream.Position(), 1000);
+
+    // A file without sound opens nothing.
+    const std::string text = (temp.Path() / "notes.wav").string();
+    std::ofstream(text) << "no sound here";
+    EXPECT_EQ(stream.Open(text.c_str()), E_FAIL);
+    EXPECT_FALSE(stream.GetStreamInfo(&info));
 }
 
 } // namespace

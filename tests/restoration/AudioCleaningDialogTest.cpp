@@ -335,6 +335,21 @@ TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWWW...");
         std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWW");
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWW");
+        // The frame's skinned tip takes the name beside the label, and the
+        // dialog's own then shows nothing.
+        static std::string framed;
+        static RECT framedAt;
+        GetMainFrameServices().ShowFrameToolText = [](const char* text, const RECT& screen) {
+            framed = text;
+            framedAt = screen;
+            return true;
+        };
+        EXPECT_EQ(tip(), "");
+        EXPECT_EQ(framed, "Speech recorded WWWWWWWWWWWW");
+        CRect label;
+        d.GetDlgItem(IDC_ACD_OBJECT_NAME)->GetWindowRect(&label);
+        EXPECT_TRUE(EqualRect(&framedAt, &label));
+        GetMainFrameServices().ShowFrameToolText = nullptr;
         d.OnCancel();
     });
 }

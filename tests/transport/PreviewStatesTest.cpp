@@ -6,7 +6,12 @@
 #include "transport/PreviewStates.h"
 #include "transport/TransportCommands.h"
 
+#include "audio/CaptureServices.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
+#include "core/SettingsServices.h"
+#include "import/CdAudioTracks.h"
+#include "import/ImportController.h"
 #include "listeners/MonitorServices.h"
 #include "model/ExplorerServices.h"
 #include "audio/SampleBase.h"
@@ -433,6 +438,51 @@ TEST_F(PreviewStates, PlayTakesTheExplorersFile)
     EXPECT_EQ(s.calls, std::vector<std::string>{"smart play " + clip});
     GetExplorerServices().GetExplorerSelectedFiles = nullptr;
     std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// A track of an audio CD that the smart preview cannot take is played by the
+// CD player: read into the program's playback, or by the drive itself when
+// the options ask for that; stopping the preview stops the drive too.
+TEST_F(PreviewStates, ACdTrackTheSmartPreviewCannotTakePlaysOnTheCdPlayer)
+{
+    const tev::test::TempDir temp;
+    CreateImportController();
+    CdaRecord record;
+    record.track = 2;
+    record.serial = 0x1234;
+    const std::string track = (temp.Path() / "Track02.cda").string();
+    std::ofstream(track, std::ios::binary) << MakeCdaFileBytes(record);
+    CaptureServices& capture = GetCaptureServices();
+    capture.PlayAudioCDTrackDigital = [](const char* path) {
+        script->calls.push_back(std::string("cd read ") + GetFileNameString(path));
+        return true;
+    };
+    capture.PlayAudioCDTrackMCI = [](const char* path) {
+        script->calls.push_back(std::string("cd drive ") + GetFileNameString(path));
+        return true;
+    };
+    capture.StopAudioCd = [] { script->calls.push_back("cd stop"); };
+    static uint32_t options = 0;
+    GetSettingsServices().GetProgramOptionFlags = [] { return options; };
+    s.smartPreviewWorks = false;
+    for (const auto& [flags, played] : {std::pair{0u, "cd read Track02.cda"}, {0x10u, "cd drive Track02.cda"}}) {
+        options = flags;
+        s.calls.clear();
+        StartSmartPreview(track.c_str(), false, true);
+        EXPECT_EQ(s.calls, (std::vector<std::string>{"smart play " + track, played})) << flags;
+    }
+    s.calls.clear();
+    StopAllPlayback(false);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"cd stop"}));
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
+    capture.PlayAudioCDTrackDigital = nullptr;
+    capture.PlayAudioCDTrackMCI = nullptr;
+    capture.StopAudioCd = nullptr;
+    DestroyImportController();
 }
 
 } // namespace

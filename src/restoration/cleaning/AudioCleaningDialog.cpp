@@ -14,6 +14,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/VirtualAudioEffect.h"
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
@@ -350,7 +351,14 @@ bool CDlgAudioCleaning::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notificati
     if (text.size() >= kNameTipEllipsisFrom)
         text += "...";
     auto* info = static_cast<NMTTDISPINFO*>(notification);
-    std::snprintf(info->szText, sizeof info->szText, "%s", text.c_str());
+    // The frame's skinned tip shows the name where it can; else this one.
+    RECT label{};
+    if (CWnd* name = GetDlgItem(IDC_ACD_OBJECT_NAME))
+        name->GetWindowRect(&label);
+    if (GetMainFrameServices().ShowFrameToolText(text.c_str(), label))
+        info->szText[0] = '\0';
+    else
+        std::snprintf(info->szText, sizeof info->szText, "%s", text.c_str());
     return true;
 }
 
