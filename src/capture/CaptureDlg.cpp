@@ -3,6 +3,8 @@
 // operations the capture run reads it through, and the COM and video-mode
 // parts.
 #include "capture/CaptureDlg.h"
+
+#include "model/ExplorerServices.h"
 #include "capture/BrowserCapture.h"
 #include "capture/ScreenCaptureDlg.h"
 #include "capture/SoundSettings.h"
@@ -408,6 +410,7 @@ void CCaptureDlg::OnDestroy()
         std::strncpy(stored.audioDriver, text.GetString(), sizeof stored.audioDriver - 1);
         const std::string folder = std::filesystem::path(m_RecordPath).parent_path().string();
         SetPathSetting(kWorkFolderCapture, m_Project, folder.c_str(), 0);
+        GetExplorerServices().SetExplorerButtonFolder(folder.c_str(), kExplorerRecordingsButton);
         CloseCaptureDevice();
     }
     KillTimer(CAPTURE_TIMER_FAST);

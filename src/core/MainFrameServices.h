@@ -19,6 +19,22 @@ struct NewProjektParams;
 struct PlayListEntry;
 struct ProjektInfo;
 
+// One of the online menu's entries the album component offers: what the
+// program runs for it (a kind of upload, its run flags and mode) or, in
+// mode 6, the address it opens; the text the menu shows.
+struct OnlineMenuEntry {
+    int32_t kind = 0;
+    uint32_t runFlags = 0;
+    int32_t mode = 0;
+    std::string text;
+    std::string address;
+};
+// The commands of those entries.
+constexpr uint32_t ID_FIRST_ONLINE_ENTRY = 7426, ID_LAST_ONLINE_ENTRY = 7446;
+// To the main frame after the online services were updated: the entries
+// are listed again.
+constexpr uint32_t WM_ONLINE_SERVICES_UPDATED = 0x815;
+
 struct MainFrameServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MainFrameServices", 16, "main frame and window layout"};
 
@@ -206,6 +222,11 @@ struct MainFrameServices : ServiceTableBase {
     // copy first; a new picture the caller owns.
     // Empty: No main frame: the owner-drawn controls get no pictures.
     SERVICE(LoadFrameBitmap, CDIB*(const char* path), nullptr);
+
+    // The online menu's entry of a command (7426 to 7446), as the album
+    // component last listed them; false for a command without one.
+    // Empty: No main frame: no command has an online entry.
+    SERVICE(FindOnlineMenuEntry, bool(uint32_t command, OnlineMenuEntry* entry), false);
 };
 
 inline MainFrameServices& GetMainFrameServices() { return ServiceTable<MainFrameServices>(); }

@@ -39,13 +39,14 @@ constexpr COLORREF kMonitorColour = RGB(0, 0, 0), kButtonColour = RGB(60, 110, 1
 constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
-               kMusicTitle = 8478, kJpegDiscButtonText = 8479;
+               kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
 constexpr const char* kMenuTemplateFolder = "DiscMenus";
 using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
 using BurnJpegDiscFn = int (*)(uint32_t disc);
+using UploadDiscToAlbumFn = int (*)(uint32_t disc);
 using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
                              void* user);
 using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
@@ -152,6 +153,14 @@ RECT ButtonRect(const RECT& client)
 RECT JpegButtonRect(const RECT& client)
 {
     RECT rect = ButtonRect(client);
+    OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
+    return rect;
+}
+
+// "Album Online", left of "Disco JPEG".
+RECT AlbumButtonRect(const RECT& client)
+{
+    RECT rect = JpegButtonRect(client);
     OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
     return rect;
 }
@@ -320,7 +329,8 @@ void PaintTab(HWND hwnd)
     }
     SetTextColor(dc, kTabText);
     for (const auto& [button, text] :
-         {std::pair{ButtonRect(client), kBurnButtonText}, std::pair{JpegButtonRect(client), kJpegDiscButtonText}}) {
+         {std::pair{ButtonRect(client), kBurnButtonText}, std::pair{JpegButtonRect(client), kJpegDiscButtonText},
+          std::pair{AlbumButtonRect(client), kAlbumButtonText}}) {
         FillBox(dc, button, kButtonColour);
         RECT caption = button;
         DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -345,6 +355,8 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             (void)BurnDiscFromEditTab();
         if (const RECT jpeg = JpegButtonRect(client); PtInRect(&jpeg, at))
             (void)BurnJpegDiscFromEditTab();
+        if (const RECT album = AlbumButtonRect(client); PtInRect(&album, at))
+            (void)UploadDiscFromEditTab();
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
@@ -438,6 +450,12 @@ int BurnJpegDiscFromEditTab()
 {
     auto burn = DiscMakerEntry<BurnJpegDiscFn>("BurnJpegDisc");
     return burn ? burn(TabVideoDisc()) : 1;
+}
+
+int UploadDiscFromEditTab()
+{
+    auto upload = DiscMakerEntry<UploadDiscToAlbumFn>("UploadDiscToAlbum");
+    return upload ? upload(TabVideoDisc()) : 1;
 }
 
 int BurnDiscFromEditTab()

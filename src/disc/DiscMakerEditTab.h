@@ -25,3 +25,6 @@ int BurnDiscFromEditTab();
 // "Disco JPEG": the disc's movies' pictures on a JPEG disc through the
 // module; 0 when the burning program got them.
 int BurnJpegDiscFromEditTab();
+// "Album Online": the disc's movies uploaded to the online album through
+// the module; 0 when the album took them.
+int UploadDiscFromEditTab();

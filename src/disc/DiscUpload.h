@@ -5,5 +5,6 @@
 
 #include <cstdint>
 
-// 0 when the album took the files; 1 without files or album component.
+// 0 when the album took the files; 1 without files or album component, or
+// when its run failed.
 extern "C" int CBUploadFiles(uint32_t count, const TUploadEntry* entries);

@@ -236,6 +236,8 @@ protected:
     // The news feed control's events (event, argument) and its news centre opened.
     LRESULT OnNewsFeedEvent(WPARAM event, LPARAM argument);
     LRESULT OnOpenNewsCentre(WPARAM, LPARAM);
+    // The online services were updated: the online menu's entries follow.
+    LRESULT OnOnlineServicesUpdated(WPARAM, LPARAM);
     void OnUpdateNewsFeedOpener(CCmdUI* item);
     // The separate updater program, started through the restart coordinator.
     LRESULT OnStartUpdater(WPARAM, LPARAM);

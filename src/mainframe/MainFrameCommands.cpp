@@ -244,12 +244,35 @@ void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAl
     if (menuId == IDR_FILE_MENU || menuId == IDR_HELP_MENU || menuId == IDR_ONLINE_MENU) {
         AppendPartnerEntries(popup, m_partners, GetChosenPartner());
         PruneOnlineMenu(popup);
+        if (menuId == IDR_ONLINE_MENU)
+            AppendOnlineEntries(popup, m_onlineEntries);
     }
     const PopupPlace place = PlacePopupMenu(at, VirtualScreenRect(), rightAligned);
     CMainMenuBar& bar = m_frame.GetMenuBar();
     bar.SetOpenPopup(popup);
     CZQMenu_TrackPopup(&popup, place.flags, place.x, place.y, &m_frame, nullptr);
     bar.SetOpenPopup(nullptr);
+}
+
+void CMainFrameCommands::RebuildOnlineEntries()
+{
+    m_onlineEntries.clear();
+    OnlineServices& online = GetOnlineServices();
+    if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr)
+        if (!bridge->QueryMenuEntries(&m_onlineEntries))
+            m_onlineEntries.clear();
+}
+
+bool CMainFrameCommands::FindOnlineEntry(uint32_t command, OnlineMenuEntry* entry) const
+{
+    if (command < ID_FIRST_ONLINE_ENTRY || command > ID_LAST_ONLINE_ENTRY)
+        return false;
+    const size_t index = command - ID_FIRST_ONLINE_ENTRY;
+    if (index >= m_onlineEntries.size())
+        return false;
+    if (entry)
+        *entry = m_onlineEntries[index];
+    return true;
 }
 
 void CMainFrameCommands::OnChoosePartner(UINT id)

@@ -6,6 +6,8 @@
 
 #include "mainframe/DiscFillLevel.h"
 
+#include "core/MainFrameServices.h"
+
 #include "platform/mfc/CmdTarget.h"
 
 #include <cstdint>
@@ -100,6 +102,13 @@ public:
     void ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned);
     // The online album's partners, as its component lists them.
     std::vector<std::string>& GetPartners() { return m_partners; }
+    // The online menu's entries (7426 onwards) listed by the album
+    // component again; none when it lists none.
+    void RebuildOnlineEntries();
+    const std::vector<OnlineMenuEntry>& GetOnlineEntries() const { return m_onlineEntries; }
+    // The entry of a command from 7426 to 7446 into `entry` (when given);
+    // false for a command without one.
+    bool FindOnlineEntry(uint32_t command, OnlineMenuEntry* entry) const;
 
     void UpdateDiscFillLevel();
     // "Scene: %d" of a project shown in a window.
@@ -165,6 +174,7 @@ private:
     CMainFrame& m_frame;
     int m_mainScreenMode = -1;
     std::vector<std::string> m_partners;
+    std::vector<OnlineMenuEntry> m_onlineEntries;
     InfoBarTexts m_infoBar;
     CPlayBlink m_playBlink;
 };

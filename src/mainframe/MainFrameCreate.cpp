@@ -196,6 +196,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     ProcessMonitorStep("Initializing help wizard", kSource, __LINE__, kTraceStep);
     CreateHelpWizard();
     CreateToolTips();
+    ProcessMonitorStep("Initializing Keb", kSource, __LINE__, kTraceStep);
+    m_commands.RebuildOnlineEntries();
     SetTimer(kScheduleTimer, 300);
     SetTimer(kPreviewTimer, 10);
     SetTimer(kNewsTimer, 300000);

@@ -195,6 +195,10 @@ void InstallMainFrameServices()
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
     };
+    services.FindOnlineMenuEntry = [](uint32_t command, OnlineMenuEntry* entry) {
+        CMainFrame* frame = GetMainFrame();
+        return frame && frame->GetCommands().FindOnlineEntry(command, entry);
+    };
 }
 
 void RemoveMainFrameServices()
@@ -208,6 +212,7 @@ void RemoveMainFrameServices()
     services.PlayWave = nullptr;
     services.LoadFrameBitmap = nullptr;
     services.GetUnitIconStrip = nullptr;
+    services.FindOnlineMenuEntry = nullptr;
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;

@@ -85,6 +85,17 @@ void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, 
     }
 }
 
+void AppendOnlineEntries(HMENU menu, const std::vector<OnlineMenuEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    const size_t count = std::min<size_t>(entries.size(), ID_LAST_ONLINE_ENTRY - ID_FIRST_ONLINE_ENTRY + 1);
+    for (size_t i = 0; i < count; ++i)
+        ::AppendMenu(menu, MF_STRING, ID_FIRST_ONLINE_ENTRY + static_cast<UINT>(i),
+                     EscapeFirstAmpersand(entries[i].text.c_str()).c_str());
+}
+
 std::string GetChosenPartner()
 {
     CProgramIni* ini = GetAppIni();
@@ -121,8 +132,11 @@ void PruneOnlineMenu(HMENU menu)
         DeleteMenuEntry(menu, 52026);
     for (UINT id : {52341u, 52342u})
         DeleteMenuEntry(menu, id);
-    // Nor a video portal.
-    DeleteSubMenuHolding(menu, ID_VIDEO_PORTAL_UPLOAD);
+    // The video portal needs a component that sends to communities.
+    OnlineServices& online = GetOnlineServices();
+    std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr;
+    if (!bridge || !bridge->IsComponentLoaded() || !bridge->OffersVideoPortal())
+        DeleteSubMenuHolding(menu, ID_VIDEO_PORTAL_UPLOAD);
     DeleteMenuEntry(menu, 52348);
     RemoveTrailingSeparators(menu);
 }

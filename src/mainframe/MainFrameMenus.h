@@ -3,6 +3,7 @@
 // entries that have no service behind them.
 #pragma once
 
+#include "core/MainFrameServices.h"
 #include "platform/user/Menu.h"
 
 #include <array>
@@ -49,6 +50,9 @@ std::string EscapeFirstAmpersand(const char* text);
 constexpr UINT ID_FIRST_PARTNER = 34528;
 constexpr int kMaxPartnerEntries = 16;
 void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, const std::string& chosen);
+// The album component's online entries after a separator, from
+// ID_FIRST_ONLINE_ENTRY on (at most 21).
+void AppendOnlineEntries(HMENU menu, const std::vector<OnlineMenuEntry>& entries);
 
 // The program ini's choice of partner, section "keb".
 std::string GetChosenPartner();

@@ -142,6 +142,12 @@ LRESULT CMainFrame::OnOpenNewsCentre(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CMainFrame::OnOnlineServicesUpdated(WPARAM, LPARAM)
+{
+    m_commands.RebuildOnlineEntries();
+    return 0;
+}
+
 LRESULT CMainFrame::OnNewsFeedEvent(WPARAM event, LPARAM argument)
 {
     CLinkActions* links = GetProgramLinkActions();

@@ -2,6 +2,7 @@
 
 #include "core/StringTable.h"
 #include "listeners/DiscServices.h"
+#include "model/ExplorerServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/DirDialog.h"
@@ -115,12 +116,16 @@ void CheckStorageFolders(uint64_t limit)
 
 void SetRecordingFolderAndTv(const std::string& folder)
 {
+    ExplorerServices& explorer = GetExplorerServices();
+    explorer.SetExplorerButtonFolder(folder.c_str(), kExplorerRecordingsButton);
     const std::string tv = SetStandardFolder(kWorkFolderCapture, folder, "MyTV/");
+    explorer.SetExplorerButtonFolder(tv.c_str(), kExplorerTvRecordingsButton);
     SetPathSetting(kWorkFolderTvRecords, nullptr, tv.c_str(), 0);
 }
 
 void SetProjectFolderAndDiscImages(const std::string& folder)
 {
+    GetExplorerServices().SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton);
     const std::string images = SetStandardFolder(kWorkFolderProjects, folder, "Disc Images/");
     SetPathSetting(kWorkFolderTemp, nullptr, images.c_str(), 0);
     GetDiscServices().SetDiscMakerTempDir(images.c_str());

@@ -10,6 +10,10 @@
 // Folders the media explorer is asked to show.
 enum class ExplorerFolder { AudioEffects, VideoMixEffects, VisualEffects, SpecialFolder1 };
 
+// The folder buttons other parts of the program hand their folders to.
+constexpr int kExplorerRecordingsButton = 1, kExplorerProjectsButton = 2, kExplorerTvRecordingsButton = 13,
+              kExplorerTakesButton = 15;
+
 struct ExplorerServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"ExplorerServices", 32, "media explorer pane"};
 
@@ -67,6 +71,12 @@ struct ExplorerServices : ServiceTableBase {
 
     // Empty: No folder is shown.
     SERVICE(ShowExplorerFolder, void(int mode, ExplorerFolder folder));
+
+    // Gives a folder button of the pane a new folder and opens it (the
+    // button kinds below; the TV recordings have no button); non-zero when
+    // it did or for a kind without a button, 0 when the pane lacks the button.
+    // Empty: No media explorer: no button changes.
+    SERVICE(SetExplorerButtonFolder, int(const char* folder, int kind), 0);
 
     // Runs explorer command `command` (0..2 the looks, 3 burn, 4 copy,
     // 5 paste, 6 delete, 7 rename, 8 folder link, 9 new folder, 12

@@ -69,7 +69,8 @@ BOOL CCommunityDialog::OnInitDialog()
         m_community = static_cast<zqkeb::IZqKEBCommunity*>(found);
         if (SUCCEEDED(m_community->GetCommunities(m_callback, 2, m_communities.get())))
             for (int at = 0; at < zqkeb::kCommunityCount && m_communities[at].name[0]; ++at) {
-                const std::string name = DoubleFirstAmpersand(m_communities[at].name);
+                // The list shows its texts as they stand: an "&" is no mnemonic there.
+                const std::string name = m_communities[at].name;
                 const LRESULT added = ListMessage(IDC_COMMUNITY_LIST, CB_ADDSTRING, 0,
                                                   reinterpret_cast<LPARAM>(name.c_str()));
                 if (added < 0)
@@ -114,7 +115,7 @@ void CCommunityDialog::ShowCommunity()
         for (const zqkeb::KebCommunityCategory& category : community.categories) {
             if (!category.name[0])
                 break;
-            const std::string name = DoubleFirstAmpersand(category.name);
+            const std::string name = category.name;
             const LRESULT added = ListMessage(IDC_COMMUNITY_CATEGORIES, CB_ADDSTRING, 0,
                                               reinterpret_cast<LPARAM>(name.c_str()));
             ListMessage(IDC_COMMUNITY_CATEGORIES, CB_SETITEMDATA, WPARAM(added), category.id);

@@ -127,7 +127,8 @@ void CZqKEBSyncLoginDlg::FillServices()
         record->size = sizeof *record;
         if (FAILED(accounts->GetServiceInfo(&bridge, record.get(), key.bytes)))
             continue;
-        const std::string name = DoubleFirstAmpersand(record->texts[3]);
+        // The list shows its texts as they stand: an "&" is no mnemonic there.
+        const std::string name = record->texts[3];
         if (name.empty() || (!record->texts[0][0] && !record->texts[1][0]) ||
             ServiceListMessage(m_hWnd, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                reinterpret_cast<LPARAM>(name.c_str())) != CB_ERR)

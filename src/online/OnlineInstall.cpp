@@ -58,6 +58,9 @@ void InstallOnlineServices()
     online.ExportToOnlineAlbum = [](ProjektInfo* project, int mode, int all, CCmdUI* ui) {
         CanExportToOnlineAlbum(project, mode, all, ui);
     };
+    online.UploadDiscFilesToAlbum = &UploadDiscFilesToAlbum;
+    online.RunAlbumRangeCommand = &OnOnlineMenuCommand;
+    online.UpdateAlbumRangeCommand = &OnUpdateOnlineMenuCommand;
 }
 
 void RemoveOnlineServices()
@@ -76,6 +79,9 @@ void RemoveOnlineServices()
     online.UpdateAlbumMovieCommand = nullptr;
     online.ExportMovieMediaToAlbum = nullptr;
     online.ExportToOnlineAlbum = nullptr;
+    online.UploadDiscFilesToAlbum = nullptr;
+    online.RunAlbumRangeCommand = nullptr;
+    online.UpdateAlbumRangeCommand = nullptr;
     online.OpenContentCatalogue = nullptr;
     online.OpenContentServiceBrowser = nullptr;
     online.RunContentServiceDialog = nullptr;

@@ -5,6 +5,8 @@
 #include "core/Messages.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
+#include "listeners/DiscServices.h"
+#include "model/Queries.h"
 #include "core/Logger.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
@@ -356,6 +358,11 @@ void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_
     }
     item.category = 0;
     MergeCategory(item.kind, &item.category);
+    AppendItem(item);
+}
+
+void COrvexKeb::AppendItem(const _TExtPicInfo& item)
+{
     m_items.push_back(item);
     const size_t index = m_items.size() - 1;
     for (std::vector<size_t>& group : m_groups) {
@@ -398,6 +405,25 @@ void COrvexKeb::AddObject(ProjektInfo* arrangement, PlayListEntry* object, int32
         item.sourceName += source->pi_FileName;
     }
     AddItem(item, true, mode, flags);
+}
+
+void COrvexKeb::AddDiscItem(ProjektInfo* project, const char* path)
+{
+    if (!path || !*path)
+        return;
+    _TExtPicInfo item;
+    item.project = project;
+    item.object = project ? FindObjectByNameInProjekt(project, path) : nullptr;
+    item.sourceName = item.file = path;
+    item.title = FileNameOf(item.file);
+    item.kind = ClassifyFile(path, nullptr, true);
+    const ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (item.kind == KEB_KIND_OTHER_VIDEO || !disc || !disc->pi_FileName[0])
+        return;
+    item.albumName = FileTitleOf(disc->pi_FileName);
+    item.category = KEB_CATEGORY_DISC;
+    AppendItem(item);
+    m_items.back().category = KEB_CATEGORY_DISC;
 }
 
 const COrvexKeb::_TExtPicInfo* COrvexKeb::Item(int32_t group, int32_t index) const

@@ -5,6 +5,7 @@
 // items: their names, kinds and files, exported in the form it asks for.
 #pragma once
 
+#include "core/MainFrameServices.h"
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
@@ -100,6 +101,9 @@ public:
     void AddFile(const char* path, bool projectsAsVideo, int32_t mode);
     // An object of the arrangement as the file of its source.
     void AddObject(ProjektInfo* arrangement, PlayListEntry* object, int32_t mode, uint32_t flags);
+    // A file of the disc maker's movie, in the album of the current disc
+    // project (none without one).
+    void AddDiscItem(ProjektInfo* project, const char* path);
     const _TExtPicInfo* GetItem(int32_t group, int32_t index) const;
     size_t ItemCount() const { return m_items.size(); }
     size_t GroupCount() const { return m_groups.size(); }
@@ -140,6 +144,9 @@ public:
 
 private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
+    // Appends the item to the group of its album name (ignoring case), the
+    // categories merged, or to a new group.
+    void AppendItem(const _TExtPicInfo& item);
     void Load();
     static void DownloadDone(const char* writtenFile, void* context);
     HRESULT ItemFileInfo(const _TExtPicInfo& item, keb::KebItemFile* file, bool read) const;
@@ -157,7 +164,7 @@ private:
 };
 
 // The message the main frame rebuilds its online entries on.
-constexpr UINT WM_KEB_SERVICES_UPDATED = 0x815;
+constexpr UINT WM_KEB_SERVICES_UPDATED = WM_ONLINE_SERVICES_UPDATED;
 
 // The component's menu records, each beginning with its own size: a size
 // below that field or running past the block's bytes ends the list, so the

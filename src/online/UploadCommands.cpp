@@ -1,6 +1,9 @@
 #include "online/UploadCommands.h"
 
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
+#include "core/ProgramLaunch.h"
+#include "disc/module/DiscMakerRecords.h"
 #include "core/Messages.h"
 #include "online/OnlineHelpers.h"
 #include "core/UiSink.h"
@@ -9,6 +12,7 @@
 #include "online/OrvexKeb.h"
 #include "platform/mfc/CmdTarget.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineCommands.h"
 #include "shell/ProgramIni.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
@@ -20,6 +24,11 @@ namespace {
 
 constexpr uint32_t kUploadSelectionBit = 1;
 constexpr int kReuseExportButton = 2;
+// The online menu's entries that open their address.
+constexpr int32_t kBrowserEntryMode = 6;
+// Their kinds of upload.
+constexpr int32_t kEntryExplorerFiles = 1, kEntryExplorerFilesToo = 2, kEntrySelectedMedia = 3, kEntryMovieVideo = 4,
+                  kEntryMovieSound = 5;
 
 // The program-wide switch that renders pictures with their effects.
 bool IsUploadRenderEnabled() { return (SaveSampleBase.Flags & (1u << 23)) != 0; }
@@ -48,6 +57,23 @@ public:
     void ShowUnsupportedMediaMessage() override { ShowMessage(LoadResStringDefault(5846, "")); }
     void AddFile(const char* path, int, int) override { m_bridge.AddFile(path, true, m_mode); }
     void Run(uint32_t runFlags) override { m_bridge.Run(runFlags); }
+    bool QueryMenuEntries(std::vector<OnlineMenuEntry>* entries) override
+    {
+        std::vector<zqkeb::KebMandator> records;
+        if (!m_bridge.IsComponentLoaded() || FAILED(m_bridge.QueryMandators(&records)))
+            return false;
+        entries->clear();
+        for (const zqkeb::KebMandator& record : records)
+            entries->push_back({record.kind, record.runFlags, record.mode, record.text, record.address});
+        return !entries->empty();
+    }
+    bool OffersVideoPortal() override
+    {
+        auto* community = m_bridge.QueryComponent<zqkeb::IZqKEBCommunity>(zqkeb::IID_IZqKEBCommunity);
+        if (community)
+            community->Release();
+        return community != nullptr;
+    }
     void UpdateComponentNow() override { m_bridge.UpdateServices(true, static_cast<int64_t>(std::time(nullptr))); }
 
 private:
@@ -109,3 +135,60 @@ void ShowUnsupportedAudioType()
 }
 
 std::unique_ptr<IAlbumBridge> CreateKebAlbumBridge(int mode) { return std::make_unique<KebAlbumBridge>(mode); }
+
+HRESULT UploadDiscFilesToAlbum(uint32_t count, const TUploadEntry* entries)
+{
+    if (!count || !entries)
+        return E_FAIL;
+    COrvexKeb bridge(zqkeb::KEB_RUN_ALBUM_UPLOAD);
+    if (!bridge.IsComponentLoaded())
+        return E_FAIL;
+    for (uint32_t at = 0; at < count; ++at) {
+        const char* path = entries[at].path;
+        std::error_code error;
+        if (!path || !*path || !std::filesystem::exists(path, error))
+            break;
+        bridge.AddDiscItem(static_cast<ProjektInfo*>(entries[at].project), path);
+    }
+    return bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS);
+}
+
+void OnOnlineMenuCommand(uint32_t command, ProjektInfo* arrangement)
+{
+    OnlineMenuEntry entry;
+    if (!GetMainFrameServices().FindOnlineMenuEntry(command, &entry))
+        return;
+    if (entry.mode == kBrowserEntryMode) {
+        // The address comes from the service: only a web address is opened.
+        if (!OpenWebAddress(entry.address.c_str()))
+            LogPrintfAlways("online menu: \"%s\" is not opened\n", entry.address.c_str());
+        return;
+    }
+    switch (entry.kind) {
+    case kEntryExplorerFiles:
+    case kEntryExplorerFilesToo: UploadExplorerSelectionToAlbum(entry.mode, entry.runFlags); break;
+    case kEntrySelectedMedia: ExportToOnlineAlbum(arrangement, entry.mode, 0, entry.runFlags); break;
+    case kEntryMovieVideo: UploadCurrentMovie(arrangement, entry.mode, 1, 1, entry.runFlags); break;
+    case kEntryMovieSound: UploadCurrentMovie(arrangement, entry.mode, 1, 0, entry.runFlags); break;
+    default: break;
+    }
+}
+
+void OnUpdateOnlineMenuCommand(ProjektInfo* arrangement, CCmdUI* state)
+{
+    OnlineMenuEntry entry;
+    if (!arrangement || !state || !GetMainFrameServices().FindOnlineMenuEntry(state->m_nID, &entry))
+        return;
+    if (entry.mode == kBrowserEntryMode) {
+        state->Enable(TRUE);
+        return;
+    }
+    switch (entry.kind) {
+    case kEntryExplorerFiles:
+    case kEntryExplorerFilesToo: CanUploadExplorerSelectionToAlbum(entry.mode, state); break;
+    case kEntrySelectedMedia: CanExportToOnlineAlbum(arrangement, entry.mode, 0, state); break;
+    case kEntryMovieVideo: CanUploadCurrentMovie(arrangement, entry.mode, 1, state); break;
+    case kEntryMovieSound: CanUploadCurrentMovie(arrangement, entry.mode, 0, state); break;
+    default: break;
+    }
+}

@@ -2,6 +2,8 @@
 // and the album bridge the explorer's upload and the online menu build.
 #pragma once
 
+#include "platform/win32/Errors.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +13,7 @@ struct PlayListEntry;
 class COrvexKeb;
 class CCmdUI;
 class IAlbumBridge;
+struct TUploadEntry;
 
 // Uploads the movie through a bridge of the mode; `keep` 0 clears the
 // selection after a run that did not fail.
@@ -36,3 +39,15 @@ std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, boo
 int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,
                               int32_t from, int32_t to);
 void ShowUnsupportedAudioType();
+
+// The disc maker's files, in order up to the first entry whose file is
+// missing, uploaded into the album of the current disc project; E_FAIL
+// without entries or component, else the run's result.
+HRESULT UploadDiscFilesToAlbum(uint32_t count, const TUploadEntry* entries);
+
+// The online menu's entries the component listed (7426 to 7446): an
+// address opened in the browser (mode 6), else the upload of their kind
+// (1 and 2 the explorer's files, 3 the selected media, 4 the movie as
+// video, 5 as sound) in their mode with their run flags.
+void OnOnlineMenuCommand(uint32_t command, ProjektInfo* arrangement);
+void OnUpdateOnlineMenuCommand(ProjektInfo* arrangement, CCmdUI* state);

@@ -2,6 +2,7 @@
 // online album and the programs they start.
 #pragma once
 
+#include "core/MainFrameServices.h"
 #include "platform/win32/Types.h"
 
 #include <memory>
@@ -21,6 +22,14 @@ public:
     virtual void ShowUnsupportedMediaMessage() = 0;
     virtual void AddFile(const char* path, int first, int second) = 0;
     virtual void Run(uint32_t runFlags) = 0;
+    // The online menu's entries the component offers; false when it lists none.
+    virtual bool QueryMenuEntries(std::vector<OnlineMenuEntry>* entries)
+    {
+        (void)entries;
+        return false;
+    }
+    // Whether the component sends videos to communities.
+    virtual bool OffersVideoPortal() { return false; }
     // The component's services fetched at once, due or not (the online
     // update renews them first); a bridge without a component does nothing.
     virtual void UpdateComponentNow() {}

@@ -16,6 +16,7 @@
 namespace zqkeb {
 struct KebCredentials;
 }
+struct TUploadEntry;
 
 // The content service's request record, and kinds of content it offers.
 constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
@@ -106,6 +107,11 @@ struct OnlineServices : ServiceTableBase {
 
     // Empty: No backup import dialog opens; the user is told.
     SERVICE(ImportMediaBackup, void(), [] { ShowNotAvailableYet(); });
+
+    // The disc maker's files handed to the online album in order, up to the
+    // first entry without an existing file; the album run's result.
+    // Empty: No album component: nothing is uploaded.
+    SERVICE(UploadDiscFilesToAlbum, HRESULT(uint32_t count, const TUploadEntry* entries), E_FAIL);
 
     // Empty: The album command is skipped; the user is told.
     SERVICE(RunAlbumRangeCommand, void(unsigned command, ProjektInfo* project),

@@ -18,6 +18,7 @@
 #include "core/MainFrameServices.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <filesystem>
 #include <vector>
 
@@ -235,6 +238,35 @@ TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
     RemovePlayListEntry(movie->Track(0), slide);
     DeleteProjekt(source);
     SaveSampleBase.TempDirectory[0] = 0;
+}
+
+// "Album Online" on the edit tab: the module hands the disc's movies with
+// their files to the program's online album.
+TEST_F(DiscMakerWindowTest, TheAlbumButtonHandsTheDiscsMoviesToTheOnlineAlbum)
+{
+    static std::vector<std::pair<void*, std::string>> handed;
+    handed.clear();
+    GetOnlineServices().UploadDiscFilesToAlbum = [](uint32_t count, const TUploadEntry* entries) {
+        for (uint32_t at = 0; at < count; ++at)
+            handed.emplace_back(entries[at].project, entries[at].path);
+        return S_OK;
+    };
+    using UploadDiscToAlbumFn = int (*)(uint32_t);
+    EXPECT_EQ(DiscMakerEntry<UploadDiscToAlbumFn>("UploadDiscToAlbum")(0), 1) << "no such disc";
+    std::snprintf(movie->vip->pi_DirName, sizeof movie->vip->pi_DirName, "%s/", temp.Path().c_str());
+    std::snprintf(movie->vip->pi_FileName, sizeof movie->vip->pi_FileName, "Gita.dvp");
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    // Left of "Disco JPEG", which stands left of "Masterizza".
+    const int x = client.right - 2 * (10 + 120) - 60, y = client.bottom - 10 - 14;
+    SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, movie->vip);
+    EXPECT_EQ(handed[0].second, (temp.Path() / "Gita.dvp").string());
+    GetOnlineServices().UploadDiscFilesToAlbum = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,46 +21,67 @@ constexpr int kClipSeconds = 4;
 constexpr int kOnlineMenuX = 302, kUploadMovieX = 350, kUploadMovieY = 129;
 constexpr int kLoginFaceX = 470, kLoginFaceY = 300, kLoginEditX = 700, kEmailY = 362, kPasswordY = 394;
 constexpr int kLoginOkX = 683, kLoginOkY = 506;
+// The first clip on the time line; the Online menu's "Portale video" and its
+// upload of the movie; the community dialog's face, edits and OK button.
+constexpr int kClipOnTrackX = 200, kClipOnTrackY = 636, kPortalY = 191, kPortalUploadX = 540;
+constexpr int kCommunityFaceX = 400, kCommunityFaceY = 580, kCommunityEditX = 690, kDescriptionY = 360,
+              kKeywordsY = 414, kCommunityOkX = 756, kCommunityOkY = 564;
 
-class OnlineUploadStep : public ProgramOnDisplayTest {};
+class OnlineUploadStep : public ProgramOnDisplayTest {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDisplayTest::SetUp();
+        for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
+            if (!OnPath(tool))
+                GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
+    }
+    // The service on 127.0.0.1, named by the machine's installation
+    // settings, and the program with a saved movie "Trip" of a clip.
+    void StartWithSavedMovie()
+    {
+        std::filesystem::create_directories(received);
+        server = std::make_unique<LoopbackServer>(std::vector<std::string>{
+            PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
+        ASSERT_GT(server->Port(), 0);
+        WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
+                      "[WEB]\nServiceBaseURL=" + server->Url("") + "\n");
+        const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+        ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
+        const std::string window = StartWithNewMovie(kDropRow, {clip});
+        ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+        ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
+        const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+    }
+    // The login dialog over the middle of the screen: the address, the
+    // password; Ok after the screenshot when one is named.
+    void TypeLogin(const char* screenshot)
+    {
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
+            << "no login dialog: " << ReadFileText(Log());
+        ASSERT_TRUE(Click(kLoginEditX, kEmailY));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
+        ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
+        if (screenshot)
+            SaveScreenPng(screenshot, "400x300+440+250");
+        ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
+    }
+
+    const std::filesystem::path received = m_dir.Path() / "received";
+    std::unique_ptr<LoopbackServer> server;
+};
 
 } // namespace
 
 TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path received = m_dir.Path() / "received";
-    std::filesystem::create_directories(received);
-    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
-    ASSERT_GT(server.Port(), 0);
-    // The machine's installation settings name the service.
-    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
-                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
-
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
-    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
-
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
     ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kOnlineMenuX, kMenuBarY, kUploadMovieX, kUploadMovieY));
-    // The login dialog over the middle of the screen: the address, the
-    // password, Ok.
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
-        << "no login dialog: " << ReadFileText(Log());
-    ASSERT_TRUE(Click(kLoginEditX, kEmailY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
-    ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
-    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
-    SaveScreenPng("online-login", "400x300+440+250");
-    ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
-
+    ASSERT_NO_FATAL_FAILURE(TypeLogin("online-login"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFileText(received / "uploads.log").find("upload ") != std::string::npos; }))
         << ReadFileText(received / "uploads.log") << ReadFileText(Log());
     const std::filesystem::path uploaded = received / "2/Trip.mp4";
@@ -72,4 +94,41 @@ TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
     // The password went to the service only.
     for (const std::filesystem::path& file : {ProgramIni(m_dir.Path()), Log()})
         EXPECT_EQ(ReadFileText(file).find("right"), std::string::npos) << file;
+}
+
+// Online > "Portale video" > "Carica il film attuale" with the clip chosen:
+// the community dialog (its screenshot for the user guide) takes the
+// description and keywords, the community's login follows, and the
+// community on 127.0.0.1 receives the movie as MP4 with the texts.
+TEST_F(OnlineUploadStep, TheMovieGoesToAVideoCommunityAsTheUserDescribedIt)
+{
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
+
+    // The community upload takes the chosen objects of the movie.
+    ASSERT_TRUE(Click(kClipOnTrackX, kClipOnTrackY));
+    ASSERT_TRUE(ChooseSubmenuEntry(m_dir.Path() / "screen.rgb", kOnlineMenuX, kMenuBarY, kUploadMovieX, kPortalY,
+                                   kPortalUploadX, kPortalY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kCommunityFaceX, kCommunityFaceY)); }))
+        << "no community dialog: " << ReadFileText(Log());
+    ASSERT_TRUE(Click(kCommunityEditX, kDescriptionY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "Una gita"}).exitCode, 0);
+    ASSERT_TRUE(Click(kCommunityEditX, kKeywordsY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "mare"}).exitCode, 0);
+    SaveScreenPng("community-upload", "520x400+378+200");
+    ASSERT_TRUE(Click(kCommunityOkX, kCommunityOkY));
+
+    // The community's own login, asked once the movie is exported.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCommunityFaceX, kCommunityFaceY)); }));
+    ASSERT_NO_FATAL_FAILURE(TypeLogin(nullptr));
+
+    const std::filesystem::path log = received / "uploads.log";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileText(log).find("finish 31") != std::string::npos; }))
+        << ReadFileText(log) << ReadFileText(Log());
+    EXPECT_NE(ReadFileText(log).find("community 31 Trip.mp4 Trip Una%20gita mare 1 0 "), std::string::npos)
+        << ReadFileText(log);
+    auto probe = ProbeMedia(received / "community-31/Trip.mp4");
+    EXPECT_EQ(probe["v.codec_name"], "h264");
+    EXPECT_NEAR(std::atof(probe["format.duration"].c_str()), kClipSeconds, 1.0);
 }

@@ -44,6 +44,11 @@ std::string Outline(HMENU menu)
     return outline;
 }
 
+// What the component offers: the entries it lists and whether it sends to
+// communities.
+std::vector<OnlineMenuEntry> g_offeredEntries;
+bool g_offersPortal = false;
+
 class LoadedComponent : public IAlbumBridge {
 public:
     explicit LoadedComponent(std::vector<uint32_t>* runs) : m_runs(runs) {}
@@ -52,6 +57,12 @@ public:
     void ShowUnsupportedMediaMessage() override {}
     void AddFile(const char*, int, int) override {}
     void Run(uint32_t flags) override { m_runs->push_back(flags); }
+    bool QueryMenuEntries(std::vector<OnlineMenuEntry>* entries) override
+    {
+        *entries = g_offeredEntries;
+        return !entries->empty();
+    }
+    bool OffersVideoPortal() override { return g_offersPortal; }
 
 private:
     std::vector<uint32_t>* m_runs;
@@ -105,6 +116,81 @@ TEST_F(OnlineMenu, AnAnsweringComponentKeepsTheOverviewAndANamedCommunityIsRenam
     EXPECT_FALSE(MenuHoldsEntry(menu, 52001));
     EXPECT_EQ(EntryText(menu, 52008), "Comunità & amici");
     EXPECT_FALSE(MenuHoldsEntry(menu, 52026));
+}
+
+TEST_F(OnlineMenu, TheVideoPortalStaysForAComponentThatSendsToCommunities)
+{
+    static std::vector<uint32_t> runs;
+    GetOnlineServices().CreateAlbumBridge = [](int) -> std::unique_ptr<IAlbumBridge> {
+        return std::make_unique<LoadedComponent>(&runs);
+    };
+    for (bool portal : {false, true}) {
+        g_offersPortal = portal;
+        HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_ONLINE_MENU));
+        PruneOnlineMenu(::GetSubMenu(loaded, 0));
+        EXPECT_EQ(MenuHoldsEntry(::GetSubMenu(loaded, 0), 52345), portal);
+        EXPECT_EQ(MenuHoldsEntry(::GetSubMenu(loaded, 0), 52346), portal);
+        ::DestroyMenu(loaded);
+    }
+    g_offersPortal = false;
+}
+
+// The component's entries after a separator from 7426 on, their first "&"
+// doubled, at most 21 of them; none adds nothing.
+TEST(OnlineEntries, TheComponentsEntriesFollowASeparatorUpTo7446)
+{
+    HMENU menu = ::CreatePopupMenu();
+    AppendOnlineEntries(menu, {});
+    EXPECT_EQ(::GetMenuItemCount(menu), 0);
+    std::vector<OnlineMenuEntry> entries(23);
+    entries[0].text = "Foto & Video";
+    entries[22].text = "oltre";
+    AppendOnlineEntries(menu, entries);
+    ASSERT_EQ(::GetMenuItemCount(menu), 22);
+    EXPECT_EQ(::GetMenuItemID(menu, 0), 0u);
+    EXPECT_EQ(EntryText(menu, 7426), "Foto && Video");
+    EXPECT_EQ(::GetMenuItemID(menu, 21), 7446u);
+    ::DestroyMenu(menu);
+}
+
+struct FrameEntries : tev::test::Requester {
+    KeptServiceTables kept;
+};
+
+// The frame lists the entries when it is made and again when it hears that
+// the services were updated.
+TEST_F(FrameEntries, TheFrameListsTheEntriesAtItsStartAndAfterEachServicesUpdate)
+{
+    static std::vector<uint32_t> runs;
+    GetOnlineServices().CreateAlbumBridge = [](int mode) -> std::unique_ptr<IAlbumBridge> {
+        return mode == 0 ? std::make_unique<LoadedComponent>(&runs) : nullptr;
+    };
+    g_offeredEntries = {{4, 0, 0, "Carica su Vandrel", ""}};
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    ASSERT_EQ(frame->GetCommands().GetOnlineEntries().size(), 1u);
+    g_offeredEntries = {{6, 0, 6, "Vandrel", "https://vandrel.example/"}, {5, 0x10, 1, "Audio", ""}};
+    EXPECT_EQ(frame->GetCommands().GetOnlineEntries()[0].text, "Carica su Vandrel") << "until the update";
+    frame->SendMessage(WM_ONLINE_SERVICES_UPDATED);
+    const std::vector<OnlineMenuEntry>& entries = frame->GetCommands().GetOnlineEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].runFlags, 0x10u);
+    EXPECT_EQ(entries[0].address, "https://vandrel.example/");
+    OnlineMenuEntry found;
+    ASSERT_TRUE(frame->GetCommands().FindOnlineEntry(7427, &found));
+    EXPECT_EQ(found.text, "Audio");
+    for (const uint32_t none : {7425u, 7428u})
+        EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(none, &found)) << none;
+    // As many entries as commands: the last command has one, the next none.
+    g_offeredEntries.assign(30, {3, 0, 0, "Media", ""});
+    frame->SendMessage(WM_ONLINE_SERVICES_UPDATED);
+    EXPECT_TRUE(frame->GetCommands().FindOnlineEntry(7446, nullptr));
+    EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(7447, nullptr));
+    g_offeredEntries.clear();
+    frame->SendMessage(WM_ONLINE_SERVICES_UPDATED);
+    EXPECT_TRUE(frame->GetCommands().GetOnlineEntries().empty());
+    EXPECT_FALSE(frame->GetCommands().FindOnlineEntry(7426, nullptr));
+    frame->DestroyWindow();
 }
 
 TEST(MenuTree, SubMenusAreFoundDepthFirstAndTopLevelIdsAreNoSubMenu)

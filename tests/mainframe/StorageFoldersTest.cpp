@@ -7,6 +7,7 @@
 
 #include "platform/mmio/FileSystem.h"
 #include "listeners/DiscServices.h"
+#include "model/ExplorerServices.h"
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,14 @@ TEST_F(StorageFolders, AFolderWithoutRoomIsOfferedTheFirstRoomyDriveAndTheAnswer
 TEST_F(StorageFolders, ATakenStandardFolderBringsTheFoldersBelowIt)
 {
     static std::vector<std::string> discMakerFolders;
+    static std::vector<std::pair<std::string, int>> buttons;
     discMakerFolders.clear();
+    buttons.clear();
+    const auto keptButtons = GetExplorerServices().SetExplorerButtonFolder;
+    GetExplorerServices().SetExplorerButtonFolder = [](const char* folder, int kind) {
+        buttons.emplace_back(folder, kind);
+        return 1;
+    };
     const auto kept = GetDiscServices().SetDiscMakerTempDir;
     GetDiscServices().SetDiscMakerTempDir = [](const char* folder) {
         discMakerFolders.emplace_back(folder);
@@ -96,6 +104,7 @@ TEST_F(StorageFolders, ATakenStandardFolderBringsTheFoldersBelowIt)
     script.Queue({Press(3), Press(3)});
     CheckStorageFolders(freeBytes / 2);
     GetDiscServices().SetDiscMakerTempDir = kept;
+    GetExplorerServices().SetExplorerButtonFolder = keptButtons;
     ASSERT_EQ(script.seen.size(), 2u);
     const std::string& asked = script.seen[1].message;
     EXPECT_EQ(asked.find("Percorso standard per immagini disco:"), 0u) << asked;
@@ -110,6 +119,9 @@ TEST_F(StorageFolders, ATakenStandardFolderBringsTheFoldersBelowIt)
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
     }
     EXPECT_EQ(discMakerFolders, std::vector<std::string>{projects + "Disc Images/"});
+    // The media explorer's buttons of the recordings, the TV recordings and the projects.
+    EXPECT_EQ(buttons, (std::vector<std::pair<std::string, int>>{
+                           {drives[0] + "/My Record/", 1}, {records + "MyTV/", 13}, {projects, 2}}));
 }
 
 TEST_F(StorageFolders, NoProposalWithOneFixedDriveOrWithoutARoomyOne)

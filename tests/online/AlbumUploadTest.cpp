@@ -18,6 +18,10 @@
 #include "import/ImportController.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
+#include "disc/module/DiscMakerRecords.h"
+#include "listeners/DiscServices.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineServices.h"
 #include "online/ContentBrowser.h"
 #include "online/UploadCommands.h"
 #include "shell/ExternalProgramLinks.h"
@@ -302,13 +306,141 @@ TEST_F(AlbumUploadTest, TheServiceNamesTheOnlineMenusEntries)
     COrvexKeb bridge(0);
     std::vector<zqkeb::KebMandator> entries;
     ASSERT_EQ(bridge.QueryMandators(&entries), S_OK);
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].kind, 6);
     EXPECT_EQ(entries[1].mode, 6);
     EXPECT_STREQ(entries[1].text, "Vandrel nel browser");
     EXPECT_STREQ(entries[1].address, "https://vandrel.example/");
     EXPECT_EQ(entries[2].runFlags, 0x1000u);
     EXPECT_EQ(entries[2].size, 516u);
+}
+
+// The main frame's list of the online menu's entries, as the service gave it.
+std::vector<OnlineMenuEntry> g_menuEntries;
+
+// A menu entry's state as an update handler leaves it: -1 untouched.
+struct TestCmdUI : CCmdUI {
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    int enabled = -1;
+};
+
+bool FindListedEntry(uint32_t command, OnlineMenuEntry* entry)
+{
+    const size_t index = command - ID_FIRST_ONLINE_ENTRY;
+    if (command < ID_FIRST_ONLINE_ENTRY || index >= g_menuEntries.size())
+        return false;
+    *entry = g_menuEntries[index];
+    return true;
+}
+
+// The entries the service lists through the bridge the frame builds: the
+// browser entry opens its address (only a web address), the explorer's
+// entry uploads the chosen files in its mode; the update rules follow the
+// kinds, and a command without an entry does nothing.
+TEST_F(AlbumUploadTest, TheServicesMenuEntriesOpenTheirAddressOrUploadTheChosenFiles)
+{
+    KeptServiceTables kept;
+    GetOnlineServices().CreateAlbumBridge = &CreateKebAlbumBridge;
+    GetMainFrameServices().FindOnlineMenuEntry = &FindListedEntry;
+    ASSERT_TRUE(CreateKebAlbumBridge(0)->QueryMenuEntries(&g_menuEntries));
+    ASSERT_EQ(g_menuEntries.size(), 4u);
+    EXPECT_EQ(g_menuEntries[0].text, "Carica su Vandrel");
+    EXPECT_EQ(g_menuEntries[3].text, "File & foto scelti");
+
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    OnOnlineMenuCommand(ID_FIRST_ONLINE_ENTRY + 1, nullptr);
+    EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{"https://vandrel.example/"});
+    fs::remove(Root("opened.txt"));
+    g_menuEntries[1].address = "/etc/passwd";
+    OnOnlineMenuCommand(ID_FIRST_ONLINE_ENTRY + 1, nullptr);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(Root("opened.txt")));
+
+    static std::vector<std::string> selected;
+    selected = {Media("Gita/mare.mp3", "waves").string()};
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    ProjektInfo movie{};
+    struct Case {
+        uint32_t command;
+        int enabled; // -1: left as it was
+    };
+    for (const Case& c : {Case{ID_FIRST_ONLINE_ENTRY + 1, 1}, Case{ID_FIRST_ONLINE_ENTRY + 3, 1},
+                          Case{ID_FIRST_ONLINE_ENTRY + 4, -1}}) {
+        TestCmdUI state;
+        state.m_nID = c.command;
+        OnUpdateOnlineMenuCommand(&movie, &state);
+        EXPECT_EQ(state.enabled, c.enabled) << c.command;
+    }
+    TestCmdUI none;
+    none.m_nID = ID_FIRST_ONLINE_ENTRY + 1;
+    OnUpdateOnlineMenuCommand(nullptr, &none);
+    EXPECT_EQ(none.enabled, -1) << "no movie";
+
+    OnOnlineMenuCommand(ID_FIRST_ONLINE_ENTRY + 4, &movie);
+    EXPECT_EQ(Received(), "");
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    OnOnlineMenuCommand(ID_FIRST_ONLINE_ENTRY + 3, &movie);
+    const std::string log = Received();
+    EXPECT_NE(log.find("album 2 Gita\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 2 mare.mp3 2 5 " + Sha256Of(selected[0])), std::string::npos) << log;
+}
+
+// The disc maker's files go in order into the album of the disc project
+// until one is missing; without a disc project nothing goes.
+TEST_F(AlbumUploadTest, DiscFilesGoToTheDiscProjectsAlbumUpToTheFirstMissingFile)
+{
+    KeptServiceTables kept;
+    const std::string song = Media("Disco/uno.mp3", "first").string(), clip = Media("Disco/due.wmv", "second").string();
+    const std::string missing = (m_dir.Path() / "media/tre.mp3").string(), after = Media("quattro.mp3", "x").string();
+    const TUploadEntry entries[] = {{nullptr, 0, song.c_str()},
+                                    {nullptr, 0, clip.c_str()},
+                                    {nullptr, 0, missing.c_str()},
+                                    {nullptr, 0, after.c_str()}};
+    EXPECT_EQ(UploadDiscFilesToAlbum(0, entries), E_FAIL);
+    EXPECT_EQ(UploadDiscFilesToAlbum(4, nullptr), E_FAIL);
+
+    static ProjektInfo disc{};
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Viaggio.dvp");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), S_OK);
+    const std::string log = Received();
+    EXPECT_NE(log.find("album 2 Viaggio\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 2 uno.mp3 2 5 " + Sha256Of(song)), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 2 due.wmv 4 6 " + Sha256Of(clip)), std::string::npos) << log;
+    EXPECT_EQ(log.find("quattro"), std::string::npos) << log;
+
+    // The count given bounds the entries read.
+    fs::remove(received / "uploads.log");
+    EXPECT_EQ(UploadDiscFilesToAlbum(1, entries), S_OK);
+    EXPECT_EQ(ReadFileText(received / "uploads.log").find("due.wmv"), std::string::npos);
+
+    fs::remove(received / "uploads.log");
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), S_OK);
+    EXPECT_EQ(ReadFileText(received / "uploads.log").find("upload"), std::string::npos);
+
+    SetKebProgramFolder((m_dir.Path() / "media").string());
+    EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), E_FAIL) << "no component";
+}
+
+// A disc's movie project is offered as video, in the disc project's album.
+TEST_F(AlbumUploadTest, ADiscsMovieProjectIsOfferedAsVideo)
+{
+    KeptServiceTables kept;
+    static ProjektInfo disc{};
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Viaggio.dvp");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    COrvexKeb bridge(0);
+    bridge.AddDiscItem(nullptr, Media("Gita.MVM", "x").c_str());
+    bridge.AddDiscItem(nullptr, "");
+    ASSERT_EQ(bridge.ItemCount(), 1u);
+    EXPECT_EQ(bridge.GetItem(0, 0)->kind, zqkeb::KEB_KIND_PROJECT_VIDEO);
+    EXPECT_EQ(bridge.GetItem(0, 0)->category, KEB_CATEGORY_DISC);
+    EXPECT_EQ(bridge.GetItem(0, 0)->albumName, "Viaggio");
 }
 
 TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
@@ -351,7 +483,7 @@ TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
         if (c.sizes[0] == 600) {
             EXPECT_EQ(list[0].kind, 0x61616161);
             EXPECT_EQ(list[1].kind, 0x62626262);
-            EXPECT_EQ(list[1].address[0], '\0'); // beyond its 100 bytes
+            EXPECT_EQ(list[1].text[0], '\0'); // beyond its 100 bytes
         }
     }
     COrvexKeb bridge(0);
@@ -395,7 +527,7 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
     const std::vector<std::pair<std::string, int>> expected = {
         {"Servizio 17", 17}, {"Servizio 16", 16},       {"Servizio 15", 15}, {"Servizio 14", 14},
         {"Servizio 13", 13}, {"Servizio Foto Plus", 9}, {"Servizio 8", 8},   {"Servizio 6", 6},
-        {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album && Foto", 2}};
+        {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album & Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
     EXPECT_TRUE(passwordShownFor2);
@@ -915,8 +1047,9 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
                            PostMessage(d, WM_COMMAND, IDOK, 0);
                        }});
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video && Amici", "Clip"})) << "the ampersand shows";
-    EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica && Danza"}));
+    // The lists show their texts as they stand, so the names keep their one "&".
+    EXPECT_EQ(seen.communities, (std::vector<std::string>{"Video & Amici", "Clip"}));
+    EXPECT_EQ(seen.categories, (std::vector<std::string>{"Film", "Musica & Danza"}));
     EXPECT_TRUE(seen.terms);
     EXPECT_TRUE(seen.clipCategories.empty());
     EXPECT_FALSE(seen.clipTerms) << "no terms address, no link";
@@ -931,13 +1064,13 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
     EXPECT_EQ(upload.categoryId, 2);
     EXPECT_EQ(upload.isPrivate, 1);
     EXPECT_EQ(dialog.communityId, 31);
-    EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+    EXPECT_EQ(dialog.categoryName, "Musica & Danza");
 
     for (const int32_t community : {32, 31}) {
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.communityId, community);
         EXPECT_EQ(dialog.categoryId, 2);
-        EXPECT_EQ(dialog.categoryName, "Musica && Danza");
+        EXPECT_EQ(dialog.categoryName, "Musica & Danza");
     }
 }
 

@@ -52,7 +52,7 @@ ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
 # The video communities: id, name, login service, category id and name pairs.
 COMMUNITIES = [(31, "Video & Amici", 17, 1, "Film", 2, "Musica & Danza"), (32, "Clip", 5)]
 MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
-             (3, "0x1000", 1, "Media su Vandrel", "")]
+             (3, "0x1000", 1, "Media su Vandrel", ""), (1, "0x0", 0, "File & foto scelti", "")]
 
 
 def escaped(text):

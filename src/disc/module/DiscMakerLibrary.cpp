@@ -870,6 +870,25 @@ DISC_MAKER_ENTRY int BurnJpegDisc(uint32_t handle)
     return burn(kPictureDisc, list.data(), static_cast<int>(list.size()));
 }
 
+// The disc's movies handed to the program's online album, each with its
+// file: 0 when the album took them, 1 otherwise (also without movies).
+DISC_MAKER_ENTRY int UploadDiscToAlbum(uint32_t handle)
+{
+    constexpr int kWordUploadFiles = 64;
+    using UploadFilesFn = int (*)(uint32_t count, const TUploadEntry* entries);
+    Disc* disc = FindDisc(handle);
+    const auto upload = ProgramCallback<UploadFilesFn>(kWordUploadFiles);
+    if (!disc || !upload || disc->movies.empty())
+        return 1;
+    std::vector<std::string> files;
+    for (void* movie : disc->movies)
+        files.push_back(MovieFile(movie));
+    std::vector<TUploadEntry> entries;
+    for (size_t i = 0; i < files.size(); ++i)
+        entries.push_back({disc->movies[i], 0, files[i].c_str()});
+    return upload(static_cast<uint32_t>(entries.size()), entries.data());
+}
+
 // Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
 // folder of the converted titles, and the image at `image`. 0 done, the
 // program's number of a failed conversion or menu encoding (4 cancelled),

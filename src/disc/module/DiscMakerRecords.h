@@ -298,7 +298,7 @@ struct TAudioConversion {
 
 // A file the module hands to the online album.
 struct TUploadEntry {
-    uint32_t first; // handed on with the file
+    void* project; // the program's movie the file belongs to
     uint32_t unused;
     const char* path;
 };

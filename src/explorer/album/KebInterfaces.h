@@ -108,14 +108,15 @@ struct KebDownloadRequest {
 };
 
 // One entry of the online menu the component offers: what the program
-// runs for it (kind, run flags and mode) or the address it opens.
+// runs for it (kind, run flags and mode) or the address it opens, and the
+// partner's name the menu shows.
 struct KebMandator {
     uint32_t size;
     int32_t kind;
     uint32_t runFlags;
     int32_t mode;
-    char text[244];
-    char address[256];
+    char address[244];
+    char text[256];
 };
 
 #pragma pack(pop)
@@ -124,7 +125,7 @@ static_assert(sizeof(KebVersion) == 272 && sizeof(KebComponentInfo) == 68 && siz
 static_assert(sizeof(KebExportRequest) == 72 && sizeof(KebItemData) == 24 && sizeof(KebItemFile) == 288);
 static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 265);
 static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
-static_assert(sizeof(KebMandator) == 516);
+static_assert(sizeof(KebMandator) == 516 && offsetof(KebMandator, text) == 260);
 static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
 
 // The kinds of the component's items and requests.

@@ -123,6 +123,9 @@ public:
     // 2 the projects, 15 the takes; false for any other kind or a button
     // the pane lacks.
     bool SetButtonFolderOfKind(int kind, const std::string& folder);
+    // The control name of a button kind other subsystems hand folders to
+    // (1, 2, 15), else null.
+    static const char* ButtonNameOfKind(int kind);
     const std::string& GetCurrentFolder() const { return m_currentFolder; }
 
     // The tool bar's named items in their order, under the key base and a

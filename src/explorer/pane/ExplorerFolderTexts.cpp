@@ -149,12 +149,14 @@ void CExplorerConfigEasy::ShowFolderStatusText(const std::string& path, int inde
     GetMainFrameServices().SetStatusText(text.c_str());
 }
 
+const char* CExplorerConfigEasy::ButtonNameOfKind(int kind)
+{
+    return kind == 1 ? "IDC_RECORDS" : kind == 2 ? "IDC_BUTTON_MYOWN" : kind == 15 ? "IDC_BUTTON_TAKES" : nullptr;
+}
+
 bool CExplorerConfigEasy::SetButtonFolderOfKind(int kind, const std::string& folder)
 {
-    const char* name = kind == 1    ? "IDC_RECORDS"
-                       : kind == 2  ? "IDC_BUTTON_MYOWN"
-                       : kind == 15 ? "IDC_BUTTON_TAKES"
-                                    : nullptr;
+    const char* name = ButtonNameOfKind(kind);
     const auto button = name ? m_buttons.find(name) : m_buttons.end();
     if (button == m_buttons.end() || folder.empty())
         return false;

@@ -221,6 +221,15 @@ void FillExplorerServices(ExplorerServices& services)
             config.OpenSelectedEntries();
         return 0;
     };
+    services.SetExplorerButtonFolder = [](const char* folder, int kind) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        if (!pane)
+            return 0;
+        const char* name = CExplorerConfigEasy::ButtonNameOfKind(kind);
+        if (!name)
+            return 1;
+        return pane->GetConfig().AssignButtonFolder(folder ? folder : "", name) ? 1 : 0;
+    };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         *files = pane ? pane->GetConfig().GetSelectedFiles() : std::vector<std::string>();
@@ -337,6 +346,7 @@ void RemoveExplorerPane()
     services.OpenExplorerEffectSubPage = nullptr;
     services.ExecuteExplorerCommand = nullptr;
     services.GetExplorerSelectedFiles = nullptr;
+    services.SetExplorerButtonFolder = nullptr;
     services.RefreshExplorerUsedFiles = nullptr;
     services.ForwardExplorerDeviceChange = nullptr;
     services.ShowFileInExplorer = nullptr;

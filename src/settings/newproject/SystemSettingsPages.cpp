@@ -15,6 +15,7 @@
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -409,14 +410,23 @@ bool CNewSystemPropertyDialog::ExchangeFolder(CDataExchange* dx, int id, char* f
 void CNewSystemPropertyDialog::ExchangeFolders(CDataExchange* dx)
 {
     bool changed = false;
+    // The media explorer's buttons of the projects, the recordings and the
+    // TV recordings follow their folders.
+    const auto toButton = [this](const char* folder, int kind) {
+        Later(
+            [path = std::string(folder), kind] { GetExplorerServices().SetExplorerButtonFolder(path.c_str(), kind); });
+    };
     if (ExchangeFolder(dx, Id(IDC_SYSSET_PROJECTS), m_copy.VipDirectory, &changed) && changed) {
         const std::string folder = m_copy.VipDirectory;
+        toButton(m_copy.VipDirectory, kExplorerProjectsButton);
         Later([folder] { MoveUnnamedMoviesInViewTo(folder); });
     }
     ExchangeFolder(dx, Id(IDC_SYSSET_EXPORTS), m_copy.ExportDirectory, &changed);
     ExchangeFolder(dx, Id(IDC_SYSSET_AUDIO_IMPORT), m_copy.HDDirectory, &changed);
-    ExchangeFolder(dx, Id(IDC_SYSSET_RECORDINGS), m_copy.CaptureDirectory, &changed);
-    ExchangeFolder(dx, Id(IDC_SYSSET_TV_RECORDINGS), m_copy.MyTVPath, &changed);
+    if (ExchangeFolder(dx, Id(IDC_SYSSET_RECORDINGS), m_copy.CaptureDirectory, &changed) && changed)
+        toButton(m_copy.CaptureDirectory, kExplorerRecordingsButton);
+    if (ExchangeFolder(dx, Id(IDC_SYSSET_TV_RECORDINGS), m_copy.MyTVPath, &changed) && changed)
+        toButton(m_copy.MyTVPath, kExplorerTvRecordingsButton);
     if (ExchangeFolder(dx, Id(IDC_SYSSET_DISC_IMAGES), m_copy.TempDirectory, &changed) && changed) {
         const std::string folder = m_copy.TempDirectory;
         Later([folder] { GetDiscServices().SetDiscMakerTempDir(folder.c_str()); });

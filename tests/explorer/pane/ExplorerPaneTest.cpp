@@ -250,6 +250,29 @@ TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
     ExpectNeutralCommandInterface();
 }
 
+// A folder handed to the recordings or projects button becomes its folder
+// and opens; the TV recordings have no button, and without a pane nothing
+// changes.
+TEST_F(ExplorerPane, FoldersHandedToTheButtonsBecomeTheirsAndOpen)
+{
+    ExplorerServices& services = GetExplorerServices();
+    EXPECT_EQ(services.SetExplorerButtonFolder(folder.c_str(), kExplorerRecordingsButton), 0) << "no pane";
+    ASSERT_TRUE(MakePane());
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string projects = config.GetButtonFolder("IDC_BUTTON_MYOWN");
+    EXPECT_EQ(services.SetExplorerButtonFolder(other.c_str(), kExplorerRecordingsButton), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::" + other);
+    EXPECT_EQ(AppendSchemeSeparator(pane->GetFileList()->GetCurrentPath().GetString()), "fs::" + other);
+    EXPECT_EQ(services.SetExplorerButtonFolder(folder.c_str(), kExplorerTvRecordingsButton), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::" + other);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), projects);
+    EXPECT_EQ(services.SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::" + folder);
+    EXPECT_EQ(AppendSchemeSeparator(pane->GetFileList()->GetCurrentPath().GetString()), "fs::" + folder);
+}
+
 TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
 {
     ASSERT_TRUE(MakePane());

@@ -16,6 +16,7 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
 #include "platform/dshow/MediaTypes.h"
@@ -83,6 +84,7 @@ struct SeenServices {
     int discPropertiesPushed = 0;
     std::vector<std::string> discTempDirs;
     std::vector<bool> tvWarnings; // NTSC chosen
+    std::vector<std::pair<std::string, int>> explorerButtons;
 };
 SeenServices g_seen;
 
@@ -160,6 +162,10 @@ protected:
             g_seen.discTempDirs.emplace_back(folder);
             return true;
         };
+        GetExplorerServices().SetExplorerButtonFolder = [](const char* folder, int kind) {
+            g_seen.explorerButtons.emplace_back(folder, kind);
+            return 1;
+        };
         InstallSimulatedVideoModes();
     }
     void TearDown() override
@@ -169,6 +175,7 @@ protected:
         GetTvCaptureServices().WarnTvSystemMismatch = nullptr;
         GetDiscServices().SetDiscMakerTempDir = nullptr;
         GetDiscServices().PushVideoDiscProperties = nullptr;
+        GetExplorerServices().SetExplorerButtonFolder = nullptr;
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
         ExitAudioEngine();
@@ -601,6 +608,28 @@ TEST_F(SystemSettingsDialog, FoldersShowWithoutTheirSeparatorAndKeepItWhenStored
     EXPECT_EQ(SaveSampleBase.CaptureDirectory, Root("records") + "/");
     // Unchanged, the disc images' folder is not handed on again.
     EXPECT_TRUE(g_seen.discTempDirs.empty());
+    // Only a changed folder goes to the media explorer's button.
+    EXPECT_TRUE(g_seen.explorerButtons.empty());
+}
+
+// The projects, recordings and TV folders go to their explorer buttons once
+// the dialog is confirmed; Cancel hands none on.
+TEST_F(SystemSettingsDialog, ChangedFoldersGoToTheMediaExplorersButtonsOnOk)
+{
+    for (const char* name : {"p", "r", "t"})
+        fs::create_directories(Root(name));
+    for (const int button : {IDCANCEL, IDOK})
+        Run(0x01000000, [&](ScriptedSettings& d) {
+            Type(d, IDC_SYSSET_PROJECTS, Root("p"));
+            Type(d, IDC_SYSSET_RECORDINGS, Root("r"));
+            Type(d, IDC_SYSSET_TV_RECORDINGS, Root("t"));
+            d.SendMessage(WM_COMMAND, button, 0);
+            if (button == IDCANCEL) {
+                EXPECT_TRUE(g_seen.explorerButtons.empty());
+            }
+        });
+    EXPECT_EQ(g_seen.explorerButtons, (std::vector<std::pair<std::string, int>>{
+                                          {Root("p") + "/", 2}, {Root("r") + "/", 1}, {Root("t") + "/", 13}}));
 }
 
 // With the folders page alone, the settings of the other pages keep even
