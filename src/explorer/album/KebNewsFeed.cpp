@@ -174,18 +174,16 @@ public:
     // A null listener ends the registration.
     HRESULT Register(IZqKEBCB_NewsFeedListener* listener, const char* feedAddress, int32_t) override
     {
-        if (listener)
+        const std::string address = feedAddress ? feedAddress : "";
+        const bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+        // A listener with an address that is no web address is not registered.
+        if (listener && web)
             listener->AddRef();
         if (m_listener)
             m_listener->Release();
-        m_listener = listener;
-        if (!listener)
-            return S_OK;
-        const std::string address = feedAddress ? feedAddress : "";
-        if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
-            return E_INVALIDARG;
-        m_address = address;
-        return S_OK;
+        m_listener = web ? listener : nullptr;
+        m_address = web ? address : std::string();
+        return !listener || web ? S_OK : E_INVALIDARG;
     }
 
     HRESULT Request(uint32_t) override

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include "gui/newsfeed/NewsFeedSynchronizer.h"
+
+#include <dlfcn.h>
 #include "platform/win32/VersionInfo.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +285,79 @@ TEST_F(NewsFeedSynchronizerTest, TheComponentLearnsTheProductTheFoldersAndOnlyIt
     EXPECT_STREQ(info.second, "");
     EXPECT_STREQ(info.third, "");
     EXPECT_STREQ(info.configFolder, "/home/me/.config/tev4/");
+}
+
+namespace {
+
+// The component's news interface as any caller meets it.
+IZqKEBNewsFeed* ComponentNews()
+{
+    void* module = dlopen((BinaryDir() + "/app/orvexkeb.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto create = module ? reinterpret_cast<IUnknown* (*)()>(dlsym(module, "CreateKEBInstance")) : nullptr;
+    IUnknown* component = create ? create() : nullptr;
+    void* news = nullptr;
+    if (component) {
+        component->QueryInterface(IID_IZqKEBNewsFeed, &news);
+        component->Release();
+    }
+    return static_cast<IZqKEBNewsFeed*>(news);
+}
+
+// Hears deliveries and reads their records.
+class DeliveryReader final : public IZqKEBCB_NewsFeedListener {
+public:
+    explicit DeliveryReader(IZqKEBNewsFeed* news) : m_news(news) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT OnNewsItems(int32_t count, uint32_t flags) override
+    {
+        deliveries.emplace_back(count, flags);
+        NewsItemRecord record{};
+        record.size = sizeof record;
+        for (HRESULT r = m_news->GetFirstItem(&record); r == S_OK; r = m_news->GetNextItem(&record))
+            ids.push_back(record.id);
+        return S_OK;
+    }
+    ULONG references = 0;
+    std::vector<std::pair<int32_t, uint32_t>> deliveries;
+    std::vector<int32_t> ids;
+
+private:
+    IZqKEBNewsFeed* m_news;
+};
+
+} // namespace
+
+TEST_F(NewsFeedSynchronizerTest, TheComponentFetchesOnlyWebAddressesAndEndsItsRecords)
+{
+    IZqKEBNewsFeed* news = ComponentNews();
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->QueryInterface(IID_IZqKEBNewsFeed, nullptr), E_POINTER);
+    DeliveryReader reader(news);
+    for (const char* address : {"file:///etc/passwd", "", "ftp://127.0.0.1/news"}) {
+        EXPECT_EQ(news->Register(&reader, address, 0), E_INVALIDARG) << address;
+        EXPECT_EQ(news->Request(0), E_FAIL) << "nothing registered to fetch for: " << address;
+    }
+    EXPECT_EQ(reader.references, 0u);
+    WriteFileText(dir.Path() / "news.xml",
+                  "<rss><channel><item><id>4</id><title>Uno</title></item>"
+                  "<item><id>5</id></item></channel></rss>");
+    ASSERT_EQ(news->Register(&reader, server.Url("/news").c_str(), 0), S_OK);
+    EXPECT_EQ(reader.references, 1u);
+    ASSERT_EQ(news->Request(0), S_OK);
+    EXPECT_EQ(reader.deliveries, (std::vector<std::pair<int32_t, uint32_t>>{{2, NEWS_DELIVERY_RECEIVED}}));
+    EXPECT_EQ(reader.ids, (std::vector<int32_t>{4, 5})) << "the records end after the last one";
+    NewsItemRecord record{};
+    record.size = 100;
+    EXPECT_EQ(news->GetFirstItem(&record), E_INVALIDARG) << "a record shorter than the component's";
+    char text[16] = "x";
+    EXPECT_EQ(news->GetFirstText(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(news->GetSecondText(text, 0), E_POINTER);
+    EXPECT_EQ(news->GetSecondText(nullptr, 16), E_POINTER);
+    EXPECT_EQ(news->Register(nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(reader.references, 0u);
+    EXPECT_EQ(news->Request(0), E_FAIL) << "no one to deliver to";
+    news->Release();
 }
