@@ -107,6 +107,13 @@ void CZQ_NewsFeedCollectionSynchronizerListenerAccu::AddListener(CZQ_NewsFeedCol
     AddListener(listener);
 }
 
+void CZQ_NewsFeedCollectionSynchronizerListenerAccu::RemoveListener(
+    CZQ_NewsFeedCollectionSynchronizerListener* listener)
+{
+    m_masks.erase(listener);
+    CListenerAccu::RemoveListener(listener);
+}
+
 bool CZQ_NewsFeedCollectionSynchronizerListenerAccu::Hears(CZQ_NewsFeedCollectionSynchronizerListener* listener,
                                                            uint32_t event) const
 {

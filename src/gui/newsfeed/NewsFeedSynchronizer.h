@@ -34,6 +34,7 @@ class CZQ_NewsFeedCollectionSynchronizerListenerAccu
 public:
     using CListenerAccu::AddListener;
     void AddListener(CZQ_NewsFeedCollectionSynchronizerListener* listener, uint32_t mask);
+    void RemoveListener(CZQ_NewsFeedCollectionSynchronizerListener* listener) override;
 
 protected:
     void NotifySynchronized(CZQ_NewsFeedCollectionSynchronizer* sender, int32_t count, bool received, bool newItems);

@@ -285,6 +285,11 @@ TEST_F(NewsFeedSynchronizerTest, TheComponentLearnsTheProductTheFoldersAndOnlyIt
     EXPECT_STREQ(info.second, "");
     EXPECT_STREQ(info.third, "");
     EXPECT_STREQ(info.configFolder, "/home/me/.config/tev4/");
+    // A listener added again without a mask hears every event.
+    sync->RemoveListener(&listener);
+    sync->AddListener(&listener);
+    EXPECT_EQ(sync->OnNewsItems(0, 0), E_FAIL);
+    EXPECT_EQ(listener.events, (std::vector<Synchronized>{{0, false, false}}));
 }
 
 namespace {
