@@ -90,12 +90,8 @@ bool IsPlainNewsMarkup(const std::string& body)
     std::string text;
     for (char c : body)
         text += c == '&' ? std::string("&amp;") : std::string(1, c);
-    if (!document.LoadXml("<textblock>" + text + "</textblock>"))
-        return false;
-    for (xmldom::Node n = document.FirstChild(); !n.IsEmpty(); n = n.NextSibling())
-        if (n.Name() == "textblock")
-            return OnlyTextElements(n);
-    return false;
+    // The body comes after the root's start: its first node is the root.
+    return document.LoadXml("<textblock>" + text + "</textblock>") && OnlyTextElements(document.FirstChild());
 }
 
 std::string BuildItemMarkupText(const INewsFeedItem& item, const std::string& color, const std::string& linkCaption)
