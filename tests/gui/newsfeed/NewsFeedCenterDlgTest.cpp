@@ -194,3 +194,32 @@ TEST_F(NewsFeedCenterDlgTest, TheListShowsTheRowsAsFormattedTextAndAReadTitleLos
     EXPECT_GT(read, 100);
     EXPECT_LT(read, unread) << "the title without bold";
 }
+
+// A used hyperlink and a delete request reach the view as the list's and
+// the delete button's commands.
+TEST_F(NewsFeedCenterDlgTest, LinksAndDeleteRequestsBecomeCommands)
+{
+    const auto posted = [&]() -> int {
+        MSG msg{};
+        return ::PeekMessage(&msg, dialog->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE) ? LOWORD(msg.wParam) : 0;
+    };
+    dialog->RefreshState();
+    TLCDragInfo request;
+    dialog->OnDeleteRequest(CZQ_Sender(), &request);
+    EXPECT_EQ(request.flags, 0x2u);
+    EXPECT_EQ(posted(), 0) << "the hint row is not deleted";
+
+    dialog->Clear();
+    items.GetAt(0)->SetLink("https://x.example/offerta");
+    items.GetAt(0)->SetLinkKind(NEWS_LINK_WEB_ADDRESS);
+    for (uint32_t i = 0; i < items.GetCount(); ++i)
+        dialog->AddRow(items.GetAt(i));
+    dialog->RefreshState();
+    dialog->OnAction(EntityActionEvent{1, "https://x.example/offerta"});
+    EXPECT_EQ(posted(), 7525);
+    EXPECT_EQ(dialog->GetActivatedLink().kind, NEWS_LINK_WEB_ADDRESS);
+    EXPECT_EQ(dialog->GetActivatedLink().text, "https://x.example/offerta");
+    EXPECT_TRUE(items.GetAt(0)->IsRead()) << "a used link reads its item";
+    dialog->OnDeleteRequest(CZQ_Sender(), &request);
+    EXPECT_EQ(posted(), 7528);
+}
