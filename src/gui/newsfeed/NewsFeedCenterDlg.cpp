@@ -377,10 +377,11 @@ void CZQ_NewsFeedCenterDlg::OnClicked(const CZQ_Sender& sender, UINT, POINT*)
 
 // ---- hyperlinks ----
 
+// A hyperlink reports the pointer only while it is over it.
 void CZQ_NewsFeedCenterDlg::OnHover(const EntityHoverEvent& event)
 {
-    ::SetCursor(event.overLink == 1 && event.kind == 1 ? ::LoadCursor(nullptr, MAKEINTRESOURCE(m_settings.linkCursor))
-                                                       : ::LoadCursor(nullptr, IDC_ARROW));
+    ::SetCursor(event.overLink == 1 ? ::LoadCursor(nullptr, MAKEINTRESOURCE(m_settings.linkCursor))
+                                    : ::LoadCursor(nullptr, IDC_ARROW));
 }
 
 void CZQ_NewsFeedCenterDlg::OnAction(const EntityActionEvent& event)
