@@ -26,11 +26,11 @@ CZQ_NewsFeedControl::CZQ_NewsFeedControl(const std::string& componentPath) : m_c
     m_settings.appInfo.size = sizeof m_settings.appInfo;
 }
 
+// The synchroniser goes first, then the view; the collection last.
 CZQ_NewsFeedControl::~CZQ_NewsFeedControl()
 {
     m_synchronizer.reset();
     m_view.reset();
-    m_collection.reset();
 }
 
 void CZQ_NewsFeedControl::Post(WPARAM code, LPARAM value) const

@@ -134,6 +134,13 @@ TEST_F(NewsFeedControlTest, DeliveriesFillTheCentreWithTheKeptStatesAndTellTheHo
     ASSERT_TRUE(control->Update(true));
     EXPECT_EQ(Received(), (std::vector<std::pair<WPARAM, LPARAM>>{{NEWS_NOTIFY_DELIVERY, NEWS_RESULT_RECEIVED}}));
 
+    // Read in the centre between deliveries: still read after the next one.
+    control->GetCollection()->FindById(2)->SetRead(true);
+    ASSERT_TRUE(control->Update(false));
+    Received();
+    EXPECT_TRUE(control->GetCollection()->FindById(2)->IsRead());
+    EXPECT_EQ(control->GetUnreadCount(), 0);
+
     // Switched off: nothing is asked.
     const int asked = Requests();
     control->SetEnabled(false);
@@ -142,7 +149,8 @@ TEST_F(NewsFeedControlTest, DeliveriesFillTheCentreWithTheKeptStatesAndTellTheHo
 
     NewsFeedItemStates kept;
     control->GetItemStates(&kept);
-    EXPECT_EQ(kept, (NewsFeedItemStates{{1, NEWS_STATE_READ}, {2, 0}})) << "in the centre's order: the sale first";
+    EXPECT_EQ(kept, (NewsFeedItemStates{{1, NEWS_STATE_READ}, {2, NEWS_STATE_READ}}))
+        << "in the centre's order: the sale first";
 }
 
 TEST_F(NewsFeedControlTest, EachLinkReachesTheHostWithItsOwnRecord)
@@ -213,4 +221,8 @@ TEST_F(NewsFeedControlTest, WithoutOpenerOrHostWindowNothingIsBuilt)
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(control->GetUnreadCount(), 0);
     EXPECT_FALSE(control->Update(false));
+    missing = settings;
+    missing.states = nullptr;
+    CZQ_NewsFeedControl stateless(BinaryDir() + "/app/orvexkeb.so");
+    EXPECT_FALSE(stateless.Init(missing)) << "no state list to keep";
 }
