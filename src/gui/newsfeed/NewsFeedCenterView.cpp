@@ -23,20 +23,6 @@ int PopupPlacement(uint32_t flags)
 
 } // namespace
 
-void CZQ_NewsFeedViewListenerAccu::AddListener(CZQ_NewsFeedViewListener* listener, uint32_t mask)
-{
-    if (!listener)
-        return;
-    m_masks[listener] = mask;
-    AddListener(listener);
-}
-
-void CZQ_NewsFeedViewListenerAccu::RemoveListener(CZQ_NewsFeedViewListener* listener)
-{
-    m_masks.erase(listener);
-    CListenerAccu::RemoveListener(listener);
-}
-
 CZQ_NewsFeedCenterDlgView::CZQ_NewsFeedCenterDlgView() = default;
 
 CZQ_NewsFeedCenterDlgView::~CZQ_NewsFeedCenterDlgView()

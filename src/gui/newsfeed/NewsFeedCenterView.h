@@ -8,8 +8,8 @@
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/newsfeed/NewsFeedCenterDlg.h"
 #include "gui/newsfeed/NewsFeedItems.h"
+#include "gui/newsfeed/NewsFeedListeners.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,30 +43,7 @@ public:
 // Listener masks.
 constexpr uint32_t NEWS_VIEW_HEARS_EVENTS = 0x1, NEWS_VIEW_HEARS_TOOLTIPS = 0x2, NEWS_VIEW_HEARS_OPENER = 0x4;
 
-class CZQ_NewsFeedViewListenerAccu : public CListenerAccu<CZQ_NewsFeedViewListener> {
-public:
-    using CListenerAccu::AddListener;
-    void AddListener(CZQ_NewsFeedViewListener* listener, uint32_t mask);
-    void RemoveListener(CZQ_NewsFeedViewListener* listener) override;
-
-protected:
-    template <class Call>
-    bool Notify(uint32_t event, Call&& call)
-    {
-        bool answered = false;
-        Walk([&](CZQ_NewsFeedViewListener* listener) {
-            const auto found = m_masks.find(listener);
-            const uint32_t mask = found == m_masks.end() ? 0 : found->second;
-            if (mask == 0 || (mask & event))
-                answered = call(listener) || answered;
-            return true;
-        });
-        return answered;
-    }
-
-private:
-    std::map<CZQ_NewsFeedViewListener*, uint32_t> m_masks;
-};
+using CZQ_NewsFeedViewListenerAccu = CZQ_MaskedListenerAccu<CZQ_NewsFeedViewListener>;
 
 class INewsFeedView : public CZQ_NewsFeedViewListenerAccu {
 public:

@@ -6,20 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-void CZQ_NewsFeedControlListenerAccu::AddListener(CZQ_NewsFeedControlListener* listener, uint32_t mask)
-{
-    if (!listener)
-        return;
-    m_masks[listener] = mask;
-    AddListener(listener);
-}
-
-void CZQ_NewsFeedControlListenerAccu::RemoveListener(CZQ_NewsFeedControlListener* listener)
-{
-    m_masks.erase(listener);
-    CListenerAccu::RemoveListener(listener);
-}
-
 CZQ_NewsFeedControl::CZQ_NewsFeedControl(const std::string& componentPath) : m_componentPath(componentPath)
 {
     m_settings.flags = NEWS_FLAG_POPUP_16 | 0x4;

@@ -7,9 +7,9 @@
 
 #include "gui/newsfeed/NewsFeedCenterView.h"
 #include "gui/newsfeed/NewsFeedItems.h"
+#include "gui/newsfeed/NewsFeedListeners.h"
 #include "gui/newsfeed/NewsFeedSynchronizer.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -64,37 +64,7 @@ constexpr uint32_t NEWS_CONTROL_HEARS_EVENTS = 0x1, NEWS_CONTROL_HEARS_SYNCHRONI
                    NEWS_CONTROL_HEARS_TOOLTIPS = 0x10, NEWS_CONTROL_HEARS_APPLICATION_INFO = 0x20,
                    NEWS_CONTROL_HEARS_OPENER = 0x40;
 
-class CZQ_NewsFeedControlListenerAccu : public CListenerAccu<CZQ_NewsFeedControlListener> {
-public:
-    using CListenerAccu::AddListener;
-    void AddListener(CZQ_NewsFeedControlListener* listener, uint32_t mask);
-    void RemoveListener(CZQ_NewsFeedControlListener* listener) override;
-
-protected:
-    // Every listener of the event in order; a nested dispatch of the same
-    // event is dropped. True when one answered true.
-    template <class Call>
-    bool Notify(uint32_t event, Call&& call)
-    {
-        if (m_busy & event)
-            return false;
-        m_busy |= event;
-        bool answered = false;
-        Walk([&](CZQ_NewsFeedControlListener* listener) {
-            const auto found = m_masks.find(listener);
-            const uint32_t mask = found == m_masks.end() ? 0 : found->second;
-            if (mask == 0 || (mask & event))
-                answered = call(listener) || answered;
-            return true;
-        });
-        m_busy &= ~event;
-        return answered;
-    }
-
-private:
-    std::map<CZQ_NewsFeedControlListener*, uint32_t> m_masks;
-    uint32_t m_busy = 0;
-};
+using CZQ_NewsFeedControlListenerAccu = CZQ_MaskedListenerAccu<CZQ_NewsFeedControlListener>;
 
 class INewsFeedControl {
 public:

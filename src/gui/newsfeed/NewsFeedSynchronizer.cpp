@@ -98,50 +98,6 @@ int32_t NewsCategoryOfKind(int32_t kind)
     }
 }
 
-void CZQ_NewsFeedCollectionSynchronizerListenerAccu::AddListener(CZQ_NewsFeedCollectionSynchronizerListener* listener,
-                                                                 uint32_t mask)
-{
-    if (!listener)
-        return;
-    m_masks[listener] = mask;
-    AddListener(listener);
-}
-
-void CZQ_NewsFeedCollectionSynchronizerListenerAccu::RemoveListener(
-    CZQ_NewsFeedCollectionSynchronizerListener* listener)
-{
-    m_masks.erase(listener);
-    CListenerAccu::RemoveListener(listener);
-}
-
-bool CZQ_NewsFeedCollectionSynchronizerListenerAccu::Hears(CZQ_NewsFeedCollectionSynchronizerListener* listener,
-                                                           uint32_t event) const
-{
-    const auto found = m_masks.find(listener);
-    const uint32_t mask = found == m_masks.end() ? 0 : found->second;
-    return mask == 0 || (mask & event) != 0;
-}
-
-void CZQ_NewsFeedCollectionSynchronizerListenerAccu::NotifySynchronized(CZQ_NewsFeedCollectionSynchronizer* sender,
-                                                                        int32_t count, bool received, bool newItems)
-{
-    Walk([&](CZQ_NewsFeedCollectionSynchronizerListener* listener) {
-        if (Hears(listener, NEWS_SYNC_EVENT_SYNCHRONIZED))
-            listener->OnSynchronized(sender, count, received, newItems);
-        return true;
-    });
-}
-
-void CZQ_NewsFeedCollectionSynchronizerListenerAccu::NotifyApplicationInfo(CZQ_NewsFeedCollectionSynchronizer* sender,
-                                                                           NewsFeedAppInfo* info)
-{
-    Walk([&](CZQ_NewsFeedCollectionSynchronizerListener* listener) {
-        if (Hears(listener, NEWS_SYNC_EVENT_APPLICATION_INFO))
-            listener->OnApplicationInfo(sender, info);
-        return true;
-    });
-}
-
 CZQ_NewsFeedCollectionSynchronizer::CZQ_NewsFeedCollectionSynchronizer(const std::string& componentPath)
     : m_news(LoadNewsInterface(componentPath))
 {
@@ -208,6 +164,14 @@ bool CZQ_NewsFeedCollectionSynchronizer::RebuildStates(INewsFeedItemsCollection*
     return true;
 }
 
+void CZQ_NewsFeedCollectionSynchronizer::NotifySynchronized(int32_t count, bool received, bool newItems)
+{
+    Notify(NEWS_SYNC_EVENT_SYNCHRONIZED, [&](CZQ_NewsFeedCollectionSynchronizerListener* l) {
+        l->OnSynchronized(this, count, received, newItems);
+        return false;
+    });
+}
+
 int32_t CZQ_NewsFeedCollectionSynchronizer::GetReceivedCount(const int32_t& kind) const
 {
     const int index = ReceivedIndex(kind);
@@ -244,7 +208,7 @@ HRESULT CZQ_NewsFeedCollectionSynchronizer::OnNewsItems(int32_t count, uint32_t 
 {
     std::fill(std::begin(m_received), std::end(m_received), 0);
     if (!m_collection || count == 0 || !m_news) {
-        NotifySynchronized(this, 0, false, false);
+        NotifySynchronized(0, false, false);
         return E_FAIL;
     }
     std::vector<int32_t> shown;
@@ -283,7 +247,7 @@ HRESULT CZQ_NewsFeedCollectionSynchronizer::OnNewsItems(int32_t count, uint32_t 
         FreshRecord(record.get());
         m_news->GetNextItem(record.get());
     }
-    NotifySynchronized(this, count, (flags & NEWS_DELIVERY_RECEIVED) != 0, arrived);
+    NotifySynchronized(count, (flags & NEWS_DELIVERY_RECEIVED) != 0, arrived);
     return S_OK;
 }
 
@@ -307,7 +271,10 @@ HRESULT CZQ_NewsFeedCollectionSynchronizer::GetApplicationInfo(NewsFeedAppInfo* 
 {
     NewsFeedAppInfo local{};
     local.size = sizeof local;
-    NotifyApplicationInfo(this, &local);
+    Notify(NEWS_SYNC_EVENT_APPLICATION_INFO, [&](CZQ_NewsFeedCollectionSynchronizerListener* l) {
+        l->OnApplicationInfo(this, &local);
+        return false;
+    });
     if (info) {
         std::memcpy(info->contentFolder, local.contentFolder, sizeof local.contentFolder);
         std::memcpy(info->second, local.second, sizeof local.second);

@@ -6,11 +6,10 @@
 
 #include "gui/newsfeed/NewsFeedInterfaces.h"
 #include "gui/newsfeed/NewsFeedItems.h"
-#include "gui/core/ListenerAccu.h"
+#include "gui/newsfeed/NewsFeedListeners.h"
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -29,21 +28,8 @@ public:
 constexpr uint32_t NEWS_SYNC_EVENT_SYNCHRONIZED = 0x1;
 constexpr uint32_t NEWS_SYNC_EVENT_APPLICATION_INFO = 0x2;
 
-class CZQ_NewsFeedCollectionSynchronizerListenerAccu
-    : public CListenerAccu<CZQ_NewsFeedCollectionSynchronizerListener> {
-public:
-    using CListenerAccu::AddListener;
-    void AddListener(CZQ_NewsFeedCollectionSynchronizerListener* listener, uint32_t mask);
-    void RemoveListener(CZQ_NewsFeedCollectionSynchronizerListener* listener) override;
-
-protected:
-    void NotifySynchronized(CZQ_NewsFeedCollectionSynchronizer* sender, int32_t count, bool received, bool newItems);
-    void NotifyApplicationInfo(CZQ_NewsFeedCollectionSynchronizer* sender, NewsFeedAppInfo* info);
-
-private:
-    bool Hears(CZQ_NewsFeedCollectionSynchronizerListener* listener, uint32_t event) const;
-    std::map<CZQ_NewsFeedCollectionSynchronizerListener*, uint32_t> m_masks;
-};
+using CZQ_NewsFeedCollectionSynchronizerListenerAccu =
+    CZQ_MaskedListenerAccu<CZQ_NewsFeedCollectionSynchronizerListener>;
 
 class CZQ_NewsFeedCollectionSynchronizer final : public zqkeb::news::IZqKEBCB_NewsFeedListener,
                                                  public zqkeb::news::IZqKEBCB_GetProductInfo,
@@ -83,6 +69,7 @@ public:
 
 private:
     NewsTime Now() const;
+    void NotifySynchronized(int32_t count, bool received, bool newItems);
 
     struct LastRequest {
         int32_t count = 0;

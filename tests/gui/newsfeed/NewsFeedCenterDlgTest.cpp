@@ -1,6 +1,7 @@
 // The news centre dialog with the skin's layout: the hint row and its
 // counter, paging through the rows, the read timer's ticks, and rows that
 // leave.
+#include "NewsCentreSettings.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
@@ -23,14 +24,8 @@ protected:
     void SetUp() override
     {
         RegisterSkinnedControlClasses();
-        settings.templateId = IDD_NEWS_CENTRE;
-        settings.dialogFolder = SourceDir() + "/resources/skin/zqgui.4.0/mainscreen/";
-        settings.dialogFile = "NewsFeedCenterDlg.ini";
+        settings = NewsCentreSettings();
         settings.noNewsHint = "Nessuna notizia";
-        settings.linkCursor = 1030;
-        const int ids[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
-        for (int i = 0; i < kNewsControlCount; ++i)
-            settings.controls[i].id = ids[i];
         host = CreateWindowEx(0, PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr,
                               nullptr, nullptr);
         dialog = std::make_unique<CZQ_NewsFeedCenterDlg>(settings);

@@ -1,5 +1,6 @@
 // The news centre view: what the list takes from the collection, the
 // popup's commands as view events, and the opener's text per category.
+#include "NewsCentreSettings.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
@@ -39,16 +40,11 @@ protected:
     void SetUp() override
     {
         RegisterSkinnedControlClasses();
-        settings.templateId = IDD_NEWS_CENTRE;
-        settings.dialogFolder = SourceDir() + "/resources/skin/zqgui.4.0/mainscreen/";
-        settings.dialogFile = "NewsFeedCenterDlg.ini";
+        settings = NewsCentreSettings();
         settings.generalText = "News";
         settings.saleText = "Offerte";
         settings.updateText = "Aggiornamenti";
         settings.workshopText = "Consigli";
-        const int ids[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
-        for (int i = 0; i < kNewsControlCount; ++i)
-            settings.controls[i].id = ids[i];
         host = CreateWindowEx(0, PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
                               nullptr, nullptr);
         const struct {

@@ -3,6 +3,7 @@
 // loopback service's feed, the states kept across deliveries, links each
 // with their own record, and deletions the host allows or refuses.
 #include "LoopbackServer.h"
+#include "NewsCentreSettings.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
@@ -53,16 +54,10 @@ protected:
         RegisterClass(&wc);
         host = CreateWindowEx(0, "NewsHostTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
                               nullptr, nullptr);
+        settings = NewsCentreSettings();
         settings.opener = &opener;
         settings.hostWindow = host;
-        settings.templateId = IDD_NEWS_CENTRE;
         settings.message = kNewsMessage;
-        settings.linkCursor = 1030;
-        settings.dialogFolder = SourceDir() + "/resources/skin/zqgui.4.0/mainscreen/";
-        settings.dialogFile = "NewsFeedCenterDlg.ini";
-        const int ids[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
-        for (int i = 0; i < kNewsControlCount; ++i)
-            settings.controls[i].id = ids[i];
         settings.states = &states;
         settings.feedAddress = server.Url("/news");
         settings.referenceDate = "12/1/2026";
