@@ -2,12 +2,12 @@
 // each <item> one record of a delivery.
 #include "explorer/album/KebNewsFeed.h"
 
+#include "platform/com/RefCounted.h"
 #include "platform/net/HttpGet.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <strings.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -143,9 +143,9 @@ std::vector<KebNewsEntry> ParseKebNewsFeed(const std::string& text)
 // The delivery comes back inside Request, on the caller's thread: the
 // component shares no message loop with the program (the library carries
 // its own copy of the window layer).
-class KebNewsFeed final : public IZqKEBNewsFeed {
+class KebNewsFeed final : public RefCounted<IZqKEBNewsFeed> {
 public:
-    ~KebNewsFeed()
+    ~KebNewsFeed() override
     {
         if (m_listener)
             m_listener->Release();
@@ -161,14 +161,6 @@ public:
         *object = static_cast<IZqKEBNewsFeed*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // A null listener ends the registration.
@@ -241,7 +233,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_references{1};
     IZqKEBCB_NewsFeedListener* m_listener = nullptr;
     std::string m_address;
     bool m_delivering = false;
