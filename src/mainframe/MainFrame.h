@@ -31,7 +31,7 @@ class CHelpWizardCtrl;
 class CZQGUIToolBar;
 class COldWorkDisplay;
 class CZQ_Static;
-class CZQ_NewsFeedControl;
+class CTopBarNewsFeedControl;
 struct NMTTDISPINFO;
 struct ProjektInfo;
 
@@ -103,7 +103,7 @@ public:
     // The news feed opener's tip text: the message shown, or that there is none.
     std::string GetNewsFeedToolText() const;
     // The news feed control of the top bar; none without its opener.
-    CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
+    CTopBarNewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
     void ShowNewsFeedOpener(bool show);
     // Shown unless the settings hide it or the bar is too narrow for it.
     void RefreshNewsFeedOpener();
@@ -358,7 +358,7 @@ private:
     CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CZQGUIToolBar> m_topBar;
-    std::unique_ptr<CZQ_NewsFeedControl> m_newsFeed;
+    std::unique_ptr<CTopBarNewsFeedControl> m_newsFeed;
     std::unique_ptr<CToolDialogBar> m_bottomBar;
     std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;

@@ -82,7 +82,7 @@ bool CMainFrame::CreateNewsFeed()
     settings.address = ReadInstallationString(install, "WEB", "NewsFeedURL", "");
     settings.productNumber = ReadInstallationString(install, "Install", "productno", "");
     settings.installDate = ReadInstallationString(install, "Install", "installdate", "");
-    auto control = std::make_unique<CZQ_NewsFeedControl>();
+    auto control = std::make_unique<CTopBarNewsFeedControl>();
     if (!control->Start(settings, OpenerListeners(opener))) {
         TracePrintf("The news feed control could not be started\n");
         return false;

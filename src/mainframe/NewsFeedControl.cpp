@@ -47,22 +47,22 @@ NewsLabel LabelOf(int category)
 
 // What a fetch thread shares with the control: the control may be gone
 // before the thread ends, so the thread holds this and nothing else.
-struct CZQ_NewsFeedControl::FetchState {
+struct CTopBarNewsFeedControl::FetchState {
     std::mutex lock;
     HWND listener = nullptr; // none once the control is gone
     bool busy = false;
     std::optional<CNewsFeed> fetched;
 };
 
-CZQ_NewsFeedControl::CZQ_NewsFeedControl() : m_fetch(std::make_shared<FetchState>()) {}
+CTopBarNewsFeedControl::CTopBarNewsFeedControl() : m_fetch(std::make_shared<FetchState>()) {}
 
-CZQ_NewsFeedControl::~CZQ_NewsFeedControl()
+CTopBarNewsFeedControl::~CTopBarNewsFeedControl()
 {
     std::lock_guard<std::mutex> hold(m_fetch->lock);
     m_fetch->listener = nullptr;
 }
 
-bool CZQ_NewsFeedControl::Start(const NewsFeedSettings& settings, CZQ_ListenerAccu* opener)
+bool CTopBarNewsFeedControl::Start(const NewsFeedSettings& settings, CZQ_ListenerAccu* opener)
 {
     if (!opener || !m_container.Create(CWnd::FromHandle(settings.listener), 0, true))
         return false;
@@ -95,15 +95,15 @@ bool CZQ_NewsFeedControl::Start(const NewsFeedSettings& settings, CZQ_ListenerAc
     return true;
 }
 
-void CZQ_NewsFeedControl::AttachOpener(CZQ_ListenerAccu* opener)
+void CTopBarNewsFeedControl::AttachOpener(CZQ_ListenerAccu* opener)
 {
     if (opener)
         m_container.SetOpener(opener);
 }
 
-void CZQ_NewsFeedControl::DetachOpener() { m_container.ReleaseOpener(); }
+void CTopBarNewsFeedControl::DetachOpener() { m_container.ReleaseOpener(); }
 
-void CZQ_NewsFeedControl::Open(int open)
+void CTopBarNewsFeedControl::Open(int open)
 {
     if (!m_started)
         return;
@@ -114,13 +114,13 @@ void CZQ_NewsFeedControl::Open(int open)
         MarkCurrentShown();
 }
 
-bool CZQ_NewsFeedControl::IsOpen() const
+bool CTopBarNewsFeedControl::IsOpen() const
 {
     const CZQ_DropDownDialog* popup = m_container.GetPopupWindow();
     return popup && popup->GetSafeHwnd() && ::IsWindowVisible(popup->GetSafeHwnd());
 }
 
-bool CZQ_NewsFeedControl::Synchronise(bool byUser)
+bool CTopBarNewsFeedControl::Synchronise(bool byUser)
 {
     if (m_settings.address.empty()) {
         // Asked for news with no feed to ask: there is nothing new.
@@ -147,7 +147,7 @@ bool CZQ_NewsFeedControl::Synchronise(bool byUser)
     return true;
 }
 
-void CZQ_NewsFeedControl::ApplyFetched()
+void CTopBarNewsFeedControl::ApplyFetched()
 {
     std::optional<CNewsFeed> fetched;
     {
@@ -167,18 +167,18 @@ void CZQ_NewsFeedControl::ApplyFetched()
     ShowCurrent();
 }
 
-const NewsFeedEntry* CZQ_NewsFeedControl::CurrentEntry() const
+const NewsFeedEntry* CTopBarNewsFeedControl::CurrentEntry() const
 {
     return m_current < m_feed.Items().size() ? &m_feed.Items()[m_current] : nullptr;
 }
 
-std::string CZQ_NewsFeedControl::CurrentText() const
+std::string CTopBarNewsFeedControl::CurrentText() const
 {
     const NewsFeedEntry* entry = CurrentEntry();
     return entry ? entry->title : std::string();
 }
 
-void CZQ_NewsFeedControl::ShowNext()
+void CTopBarNewsFeedControl::ShowNext()
 {
     if (m_current + 1 < m_feed.Items().size())
         ++m_current;
@@ -186,7 +186,7 @@ void CZQ_NewsFeedControl::ShowNext()
     MarkCurrentShown();
 }
 
-void CZQ_NewsFeedControl::ShowPrevious()
+void CTopBarNewsFeedControl::ShowPrevious()
 {
     if (m_current > 0)
         --m_current;
@@ -194,7 +194,7 @@ void CZQ_NewsFeedControl::ShowPrevious()
     MarkCurrentShown();
 }
 
-void CZQ_NewsFeedControl::ClearShown()
+void CTopBarNewsFeedControl::ClearShown()
 {
     for (size_t i = m_shown.size(); i-- > 0;)
         if (m_shown[i]) {
@@ -205,7 +205,7 @@ void CZQ_NewsFeedControl::ClearShown()
     ShowCurrent();
 }
 
-void CZQ_NewsFeedControl::RunCurrent()
+void CTopBarNewsFeedControl::RunCurrent()
 {
     const NewsFeedEntry* entry = CurrentEntry();
     if (!entry || !m_settings.listener)
@@ -215,7 +215,7 @@ void CZQ_NewsFeedControl::RunCurrent()
     ::SendMessage(m_settings.listener, kNewsFeedEventMessage, NEWS_EVENT_ITEM_CLICKED, reinterpret_cast<LPARAM>(&item));
 }
 
-bool CZQ_NewsFeedControl::OnCommand(const CZQ_Sender&, int value)
+bool CTopBarNewsFeedControl::OnCommand(const CZQ_Sender&, int value)
 {
     switch (value) {
     case CENTRE_RUN: RunCurrent(); return true;
@@ -227,14 +227,14 @@ bool CZQ_NewsFeedControl::OnCommand(const CZQ_Sender&, int value)
     }
 }
 
-void CZQ_NewsFeedControl::MarkCurrentShown()
+void CTopBarNewsFeedControl::MarkCurrentShown()
 {
     m_shown.resize(m_feed.Items().size(), false);
     if (CurrentEntry())
         m_shown[m_current] = true;
 }
 
-void CZQ_NewsFeedControl::ShowCurrent()
+void CTopBarNewsFeedControl::ShowCurrent()
 {
     CZQ_BeautyDialog* centre = GetNewsCentre();
     if (!centre || !centre->GetSafeHwnd())

@@ -57,12 +57,12 @@ struct NewsFeedSettings {
     std::string installDate;
 };
 
-class CZQ_NewsFeedControl : public CZQ_DropDownContainerListener {
+class CTopBarNewsFeedControl : public CZQ_DropDownContainerListener {
 public:
-    CZQ_NewsFeedControl();
-    ~CZQ_NewsFeedControl() override;
-    CZQ_NewsFeedControl(const CZQ_NewsFeedControl&) = delete;
-    CZQ_NewsFeedControl& operator=(const CZQ_NewsFeedControl&) = delete;
+    CTopBarNewsFeedControl();
+    ~CTopBarNewsFeedControl() override;
+    CTopBarNewsFeedControl(const CTopBarNewsFeedControl&) = delete;
+    CTopBarNewsFeedControl& operator=(const CTopBarNewsFeedControl&) = delete;
 
     // The news centre made on the opener; false without an opener or a layout.
     bool Start(const NewsFeedSettings& settings, CZQ_ListenerAccu* opener);

@@ -6,7 +6,9 @@
 #include "core/ProgramVersion.h"
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
+#include "audio/SampleBase.h"
 #include "editing/ExplorerFiles.h"
+#include "editing/RecordTakes.h"
 #include "import/InfoZip.h"
 #include "listeners/ViewServices.h"
 #include "online/ContentPackages.h"
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -91,73 +94,89 @@ uint64_t TaskVersionNumber(const std::string& text)
     return number;
 }
 
+// What a script may write into a setting: a folder or file inside the
+// content folders, a plain file name, or nothing (programs the user runs,
+// the open project's name).
+enum class SettingWrite { Never, ContentPath, FileName };
+
 struct SettingField {
     const char* name;
-    char* field;
-    bool writable; // programs the user runs are never set by a script
+    char* field; // MAX_PATH bytes; null while its owner is not there
+    SettingWrite write;
 };
 
 std::vector<SettingField> SettingFields()
 {
     SaveSampleBaseInfo& s = SaveSampleBase;
+    RecordTakeSettings& record = GetRecordTakeSettings();
+    static_assert(sizeof record.ppiRecordName == MAX_PATH && sizeof SampleBaseInfo::ssb_MixToFilePath == MAX_PATH);
+    constexpr SettingWrite path = SettingWrite::ContentPath, name = SettingWrite::FileName, never = SettingWrite::Never;
     return {
-        {"ssb_ExportDirectory", s.ExportDirectory, true},
-        {"ssb_AlternateImportDirectory", s.AlternateImportDirectory, true},
-        {"ssb_HDDirectory", s.HDDirectory, true},
-        {"ssb_AlternateHDDirectory", s.AltHDDirectory, true},
-        {"ssb_CaptureDirectory", s.CaptureDirectory, true},
-        {"ssb_MediaAndMovieDirectory", nullptr, false},
-        {"ssb_TarniskHDDirectory", s.TarniskHDDirectory, true},
-        {"ssb_PlayListDirectory", s.LastPlayoutDirectory, true},
-        {"ssb_RecordDirectory", nullptr, false},
-        {"ssb_SessionDirectory", nullptr, false},
-        {"ssb_ProjektName", s.ProjectName, false},
-        {"ssb_PPIRecordName", nullptr, false},
-        {"ssb_VPIRecordName", nullptr, false},
-        {"ssb_FileNameForExternBitmapEditor", s.PhotoEditorPath, false},
-        {"ssb_FileNameForExternCoverEditor", s.CoverEditorPath, false},
-        {"ssb_FileNameForExternWaveEditor", s.MusicEditorPath, false},
-        {"ssb_FileNameForVexilorJukeBox", s.CompanionPlayerPath, false},
-        {"ssb_OutputProjektName", nullptr, false},
-        {"ssb_OutputDirectoryName", nullptr, false},
-        {"ssb_MixToFilePath", nullptr, false},
-        {"ssb_ExternAVIEncoderPath", s.ExternAVIEncoderPath, false},
-        {"ssb_AudioFXDirectory", s.AFXDirectory, true},
-        {"ssb_ImageFXDirectory", s.IFXDirectory, true},
-        {"ssb_SynthDirectory", nullptr, false},
-        {"ssb_TakeDirectory", s.TakeDirectory, true},
-        {"ssb_TitleDirectory", s.TitleDirectory, true},
-        {"ssb_SlideDirectory", s.SlideDirectory, true},
-        {"ssb_VisualsDirectory", s.VisualsDirectory, true},
-        {"ssb_BorderDirectory", s.BorderDirectory, true},
-        {"ssb_MyVideoDirectory", s.VideoPath, true},
-        {"ssb_MyAudioDirectory", s.AudioPath, true},
-        {"ssb_MyPictureDirectory", s.PicturePath, true},
-        {"ssb_StyleDirectory", s.StyleDirectory, true},
-        {"ssb_MyAudioDirectoryForStyles", s.AudioDirectoryForStyles, true},
-        {"ssb_DVDBackupDirectory", s.DVDDirectory, true},
-        {"ssb_DVDRestoreDirectory", s.RestoreDirectory, true},
-        {"ssb_DownloadDiretory", s.DownloadDirectory, true},
-        {"ssb_DefaultFilesDirectory", s.DefaultContentDirectory, true},
-        {"ssb_ZiwLastDownloadDirectory", s.LastDownloadDirectory, true},
-        {"ssb_TempDirectory", s.TempDirectory, true},
-        {"ssb_RubberPresetDirectory", s.RubberPresets, true},
-        {"ssb_ImportDirectory0", s.ImportDirectory1, true},
-        {"ssb_ImportDirectory1", s.ImportDirectory2, true},
-        {"ssb_ImportDirectory2", s.ImportDirectory3, true},
-        {"ssb_CustomImportDirectory0", s.UserImportDirectory1, true},
-        {"ssb_CustomImportDirectory1", s.UserImportDirectory2, true},
-        {"ssb_CustomImportDirectory2", s.UserImportDirectory3, true},
+        {"ssb_ExportDirectory", s.ExportDirectory, path},
+        {"ssb_AlternateImportDirectory", s.AlternateImportDirectory, path},
+        {"ssb_HDDirectory", s.HDDirectory, path},
+        {"ssb_AlternateHDDirectory", s.AltHDDirectory, path},
+        {"ssb_CaptureDirectory", s.CaptureDirectory, path},
+        {"ssb_MediaAndMovieDirectory", s.MediaAndMovieDirectory, path},
+        {"ssb_TarniskHDDirectory", s.TarniskHDDirectory, path},
+        {"ssb_PlayListDirectory", s.LastPlayoutDirectory, path},
+        {"ssb_RecordDirectory", s.RecordDirectory, path},
+        {"ssb_SessionDirectory", s.SessionDirectory, path},
+        {"ssb_ProjektName", s.ProjectName, never},
+        {"ssb_PPIRecordName", record.ppiRecordName, name},
+        {"ssb_VPIRecordName", record.vpiRecordName, name},
+        {"ssb_FileNameForExternBitmapEditor", s.PhotoEditorPath, never},
+        {"ssb_FileNameForExternCoverEditor", s.CoverEditorPath, never},
+        {"ssb_FileNameForExternWaveEditor", s.MusicEditorPath, never},
+        {"ssb_FileNameForVexilorJukeBox", s.CompanionPlayerPath, never},
+        {"ssb_OutputProjektName", s.OutputProjektName, name},
+        {"ssb_OutputDirectoryName", s.OutputDirectoryName, path},
+        {"ssb_MixToFilePath", SampleBase ? SampleBase->ssb_MixToFilePath : nullptr, path},
+        {"ssb_ExternAVIEncoderPath", s.ExternAVIEncoderPath, never},
+        {"ssb_AudioFXDirectory", s.AFXDirectory, path},
+        {"ssb_ImageFXDirectory", s.IFXDirectory, path},
+        {"ssb_SynthDirectory", s.SynthDirectory, path},
+        {"ssb_TakeDirectory", s.TakeDirectory, path},
+        {"ssb_TitleDirectory", s.TitleDirectory, path},
+        {"ssb_SlideDirectory", s.SlideDirectory, path},
+        {"ssb_VisualsDirectory", s.VisualsDirectory, path},
+        {"ssb_BorderDirectory", s.BorderDirectory, path},
+        {"ssb_MyVideoDirectory", s.VideoPath, path},
+        {"ssb_MyAudioDirectory", s.AudioPath, path},
+        {"ssb_MyPictureDirectory", s.PicturePath, path},
+        {"ssb_StyleDirectory", s.StyleDirectory, path},
+        {"ssb_MyAudioDirectoryForStyles", s.AudioDirectoryForStyles, path},
+        {"ssb_DVDBackupDirectory", s.DVDDirectory, path},
+        {"ssb_DVDRestoreDirectory", s.RestoreDirectory, path},
+        {"ssb_DownloadDiretory", s.DownloadDirectory, path},
+        {"ssb_DefaultFilesDirectory", s.DefaultContentDirectory, path},
+        {"ssb_ZiwLastDownloadDirectory", s.LastDownloadDirectory, path},
+        {"ssb_TempDirectory", s.TempDirectory, path},
+        {"ssb_RubberPresetDirectory", s.RubberPresets, path},
+        {"ssb_ImportDirectory0", s.ImportDirectory1, path},
+        {"ssb_ImportDirectory1", s.ImportDirectory2, path},
+        {"ssb_ImportDirectory2", s.ImportDirectory3, path},
+        {"ssb_CustomImportDirectory0", s.UserImportDirectory1, path},
+        {"ssb_CustomImportDirectory1", s.UserImportDirectory2, path},
+        {"ssb_CustomImportDirectory2", s.UserImportDirectory3, path},
     };
 }
 
-const SettingField* FindSettingField(const std::string& name)
+// The field of a settings variable; the audio engine's record comes and goes,
+// so the table is made at each look-up.
+std::optional<SettingField> FindSettingField(const std::string& name)
 {
-    static const std::vector<SettingField> fields = SettingFields();
-    for (const SettingField& field : fields)
+    for (const SettingField& field : SettingFields())
         if (SameTaskText(name, field.name))
-            return &field;
-    return nullptr;
+            return field;
+    return std::nullopt;
+}
+
+// A name a script gives a file: one component, nothing that leaves its folder.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.size() < MAX_PATH && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string::npos;
 }
 
 std::string CanonicalTaskPath(const std::string& path)
@@ -378,7 +397,7 @@ std::string CTaskIniParser::ExpandVariables(const std::string& text)
 
 bool CTaskIniParser::ExpandSettingVariable(const std::string& name, std::string* value)
 {
-    const SettingField* field = FindSettingField(name);
+    const std::optional<SettingField> field = FindSettingField(name);
     if (!field)
         return false;
     *value = field->field ? std::string(field->field, strnlen(field->field, MAX_PATH)) : std::string();
@@ -845,14 +864,18 @@ bool CTaskIniParser::Task_SsbModify(const std::string& section)
 {
     const std::string name = GetExpandedValue(section, "field", "");
     const std::string value = GetExpandedValue(section, "value", "");
-    const SettingField* field = name.empty() ? nullptr : FindSettingField(name);
-    if (!field || !field->field || !field->writable)
+    const std::optional<SettingField> field = name.empty() ? std::nullopt : FindSettingField(name);
+    if (!field || !field->field || field->write == SettingWrite::Never)
         return false;
-    const std::string folder = AllowedPath(value);
-    if (folder.empty())
+    std::string text = value;
+    if (field->write == SettingWrite::ContentPath)
+        text = AllowedPath(value);
+    else if (!IsPlainFileName(value))
+        text.clear();
+    if (text.empty())
         return false;
     std::memset(field->field, 0, MAX_PATH);
-    std::strncpy(field->field, folder.c_str(), MAX_PATH - 1);
+    std::strncpy(field->field, text.c_str(), MAX_PATH - 1);
     return true;
 }
 

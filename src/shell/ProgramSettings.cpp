@@ -348,6 +348,12 @@ const SettingKey kFolders[] = {
     Text("Paths", "VipDirectory", Save::ChangedNotRead, TEXT_FIELD(VipDirectory)),
     Text("Paths", "DownloadDirectory", Save::ChangedNotRead, TEXT_FIELD(DownloadDirectory)),
     Text("Paths", "RubberPresets", Save::AlwaysNotRead, TEXT_FIELD(RubberPresets)),
+    Text("Paths", "SynthDirectory", Changed, TEXT_FIELD(SynthDirectory)),
+    Text("Paths", "MediaAndMovieDirectory", Changed, TEXT_FIELD(MediaAndMovieDirectory)),
+    Text("Paths", "RecordDirectory", Changed, TEXT_FIELD(RecordDirectory)),
+    Text("Paths", "SessionDirectory", Changed, TEXT_FIELD(SessionDirectory)),
+    Text("Paths", "OutputDirectoryName", Changed, TEXT_FIELD(OutputDirectoryName)),
+    Text("Paths", "OutputProjektName", Changed, TEXT_FIELD(OutputProjektName)),
     Text("Paths", "ExternalProgramName1", Always, TEXT_FIELD(PhotoEditorPath)),
     Text("Paths", "ExternalProgramName2", Always, TEXT_FIELD(MusicEditorPath)),
 };
@@ -653,6 +659,11 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
     readDefaulted(r.VisualsDirectory, "VisualsDirectory", MakePathBeside("Visuals/", "", program.c_str()).c_str());
     GetOnlineServices().CreateDownloadFolder(LoadResStringDefault(6358, "ORVEX Download"));
     readDefaulted(r.TarniskHDDirectory, "TarniskHDDirectory", "");
+    for (const auto& [field, key] :
+         {std::pair{r.SynthDirectory, "SynthDirectory"}, std::pair{r.MediaAndMovieDirectory, "MediaAndMovieDirectory"},
+          std::pair{r.RecordDirectory, "RecordDirectory"}, std::pair{r.SessionDirectory, "SessionDirectory"},
+          std::pair{r.OutputDirectoryName, "OutputDirectoryName"}, std::pair{r.OutputProjektName, "OutputProjektName"}})
+        readDefaulted(field, key, "");
     readDefaulted(r.AltHDDirectory, "AltHDDirectory", r.HDDirectory);
     CopyField(r.LastDownloadDirectory, GetIniText("ZIW", "LastDownloadDirectory", r.DownloadDirectory).c_str());
     readDefaulted(r.ImageProcessingPluginsDirectory, "ImageProcessingPluginsDirectory",

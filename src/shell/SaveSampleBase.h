@@ -127,6 +127,12 @@ struct SaveSampleBaseInfo {
     SettingPath DownloadDirectory;
     SettingPath ImageProcessingPluginsDirectory;
     SettingPath RubberPresets;
+    SettingPath SynthDirectory;
+    SettingPath MediaAndMovieDirectory;
+    SettingPath RecordDirectory;
+    SettingPath SessionDirectory;
+    SettingPath OutputDirectoryName;
+    SettingPath OutputProjektName;
     std::vector<std::string> FormatFileDialogRecentDirs; // at most 16
 
     // [ContentPath]

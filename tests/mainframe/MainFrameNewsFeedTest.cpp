@@ -120,7 +120,7 @@ struct MainFrameNewsFeed : ModelFixture {
     tev::test::ScriptedAnswers answers;
     int32_t savedSettings = SaveSampleBase.NewsFeedSettings;
     CMainFrame* frame = nullptr;
-    CZQ_NewsFeedControl* news = nullptr;
+    CTopBarNewsFeedControl* news = nullptr;
 };
 
 } // namespace

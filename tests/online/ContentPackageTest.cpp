@@ -3,11 +3,20 @@
 // configparser), and packages made with Python's zipfile, benign and
 // hostile, installed into the program's content folder.
 #include "ConfigTestFixture.h"
+#include "ArrangementBuilder.h"
 #include "RequesterFixture.h"
 #include "TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
+#include "editing/EditingInstall.h"
+#include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "model/ModelServices.h"
+#include "projectfiles/ProjectFileServices.h"
+#include "audio/SampleBase.h"
 #include "core/ProgramVersion.h"
+#include "editing/RecordTakes.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "listeners/ViewServices.h"
 #include "online/ContentPackages.h"
@@ -417,6 +426,71 @@ TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNameP
     EXPECT_EQ(parser.ExpandVariables("#ssb_StyleDirectory#"), std::string(SaveSampleBase.StyleDirectory));
 }
 
+namespace {
+
+struct SettingCase {
+    const char* variable;
+    std::string value;    // what the script sets; "@" stands for the content folder
+    bool taken;           // SsbModify answers true
+    std::string expanded; // the variable afterwards; "@" as above
+};
+
+std::string WithContent(std::string text, const std::string& content)
+{
+    if (const size_t at = text.find('@'); at != std::string::npos)
+        text.replace(at, 1, content);
+    return text;
+}
+
+} // namespace
+
+// Folders and the mix file lie inside the content folders; the record and
+// output names are plain file names; each expands to what was set.
+TEST_F(ContentPackageTest, EverySettingOfTheRecordFolderAndNameKindsCanBeSetAndExpanded)
+{
+    SampleBaseInfo engine{};
+    SampleBaseInfo* const kept = SampleBase;
+    SampleBase = &engine;
+    const RecordTakeSettings keptNames = GetRecordTakeSettings();
+    const std::string content = ContentFolderOf(m_content);
+    fs::create_directories(content + "/Sint");
+    const SettingCase cases[] = {
+        {"ssb_MediaAndMovieDirectory", "@/Film", true, "@/Film"},
+        {"ssb_RecordDirectory", "@/Rec", true, "@/Rec"},
+        {"ssb_SessionDirectory", "@/Sessioni/../Sessione", true, "@/Sessione"},
+        {"ssb_OutputDirectoryName", "@/Uscita", true, "@/Uscita"},
+        {"ssb_SynthDirectory", "@/Sint", true, "@/Sint"},
+        {"ssb_MixToFilePath", "@/mix.wav", true, "@/mix.wav"},
+        {"ssb_PPIRecordName", "Presa.HDP", true, "Presa.HDP"},
+        {"ssb_VPIRecordName", "Serata.VIP", true, "Serata.VIP"},
+        {"ssb_OutputProjektName", "Finale", true, "Finale"},
+        // refused: outside the content folders, or a name that leaves its folder
+        {"ssb_RecordDirectory", "/tmp/elsewhere", false, "@/Rec"},
+        {"ssb_MixToFilePath", "relative.wav", false, "@/mix.wav"},
+        {"ssb_PPIRecordName", "../Presa.HDP", false, "Presa.HDP"},
+        {"ssb_VPIRecordName", "sub/Serata.VIP", false, "Serata.VIP"},
+        {"ssb_OutputProjektName", "..", false, "Finale"},
+        {"ssb_OutputProjektName", "a\\b", false, "Finale"},
+        {"ssb_ProjektName", "Altro", false, ""},
+    };
+    for (const SettingCase& c : cases) {
+        CTaskIniParser parser;
+        parser.LoadFromString({"start|count|1", "|item1|p", "p|count|1", "|task1|a", "a|task|SsbModify",
+                               std::string("|field|") + c.variable, "|value|" + WithContent(c.value, content), ""});
+        EXPECT_EQ(parser.Parse(), c.taken) << c.variable << " " << c.value;
+        EXPECT_EQ(parser.ExpandVariables(std::string("#") + c.variable + "#"), WithContent(c.expanded, content))
+            << c.variable << " " << c.value;
+    }
+    EXPECT_STREQ(SaveSampleBase.SynthDirectory, (content + "/Sint").c_str());
+    EXPECT_STREQ(engine.ssb_MixToFilePath, (content + "/mix.wav").c_str());
+    EXPECT_STREQ(GetRecordTakeSettings().ppiRecordName, "Presa.HDP");
+    SampleBase = nullptr;
+    CTaskIniParser parser;
+    EXPECT_EQ(parser.ExpandVariables("#ssb_MixToFilePath#"), "") << "without the audio engine there is no mix file";
+    SampleBase = kept;
+    GetRecordTakeSettings() = keptNames;
+}
+
 // createdirs 0 unpacks every file straight into the target folder.
 TEST_F(ContentPackageTest, DeflateKeepsTheArchivesFoldersUnlessToldNot)
 {
@@ -619,4 +693,107 @@ TEST_F(ContentPackageTest, CommandsAndProjectsAScriptMayOpen)
     GetViewServices().OpenProjectInteractive = nullptr;
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
+}
+
+namespace {
+
+// A package's script with a running program: the model, the audio engine,
+// media import and the editing services.
+class DropFileTest : public ContentPackageTest {
+protected:
+    void SetUp() override
+    {
+        ContentPackageTest::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        ASSERT_NE(CreateImportController(), nullptr);
+        InstallImportServices();
+        InstallProjectFileServices();
+        InstallEditingServices();
+        std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", Root("work").c_str());
+        fs::create_directories(Root("work"));
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMainFrameServices().SetStatusText = nullptr;
+        RemoveEditingServices();
+        for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
+            while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
+                DeleteProjekt(p);
+        DestroyImportController();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveProjectFileServices();
+        RemoveImportServices();
+        RemoveModelServices();
+        ContentPackageTest::TearDown();
+    }
+};
+
+size_t ObjectCount(ProjektInfo* vip)
+{
+    size_t count = 0;
+    for (SampleInfo* track = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList); track;
+         track = NextEntry<SampleInfo>(track))
+        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;
+             o = NextEntry<PlayListEntry>(o))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+// A dropped file lands in the running arrangement unless the script leaves
+// the choice to dodropfile and that is off; files outside the content
+// folders are never dropped.
+TEST_F(DropFileTest, ADownloadedFileIsDroppedIntoTheRunningArrangementAsTheOptionSays)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    static ProjektInfo* current = nullptr;
+    static std::vector<std::string> status;
+    current = b.vip;
+    status.clear();
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    GetMainFrameServices().SetStatusText = [](const char* text) { status.emplace_back(text); };
+    const std::string wav = m_content + "Musica/brano.wav";
+    const std::string outside = Root("elsewhere/brano.wav");
+    for (const std::string& path : {wav, outside}) {
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "0.2", "sine", "440"})
+                      .exitCode,
+                  0);
+    }
+    const struct {
+        const char* what;
+        std::string option; // the section's option line; empty: none
+        const char* dodropfile;
+        std::string file;
+        bool dropped;
+    } cases[] = {
+        {"no option", "", "", wav, true},
+        {"left to dodropfile, on", "|option|#dodropfile#", "1", wav, true},
+        {"left to dodropfile, off", "|option|#dodropfile#", "", wav, false},
+        {"any other option", "|option|0", "", wav, true},
+        {"outside the content folders", "", "1", outside, false},
+    };
+    size_t objects = 0;
+    for (const auto& c : cases) {
+        status.clear();
+        CTaskIniParser parser;
+        parser.DefineVariable("dodropfile", c.dodropfile);
+        std::vector<std::string> entries{"start|count|1", "|item1|p",        "p|count|1",
+                                         "|task1|a",      "a|task|DropFile", "|file|" + c.file};
+        if (!c.option.empty())
+            entries.push_back(c.option);
+        entries.emplace_back("");
+        parser.LoadFromString(entries);
+        EXPECT_EQ(parser.Parse(), c.dropped) << c.what;
+        objects += c.dropped ? 1 : 0;
+        EXPECT_EQ(ObjectCount(b.vip), objects) << c.what;
+        const std::vector<std::string> shown{"Importazione nell'arrangiamento dei file scaricati in corso...", ""};
+        EXPECT_EQ(status, c.dropped ? shown : std::vector<std::string>()) << c.what;
+    }
 }

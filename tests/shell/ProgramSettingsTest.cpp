@@ -393,3 +393,27 @@ TEST_F(ProgramSettingsTest, TheProcessorSpeedIsMeasuredWhileTheStartGoesOn)
 }
 
 } // namespace
+
+// The folders and names a content package's script may set outlive the run.
+TEST_F(ProgramSettingsTest, TheScriptSettableFoldersAndNamesOutliveTheRun)
+{
+    const std::pair<char(SaveSampleBaseInfo::*)[MAX_PATH], const char*> fields[] = {
+        {&SaveSampleBaseInfo::SynthDirectory, "SynthDirectory"},
+        {&SaveSampleBaseInfo::MediaAndMovieDirectory, "MediaAndMovieDirectory"},
+        {&SaveSampleBaseInfo::RecordDirectory, "RecordDirectory"},
+        {&SaveSampleBaseInfo::SessionDirectory, "SessionDirectory"},
+        {&SaveSampleBaseInfo::OutputDirectoryName, "OutputDirectoryName"},
+        {&SaveSampleBaseInfo::OutputProjektName, "OutputProjektName"},
+    };
+    Run([&](CProgramSettings&) {
+        for (const auto& [field, key] : fields)
+            std::snprintf(SaveSampleBase.*field, MAX_PATH, "/srv/%s", key);
+    });
+    const auto lines = Lines(Dump());
+    for (const auto& [field, key] : fields)
+        EXPECT_TRUE(lines.count(std::string("Paths.") + key + "=/srv/" + key)) << key;
+    Run([&](CProgramSettings&) {
+        for (const auto& [field, key] : fields)
+            EXPECT_EQ(std::string(SaveSampleBase.*field), std::string("/srv/") + key);
+    });
+}

@@ -23,6 +23,8 @@ download (".MIS" as "orvex/content" in chunks, the others as
 length); "/brinlo/broken/NAME" announces the file's length and stops
 halfway; "/brinlo/slow" answers once the file "release-slow" exists in the
 first argument's folder.
+"/news" serves the file "news.xml" of the first argument's folder as the
+news feed (404 while there is none) and logs "news" with its query.
 The port is printed on the first line.
 """
 import hashlib
@@ -210,6 +212,13 @@ class Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/brinlo" or url.path.startswith("/brinlo/"):
             return self.catalogue(url)
+        if url.path == "/news":
+            log("news " + url.query)
+            try:
+                with open(os.path.join(FOLDER, "news.xml"), "rb") as feed:
+                    return self.answer(200, feed.read(), "application/rss+xml")
+            except OSError:
+                return self.answer(404)
         if url.path.startswith("/services/"):
             log("settings " + url.path[len("/services/"):] + " " + url.query)
             query = urllib.parse.parse_qs(url.query)

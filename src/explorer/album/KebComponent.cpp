@@ -6,6 +6,7 @@
 #include "explorer/album/KebInterfaces.h"
 
 #include "explorer/album/BrowserInterfaces.h"
+#include "explorer/album/KebNewsFeed.h"
 
 #include <algorithm>
 #include <atomic>
@@ -188,7 +189,10 @@ public:
             *object = static_cast<IZqKEB*>(this);
         else if (iid == IID_IZqKEBInfo)
             *object = static_cast<IZqKEBInfo*>(this);
-        else if (iid == IID_IZqKEBEmbeddedBrowser) {
+        else if (iid == news::IID_IZqKEBNewsFeed) {
+            *object = CreateKebNewsFeed();
+            return S_OK;
+        } else if (iid == IID_IZqKEBEmbeddedBrowser) {
             IUnknown* browser = CreateEmbeddedBrowser(m_album);
             *object = browser;
             return S_OK;

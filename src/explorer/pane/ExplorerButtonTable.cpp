@@ -269,8 +269,8 @@ void CExplorerConfigEasyKRVT::FillButtonTable()
     folderButton("IDC_STYLEFX", 3669, SaveSampleBase.StyleDirectory);
     AddLayoutButtonEntry("IDC_AUDIOFX_MAIN", 9128, nullptr);
     folderButton("IDC_AUDIOFX", 1794, SaveSampleBase.AFXDirectory);
-    // The program keeps no folder of synthesizers: the button lists the drives.
-    folderButton("IDC_BUTTON_SYNTHESIZER", 2754, "");
+    // Until a synthesizer folder is set the button lists the drives.
+    folderButton("IDC_BUTTON_SYNTHESIZER", 2754, SaveSampleBase.SynthDirectory);
     folderButton("IDC_VISUALS", 2543, SaveSampleBase.VisualsDirectory);
     folderButton("IDC_BUTTON_FRAMES", 1795, SaveSampleBase.BorderDirectory);
     folderButton("IDC_BUTTON_OWN_MUSIC", 2609, GetMyAudioDirectory());

@@ -76,6 +76,12 @@ public:
     bool Create(CWnd* owner, int userValue, bool createPopup);
     bool SetOpener(CZQ_ListenerAccu* opener);
     CZQ_DropDownContainerOpener* ReleaseOpener();
+    // Forgets the opener without leaving its listener list (the opener may be gone).
+    void ForgetOpener()
+    {
+        m_openerList = nullptr;
+        m_opener = nullptr;
+    }
     CZQ_DropDownContainerOpener* GetOpener() const { return m_opener; }
     // A dialog made by the user with the pop-up as its parent window.
     bool SetContentDialog(CZQ_BeautyDialog* dialog);

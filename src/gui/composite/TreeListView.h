@@ -171,6 +171,8 @@ public:
     void SetItemInactive(CZQ_ZQTLCViewItem* item, bool on);
     void HideItem(CZQ_ZQTLCViewItem* item, bool hide);
     void RedrawItem(CZQ_ZQTLCViewItem* item);
+    // Scrolls the item into the view.
+    void EnsureItemVisible(CZQ_ZQTLCViewItem* item) { MakeVisible(item ? item->m_handle : nullptr); }
     // How many children are ticked (or unticked); -1 without item or
     // control. `children` receives the number of children.
     int CountCheckedChildren(CZQ_ZQTLCViewItem* item, bool ticked, int* children);

@@ -1,6 +1,8 @@
 // The markup document on a real device context: the caption markup it
 // builds, parse failures, the one layout of its first draw, and the text it
 // draws through the GDI layer.
+#include "GdiCanvas.h"
+
 #include "gui/render/MarkupTextDocument.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
@@ -12,46 +14,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// A white 32-bit bitmap selected into a memory DC.
-struct Canvas {
-    Canvas(int width, int height) : bitmap(GdiCreateBitmap32(width, height, &pixels)), dc(CreateCompatibleDC(nullptr))
-    {
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, width, height};
-        HBRUSH white = CreateSolidBrush(kWhite);
-        FillRect(dc, &all, white);
-        DeleteObject(white);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    COLORREF At(int x, int y) const
-    {
-        const BYTE* p = pixels.rows + y * pixels.pitch + x * 4;
-        return RGB(p[2], p[1], p[0]);
-    }
-    // The bounding box of the pixels that are not white; right 0 when none.
-    RECT InkBox() const
-    {
-        RECT box{pixels.width, pixels.height, 0, 0};
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                if (At(x, y) != kWhite)
-                    box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-                           std::max<LONG>(box.bottom, y + 1)};
-        return box;
-    }
-
-    GdiPixelBuffer pixels;
-    HBITMAP bitmap;
-    HDC dc;
-    HGDIOBJ old;
-};
+constexpr COLORREF kWhite = tev::test::GdiCanvas::kWhite;
+using Canvas = tev::test::GdiCanvas;
 
 // A render context over a canvas, or without a device context.
 struct CanvasRC : IZQMemoryRC {
