@@ -35,6 +35,11 @@ std::string ExplorerWorkFolder(int kind);
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
 constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+// The drive menu's first command; each item's is this plus its position.
+constexpr UINT kFirstDriveMenuCommand = 33674;
+// A drive menu's label: "[-E-]  " and the drive's kind, a fixed drive by
+// its volume label, and a blank.
+std::string DriveMenuLabel(char letter, UINT driveType, const std::string& volumeLabel);
 
 // Whether the explorer can still show the location: a file-system one when
 // it may be read, those of the database, the album, the layouts and the
@@ -147,6 +152,36 @@ public:
     // The path box lists only the locations that still exist when it opens.
     void OnDropDown(const CZQ_Sender& sender) override;
 
+    // ---- the fixed buttons, the drive and options boxes and the keys ----
+    // A fixed button made from the layout takes the program's text for it
+    // (the layout's own where the program has none); a folder or user
+    // button its caption.
+    void OnBeforeButtonSetup(CZQ_Sender* sender, DesignerControlSetup* setup, int* id,
+                             const std::string& name) override;
+    // The drive box lists the documents folder ("I miei file") and then
+    // every drive in letter order by its kind or volume label; the options
+    // box the list's file commands the program offers. Run as the pane's
+    // content is set up.
+    void InitDriveAndOptionsCombos();
+    // The drive menu's locations and labels afresh.
+    void BuildDriveMenu();
+    const std::vector<std::string>& GetDriveMenuEntries() const { return m_menuEntries; }
+    const std::vector<std::string>& GetDriveMenuLabels() const { return m_driveLabels; }
+    // The active list opens the drive menu's location of the command
+    // (kFirstDriveMenuCommand and up).
+    void OnDriveMenuCommand(UINT id);
+    void OnDriveSelected() override;
+    void OnOptionSelected() override;
+    void RunFileCommand(UINT command) { DispatchFileCommand(command, nullptr); }
+    // The keys the pane answers wherever its focus is, but in a text
+    // field: Backspace goes up, Delete deletes (or ends a running smart
+    // preview alone), Ctrl+A selects every entry. True when handled.
+    bool PreTranslateKey(MSG* message);
+    // Up one folder from where the active list is; nothing here.
+    virtual void GoUpOneLevel() {}
+    // Whether link buttons may go onto the pane's tool bar.
+    virtual bool AreBrowseControlsShown() const { return true; }
+
     // ---- the location bar ----
     // The path box shows where the history of the active list stands, with
     // the root as "Risorse del computer"; with a text its list holds the
@@ -163,6 +198,13 @@ public:
     void BrowseForward() { StepActiveHistory(true); }
     void OnBrowsePrev(UINT, const POINT*) override { BrowseBack(); }
     void OnBrowseNext(UINT, const POINT*) override { BrowseForward(); }
+    // The list opens the location under a wait cursor, once a running
+    // thumbnail pass has ended; the location becomes the pane's folder and
+    // the one folder watched for changes.
+    void BrowseTo(const char* path, CWnd* listWindow) override;
+    // A watched folder changed: the lists read it again while the pane
+    // shows the file system; in any other mode nothing is read (false).
+    bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder) override;
     // The active list opens the location picked in the path box.
     void OnPathSelected() override;
     // The active list opens the location typed into the path box; one that
@@ -227,6 +269,9 @@ public:
     bool OnListActivated(CZQExplorerZqtlcFileList* list) override;
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
+    // The same while the main screen is the edit screen; another screen's
+    // mode is answered and nothing marked. 0 after marking.
+    int UpdateUsedFileMarksInEditMode();
 
     // Tells the user, one file after the other, why the files of the
     // entries cannot be had (their volume is missing); the user may stop
@@ -412,6 +457,11 @@ protected:
     std::string m_activeButton;
     // The location the pane shows, with its kind prefix.
     std::string m_currentFolder;
+    // The drive menu's locations and their labels, in menu order; the
+    // commands of the options box's items by their data.
+    std::vector<std::string> m_menuEntries;
+    std::vector<std::string> m_driveLabels;
+    std::vector<UINT> m_optionCommands;
     bool m_treeShown = false;
     // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
     // shows the drop, 3 off the views.

@@ -81,9 +81,6 @@ public:
     // plays or stops (or, as the settings may say, stops and goes back to
     // where it started).
     void OnSpaceKey();
-    // A list browsed somewhere watches that folder alone from then on, so
-    // that it follows the changes made there.
-    void BrowseTo(const char* path, CWnd* listWindow) override;
     // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
@@ -139,6 +136,7 @@ public:
 
     // The active list's parent folder, only while the files tab shows.
     void GoUpOneLevel(bool filesTabShown);
+    void GoUpOneLevel() override { GoUpOneLevel(IsFileListAtHome()); }
     // The focused or the selected files of every list brought into the movie.
     void OpenFocusedEntries();
     void OpenSelectedEntries();
@@ -248,7 +246,7 @@ public:
     // The tab and tool bar that hold the button; false for none.
     bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;
     // Whether the tool bar of the tab shows the browse controls beside it.
-    bool AreBrowseControlsShown() const;
+    bool AreBrowseControlsShown() const override;
 
     // The tool bar's button sheet scrolls vertically: its scroll bar shows
     // only while the buttons do not fit (the sheet goes back to its top

@@ -1329,6 +1329,13 @@ TEST_F(ExplorerPane, TheListFollowsTheChangesMadeInItsFolder)
     tick();
     tick();
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"b.png", "c.avi"}));
+    // While the pane shows no file system a change reads nothing.
+    pane->GetConfig().SetCurrentPathKind(DatabasePath);
+    MakeEntries(folder, {"d.avi"});
+    tick();
+    tick();
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"b.png", "c.avi"}));
+    EXPECT_EQ(pane->GetConfig().GetCurrentFolder(), "fs::" + folder);
 }
 
 TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
@@ -2275,8 +2282,13 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     PumpWindowMessages();
     EXPECT_TRUE(RedSquares(pane->m_hWnd).empty());
     SaveWindowScreenshot(pane->m_hWnd, "explorer-used-marks");
-    // The arrangement lets the file go: the mark goes.
+    // The arrangement lets the file go: the mark goes, but only once the
+    // record screen has given way to the edit screen again.
     object->ple_PI = nullptr;
+    GetMainFrameServices().GetMainScreenMode = [] { return 0; };
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    GetMainFrameServices().GetMainScreenMode = nullptr;
     GetExplorerServices().RefreshExplorerUsedFiles();
     EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
     // A folder the list opens anew is marked as it fills.
