@@ -16,6 +16,7 @@
 #include <vector>
 
 class CComboBox;
+class JX_Menu;
 class COAScanner;
 class COAScannerElement;
 class CZQ_ToolBar;
@@ -218,10 +219,34 @@ public:
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);
     virtual bool GetListItemSize(SIZE* size, bool large) { return GetThumbnailSize(size, large); }
-    // The variants make and remove the buttons; here the entry only joins
-    // the button table (false: no button made).
+    // The variants make, move and remove the buttons; here the entry only
+    // joins the button table (false: no button made).
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
+    virtual bool MoveUserButton(const std::string&, bool) { return false; }
+
+    // ---- a tool-bar button's menu ----
+    // A right click on a button opens its menu: the link commands and the
+    // folder's properties, the database's for its button; none for a
+    // "BUTTON_NO_" button. The album logs in for its own button and out
+    // for any other first.
+    void zqtbRightButtonDown(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
+    void OnToolbarButtonMenu(const std::string& name);
+    // The menu of the button with its states: the link's own commands for
+    // a user button only, moving it and new links where links may go.
+    bool BuildButtonMenu(JX_Menu& menu, const std::string& name);
+    // 1 for a command of the menu, 0 for any other.
+    int ExecuteButtonMenuCommand(UINT command, const std::string& name);
+    // The properties of a folder the user may read; the process's current
+    // folder stays as it is. False for no dialog.
+    bool ShowFolderProperties(const std::string& folder);
+    // A link button to a folder chosen, under the description typed.
+    void CreateLinkButton();
+    // The button opens the folder the active list shows, or one the user
+    // chooses (which the list then shows); an own-media button's setting
+    // keeps it. Nothing without an active list.
+    void AssignCurrentFolderToButton(const std::string& name);
+    void ChooseFolderForButton(const std::string& name);
 
     // A volume that came or went: for each of its drive letters in turn the
     // media database reads the drive's volume again, and the active list

@@ -215,7 +215,7 @@ public:
     // Swaps a user button of the current tab's tool bar with the user
     // button before it (`up`) or after it; false when the neighbour is a
     // fixed button or there is none.
-    bool MoveUserButton(const std::string& name, bool up);
+    bool MoveUserButton(const std::string& name, bool up) override;
     // The tool bar's user buttons get the ids 6666, 6665, ... in the order
     // they show.
     void RenumberUserButtons(CZQ_ToolBar* toolBar);

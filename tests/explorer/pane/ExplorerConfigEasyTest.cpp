@@ -353,6 +353,17 @@ TEST(ExplorerConfigEasy, TheFixedButtonsClickedStartTheirServicesAndCommands)
         button->GetWindowRect(&r);
         tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
+    // The buttons read as the program names them; without a text of the
+    // program's the layout's own stays.
+    std::vector<std::string> captions;
+    for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
+                             "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"}) {
+        CString caption;
+        config.GetMainWindow()->GetControlWindow(name)->GetWindowText(caption);
+        captions.emplace_back(caption.GetString());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Internet film", "Media Online", "180", "268", "Importazione web",
+                                                  "Gestione...", "532"}));
     for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
                              "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"})
         click(name);

@@ -30,6 +30,7 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/TreeListViewItem.h"
 #include "projectfiles/Thumbnails.h"
+#include "core/PathNames.h"
 #include "core/Shortcut.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
@@ -48,6 +49,7 @@
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
@@ -55,10 +57,13 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/DropFiles.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -2852,6 +2857,167 @@ TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
         config.OnToolbarButtonPressed(name, 0, kSyntheticPressId);
     EXPECT_EQ(calls, (std::vector<std::string>{"browser", "browser", "photos"}));
     EXPECT_EQ(config.GetActiveButton(), active) << "none of them is a tool bar's button";
+}
+
+// A button's menu by the kind of button: a user button may be renamed,
+// removed and moved, a folder button only get new links beside it; the
+// database button has its own, and a "BUTTON_NO_" button none.
+TEST_F(ExplorerFolderButtons, EachButtonsMenuOffersTheLinkCommandsItsKindAllows)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    ASSERT_TRUE(config.AddLinkButton(folder, "Mine"));
+    const std::string user = "IDC_USER_BUTTON_00000";
+    ASSERT_EQ(config.GetButtonFolder(user), "fs::" + folder);
+    const auto enabled = [](JX_Menu& menu) {
+        std::vector<UINT> ids;
+        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i)
+            if (const UINT id = menu.GetMenuItemID(i); id && !(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
+                ids.push_back(id);
+        return ids;
+    };
+    struct Case {
+        std::string name;
+        bool menu;
+        std::vector<UINT> enabled;
+    };
+    const std::vector<Case> cases{
+        {user, true, {34232, 34233, 33418, 33414, 33413, 33623}},
+        {"IDC_BUTTON_MYOWN", true, {33418, 33623}},
+        {"IDC_BUTTON_DATABASE", true, {6373, 6374}},
+        {"BUTTON_NO_HELP", false, {}},
+    };
+    for (const Case& c : cases) {
+        JX_Menu menu;
+        EXPECT_EQ(config.BuildButtonMenu(menu, c.name), c.menu) << c.name;
+        if (c.menu) {
+            EXPECT_EQ(enabled(menu), c.enabled) << c.name;
+        }
+    }
+    // A tool bar that hides the browse controls takes no links.
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    if (!config.AreBrowseControlsShown()) {
+        JX_Menu menu;
+        ASSERT_TRUE(config.BuildButtonMenu(menu, user));
+        EXPECT_EQ(enabled(menu), (std::vector<UINT>{33414, 33413, 33623}));
+    }
+}
+
+TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemovesALink)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string music = GetMyAudioDirectory();
+    pane->BrowseTo(folder);
+    // The list's folder becomes the own-music button's and the setting's.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_BUTTON_OWN_MUSIC"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + folder);
+    EXPECT_EQ(WithTrailingSlash(GetMyAudioDirectory()), folder);
+    SetMyAudioDirectory(music.c_str());
+    // Without an active list nothing changes.
+    const std::string records = config.GetButtonFolder("IDC_RECORDS");
+    CZQExplorerZqtlcFileList* active = config.GetActiveExplorerFileList();
+    (void)config.SetActiveFileList(nullptr);
+    config.AssignCurrentFolderToButton("IDC_RECORDS");
+    config.ChooseFolderForButton("IDC_RECORDS");
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), records);
+    (void)config.SetActiveFileList(active);
+
+    // The properties of a button's folder; the process stays in its folder.
+    char before[4096] = {};
+    ASSERT_TRUE(getcwd(before, sizeof before));
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33623, "IDC_BUTTON_OWN_MUSIC"), 1);
+    std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Tipo: "), std::string::npos) << boxes[0].text;
+    char after[4096] = {};
+    ASSERT_TRUE(getcwd(after, sizeof after));
+    EXPECT_STREQ(after, before);
+    // A database button's and an unreadable folder's show nothing.
+    ASSERT_TRUE(config.AddLinkButton("db::\nYear\n", "Years"));
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33623, "IDC_USER_BUTTON_00000"), 1);
+    EXPECT_FALSE(config.ShowFolderProperties(folder + "missing"));
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+
+    // A link is removed, a folder button stays; other ids are not the menu's.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33414, "IDC_BUTTON_MYOWN"), 1);
+    EXPECT_FALSE(config.GetButtonFolder("IDC_BUTTON_MYOWN").empty());
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33414, "IDC_USER_BUTTON_00000"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00000"), "");
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33415, "IDC_BUTTON_MYOWN"), 0);
+}
+
+// "Scegli path standard..." gives an own-media button the folder chosen,
+// keeps it in the button's setting and shows it; the records button's
+// setting follows only a folder the list shows.
+TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string music = GetMyAudioDirectory();
+    const std::string chosen = folder + "chosen";
+    std::filesystem::create_directories(chosen);
+    pane->BrowseTo(folder);
+    static std::vector<std::string> titles;
+    titles.clear();
+    static std::string answer;
+    answer = chosen;
+    SetFileDialogAnswer([](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        titles.push_back(request.title + " from " + request.folder);
+        if (answer.empty())
+            return false;
+        *paths = {answer};
+        return true;
+    });
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33588, "IDC_BUTTON_OWN_MUSIC"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + chosen);
+    EXPECT_EQ(WithoutTrailingSeparators(GetMyAudioDirectory()), chosen);
+    EXPECT_EQ(Shown(), "fs::" + chosen);
+    SetMyAudioDirectory(music.c_str());
+    const std::string capture = ExplorerWorkFolder(kWorkFolderCapture);
+    pane->BrowseTo(folder);
+    config.ChooseFolderForButton("IDC_RECORDS");
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::" + chosen);
+    EXPECT_EQ(ExplorerWorkFolder(kWorkFolderCapture), capture) << "only the button changes";
+    // Cancelled, nothing changes.
+    answer.clear();
+    pane->BrowseTo(folder);
+    config.ChooseFolderForButton("IDC_BUTTON_OWN_MUSIC");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + chosen);
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    SetFileDialogAnswer(nullptr);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Scegli path standard... from " + folder) << "it starts where the list is";
+}
+
+// A right click on a tool-bar button opens its menu; a pick runs for that
+// button.
+TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
+{
+    ASSERT_TRUE(MakePane());
+    ASSERT_TRUE(pane->GetConfig().SetButtonFolderOfKind(2, folder));
+    PumpWindowMessages();
+    CZQ_UniButton* button = pane->GetToolBarButton("IDC_BUTTON_MYOWN");
+    ASSERT_TRUE(button && button->IsWindowVisible());
+    RECT r{};
+    button->GetWindowRect(&r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // The menu opens as the button goes down; its last item, the
+    // properties, is picked by the keys that wait behind the press.
+    InjectMouseMove(at.x, at.y);
+    InjectMouseButton(MouseButton::Right, true, at.x, at.y);
+    InjectKey(VK_UP, true);
+    InjectKey(VK_UP, false);
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    PumpWindowMessages();
+    InjectMouseButton(MouseButton::Right, false, at.x, at.y);
+    PumpWindowMessages();
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Tipo: "), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.rfind("media\n", 0), 0u) << "the button's folder: " << boxes[0].text;
 }
 
 TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
