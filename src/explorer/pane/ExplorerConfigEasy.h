@@ -83,6 +83,14 @@ std::string GetDesktopFolderPath();
 // of three characters or less.
 bool GetFileNamePart(const std::string& path, std::string* name);
 
+// A cell of a grid of file lists: its edges in percent of the grid's
+// area, cut to whole numbers (a third is 33).
+struct GridEdges {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const GridEdges&) const = default;
+};
+GridEdges FileListGridCell(int column, int row, int columns, int rows);
+
 // Whether an object of an arrangement shown in a view uses the file (case
 // does not matter; border decorations do not count).
 bool IsFileUsedInOpenProjects(const char* path);
@@ -224,6 +232,19 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
     virtual bool MoveUserButton(const std::string&, bool) { return false; }
+
+    // ---- a grid of file lists ----
+    // Makes `count` more lists, named "XXX_DYNAMIC_ADDED_ZQTLC_" and the
+    // number of lists before them counted on; true.
+    virtual bool AddDynamicFileLists(int count);
+    // Every list takes a cell of the grid over "IDC_STC_ZQTLC_PLACEHOLDER",
+    // in the order of their names row by row; those left over get no room.
+    // False without a layout, for a grid under 1 x 1, or for more cells
+    // than lists.
+    virtual bool ArrangeDynamicFileLists(int columns, int rows);
+    // Takes every list's rule out of the layout, the layout's own lists'
+    // too; false without a layout.
+    virtual bool RemoveDynamicFileListRules();
 
     // ---- a tool-bar button's menu ----
     // A right click on a button opens its menu: the link commands and the

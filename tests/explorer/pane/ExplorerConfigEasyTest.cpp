@@ -20,6 +20,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/core/Timers.h"
 #include "model/ExplorerServices.h"
 #include "listeners/TransportServices.h"
@@ -909,6 +910,98 @@ TEST_F(ExplorerBoxes, ThePaneTakesDeleteCtrlAAndBackspaceButNotFromATextField)
     const std::string shown = Shown();
     EXPECT_TRUE(press(control->m_hWnd, VK_BACK));
     EXPECT_EQ(Shown(), shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExplorerFileListGrid, CellsArePercentagesCutToWholeNumbers)
+{
+    std::vector<int> thirds, quarters;
+    for (int c = 0; c < 3; ++c)
+        thirds.push_back(FileListGridCell(c, 0, 3, 1).left);
+    thirds.push_back(FileListGridCell(2, 0, 3, 1).right);
+    for (int c = 0; c < 4; ++c)
+        quarters.push_back(FileListGridCell(c, 0, 4, 1).left);
+    quarters.push_back(FileListGridCell(3, 0, 4, 1).right);
+    EXPECT_EQ(thirds, (std::vector<int>{0, 33, 66, 99}));
+    EXPECT_EQ(quarters, (std::vector<int>{0, 25, 50, 75, 100}));
+    EXPECT_EQ(FileListGridCell(1, 1, 2, 2), (GridEdges{50, 50, 100, 100}));
+}
+
+// Two lists of the layout and three added, laid out 2 x 2 over the
+// placeholder: the first four by name take the cells, the fifth no room.
+TEST(ExplorerFileListGrid, ListsFillTheGridByNameAndTheirRulesGoAgain)
+{
+    RegisterSkinnedControlClasses();
+    tev::test::TempDir temp;
+    const std::filesystem::path templates = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/templates.ini";
+    const std::filesystem::path folder = temp.Path() / "explorer";
+    std::filesystem::create_directories(folder);
+    std::ostringstream layout;
+    layout << "[dialog]\nname=Grid\ntemplate=Dialog.Debug\nposition=0,0,500,400\ncontrolTemplateFile="
+           << std::filesystem::relative(templates, folder).string() << "\ndialogIniFlags=ZQBDD_FLAG_NONE\n";
+    layout << "[IDC_STC_ZQTLC_PLACEHOLDER]\ncreate=create\ntype=CZQ_Static\ntemplate=Static.Panel\n"
+              "position=100,50,400,350\nstyle=WS_CHILD\n";
+    for (const char* name : {"IDC_ZQTLC_A", "IDC_ZQTLC_B"})
+        layout << "[" << name << "]\ncreate=create\ntype=unknown\ntemplate=TreeList.Explorer\n"
+               << "position=0,0,50,50\nstyle=WS_CHILD|WS_VISIBLE\n";
+    // The layout keeps a list in place of its own.
+    layout << "[ALIGNMENT1]\nlist=IDC_ZQTLC_A,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,0,0,0\n";
+    tev::test::WriteFileText(folder / "Grid.ini", layout.str());
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 500, 400), nullptr, 0));
+    StoringConfig config;
+    config.SetLayoutFile((folder.string() + "/").c_str(), "Grid.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    window->MoveWindow(0, 0, 500, 400);
+    CZQLayoutManager* rules = window->GetLayoutManager();
+    ASSERT_TRUE(rules);
+    const int before = rules->GetRuleCount();
+
+    EXPECT_TRUE(config.AddDynamicFileLists(0));
+    EXPECT_TRUE(config.AddDynamicFileLists(3));
+    std::vector<std::string> added;
+    for (const char* name :
+         {"XXX_DYNAMIC_ADDED_ZQTLC_002", "XXX_DYNAMIC_ADDED_ZQTLC_003", "XXX_DYNAMIC_ADDED_ZQTLC_004"})
+        if (CZQExplorerZqtlcFileList* list = config.GetFileList(name); list && list->GetSafeHwnd())
+            added.push_back(window->GetControlNameOfObject(list));
+    EXPECT_EQ(added, (std::vector<std::string>{"XXX_DYNAMIC_ADDED_ZQTLC_002", "XXX_DYNAMIC_ADDED_ZQTLC_003",
+                                               "XXX_DYNAMIC_ADDED_ZQTLC_004"}));
+
+    const auto listRules = [&] {
+        int count = 0;
+        AnchorRule rule;
+        for (int i = 0; rules->GetRule(0, i, &rule); ++i)
+            count += config.GetFileList(window->GetControlNameOfObject(rule.window)) ? 1 : 0;
+        return count;
+    };
+    ASSERT_GE(listRules(), 1) << "the layout's own rule";
+    EXPECT_FALSE(config.ArrangeDynamicFileLists(3, 2)) << "six cells for five lists";
+    EXPECT_FALSE(config.ArrangeDynamicFileLists(0, 1));
+    EXPECT_EQ(rules->GetRuleCount(), before);
+    ASSERT_TRUE(config.ArrangeDynamicFileLists(2, 2));
+    EXPECT_GE(listRules(), 5);
+    const auto placed = [&](const char* name) {
+        RECT r{};
+        CWnd* list = config.GetFileList(name);
+        list->GetWindowRect(&r);
+        window->ScreenToClient(&r);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    // The layout's lists sort before the added ones.
+    EXPECT_EQ(placed("IDC_ZQTLC_A"), (std::vector<LONG>{100, 50, 250, 200}));
+    EXPECT_EQ(placed("IDC_ZQTLC_B"), (std::vector<LONG>{250, 50, 400, 200}));
+    EXPECT_EQ(placed("XXX_DYNAMIC_ADDED_ZQTLC_002"), (std::vector<LONG>{100, 200, 250, 350}));
+    EXPECT_EQ(placed("XXX_DYNAMIC_ADDED_ZQTLC_003"), (std::vector<LONG>{250, 200, 400, 350}));
+    const std::vector<LONG> last = placed("XXX_DYNAMIC_ADDED_ZQTLC_004");
+    EXPECT_EQ(last[2] - last[0], 0) << "no room for the fifth";
+
+    EXPECT_TRUE(config.RemoveDynamicFileListRules());
+    EXPECT_EQ(listRules(), 0) << "the layout's lists' rules went too";
+    parent.DestroyWindow();
 }
 
 } // namespace
