@@ -9,6 +9,7 @@
 
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "core/UiSink.h"
 #include "shell/DirDialog.h"
 #include "shell/WorkFolders.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 constexpr UINT IDR_BUTTON_MENU = 949;
 constexpr UINT IDR_DATABASE_BUTTON_MENU = 6371;
-constexpr UINT ID_SEARCH_DATABASE = 6372;
+constexpr UINT ID_SEARCH_DATABASE = 6372, ID_PICTURE_SCANNER = 6373, ID_MUSIC_SCANNER = 6374;
+constexpr UINT IDS_NO_PICTURE_SCANNER = 6418, IDS_NO_MUSIC_SCANNER = 6419;
 constexpr UINT ID_RENAME_LINK = 33413, ID_DELETE_LINK = 33414, ID_CREATE_LINK = 33418;
 constexpr UINT ID_LINK_UP = 34232, ID_LINK_DOWN = 34233;
 constexpr UINT ID_ASSIGN_FOLDER = 33587, ID_CHOOSE_FOLDER = 33588;
@@ -83,14 +85,16 @@ bool CExplorerConfigEasy::BuildButtonMenu(JX_Menu& menu, const std::string& name
     EnableItem(menu, ID_LINK_UP, user && links);
     EnableItem(menu, ID_LINK_DOWN, user && links);
     EnableItem(menu, ID_CREATE_LINK, links);
-    // The pane keeps no database tree to search in.
+    // A search needs the database opened.
     if (database)
-        EnableItem(menu, ID_SEARCH_DATABASE, false);
+        EnableItem(menu, ID_SEARCH_DATABASE, IsDatabaseOpen());
     return menu.GetMenuItemCount() > 0;
 }
 
 void CExplorerConfigEasy::OnToolbarButtonMenu(const std::string& name)
 {
+    if (name == kDatabaseButton)
+        (void)OpenDatabase();
     // The album logs in for its own button and out for any other.
     if (name == kAlbumButton)
         delete GetAlbumScanner();
@@ -120,6 +124,12 @@ int CExplorerConfigEasy::ExecuteButtonMenuCommand(UINT command, const std::strin
     case ID_CREATE_LINK: CreateLinkButton(); break;
     case ID_ASSIGN_FOLDER: AssignCurrentFolderToButton(name); break;
     case ID_CHOOSE_FOLDER: ChooseFolderForButton(name); break;
+    case ID_SEARCH_DATABASE: (void)SearchDatabase(); break;
+    case ID_PICTURE_SCANNER:
+    case ID_MUSIC_SCANNER:
+        if (!StartMediaScanner(command == ID_MUSIC_SCANNER))
+            (void)ShowMessageId(command == ID_MUSIC_SCANNER ? IDS_NO_MUSIC_SCANNER : IDS_NO_PICTURE_SCANNER, 0);
+        break;
     case ID_PROPERTIES:
     case ID_PROPERTIES_TOO: {
         const std::string location = GetButtonFolder(name);

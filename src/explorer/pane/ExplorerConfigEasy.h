@@ -16,6 +16,8 @@
 #include <vector>
 
 class CComboBox;
+class CDBSearchResultScanner;
+class CDBTSWholeTree;
 class JX_Menu;
 class COAScanner;
 class COAScannerElement;
@@ -232,6 +234,32 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
     virtual bool MoveUserButton(const std::string&, bool) { return false; }
+
+    // ---- the media database ----
+    // Logs the pane's thread into the media database and makes the
+    // category tree, once; a database with fewer than 100 visible files
+    // brings the hint. A failed login is told once and never tried again
+    // in this run. True when this call logged in.
+    bool OpenDatabase();
+    bool IsDatabaseOpen() const { return m_databaseTree != nullptr; }
+    // A new scanner over the category tree for the caller, the database
+    // opened first; null without one. The lists browse "db::" with it.
+    IScanner* GetDatabaseScanner();
+    IScanner* CreateDatabaseRootScanner() override { return GetDatabaseScanner(); }
+    virtual CDBTSWholeTree* CreateDatabaseTree();
+    // The hint that the database holds few files, unless the user asked
+    // not to see it again; true.
+    virtual bool ShowFewDatabaseEntriesHint();
+    // The files of the database the user sees; -1 when it cannot be read.
+    int CountDatabaseFiles();
+    // The search dialog, preset with the last search; its results in the
+    // active list. False when nothing is shown (the list stays).
+    bool SearchDatabase();
+    // The picture or music scanner program the machine's settings name,
+    // started with "/mediascan"; false when none could be.
+    bool StartMediaScanner(bool music);
+    // Logs out the login this pane made; false when it made none.
+    bool LogoutDatabase();
 
     // ---- a grid of file lists ----
     // Makes `count` more lists, named "XXX_DYNAMIC_ADDED_ZQTLC_" and the
@@ -520,6 +548,11 @@ protected:
     // The entry the last key other than Enter concerned; likewise.
     const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
     int m_dropMode = 2;
+    // The database's category tree once opened, whether this pane logged
+    // the thread in, and the last search, which presets the next.
+    std::unique_ptr<CDBTSWholeTree> m_databaseTree;
+    bool m_databaseLoggedIn = false;
+    std::unique_ptr<CDBSearchResultScanner> m_lastSearch;
     // The album access, made at the first need; its address once read.
     std::unique_ptr<COAScanner> m_onlineAlbum;
     std::string m_onlineAlbumSyncUrl;

@@ -32,6 +32,7 @@
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
+#include "core/StringTable.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
 #include "gui/core/Timers.h"
@@ -57,6 +58,7 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/DropFiles.h"
+#include "platform/registry/Registry.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
@@ -2989,6 +2991,53 @@ TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
     SetFileDialogAnswer(nullptr);
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0], "Scegli path standard... from " + folder) << "it starts where the list is";
+}
+
+// The scanner programs the machine's settings name start with "/mediascan"
+// and nothing else; a key without a name, a relative path or a file that
+// cannot run starts nothing, and the menu tells the user.
+TEST_F(ExplorerFolderButtons, TheMachinesScannerProgramStartsWithItsArgumentAlone)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string scanner = temp.Path().string() + "/scanner";
+    const std::string heard = temp.Path().string() + "/heard";
+    tev::test::WriteFileText(scanner, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + heard + ".part\"; mv \"" + heard +
+                                          ".part\" \"" + heard + "\"\n");
+    std::filesystem::permissions(scanner, std::filesystem::perms::owner_all);
+    const char* key = "Software\\Orvex\\Common\\Database\\AudioScanner\\";
+    const auto setKey = [&](const char* name, const std::string& path) {
+        (void)RegDeleteKey(HKEY_LOCAL_MACHINE, key);
+        HKEY made = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+                  ERROR_SUCCESS);
+        if (name)
+            (void)RegSetValueEx(made, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), DWORD(strlen(name) + 1));
+        (void)RegSetValueEx(made, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                            DWORD(path.size() + 1));
+        (void)RegCloseKey(made);
+    };
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "no key";
+    setKey(nullptr, scanner);
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "no name";
+    setKey("Scanner", "scanner");
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "a relative path";
+    setKey("Scanner", temp.Path().string());
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "a folder";
+    // The menu tells the user when nothing started.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6374, "IDC_BUTTON_DATABASE"), 1);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, StringTableText(6419));
+    EXPECT_FALSE(config.StartMediaScanner(false)) << "the pictures' scanner has no key";
+
+    setKey("Scanner", scanner);
+    EXPECT_TRUE(config.StartMediaScanner(true));
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return std::filesystem::exists(heard); }));
+    std::ifstream in(heard);
+    std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments, "/mediascan|");
+    (void)RegDeleteKey(HKEY_LOCAL_MACHINE, key);
 }
 
 // A right click on a tool-bar button opens its menu; a pick runs for that
