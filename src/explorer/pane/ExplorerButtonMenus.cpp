@@ -9,8 +9,10 @@
 
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "shell/DirDialog.h"
+#include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
 #include <unistd.h>
@@ -33,24 +35,31 @@ constexpr const char* kRecordsButton = "IDC_RECORDS";
 constexpr DWORD kFolderDialogOptions = 5;
 constexpr const char* kNoMenuPrefix = "BUTTON_NO_";
 
-// The setting an own-media button's folder is kept in.
+// The setting an own-media button's folder is kept in: the program's
+// settings, which are saved, and the copy the core's helpers hand out.
 void StoreOwnMediaFolder(const std::string& name, const std::string& folder, bool assigned)
 {
     const char* path = folder.c_str();
-    if (name == "IDC_BUTTON_OWN_PICTURES")
-        SetMyPictureDirectory(path);
-    else if (name == "IDC_BUTTON_OWN_MUSIC")
-        SetMyAudioDirectory(path);
-    else if (name == "IDC_BUTTON_OWN_VIDEOS")
-        SetMyVideoDirectory(path);
-    else if (name == "IDC_BUTTON_MYOWN")
+    const struct {
+        const char* button;
+        char* setting;
+        void (*handOut)(const char*);
+    } kept[] = {
+        {"IDC_BUTTON_OWN_PICTURES", SaveSampleBase.PicturePath, SetMyPictureDirectory},
+        {"IDC_BUTTON_OWN_MUSIC", SaveSampleBase.AudioPath, SetMyAudioDirectory},
+        {"IDC_BUTTON_OWN_VIDEOS", SaveSampleBase.VideoPath, SetMyVideoDirectory},
+        {"IDC_BUTTON_FRAMES", SaveSampleBase.BorderDirectory, SetBorderDirectory},
+        {"IDC_VIDEOFX", SaveSampleBase.IFXDirectory, SetImageFXDirectory},
+        {"IDC_VISUALS", SaveSampleBase.VisualsDirectory, SetVisualsDirectory},
+    };
+    for (const auto& each : kept)
+        if (name == each.button) {
+            StrCopySafe(each.setting, path, MAX_PATH);
+            each.handOut(path);
+            return;
+        }
+    if (name == "IDC_BUTTON_MYOWN")
         (void)SetPathSetting(kWorkFolderExport, nullptr, path, 0);
-    else if (name == "IDC_BUTTON_FRAMES")
-        SetBorderDirectory(path);
-    else if (name == "IDC_VIDEOFX")
-        SetImageFXDirectory(path);
-    else if (name == "IDC_VISUALS")
-        SetVisualsDirectory(path);
     // The capture folder follows only a folder the list shows.
     else if (name == kRecordsButton && assigned)
         (void)SetPathSetting(kWorkFolderCapture, nullptr, path, 0);

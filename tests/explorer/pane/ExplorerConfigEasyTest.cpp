@@ -947,8 +947,11 @@ TEST(ExplorerFileListGrid, ListsFillTheGridByNameAndTheirRulesGoAgain)
     for (const char* name : {"IDC_ZQTLC_A", "IDC_ZQTLC_B"})
         layout << "[" << name << "]\ncreate=create\ntype=unknown\ntemplate=TreeList.Explorer\n"
                << "position=0,0,50,50\nstyle=WS_CHILD|WS_VISIBLE\n";
-    // The layout keeps a list in place of its own.
-    layout << "[ALIGNMENT1]\nlist=IDC_ZQTLC_A,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,0,0,0\n";
+    layout << "[IDC_STC_CAPTION]\ncreate=create\ntype=CZQ_Static\ntemplate=Static.Panel\n"
+              "position=0,360,100,380\nstyle=WS_CHILD\n";
+    // The layout keeps a list and a caption in place of its own.
+    layout << "[ALIGNMENT1]\nlist=IDC_ZQTLC_A,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,0,0,0\n"
+              "caption=IDC_STC_CAPTION,0,ZQGUI_LEFT,ZQGUI_BOTTOM,0,0,0,0,20,0,0\n";
     tev::test::WriteFileText(folder / "Grid.ini", layout.str());
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 500, 400), nullptr, 0));
@@ -1001,6 +1004,11 @@ TEST(ExplorerFileListGrid, ListsFillTheGridByNameAndTheirRulesGoAgain)
 
     EXPECT_TRUE(config.RemoveDynamicFileListRules());
     EXPECT_EQ(listRules(), 0) << "the layout's lists' rules went too";
+    int captionRules = 0;
+    AnchorRule rule;
+    for (int i = 0; rules->GetRule(0, i, &rule); ++i)
+        captionRules += window->GetControlNameOfObject(rule.window) == "IDC_STC_CAPTION" ? 1 : 0;
+    EXPECT_GE(captionRules, 1) << "another control's rule stays";
     parent.DestroyWindow();
 }
 

@@ -2908,6 +2908,7 @@ TEST_F(ExplorerFolderButtons, EachButtonsMenuOffersTheLinkCommandsItsKindAllows)
 
 TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemovesALink)
 {
+    const SaveSampleBaseInfo settings = SaveSampleBase;
     ASSERT_TRUE(MakePane());
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
     const std::string music = GetMyAudioDirectory();
@@ -2916,7 +2917,18 @@ TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemo
     EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_BUTTON_OWN_MUSIC"), 1);
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + folder);
     EXPECT_EQ(WithTrailingSlash(GetMyAudioDirectory()), folder);
+    EXPECT_EQ(WithTrailingSlash(SaveSampleBase.AudioPath), folder) << "the setting that is saved";
     SetMyAudioDirectory(music.c_str());
+    // The records button's folder becomes the capture folder; a button
+    // without a setting keeps no folder anywhere.
+    const std::string capture = ExplorerWorkFolder(kWorkFolderCapture);
+    const std::string visuals = std::string(SaveSampleBase.VisualsDirectory);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_BUTTON_DOWNLOADS"), 1);
+    EXPECT_EQ(ExplorerWorkFolder(kWorkFolderCapture), capture);
+    EXPECT_EQ(std::string(SaveSampleBase.VisualsDirectory), visuals);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_RECORDS"), 1);
+    EXPECT_EQ(WithTrailingSlash(ExplorerWorkFolder(kWorkFolderCapture)), folder);
+    (void)SetPathSetting(kWorkFolderCapture, nullptr, capture.c_str(), 0);
     // Without an active list nothing changes.
     const std::string records = config.GetButtonFolder("IDC_RECORDS");
     CZQExplorerZqtlcFileList* active = config.GetActiveExplorerFileList();
@@ -2948,6 +2960,7 @@ TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemo
     EXPECT_EQ(config.ExecuteButtonMenuCommand(33414, "IDC_USER_BUTTON_00000"), 1);
     EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00000"), "");
     EXPECT_EQ(config.ExecuteButtonMenuCommand(33415, "IDC_BUTTON_MYOWN"), 0);
+    SaveSampleBase = settings;
 }
 
 // "Scegli path standard..." gives an own-media button the folder chosen,
@@ -2955,6 +2968,7 @@ TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemo
 // setting follows only a folder the list shows.
 TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
 {
+    const SaveSampleBaseInfo settings = SaveSampleBase;
     ASSERT_TRUE(MakePane());
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
     const std::string music = GetMyAudioDirectory();
@@ -2978,10 +2992,12 @@ TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
     EXPECT_EQ(Shown(), "fs::" + chosen);
     SetMyAudioDirectory(music.c_str());
     const std::string capture = ExplorerWorkFolder(kWorkFolderCapture);
+    const std::string visuals = std::string(SaveSampleBase.VisualsDirectory);
     pane->BrowseTo(folder);
     config.ChooseFolderForButton("IDC_RECORDS");
     EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::" + chosen);
     EXPECT_EQ(ExplorerWorkFolder(kWorkFolderCapture), capture) << "only the button changes";
+    EXPECT_EQ(std::string(SaveSampleBase.VisualsDirectory), visuals);
     // Cancelled, nothing changes.
     answer.clear();
     pane->BrowseTo(folder);
@@ -2991,6 +3007,7 @@ TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
     SetFileDialogAnswer(nullptr);
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0], "Scegli path standard... from " + folder) << "it starts where the list is";
+    SaveSampleBase = settings;
 }
 
 // The scanner programs the machine's settings name start with "/mediascan"
