@@ -8,6 +8,7 @@
 #include "gui/controls/ComboBox.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "listeners/MusicServices.h"
@@ -41,13 +42,6 @@ constexpr FixedButtonText kFixedButtonTexts[] = {
     {"IDC_BTN_EXPTUTORIAL", 7768}, {"IDC_BTN_EMBEDDED_BROWSER", 7821}, {"IDC_BTN_EXPARRANGER", 8483},
     {"IDC_BTN_LORQUEN", 9090},
 };
-
-std::string DriveRootWithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 // The text of a menu's command up to its key, "&" left as it stands.
 std::string ItemTextBeforeKey(const JX_Menu& menu, UINT command)
@@ -102,13 +96,13 @@ void CExplorerConfigEasy::BuildDriveMenu()
         if (root.empty())
             continue;
         const std::string drive = std::string(1, letter) + ":";
-        m_menuEntries.push_back(DriveRootWithSlash(root));
+        m_menuEntries.push_back(WithTrailingSlash(root));
         m_driveLabels.push_back(DriveMenuLabel(letter, GetDriveType(drive.c_str()), GetVolumeLabel(drive.c_str())));
     }
     char documents[MAX_PATH] = {};
     GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
     if (documents[0]) {
-        m_menuEntries.insert(m_menuEntries.begin(), DriveRootWithSlash(documents));
+        m_menuEntries.insert(m_menuEntries.begin(), WithTrailingSlash(documents));
         m_driveLabels.insert(m_driveLabels.begin(), StringTableText(IDS_MY_FILES));
     }
 }
