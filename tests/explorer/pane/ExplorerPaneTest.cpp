@@ -3048,7 +3048,16 @@ TEST_F(ExplorerFolderButtons, TheMachinesScannerProgramStartsWithItsArgumentAlon
     EXPECT_EQ(boxes[0].text, StringTableText(6419));
     EXPECT_FALSE(config.StartMediaScanner(false)) << "the pictures' scanner has no key";
 
+    // Picked from the menu, the music scanner starts and the pictures' one,
+    // which has no key, is told about.
     setKey("Scanner", scanner);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6374, "IDC_BUTTON_DATABASE"), 1);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6373, "IDC_BUTTON_DATABASE"), 1);
+    const std::vector<UiEvent> told = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].text, StringTableText(6418));
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return std::filesystem::exists(heard); }));
+    std::filesystem::remove(heard);
     EXPECT_TRUE(config.StartMediaScanner(true));
     ASSERT_TRUE(tev::test::WaitUntil([&] { return std::filesystem::exists(heard); }));
     std::ifstream in(heard);
