@@ -5,6 +5,9 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/pane/ExplorerFileOperations.h"
+#include "gui/composite/LabelDlg.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/controls/UniButton.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
 #include "core/SpecialFolders.h"
@@ -130,6 +133,7 @@ int CExplorerConfigEasy::ExecuteButtonMenuCommand(UINT command, const std::strin
         break;
     case ID_LINK_UP:
     case ID_LINK_DOWN: (void)MoveUserButton(name, command == ID_LINK_UP); break;
+    case ID_RENAME_LINK: (void)RenameLinkButton(name); break;
     case ID_CREATE_LINK: CreateLinkButton(); break;
     case ID_ASSIGN_FOLDER: AssignCurrentFolderToButton(name); break;
     case ID_CHOOSE_FOLDER: ChooseFolderForButton(name); break;
@@ -209,4 +213,23 @@ void CExplorerConfigEasy::ChooseFolderForButton(const std::string& name)
     button->second.location = PathKindPrefix(FileSystemPath) + chosen;
     StoreOwnMediaFolder(name, chosen, false);
     active->Navigate(button->second.location.c_str());
+}
+
+bool CExplorerConfigEasy::RenameLinkButton(const std::string& name)
+{
+    CZQ_ToolBar* toolBar = GetButtonToolBar(name);
+    return toolBar && toolBar->EditButtonLabel(name.c_str());
+}
+
+void CExplorerConfigEasy::zqtbLabelEditClosed(const CZQ_Sender& sender, CZQ_LabelDlg* label, CZQ_UniButton* button)
+{
+    auto* toolBar = static_cast<CZQ_ToolBar*>(sender.m_pSender);
+    // An edit given up keeps the caption.
+    if (!toolBar || !label || !button || (label->GetState() & ZQLD_STATE_CANCELLED))
+        return;
+    const auto entry = m_buttons.find(toolBar->GetControlNameOfObject(button));
+    if (entry == m_buttons.end())
+        return;
+    entry->second.caption = label->GetText().GetString();
+    button->SetWindowText(entry->second.caption.c_str());
 }

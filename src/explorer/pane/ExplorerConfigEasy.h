@@ -289,6 +289,12 @@ public:
     // The properties of a folder the user may read; the process's current
     // folder stays as it is. False for no dialog.
     bool ShowFolderProperties(const std::string& folder);
+    // The user types the link button's caption over it; the caption taken
+    // when the typing ends (not when given up). False without the button.
+    bool RenameLinkButton(const std::string& name);
+    void zqtbLabelEditClosed(const CZQ_Sender& sender, CZQ_LabelDlg* label, CZQ_UniButton* button) override;
+    // The tool bar that holds the button; none here.
+    virtual CZQ_ToolBar* GetButtonToolBar(const std::string&) { return nullptr; }
     // A link button to a folder chosen, under the description typed.
     void CreateLinkButton();
     // The button opens the folder the active list shows, or one the user

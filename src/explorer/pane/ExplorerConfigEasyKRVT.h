@@ -245,6 +245,12 @@ public:
     CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
     // The tab and tool bar that hold the button; false for none.
     bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;
+    CZQ_ToolBar* GetButtonToolBar(const std::string& name) override
+    {
+        int tab = 0;
+        CZQ_ToolBar* toolBar = nullptr;
+        return FindToolBarButton(name, &tab, &toolBar) ? toolBar : nullptr;
+    }
     // Whether the tool bar of the tab shows the browse controls beside it.
     bool AreBrowseControlsShown() const override;
 

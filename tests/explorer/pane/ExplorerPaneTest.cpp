@@ -3066,6 +3066,50 @@ TEST_F(ExplorerFolderButtons, TheMachinesScannerProgramStartsWithItsArgumentAlon
     (void)RegDeleteKey(HKEY_LOCAL_MACHINE, key);
 }
 
+// "Rinomina link" lets the user type the link's caption over it: Enter
+// takes it, Escape gives it up.
+TEST_F(ExplorerFolderButtons, ALinkIsRenamedByTypingOverItsCaption)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    ASSERT_TRUE(config.AddLinkButton(folder, "Mine"));
+    PumpWindowMessages();
+    const std::string user = "IDC_USER_BUTTON_00000";
+    const auto caption = [&] {
+        CString text;
+        pane->GetToolBarButton(user.c_str())->GetWindowText(text);
+        return std::string(text);
+    };
+    const auto typeAnd = [&](const char* text, UINT key) {
+        const HWND field = ::GetFocus();
+        char kind[16] = {};
+        ASSERT_TRUE(field && ::GetClassName(field, kind, sizeof kind) > 0);
+        ASSERT_STRCASEEQ(kind, "Edit");
+        ::SetWindowText(field, text);
+        InjectKey(key, true);
+        InjectKey(key, false);
+        PumpWindowMessages();
+    };
+    EXPECT_FALSE(config.RenameLinkButton("IDC_USER_BUTTON_00077")) << "no such button";
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33413, user), 1);
+    PumpWindowMessages();
+    typeAnd("Vacanze", VK_ESCAPE);
+    EXPECT_EQ(caption(), "Mine");
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33413, user), 1);
+    PumpWindowMessages();
+    typeAnd("Vacanze", VK_RETURN);
+    EXPECT_EQ(caption(), "Vacanze");
+    // The record keeps the new caption.
+    ExplorerViewState* record = config.GetViewState();
+    ASSERT_TRUE(record);
+    config.StoreViewState(true);
+    bool kept = false;
+    for (const auto& [name, entry] : record->userButtons)
+        kept = kept || entry.caption == "Vacanze";
+    EXPECT_TRUE(kept);
+}
+
 // A right click on a tool-bar button opens its menu; a pick runs for that
 // button.
 TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
