@@ -8,6 +8,7 @@
 #include "gui/controls/ComboBox.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
+#include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
@@ -59,6 +60,34 @@ bool IsEditWindow(HWND window)
 }
 
 } // namespace
+
+void CExplorerConfigEasy::OnMouseMove(const CZQ_Sender& sender, POINT*)
+{
+    // Once for each control the pointer comes onto.
+    const std::string name = ControlName(sender);
+    if (name == m_tippedControl)
+        return;
+    m_tippedControl = name;
+    // The controls' tips name what they do; the status line shows their
+    // short form, up to the line break.
+    static const struct {
+        const char* name;
+        UINT tip;
+    } kTips[] = {
+        {"IDC_BTN_EXPBROWSEPREV", 2683},     {"IDC_BTN_EXPBROWSENEXT", 2684}, {"IDC_BTN_EXPBROWSEUP", 1400},
+        {"IDC_BTN_EXPDIRECTORIES", 5851},    {"IDC_BTN_EXPINTERNET", 6018},   {"IDC_BTN_EXPONLINE", 6019},
+        {"IDC_BTN_EXPONECLICK", 6020},       {"IDC_BTN_EXPADD", 6021},        {"IDC_BTN_EXPARRANGER", 8481},
+        {"IDC_BTN_EXPTHUMBNAIL_VIEW", 8856}, {"IDC_BTN_EXPLIST_VIEW", 8857},  {"IDC_BTN_EXPDETAIL_VIEW", 8858},
+    };
+    for (const auto& control : kTips)
+        if (name == control.name) {
+            if (const char* tip = FindStringTableText(control.tip)) {
+                const std::string text = tip;
+                GetMainFrameServices().SetStatusText(text.substr(0, text.find('\n')).c_str());
+            }
+            return;
+        }
+}
 
 std::string DriveMenuLabel(char letter, UINT type, const std::string& volumeLabel)
 {

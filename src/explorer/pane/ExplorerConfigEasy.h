@@ -184,6 +184,10 @@ public:
     void OnDriveSelected() override;
     void OnOptionSelected() override;
     void RunFileCommand(UINT command) { DispatchFileCommand(command, nullptr); }
+    // The pointer onto a browse control or fixed button shows what it does
+    // in the status line; off the controls it may show it again.
+    void OnMouseMove(const CZQ_Sender& sender, POINT* point) override;
+    void OnMainWindowMouseMove(UINT, int, int) override { m_tippedControl.clear(); }
     // The keys the pane answers wherever its focus is, but in a text
     // field: Backspace goes up, Delete deletes (or ends a running smart
     // preview alone), Ctrl+A selects every entry. True when handled.
@@ -542,6 +546,8 @@ protected:
     std::vector<std::string> m_menuEntries;
     std::vector<std::string> m_driveLabels;
     std::vector<UINT> m_optionCommands;
+    // The control whose tip the status line shows.
+    std::string m_tippedControl;
     bool m_treeShown = false;
     // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
     // shows the drop, 3 off the views.

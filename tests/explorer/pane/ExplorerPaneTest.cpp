@@ -3201,6 +3201,35 @@ TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
     EXPECT_EQ(config.GetToolBarScrollPos(), 10);
 }
 
+// The pointer over the files tab's browse controls and fixed buttons shows
+// what each does in the status line; one the program has no tip for shows
+// nothing.
+TEST_F(ExplorerFolderButtons, ThePointerOverABrowseControlShowsItsTipInTheStatusLine)
+{
+    ASSERT_TRUE(MakePane());
+    // Back is enabled once there is a way back.
+    std::filesystem::create_directories(folder + "inner");
+    pane->BrowseTo(folder);
+    pane->GetFileList()->Navigate(("fs::" + folder + "inner/").c_str());
+    PumpWindowMessages();
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    InjectMouseMove(700, 500);
+    PumpWindowMessages();
+    for (const char* name : {"IDC_BTN_EXPBROWSEPREV", "IDC_BTN_EXPBROWSEUP", "IDC_BTN_EXPADD"}) {
+        CWnd* control = window->GetControlWindow(name);
+        ASSERT_TRUE(control && control->IsWindowVisible()) << name;
+        RECT r{};
+        control->GetWindowRect(&r);
+        InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Sfoglia all'indietro le directory aperte di recente",
+                                                       "Directory precedente"}));
+    GetMainFrameServices().SetStatusText = nullptr;
+}
+
 TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
 {
     ASSERT_TRUE(MakePane());
