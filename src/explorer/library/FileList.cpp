@@ -322,7 +322,8 @@ bool CZQExplorerZqtlcFileList::Fill(const char* path, IScanner* scanner)
     m_pConfig->OnBeforeBrowse(&working);
     m_currentPath = working.c_str();
     std::string kindText = WithPrefix(working);
-    const std::string bare = kindText.compare(2, 2, "::") == 0 ? kindText.substr(4) : kindText;
+    // Search results come under an empty location.
+    const std::string bare = kindText.size() >= 4 && kindText.compare(2, 2, "::") == 0 ? kindText.substr(4) : kindText;
     if (m_pConfig->IsVideoDiscPath(bare.c_str(), true))
         working = kindText = "vb::\n" + bare;
 

@@ -7,6 +7,7 @@
 #include "explorer/library/MainWindow.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "gui/controls/ComboBox.h"
+#include "audio/ShellServices.h"
 
 namespace {
 
@@ -94,6 +95,25 @@ void CExplorerConfigEasy::OnHistoryPositionChanged(CZQ_Sender* sender, int posit
     UpdateLocationBar(history, reached ? reached->GetFullPath().GetString() : nullptr, false);
 }
 
+void CExplorerConfigEasy::BrowseTo(const char* path, CWnd* listWindow)
+{
+    StopThumbnailPass();
+    {
+        ScopedWaitCursor waiting;
+        CZQExplorerConfig::BrowseTo(path, listWindow);
+    }
+    m_currentFolder = path ? path : "";
+    // Watching a folder appends its separator: the pane's folder stays as given.
+    std::string watched = m_currentFolder;
+    if (!watched.empty())
+        (void)WatchFolder(&watched, false);
+}
+
+bool CExplorerConfigEasy::RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder)
+{
+    return GetCurrentPathKind() == FileSystemPath && CZQExplorerConfig::RefreshList(list, changedFolder);
+}
+
 void CExplorerConfigEasy::StepActiveHistory(bool forward)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
@@ -139,5 +159,5 @@ bool CExplorerConfigEasy::PreTranslateMessage(MSG* message)
         UpdateLocationBar(nullptr, nullptr, false);
         return true;
     }
-    return CZQExplorerConfig::PreTranslateMessage(message);
+    return PreTranslateKey(message);
 }

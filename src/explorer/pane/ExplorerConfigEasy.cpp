@@ -1,7 +1,9 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/DatabaseTree.h"
 #include "explorer/library/OnlineAlbum.h"
+#include "explorer/library/SearchResults.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
@@ -96,6 +98,9 @@ CExplorerConfigEasy::~CExplorerConfigEasy()
     if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_albumReturnTimerId != -1)
         (void)timers->RemoveTimer(static_cast<unsigned>(m_albumReturnTimerId));
     CloseOnlineAlbum();
+    m_lastSearch.reset();
+    m_databaseTree.reset();
+    (void)LogoutDatabase();
 }
 
 void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)

@@ -16,6 +16,9 @@
 #include <vector>
 
 class CComboBox;
+class CDBSearchResultScanner;
+class CDBTSWholeTree;
+class JX_Menu;
 class COAScanner;
 class COAScannerElement;
 class CZQ_ToolBar;
@@ -35,6 +38,11 @@ std::string ExplorerWorkFolder(int kind);
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
 constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+// The drive menu's first command; each item's is this plus its position.
+constexpr UINT kFirstDriveMenuCommand = 33674;
+// A drive menu's label: "[-E-]  " and the drive's kind, a fixed drive by
+// its volume label, and a blank.
+std::string DriveMenuLabel(char letter, UINT driveType, const std::string& volumeLabel);
 
 // Whether the explorer can still show the location: a file-system one when
 // it may be read, those of the database, the album, the layouts and the
@@ -76,6 +84,14 @@ std::string GetDesktopFolderPath();
 // The last component of the path; false (and `name` untouched) for a path
 // of three characters or less.
 bool GetFileNamePart(const std::string& path, std::string* name);
+
+// A cell of a grid of file lists: its edges in percent of the grid's
+// area, cut to whole numbers (a third is 33).
+struct GridEdges {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const GridEdges&) const = default;
+};
+GridEdges FileListGridCell(int column, int row, int columns, int rows);
 
 // Whether an object of an arrangement shown in a view uses the file (case
 // does not matter; border decorations do not count).
@@ -150,6 +166,40 @@ public:
     // The path box lists only the locations that still exist when it opens.
     void OnDropDown(const CZQ_Sender& sender) override;
 
+    // ---- the fixed buttons, the drive and options boxes and the keys ----
+    // A fixed button made from the layout takes the program's text for it
+    // (the layout's own where the program has none); a folder or user
+    // button its caption.
+    void OnBeforeButtonSetup(CZQ_Sender* sender, DesignerControlSetup* setup, int* id,
+                             const std::string& name) override;
+    // The drive box lists the documents folder ("I miei file") and then
+    // every drive in letter order by its kind or volume label; the options
+    // box the list's file commands the program offers. Run as the pane's
+    // content is set up.
+    void InitDriveAndOptionsCombos();
+    // The drive menu's locations and labels afresh.
+    void BuildDriveMenu();
+    const std::vector<std::string>& GetDriveMenuEntries() const { return m_menuEntries; }
+    const std::vector<std::string>& GetDriveMenuLabels() const { return m_driveLabels; }
+    // The active list opens the drive menu's location of the command
+    // (kFirstDriveMenuCommand and up).
+    void OnDriveMenuCommand(UINT id);
+    void OnDriveSelected() override;
+    void OnOptionSelected() override;
+    void RunFileCommand(UINT command) { DispatchFileCommand(command, nullptr); }
+    // The pointer onto a browse control or fixed button shows what it does
+    // in the status line; off the controls it may show it again.
+    void OnMouseMove(const CZQ_Sender& sender, POINT* point) override;
+    void OnMainWindowMouseMove(UINT, int, int) override { m_tippedControl.clear(); }
+    // The keys the pane answers wherever its focus is, but in a text
+    // field: Backspace goes up, Delete deletes (or ends a running smart
+    // preview alone), Ctrl+A selects every entry. True when handled.
+    bool PreTranslateKey(MSG* message);
+    // Up one folder from where the active list is; nothing here.
+    virtual void GoUpOneLevel() {}
+    // Whether link buttons may go onto the pane's tool bar.
+    virtual bool AreBrowseControlsShown() const { return true; }
+
     // ---- the location bar ----
     // The path box shows where the history of the active list stands, with
     // the root as "Risorse del computer"; with a text its list holds the
@@ -166,6 +216,13 @@ public:
     void BrowseForward() { StepActiveHistory(true); }
     void OnBrowsePrev(UINT, const POINT*) override { BrowseBack(); }
     void OnBrowseNext(UINT, const POINT*) override { BrowseForward(); }
+    // The list opens the location under a wait cursor, once a running
+    // thumbnail pass has ended; the location becomes the pane's folder and
+    // the one folder watched for changes.
+    void BrowseTo(const char* path, CWnd* listWindow) override;
+    // A watched folder changed: the lists read it again while the pane
+    // shows the file system; in any other mode nothing is read (false).
+    bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder) override;
     // The active list opens the location picked in the path box.
     void OnPathSelected() override;
     // The active list opens the location typed into the path box; one that
@@ -179,10 +236,79 @@ public:
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);
     virtual bool GetListItemSize(SIZE* size, bool large) { return GetThumbnailSize(size, large); }
-    // The variants make and remove the buttons; here the entry only joins
-    // the button table (false: no button made).
+    // The variants make, move and remove the buttons; here the entry only
+    // joins the button table (false: no button made).
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
+    virtual bool MoveUserButton(const std::string&, bool) { return false; }
+
+    // ---- the media database ----
+    // Logs the pane's thread into the media database and makes the
+    // category tree, once; a database with fewer than 100 visible files
+    // brings the hint. A failed login is told once and never tried again
+    // in this run. True when this call logged in.
+    bool OpenDatabase();
+    bool IsDatabaseOpen() const { return m_databaseTree != nullptr; }
+    // A new scanner over the category tree for the caller, the database
+    // opened first; null without one. The lists browse "db::" with it.
+    IScanner* GetDatabaseScanner();
+    IScanner* CreateDatabaseRootScanner() override { return GetDatabaseScanner(); }
+    virtual CDBTSWholeTree* CreateDatabaseTree();
+    // The hint that the database holds few files, unless the user asked
+    // not to see it again; true.
+    virtual bool ShowFewDatabaseEntriesHint();
+    // The files of the database the user sees; -1 when it cannot be read.
+    int CountDatabaseFiles();
+    // The search dialog, preset with the last search; its results in the
+    // active list. False when nothing is shown (the list stays).
+    bool SearchDatabase();
+    // The picture or music scanner program the machine's settings name,
+    // started with "/mediascan"; false when none could be.
+    bool StartMediaScanner(bool music);
+    // Logs out the login this pane made; false when it made none.
+    bool LogoutDatabase();
+
+    // ---- a grid of file lists ----
+    // Makes `count` more lists, named "XXX_DYNAMIC_ADDED_ZQTLC_" and the
+    // number of lists before them counted on; true.
+    virtual bool AddDynamicFileLists(int count);
+    // Every list takes a cell of the grid over "IDC_STC_ZQTLC_PLACEHOLDER",
+    // in the order of their names row by row; those left over get no room.
+    // False without a layout, for a grid under 1 x 1, or for more cells
+    // than lists.
+    virtual bool ArrangeDynamicFileLists(int columns, int rows);
+    // Takes every list's rule out of the layout, the layout's own lists'
+    // too; false without a layout.
+    virtual bool RemoveDynamicFileListRules();
+
+    // ---- a tool-bar button's menu ----
+    // A right click on a button opens its menu: the link commands and the
+    // folder's properties, the database's for its button; none for a
+    // "BUTTON_NO_" button. The album logs in for its own button and out
+    // for any other first.
+    void zqtbRightButtonDown(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
+    void OnToolbarButtonMenu(const std::string& name);
+    // The menu of the button with its states: the link's own commands for
+    // a user button only, moving it and new links where links may go.
+    bool BuildButtonMenu(JX_Menu& menu, const std::string& name);
+    // 1 for a command of the menu, 0 for any other.
+    int ExecuteButtonMenuCommand(UINT command, const std::string& name);
+    // The properties of a folder the user may read; the process's current
+    // folder stays as it is. False for no dialog.
+    bool ShowFolderProperties(const std::string& folder);
+    // The user types the link button's caption over it; the caption taken
+    // when the typing ends (not when given up). False without the button.
+    bool RenameLinkButton(const std::string& name);
+    void zqtbLabelEditClosed(const CZQ_Sender& sender, CZQ_LabelDlg* label, CZQ_UniButton* button) override;
+    // The tool bar that holds the button; none here.
+    virtual CZQ_ToolBar* GetButtonToolBar(const std::string&) { return nullptr; }
+    // A link button to a folder chosen, under the description typed.
+    void CreateLinkButton();
+    // The button opens the folder the active list shows, or one the user
+    // chooses (which the list then shows); an own-media button's setting
+    // keeps it. Nothing without an active list.
+    void AssignCurrentFolderToButton(const std::string& name);
+    void ChooseFolderForButton(const std::string& name);
 
     // A volume that came or went: for each of its drive letters in turn the
     // media database reads the drive's volume again, and the active list
@@ -230,6 +356,9 @@ public:
     bool OnListActivated(CZQExplorerZqtlcFileList* list) override;
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
+    // The same while the main screen is the edit screen; another screen's
+    // mode is answered and nothing marked. 0 after marking.
+    int UpdateUsedFileMarksInEditMode();
 
     // Tells the user, one file after the other, why the files of the
     // entries cannot be had (their volume is missing); the user may stop
@@ -415,6 +544,13 @@ protected:
     std::string m_activeButton;
     // The location the pane shows, with its kind prefix.
     std::string m_currentFolder;
+    // The drive menu's locations and their labels, in menu order; the
+    // commands of the options box's items by their data.
+    std::vector<std::string> m_menuEntries;
+    std::vector<std::string> m_driveLabels;
+    std::vector<UINT> m_optionCommands;
+    // The control whose tip the status line shows.
+    std::string m_tippedControl;
     bool m_treeShown = false;
     // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
     // shows the drop, 3 off the views.
@@ -427,6 +563,11 @@ protected:
     // The entry the last key other than Enter concerned; likewise.
     const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
     int m_dropMode = 2;
+    // The database's category tree once opened, whether this pane logged
+    // the thread in, and the last search, which presets the next.
+    std::unique_ptr<CDBTSWholeTree> m_databaseTree;
+    bool m_databaseLoggedIn = false;
+    std::unique_ptr<CDBSearchResultScanner> m_lastSearch;
     // The album access, made at the first need; its address once read.
     std::unique_ptr<COAScanner> m_onlineAlbum;
     std::string m_onlineAlbumSyncUrl;

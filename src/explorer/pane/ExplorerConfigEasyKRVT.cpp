@@ -161,14 +161,6 @@ void CExplorerConfigEasyKRVT::OpenSelectedEntries()
     }
 }
 
-void CExplorerConfigEasyKRVT::BrowseTo(const char* path, CWnd* listWindow)
-{
-    CZQExplorerConfig::BrowseTo(path, listWindow);
-    std::string location = path ? path : "";
-    if (!location.empty())
-        WatchFolder(&location, false);
-}
-
 void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode)
 {
     CExplorerConfigEasy::OnListBrowsed(list, path, viewMode);

@@ -81,9 +81,6 @@ public:
     // plays or stops (or, as the settings may say, stops and goes back to
     // where it started).
     void OnSpaceKey();
-    // A list browsed somewhere watches that folder alone from then on, so
-    // that it follows the changes made there.
-    void BrowseTo(const char* path, CWnd* listWindow) override;
     // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
@@ -139,6 +136,7 @@ public:
 
     // The active list's parent folder, only while the files tab shows.
     void GoUpOneLevel(bool filesTabShown);
+    void GoUpOneLevel() override { GoUpOneLevel(IsFileListAtHome()); }
     // The focused or the selected files of every list brought into the movie.
     void OpenFocusedEntries();
     void OpenSelectedEntries();
@@ -217,7 +215,7 @@ public:
     // Swaps a user button of the current tab's tool bar with the user
     // button before it (`up`) or after it; false when the neighbour is a
     // fixed button or there is none.
-    bool MoveUserButton(const std::string& name, bool up);
+    bool MoveUserButton(const std::string& name, bool up) override;
     // The tool bar's user buttons get the ids 6666, 6665, ... in the order
     // they show.
     void RenumberUserButtons(CZQ_ToolBar* toolBar);
@@ -247,8 +245,14 @@ public:
     CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
     // The tab and tool bar that hold the button; false for none.
     bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;
+    CZQ_ToolBar* GetButtonToolBar(const std::string& name) override
+    {
+        int tab = 0;
+        CZQ_ToolBar* toolBar = nullptr;
+        return FindToolBarButton(name, &tab, &toolBar) ? toolBar : nullptr;
+    }
     // Whether the tool bar of the tab shows the browse controls beside it.
-    bool AreBrowseControlsShown() const;
+    bool AreBrowseControlsShown() const override;
 
     // The tool bar's button sheet scrolls vertically: its scroll bar shows
     // only while the buttons do not fit (the sheet goes back to its top

@@ -146,6 +146,7 @@ void CExplorerConfigEasy::InitExplorerContent()
     for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
         if (list->GetViewMode() != TreeMode)
             SetActiveFileList(list);
+    InitDriveAndOptionsCombos();
     CZQFolderScannerFilter* main = GetDefaultFolderFilter();
     main->RemoveAllListeners();
     if (m_viewState && m_viewState->showAllFiles) {

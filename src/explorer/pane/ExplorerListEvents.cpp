@@ -9,12 +9,15 @@
 #include "editing/VirtClip.h"
 
 #include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
 
 #include <cctype>
 #include <strings.h>
 #include <utility>
 
 namespace {
+
+constexpr int kEditScreenMode = 1;
 
 std::string ListEventsForwardSlashes(std::string path)
 {
@@ -116,4 +119,12 @@ void CExplorerConfigEasy::UpdateUsedFileMarks()
 {
     for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
         MarkUsedFiles(*list);
+}
+
+int CExplorerConfigEasy::UpdateUsedFileMarksInEditMode()
+{
+    if (const int mode = GetMainFrameServices().GetMainScreenMode(); mode != kEditScreenMode)
+        return mode;
+    UpdateUsedFileMarks();
+    return 0;
 }

@@ -248,7 +248,7 @@ void FillExplorerServices(ExplorerServices& services)
     };
     services.RefreshExplorerUsedFiles = [] {
         if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
-            pane->GetConfig().UpdateUsedFileMarks();
+            (void)pane->GetConfig().UpdateUsedFileMarksInEditMode();
     };
     services.ShowFileInExplorer = [](const char* path) {
         const std::string file = path ? path : "";

@@ -889,8 +889,9 @@ bool CZQ_BeautyDialogDesigner::SetupControl(int index)
             RegisterControlName(d.name.c_str(), setup.id, nullptr, nullptr);
         else if (setup.style)
             ::SetWindowLongPtr(d.object->m_hWnd, GWL_STYLE, LONG_PTR(setup.style));
-        if (!d.text.empty())
-            d.object->SetWindowText(d.text.c_str());
+        // A listener may have given the control another text.
+        if (!setup.text.empty())
+            d.object->SetWindowText(setup.text.c_str());
         if (setup.exStyle)
             ::SetWindowLongPtr(d.object->m_hWnd, GWL_EXSTYLE, LONG_PTR(setup.exStyle));
     }

@@ -20,8 +20,13 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/core/Timers.h"
 #include "model/ExplorerServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MusicServices.h"
+#include "platform/user/Input.h"
+#include "platform/mmio/FileSystem.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
@@ -349,6 +354,17 @@ TEST(ExplorerConfigEasy, TheFixedButtonsClickedStartTheirServicesAndCommands)
         button->GetWindowRect(&r);
         tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
+    // The buttons read as the program names them; without a text of the
+    // program's the layout's own stays.
+    std::vector<std::string> captions;
+    for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
+                             "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"}) {
+        CString caption;
+        config.GetMainWindow()->GetControlWindow(name)->GetWindowText(caption);
+        captions.emplace_back(caption.GetString());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Internet film", "Media Online", "180", "268", "Importazione web",
+                                                  "Gestione...", "532"}));
     for (const char* name : {"IDC_BTN_EXPINTERNET", "IDC_BTN_EXPONLINE", "IDC_BTN_EXPADD", "IDC_BTN_EXPTUTORIAL",
                              "IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_LORQUEN", "IDC_BTN_EXPBROWSEUP"})
         click(name);
@@ -644,6 +660,357 @@ TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAre
     EXPECT_EQ(progress, "123.");
     GetRequesterServices().ProgressSetPos = nullptr;
     GetRequesterServices().ProgressClose = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The documents folder as the desktop's user folders name it; an entry
+// pointing at the home folder names none.
+class DocumentsFolder {
+public:
+    DocumentsFolder(const std::filesystem::path& config, const std::string& value)
+    {
+        std::filesystem::create_directories(config);
+        tev::test::WriteFileText(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + value + "\"\n");
+        if (const char* was = std::getenv("XDG_CONFIG_HOME"))
+            previous = was;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    ~DocumentsFolder()
+    {
+        if (previous.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    }
+
+private:
+    std::string previous;
+};
+
+// The plain explorer window with its drive, path and options boxes.
+class ExplorerBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 700, 460), nullptr, 0));
+        SetDriveMap("");
+        for (const char* name : {"stick", "archive", "disc", "net"})
+            std::filesystem::create_directories(temp.Path() / name);
+        SetDriveRoot('E', (temp.Path() / "stick").c_str(), DRIVE_REMOVABLE);
+        SetDriveRoot('F', (temp.Path() / "archive").c_str(), DRIVE_FIXED);
+        SetDriveLabel('F', "Archivio");
+        SetDriveRoot('G', (temp.Path() / "disc").c_str(), DRIVE_CDROM);
+        SetDriveRoot('H', (temp.Path() / "net").c_str(), DRIVE_REMOTE);
+        SetDriveLabel('C', "Sistema");
+    }
+    void TearDown() override
+    {
+        config.reset();
+        parent.DestroyWindow();
+        SetDriveMap("");
+    }
+    // The window made from the shipped layout; its list shows `folder`.
+    void MakeWindow(const std::string& folder)
+    {
+        config = std::make_unique<StoringConfig>();
+        config->SetLayoutFile((tev::test::SourceDir() + "/resources/skin/zqgui.4.0/explorer/").c_str(),
+                              "CExplorerV3MainWin.ini");
+        ASSERT_TRUE(config->CreateMainWindow(&parent, 900, true));
+        list = config->GetFileList("IDC_ZQTLC_LIST");
+        ASSERT_TRUE(list);
+        record.showAllFiles = true;
+        config->BindViewState(&record);
+        config->InitExplorerContent();
+        (void)config->SetActiveFileList(list);
+        list->Navigate(("fs::" + folder).c_str());
+    }
+    CZQ_ComboBox* Box(const char* name)
+    {
+        return dynamic_cast<CZQ_ComboBox*>(config->GetMainWindow()->GetControlWindow(name));
+    }
+    static std::vector<std::string> Items(CComboBox* box)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < box->GetCount(); ++i) {
+            CString text;
+            box->GetLBText(i, text);
+            items.emplace_back(text.GetString());
+        }
+        return items;
+    }
+    // A pick in the box's list, as the box reports it.
+    void Pick(CZQ_ComboBox* box, int item)
+    {
+        box->SetCurSel(item);
+        config->GetMainWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(box->GetDlgCtrlID(), CBN_SELENDOK),
+                                             LPARAM(box->m_hWnd));
+    }
+    std::string Shown() const { return list->GetCurrentPath().GetString(); }
+
+    KeptServiceTables kept;
+    tev::test::TempDir temp;
+    CWnd parent;
+    ExplorerViewState record;
+    std::unique_ptr<StoringConfig> config;
+    CZQExplorerZqtlcFileList* list = nullptr;
+};
+
+TEST_F(ExplorerBoxes, TheDriveBoxListsTheDocumentsFolderFirstAndEachDriveByItsKind)
+{
+    const std::string documents = (temp.Path() / "docs").string();
+    std::filesystem::create_directories(documents);
+    const std::string root = temp.Path().string() + "/";
+    const std::vector<std::string> drives{"[-C-]  Sistema ", "[-E-]  Supporto dati removibile ", "[-F-]  Archivio ",
+                                          "[-G-]  CD-ROM ", "[-H-]  Drive "};
+    {
+        DocumentsFolder none(temp.Path() / "config-none", "$HOME");
+        MakeWindow(root);
+        EXPECT_EQ(Items(Box("IDC_CBB_EXPDRIVE")), drives);
+        EXPECT_EQ(config->GetDriveMenuEntries().front(), "/");
+        config->OnDriveMenuCommand(kFirstDriveMenuCommand + 1);
+        EXPECT_EQ(Shown(), "fs::" + root + "stick/");
+    }
+    DocumentsFolder mine(temp.Path() / "config", documents);
+    MakeWindow(root);
+    std::vector<std::string> withDocuments{"I miei file"};
+    withDocuments.insert(withDocuments.end(), drives.begin(), drives.end());
+    EXPECT_EQ(Items(Box("IDC_CBB_EXPDRIVE")), withDocuments);
+    config->OnDriveMenuCommand(kFirstDriveMenuCommand);
+    EXPECT_EQ(Shown(), "fs::" + documents + "/");
+    // A pick in the box opens its drive; ids beyond the menu do nothing.
+    Pick(Box("IDC_CBB_EXPDRIVE"), 4);
+    EXPECT_EQ(Shown(), "fs::" + root + "disc/");
+    config->OnDriveMenuCommand(kFirstDriveMenuCommand + UINT(withDocuments.size()));
+    config->OnDriveMenuCommand(kFirstDriveMenuCommand - 1);
+    EXPECT_EQ(Shown(), "fs::" + root + "disc/");
+    // Without an active list nothing is browsed.
+    (void)config->SetActiveFileList(nullptr);
+    config->OnDriveMenuCommand(kFirstDriveMenuCommand);
+    EXPECT_EQ(Shown(), "fs::" + root + "disc/");
+}
+
+TEST(ExplorerDriveLabels, EachKindOfDriveReadsByteForByte)
+{
+    struct Case {
+        char letter;
+        UINT type;
+        const char* volume;
+        std::string label;
+    };
+    const std::vector<Case> cases{
+        {'E', DRIVE_REMOVABLE, "STICK", "[-E-]  Supporto dati removibile "},
+        {'D', DRIVE_CDROM, "", "[-D-]  CD-ROM "},
+        {'C', DRIVE_FIXED, "Sistema", "[-C-]  Sistema "},
+        {'F', DRIVE_FIXED, "", "[-F-]   "},
+        {'N', DRIVE_REMOTE, "share", "[-N-]  Drive "},
+        {'R', DRIVE_RAMDISK, "", "[-R-]  Drive "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveMenuLabel(c.letter, c.type, c.volume), c.label) << c.letter;
+}
+
+TEST_F(ExplorerBoxes, TheOptionsBoxRunsTheFileCommandsTheProgramOffers)
+{
+    const std::string folder = temp.Path().string() + "/media/";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.avi", "b.wav"})
+        std::ofstream(folder + name) << "x";
+    // The program offers no batch conversion here; burning is the main menu's.
+    GetTransportServices().IsMenuCommandAvailable = [](UINT command) { return command != 36798; };
+    MakeWindow(folder);
+    CZQ_ComboBox* options = Box("IDC_CBB_EXPOPTIONS");
+    ASSERT_TRUE(options);
+    EXPECT_EQ(Items(options),
+              (std::vector<std::string>{"Elenco", "Dettagli", "Icone grandi", "Seleziona tutti gli oggetti", "Copia",
+                                        "Incolla", "Cancella", "Rinomina", "Nuova cartella", "Cartella come link",
+                                        "Proprietà..."}));
+    CString caption;
+    options->GetWindowText(caption);
+    EXPECT_STREQ(caption, "");
+    const auto selected = [&] {
+        std::vector<CString> paths;
+        list->GetSelectedPaths(paths);
+        return paths.size();
+    };
+    ASSERT_EQ(selected(), 0u);
+    Pick(options, 3);
+    EXPECT_EQ(selected(), 2u);
+    EXPECT_EQ(options->GetCurSel(), -1) << "the box shows its caption again";
+    Pick(options, 8);
+    int folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 1) << "a new folder was made";
+}
+
+std::vector<std::string>& SmartPreviewCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// Keys pressed wherever the focus is in the explorer window reach the pane
+// before the control: a running smart preview takes Delete, Ctrl+A selects
+// every entry, Backspace goes up; a text field keeps them all.
+TEST_F(ExplorerBoxes, ThePaneTakesDeleteCtrlAAndBackspaceButNotFromATextField)
+{
+    const std::string folder = temp.Path().string() + "/media/";
+    std::filesystem::create_directories(folder + "inner");
+    for (const char* name : {"a.avi", "b.wav"})
+        std::ofstream(folder + name) << "x";
+    MakeWindow(folder);
+    CWnd* control = list->GetView()->GetControl();
+    ASSERT_TRUE(control);
+    control->SetFocus();
+    // As the explorer window's pre-translation hands them on.
+    const auto press = [&](HWND target, WPARAM key) {
+        MSG pressed{target, WM_KEYDOWN, key, 1, 0, {}};
+        return config->PreTranslateMessage(&pressed);
+    };
+    const auto selected = [&] {
+        std::vector<CString> paths;
+        list->GetSelectedPaths(paths);
+        return paths.size();
+    };
+    SmartPreviewCalls().clear();
+    GetMusicServices().GetSmartPreviewRunState = [] { return 2; };
+    GetMusicServices().EndSmartPreview = [] { SmartPreviewCalls().push_back("ended"); };
+    list->SelectAll(true);
+    EXPECT_TRUE(press(control->m_hWnd, VK_DELETE));
+    EXPECT_EQ(SmartPreviewCalls(), std::vector<std::string>{"ended"});
+    EXPECT_TRUE(std::filesystem::exists(folder + "a.avi")) << "Delete ended the preview alone";
+    list->SelectAll(false);
+
+    // A without Ctrl goes on; with Ctrl every entry is selected.
+    EXPECT_FALSE(press(control->m_hWnd, 'A'));
+    EXPECT_EQ(selected(), 0u);
+    InjectKey(VK_CONTROL, true);
+    PumpPendingMessages();
+    EXPECT_TRUE(press(control->m_hWnd, 'A'));
+    InjectKey(VK_CONTROL, false);
+    PumpPendingMessages();
+    EXPECT_EQ(selected(), 3u);
+    // The arrows are the list's own.
+    EXPECT_FALSE(press(control->m_hWnd, VK_DOWN));
+
+    // In the path box's field the keys type.
+    const HWND field = FindWindowEx(Box("IDC_CBB_EXPPATH")->m_hWnd, nullptr, "Edit", nullptr);
+    if (field) {
+        ::SetFocus(field);
+        SmartPreviewCalls().clear();
+        EXPECT_FALSE(press(field, VK_DELETE));
+        EXPECT_TRUE(SmartPreviewCalls().empty());
+        control->SetFocus();
+    }
+    // Backspace goes up in the tabbed pane alone; here it is taken and
+    // the list stays.
+    const std::string shown = Shown();
+    EXPECT_TRUE(press(control->m_hWnd, VK_BACK));
+    EXPECT_EQ(Shown(), shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExplorerFileListGrid, CellsArePercentagesCutToWholeNumbers)
+{
+    std::vector<int> thirds, quarters;
+    for (int c = 0; c < 3; ++c)
+        thirds.push_back(FileListGridCell(c, 0, 3, 1).left);
+    thirds.push_back(FileListGridCell(2, 0, 3, 1).right);
+    for (int c = 0; c < 4; ++c)
+        quarters.push_back(FileListGridCell(c, 0, 4, 1).left);
+    quarters.push_back(FileListGridCell(3, 0, 4, 1).right);
+    EXPECT_EQ(thirds, (std::vector<int>{0, 33, 66, 99}));
+    EXPECT_EQ(quarters, (std::vector<int>{0, 25, 50, 75, 100}));
+    EXPECT_EQ(FileListGridCell(1, 1, 2, 2), (GridEdges{50, 50, 100, 100}));
+}
+
+// Two lists of the layout and three added, laid out 2 x 2 over the
+// placeholder: the first four by name take the cells, the fifth no room.
+TEST(ExplorerFileListGrid, ListsFillTheGridByNameAndTheirRulesGoAgain)
+{
+    RegisterSkinnedControlClasses();
+    tev::test::TempDir temp;
+    const std::filesystem::path templates = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/templates.ini";
+    const std::filesystem::path folder = temp.Path() / "explorer";
+    std::filesystem::create_directories(folder);
+    std::ostringstream layout;
+    layout << "[dialog]\nname=Grid\ntemplate=Dialog.Debug\nposition=0,0,500,400\ncontrolTemplateFile="
+           << std::filesystem::relative(templates, folder).string() << "\ndialogIniFlags=ZQBDD_FLAG_NONE\n";
+    layout << "[IDC_STC_ZQTLC_PLACEHOLDER]\ncreate=create\ntype=CZQ_Static\ntemplate=Static.Panel\n"
+              "position=100,50,400,350\nstyle=WS_CHILD\n";
+    for (const char* name : {"IDC_ZQTLC_A", "IDC_ZQTLC_B"})
+        layout << "[" << name << "]\ncreate=create\ntype=unknown\ntemplate=TreeList.Explorer\n"
+               << "position=0,0,50,50\nstyle=WS_CHILD|WS_VISIBLE\n";
+    layout << "[IDC_STC_CAPTION]\ncreate=create\ntype=CZQ_Static\ntemplate=Static.Panel\n"
+              "position=0,360,100,380\nstyle=WS_CHILD\n";
+    // The layout keeps a list and a caption in place of its own.
+    layout << "[ALIGNMENT1]\nlist=IDC_ZQTLC_A,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,0,0,0\n"
+              "caption=IDC_STC_CAPTION,0,ZQGUI_LEFT,ZQGUI_BOTTOM,0,0,0,0,20,0,0\n";
+    tev::test::WriteFileText(folder / "Grid.ini", layout.str());
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 500, 400), nullptr, 0));
+    StoringConfig config;
+    config.SetLayoutFile((folder.string() + "/").c_str(), "Grid.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    window->MoveWindow(0, 0, 500, 400);
+    CZQLayoutManager* rules = window->GetLayoutManager();
+    ASSERT_TRUE(rules);
+    const int before = rules->GetRuleCount();
+
+    EXPECT_TRUE(config.AddDynamicFileLists(0));
+    EXPECT_TRUE(config.AddDynamicFileLists(3));
+    std::vector<std::string> added;
+    for (const char* name :
+         {"XXX_DYNAMIC_ADDED_ZQTLC_002", "XXX_DYNAMIC_ADDED_ZQTLC_003", "XXX_DYNAMIC_ADDED_ZQTLC_004"})
+        if (CZQExplorerZqtlcFileList* list = config.GetFileList(name); list && list->GetSafeHwnd())
+            added.push_back(window->GetControlNameOfObject(list));
+    EXPECT_EQ(added, (std::vector<std::string>{"XXX_DYNAMIC_ADDED_ZQTLC_002", "XXX_DYNAMIC_ADDED_ZQTLC_003",
+                                               "XXX_DYNAMIC_ADDED_ZQTLC_004"}));
+
+    const auto listRules = [&] {
+        int count = 0;
+        AnchorRule rule;
+        for (int i = 0; rules->GetRule(0, i, &rule); ++i)
+            count += config.GetFileList(window->GetControlNameOfObject(rule.window)) ? 1 : 0;
+        return count;
+    };
+    ASSERT_GE(listRules(), 1) << "the layout's own rule";
+    EXPECT_FALSE(config.ArrangeDynamicFileLists(3, 2)) << "six cells for five lists";
+    EXPECT_FALSE(config.ArrangeDynamicFileLists(0, 1));
+    EXPECT_EQ(rules->GetRuleCount(), before);
+    ASSERT_TRUE(config.ArrangeDynamicFileLists(2, 2));
+    EXPECT_GE(listRules(), 5);
+    const auto placed = [&](const char* name) {
+        RECT r{};
+        CWnd* list = config.GetFileList(name);
+        list->GetWindowRect(&r);
+        window->ScreenToClient(&r);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    // The layout's lists sort before the added ones.
+    EXPECT_EQ(placed("IDC_ZQTLC_A"), (std::vector<LONG>{100, 50, 250, 200}));
+    EXPECT_EQ(placed("IDC_ZQTLC_B"), (std::vector<LONG>{250, 50, 400, 200}));
+    EXPECT_EQ(placed("XXX_DYNAMIC_ADDED_ZQTLC_002"), (std::vector<LONG>{100, 200, 250, 350}));
+    EXPECT_EQ(placed("XXX_DYNAMIC_ADDED_ZQTLC_003"), (std::vector<LONG>{250, 200, 400, 350}));
+    const std::vector<LONG> last = placed("XXX_DYNAMIC_ADDED_ZQTLC_004");
+    EXPECT_EQ(last[2] - last[0], 0) << "no room for the fifth";
+
+    EXPECT_TRUE(config.RemoveDynamicFileListRules());
+    EXPECT_EQ(listRules(), 0) << "the layout's lists' rules went too";
+    int captionRules = 0;
+    AnchorRule rule;
+    for (int i = 0; rules->GetRule(0, i, &rule); ++i)
+        captionRules += window->GetControlNameOfObject(rule.window) == "IDC_STC_CAPTION" ? 1 : 0;
+    EXPECT_GE(captionRules, 1) << "another control's rule stays";
+    parent.DestroyWindow();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // under the pointer only, content packages install instead of landing, and a
 // style's title goes to the end of its track.
 #include "ArrangementBuilder.h"
+#include "DialogScripts.h"
 #include "LoaderFixture.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/TreeListViewItem.h"
@@ -346,6 +348,35 @@ TEST_F(ExplorerMovieDrop, ATemplateMoviesSlotTakesTheFileAndWithoutASlotThereThe
     const std::vector<Placed> placed = Objects();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].track, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The files tab's add button brings the selected files into the movie in
+// list order; a selected folder adds nothing.
+TEST_F(ExplorerMovieDrop, TheAddButtonBringsTheSelectedFilesIntoTheMovieAndSkipsFolders)
+{
+    std::filesystem::create_directories(folder + "sub");
+    tev::test::WriteBmp(folder + "sub/d.bmp", 32, 24, [](int, int) { return 0x3060C0u; });
+    pane->BrowseTo(folder);
+    CWnd* add = pane->GetConfig().GetMainWindow()->GetControlWindow("IDC_BTN_EXPADD");
+    ASSERT_TRUE(add && add->IsWindowVisible());
+    CString caption;
+    add->GetWindowText(caption);
+    EXPECT_STREQ(caption, "Aggiungi") << "the program has no text of its own for it";
+    list->SelectAll(false);
+    for (const char* name : {"c.bmp", "sub", "a.bmp"})
+        list->SelectItem(Item(name), true, true);
+    RECT r{};
+    add->GetWindowRect(&r);
+    tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpWindowMessages();
+    std::vector<std::string> files;
+    for (const Placed& placed : Objects())
+        files.push_back(placed.file);
+    EXPECT_EQ(files, (std::vector<std::string>{"a.bmp", "c.bmp"}));
 }
 
 } // namespace

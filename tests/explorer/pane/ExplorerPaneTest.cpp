@@ -30,7 +30,9 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/TreeListViewItem.h"
 #include "projectfiles/Thumbnails.h"
+#include "core/PathNames.h"
 #include "core/Shortcut.h"
+#include "core/StringTable.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
 #include "gui/core/Timers.h"
@@ -48,6 +50,7 @@
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
@@ -55,10 +58,14 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/DropFiles.h"
+#include "platform/registry/Registry.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -1352,6 +1359,13 @@ TEST_F(ExplorerPane, TheListFollowsTheChangesMadeInItsFolder)
     tick();
     tick();
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"b.png", "c.avi"}));
+    // While the pane shows no file system a change reads nothing.
+    pane->GetConfig().SetCurrentPathKind(DatabasePath);
+    MakeEntries(folder, {"d.avi"});
+    tick();
+    tick();
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"b.png", "c.avi"}));
+    EXPECT_EQ(pane->GetConfig().GetCurrentFolder(), "fs::" + folder);
 }
 
 TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
@@ -2298,8 +2312,13 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     PumpWindowMessages();
     EXPECT_TRUE(RedSquares(pane->m_hWnd).empty());
     SaveWindowScreenshot(pane->m_hWnd, "explorer-used-marks");
-    // The arrangement lets the file go: the mark goes.
+    // The arrangement lets the file go: the mark goes, but only once the
+    // record screen has given way to the edit screen again.
     object->ple_PI = nullptr;
+    GetMainFrameServices().GetMainScreenMode = [] { return 0; };
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    GetMainFrameServices().GetMainScreenMode = nullptr;
     GetExplorerServices().RefreshExplorerUsedFiles();
     EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
     // A folder the list opens anew is marked as it fills.
@@ -2865,6 +2884,284 @@ TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
     EXPECT_EQ(config.GetActiveButton(), active) << "none of them is a tool bar's button";
 }
 
+// A button's menu by the kind of button: a user button may be renamed,
+// removed and moved, a folder button only get new links beside it; the
+// database button has its own, and a "BUTTON_NO_" button none.
+TEST_F(ExplorerFolderButtons, EachButtonsMenuOffersTheLinkCommandsItsKindAllows)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    ASSERT_TRUE(config.AddLinkButton(folder, "Mine"));
+    const std::string user = "IDC_USER_BUTTON_00000";
+    ASSERT_EQ(config.GetButtonFolder(user), "fs::" + folder);
+    const auto enabled = [](JX_Menu& menu) {
+        std::vector<UINT> ids;
+        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i)
+            if (const UINT id = menu.GetMenuItemID(i); id && !(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
+                ids.push_back(id);
+        return ids;
+    };
+    struct Case {
+        std::string name;
+        bool menu;
+        std::vector<UINT> enabled;
+    };
+    const std::vector<Case> cases{
+        {user, true, {34232, 34233, 33418, 33414, 33413, 33623}},
+        {"IDC_BUTTON_MYOWN", true, {33418, 33623}},
+        {"IDC_BUTTON_DATABASE", true, {6373, 6374}},
+        {"BUTTON_NO_HELP", false, {}},
+    };
+    for (const Case& c : cases) {
+        JX_Menu menu;
+        EXPECT_EQ(config.BuildButtonMenu(menu, c.name), c.menu) << c.name;
+        if (c.menu) {
+            EXPECT_EQ(enabled(menu), c.enabled) << c.name;
+        }
+    }
+    // A tool bar that hides the browse controls takes no links.
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    if (!config.AreBrowseControlsShown()) {
+        JX_Menu menu;
+        ASSERT_TRUE(config.BuildButtonMenu(menu, user));
+        EXPECT_EQ(enabled(menu), (std::vector<UINT>{33414, 33413, 33623}));
+    }
+}
+
+TEST_F(ExplorerFolderButtons, AButtonsMenuSetsItsFolderShowsItsPropertiesAndRemovesALink)
+{
+    const SaveSampleBaseInfo settings = SaveSampleBase;
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string music = GetMyAudioDirectory();
+    pane->BrowseTo(folder);
+    // The list's folder becomes the own-music button's and the setting's.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_BUTTON_OWN_MUSIC"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + folder);
+    EXPECT_EQ(WithTrailingSlash(GetMyAudioDirectory()), folder);
+    EXPECT_EQ(WithTrailingSlash(SaveSampleBase.AudioPath), folder) << "the setting that is saved";
+    SetMyAudioDirectory(music.c_str());
+    // The records button's folder becomes the capture folder; a button
+    // without a setting keeps no folder anywhere.
+    const std::string capture = ExplorerWorkFolder(kWorkFolderCapture);
+    const std::string visuals = std::string(SaveSampleBase.VisualsDirectory);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_BUTTON_DOWNLOADS"), 1);
+    EXPECT_EQ(ExplorerWorkFolder(kWorkFolderCapture), capture);
+    EXPECT_EQ(std::string(SaveSampleBase.VisualsDirectory), visuals);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33587, "IDC_RECORDS"), 1);
+    EXPECT_EQ(WithTrailingSlash(ExplorerWorkFolder(kWorkFolderCapture)), folder);
+    (void)SetPathSetting(kWorkFolderCapture, nullptr, capture.c_str(), 0);
+    // Without an active list nothing changes.
+    const std::string records = config.GetButtonFolder("IDC_RECORDS");
+    CZQExplorerZqtlcFileList* active = config.GetActiveExplorerFileList();
+    (void)config.SetActiveFileList(nullptr);
+    config.AssignCurrentFolderToButton("IDC_RECORDS");
+    config.ChooseFolderForButton("IDC_RECORDS");
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), records);
+    (void)config.SetActiveFileList(active);
+
+    // The properties of a button's folder; the process stays in its folder.
+    char before[4096] = {};
+    ASSERT_TRUE(getcwd(before, sizeof before));
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33623, "IDC_BUTTON_OWN_MUSIC"), 1);
+    std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Tipo: "), std::string::npos) << boxes[0].text;
+    char after[4096] = {};
+    ASSERT_TRUE(getcwd(after, sizeof after));
+    EXPECT_STREQ(after, before);
+    // A database button's and an unreadable folder's show nothing.
+    ASSERT_TRUE(config.AddLinkButton("db::\nYear\n", "Years"));
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33623, "IDC_USER_BUTTON_00000"), 1);
+    EXPECT_FALSE(config.ShowFolderProperties(folder + "missing"));
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+
+    // A link is removed, a folder button stays; other ids are not the menu's.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33414, "IDC_BUTTON_MYOWN"), 1);
+    EXPECT_FALSE(config.GetButtonFolder("IDC_BUTTON_MYOWN").empty());
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33414, "IDC_USER_BUTTON_00000"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00000"), "");
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33415, "IDC_BUTTON_MYOWN"), 0);
+    SaveSampleBase = settings;
+}
+
+// "Scegli path standard..." gives an own-media button the folder chosen,
+// keeps it in the button's setting and shows it; the records button's
+// setting follows only a folder the list shows.
+TEST_F(ExplorerFolderButtons, AFolderChosenForAButtonIsShownAndKeptInItsSetting)
+{
+    const SaveSampleBaseInfo settings = SaveSampleBase;
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string music = GetMyAudioDirectory();
+    const std::string chosen = folder + "chosen";
+    std::filesystem::create_directories(chosen);
+    pane->BrowseTo(folder);
+    static std::vector<std::string> titles;
+    titles.clear();
+    static std::string answer;
+    answer = chosen;
+    SetFileDialogAnswer([](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        titles.push_back(request.title + " from " + request.folder);
+        if (answer.empty())
+            return false;
+        *paths = {answer};
+        return true;
+    });
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33588, "IDC_BUTTON_OWN_MUSIC"), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + chosen);
+    EXPECT_EQ(WithoutTrailingSeparators(GetMyAudioDirectory()), chosen);
+    EXPECT_EQ(Shown(), "fs::" + chosen);
+    SetMyAudioDirectory(music.c_str());
+    const std::string capture = ExplorerWorkFolder(kWorkFolderCapture);
+    const std::string visuals = std::string(SaveSampleBase.VisualsDirectory);
+    pane->BrowseTo(folder);
+    config.ChooseFolderForButton("IDC_RECORDS");
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::" + chosen);
+    EXPECT_EQ(ExplorerWorkFolder(kWorkFolderCapture), capture) << "only the button changes";
+    EXPECT_EQ(std::string(SaveSampleBase.VisualsDirectory), visuals);
+    // Cancelled, nothing changes.
+    answer.clear();
+    pane->BrowseTo(folder);
+    config.ChooseFolderForButton("IDC_BUTTON_OWN_MUSIC");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::" + chosen);
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    SetFileDialogAnswer(nullptr);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Scegli path standard... from " + folder) << "it starts where the list is";
+    SaveSampleBase = settings;
+}
+
+// The scanner programs the machine's settings name start with "/mediascan"
+// and nothing else; a key without a name, a relative path or a file that
+// cannot run starts nothing, and the menu tells the user.
+TEST_F(ExplorerFolderButtons, TheMachinesScannerProgramStartsWithItsArgumentAlone)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::string scanner = temp.Path().string() + "/scanner";
+    const std::string heard = temp.Path().string() + "/heard";
+    tev::test::WriteFileText(scanner, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + heard + ".part\"; mv \"" + heard +
+                                          ".part\" \"" + heard + "\"\n");
+    std::filesystem::permissions(scanner, std::filesystem::perms::owner_all);
+    const char* key = "Software\\Orvex\\Common\\Database\\AudioScanner\\";
+    const auto setKey = [&](const char* name, const std::string& path) {
+        (void)RegDeleteKey(HKEY_LOCAL_MACHINE, key);
+        HKEY made = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+                  ERROR_SUCCESS);
+        if (name)
+            (void)RegSetValueEx(made, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), DWORD(strlen(name) + 1));
+        (void)RegSetValueEx(made, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                            DWORD(path.size() + 1));
+        (void)RegCloseKey(made);
+    };
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "no key";
+    setKey(nullptr, scanner);
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "no name";
+    setKey("Scanner", "scanner");
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "a relative path";
+    setKey("Scanner", temp.Path().string());
+    EXPECT_FALSE(config.StartMediaScanner(true)) << "a folder";
+    // The menu tells the user when nothing started.
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6374, "IDC_BUTTON_DATABASE"), 1);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, StringTableText(6419));
+    EXPECT_FALSE(config.StartMediaScanner(false)) << "the pictures' scanner has no key";
+
+    // Picked from the menu, the music scanner starts and the pictures' one,
+    // which has no key, is told about.
+    setKey("Scanner", scanner);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6374, "IDC_BUTTON_DATABASE"), 1);
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(6373, "IDC_BUTTON_DATABASE"), 1);
+    const std::vector<UiEvent> told = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].text, StringTableText(6418));
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return std::filesystem::exists(heard); }));
+    std::filesystem::remove(heard);
+    EXPECT_TRUE(config.StartMediaScanner(true));
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return std::filesystem::exists(heard); }));
+    std::ifstream in(heard);
+    std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments, "/mediascan|");
+    (void)RegDeleteKey(HKEY_LOCAL_MACHINE, key);
+}
+
+// "Rinomina link" lets the user type the link's caption over it: Enter
+// takes it, Escape gives it up.
+TEST_F(ExplorerFolderButtons, ALinkIsRenamedByTypingOverItsCaption)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    ASSERT_TRUE(config.AddLinkButton(folder, "Mine"));
+    PumpWindowMessages();
+    const std::string user = "IDC_USER_BUTTON_00000";
+    const auto caption = [&] {
+        CString text;
+        pane->GetToolBarButton(user.c_str())->GetWindowText(text);
+        return std::string(text);
+    };
+    const auto typeAnd = [&](const char* text, UINT key) {
+        const HWND field = ::GetFocus();
+        char kind[16] = {};
+        ASSERT_TRUE(field && ::GetClassName(field, kind, sizeof kind) > 0);
+        ASSERT_STRCASEEQ(kind, "Edit");
+        ::SetWindowText(field, text);
+        InjectKey(key, true);
+        InjectKey(key, false);
+        PumpWindowMessages();
+    };
+    EXPECT_FALSE(config.RenameLinkButton("IDC_USER_BUTTON_00077")) << "no such button";
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33413, user), 1);
+    PumpWindowMessages();
+    typeAnd("Vacanze", VK_ESCAPE);
+    EXPECT_EQ(caption(), "Mine");
+    EXPECT_EQ(config.ExecuteButtonMenuCommand(33413, user), 1);
+    PumpWindowMessages();
+    typeAnd("Vacanze", VK_RETURN);
+    EXPECT_EQ(caption(), "Vacanze");
+    // The record keeps the new caption.
+    ExplorerViewState* record = config.GetViewState();
+    ASSERT_TRUE(record);
+    config.StoreViewState(true);
+    bool kept = false;
+    for (const auto& [name, entry] : record->userButtons)
+        kept = kept || entry.caption == "Vacanze";
+    EXPECT_TRUE(kept);
+}
+
+// A right click on a tool-bar button opens its menu; a pick runs for that
+// button.
+TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
+{
+    ASSERT_TRUE(MakePane());
+    ASSERT_TRUE(pane->GetConfig().SetButtonFolderOfKind(2, folder));
+    PumpWindowMessages();
+    CZQ_UniButton* button = pane->GetToolBarButton("IDC_BUTTON_MYOWN");
+    ASSERT_TRUE(button && button->IsWindowVisible());
+    RECT r{};
+    button->GetWindowRect(&r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // The menu opens as the button goes down; its last item, the
+    // properties, is picked by the keys that wait behind the press.
+    InjectMouseMove(at.x, at.y);
+    InjectMouseButton(MouseButton::Right, true, at.x, at.y);
+    InjectKey(VK_UP, true);
+    InjectKey(VK_UP, false);
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    PumpWindowMessages();
+    InjectMouseButton(MouseButton::Right, false, at.x, at.y);
+    PumpWindowMessages();
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Tipo: "), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.rfind("media\n", 0), 0u) << "the button's folder: " << boxes[0].text;
+}
+
 TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
 {
     ASSERT_TRUE(MakePane());
@@ -2925,6 +3222,35 @@ TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
     // A tool bar that is none of the tabs' is not heard.
     config.zqtbScrollBarButtonPressed(CZQ_Sender(titles + 1, 0), false);
     EXPECT_EQ(config.GetToolBarScrollPos(), 10);
+}
+
+// The pointer over the files tab's browse controls and fixed buttons shows
+// what each does in the status line; one the program has no tip for shows
+// nothing.
+TEST_F(ExplorerFolderButtons, ThePointerOverABrowseControlShowsItsTipInTheStatusLine)
+{
+    ASSERT_TRUE(MakePane());
+    // Back is enabled once there is a way back.
+    std::filesystem::create_directories(folder + "inner");
+    pane->BrowseTo(folder);
+    pane->GetFileList()->Navigate(("fs::" + folder + "inner/").c_str());
+    PumpWindowMessages();
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    InjectMouseMove(700, 500);
+    PumpWindowMessages();
+    for (const char* name : {"IDC_BTN_EXPBROWSEPREV", "IDC_BTN_EXPBROWSEUP", "IDC_BTN_EXPADD"}) {
+        CWnd* control = window->GetControlWindow(name);
+        ASSERT_TRUE(control && control->IsWindowVisible()) << name;
+        RECT r{};
+        control->GetWindowRect(&r);
+        InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Sfoglia all'indietro le directory aperte di recente",
+                                                       "Directory precedente"}));
+    GetMainFrameServices().SetStatusText = nullptr;
 }
 
 TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
