@@ -96,7 +96,8 @@ public:
     uint8_t GetVideoSourceCount(int32_t connectorType) override;
     int SetVideoSource(int32_t connectorType, uint8_t number) override;
     int SetAudioSource(int32_t connectorType) override;
-    HRESULT SetAudioDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
+    // A device of the sound category, AUDIO_OF_VIDEO_DEVICE for the video device's own sound; null: none.
+    HRESULT SetAudioDevice(const ZQVideoDevice* device) override;
     HRESULT StopRecord() override;
     HRESULT GetWriterFileCount(int32_t* count) override;
     HRESULT SelectPreset(int32_t index) override;
@@ -133,7 +134,8 @@ public:
     int FindMatchingFormat(FormatRequest request) override;
     int ApplyFormatRequest(GUID) override { return 0; }
     HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
-    HRESULT SetupAudioPreview() override { return E_NOTIMPL; }
+    // The audio device's sound through its statistics filter to the sound renderer.
+    HRESULT SetupAudioPreview() override;
     int AddMpegPreset(uint32_t number, UINT nameId, IUnknown* exportModule, int probe) override;
     HRESULT AddPreset(uint32_t type, uint32_t number, int32_t width, int32_t height, double frameRate,
                       uint32_t sampleRate, UINT nameId) override;
@@ -218,6 +220,7 @@ public:
     // goes on as before and the tee's second output feeds the grabber.
     HRESULT SetupSnapshotFilters(IPin* pin, bool useSmartTee);
     IBaseFilter* VideoStatisticsFilter() const { return m_videoStatistics; }
+    IBaseFilter* AudioStatisticsFilter() const { return m_audioStatistics; }
     IBaseFilter* SmartTee() const { return m_smartTee; }
     IUnknown* PreviewRenderer() const { return m_previewRenderer; }
 
@@ -286,9 +289,11 @@ public:
     int32_t m_jitterCorrection = 3;
 
     // ---- recording
-    // The audio capture device of the recordings (its name keys the stored rates); null: none.
-    HRESULT UseAudioCaptureDevice(const ZQVideoDevice* device);
+    // The audio device's name (it keys the stored rates); empty without one.
     const std::string& AudioDeviceName() const { return m_audioDeviceName; }
+    // AUDIO_OF_VIDEO_DEVICE while the video device records its own sound, else 0.
+    uintptr_t AudioDeviceCode() const { return m_audioDeviceCode; }
+    IBaseFilter* AudioRenderer() const { return m_audioRenderer; }
     HRESULT GetRecordPosition(int64_t* position, int64_t* lostFrames);
     HRESULT GetDroppedFrameCount(uint32_t* count);
     int64_t GetSyncDroppedFrames();
@@ -327,6 +332,13 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // "AudioRender" into the graph when missing.
+    HRESULT AddAudioRenderer();
+    void ReleaseAudioDevice();
+    void FitPresetsToAudio(bool withDevice);
+    // The audio device's capture, preview and input pins.
+    void FindAudioDevicePins();
+
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
     IBaseFilter* m_audioRenderer = nullptr;
@@ -360,7 +372,12 @@ protected:
     // The record graph and what the recording measured.
     IBaseFilter* m_audioCaptureFilter = nullptr;
     IPin* m_audioCapturePin = nullptr;
+    IPin* m_audioPreviewPin = nullptr;
+    IPin* m_audioInputPin = nullptr;
     std::string m_audioDeviceName;
+    uintptr_t m_audioDeviceCode = 0;
+    bool m_kernelStreaming = false; // the audio device is a kernel-streaming capture device too
+    bool m_screenAudioPreview = false;
     IBaseFilter* m_dsCapture = nullptr;
     struct IDSCaptureControl* m_dsCaptureControl = nullptr;
     IBaseFilter* m_audioStatistics = nullptr;
