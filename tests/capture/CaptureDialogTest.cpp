@@ -21,6 +21,7 @@
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/media/AudioInput.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
 #include "tvcapture/DShowHelpers.h"
@@ -206,6 +207,27 @@ TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
             EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
     });
+}
+
+TEST_F(CaptureDialogTest, TheSoundListOffersTheSystemsInputsBesideTheConvertersOwn)
+{
+    CVirtualAudioInput input;
+    UseVirtualAudioInput(&input);
+    devices.AddConverter();
+    ASSERT_EQ(devices.AddSoundInputs().size(), 1u);
+    Run([&](ScriptedCapture& d) {
+        const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+        ASSERT_EQ(audio.size(), 3u) << ::testing::PrintToString(audio);
+        EXPECT_NE(audio[0].find(CaptureDevices::kConverterName), std::string::npos) << audio[0];
+        EXPECT_EQ(audio[1], GetAudioInputDeviceName(0));
+        EXPECT_EQ(audio[2], "Nessuna registrazione");
+        // Chosen, the input records the sound.
+        CComboBox* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_CAP_AUDIO_DEVICE));
+        list->SetCurSel(1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_AUDIO_DEVICE, CBN_SELCHANGE), LPARAM(list->GetSafeHwnd()));
+        EXPECT_EQ(d.Controller()->AudioDeviceName(), GetAudioInputDeviceName(0));
+    });
+    UseVirtualAudioInput(nullptr);
 }
 
 TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
