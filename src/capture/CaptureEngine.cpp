@@ -455,7 +455,7 @@ HRESULT CCaptureEngine::ShowAudioDeviceDialog()
 
 HRESULT CCaptureEngine::ShowTunerDialog()
 {
-    return m_controller ? m_controller->ShowPropertyPage(m_previewWindow, 1) : E_FAIL;
+    return m_controller ? m_controller->ShowTunerPropertyPage(m_previewWindow) : E_FAIL;
 }
 
 HRESULT CCaptureEngine::ShowVideoSourceDialog()

@@ -59,13 +59,15 @@ public:
     HRESULT EnumerateDevices(int* count, int32_t flags) override;
     HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
     HRESULT GetDeviceInfo(void* block) override;
-    HRESULT ShowDeviceDialog(HWND, uint32_t) override { return E_NOTIMPL; }
+    // Flag 1 the video device's pages, 2 the audio device's; E_FAIL for other flags.
+    HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
     HRESULT ReservedDeviceQuery(void*) override { return E_NOTIMPL; }
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
-    HRESULT ShowVideoSourceDialog(HWND) override { return E_NOTIMPL; }
-    HRESULT ShowCrossbarDialog(HWND) override { return E_NOTIMPL; }
+    // The pages of the device's crossbar, and of the crossbar upstream of it.
+    HRESULT ShowVideoSourceDialog(HWND parent) override;
+    HRESULT ShowCrossbarDialog(HWND parent) override;
     HRESULT GetVideoStatistics(CaptureStatistics* statistics) override;
     HRESULT GetAudioStatistics(CaptureStatistics* statistics) override;
     int IsHardwareEncoder() override { return 0; }
@@ -277,10 +279,15 @@ public:
     // The video decoder to the next (previous) video input of the crossbar, round.
     bool SelectNextInput() { return StepVideoInput(1); }
     bool SelectPreviousInput() { return StepVideoInput(-1); }
-    // Which settings dialogs the device offers, into word 6 of the capability record.
-    void DetectDialogs();
+    // Which settings dialogs the device offers (the DEVICE_DIALOG bits of
+    // the parts that name property pages), into word 6 of the capability
+    // record; 0 without device filter or builder.
+    int QueryDeviceDialogs();
+    void DetectDialogs() { QueryDeviceDialogs(); }
     // Kind 1 the device filter's pages, 2 the capture pin's.
     HRESULT ShowPropertyPage(HWND parent, int kind);
+    // The pages of the device's analog tuner.
+    HRESULT ShowTunerPropertyPage(HWND parent);
     // The current format of the capture pin again.
     HRESULT ReloadFormat();
     // The preview renderer's window into the preview rectangle of the preview window.

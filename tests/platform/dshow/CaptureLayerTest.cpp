@@ -7,6 +7,8 @@
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/DevicePropertyPages.h"
+#include "platform/dshow/PropertyFrame.h"
 #include "platform/dshow/SoundInputSource.h"
 #include "platform/media/AudioInput.h"
 #include "platform/dshow/Tees.h"
@@ -596,6 +598,26 @@ TEST_F(CaptureLayerTest, ASoundInputIsListedAndDeliversWhatItCapturesWhileRunnin
     control->Stop();
     filter->Release();
     UseVirtualAudioInput(nullptr);
+}
+
+// The frame shows only pages it can make for the objects: an unknown class
+// and a page whose interface the object lacks are left out, and without any
+// page nothing opens.
+TEST_F(CaptureLayerTest, APropertyFrameWithoutAPageItCanShowOpensNothing)
+{
+    SimulatedAnalogSetup plain;
+    plain.crossbar = false;
+    plain.channels.clear();
+    auto* source = new CSimulatedCaptureSource(plain);
+    IUnknown* object = static_cast<IBaseFilter*>(source);
+    const CLSID unknown = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
+    const CLSID pages[] = {unknown, CLSID_CrossbarPropertyPage, CLSID_TvTunerPropertyPage};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 0, &object, 3, pages, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 0, pages, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 3, pages, 0, 0, nullptr), E_FAIL)
+        << "no crossbar and no tuner for the pages";
+    EXPECT_EQ(ShowObjectPropertyPages(object, nullptr, 10, 10, "x"), E_NOINTERFACE) << "it names no pages";
+    source->Release();
 }
 
 } // namespace
