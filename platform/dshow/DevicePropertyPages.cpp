@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,18 +22,34 @@ constexpr int kFirstRouteId = 100, kLinkId = 90, kChannelId = 91, kFrequencyId =
 constexpr int kRowHeight = 28, kLabelWidth = 120, kListWidth = 160;
 constexpr LONG kAudioConnectors = 0x1000;
 
-class CCrossbarPage final : public CPropertyPageBase {
+// A page of the first object that answers the interface; an object
+// without it gets no page.
+template <class T>
+class CInterfacePage : public CPropertyPageBase {
 public:
-    CCrossbarPage() : CPropertyPageBase("Crossbar", {300, 100}) {}
-    ~CCrossbarPage() override { SafeRelease(m_crossbar); }
+    CInterfacePage(std::string title, SIZE size, const IID& iid) : CPropertyPageBase(std::move(title), size), m_iid(iid)
+    {
+    }
+    ~CInterfacePage() override { SafeRelease(m_object); }
 
     HRESULT SetObjects(ULONG count, IUnknown** objects) override
     {
         const HRESULT hr = CPropertyPageBase::SetObjects(count, objects);
-        SafeRelease(m_crossbar);
-        m_crossbar = ObjectAs<IAMCrossbar>(IID_IAMCrossbar);
-        return FAILED(hr) || count == 0 || m_crossbar ? hr : E_NOINTERFACE;
+        SafeRelease(m_object);
+        m_object = ObjectAs<T>(m_iid);
+        return FAILED(hr) || count == 0 || m_object ? hr : E_NOINTERFACE;
     }
+
+protected:
+    T* m_object = nullptr;
+
+private:
+    IID m_iid;
+};
+
+class CCrossbarPage final : public CInterfacePage<IAMCrossbar> {
+public:
+    CCrossbarPage() : CInterfacePage("Crossbar", {300, 100}, IID_IAMCrossbar) {}
 
 private:
     // The inputs the output can take, each with its list row.
@@ -47,12 +64,12 @@ private:
     {
         m_outputs.clear();
         LONG outputs = 0, inputs = 0;
-        if (!m_crossbar || FAILED(m_crossbar->get_PinCounts(&outputs, &inputs)))
+        if (!m_object || FAILED(m_object->get_PinCounts(&outputs, &inputs)))
             return;
         for (LONG out = 0; out < outputs; ++out) {
             LONG related = 0, type = 0, routed = -1;
-            m_crossbar->get_CrossbarPinInfo(FALSE, out, &related, &type);
-            m_crossbar->get_IsRoutedTo(out, &routed);
+            m_object->get_CrossbarPinInfo(FALSE, out, &related, &type);
+            m_object->get_IsRoutedTo(out, &routed);
             const int y = 8 + int(out) * kRowHeight;
             AddControl("Static", PhysicalConnectorName(type), SS_LEFT, 8, y + 4, kLabelWidth, 20, -1);
             Output row{out,
@@ -60,10 +77,10 @@ private:
                        AddControl("ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 8 + kLabelWidth, y,
                                   kListWidth, 200, kFirstRouteId + int(out))};
             for (LONG in = 0; in < inputs; ++in) {
-                if (m_crossbar->CanRoute(out, in) != S_OK)
+                if (m_object->CanRoute(out, in) != S_OK)
                     continue;
                 LONG inRelated = 0, inType = 0;
-                m_crossbar->get_CrossbarPinInfo(TRUE, in, &inRelated, &inType);
+                m_object->get_CrossbarPinInfo(TRUE, in, &inRelated, &inType);
                 SendMessage(row.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PhysicalConnectorName(inType)));
                 if (in == routed)
                     SendMessage(row.list, CB_SETCURSEL, WPARAM(row.inputs.size()), 0);
@@ -86,7 +103,7 @@ private:
 
     HRESULT ApplyChanges() override
     {
-        if (!m_crossbar)
+        if (!m_object)
             return E_UNEXPECTED;
         const bool linked = SendMessage(m_link, BM_GETCHECK, 0, 0) == LRESULT(BST_CHECKED);
 
@@ -100,10 +117,10 @@ private:
             row.changed = false;
             const LONG input = row.inputs[size_t(chosen)];
             LONG routed = -1;
-            m_crossbar->get_IsRoutedTo(row.index, &routed);
+            m_object->get_IsRoutedTo(row.index, &routed);
             if (routed == input)
                 continue;
-            const HRESULT hr = m_crossbar->Route(row.index, input);
+            const HRESULT hr = m_object->Route(row.index, input);
 
             if (FAILED(hr)) {
                 result = hr;
@@ -111,10 +128,10 @@ private:
             }
             // The sound that belongs with the chosen picture follows it.
             LONG outRelated = -1, inRelated = -1, type = 0;
-            if (linked && SUCCEEDED(m_crossbar->get_CrossbarPinInfo(FALSE, row.index, &outRelated, &type)) &&
-                SUCCEEDED(m_crossbar->get_CrossbarPinInfo(TRUE, input, &inRelated, &type)) && outRelated >= 0 &&
-                inRelated >= 0 && m_crossbar->CanRoute(outRelated, inRelated) == S_OK)
-                m_crossbar->Route(outRelated, inRelated);
+            if (linked && SUCCEEDED(m_object->get_CrossbarPinInfo(FALSE, row.index, &outRelated, &type)) &&
+                SUCCEEDED(m_object->get_CrossbarPinInfo(TRUE, input, &inRelated, &type)) && outRelated >= 0 &&
+                inRelated >= 0 && m_object->CanRoute(outRelated, inRelated) == S_OK)
+                m_object->Route(outRelated, inRelated);
         }
         Refresh();
         return result;
@@ -125,37 +142,27 @@ private:
     {
         for (const Output& row : m_outputs) {
             LONG routed = -1;
-            m_crossbar->get_IsRoutedTo(row.index, &routed);
+            m_object->get_IsRoutedTo(row.index, &routed);
             for (size_t i = 0; i < row.inputs.size(); ++i)
                 if (row.inputs[i] == routed)
                     SendMessage(row.list, CB_SETCURSEL, WPARAM(i), 0);
         }
     }
 
-    IAMCrossbar* m_crossbar = nullptr;
     std::vector<Output> m_outputs;
     HWND m_link = nullptr;
 };
 
-class CTvTunerPage final : public CPropertyPageBase {
+class CTvTunerPage final : public CInterfacePage<IAMTVTuner> {
 public:
-    CTvTunerPage() : CPropertyPageBase("TV Tuner", {300, 120}) {}
-    ~CTvTunerPage() override { SafeRelease(m_tuner); }
-
-    HRESULT SetObjects(ULONG count, IUnknown** objects) override
-    {
-        const HRESULT hr = CPropertyPageBase::SetObjects(count, objects);
-        SafeRelease(m_tuner);
-        m_tuner = ObjectAs<IAMTVTuner>(IID_IAMTVTuner);
-        return FAILED(hr) || count == 0 || m_tuner ? hr : E_NOINTERFACE;
-    }
+    CTvTunerPage() : CInterfacePage("TV Tuner", {300, 120}, IID_IAMTVTuner) {}
 
 private:
     void CreateControls(HWND) override
     {
         LONG minimum = 0, maximum = 0;
-        if (m_tuner)
-            m_tuner->ChannelMinMax(&minimum, &maximum);
+        if (m_object)
+            m_object->ChannelMinMax(&minimum, &maximum);
         char range[64];
         std::snprintf(range, sizeof range, "Channel (%ld - %ld):", long(minimum), long(maximum));
         AddControl("Static", range, SS_LEFT, 8, 12, kLabelWidth + 20, 20, -1);
@@ -174,11 +181,11 @@ private:
 
     HRESULT ApplyChanges() override
     {
-        if (!m_tuner)
+        if (!m_object)
             return E_UNEXPECTED;
         char text[16] = {};
         GetWindowText(m_channel, text, sizeof text);
-        const HRESULT hr = m_tuner->put_Channel(std::atol(text), -1, -1);
+        const HRESULT hr = m_object->put_Channel(std::atol(text), -1, -1);
         Refresh();
         return hr;
     }
@@ -186,12 +193,12 @@ private:
     // The channel, its frequency and whether a station is there, as tuned.
     void Refresh()
     {
-        if (!m_tuner)
+        if (!m_object)
             return;
         LONG channel = 0, video = 0, audio = 0, frequency = 0, signal = AMTUNER_HASNOSIGNALSTRENGTH;
-        m_tuner->get_Channel(&channel, &video, &audio);
-        m_tuner->get_VideoFrequency(&frequency);
-        m_tuner->SignalPresent(&signal);
+        m_object->get_Channel(&channel, &video, &audio);
+        m_object->get_VideoFrequency(&frequency);
+        m_object->SignalPresent(&signal);
         char text[64];
         m_refreshing = true;
         std::snprintf(text, sizeof text, "%ld", long(channel));
@@ -204,7 +211,6 @@ private:
                                                                 : "Signal: not measured");
     }
 
-    IAMTVTuner* m_tuner = nullptr;
     HWND m_channel = nullptr, m_frequency = nullptr, m_signal = nullptr;
     bool m_refreshing = false;
 };

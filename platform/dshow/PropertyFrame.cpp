@@ -1,6 +1,7 @@
 #include "platform/dshow/PropertyFrame.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/RefCounted.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/ComboBox.h"
@@ -57,7 +58,7 @@ struct Frame {
     }
 };
 
-class CFrameSite final : public IPropertyPageSite {
+class CFrameSite final : public RefCounted<IPropertyPageSite> {
 public:
     CFrameSite(Frame& frame, DWORD locale) : m_frame(frame), m_locale(locale) {}
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -70,14 +71,6 @@ public:
         *object = static_cast<IPropertyPageSite*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT OnStatusChange(DWORD) override
     {
@@ -94,10 +87,8 @@ public:
     }
 
 private:
-    ~CFrameSite() = default;
     Frame& m_frame;
     DWORD m_locale;
-    ULONG m_references = 1;
 };
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -295,14 +286,6 @@ HRESULT CPropertyPageBase::QueryInterface(REFIID iid, void** object)
     *object = static_cast<IPropertyPage*>(this);
     AddRef();
     return S_OK;
-}
-
-ULONG CPropertyPageBase::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT CPropertyPageBase::SetPageSite(IPropertyPageSite* site)

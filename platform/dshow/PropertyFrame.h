@@ -7,6 +7,7 @@
 // changes, OK applies them and closes, Cancel and the close box close.
 #pragma once
 
+#include "platform/com/RefCounted.h"
 #include "platform/com/Variant.h"
 #include "platform/dshow/DShow.h"
 #include "platform/win32/Geometry.h"
@@ -71,14 +72,12 @@ HRESULT ShowObjectPropertyPages(IUnknown* object, HWND owner, UINT x, UINT y, co
 // A page built of the layer's standard controls: its window is made on
 // Activate and holds the controls CreateControls makes; a control's
 // WM_COMMAND reaches OnCommand. SetDirty tells the frame of changes.
-class CPropertyPageBase : public IPropertyPage {
+class CPropertyPageBase : public RefCounted<IPropertyPage> {
 public:
     CPropertyPageBase(std::string title, SIZE size) : m_title(std::move(title)), m_size(size) {}
-    virtual ~CPropertyPageBase();
+    ~CPropertyPageBase() override;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override;
 
     HRESULT SetPageSite(IPropertyPageSite* site) override;
     HRESULT Activate(HWND parent, const RECT* rect, BOOL modal) override;
@@ -114,7 +113,6 @@ private:
     static LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void ReleaseObjects();
 
-    ULONG m_references = 1;
     std::string m_title;
     SIZE m_size;
     IPropertyPageSite* m_site = nullptr;

@@ -13,19 +13,6 @@ uint64_t NominalBlockFrames(const SimulatedAudioSetup& setup)
     return uint64_t(setup.nominalRate) * CSimulatedAudioSource::kBlockMilliseconds / 1000;
 }
 
-HRESULT MakeSimulatedPcmType(const WAVEFORMATEX& format, AM_MEDIA_TYPE* type)
-{
-    *type = AM_MEDIA_TYPE{};
-    type->majortype = MEDIATYPE_Audio;
-    type->subtype = MEDIASUBTYPE_PCM;
-    type->formattype = FORMAT_WaveFormatEx;
-    type->lSampleSize = format.nBlockAlign;
-    if (!AllocFormatBlock(*type, sizeof(WAVEFORMATEX)))
-        return E_OUTOFMEMORY;
-    std::memcpy(type->pbFormat, &format, sizeof format);
-    return S_OK;
-}
-
 } // namespace
 
 class CSimulatedAudioSource::OutputPin final : public CCaptureOutputPin {
@@ -71,7 +58,7 @@ public:
     {
         if (!type)
             return E_POINTER;
-        return index == 0 ? MakeSimulatedPcmType(m_source.Format(), type) : S_FALSE;
+        return index == 0 ? MakePcmMediaType(m_source.Format(), type) : S_FALSE;
     }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {

@@ -8,19 +8,6 @@
 
 namespace {
 
-HRESULT MakePcmType(const WAVEFORMATEX& format, AM_MEDIA_TYPE* type)
-{
-    *type = AM_MEDIA_TYPE{};
-    type->majortype = MEDIATYPE_Audio;
-    type->subtype = MEDIASUBTYPE_PCM;
-    type->formattype = FORMAT_WaveFormatEx;
-    type->lSampleSize = format.nBlockAlign;
-    if (!AllocFormatBlock(*type, sizeof(WAVEFORMATEX)))
-        return E_OUTOFMEMORY;
-    std::memcpy(type->pbFormat, &format, sizeof format);
-    return S_OK;
-}
-
 WAVEFORMATEX PcmFormat(WORD channels, DWORD rate)
 {
     const WORD align = WORD(2 * channels);
@@ -79,7 +66,7 @@ public:
     {
         if (!type)
             return E_POINTER;
-        return index == 0 ? MakePcmType(m_source.Format(), type) : S_FALSE;
+        return index == 0 ? MakePcmMediaType(m_source.Format(), type) : S_FALSE;
     }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {

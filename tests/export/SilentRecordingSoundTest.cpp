@@ -21,6 +21,7 @@ namespace {
 
 class SilentRecordingSound : public ModelFixture {
 protected:
+    static constexpr int kFrames = 25;
     void SetUp() override
     {
         ModelFixture::SetUp();
@@ -31,7 +32,8 @@ protected:
         DestroyImportController();
         ModelFixture::TearDown();
     }
-    // Ten frames of 64x48 at 25 fps; withSound: 1920 stereo samples beside each.
+    // A second of 64x48 frames at 25 fps; withSound: 1920 stereo samples
+    // beside each (more than one block of the extraction).
     std::string WriteZqv(const char* name, bool withSound)
     {
         CJpegVideoExport* writer = new CJpegVideoExport;
@@ -45,7 +47,7 @@ protected:
         EXPECT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
         const std::vector<BYTE> picture = Picture(64, 48, kRed, kBlue);
         std::vector<int16_t> sound(1920 * 2, 1000);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < kFrames; ++i) {
             EXPECT_EQ(writer->WriteVideoFrame(TIME_FORMAT_MILLISECONDS, i * 40, Header(picture), nullptr, 0), S_OK);
             if (withSound) {
                 EXPECT_EQ(
@@ -83,7 +85,7 @@ TEST_F(SilentRecordingSound, AZqvWithoutSoundGivesNoWaveAndNoMessage)
         EXPECT_EQ((video->pi_Flags & PI_FLAG_RECORDED_AUDIO) != 0, c.withSound);
         if (c.withSound) {
             const auto samples = tev::test::RunCommand({"soxi", "-s", wavePath.string()});
-            EXPECT_EQ(std::atol(samples.output.c_str()), 10 * 1920) << samples.output;
+            EXPECT_EQ(std::atol(samples.output.c_str()), kFrames * 1920) << samples.output;
         }
         EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << sink.Events(UiEventKind::Box)[0].text;
         stream->ExitVideoStream();
