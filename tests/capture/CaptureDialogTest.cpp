@@ -513,6 +513,39 @@ TEST_F(CaptureDialogTest, TheSourceButtonShowsTheDevicesPagesAndTheyRouteAndTune
     });
 }
 
+// What the device dialogs answer when there is nothing to show: a dialog
+// needs a window, the converter has no crossbar before its own and its
+// capture pin names no pages (no failure); a controller without a device
+// finds no dialogs.
+TEST_F(CaptureDialogTest, TheDeviceDialogsAnswerWhatTheyCouldShow)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        CDirectShowController* c = d.Controller();
+        ASSERT_NE(c, nullptr);
+        const HWND window = d.GetSafeHwnd();
+        const struct {
+            const char* what;
+            HRESULT got, expected;
+        } cases[] = {
+            {"source without a window", c->ShowVideoSourceDialog(nullptr), E_FAIL},
+            {"tuner without a window", c->ShowTunerPropertyPage(nullptr), E_FAIL},
+            {"no crossbar before the device's", c->ShowCrossbarDialog(window), E_FAIL},
+            {"the capture pin names no pages", c->ShowPropertyPage(window, 2), S_OK},
+            {"no such kind of page", c->ShowPropertyPage(window, 3), E_INVALIDARG},
+            {"no such device flag", c->ShowDeviceDialog(window, 4), E_FAIL},
+        };
+        for (const auto& k : cases)
+            EXPECT_EQ(k.got, k.expected) << k.what;
+        EXPECT_EQ(c->QueryDeviceDialogs(), 1);
+    });
+    HRESULT made = E_FAIL;
+    auto* bare = new CDirectShowController("bare", nullptr, &made);
+    bare->AddRef();
+    EXPECT_EQ(bare->QueryDeviceDialogs(), 0);
+    bare->Release();
+}
+
 TEST_F(CaptureDialogTest, AStoredEmptySoundDeviceOpensWithoutSound)
 {
     devices.AddConverter();
