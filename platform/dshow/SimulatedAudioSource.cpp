@@ -32,26 +32,10 @@ public:
     int CapabilityBytes() override { return sizeof(AUDIO_STREAM_CONFIG_CAPS); }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
-        if (!type || !caps)
-            return E_POINTER;
-        *type = nullptr;
-        if (index != 0)
-            return S_FALSE;
-        if (FAILED(GetFormat(type)))
-            return E_OUTOFMEMORY;
         const WAVEFORMATEX format = m_source.Format();
-        const AUDIO_STREAM_CONFIG_CAPS record{MEDIATYPE_Audio,
-                                              format.nChannels,
-                                              format.nChannels,
-                                              1,
-                                              16,
-                                              16,
-                                              16,
-                                              format.nSamplesPerSec,
-                                              format.nSamplesPerSec,
-                                              1};
-        std::memcpy(caps, &record, sizeof record);
-        return S_OK;
+        return SingleAudioStreamCaps(index, type, caps,
+                                     {MEDIATYPE_Audio, format.nChannels, format.nChannels, 1, 16, 16, 16,
+                                      format.nSamplesPerSec, format.nSamplesPerSec, 1});
     }
 
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override

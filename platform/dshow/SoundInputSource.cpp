@@ -51,16 +51,7 @@ public:
     int CapabilityBytes() override { return sizeof(AUDIO_STREAM_CONFIG_CAPS); }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
-        if (!type || !caps)
-            return E_POINTER;
-        *type = nullptr;
-        if (index != 0)
-            return S_FALSE;
-        if (FAILED(GetFormat(type)))
-            return E_OUTOFMEMORY;
-        const AUDIO_STREAM_CONFIG_CAPS record{MEDIATYPE_Audio, 1, 2, 1, 16, 16, 16, 8000, 96000, 1};
-        std::memcpy(caps, &record, sizeof record);
-        return S_OK;
+        return SingleAudioStreamCaps(index, type, caps, {MEDIATYPE_Audio, 1, 2, 1, 16, 16, 16, 8000, 96000, 1});
     }
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
     {
