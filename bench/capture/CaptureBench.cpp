@@ -82,7 +82,7 @@ void RecordThroughTheGraph(const std::filesystem::path& folder)
     ZQVideoDevice sound{};
     sound.size = kVideoDeviceRecordSize;
     controller->GetDeviceEntry(0, &sound);
-    controller->UseAudioCaptureDevice(&sound);
+    controller->SetAudioDevice(&sound);
     controller->AddPreset(PRESET_TYPE_ZQV, 42, kWidth, kHeight, 25.0, 48000, 3284);
     controller->SelectPreset(0);
     auto* item = new TestRecordItem((folder / "graph.zqv").string(), TestRecordItem::kAudio);

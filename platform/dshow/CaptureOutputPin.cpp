@@ -74,6 +74,20 @@ HRESULT CCaptureOutputPin::GetNumberOfCapabilities(int* count, int* size)
     return S_OK;
 }
 
+HRESULT CCaptureOutputPin::SingleAudioStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps,
+                                                 const AUDIO_STREAM_CONFIG_CAPS& record)
+{
+    if (!type || !caps)
+        return E_POINTER;
+    *type = nullptr;
+    if (index != 0)
+        return S_FALSE;
+    if (FAILED(GetFormat(type)))
+        return E_OUTOFMEMORY;
+    std::memcpy(caps, &record, sizeof record);
+    return S_OK;
+}
+
 HRESULT CCaptureOutputPin::GetFormat(AM_MEDIA_TYPE** type)
 {
     if (!type)

@@ -49,6 +49,9 @@ public:
 protected:
     virtual int CapabilityCount() = 0;
     virtual int CapabilityBytes() { return sizeof(VIDEO_STREAM_CONFIG_CAPS); }
+    // GetStreamCaps of a pin with one sound format: the pin's current type
+    // and the record of what it can take.
+    HRESULT SingleAudioStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps, const AUDIO_STREAM_CONFIG_CAPS& record);
 
 private:
     GUID m_category;

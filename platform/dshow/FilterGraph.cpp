@@ -7,6 +7,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/DevicePropertyPages.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/MixingRenderer9.h"
 #include "platform/dshow/ObjectMaker.h"
@@ -308,6 +309,7 @@ void RegisterFilterGraphClasses()
         RegisterSimulatedCaptureSourceClass();
         RegisterSimulatedEncoderCardClass();
         RegisterMpeg2DecoderClasses();
+        RegisterDevicePropertyPageClasses();
         RegisterTeeAndNullRendererClasses();
         RegisterSystemDeviceEnumClass();
         CoRegisterInProcessClass(CLSID_SystemClock, &MakeGraphObject<CSystemClock>);

@@ -61,6 +61,19 @@ bool AllocFormatBlock(AM_MEDIA_TYPE& type, ULONG size)
     return type.pbFormat != nullptr;
 }
 
+HRESULT MakePcmMediaType(const WAVEFORMATEX& format, AM_MEDIA_TYPE* type)
+{
+    *type = AM_MEDIA_TYPE{};
+    type->majortype = MEDIATYPE_Audio;
+    type->subtype = MEDIASUBTYPE_PCM;
+    type->formattype = FORMAT_WaveFormatEx;
+    type->lSampleSize = format.nBlockAlign;
+    if (!AllocFormatBlock(*type, sizeof(WAVEFORMATEX)))
+        return E_OUTOFMEMORY;
+    std::memcpy(type->pbFormat, &format, sizeof format);
+    return S_OK;
+}
+
 const VIDEOINFOHEADER2* VideoInfo2Of(const AM_MEDIA_TYPE& type)
 {
     if (type.majortype != MEDIATYPE_Video || type.formattype != FORMAT_VideoInfo2 || !type.pbFormat ||

@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/media/WaveFormat.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
@@ -102,5 +103,8 @@ AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source);
 void DeleteMediaType(AM_MEDIA_TYPE* type);
 // Gives the record a zeroed format block of that size; false without memory.
 bool AllocFormatBlock(AM_MEDIA_TYPE& type, ULONG size);
+// A PCM audio type of the wave format (its block in task memory), over
+// whatever the record held; E_OUTOFMEMORY without memory.
+HRESULT MakePcmMediaType(const WAVEFORMATEX& format, AM_MEDIA_TYPE* type);
 // The video header of a video type with a VIDEOINFOHEADER2 block, else null.
 const VIDEOINFOHEADER2* VideoInfo2Of(const AM_MEDIA_TYPE& type);

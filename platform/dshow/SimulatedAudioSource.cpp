@@ -13,19 +13,6 @@ uint64_t NominalBlockFrames(const SimulatedAudioSetup& setup)
     return uint64_t(setup.nominalRate) * CSimulatedAudioSource::kBlockMilliseconds / 1000;
 }
 
-HRESULT MakeSimulatedPcmType(const WAVEFORMATEX& format, AM_MEDIA_TYPE* type)
-{
-    *type = AM_MEDIA_TYPE{};
-    type->majortype = MEDIATYPE_Audio;
-    type->subtype = MEDIASUBTYPE_PCM;
-    type->formattype = FORMAT_WaveFormatEx;
-    type->lSampleSize = format.nBlockAlign;
-    if (!AllocFormatBlock(*type, sizeof(WAVEFORMATEX)))
-        return E_OUTOFMEMORY;
-    std::memcpy(type->pbFormat, &format, sizeof format);
-    return S_OK;
-}
-
 } // namespace
 
 class CSimulatedAudioSource::OutputPin final : public CCaptureOutputPin {
@@ -45,33 +32,17 @@ public:
     int CapabilityBytes() override { return sizeof(AUDIO_STREAM_CONFIG_CAPS); }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
-        if (!type || !caps)
-            return E_POINTER;
-        *type = nullptr;
-        if (index != 0)
-            return S_FALSE;
-        if (FAILED(GetFormat(type)))
-            return E_OUTOFMEMORY;
         const WAVEFORMATEX format = m_source.Format();
-        const AUDIO_STREAM_CONFIG_CAPS record{MEDIATYPE_Audio,
-                                              format.nChannels,
-                                              format.nChannels,
-                                              1,
-                                              16,
-                                              16,
-                                              16,
-                                              format.nSamplesPerSec,
-                                              format.nSamplesPerSec,
-                                              1};
-        std::memcpy(caps, &record, sizeof record);
-        return S_OK;
+        return SingleAudioStreamCaps(index, type, caps,
+                                     {MEDIATYPE_Audio, format.nChannels, format.nChannels, 1, 16, 16, 16,
+                                      format.nSamplesPerSec, format.nSamplesPerSec, 1});
     }
 
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
     {
         if (!type)
             return E_POINTER;
-        return index == 0 ? MakeSimulatedPcmType(m_source.Format(), type) : S_FALSE;
+        return index == 0 ? MakePcmMediaType(m_source.Format(), type) : S_FALSE;
     }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {

@@ -1,5 +1,7 @@
 #include "platform/dshow/SimulatedCaptureSource.h"
 
+#include "platform/dshow/DevicePropertyPages.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
@@ -324,6 +326,29 @@ private:
     LONG AudioTunerInput() const { return VideoInputs(); }
 };
 
+// The pages the device names: the crossbar's, and the tuner's when it has one.
+class CSimulatedCaptureSource::PropertyPages final : public CSimulatedSourcePart<ISpecifyPropertyPages> {
+public:
+    using CSimulatedSourcePart::CSimulatedSourcePart;
+
+    HRESULT GetPages(CAUUID* pages) override
+    {
+        if (!pages)
+            return E_POINTER;
+        std::vector<GUID> named;
+        if (m_source.m_setup.crossbar)
+            named.push_back(CLSID_CrossbarPropertyPage);
+        if (m_source.HasTuner())
+            named.push_back(CLSID_TvTunerPropertyPage);
+        pages->cElems = ULONG(named.size());
+        pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * std::max<size_t>(named.size(), 1)));
+        if (!pages->pElems)
+            return E_OUTOFMEMORY;
+        std::copy(named.begin(), named.end(), pages->pElems);
+        return S_OK;
+    }
+};
+
 // The tuner's mode capabilities, frequency and status.
 class CSimulatedCaptureSource::Tuner final : public CSimulatedSourcePart<IKsPropertySet> {
 public:
@@ -570,8 +595,8 @@ CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
       m_preview(std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW)),
       m_crossbar(std::make_unique<Crossbar>(*this)), m_tuner(std::make_unique<Tuner>(*this)),
       m_tvTuner(std::make_unique<TvTuner>(*this)), m_tvAudio(std::make_unique<TvAudio>(*this)),
-      m_videoDecoder(std::make_unique<VideoDecoder>(*this)), m_audioInput(LONG(m_setup.videoInputs.size())),
-      m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
+      m_videoDecoder(std::make_unique<VideoDecoder>(*this)), m_pages(std::make_unique<PropertyPages>(*this)),
+      m_audioInput(LONG(m_setup.videoInputs.size())), m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
 {
     m_frequency = StartFrequencyOf(m_setup);
     if (m_setup.plug)
@@ -597,6 +622,8 @@ HRESULT CSimulatedCaptureSource::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IAMTVAudio*>(m_tvAudio.get());
     else if (object && iid == IID_IAMAnalogVideoDecoder)
         *object = static_cast<IAMAnalogVideoDecoder*>(m_videoDecoder.get());
+    else if (object && iid == IID_ISpecifyPropertyPages && (m_setup.crossbar || HasTuner()))
+        *object = static_cast<ISpecifyPropertyPages*>(m_pages.get());
     else
         return CBaseFilter::QueryInterface(iid, object);
     AddRef();

@@ -30,7 +30,8 @@ public:
     explicit CSimulatedCaptureSource(SimulatedAnalogSetup setup = {});
     ~CSimulatedCaptureSource() override;
 
-    // Also IAMCrossbar, and IKsPropertySet for the tuner when the device has one.
+    // Also IAMCrossbar, IKsPropertySet for the tuner when the device has one, and
+    // ISpecifyPropertyPages naming the pages of the crossbar and the tuner.
     HRESULT QueryInterface(REFIID iid, void** object) override;
 
     int PinCount() override { return m_setup.previewPin ? 2 : 1; }
@@ -61,6 +62,7 @@ private:
     class TvTuner;
     class TvAudio;
     class VideoDecoder;
+    class PropertyPages;
     friend class OutputPin;
     REFERENCE_TIME DeliverDue(REFERENCE_TIME due);
     HRESULT DeliverNumbered(REFERENCE_TIME streamTime);
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<TvTuner> m_tvTuner;
     std::unique_ptr<TvAudio> m_tvAudio;
     std::unique_ptr<VideoDecoder> m_videoDecoder;
+    std::unique_ptr<PropertyPages> m_pages;
     int m_width = 320, m_height = 240;
     REFERENCE_TIME m_interval = kReferenceTimePerSecond / 25;
     GUID m_subtype = MEDIASUBTYPE_YUY2;

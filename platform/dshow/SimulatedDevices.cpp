@@ -12,6 +12,7 @@
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/SoundInputSource.h"
 #include "platform/media/Mixer.h"
 
 #include <cstdlib>
@@ -190,6 +191,7 @@ void RegisterStandardCaptureDevices()
             return false; // the caller entered its own
         RegisterScreenCaptureDevice();
         RegisterVideo4LinuxDevices();
+        RegisterSoundInputDevices();
         RegisterLinuxDvbTuners();
         RegisterFireWireDvDecks();
         // Demonstrations and tests of the whole program ask for the simulated converter.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -178,6 +179,19 @@ std::string GetAudioInputDeviceName(UINT device)
         return "Default input";
     const char* name = EnsureAudioSubsystem() ? SDL_GetAudioDeviceName(static_cast<int>(device) - 1, 1) : nullptr;
     return name ? name : "";
+}
+
+bool IsAudioInputDeviceListed(UINT device)
+{
+    if (g_virtualInput)
+        return device == 0;
+    // SDL's driver for machines without sound offers a capture device of
+    // silence: no input of the system.
+    const char* driver = EnsureAudioSubsystem() ? SDL_GetCurrentAudioDriver() : nullptr;
+    if (!driver || std::string_view(driver) == "dummy")
+        return false;
+    const UINT count = GetAudioInputDeviceCount();
+    return device < count && count > 1;
 }
 
 uint32_t GetAudioInputDeviceFormats(UINT)

@@ -31,6 +31,10 @@ public:
 
 UINT GetAudioInputDeviceCount();
 std::string GetAudioInputDeviceName(UINT device);
+// Whether the system lists the device: the default input only when it lists
+// some capture device (a machine without any has none to default to), and
+// nothing under SDL's driver for machines without sound.
+bool IsAudioInputDeviceListed(UINT device);
 // The classic wave-in format bits of the device: every PCM rate, width and
 // channel count, unless a virtual input declares fewer.
 uint32_t GetAudioInputDeviceFormats(UINT device);

@@ -119,7 +119,7 @@ void CCaptureAdv::OnAudioInput()
 void CCaptureAdv::OnTuner()
 {
     if (m_Controller)
-        m_Controller->ShowDeviceDialog(GetSafeHwnd(), DEVICE_DIALOG_TUNER);
+        m_Controller->ShowTunerPropertyPage(GetSafeHwnd());
 }
 
 // ---- the audio recording's options --------------------------------------------------------

@@ -426,15 +426,17 @@ HRESULT CCaptureDlg::UseSelectedAudioDevice()
     if (data == uintptr_t(CB_ERR))
         return S_OK;
     HRESULT hr = S_OK;
-    if (data == VideoDeviceId_None || data == VideoDeviceId_OwnAudio) {
-        m_Controller->UseAudioCaptureDevice(nullptr); // no sound device of its own: "no audio" counts as success
+    if (data == VideoDeviceId_None) {
+        m_Controller->SetAudioDevice(nullptr); // "no audio" counts as success
+    } else if (data == VideoDeviceId_OwnAudio) {
+        hr = m_Controller->SetAudioDevice(reinterpret_cast<const ZQVideoDevice*>(AUDIO_OF_VIDEO_DEVICE));
     } else {
         ZQVideoDevice device{};
         device.size = kVideoDeviceRecordSize;
         auto* moniker = reinterpret_cast<IMoniker*>(data);
         std::strncpy(device.name, GetMonikerFriendlyName(moniker).c_str(), sizeof device.name - 1);
         device.moniker = HoldDeviceMoniker(moniker);
-        hr = m_Controller->UseAudioCaptureDevice(&device);
+        hr = m_Controller->SetAudioDevice(&device);
         ReleaseDeviceMoniker(device.moniker);
     }
     if (FAILED(hr))

@@ -294,21 +294,23 @@ HRESULT CCaptureEngine::ReopenDevice()
     HRESULT audio = S_OK;
     m_audioDeviceCode = 0;
     if (!wasNoAudio) {
+        const auto* ownAudio = reinterpret_cast<const ZQVideoDevice*>(AUDIO_OF_VIDEO_DEVICE);
         if (digital && videoDriver == kOwnAudioTuner) {
             m_audioDeviceCode = CAPTURE_OWN_AUDIO_DEVICE;
-            audio = m_controller->UseAudioCaptureDevice(nullptr);
+            audio = m_controller->SetAudioDevice(ownAudio);
         } else {
             uintptr_t found = 0;
             FindAudioDeviceMoniker(&found, settings.audioDriver, true);
             if (found == VideoDeviceId_OwnAudio) {
                 m_audioDeviceCode = CAPTURE_OWN_AUDIO_DEVICE;
+                audio = m_controller->SetAudioDevice(ownAudio);
             } else if (found) {
                 auto* moniker = reinterpret_cast<IMoniker*>(found);
                 ZQVideoDevice device{};
                 device.size = kVideoDeviceRecordSize;
                 CopyEngineText(device.name, sizeof device.name, GetMonikerFriendlyName(moniker));
                 device.moniker = HoldDeviceMoniker(moniker);
-                audio = m_controller->UseAudioCaptureDevice(&device);
+                audio = m_controller->SetAudioDevice(&device);
                 ReleaseDeviceMoniker(device.moniker);
                 moniker->Release();
             }
@@ -453,7 +455,7 @@ HRESULT CCaptureEngine::ShowAudioDeviceDialog()
 
 HRESULT CCaptureEngine::ShowTunerDialog()
 {
-    return m_controller ? m_controller->ShowPropertyPage(m_previewWindow, 1) : E_FAIL;
+    return m_controller ? m_controller->ShowTunerPropertyPage(m_previewWindow) : E_FAIL;
 }
 
 HRESULT CCaptureEngine::ShowVideoSourceDialog()

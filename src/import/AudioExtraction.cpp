@@ -180,11 +180,18 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
     CWorkSimple work;
     work.Start(int(std::min<LONGLONG>(info.asi_Length, INT32_MAX)));
     bool ok = true;
-    for (LONGLONG position = 0; ok;) {
-        DWORD got = 0;
-        if (FAILED(audio->GetAudioBuffer(position, block.data(), DWORD(block.size()), &got)) || got == 0)
+    LONGLONG position = 0;
+    while (ok) {
+        // Never past the length the reader gives: a reader pads what lies
+        // beyond its sound with silence.
+        const LONGLONG left = info.asi_Length > 0 ? info.asi_Length - position : LONGLONG(frames);
+        if (left <= 0)
             break;
-        const DWORD n = got / in.nBlockAlign;
+        const DWORD wanted = DWORD(std::min<LONGLONG>(frames, left));
+        DWORD got = 0;
+        if (FAILED(audio->GetAudioBuffer(position, block.data(), wanted * in.nBlockAlign, &got)) || got == 0)
+            break;
+        const DWORD n = std::min(got / in.nBlockAlign, wanted);
         for (DWORD f = 0; f < n; ++f)
             for (int i = 0; i < count; ++i)
                 std::memcpy(outputs[i].data() + size_t(f) * piece,
@@ -193,12 +200,16 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
             ok = writers[i].Write(outputs[i].data(), LONG(n) * piece);
         position += n;
         ok = ok && work.Step(int(std::min<LONGLONG>(position, INT32_MAX))) == S_OK;
-        if (n < frames)
+        if (n < wanted)
             break;
     }
     work.End();
     for (ExtractedWaveFile& w : writers)
         ok = w.Close() && ok;
+    // A video recorded without sound (no sound device was chosen) has an
+    // audio side that yields nothing: no wave project, and no complaint
+    // about an empty wave file, the video goes on alone.
+    ok = ok && position > 0;
     for (int i = 0; i < count && ok; ++i) {
         out[i] = LoadWaveProjectQuick(paths[i].c_str(), false, false, nullptr);
         ok = out[i] != nullptr;

@@ -30,7 +30,8 @@ private:
 // (1 or 3) wave files beside the target, named after it ("_%02d" and the
 // number when there are three), each 2 channels (1 for a mono source) of
 // the source's rate, and loads them as wave projects into out. False when
-// refused, when a file could not be written, or when the user stopped.
+// refused, when a file could not be written, when the user stopped, or when
+// the audio side yields no sound at all (nothing is left on disk).
 bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audioReader, const char* source,
                                ProjektInfo** out, int count, DWORD flags, const char* target, void* caller);
 

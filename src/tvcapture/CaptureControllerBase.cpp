@@ -3,6 +3,7 @@
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/PropertyFrame.h"
 #include "platform/dshow/SimulatedDevices.h"
 #include "platform/user/MessageQueue.h"
 #include "tvcapture/DShowHelpers.h"
@@ -321,12 +322,8 @@ HRESULT CCaptureControllerBase::ShowDeviceProperties(HWND parent)
 {
     if (!m_deviceFilter || !parent || !m_builder)
         return E_FAIL;
-    ISpecifyPropertyPages* pages = nullptr;
-    const HRESULT hr = m_deviceFilter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages));
-    if (FAILED(hr))
-        return hr;
-    pages->Release();
-    return E_NOTIMPL; // no filter of the program names pages yet
+    // No driver of the Video for Windows kind exists here: the filter's own pages.
+    return ShowObjectPropertyPages(m_deviceFilter, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
 }
 
 HRESULT CCaptureControllerBase::SetupMediaEvents()

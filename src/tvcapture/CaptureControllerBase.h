@@ -53,6 +53,8 @@ constexpr uint32_t ENUM_AUDIO = 2, ENUM_SELECT = 4, ENUM_ALL = 8, ENUM_DISPLAY =
 
 // What ProcessMediaEvents answers besides 0.
 constexpr int MEDIA_EVENTS_DEVICE_LOST = 1, MEDIA_EVENTS_ERROR_ABORT = 2;
+// Where the device dialogs stand in their parent window.
+constexpr UINT kPropertyFrameX = 10, kPropertyFrameY = 10;
 
 // The window message the graph's events are posted as.
 constexpr UINT WM_CAPTURE_GRAPH_EVENT = 1601;
@@ -67,6 +69,7 @@ public:
     virtual HRESULT RunGraph();
     virtual HRESULT StopGraph();
     virtual HRESULT UpdateVideoPosition();
+    // The device filter's property pages in a frame at kPropertyFrameX, kPropertyFrameY of the parent.
     virtual HRESULT ShowDeviceProperties(HWND parent);
 
     static bool InitDeviceOpenInfo(CaptureDeviceOpenInfo* info);

@@ -30,7 +30,7 @@ constexpr uintptr_t AUDIO_OF_VIDEO_DEVICE = 291;
 // GetVideoFormat kinds: the preview pin, the capture pin, the preview renderer's connection.
 constexpr int32_t VIDEO_FORMAT_PREVIEW_PIN = 1, VIDEO_FORMAT_CAPTURE_PIN = 2, VIDEO_FORMAT_RENDERER = 0x8000;
 // SetupPreview flags: the audio preview first, no still-grab branch.
-constexpr uint32_t PREVIEW_WITH_AUDIO = 0x2, PREVIEW_NO_STILL_GRAB = 0x40;
+constexpr uint32_t PREVIEW_WITH_AUDIO = 0x2, PREVIEW_NO_STILL_GRAB = 0x40, PREVIEW_SCREEN_AUDIO = 0x200000;
 // The status record id of callers that must not get a capture proxy.
 constexpr DWORD STATUS_ID_NO_CAPTURE_PROXY = 35190;
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-// clang-format off
-constexpr GUID kControllerKsCategoryAudio = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
-constexpr GUID kControllerKsCategoryTvAudio = {0xA799A802, 0xA46D, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0x24, 0x01, 0xDC, 0xD4}};
-constexpr GUID kControllerAnalogAudio = {0x0482DEE1, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
-// clang-format on
 constexpr const char* kScreenCaptureNameUpper = "ORVEX SCREEN CAPTURE";
 
 // A pin's stream configuration, with a reference; null when it has none.
@@ -96,8 +91,7 @@ CDirectShowController::~CDirectShowController()
     SafeRelease(m_audioRenderer);
     SafeRelease(m_writer);
     SafeRelease(m_recordItem);
-    SafeRelease(m_audioCapturePin);
-    SafeRelease(m_audioCaptureFilter);
+    ReleaseAudioDevice();
     SafeRelease(m_outer);
 }
 
@@ -214,21 +208,6 @@ int CDirectShowController::IsPreviewPinConnected()
     const HRESULT hr = m_previewPin->ConnectedTo(&peer);
     SafeRelease(peer);
     return SUCCEEDED(hr) && hr != VFW_E_NOT_CONNECTED ? 1 : 0;
-}
-
-int CDirectShowController::HasOwnAudioPin()
-{
-    IPin* pin = nullptr;
-    if (!m_deviceFilter || FindAudioOutputPin(m_deviceFilter, &pin, FALSE) != S_OK || !pin)
-        return 0;
-    GUID category{};
-    const bool captureCategory = GetPinCategory(pin, &category) == S_OK &&
-                                 (category == PIN_CATEGORY_CAPTURE || category == kControllerKsCategoryAudio ||
-                                  category == kControllerKsCategoryTvAudio);
-    const bool wave = PinHasMajorAndFormatType(pin, MEDIATYPE_Audio, FORMAT_WaveFormatEx) == 1 ||
-                      PinHasMajorAndFormatType(pin, kControllerAnalogAudio, FORMAT_WaveFormatEx) == 1;
-    pin->Release();
-    return captureCategory && wave ? 1 : 0;
 }
 
 // The writer of a preset arrives with the presets; without one nothing records.
@@ -495,6 +474,10 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                     continue;
                 if (!m_graph || !m_capturePin || !m_builder || !m_deviceFilter)
                     return E_FAIL;
+                m_screenAudioPreview = !(flags & PREVIEW_WITH_AUDIO) && (flags & PREVIEW_SCREEN_AUDIO) &&
+                                       IsScreenCaptureDevice();
+                if ((flags & PREVIEW_WITH_AUDIO) || m_screenAudioPreview)
+                    SetupAudioPreview();
                 output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
                 output->AddRef();
                 SafeRelease(m_videoStatisticsControl);
@@ -607,6 +590,8 @@ HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
 HRESULT CDirectShowController::StopPreview()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    SafeRelease(m_audioStatisticsControl);
+    RemoveAndReleaseFilter(m_graph, m_audioStatistics);
     SafeRelease(m_videoStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_videoStatistics);
     const HRESULT hr = DisconnectGraph();
@@ -630,6 +615,8 @@ HRESULT CDirectShowController::DisconnectGraph()
         DisconnectVideoModeRenderer(m_graph, m_previewRenderer);
     if (m_deviceFilter)
         RemoveDownstreamFilters(m_graph, m_deviceFilter);
+    if (m_audioCaptureFilter && m_audioCaptureFilter != m_deviceFilter)
+        RemoveDownstreamFilters(m_graph, m_audioCaptureFilter);
     if (m_smartTee) {
         RemoveDownstreamFilters(m_graph, m_smartTee);
         DisconnectFilterPins(m_graph, m_smartTee);

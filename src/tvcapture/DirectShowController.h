@@ -59,13 +59,15 @@ public:
     HRESULT EnumerateDevices(int* count, int32_t flags) override;
     HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
     HRESULT GetDeviceInfo(void* block) override;
-    HRESULT ShowDeviceDialog(HWND, uint32_t) override { return E_NOTIMPL; }
+    // Flag 1 the video device's pages, 2 the audio device's; E_FAIL for other flags.
+    HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
     HRESULT ReservedDeviceQuery(void*) override { return E_NOTIMPL; }
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
-    HRESULT ShowVideoSourceDialog(HWND) override { return E_NOTIMPL; }
-    HRESULT ShowCrossbarDialog(HWND) override { return E_NOTIMPL; }
+    // The pages of the device's crossbar, and of the crossbar upstream of it.
+    HRESULT ShowVideoSourceDialog(HWND parent) override;
+    HRESULT ShowCrossbarDialog(HWND parent) override;
     HRESULT GetVideoStatistics(CaptureStatistics* statistics) override;
     HRESULT GetAudioStatistics(CaptureStatistics* statistics) override;
     int IsHardwareEncoder() override { return 0; }
@@ -96,7 +98,8 @@ public:
     uint8_t GetVideoSourceCount(int32_t connectorType) override;
     int SetVideoSource(int32_t connectorType, uint8_t number) override;
     int SetAudioSource(int32_t connectorType) override;
-    HRESULT SetAudioDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
+    // A device of the sound category, AUDIO_OF_VIDEO_DEVICE for the video device's own sound; null: none.
+    HRESULT SetAudioDevice(const ZQVideoDevice* device) override;
     HRESULT StopRecord() override;
     HRESULT GetWriterFileCount(int32_t* count) override;
     HRESULT SelectPreset(int32_t index) override;
@@ -133,7 +136,8 @@ public:
     int FindMatchingFormat(FormatRequest request) override;
     int ApplyFormatRequest(GUID) override { return 0; }
     HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
-    HRESULT SetupAudioPreview() override { return E_NOTIMPL; }
+    // The audio device's sound through its statistics filter to the sound renderer.
+    HRESULT SetupAudioPreview() override;
     int AddMpegPreset(uint32_t number, UINT nameId, IUnknown* exportModule, int probe) override;
     HRESULT AddPreset(uint32_t type, uint32_t number, int32_t width, int32_t height, double frameRate,
                       uint32_t sampleRate, UINT nameId) override;
@@ -218,6 +222,7 @@ public:
     // goes on as before and the tee's second output feeds the grabber.
     HRESULT SetupSnapshotFilters(IPin* pin, bool useSmartTee);
     IBaseFilter* VideoStatisticsFilter() const { return m_videoStatistics; }
+    IBaseFilter* AudioStatisticsFilter() const { return m_audioStatistics; }
     IBaseFilter* SmartTee() const { return m_smartTee; }
     IUnknown* PreviewRenderer() const { return m_previewRenderer; }
 
@@ -274,10 +279,15 @@ public:
     // The video decoder to the next (previous) video input of the crossbar, round.
     bool SelectNextInput() { return StepVideoInput(1); }
     bool SelectPreviousInput() { return StepVideoInput(-1); }
-    // Which settings dialogs the device offers, into word 6 of the capability record.
-    void DetectDialogs();
+    // Which settings dialogs the device offers (the DEVICE_DIALOG bits of
+    // the parts that name property pages), into word 6 of the capability
+    // record; 0 without device filter or builder.
+    int QueryDeviceDialogs();
+    void DetectDialogs() { QueryDeviceDialogs(); }
     // Kind 1 the device filter's pages, 2 the capture pin's.
     HRESULT ShowPropertyPage(HWND parent, int kind);
+    // The pages of the device's analog tuner.
+    HRESULT ShowTunerPropertyPage(HWND parent);
     // The current format of the capture pin again.
     HRESULT ReloadFormat();
     // The preview renderer's window into the preview rectangle of the preview window.
@@ -286,9 +296,11 @@ public:
     int32_t m_jitterCorrection = 3;
 
     // ---- recording
-    // The audio capture device of the recordings (its name keys the stored rates); null: none.
-    HRESULT UseAudioCaptureDevice(const ZQVideoDevice* device);
+    // The audio device's name (it keys the stored rates); empty without one.
     const std::string& AudioDeviceName() const { return m_audioDeviceName; }
+    // AUDIO_OF_VIDEO_DEVICE while the video device records its own sound, else 0.
+    uintptr_t AudioDeviceCode() const { return m_audioDeviceCode; }
+    IBaseFilter* AudioRenderer() const { return m_audioRenderer; }
     HRESULT GetRecordPosition(int64_t* position, int64_t* lostFrames);
     HRESULT GetDroppedFrameCount(uint32_t* count);
     int64_t GetSyncDroppedFrames();
@@ -327,6 +339,13 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // "AudioRender" into the graph when missing.
+    HRESULT AddAudioRenderer();
+    void ReleaseAudioDevice();
+    void FitPresetsToAudio(bool withDevice);
+    // The audio device's capture, preview and input pins.
+    void FindAudioDevicePins();
+
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
     IBaseFilter* m_audioRenderer = nullptr;
@@ -360,7 +379,12 @@ protected:
     // The record graph and what the recording measured.
     IBaseFilter* m_audioCaptureFilter = nullptr;
     IPin* m_audioCapturePin = nullptr;
+    IPin* m_audioPreviewPin = nullptr;
+    IPin* m_audioInputPin = nullptr;
     std::string m_audioDeviceName;
+    uintptr_t m_audioDeviceCode = 0;
+    bool m_kernelStreaming = false; // the audio device is a kernel-streaming capture device too
+    bool m_screenAudioPreview = false;
     IBaseFilter* m_dsCapture = nullptr;
     struct IDSCaptureControl* m_dsCaptureControl = nullptr;
     IBaseFilter* m_audioStatistics = nullptr;

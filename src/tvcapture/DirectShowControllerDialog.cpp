@@ -4,6 +4,7 @@
 // the device offers.
 #include "tvcapture/DirectShowController.h"
 
+#include "platform/dshow/PropertyFrame.h"
 #include "tvcapture/CapturePresets.h"
 #include "tvcapture/DShowHelpers.h"
 #include "video/VideoModeInterfaces.h"
@@ -28,17 +29,18 @@ uint32_t EstimatePresetDataRate(const CCapturePresetData& preset)
     }
 }
 
-bool CrossbarHasAudioInput(IAMCrossbar* crossbar)
+// Whether the object names property pages.
+bool HasPropertyPages(IUnknown* object)
 {
-    LONG outputs = 0, inputs = 0;
-    if (FAILED(crossbar->get_PinCounts(&outputs, &inputs)))
+    ISpecifyPropertyPages* specify = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))) ||
+        !specify)
         return false;
-    for (LONG i = 0; i < inputs; ++i) {
-        LONG related = 0, type = 0;
-        if (SUCCEEDED(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &type)) && type >= PhysConn_Audio_Tuner)
-            return true;
-    }
-    return false;
+    CAUUID pages{};
+    const bool named = SUCCEEDED(specify->GetPages(&pages)) && pages.cElems > 0;
+    CoTaskMemFree(pages.pElems);
+    specify->Release();
+    return named;
 }
 
 } // namespace
@@ -110,40 +112,95 @@ HRESULT CDirectShowController::GetPresetInfo(CapturePresetDescription* descripti
     return S_OK;
 }
 
-void CDirectShowController::DetectDialogs()
+int CDirectShowController::QueryDeviceDialogs()
 {
+    m_caps[kCapsDialogWord] = 0;
+    if (!m_deviceFilter || !m_builder)
+        return 0;
+    // No driver of the Video for Windows kind exists here: every device's
+    // dialogs are the property pages it and its parts name.
     uint32_t bits = 0;
-    ISpecifyPropertyPages* pages = nullptr;
-    if (m_deviceFilter &&
-        SUCCEEDED(m_deviceFilter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)))) {
+    if (HasPropertyPages(m_deviceFilter))
         bits |= DEVICE_DIALOG_DISPLAY;
-        pages->Release();
-    }
-    IAMStreamConfig* config = nullptr;
-    if (m_capturePin &&
-        SUCCEEDED(m_capturePin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
+    if (HasPropertyPages(m_capturePin))
         bits |= DEVICE_DIALOG_FORMAT;
-        config->Release();
+    if (IAMCrossbar* crossbar = FindCrossbar()) {
+        if (HasPropertyPages(crossbar))
+            bits |= DEVICE_DIALOG_SOURCE;
+        crossbar->Release();
     }
-    // The source dialog: the driver's own for Video for Windows, else the crossbar's video routing.
-    IAMCrossbar* crossbar = FindCrossbar();
-    if (IsVfwDevice() || crossbar)
-        bits |= DEVICE_DIALOG_SOURCE;
-    if (crossbar && CrossbarHasAudioInput(crossbar))
-        bits |= DEVICE_DIALOG_AUDIO_INPUT;
-    SafeRelease(crossbar);
+    if (IAMCrossbar* upstream = FindUpstreamCrossbar()) {
+        if (HasPropertyPages(upstream))
+            bits |= DEVICE_DIALOG_AUDIO_INPUT;
+        upstream->Release();
+    }
     if (IAMTVTuner* tuner = GetTVTuner()) {
-        bits |= DEVICE_DIALOG_TUNER;
+        if (HasPropertyPages(tuner))
+            bits |= DEVICE_DIALOG_TUNER;
         tuner->Release();
     }
     m_caps[kCapsDialogWord] = bits;
+    return 1;
 }
 
 HRESULT CDirectShowController::ShowPropertyPage(HWND parent, int kind)
 {
     if (kind == 1)
         return ShowDeviceProperties(parent);
-    return E_NOTIMPL; // the capture pin names no pages of its own
+    if (kind != 2)
+        return E_INVALIDARG;
+    if (!m_capturePin || !parent || !m_builder)
+        return E_FAIL;
+    // A pin without pages of its own shows nothing, and that is no failure.
+    ShowObjectPropertyPages(m_capturePin, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::ShowDeviceDialog(HWND parent, uint32_t flags)
+{
+    if (flags & 1)
+        return ShowDeviceProperties(parent);
+    if (!(flags & 2))
+        return E_FAIL;
+    if (!m_audioCaptureFilter || !parent)
+        return E_FAIL;
+    return ShowObjectPropertyPages(m_audioCaptureFilter, parent, kPropertyFrameX, kPropertyFrameY, m_audioDeviceName);
+}
+
+namespace {
+
+// The pages of a part of the device (crossbar, tuner) in a frame titled with the device's name.
+template <class Part>
+HRESULT ShowPartPages(Part* part, HWND parent, const std::string& deviceName)
+{
+    if (!part)
+        return E_FAIL;
+    const HRESULT hr = ShowObjectPropertyPages(part, parent, kPropertyFrameX, kPropertyFrameY, deviceName);
+    part->Release();
+    return hr;
+}
+
+} // namespace
+
+HRESULT CDirectShowController::ShowVideoSourceDialog(HWND parent)
+{
+    if (!m_deviceFilter || !m_builder || !parent)
+        return E_FAIL;
+    return ShowPartPages(FindCrossbar(), parent, m_deviceName);
+}
+
+HRESULT CDirectShowController::ShowCrossbarDialog(HWND parent)
+{
+    if (!m_deviceFilter || !m_builder || !parent)
+        return E_FAIL;
+    return ShowPartPages(FindUpstreamCrossbar(), parent, m_deviceName);
+}
+
+HRESULT CDirectShowController::ShowTunerPropertyPage(HWND parent)
+{
+    if (!m_deviceFilter || !m_builder || !parent)
+        return E_FAIL;
+    return ShowPartPages(GetTVTuner(), parent, m_deviceName);
 }
 
 HRESULT CDirectShowController::UpdateVideoPosition()

@@ -73,25 +73,6 @@ IPin* ThroughFilter(IGraphBuilder* graph, IPin* output, IBaseFilter* filter)
 
 } // namespace
 
-HRESULT CDirectShowController::UseAudioCaptureDevice(const ZQVideoDevice* device)
-{
-    std::lock_guard lock(CCaptureControllerBase::m_lock);
-    m_audioDeviceName.clear();
-    SafeRelease(m_audioCapturePin);
-    RemoveAndReleaseFilter(m_graph, m_audioCaptureFilter);
-    if (!device)
-        return E_POINTER;
-    IMoniker* moniker = DeviceMonikerOf(device->moniker);
-    if (!moniker || !m_graph)
-        return E_FAIL;
-    if (FAILED(
-            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_audioCaptureFilter))))
-        return E_FAIL;
-    m_audioDeviceName = device->name;
-    m_graph->AddFilter(m_audioCaptureFilter, "Audio Capture");
-    return FindPinByMajorType(m_audioCaptureFilter, MEDIATYPE_Audio, &m_audioCapturePin) == S_OK ? S_OK : E_FAIL;
-}
-
 bool CDirectShowController::IsZqvRecord()
 {
     GUID format{};

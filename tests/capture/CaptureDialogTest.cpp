@@ -10,6 +10,7 @@
 
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,9 @@
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/media/AudioInput.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/TabControl.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
 #include "tvcapture/DShowHelpers.h"
@@ -206,6 +210,27 @@ TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
             EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
     });
+}
+
+TEST_F(CaptureDialogTest, TheSoundListOffersTheSystemsInputsBesideTheConvertersOwn)
+{
+    CVirtualAudioInput input;
+    UseVirtualAudioInput(&input);
+    devices.AddConverter();
+    ASSERT_EQ(devices.AddSoundInputs().size(), 1u);
+    Run([&](ScriptedCapture& d) {
+        const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+        ASSERT_EQ(audio.size(), 3u) << ::testing::PrintToString(audio);
+        EXPECT_NE(audio[0].find(CaptureDevices::kConverterName), std::string::npos) << audio[0];
+        EXPECT_EQ(audio[1], GetAudioInputDeviceName(0));
+        EXPECT_EQ(audio[2], "Nessuna registrazione");
+        // Chosen, the input records the sound.
+        CComboBox* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_CAP_AUDIO_DEVICE));
+        list->SetCurSel(1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_AUDIO_DEVICE, CBN_SELCHANGE), LPARAM(list->GetSafeHwnd()));
+        EXPECT_EQ(d.Controller()->AudioDeviceName(), GetAudioInputDeviceName(0));
+    });
+    UseVirtualAudioInput(nullptr);
 }
 
 TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
@@ -394,8 +419,8 @@ TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
             advanced.script = [&](Scripted<CCaptureAdv>& a) {
                 EXPECT_EQ(a.GetDlgItem(IDC_ADV_FORMAT)->IsWindowVisible(), c.format) << c.options;
                 EXPECT_TRUE(a.GetDlgItem(IDC_ADV_TUNER)->IsWindowVisible());
-                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_SOURCE)->IsWindowEnabled()) << "the crossbar routes the inputs";
-                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_AUDIO_INPUT)->IsWindowVisible());
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_SOURCE)->IsWindowEnabled()) << "the crossbar names its pages";
+                EXPECT_FALSE(a.GetDlgItem(IDC_ADV_AUDIO_INPUT)->IsWindowVisible()) << "no crossbar before it";
                 CString info;
                 a.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
                 EXPECT_EQ(std::string(info).substr(0, 22), "ORVEX\r\nUSB converter\r\n");
@@ -405,6 +430,120 @@ TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
         });
     RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance());
     RemoveDeviceClassKey(classKey);
+}
+
+// The source button of the advanced settings opens the device's pages in
+// a property frame titled with its name: the crossbar page routes the
+// tuner's picture (its sound follows), the tuner page tunes a channel with
+// Apply.
+TEST_F(CaptureDialogTest, TheSourceButtonShowsTheDevicesPagesAndTheyRouteAndTune)
+{
+    devices.AddConverter();
+    constexpr int kVideoRoute = 100, kChannel = 91, kApply = 0x3021, kTabs = 0x3020;
+    const auto page = [](HWND frame, int id) {
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND control = GetDlgItem(child, id); control && IsWindowVisible(child))
+                return control;
+        return HWND(nullptr);
+    };
+    std::vector<std::string> tabs;
+    bool applyBefore = true, applyAfterChange = false;
+    DialogSteps steps(CaptureDevices::kConverterName,
+                      {[&](HWND frame) {
+                           HWND strip = GetDlgItem(frame, kTabs);
+                           for (int i = 0; i < int(SendMessage(strip, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+                               char text[64] = {};
+                               TCITEM item{TCIF_TEXT, 0, 0, text, int(sizeof text), 0, 0};
+                               SendMessage(strip, TCM_GETITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+                               tabs.push_back(text);
+                           }
+                           applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+                           HWND routes = page(frame, kVideoRoute);
+                           ASSERT_NE(routes, nullptr);
+                           const LRESULT tuner = SendMessage(routes, CB_FINDSTRING, WPARAM(-1),
+                                                             reinterpret_cast<LPARAM>("Video Tuner"));
+                           ASSERT_GE(tuner, 0);
+                           SendMessage(routes, CB_SETCURSEL, WPARAM(tuner), 0);
+                           SendMessage(GetParent(routes), WM_COMMAND, MAKEWPARAM(kVideoRoute, CBN_SELCHANGE),
+                                       LPARAM(routes));
+                           applyAfterChange = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+                           PumpWindowMessages();
+                           SaveWindowScreenshot(frame, "device_property_frame");
+                           ClickDlgItem(frame, IDOK);
+                       },
+                       [&](HWND frame) {
+                           // The tuner's tab, a channel, Apply, then Cancel keeps what was applied.
+                           HWND strip = GetDlgItem(frame, kTabs);
+                           RECT tab{};
+                           SendMessage(strip, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+                           MapWindowPoints(strip, nullptr, reinterpret_cast<POINT*>(&tab), 2);
+                           ClickAt((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+                           HWND channel = page(frame, kChannel);
+                           ASSERT_NE(channel, nullptr) << "the tuner page shows";
+                           SetWindowText(channel, "5");
+                           PumpWindowMessages();
+                           SaveWindowScreenshot(frame, "device_property_frame_tuner");
+                           ClickDlgItem(frame, kApply);
+                           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, kApply))) << "nothing left to apply";
+                           ClickDlgItem(frame, IDCANCEL);
+                       }});
+    Run([&](ScriptedCapture& d) {
+        ASSERT_NE(d.Controller(), nullptr);
+        ASSERT_EQ(d.Controller()->GetRoutedVideoInputType(), PhysConn_Video_Composite);
+        ASSERT_EQ(d.Controller()->GetRoutedAudioInputType(0), PhysConn_Audio_Line);
+        Scripted<CCaptureAdv> advanced(&d, d.Controller(), 0);
+        advanced.script = [&](Scripted<CCaptureAdv>& a) {
+            ClickDlgItem(a.GetSafeHwnd(), IDC_ADV_SOURCE);
+            ClickDlgItem(a.GetSafeHwnd(), IDC_ADV_TUNER);
+            a.EndDialog(IDOK);
+        };
+        advanced.DoModal();
+        EXPECT_EQ(steps.opened, 2);
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Crossbar", "TV Tuner"}));
+        EXPECT_FALSE(applyBefore) << "nothing changed yet";
+        EXPECT_TRUE(applyAfterChange);
+        EXPECT_EQ(d.Controller()->GetRoutedVideoInputType(), PhysConn_Video_Tuner);
+        EXPECT_EQ(d.Controller()->GetRoutedAudioInputType(0), PhysConn_Audio_Tuner) << "the sound follows the picture";
+        IAMTVTuner* tuner = d.Controller()->GetTVTuner();
+        ASSERT_NE(tuner, nullptr);
+        LONG channel = 0, video = 0, audio = 0;
+        tuner->get_Channel(&channel, &video, &audio);
+        tuner->Release();
+        EXPECT_EQ(channel, 5);
+    });
+}
+
+// What the device dialogs answer when there is nothing to show: a dialog
+// needs a window, the converter has no crossbar before its own and its
+// capture pin names no pages (no failure); a controller without a device
+// finds no dialogs.
+TEST_F(CaptureDialogTest, TheDeviceDialogsAnswerWhatTheyCouldShow)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        CDirectShowController* c = d.Controller();
+        ASSERT_NE(c, nullptr);
+        const HWND window = d.GetSafeHwnd();
+        const struct {
+            const char* what;
+            HRESULT got, expected;
+        } cases[] = {
+            {"source without a window", c->ShowVideoSourceDialog(nullptr), E_FAIL},
+            {"tuner without a window", c->ShowTunerPropertyPage(nullptr), E_FAIL},
+            {"no crossbar before the device's", c->ShowCrossbarDialog(window), E_FAIL},
+            {"the capture pin names no pages", c->ShowPropertyPage(window, 2), S_OK},
+            {"no such kind of page", c->ShowPropertyPage(window, 3), E_INVALIDARG},
+            {"no such device flag", c->ShowDeviceDialog(window, 4), E_FAIL},
+        };
+        for (const auto& k : cases)
+            EXPECT_EQ(k.got, k.expected) << k.what;
+        EXPECT_EQ(c->QueryDeviceDialogs(), 1);
+    });
+    HRESULT made = E_FAIL;
+    auto* bare = new CDirectShowController("bare", nullptr, &made);
+    bare->AddRef();
+    EXPECT_EQ(bare->QueryDeviceDialogs(), 0);
+    bare->Release();
 }
 
 TEST_F(CaptureDialogTest, AStoredEmptySoundDeviceOpensWithoutSound)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,12 +293,13 @@ TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
 // A recording of the screen from the catalogue: the capture dialog opens on
 // the screen, its screen tool records the area and stops, OK hands the
 // recording over, and with "Accetta i file dopo il download" ticked it joins
-// the movie.
+// the movie. No sound device is chosen, so the screen is recorded as a ZQV
+// without sound, and the video joins alone.
 TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "ffprobe"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!OnPath(tool))
-            GTEST_SKIP() << "Xvfb, xdotool, import and ffprobe are needed";
+            GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_TRUE(OpenCatalogue(false));
@@ -312,7 +314,7 @@ TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
     ASSERT_TRUE(Click(kCaptureRecordX, kCaptureRecordY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kScreenToolFaceX, kScreenToolFaceY)); }))
         << ReadFileText(Log());
-    const fs::path recording = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Registra.MPG";
+    const fs::path recording = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Registra.ZQV";
     ASSERT_TRUE(Click(kScreenToolRecordX, kScreenToolButtonsY));
     // Recording: the area's frame stays over the page, and the tool.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
@@ -328,14 +330,19 @@ TEST_F(ContentBrowserStep, AScreenRecordingFromTheCatalogueJoinsTheMovie)
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kCaptureFaceX, kCaptureFaceY)); }));
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
-    const CommandResult probed = RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                             "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                             recording.string()});
-    EXPECT_GT(std::atoi(probed.output.c_str()), 0) << probed.output;
+    const CommandResult checked = RunPythonScript("export/zqv_check.py", {recording.string()});
+    ASSERT_EQ(checked.exitCode, 0) << checked.output << RunCommand({"ls", "-lR", m_dir.Path().string()}).output;
+    EXPECT_EQ(checked.output.find("\nframes=0\n"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("\naudio_entries=0\n"), std::string::npos) << checked.output;
     ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Schermo"));
     const fs::path movie = m_dir.Path() / "home/Documents/tev4/Schermo.MVM";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
     const CommandResult objects = RunPythonScript("support/movie_objects.py", {movie.string()});
     EXPECT_EQ(objects.exitCode, 0) << objects.output;
-    EXPECT_NE(objects.output.find("Registra"), std::string::npos) << objects.output;
+    // The video on its track, and no sound object beside it.
+    std::istringstream lines(objects.output);
+    int recorded = 0;
+    for (std::string line; std::getline(lines, line);)
+        recorded += line.find("Registra") != std::string::npos;
+    EXPECT_EQ(recorded, 1) << objects.output;
 }

@@ -10,6 +10,7 @@
 #include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedDevices.h"
+#include "platform/dshow/SoundInputSource.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 
@@ -48,6 +49,18 @@ public:
     }
     // The screen capture source, listed while the test runs.
     void AddScreen() { m_entered.push_back(EnterScreenCaptureDevice()); }
+    // The system's sound inputs as the program lists them (with a virtual
+    // input installed, that one); their display names.
+    std::vector<std::string> AddSoundInputs()
+    {
+        for (int id : RegisterSoundInputDevices())
+            m_entered.push_back(id);
+        std::vector<std::string> names;
+        for (const CaptureDeviceEntry& entry : CaptureDevicesOf(CLSID_AudioInputDeviceCategory))
+            if (entry.clsid == CLSID_SoundInputSource)
+                names.push_back(entry.displayName);
+        return names;
+    }
     // The graph clock (and the user clock) on by that much; the sources deliver on this thread.
     void AdvanceMs(int64_t ms) { AdvanceGraphClock(ms * 10'000); }
 

@@ -5,7 +5,10 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "platform/dshow/OverlayMixer.h"
+#include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/SoundRenderer.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/dshow/Tees.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/user/Timer.h"
@@ -15,11 +18,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 #include "tvcapture/CaptureFilters.h"
+#include "tvcapture/CapturePresets.h"
 #include "video/VideoModeInterfaces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -167,6 +173,122 @@ TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
     EXPECT_EQ(height, 240);
     EXPECT_GE(number, 10u) << "a frame after the 400 ms already shown";
     EXPECT_LE(number, 10u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
+}
+
+// The converter's sound device chosen for the controller.
+class CaptureAudioPreviewTest : public CapturePreviewTest {
+protected:
+    void SetUp() override
+    {
+        CapturePreviewTest::SetUp();
+        UseVirtualAudioDevice(&output);
+        int count = 0;
+        CCaptureControllerBase& base = *controller;
+        ASSERT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_AUDIO)));
+        sound.size = kVideoDeviceRecordSize;
+        ASSERT_EQ(controller->GetDeviceEntry(0, &sound), S_OK);
+    }
+    void TearDown() override
+    {
+        CapturePreviewTest::TearDown();
+        UseVirtualAudioDevice(nullptr);
+    }
+    ZQVideoDevice sound{};
+    CVirtualAudioDevice output;
+};
+
+TEST_F(CaptureAudioPreviewTest, TheConvertersSoundPlaysOnTheOutputWithTheAudioPreview)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    EXPECT_EQ(controller->AudioDeviceName(), CaptureDevices::kConverterName);
+    EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_DSoundRender));
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_WITH_AUDIO | PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    ASSERT_TRUE(output.IsOpen());
+    EXPECT_EQ(controller->IsAudioRunning(), 1);
+    EXPECT_EQ(output.BlockAlign(), 4) << "16-bit stereo";
+    // Four seconds of the clock, the output pulling what a second of it plays.
+    for (int step = 0; step < 100; ++step) {
+        devices.AdvanceMs(40);
+        output.Step(1920);
+    }
+    CaptureStatistics statistics{};
+    controller->GetAudioStatistics(&statistics);
+    EXPECT_GT(statistics.words[0], 0u) << "the sound passed its statistics filter";
+
+    tev::test::TempDir dir;
+    const std::string raw = dir.Path().string() + "/played.raw", wave = dir.Path().string() + "/played.wav";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(output.Played().data()), std::streamsize(output.Played().size()));
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-t", "raw", "-r", "48000", "-e", "signed", "-b", "16", "-c", "2", raw, wave})
+            .exitCode,
+        0);
+    const auto tone = tev::test::RunPythonScript("support/tone_frequency.py", {wave, "1", "3"});
+    ASSERT_EQ(tone.exitCode, 0) << tone.output;
+    double frequency = 0;
+    std::istringstream(tone.output) >> frequency;
+    EXPECT_NEAR(frequency, 1000.0, 5.0) << "the converter's tone";
+
+    ASSERT_EQ(controller->StopGraph(), S_OK);
+    ASSERT_EQ(controller->StopPreview(), S_OK);
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_DSoundRender));
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_JYStatisticsFilter)) << "neither statistics filter stays";
+}
+
+TEST_F(CaptureAudioPreviewTest, WithoutTheFlagOrADeviceThereIsNoSound)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_EQ(controller->AudioStatisticsFilter(), nullptr);
+    ASSERT_EQ(controller->StopPreview(), S_OK);
+
+    EXPECT_EQ(controller->SetAudioDevice(nullptr), E_POINTER);
+    EXPECT_EQ(controller->AudioDeviceName(), "");
+    EXPECT_EQ(controller->SetupAudioPreview(), E_FAIL);
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_SimulatedAudioSource)) << "the sound device left the graph";
+}
+
+TEST_F(CaptureAudioPreviewTest, MpegPresetsLeaveWhenTheSoundDeviceGoes)
+{
+    const auto mpegPresets = [&] {
+        return std::count_if(controller->Presets().begin(), controller->Presets().end(),
+                             [](const CCapturePresetData& preset) { return preset.type != PRESET_TYPE_ZQV; });
+    };
+    ASSERT_EQ(controller->RebuildPresetList(0), 0);
+    controller->AddPreset(PRESET_MPEG_DVD, PRESET_MPEG_DVD, 720, 576, 25.0, 48000, 4400);
+    controller->SetAudioDevice(&sound);
+    EXPECT_EQ(mpegPresets(), 1) << "kept while there is sound";
+    // A ZQV preset other than the one the list starts with stays chosen.
+    ASSERT_GE(controller->Presets().size(), 3u);
+    const auto current = [&] {
+        int32_t index = -1;
+        controller->GetCurrentPreset(&index);
+        return index;
+    };
+    const int32_t started = current();
+    const int32_t chosen = started == 0 ? 1 : 0;
+    ASSERT_EQ(controller->Presets()[size_t(chosen)].type, PRESET_TYPE_ZQV);
+    ASSERT_EQ(controller->SelectPreset(chosen), S_OK);
+    const int32_t chosenId = controller->Presets()[size_t(chosen)].id;
+    controller->SetAudioDevice(nullptr);
+    EXPECT_EQ(mpegPresets(), 0);
+    EXPECT_FALSE(controller->Presets().empty()) << "the list is built again";
+    ASSERT_GE(current(), 0);
+    EXPECT_EQ(controller->Presets()[size_t(current())].id, chosenId);
+}
+
+// The video device's own sound: its filter serves both, and letting the
+// sound go leaves the video device in the graph.
+TEST_F(CaptureAudioPreviewTest, TheVideoDevicesOwnSoundKeepsItInTheGraphWhenLetGo)
+{
+    ASSERT_EQ(controller->SetAudioDevice(reinterpret_cast<const ZQVideoDevice*>(AUDIO_OF_VIDEO_DEVICE)), S_OK);
+    EXPECT_EQ(controller->AudioDeviceName(), controller->GetDeviceName());
+    EXPECT_EQ(controller->AudioDeviceCode(), AUDIO_OF_VIDEO_DEVICE);
+    EXPECT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    EXPECT_EQ(controller->AudioDeviceCode(), 0u);
+    EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_SimulatedCaptureSource));
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK) << "the video still previews";
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)

@@ -71,7 +71,7 @@ protected:
         ZQVideoDevice sound{};
         sound.size = kVideoDeviceRecordSize;
         EXPECT_EQ(controller->GetDeviceEntry(0, &sound), S_OK);
-        EXPECT_EQ(controller->UseAudioCaptureDevice(&sound), S_OK);
+        EXPECT_EQ(controller->SetAudioDevice(&sound), S_OK);
         controller->AddPreset(uint32_t(presetType), presetType == PRESET_TYPE_ZQV ? 42 : PRESET_MPEG_DVD, 720, 576,
                               25.0, 48000, 3284);
         EXPECT_EQ(controller->SelectPreset(0), S_OK);

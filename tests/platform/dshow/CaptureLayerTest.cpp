@@ -7,6 +7,10 @@
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/DevicePropertyPages.h"
+#include "platform/dshow/PropertyFrame.h"
+#include "platform/dshow/SoundInputSource.h"
+#include "platform/media/AudioInput.h"
 #include "platform/dshow/Tees.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/TestSupport.h"
@@ -535,6 +539,85 @@ TEST_F(CaptureLayerTest, TheDeviceListShowsTheConverterUntilItIsUnplugged)
     video->Release();
     audio->Release();
     tuner->Release();
+}
+
+// The system's sound input listed among the audio inputs: its filter opens
+// the input only while it runs and hands on what it captured in blocks of
+// 40 ms, stamped by the frames before them.
+TEST_F(CaptureLayerTest, ASoundInputIsListedAndDeliversWhatItCapturesWhileRunning)
+{
+    CVirtualAudioInput input;
+    UseVirtualAudioInput(&input);
+    std::vector<uint8_t> frames(48000 * 4);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = uint8_t(i * 7 + i / 251);
+    input.SetSource(frames, false);
+    const std::vector<std::string> names = devices.AddSoundInputs();
+    ASSERT_EQ(names.size(), 1u);
+    IMoniker* moniker = CaptureDevices::Moniker(CLSID_AudioInputDeviceCategory, names[0]);
+    ASSERT_NE(moniker, nullptr);
+    IBaseFilter* filter = nullptr;
+    ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
+    moniker->Release();
+    EXPECT_FALSE(input.IsOpen()) << "listing and binding leave the input alone";
+    graph->AddFilter(filter, "sound");
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(filter, 0, sink, 0), S_OK);
+    const auto* format = reinterpret_cast<const WAVEFORMATEX*>(sink->Type().pbFormat);
+    EXPECT_EQ(format->nSamplesPerSec, 48000u);
+    EXPECT_EQ(format->nChannels, 2u);
+    control->Run();
+    ASSERT_TRUE(input.IsRunning());
+    EXPECT_EQ(input.Step(1000), 1000u);
+    EXPECT_TRUE(sink->samples.empty()) << "less than a block";
+    EXPECT_EQ(input.Step(4000), 4000u);
+    ASSERT_EQ(sink->samples.size(), 2u);
+    std::vector<uint8_t> received;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(sink->samples[i].start, REFERENCE_TIME(i) * 400'000);
+        EXPECT_EQ(sink->samples[i].stop, REFERENCE_TIME(i + 1) * 400'000);
+        received.insert(received.end(), sink->samples[i].data.begin(), sink->samples[i].data.end());
+    }
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), frames.begin())) << "the bytes in order";
+    EXPECT_EQ(received.size(), 2u * 1920 * 4);
+    control->Stop();
+    EXPECT_FALSE(input.IsOpen());
+    EXPECT_EQ(input.Step(1920), 0u);
+
+    // A busy input records nothing and tells the graph the device is lost.
+    input.SetRefuseOpen(true);
+    control->Run();
+    IMediaEventEx* events = QueryLayer<IMediaEventEx>(graph, IID_IMediaEventEx);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+    EXPECT_EQ(code, EC_DEVICE_LOST);
+    EXPECT_EQ(reinterpret_cast<IUnknown*>(p1), static_cast<IUnknown*>(filter));
+    events->FreeEventParams(code, p1, p2);
+    events->Release();
+    control->Stop();
+    filter->Release();
+    UseVirtualAudioInput(nullptr);
+}
+
+// The frame shows only pages it can make for the objects: an unknown class
+// and a page whose interface the object lacks are left out, and without any
+// page nothing opens.
+TEST_F(CaptureLayerTest, APropertyFrameWithoutAPageItCanShowOpensNothing)
+{
+    SimulatedAnalogSetup plain;
+    plain.crossbar = false;
+    plain.channels.clear();
+    auto* source = new CSimulatedCaptureSource(plain);
+    IUnknown* object = static_cast<IBaseFilter*>(source);
+    const CLSID unknown = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
+    const CLSID pages[] = {unknown, CLSID_CrossbarPropertyPage, CLSID_TvTunerPropertyPage};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 0, &object, 3, pages, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 0, pages, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 3, pages, 0, 0, nullptr), E_FAIL)
+        << "no crossbar and no tuner for the pages";
+    EXPECT_EQ(ShowObjectPropertyPages(object, nullptr, 10, 10, "x"), E_NOINTERFACE) << "it names no pages";
+    source->Release();
 }
 
 } // namespace
