@@ -42,6 +42,9 @@ void SFXSetPassive(PlayListEntry* object, int32_t id);
 int32_t SFXGetValue(const PlayListEntry* object, int32_t id, int* changed = nullptr);
 void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustActivity);
 void SFXUpdateActiveFromValue(PlayListEntry* object, int32_t id);
+// Every effect of the object on when its value differs from the default and
+// off when it equals it (the plug-in effect, which has no value, aside).
+void ResetObjectEffects(PlayListEntry* object);
 bool SFXIsAtDefault(const PlayListEntry* object, int32_t id, uint32_t options);
 void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set);
 bool IsEffectSuppressed(const PlayListEntry* object, int32_t id, uint32_t options);
