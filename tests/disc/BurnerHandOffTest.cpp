@@ -14,6 +14,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
+#include "import/ImportController.h"
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
 #include "model/TrackOperations.h"
@@ -226,6 +227,85 @@ TEST_F(BurnerHandOffTest, TheExplorersSelectionIsReadAsQuotedTextAndBurntWithout
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(argv[0], "/apptitle=Vandrel Studio") << "no switch before the title";
     EXPECT_EQ(argv.back(), "Vandrel CD");
+}
+
+// A wave's sample project and header file go along after one question
+// for the whole list; "Solo i file selezionati." keeps the list, and a
+// caller that does not ask takes them.
+TEST_F(BurnerHandOffTest, AWavesSampleProjectGoesAlongWhenTheUserSaysSo)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    for (const char* name : {"One.wav", "Two.wav", "Three.wav"})
+        ASSERT_EQ(tev::test::RunCommand(
+                      {"python3", "-c",
+                       "import sys, wave; w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); "
+                       "w.setframerate(8000); w.writeframes(bytes(1600))",
+                       (media / name).string()})
+                      .exitCode,
+                  0);
+    for (const char* name : {"One.HDP", "One.H0", "Two.HDP", "Two.H0"})
+        tev::test::WriteFileText(media / name, "kept");
+    struct Case {
+        bool mayAsk;
+        int answer;
+        size_t questions;
+        bool along;
+    };
+    const Case cases[] = {{true, 1, 1, true}, {true, 2, 1, false}, {false, 2, 0, true}};
+    for (const Case& c : cases) {
+        static int answer = 0, asked = 0;
+        answer = c.answer;
+        asked = 0;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT yes, UINT selectedOnly) {
+            ++asked;
+            EXPECT_EQ(yes, 1638u);
+            EXPECT_EQ(selectedOnly, 2526u);
+            return answer;
+        };
+        CBurnFileList list;
+        for (const char* name : {"One.wav", "Two.wav", "Three.wav"})
+            list.AddLast((media / name).string());
+        AddRelatedFiles(list, c.mayAsk);
+        GetRequesterServices().AskTwoButtons = nullptr;
+        std::vector<std::string> names;
+        for (const std::string& entry : list.Entries())
+            names.push_back(fs::path(entry).filename().string());
+        const std::vector<std::string> chosen{"One.wav", "Two.wav", "Three.wav"};
+        std::vector<std::string> wanted = chosen;
+        if (c.along)
+            wanted.insert(wanted.end(), {"One.HDP", "One.H0", "Two.HDP", "Two.H0"});
+        EXPECT_EQ(names, wanted) << c.mayAsk << c.answer;
+        EXPECT_EQ(asked, int(c.questions)) << c.mayAsk << c.answer;
+    }
+    // Without a sample project beside it nothing is asked.
+    static int asked = 0;
+    asked = 0;
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return ++asked; };
+    CBurnFileList alone;
+    alone.AddLast((media / "Three.wav").string());
+    AddRelatedFiles(alone, true);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(alone.Entries().size(), 1u);
+    // The explorer's burn asks too.
+    InstallRecordingBurner();
+    static std::string selection;
+    selection = "\"" + (media / "One.wav").string() + "\"";
+    GetExplorerServices().GetExplorerSelectionList = [](char* buffer, int size) {
+        std::snprintf(buffer, size_t(size), "%s", selection.c_str());
+        return int(selection.size());
+    };
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return 1; };
+    BurnSelectedFiles();
+    GetRequesterServices().AskTwoButtons = nullptr;
+    GetExplorerServices().GetExplorerSelectionList = nullptr;
+    DestroyImportController();
+    std::vector<std::string> burnt;
+    for (const std::string& line : Recorded("list"))
+        burnt.push_back(fs::path(line).filename().string());
+    EXPECT_EQ(burnt, (std::vector<std::string>{"One.wav", "One.HDP", "One.H0"}));
 }
 
 TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
