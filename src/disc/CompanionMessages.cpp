@@ -83,6 +83,7 @@ struct CompanionState {
     std::string incoming;        // the text of the message being handled
     bool burnerReady = false;
     double divisor = 1.0;
+    CompanionCommandHandler otherCommands;
 };
 
 CompanionState& Companions()
@@ -429,7 +430,7 @@ LRESULT OnCompanionClose(WPARAM, LPARAM lParam)
     return 1;
 }
 
-LRESULT OnCompanionCommand(WPARAM wParam, LPARAM)
+LRESULT OnCompanionCommand(WPARAM wParam, LPARAM lParam)
 {
     CompanionState& s = Companions();
     s.flags |= kSkipNextPositionNotice;
@@ -437,6 +438,8 @@ LRESULT OnCompanionCommand(WPARAM wParam, LPARAM)
         s.burnerReady = true;
     else if (wParam == companion::kStartUpdater && s.mainWindow)
         PostMessage(s.mainWindow, kMainFrameStartUpdater, 0, 0);
+    else if (s.otherCommands)
+        s.otherCommands(wParam, lParam, s.incoming);
     return 1;
 }
 
@@ -471,6 +474,10 @@ void FocusFirstPartner()
 }
 
 void AskPartnersReady() { SendToEveryPartner(companion::kAskReady, 0, {}); }
+
+void SendCommandToPartners(WPARAM command, LPARAM argument) { SendToEveryPartner(command, argument, {}); }
+
+void SetCompanionCommandHandler(CompanionCommandHandler handler) { Companions().otherCommands = std::move(handler); }
 
 int GetPartnerCount() { return static_cast<int>(Companions().partners.size()); }
 

@@ -8,6 +8,7 @@
 #include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscBurnerUI.h"
+#include "disc/burner/DiscBurner.h"
 #include "disc/PhotoDiscs.h"
 
 #include "audio/RequesterServices.h"
@@ -364,6 +365,160 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
         PumpPendingMessages();
         return ::waitpid(partner, nullptr, WNOHANG) == partner;
     }));
+    BroadcastCompanionClose();
+}
+
+// The family's own burner, as the program finds it installed.
+class RealBurnerTest : public BurnerHandOffTest {
+protected:
+    void SetUp() override
+    {
+        BurnerHandOffTest::SetUp();
+        fs::create_symlink(tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", programFolder / "zqcdr/zqcdr_e");
+        media = temp.Path() / "media";
+        fs::create_directories(media / "Album/inner");
+        images = temp.Path() / "home/Documents";
+    }
+    // Every file of the image: its path, size and SHA-256; the volume id first.
+    std::vector<std::string> ImageFiles(const fs::path& image)
+    {
+        const tev::test::CommandResult r = tev::test::RunPythonScript("disc/iso_files.py", {image.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::string Line(const std::string& isoPath, const fs::path& source)
+    {
+        const tev::test::CommandResult sum = tev::test::RunCommand({"sha256sum", source.string()});
+        return isoPath + "\t" + std::to_string(fs::file_size(source)) + "\t" + sum.output.substr(0, 64);
+    }
+    fs::path media, images;
+};
+
+// The program hands the files over in the exchange file; the burner writes
+// them into an image that holds each as it is, and removes the list.
+TEST_F(RealBurnerTest, TheImageHoldsTheHandedFilesAsTheyAre)
+{
+    if (!tev::test::OnPath("xorriso"))
+        GTEST_SKIP() << "the burner writes its images with xorriso";
+    EXPECT_EQ(GetProgramFileMajorVersion((programFolder / "zqcdr/zqcdr_e").string()), kBurnerMajorVersion);
+    tev::test::WriteFileText(media / "it's a \"clip\" = 1.mpg", std::string(70000, 'v'));
+    tev::test::WriteFileText(media / "Album/one.jpg", "jpeg bytes");
+    tev::test::WriteFileText(media / "Album/inner/two.txt", "notes");
+    tev::test::WriteFileText(media / "Album/inner/one.jpg", "another one");
+    CBurnFileList list;
+    list.AddLast((media / "it's a \"clip\" = 1.mpg").string());
+    list.AddLast((media / "Album").string());
+    list.AddLast((media / "Album/one.jpg").string()); // a second "one.jpg" in the root
+    list.AddLast((media / "gone.mpg").string());
+    EXPECT_EQ(CallBurnerWithFlags(&list, burner::kBackup), 0);
+    const fs::path image = images / "Backup CD.iso";
+    ASSERT_TRUE(fs::exists(image));
+    std::vector<std::string> files = ImageFiles(image);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0], "BACKUP_CD");
+    files.erase(files.begin());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> wanted{
+        Line("/Album/inner/one.jpg", media / "Album/inner/one.jpg"),
+        Line("/Album/inner/two.txt", media / "Album/inner/two.txt"),
+        Line("/Album/one.jpg", media / "Album/one.jpg"),
+        Line("/it's a \"clip\" = 1.mpg", media / "it's a \"clip\" = 1.mpg"),
+        Line("/one.jpg", media / "Album/one.jpg"),
+    };
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(files, wanted);
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(temp.Path() / "run"))
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) {
+        return n.rfind("tev4-burnlist", 0) == 0;
+    })) << "the exchange file is gone";
+    // A second burn of the same name does not replace the first image.
+    CBurnFileList again;
+    again.AddLast((media / "Album/one.jpg").string());
+    EXPECT_EQ(CallBurnerWithFlags(&again, burner::kBackup), 0);
+    EXPECT_EQ(ImageFiles(images / "Backup CD (2).iso").size(), 2u);
+    EXPECT_EQ(ImageFiles(image).size(), 6u);
+}
+
+TEST_F(RealBurnerTest, WorkWithoutFilesOrDriveIsAnsweredAsSuch)
+{
+    fs::create_directories(temp.Path() / "work");
+    fs::create_directories(images);
+    tev::test::WriteFileText(temp.Path() / "work/Disc.iso", "an image");
+    tev::test::WriteFileText(temp.Path() / "work/notes.txt", "not an image");
+    tev::test::WriteFileText(images / "Disc.iso", "burnt before");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"/cdcopy", "/apptitle=Vandrel Studio", "Vandrel CD"}, 2},
+        {{"/startshrinker", "/apptitle=Vandrel Studio", "Vandrel CD"}, 2},
+        {{"/apptitle=Vandrel Studio", "Vandrel CD", (media / "none.mpg").string()}, 1},
+        {{"/burndisktemp", "/tempdir=" + (temp.Path() / "empty").string()}, 1},
+        {{"/burndisktemp", "/tempdir=" + (temp.Path() / "work").string(), "/tempdir=/tmp"}, 0},
+    };
+    for (const Case& c : cases) {
+        const BurnerJob job = ParseBurnerArguments(c.args);
+        ASSERT_TRUE(HasBurnerWork(job));
+        const BurnerOutcome outcome = RunBurnerJob(job, images.string());
+        EXPECT_EQ(outcome.code, c.code) << c.args[0] << ": " << outcome.message;
+    }
+    EXPECT_EQ(tev::test::ReadFileText(images / "Disc.iso"), "burnt before");
+    EXPECT_EQ(tev::test::ReadFileText(images / "Disc (2).iso"), "an image");
+    EXPECT_FALSE(fs::exists(images / "notes.txt"));
+    // Switches end at the disc name; every path after it is a file.
+    const BurnerJob job = ParseBurnerArguments({"/fotocd", "/dirMode=3", "Vandrel CD", "/media/a.jpg", "/fotocd"});
+    EXPECT_EQ(job.switches, (std::vector<std::string>{"/fotocd", "/dirMode=3"}));
+    EXPECT_EQ(job.discName, "Vandrel CD");
+    EXPECT_EQ(job.entries, (std::vector<std::string>{"/media/a.jpg", "/fotocd"}));
+    EXPECT_FALSE(HasBurnerWork(ParseBurnerArguments({"/apptitle=Vandrel Studio"})));
+}
+
+// A burner started without work stays and takes the program's burn through
+// the companion messages; ended, it says goodbye.
+TEST_F(RealBurnerTest, ARunningBurnerTakesTheProgramsBurn)
+{
+    if (!tev::test::OnPath("xorriso"))
+        GTEST_SKIP() << "the burner writes its images with xorriso";
+    ASSERT_TRUE(RegisterCompanionMessages(nullptr));
+    const pid_t burnerProcess = StartProgramProcess({(programFolder / "zqcdr/zqcdr_e").string()}, nullptr);
+    ASSERT_GT(burnerProcess, 0);
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return GetPartnerCount() == 1;
+    }));
+    tev::test::WriteFileText(media / "clip.mpg", "moving pictures");
+    CBurnFileList list;
+    list.AddLast((media / "clip.mpg").string());
+    std::vector<int64_t> focused;
+    SetProgramWindowFocuser([&](int64_t processId) {
+        focused.push_back(processId);
+        return true;
+    });
+    EXPECT_EQ(CallBurnerWithFlags(&list, burner::kDisableJukebox), 0);
+    SetProgramWindowFocuser(nullptr);
+    EXPECT_EQ(focused, std::vector<int64_t>{burnerProcess}) << "the running burner took the work";
+    EXPECT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return fs::exists(images / "Vandrel CD.iso");
+    }));
+    const std::vector<std::string> files = ImageFiles(images / "Vandrel CD.iso");
+    EXPECT_EQ(files, (std::vector<std::string>{"VANDREL_CD", Line("/clip.mpg", media / "clip.mpg")}));
+    ::kill(burnerProcess, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return ::waitpid(burnerProcess, &status, WNOHANG) == burnerProcess;
+    }));
+    EXPECT_TRUE(WIFEXITED(status));
+    PumpPendingMessages();
+    EXPECT_EQ(GetPartnerCount(), 0);
     BroadcastCompanionClose();
 }
 
