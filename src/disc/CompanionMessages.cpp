@@ -434,6 +434,9 @@ LRESULT OnCompanionCommand(WPARAM wParam, LPARAM lParam)
 {
     CompanionState& s = Companions();
     s.flags |= kSkipNextPositionNotice;
+    // The restart program's hand-over (613 to 619) runs on the channel the
+    // program opened to its child alone, which tells it is ready as it
+    // starts: a partner's 616 here takes no part in it.
     if (wParam == companion::kBurnerReady)
         s.burnerReady = true;
     else if (wParam == companion::kStartUpdater && s.mainWindow)
