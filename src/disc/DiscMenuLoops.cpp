@@ -200,13 +200,10 @@ bool MakeLoopClip(CVirtClip& clip, ProjektInfo* movie, const LoopPiece& piece)
     dropped.Clear(kEffectKeptInLoops);
     for (SampleInfo* track : TracksOf(clip.GetProjekt()))
         for (PlayListEntry* o : ObjectsOf(track)) {
-            // The effects' on and off follow their values first: done after
-            // the dropping, any placement of the movie's that is not at its
-            // default would be switched on again.
-            ResetObjectEffects(o);
             RemoveEffectIds(o, dropped);
             for (int32_t id = kFirstLoopMirrorEffect; id <= kLastLoopMirrorEffect; ++id)
                 SFXSetPassive(o, id);
+            ResetObjectEffects(o);
         }
     return true;
 }

@@ -254,7 +254,7 @@ void ResetObjectEffects(PlayListEntry* object)
 {
     for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
         if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
-            SFXUpdateActiveFromValue(object, id);
+            InvalidateFramesForEffect(object, id);
 }
 
 void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustActivity)

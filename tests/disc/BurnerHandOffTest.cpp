@@ -107,6 +107,31 @@ protected:
         return lines;
     }
     std::string Tmp() const { return (temp.Path() / "tmp").string(); }
+    // The family's own burner, as the program finds it installed; the files
+    // to burn and the folder its images go to.
+    void InstallRealBurner()
+    {
+        fs::create_symlink(tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", programFolder / "zqcdr/zqcdr_e");
+        fs::create_directories(Media() / "Album/inner");
+    }
+    // Every file of the image: its path, size and SHA-256; the volume id first.
+    std::vector<std::string> ImageFiles(const fs::path& image)
+    {
+        const tev::test::CommandResult r = tev::test::RunPythonScript("disc/iso_files.py", {image.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::string Line(const std::string& isoPath, const fs::path& source)
+    {
+        const tev::test::CommandResult sum = tev::test::RunCommand({"sha256sum", source.string()});
+        return isoPath + "\t" + std::to_string(fs::file_size(source)) + "\t" + sum.output.substr(0, 64);
+    }
+    fs::path Media() const { return temp.Path() / "media"; }
+    fs::path Images() const { return temp.Path() / "home/Documents"; }
 
     fs::path programFolder;
 };
@@ -368,40 +393,12 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
     BroadcastCompanionClose();
 }
 
-// The family's own burner, as the program finds it installed.
-class RealBurnerTest : public BurnerHandOffTest {
-protected:
-    void SetUp() override
-    {
-        BurnerHandOffTest::SetUp();
-        fs::create_symlink(tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", programFolder / "zqcdr/zqcdr_e");
-        media = temp.Path() / "media";
-        fs::create_directories(media / "Album/inner");
-        images = temp.Path() / "home/Documents";
-    }
-    // Every file of the image: its path, size and SHA-256; the volume id first.
-    std::vector<std::string> ImageFiles(const fs::path& image)
-    {
-        const tev::test::CommandResult r = tev::test::RunPythonScript("disc/iso_files.py", {image.string()});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        std::vector<std::string> lines;
-        std::istringstream in(r.output);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    static std::string Line(const std::string& isoPath, const fs::path& source)
-    {
-        const tev::test::CommandResult sum = tev::test::RunCommand({"sha256sum", source.string()});
-        return isoPath + "\t" + std::to_string(fs::file_size(source)) + "\t" + sum.output.substr(0, 64);
-    }
-    fs::path media, images;
-};
-
 // The program hands the files over in the exchange file; the burner writes
 // them into an image that holds each as it is, and removes the list.
-TEST_F(RealBurnerTest, TheImageHoldsTheHandedFilesAsTheyAre)
+TEST_F(BurnerHandOffTest, TheBurnersImageHoldsTheHandedFilesAsTheyAre)
 {
+    const fs::path media = Media(), images = Images();
+    InstallRealBurner();
     if (!tev::test::OnPath("xorriso"))
         GTEST_SKIP() << "the burner writes its images with xorriso";
     EXPECT_EQ(GetProgramFileMajorVersion((programFolder / "zqcdr/zqcdr_e").string()), kBurnerMajorVersion);
@@ -445,8 +442,9 @@ TEST_F(RealBurnerTest, TheImageHoldsTheHandedFilesAsTheyAre)
     EXPECT_EQ(ImageFiles(image).size(), 6u);
 }
 
-TEST_F(RealBurnerTest, WorkWithoutFilesOrDriveIsAnsweredAsSuch)
+TEST_F(BurnerHandOffTest, BurnerWorkWithoutFilesOrDriveIsAnsweredAsSuch)
 {
+    const fs::path media = Media(), images = Images();
     fs::create_directories(temp.Path() / "work");
     fs::create_directories(images);
     tev::test::WriteFileText(temp.Path() / "work/Disc.iso", "an image");
@@ -482,8 +480,10 @@ TEST_F(RealBurnerTest, WorkWithoutFilesOrDriveIsAnsweredAsSuch)
 
 // A burner started without work stays and takes the program's burn through
 // the companion messages; ended, it says goodbye.
-TEST_F(RealBurnerTest, ARunningBurnerTakesTheProgramsBurn)
+TEST_F(BurnerHandOffTest, AResidentBurnerTakesTheProgramsBurn)
 {
+    const fs::path media = Media(), images = Images();
+    InstallRealBurner();
     if (!tev::test::OnPath("xorriso"))
         GTEST_SKIP() << "the burner writes its images with xorriso";
     ASSERT_TRUE(RegisterCompanionMessages(nullptr));

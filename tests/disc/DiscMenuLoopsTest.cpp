@@ -183,8 +183,8 @@ TEST_F(DiscMenuLoopsTest, TheExcerptTakesTheWindowsPlaceAndSize)
     EXPECT_TRUE(GetTrackMarks(menu->Track(0)) & kMenuVisualTracks);
 }
 
-// The excerpt keeps the movie's look but not its placement or mirroring;
-// its effects are on where their values say so, the crop stays.
+// The excerpt keeps the movie's look but not its placement (curves too) or
+// mirroring; what the user switched off stays off, the crop stays.
 TEST_F(DiscMenuLoopsTest, TheExcerptKeepsItsColoursButNotItsMirror)
 {
     ProjektInfo* movie = Movie(10);
@@ -201,10 +201,9 @@ TEST_F(DiscMenuLoopsTest, TheExcerptKeepsItsColoursButNotItsMirror)
     PlayListEntry* o = FirstEntry<PlayListEntry>(&menu->Track(0)->si_PlayListEntryList);
     ASSERT_NE(o, nullptr);
     EXPECT_TRUE(SFXIsActive(o, RFX_BRIGHTNESS));
-    EXPECT_TRUE(SFXIsActive(o, RFX_CONTRAST));
+    EXPECT_FALSE(SFXIsActive(o, RFX_CONTRAST));
     EXPECT_TRUE(SFXIsActive(o, FX_CROP));
     EXPECT_FALSE(SFXIsActive(o, FX_MIRROR_VERT));
-    // A placement the movie had switched off is not switched on by its value.
     EXPECT_FALSE(SFXIsActive(o, RFX_Y_POSITION));
     EXPECT_FALSE(SFXIsActive(o, RFX_X_POSITION));
     EXPECT_FALSE(RubberIsActive(o, RFX_X_POSITION, 0));
