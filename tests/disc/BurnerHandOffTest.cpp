@@ -13,8 +13,10 @@
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
+#include "import/FileKinds.h"
 #include "import/ImportController.h"
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
@@ -332,6 +334,39 @@ TEST_F(BurnerHandOffTest, AWavesSampleProjectGoesAlongWhenTheUserSaysSo)
     for (const std::string& line : Recorded("list"))
         burnt.push_back(fs::path(line).filename().string());
     EXPECT_EQ(burnt, (std::vector<std::string>{"One.wav", "One.HDP", "One.H0"}));
+}
+
+// A video's description file goes along after the question; without one
+// (and without a sample project) nothing is asked.
+TEST_F(BurnerHandOffTest, AVideosDescriptionGoesAlongAfterTheQuestion)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    static constexpr GUID kTestMpeg = {0x7E57F11E, 0x0003, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    auto* module = new CImportModule({"Test MPEG Import", kTestMpeg, IPI_CAP_HANDLED_LIST, nullptr, "MPG"},
+                                     IFK_ACCEPTED);
+    module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
+    ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    tev::test::WriteFileText(media / "Described.mpg", "video");
+    tev::test::WriteFileText(media / "Described.avd", "description");
+    tev::test::WriteFileText(media / "Plain.mpg", "video");
+    static int asked = 0;
+    asked = 0;
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return ++asked; };
+    CBurnFileList plain;
+    plain.AddLast((media / "Plain.mpg").string());
+    AddRelatedFiles(plain, true);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(plain.Entries().size(), 1u);
+    CBurnFileList described;
+    described.AddLast((media / "Described.mpg").string());
+    AddRelatedFiles(described, true);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    DestroyImportController();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(described.Entries(),
+              (std::vector<std::string>{(media / "Described.mpg").string(), (media / "Described.avd").string()}));
 }
 
 TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
