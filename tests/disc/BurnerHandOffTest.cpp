@@ -44,9 +44,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps each argument on a line, and the exchange file's lines and mode.
+// Keeps each argument on a line, and the exchange file's lines and mode,
+// where the test that installed it says: another suite of this program that
+// meets it beside the program while it is installed leaves no record.
 constexpr const char* kRecordingBurner = R"(#!/bin/sh
-out="$(dirname "$0")/record"
+[ -n "$TEV4_BURNER_RECORD" ] || exit 0
+out="$TEV4_BURNER_RECORD"
 : > "$out.argv"
 for a in "$@"; do
   printf '%s\n' "$a" >> "$out.argv"
@@ -67,6 +70,7 @@ protected:
         std::strcpy(SaveSampleBase.ProgramTextShort, "Vandrel Studio");
         ::setenv("TMPDIR", (temp.Path() / "tmp").c_str(), 1);
         fs::create_directories(temp.Path() / "tmp");
+        ::setenv("TEV4_BURNER_RECORD", (temp.Path() / "record").c_str(), 1);
         g_downloadKey.clear();
         GetMainFrameServices().OpenDownloadLink = [](const char* key) { g_downloadKey = key; };
     }
@@ -79,6 +83,7 @@ protected:
         fs::remove(programFolder / "shrinker_e");
         ForgetBurnerPrograms();
         ::unsetenv("TMPDIR");
+        ::unsetenv("TEV4_BURNER_RECORD");
         SaveSampleBase.ProgramTextShort[0] = 0;
         ModelFixture::TearDown();
     }
@@ -103,7 +108,7 @@ protected:
     std::vector<std::string> Recorded(const char* what)
     {
         std::vector<std::string> lines;
-        std::istringstream in(tev::test::ReadFileText(programFolder / "zqcdr" / (std::string("record.") + what)));
+        std::istringstream in(tev::test::ReadFileText(temp.Path() / (std::string("record.") + what)));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
@@ -419,7 +424,7 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
     EXPECT_LT(ask, command);
     EXPECT_LT(command, entry);
     EXPECT_NE(heard.find("/disableJukebox\\u0000/apptitle=Vandrel Studio"), std::string::npos) << heard;
-    EXPECT_FALSE(fs::exists(programFolder / "zqcdr/record.argv"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "record.argv"));
     ::kill(partner, SIGTERM);
     ASSERT_TRUE(tev::test::WaitUntil([&] {
         PumpPendingMessages();
