@@ -516,6 +516,8 @@ TEST_F(BurnerHandOffTest, BurnerWorkWithoutFilesOrDriveIsAnsweredAsSuch)
     EXPECT_EQ(job.discName, "Vandrel CD");
     EXPECT_EQ(job.entries, (std::vector<std::string>{"/media/a.jpg", "/fotocd"}));
     EXPECT_FALSE(HasBurnerWork(ParseBurnerArguments({"/apptitle=Vandrel Studio"})));
+    // A program that starts it without work (and waits for it) hears at once.
+    EXPECT_EQ(RunBurnerProgram({"/apptitle=Vandrel Studio", "/tempdir=/tmp"}), 1);
 }
 
 // A burner started without work stays and takes the program's burn through

@@ -295,11 +295,14 @@ int RunBurnerProgram(const std::vector<std::string>& args)
     BurnerJob job = ParseBurnerArguments(args);
     // Without a runtime folder the burner has no partners; it burns all the same.
     const bool companion = RegisterCompanionMessages(nullptr);
-    // Started with work it ends after it; without, it waits for the
-    // programs' work until it is ended.
-    const bool resident = !HasBurnerWork(job);
-    if (resident && !companion) {
+    // Started with work it ends after it. Started on its own, without
+    // arguments, it waits for the programs' work until it is ended; a
+    // program that starts it without work waits for it, and so gets its
+    // answer at once.
+    const bool resident = args.empty();
+    if (!HasBurnerWork(job) && (!resident || !companion)) {
         std::cerr << kNothingToBurn << std::endl;
+        BroadcastCompanionClose();
         return 1;
     }
     BurnerQueue queue(BurnerOutputFolder());

@@ -5,8 +5,8 @@
 // folder, "<disc name>.iso" or the first free name after it. /burndisktemp
 // copies the disc images of the folder it names there; /cdcopy and
 // /startshrinker need an optical drive, which there is not. Started without
-// work it stays, a companion of the running programs, and takes the work a
-// program hands it through the companion messages until it is ended.
+// any argument it stays, a companion of the running programs, and takes the
+// work a program hands it through the companion messages until it is ended.
 #pragma once
 
 #include <string>
