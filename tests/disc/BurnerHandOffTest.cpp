@@ -517,7 +517,9 @@ TEST_F(BurnerHandOffTest, BurnerWorkWithoutFilesOrDriveIsAnsweredAsSuch)
     EXPECT_EQ(job.entries, (std::vector<std::string>{"/media/a.jpg", "/fotocd"}));
     EXPECT_FALSE(HasBurnerWork(ParseBurnerArguments({"/apptitle=Vandrel Studio"})));
     // A program that starts it without work (and waits for it) hears at once.
-    EXPECT_EQ(RunBurnerProgram({"/apptitle=Vandrel Studio", "/tempdir=/tmp"}), 1);
+    const tev::test::CommandResult idle = tev::test::RunCommand(
+        {tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", "/apptitle=Vandrel Studio", "/tempdir=/tmp"});
+    EXPECT_EQ(idle.exitCode, 1) << idle.output;
 }
 
 // A burner started without work stays and takes the program's burn through
@@ -552,6 +554,8 @@ TEST_F(BurnerHandOffTest, AResidentBurnerTakesTheProgramsBurn)
     }));
     const std::vector<std::string> files = ImageFiles(images / "Vandrel CD.iso");
     EXPECT_EQ(files, (std::vector<std::string>{"VANDREL_CD", Line("/clip.mpg", media / "clip.mpg")}));
+    for (const fs::directory_entry& e : fs::directory_iterator(temp.Path() / "run"))
+        EXPECT_NE(e.path().filename().string().rfind("tev4-burnlist", 0), 0u) << "the burner removed the list it read";
     ::kill(burnerProcess, SIGTERM);
     int status = -1;
     ASSERT_TRUE(tev::test::WaitUntil([&] {
