@@ -4,6 +4,8 @@
 #include "disc/DiscProject.h"
 
 #include "audio/Playback.h"
+#include "audio/RequesterServices.h"
+#include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -12,10 +14,14 @@
 #include "core/ProgramVersion.h"
 #include "core/UsageCounterServices.h"
 #include "editing/ProjectSaver.h"
+#include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
 #include "platform/mfc/WinApp.h"
+#include "projectfiles/MediaProjects.h"
+#include "projectfiles/ProjectFilePeeks.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
@@ -23,6 +29,7 @@
 #include "shell/SystemHelpers.h"
 #include "shell/WorkFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +47,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT kMissingComponentMessage = 195;
+constexpr UINT kRelatedFilesQuestion = 2525;
+constexpr UINT kYesButton = 1638;
+constexpr UINT kSelectedFilesOnlyButton = 2526;
 // The installation file that names the burning program.
 constexpr DWORD kBurnerInstallCfg = (3u << 16) | 1u;
 constexpr int kPaintWaitMs = 50;
@@ -489,6 +499,132 @@ void StartDiscShrink()
     StartShrinker(&list, "");
 }
 
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+std::string HeaderFileOf(const std::string& project)
+{
+    char header[MODEL_NAME_LEN];
+    BuildHeaderFileName(project.c_str(), 0, header, false);
+    return header;
+}
+
+// The question whether the burn takes the sample projects along, asked
+// once for the whole list; without asking the answer is yes.
+class RelatedFilesAnswer {
+public:
+    explicit RelatedFilesAnswer(bool mayAsk) : m_mayAsk(mayAsk) {}
+    bool Yes()
+    {
+        if (!m_asked) {
+            m_asked = true;
+            m_yes = !m_mayAsk || GetRequesterServices().AskTwoButtons(LoadResString(kRelatedFilesQuestion), kYesButton,
+                                                                      kSelectedFilesOnlyButton) == 1;
+        }
+        return m_yes;
+    }
+
+private:
+    bool m_mayAsk;
+    bool m_asked = false;
+    bool m_yes = false;
+};
+
+std::vector<ProjektInfo*> LoadedWaveProjects()
+{
+    std::vector<ProjektInfo*> loaded;
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            loaded.push_back(p);
+    return loaded;
+}
+
+// The sample project of a media file, and whether it was loaded only now.
+struct FoundSampleProject {
+    ProjektInfo* project = nullptr;
+    bool loadedHere = false;
+};
+
+FoundSampleProject FindSampleProjectOf(const std::string& media)
+{
+    const std::vector<ProjektInfo*> before = LoadedWaveProjects();
+    FoundSampleProject found;
+    found.project = FindHdpProjectForMediaFile(media.c_str(), nullptr, nullptr, false);
+    found.loadedHere = found.project && std::find(before.begin(), before.end(), found.project) == before.end();
+    return found;
+}
+
+// The sample project's media file (its sample's data), its file and its
+// header file, each when it exists. A project loaded only to be read here
+// is closed again; one the user has open stays.
+void AddSampleProjectFiles(CBurnFileList& added, const FoundSampleProject& sample)
+{
+    if (SampleInfo* data = FirstEntry<SampleInfo>(&sample.project->pi_SampleInfoList)) {
+        LockSample(data);
+        if (data->si_Extension && FileExists(data->si_Extension->fsi_Name))
+            added.AddLast(data->si_Extension->fsi_Name);
+        UnLockSample(data);
+    }
+    const std::string project = JoinPathString(sample.project->pi_DirName, sample.project->pi_FileName);
+    for (const std::string& file : {project, HeaderFileOf(project)})
+        if (FileExists(file))
+            added.AddLast(file);
+    if (sample.loadedHere)
+        CloseProjekt(sample.project);
+}
+
+} // namespace
+
+void AddRelatedFiles(CBurnFileList& list, bool mayAsk)
+{
+    RelatedFilesAnswer answer(mayAsk);
+    CBurnFileList added;
+    for (const std::string& entry : list.Entries()) {
+        switch (GetImportFileType(entry.c_str(), __FILE__, __LINE__)) {
+        case IFK_WAVE:
+        case IFK_MULTI_AUDIO: {
+            const std::string project = SetFileExtensionString(entry.c_str(), ".HDP");
+            if (FileExists(project) && answer.Yes()) {
+                added.AddLast(project);
+                added.AddLast(HeaderFileOf(project));
+            }
+            break;
+        }
+        case IFK_ACCEPTED: {
+            const std::string avd = SetFileExtensionString(entry.c_str(), ".avd");
+            const FoundSampleProject sample = FindSampleProjectOf(entry);
+            if ((sample.project || FileExists(avd)) && answer.Yes()) {
+                if (FileExists(avd))
+                    added.AddLast(avd);
+                if (sample.project)
+                    AddSampleProjectFiles(added, sample);
+            } else if (sample.loadedHere) {
+                CloseProjekt(sample.project);
+            }
+            break;
+        }
+        case IFK_OBJECT_FILE: {
+            // An object file names its media in its first media-file record.
+            ObjectFileFirstObject first;
+            if (!ReadObjectFileFirstObject(entry.c_str(), &first) || first.mediaPath.empty())
+                break;
+            added.AddLast(first.mediaPath);
+            if (const FoundSampleProject sample = FindSampleProjectOf(first.mediaPath); sample.project)
+                AddSampleProjectFiles(added, sample);
+            break;
+        }
+        default: break;
+        }
+    }
+    for (const std::string& file : added.Entries())
+        list.AddLast(file);
+}
+
 void BurnSelectedFiles()
 {
     constexpr int kSelectionTextSize = 65535;
@@ -496,6 +632,7 @@ void BurnSelectedFiles()
     (void)GetExplorerServices().GetExplorerSelectionList(text.data(), kSelectionTextSize);
     CBurnFileList list;
     (void)list.ParseQuoted(text.c_str());
+    AddRelatedFiles(list, true);
     (void)CallBurnerWithFlags(&list, 0);
 }
 

@@ -75,8 +75,13 @@ int BurnMovieBackup(ProjektInfo* movie);
 void BurnDiscProjectBackup();
 void BurnProgramBackup();
 void BurnDiscImages();
-// The media explorer's selected files.
+// The media explorer's selected files, with their related files.
 void BurnSelectedFiles();
+// Adds the files that belong to the listed ones: a wave's sample project and
+// header file; a video's description, sample project with its sound and
+// header file; an object file's media and its sample project. For the
+// first two the user is asked once (without asking they go along).
+void AddRelatedFiles(CBurnFileList& list, bool mayAsk);
 // Copying and shrinking stop the playback first.
 void StopPlaybackForBurner();
 void StartDiscCopy();

@@ -83,6 +83,7 @@ struct CompanionState {
     std::string incoming;        // the text of the message being handled
     bool burnerReady = false;
     double divisor = 1.0;
+    CompanionCommandHandler otherCommands;
 };
 
 CompanionState& Companions()
@@ -429,14 +430,19 @@ LRESULT OnCompanionClose(WPARAM, LPARAM lParam)
     return 1;
 }
 
-LRESULT OnCompanionCommand(WPARAM wParam, LPARAM)
+LRESULT OnCompanionCommand(WPARAM wParam, LPARAM lParam)
 {
     CompanionState& s = Companions();
     s.flags |= kSkipNextPositionNotice;
+    // The restart program's hand-over (613 to 619) runs on the channel the
+    // program opened to its child alone, which tells it is ready as it
+    // starts: a partner's 616 here takes no part in it.
     if (wParam == companion::kBurnerReady)
         s.burnerReady = true;
     else if (wParam == companion::kStartUpdater && s.mainWindow)
         PostMessage(s.mainWindow, kMainFrameStartUpdater, 0, 0);
+    else if (s.otherCommands)
+        s.otherCommands(wParam, lParam, s.incoming);
     return 1;
 }
 
@@ -471,6 +477,10 @@ void FocusFirstPartner()
 }
 
 void AskPartnersReady() { SendToEveryPartner(companion::kAskReady, 0, {}); }
+
+void SendCommandToPartners(WPARAM command, LPARAM argument) { SendToEveryPartner(command, argument, {}); }
+
+void SetCompanionCommandHandler(CompanionCommandHandler handler) { Companions().otherCommands = std::move(handler); }
 
 int GetPartnerCount() { return static_cast<int>(Companions().partners.size()); }
 

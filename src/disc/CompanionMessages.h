@@ -14,6 +14,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ProjektInfo;
@@ -62,6 +63,14 @@ void SendTextToPartners(const std::string& text);
 int SendCommandLineToPartners(const std::string& text);
 // Command 503; a ready burner's 504 has been handled when this returns.
 void AskPartnersReady();
+// Any command with its argument to every partner, each handling it before
+// the next is sent.
+void SendCommandToPartners(WPARAM command, LPARAM argument);
+// Another program of the family (the burning program) takes the commands
+// this program leaves alone: command, argument, the message's text. Null
+// for none.
+using CompanionCommandHandler = std::function<void(WPARAM, LPARAM, const std::string&)>;
+void SetCompanionCommandHandler(CompanionCommandHandler handler);
 
 int GetPartnerCount();
 // The keyboard focus to the first partner's window.

@@ -40,7 +40,7 @@ constexpr UINT kMenuNameTextId = 7581;
 constexpr int kSmallestMainPicture = 480;
 constexpr double kLongestMainPictureMs = 15000.0;
 constexpr int32_t kEffectKeptInLoops = 86;
-constexpr int32_t kFirstLoopFadeEffect = 42, kLastLoopFadeEffect = 46;
+constexpr int32_t kFirstLoopMirrorEffect = 42, kLastLoopMirrorEffect = 46;
 
 struct OpenPlaceholder {
     SampleInfo* track;
@@ -188,18 +188,23 @@ LoopPiece FindLoopPiece(SampleInfo* track, int32_t last, Excerpt* excerpt, int32
 }
 
 // The clip of one piece as the menu shows it: without the movie's own
-// placement and fades, so it takes the placeholder's.
-bool MakeLoopClip(CVirtClip& clip, ProjektInfo* menu, const LoopPiece& piece)
+// placement and mirroring, so it takes the placeholder's. A movie edited on
+// disc lends the clip its format; another one leaves it to the current
+// project's.
+bool MakeLoopClip(CVirtClip& clip, ProjektInfo* movie, const LoopPiece& piece)
 {
-    clip.SetModelProjekt(menu);
+    clip.SetModelProjekt(IsOnDiscEditingProject(movie) ? movie : nullptr);
     if (FAILED(clip.AppendObjectSection(piece.object, piece.from, piece.to)))
         return false;
+    CEffFlags dropped = GeometryEffects();
+    dropped.Clear(kEffectKeptInLoops);
     for (SampleInfo* track : TracksOf(clip.GetProjekt()))
-        for (PlayListEntry* o : ObjectsOf(track))
-            for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
-                if ((IsGeometryEffect(id) && id != kEffectKeptInLoops) ||
-                    (id >= kFirstLoopFadeEffect && id <= kLastLoopFadeEffect))
-                    SFXSetPassive(o, id);
+        for (PlayListEntry* o : ObjectsOf(track)) {
+            RemoveEffectIds(o, dropped);
+            for (int32_t id = kFirstLoopMirrorEffect; id <= kLastLoopMirrorEffect; ++id)
+                SFXSetPassive(o, id);
+            ResetObjectEffects(o);
+        }
     return true;
 }
 
@@ -262,7 +267,7 @@ void FillPlaceholder(ProjektInfo* menu, const OpenPlaceholder& slot, ProjektInfo
         const int32_t taken = piece.to - piece.from;
         if (taken > 0) {
             CVirtClip clip;
-            if (!MakeLoopClip(clip, menu, piece))
+            if (!MakeLoopClip(clip, movie, piece))
                 return;
             const HRESULT put = placed ? clip.Paste(menu, placedEnd, trackIndex)
                                        : clip.Replace(slot.object, slot.track, menu, 64);

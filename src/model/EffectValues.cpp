@@ -250,6 +250,13 @@ void SFXUpdateActiveFromValue(PlayListEntry* object, int32_t id)
         SFXSetActive(object, id);
 }
 
+void ResetObjectEffects(PlayListEntry* object)
+{
+    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
+        if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
+            InvalidateFramesForEffect(object, id);
+}
+
 void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustActivity)
 {
     if (!object || !InRange(id)) {

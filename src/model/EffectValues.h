@@ -42,6 +42,11 @@ void SFXSetPassive(PlayListEntry* object, int32_t id);
 int32_t SFXGetValue(const PlayListEntry* object, int32_t id, int* changed = nullptr);
 void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustActivity);
 void SFXUpdateActiveFromValue(PlayListEntry* object, int32_t id);
+// After effects were taken from the object wholesale: what depends on each
+// effect (the cached frames it shaped) is made again (the plug-in effect,
+// whose frames its host keeps, aside). On and off stay as they are: an
+// effect the user switched off keeps its value.
+void ResetObjectEffects(PlayListEntry* object);
 bool SFXIsAtDefault(const PlayListEntry* object, int32_t id, uint32_t options);
 void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set);
 bool IsEffectSuppressed(const PlayListEntry* object, int32_t id, uint32_t options);

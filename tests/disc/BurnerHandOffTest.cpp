@@ -8,12 +8,16 @@
 #include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscBurnerUI.h"
+#include "disc/burner/DiscBurner.h"
 #include "disc/PhotoDiscs.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
+#include "import/FileKinds.h"
+#include "import/ImportController.h"
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
 #include "model/TrackOperations.h"
@@ -40,9 +44,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps each argument on a line, and the exchange file's lines and mode.
+// Keeps each argument on a line, and the exchange file's lines and mode,
+// where the test that installed it says: another suite of this program that
+// meets it beside the program while it is installed leaves no record.
 constexpr const char* kRecordingBurner = R"(#!/bin/sh
-out="$(dirname "$0")/record"
+[ -n "$TEV4_BURNER_RECORD" ] || exit 0
+out="$TEV4_BURNER_RECORD"
 : > "$out.argv"
 for a in "$@"; do
   printf '%s\n' "$a" >> "$out.argv"
@@ -63,6 +70,7 @@ protected:
         std::strcpy(SaveSampleBase.ProgramTextShort, "Vandrel Studio");
         ::setenv("TMPDIR", (temp.Path() / "tmp").c_str(), 1);
         fs::create_directories(temp.Path() / "tmp");
+        ::setenv("TEV4_BURNER_RECORD", (temp.Path() / "record").c_str(), 1);
         g_downloadKey.clear();
         GetMainFrameServices().OpenDownloadLink = [](const char* key) { g_downloadKey = key; };
     }
@@ -75,6 +83,7 @@ protected:
         fs::remove(programFolder / "shrinker_e");
         ForgetBurnerPrograms();
         ::unsetenv("TMPDIR");
+        ::unsetenv("TEV4_BURNER_RECORD");
         SaveSampleBase.ProgramTextShort[0] = 0;
         ModelFixture::TearDown();
     }
@@ -99,12 +108,37 @@ protected:
     std::vector<std::string> Recorded(const char* what)
     {
         std::vector<std::string> lines;
-        std::istringstream in(tev::test::ReadFileText(programFolder / "zqcdr" / (std::string("record.") + what)));
+        std::istringstream in(tev::test::ReadFileText(temp.Path() / (std::string("record.") + what)));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
     }
     std::string Tmp() const { return (temp.Path() / "tmp").string(); }
+    // The family's own burner, as the program finds it installed; the files
+    // to burn and the folder its images go to.
+    void InstallRealBurner()
+    {
+        fs::create_symlink(tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", programFolder / "zqcdr/zqcdr_e");
+        fs::create_directories(Media() / "Album/inner");
+    }
+    // Every file of the image: its path, size and SHA-256; the volume id first.
+    std::vector<std::string> ImageFiles(const fs::path& image)
+    {
+        const tev::test::CommandResult r = tev::test::RunPythonScript("disc/iso_files.py", {image.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::string Line(const std::string& isoPath, const fs::path& source)
+    {
+        const tev::test::CommandResult sum = tev::test::RunCommand({"sha256sum", source.string()});
+        return isoPath + "\t" + std::to_string(fs::file_size(source)) + "\t" + sum.output.substr(0, 64);
+    }
+    fs::path Media() const { return temp.Path() / "media"; }
+    fs::path Images() const { return temp.Path() / "home/Documents"; }
 
     fs::path programFolder;
 };
@@ -228,6 +262,118 @@ TEST_F(BurnerHandOffTest, TheExplorersSelectionIsReadAsQuotedTextAndBurntWithout
     EXPECT_EQ(argv.back(), "Vandrel CD");
 }
 
+// A wave's sample project and header file go along after one question
+// for the whole list; "Solo i file selezionati." keeps the list, and a
+// caller that does not ask takes them.
+TEST_F(BurnerHandOffTest, AWavesSampleProjectGoesAlongWhenTheUserSaysSo)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    for (const char* name : {"One.wav", "Two.wav", "Three.wav"})
+        ASSERT_EQ(tev::test::RunCommand(
+                      {"python3", "-c",
+                       "import sys, wave; w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); "
+                       "w.setframerate(8000); w.writeframes(bytes(1600))",
+                       (media / name).string()})
+                      .exitCode,
+                  0);
+    for (const char* name : {"One.HDP", "One.H0", "Two.HDP", "Two.H0"})
+        tev::test::WriteFileText(media / name, "kept");
+    struct Case {
+        bool mayAsk;
+        int answer;
+        size_t questions;
+        bool along;
+    };
+    const Case cases[] = {{true, 1, 1, true}, {true, 2, 1, false}, {false, 2, 0, true}};
+    for (const Case& c : cases) {
+        static int answer = 0, asked = 0;
+        answer = c.answer;
+        asked = 0;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT yes, UINT selectedOnly) {
+            ++asked;
+            EXPECT_EQ(yes, 1638u);
+            EXPECT_EQ(selectedOnly, 2526u);
+            return answer;
+        };
+        CBurnFileList list;
+        for (const char* name : {"One.wav", "Two.wav", "Three.wav"})
+            list.AddLast((media / name).string());
+        AddRelatedFiles(list, c.mayAsk);
+        GetRequesterServices().AskTwoButtons = nullptr;
+        std::vector<std::string> names;
+        for (const std::string& entry : list.Entries())
+            names.push_back(fs::path(entry).filename().string());
+        const std::vector<std::string> chosen{"One.wav", "Two.wav", "Three.wav"};
+        std::vector<std::string> wanted = chosen;
+        if (c.along)
+            wanted.insert(wanted.end(), {"One.HDP", "One.H0", "Two.HDP", "Two.H0"});
+        EXPECT_EQ(names, wanted) << c.mayAsk << c.answer;
+        EXPECT_EQ(asked, int(c.questions)) << c.mayAsk << c.answer;
+    }
+    // Without a sample project beside it nothing is asked.
+    static int asked = 0;
+    asked = 0;
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return ++asked; };
+    CBurnFileList alone;
+    alone.AddLast((media / "Three.wav").string());
+    AddRelatedFiles(alone, true);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(alone.Entries().size(), 1u);
+    // The explorer's burn asks too.
+    InstallRecordingBurner();
+    static std::string selection;
+    selection = "\"" + (media / "One.wav").string() + "\"";
+    GetExplorerServices().GetExplorerSelectionList = [](char* buffer, int size) {
+        std::snprintf(buffer, size_t(size), "%s", selection.c_str());
+        return int(selection.size());
+    };
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return 1; };
+    BurnSelectedFiles();
+    GetRequesterServices().AskTwoButtons = nullptr;
+    GetExplorerServices().GetExplorerSelectionList = nullptr;
+    DestroyImportController();
+    std::vector<std::string> burnt;
+    for (const std::string& line : Recorded("list"))
+        burnt.push_back(fs::path(line).filename().string());
+    EXPECT_EQ(burnt, (std::vector<std::string>{"One.wav", "One.HDP", "One.H0"}));
+}
+
+// A video's description file goes along after the question; without one
+// (and without a sample project) nothing is asked.
+TEST_F(BurnerHandOffTest, AVideosDescriptionGoesAlongAfterTheQuestion)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    static constexpr GUID kTestMpeg = {0x7E57F11E, 0x0003, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    auto* module = new CImportModule({"Test MPEG Import", kTestMpeg, IPI_CAP_HANDLED_LIST, nullptr, "MPG"},
+                                     IFK_ACCEPTED);
+    module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
+    ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    tev::test::WriteFileText(media / "Described.mpg", "video");
+    tev::test::WriteFileText(media / "Described.avd", "description");
+    tev::test::WriteFileText(media / "Plain.mpg", "video");
+    static int asked = 0;
+    asked = 0;
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return ++asked; };
+    CBurnFileList plain;
+    plain.AddLast((media / "Plain.mpg").string());
+    AddRelatedFiles(plain, true);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(plain.Entries().size(), 1u);
+    CBurnFileList described;
+    described.AddLast((media / "Described.mpg").string());
+    AddRelatedFiles(described, true);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    DestroyImportController();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(described.Entries(),
+              (std::vector<std::string>{(media / "Described.mpg").string(), (media / "Described.avd").string()}));
+}
+
 TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
 {
     InstallRecordingBurner();
@@ -278,12 +424,147 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
     EXPECT_LT(ask, command);
     EXPECT_LT(command, entry);
     EXPECT_NE(heard.find("/disableJukebox\\u0000/apptitle=Vandrel Studio"), std::string::npos) << heard;
-    EXPECT_FALSE(fs::exists(programFolder / "zqcdr/record.argv"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "record.argv"));
     ::kill(partner, SIGTERM);
     ASSERT_TRUE(tev::test::WaitUntil([&] {
         PumpPendingMessages();
         return ::waitpid(partner, nullptr, WNOHANG) == partner;
     }));
+    BroadcastCompanionClose();
+}
+
+// The program hands the files over in the exchange file; the burner writes
+// them into an image that holds each as it is, and removes the list.
+TEST_F(BurnerHandOffTest, TheBurnersImageHoldsTheHandedFilesAsTheyAre)
+{
+    const fs::path media = Media(), images = Images();
+    InstallRealBurner();
+    if (!tev::test::OnPath("xorriso"))
+        GTEST_SKIP() << "the burner writes its images with xorriso";
+    EXPECT_EQ(GetProgramFileMajorVersion((programFolder / "zqcdr/zqcdr_e").string()), kBurnerMajorVersion);
+    tev::test::WriteFileText(media / "it's a \"clip\" = 1.mpg", std::string(70000, 'v'));
+    tev::test::WriteFileText(media / "Album/one.jpg", "jpeg bytes");
+    tev::test::WriteFileText(media / "Album/inner/two.txt", "notes");
+    tev::test::WriteFileText(media / "Album/inner/one.jpg", "another one");
+    CBurnFileList list;
+    list.AddLast((media / "it's a \"clip\" = 1.mpg").string());
+    list.AddLast((media / "Album").string());
+    list.AddLast((media / "Album/one.jpg").string()); // a second "one.jpg" in the root
+    list.AddLast((media / "gone.mpg").string());
+    EXPECT_EQ(CallBurnerWithFlags(&list, burner::kBackup), 0);
+    const fs::path image = images / "Backup CD.iso";
+    ASSERT_TRUE(fs::exists(image));
+    std::vector<std::string> files = ImageFiles(image);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0], "BACKUP_CD");
+    files.erase(files.begin());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> wanted{
+        Line("/Album/inner/one.jpg", media / "Album/inner/one.jpg"),
+        Line("/Album/inner/two.txt", media / "Album/inner/two.txt"),
+        Line("/Album/one.jpg", media / "Album/one.jpg"),
+        Line("/it's a \"clip\" = 1.mpg", media / "it's a \"clip\" = 1.mpg"),
+        Line("/one.jpg", media / "Album/one.jpg"),
+    };
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(files, wanted);
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(temp.Path() / "run"))
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) {
+        return n.rfind("tev4-burnlist", 0) == 0;
+    })) << "the exchange file is gone";
+    // A second burn of the same name does not replace the first image.
+    CBurnFileList again;
+    again.AddLast((media / "Album/one.jpg").string());
+    EXPECT_EQ(CallBurnerWithFlags(&again, burner::kBackup), 0);
+    EXPECT_EQ(ImageFiles(images / "Backup CD (2).iso").size(), 2u);
+    EXPECT_EQ(ImageFiles(image).size(), 6u);
+}
+
+TEST_F(BurnerHandOffTest, BurnerWorkWithoutFilesOrDriveIsAnsweredAsSuch)
+{
+    const fs::path media = Media(), images = Images();
+    fs::create_directories(temp.Path() / "work");
+    fs::create_directories(images);
+    tev::test::WriteFileText(temp.Path() / "work/Disc.iso", "an image");
+    tev::test::WriteFileText(temp.Path() / "work/notes.txt", "not an image");
+    tev::test::WriteFileText(images / "Disc.iso", "burnt before");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"/cdcopy", "/apptitle=Vandrel Studio", "Vandrel CD"}, 2},
+        {{"/startshrinker", "/apptitle=Vandrel Studio", "Vandrel CD"}, 2},
+        {{"/apptitle=Vandrel Studio", "Vandrel CD", (media / "none.mpg").string()}, 1},
+        {{"/burndisktemp", "/tempdir=" + (temp.Path() / "empty").string()}, 1},
+        {{"/burndisktemp", "/tempdir=" + (temp.Path() / "work").string(), "/tempdir=/tmp"}, 0},
+    };
+    for (const Case& c : cases) {
+        const BurnerJob job = ParseBurnerArguments(c.args);
+        ASSERT_TRUE(HasBurnerWork(job));
+        const BurnerOutcome outcome = RunBurnerJob(job, images.string());
+        EXPECT_EQ(outcome.code, c.code) << c.args[0] << ": " << outcome.message;
+    }
+    EXPECT_EQ(tev::test::ReadFileText(images / "Disc.iso"), "burnt before");
+    EXPECT_EQ(tev::test::ReadFileText(images / "Disc (2).iso"), "an image");
+    EXPECT_FALSE(fs::exists(images / "notes.txt"));
+    // Switches end at the disc name; every path after it is a file.
+    const BurnerJob job = ParseBurnerArguments({"/fotocd", "/dirMode=3", "Vandrel CD", "/media/a.jpg", "/fotocd"});
+    EXPECT_EQ(job.switches, (std::vector<std::string>{"/fotocd", "/dirMode=3"}));
+    EXPECT_EQ(job.discName, "Vandrel CD");
+    EXPECT_EQ(job.entries, (std::vector<std::string>{"/media/a.jpg", "/fotocd"}));
+    EXPECT_FALSE(HasBurnerWork(ParseBurnerArguments({"/apptitle=Vandrel Studio"})));
+    // A program that starts it without work (and waits for it) hears at once.
+    const tev::test::CommandResult idle = tev::test::RunCommand(
+        {tev::test::BinaryDir() + "/app/zqcdr/zqcdr_e", "/apptitle=Vandrel Studio", "/tempdir=/tmp"});
+    EXPECT_EQ(idle.exitCode, 1) << idle.output;
+}
+
+// A burner started without work stays and takes the program's burn through
+// the companion messages; ended, it says goodbye.
+TEST_F(BurnerHandOffTest, AResidentBurnerTakesTheProgramsBurn)
+{
+    const fs::path media = Media(), images = Images();
+    InstallRealBurner();
+    if (!tev::test::OnPath("xorriso"))
+        GTEST_SKIP() << "the burner writes its images with xorriso";
+    ASSERT_TRUE(RegisterCompanionMessages(nullptr));
+    const pid_t burnerProcess = StartProgramProcess({(programFolder / "zqcdr/zqcdr_e").string()}, nullptr);
+    ASSERT_GT(burnerProcess, 0);
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return GetPartnerCount() == 1;
+    }));
+    tev::test::WriteFileText(media / "clip.mpg", "moving pictures");
+    CBurnFileList list;
+    list.AddLast((media / "clip.mpg").string());
+    std::vector<int64_t> focused;
+    SetProgramWindowFocuser([&](int64_t processId) {
+        focused.push_back(processId);
+        return true;
+    });
+    EXPECT_EQ(CallBurnerWithFlags(&list, burner::kDisableJukebox), 0);
+    SetProgramWindowFocuser(nullptr);
+    EXPECT_EQ(focused, std::vector<int64_t>{burnerProcess}) << "the running burner took the work";
+    EXPECT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return fs::exists(images / "Vandrel CD.iso");
+    }));
+    const std::vector<std::string> files = ImageFiles(images / "Vandrel CD.iso");
+    EXPECT_EQ(files, (std::vector<std::string>{"VANDREL_CD", Line("/clip.mpg", media / "clip.mpg")}));
+    for (const fs::directory_entry& e : fs::directory_iterator(temp.Path() / "run"))
+        EXPECT_NE(e.path().filename().string().rfind("tev4-burnlist", 0), 0u) << "the burner removed the list it read";
+    ::kill(burnerProcess, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return ::waitpid(burnerProcess, &status, WNOHANG) == burnerProcess;
+    }));
+    EXPECT_TRUE(WIFEXITED(status));
+    PumpPendingMessages();
+    EXPECT_EQ(GetPartnerCount(), 0);
     BroadcastCompanionClose();
 }
 

@@ -8,6 +8,7 @@
 #include "disc/DiscMenuLoops.h"
 #include "disc/DiscMenus.h"
 
+#include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
@@ -182,21 +183,30 @@ TEST_F(DiscMenuLoopsTest, TheExcerptTakesTheWindowsPlaceAndSize)
     EXPECT_TRUE(GetTrackMarks(menu->Track(0)) & kMenuVisualTracks);
 }
 
-// The excerpt keeps the movie's look but not its placement or mirroring.
+// The excerpt keeps the movie's look but not its placement (curves too) or
+// mirroring; what the user switched off stays off, the crop stays.
 TEST_F(DiscMenuLoopsTest, TheExcerptKeepsItsColoursButNotItsMirror)
 {
     ProjektInfo* movie = Movie(10);
     PlayListEntry* source = FirstEntry<PlayListEntry>(&movies.back()->Track(0)->si_PlayListEntryList);
     SFXSetValue(source, RFX_BRIGHTNESS, 5000, true);
+    SFXSetValue(source, RFX_CONTRAST, 3000, false); // a value, switched off
     SFXSetValue(source, FX_MIRROR_VERT, 1, true);
-    SFXSetValue(source, RFX_Y_POSITION, 7000, true);
+    SFXSetValue(source, RFX_Y_POSITION, 7000, false);
+    SFXSetValue(source, RFX_X_POSITION, 6000, true);
+    RubberSetActive(source, RFX_X_POSITION);
+    SFXSetValue(source, FX_CROP, 1200, true);
     Window(0, 2);
     FillMenuPlaceholders(menu->vip, {movie});
     PlayListEntry* o = FirstEntry<PlayListEntry>(&menu->Track(0)->si_PlayListEntryList);
     ASSERT_NE(o, nullptr);
     EXPECT_TRUE(SFXIsActive(o, RFX_BRIGHTNESS));
+    EXPECT_FALSE(SFXIsActive(o, RFX_CONTRAST));
+    EXPECT_TRUE(SFXIsActive(o, FX_CROP));
     EXPECT_FALSE(SFXIsActive(o, FX_MIRROR_VERT));
     EXPECT_FALSE(SFXIsActive(o, RFX_Y_POSITION));
+    EXPECT_FALSE(SFXIsActive(o, RFX_X_POSITION));
+    EXPECT_FALSE(RubberIsActive(o, RFX_X_POSITION, 0));
 }
 
 // The track whose video a menu shows: the video track, unless the
