@@ -2,6 +2,13 @@
 // capture of the recorder's device and the movie project each recording
 // becomes, saved beside its files.
 #include "tvrecorder/Recorder.h"
+#include "projectfiles/VideoDescription.h"
+#include "pictures/VideoFrame.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/CutCommercial.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/ExtRecCtrl.h"
@@ -139,6 +146,9 @@ void CRecorder::StartCapture(bool timeshift)
                 m_nTimeshiftOpenAttempts = 0;
             }
             SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
+            m_nAnalysedFrames = 0;
+            if ((SaveSampleBase.VidRecFlags & VRF_DETECT_COMMERCIALS) && RecorderState() == VRS_RECORD_DIGITAL)
+                m_CommercialAnalysis.Start(1, true);
         }
     }
     if (!IsRecordingActive()) {
@@ -181,6 +191,7 @@ int CRecorder::StopCapture(bool closing)
         }
         if (m_RecordVIP)
             UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
+        StoreProgramInfoInRecording();
     }
     SetRecorderState(closing ? VRS_STOPPED : VRS_LIVE);
     // A digital tuner's writer ends its stream a moment after the stop: the
@@ -196,6 +207,12 @@ int CRecorder::StopCapture(bool closing)
 void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;
+    if (m_CommercialAnalysis.IsRunning()) {
+        FeedRecordedFramesToAnalysis();
+        m_CommercialAnalysis.Stop();
+        if (m_RecordVIP)
+            m_CommercialAnalysis.SaveToProject(m_RecordVIP);
+    }
     SaveRecordVIP(nullptr);
     if (m_bStopPending) {
         m_bStopPending = false;
@@ -282,4 +299,64 @@ void CRecorder::SetOneTouchRecord(UINT command)
 bool CRecorder::IsOneTouchRecord(UINT command) const
 {
     return int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30 == m_nOneTouchMinutes;
+}
+
+int CRecorder::AnalyseFrameForCommercials(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame)
+{
+    if (!m_CommercialAnalysis.IsRunning())
+        return 0;
+    const bool analysed = m_CommercialAnalysis.AnalyseFrame(format, pixels, frame);
+    if (analysed)
+        m_nAnalysedFrames = std::max(m_nAnalysedFrames, frame + 1);
+    return analysed ? 1 : 0;
+}
+
+void CRecorder::FeedRecordedFramesToAnalysis()
+{
+    if (!m_RecordVIP)
+        return;
+    // The recording's objects in a row, their frames counted from its start.
+    int32_t first = 0;
+    for (SampleInfo* track : TracksOf(m_RecordVIP)) {
+        bool video = false;
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            if (!object->ple_PI || !(ObjectMediaFlags(object) & MF_VIDEO))
+                continue;
+            video = true;
+            ProjektInfo* wave = object->ple_PI;
+            const auto frames = int32_t(std::lround(ProjektSamplesToFrames(wave, GetProjektEnd(wave, false))));
+            for (int32_t n = std::max(0, m_nAnalysedFrames - first); n < frames; ++n) {
+                const auto source = int32_t(std::lround(FramesToSamples(wave, n)));
+                if (IZQVideoFrame* frame = RenderSourceFrame(source, wave)) {
+                    AnalyseFrameForCommercials(frame->GetFormat(), frame->GetBits(), first + n);
+                    frame->Release();
+                }
+            }
+            first += frames;
+        }
+        if (video)
+            break;
+    }
+}
+
+void CRecorder::StoreProgramInfoInRecording()
+{
+    const RecordItem* item = ScheduledItem();
+    if (!m_RecordVIP || !item)
+        return;
+    const CTime start(int64_t(item->start));
+    const CTime end(item->end ? int64_t(item->end) : GetWallClockSeconds());
+    TZQEvent event;
+    if (CZQEPG* guide = CZQEPG::Current())
+        if (EventListEntry* best = guide->FindBestOverlap(0, start, end); best && best->pEvent)
+            event = *best->pEvent;
+    std::string channel = "...";
+    if (CHANNEL_LIST_ENTRY* current = ChannelStore().GetCurrentDevice() ? ChannelStore().GetCurrentChannel() : nullptr)
+        channel = current->name;
+    for (SampleInfo* track : TracksOf(m_RecordVIP))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (object->ple_PI && (ObjectMediaFlags(object) & MF_VIDEO)) {
+                SetProjektEpgInfo(object->ple_PI, event, channel.c_str());
+                static_cast<void>(WriteVideoDescriptionFile(object->ple_PI, nullptr, nullptr));
+            }
 }

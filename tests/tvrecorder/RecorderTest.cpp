@@ -41,6 +41,8 @@
 #include "core/File.h"
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
+#include "video/SourceFrames.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/profile/Profile.h"
@@ -956,6 +958,8 @@ protected:
 
 TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMpegProject)
 {
+    SaveSampleBase.VidRecFlags |= VRF_DETECT_COMMERCIALS;
+    InstallVideoSourceServices(); // the analysis reads the recorded frames
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
     EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
@@ -983,6 +987,13 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     const auto duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recorded});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 20.0, 1.0);
+
+    // The commercial analysis measured every frame of the recording and kept its results beside it.
+    EXPECT_FALSE(recorder->IsCommercialAnalysisActive());
+    const auto lists = RunPythonScript("tvrecorder/read_avd_lists.py", {MakeAvdFileName(recorded.c_str(), 1)});
+    ASSERT_EQ(lists.exitCode, 0) << lists.output;
+    EXPECT_NE(lists.output.find("fran.head=5 1 "), std::string::npos) << lists.output;
+    EXPECT_NE(lists.output.find("fran.event=1 0"), std::string::npos) << lists.output;
 }
 
 // Going live on a channel holds the commands back until the picture comes,
