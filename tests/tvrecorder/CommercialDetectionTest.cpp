@@ -21,6 +21,8 @@
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/VideoDescription.h"
 #include "video/SourceFrames.h"
@@ -443,6 +445,116 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     EXPECT_EQ(left[0]->mle_StartSample, 600 * frame);
     SyncCommercialMarkers(movie.vip, true);
     EXPECT_EQ(CommercialMarkers(movie.vip).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TZQEvent GuideEvent(std::initializer_list<std::pair<int, const char*>> texts)
+{
+    TZQEvent e;
+    for (const auto& [number, text] : texts)
+        e.Text(number) = text;
+    e.tStart = CTime(int64_t(1709496000));
+    e.tEnd = CTime(int64_t(1709499600));
+    e.nValue1 = 12, e.dwFlags = 0x500, e.nValue3 = 3, e.nValue4 = 2;
+    return e;
+}
+
+TEST_F(CommercialRecordingTest, TheProgrammeBlockTakesTheEventsTextsByItsRules)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    struct Case {
+        const char* name;
+        TZQEvent event;
+        std::string category, countryYear, description;
+    } cases[] = {
+        {"genre only", GuideEvent({{2, "Telegiornale"}, {6, "News"}}), "News", "", ""},
+        {"category and genre", GuideEvent({{1, "Info"}, {6, "News"}, {5, "Short"}}), "Info: News", "", "Short"},
+        {"category alone", GuideEvent({{1, "Info"}, {4, "Long"}, {5, "Short"}}), "Info", "", "Long"},
+        {"country and year", GuideEvent({{8, "I"}, {9, "2024"}}), "", "I 2024", ""},
+        {"year alone", GuideEvent({{9, "2024"}}), "", "2024", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseProjektEpgInfo(wave);
+        SetProjektEpgInfo(wave, c.event, nullptr);
+        const ProjektEpgInfo& info = *GetProjektEpgInfo(wave);
+        EXPECT_EQ(info.texts[EPG_CATEGORY], c.category);
+        EXPECT_EQ(info.texts[EPG_COUNTRY_YEAR], c.countryYear);
+        EXPECT_EQ(info.texts[EPG_DESCRIPTION], c.description);
+        EXPECT_EQ(info.values[EPG_EPISODE], 3);
+        EXPECT_EQ(info.values[EPG_START], 1709496000);
+    }
+    // A second event keeps what it does not say and replaces the description.
+    SetProjektEpgInfo(wave, GuideEvent({{2, "Meteo"}}), "Rete Uno");
+    EXPECT_EQ(GetProjektEpgInfo(wave)->texts[EPG_COUNTRY_YEAR], "2024");
+    EXPECT_EQ(GetProjektEpgInfo(wave)->texts[EPG_TITLE], "Meteo");
+    EXPECT_EQ(GetProjektEpgInfo(wave)->texts[EPG_DESCRIPTION], "");
+
+    // Title and genre only, written: EITI, EICG and eidt; no empty description.
+    ReleaseProjektEpgInfo(wave);
+    SetProjektEpgInfo(wave, GuideEvent({{2, "Telegiornale"}, {6, "News"}}), nullptr);
+    ASSERT_EQ(WriteVideoDescriptionFile(wave, nullptr, nullptr), 0u);
+    const auto read = RunPythonScript("tvrecorder/read_avd_lists.py", {MakeAvdFileName(fixture.c_str(), 1)});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    const auto fields = Fields(read.output);
+    EXPECT_EQ(fields.at("epgi.chunks"), "EITI EICG eidt");
+    EXPECT_EQ(fields.at("epgi.EITI"), "Telegiornale");
+    EXPECT_EQ(fields.at("epgi.eidt.size"), "24");
+    EXPECT_EQ(fields.at("epgi.eidt"), "12 1280 3 2 1709496000 1709499600");
+    EXPECT_EQ(ReleaseProjektEpgInfo(nullptr), 0);
+}
+
+TEST_F(CommercialRecordingTest, TheProgrammePictureIsKeptAtOneHundredTwentyByNinety)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    BITMAPINFOHEADER* picture = AllocDib(240, 180, 24);
+    ASSERT_NE(picture, nullptr);
+    std::fill_n(DibBits(picture), DibImageBytes(picture), BYTE(200));
+    const std::string png = (dir.Path() / "media/programme.png").string();
+    ASSERT_TRUE(WritePngFile(png, picture, DibBits(picture)));
+    FreeDib(picture);
+    TZQEvent event = GuideEvent({{2, "Film"}});
+    std::snprintf(event.szFile, sizeof event.szFile, "%s", png.c_str());
+    SetProjektEpgInfo(wave, event, "Rete Uno");
+    const std::vector<uint8_t> kept = GetProjektEpgInfo(wave)->picture;
+    ASSERT_GE(kept.size(), sizeof(BITMAPINFOHEADER));
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(kept.data());
+    EXPECT_EQ(header->biWidth, 120);
+    EXPECT_EQ(DibHeight(header), 90);
+    std::snprintf(event.szFile, sizeof event.szFile, "%s", (dir.Path() / "media/none.png").c_str());
+    SetProjektEpgInfo(wave, event, nullptr);
+    EXPECT_EQ(GetProjektEpgInfo(wave)->picture, kept) << "a missing picture keeps the one before";
+    EXPECT_EQ(GetProjektEpgInfo(wave)->texts[EPG_CHANNEL], "Rete Uno");
+}
+
+TEST_F(CommercialRecordingTest, ASixteenByteDataChunkLeavesTheTimesAtZero)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    std::string values;
+    for (uint32_t v : {7u, 0x100u, 4u, 1u})
+        values += LittleEndian32(v);
+    const std::string file = QowaFile(List("epgi", Chunk("EITI", std::string("Film\0", 5)) + Chunk("eidt", values)));
+    std::ofstream(MakeAvdFileName(fixture.c_str(), 1), std::ios::binary) << file;
+    SetProjektEpgInfo(wave, GuideEvent({{2, "Before"}}), nullptr);
+    static_cast<void>(LoadVideoDescriptionFile(wave, nullptr, nullptr));
+    const ProjektEpgInfo& info = *GetProjektEpgInfo(wave);
+    EXPECT_EQ(info.texts[EPG_TITLE], "Film");
+    EXPECT_EQ(info.values[EPG_AGE], 7);
+    EXPECT_EQ(info.values[EPG_EPISODE], 4);
+    EXPECT_EQ(info.values[EPG_START], 0);
+    EXPECT_EQ(info.values[EPG_END], 0);
 }
 
 } // namespace
