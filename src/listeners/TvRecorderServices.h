@@ -83,6 +83,12 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No commercial search.
     SERVICE(FindAndCutCommercials, void(ProjektInfo* project));
 
+    // A pick in the video monitor while the commercial search samples the
+    // black value (client coordinates of the monitor window); true when the
+    // value was taken.
+    // Empty: No commercial search, so a pick only ends the gesture.
+    SERVICE(SampleBlackValue, bool(HWND monitor, int x, int y), false);
+
     // The commercial analysis of one track between the project's start and
     // end markers with the threshold; mode 0 marks the commercials, 1 cuts
     // at their markers, 2 also deletes the advertising blocks. With reuse the

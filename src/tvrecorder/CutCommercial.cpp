@@ -19,6 +19,9 @@
 #include "projectfiles/VideoDescription.h"
 #include "shell/SaveSampleBase.h"
 #include "video/VideoAllocator.h"
+#include "monitor/Graphics.h"
+#include "pictures/DibToolkit.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -466,7 +469,7 @@ void CCutCommercial::PumpMessages()
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_LBUTTONDOWN && m_dialog && msg.hwnd &&
-            msg.hwnd == GetDlgItem(m_dialog, IDC_START_CUT_COMMERCIAL)) {
+            msg.hwnd == GetDlgItem(m_dialog, kCommercialStartButton)) {
             m_cancelled = true;
             continue;
         }
@@ -957,4 +960,77 @@ bool DetectAndCutCommercials(ProjektInfo* arrangement, SampleInfo* track, float 
         MarkProjektChanged(arrangement, __FILE__, __LINE__);
     }
     return found > 0;
+}
+
+int SampleBlackValueOf(const BITMAPINFOHEADER* picture, const BYTE* bits, POINT at)
+{
+    if (!picture || !bits || picture->biBitCount != 24 || at.x < 0 || at.y < 0 || at.x >= picture->biWidth ||
+        at.y >= DibHeight(picture))
+        return -1;
+    const int32_t left = std::max(0, at.x - 8), top = std::max(0, at.y - 4);
+    const int32_t right = std::min(picture->biWidth, at.x - 8 + 16),
+                  bottom = std::min(DibHeight(picture), at.y - 4 + 8);
+    int64_t sum = 0, count = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+        const BYTE* row = DibRowAddress(picture, bits, y);
+        for (int32_t x = left; x < right; ++x, ++count)
+            sum += row[3 * x] + row[3 * x + 1] + row[3 * x + 2];
+    }
+    if (count == 0)
+        return -1;
+    return int(std::lround(std::min(255.0, double(sum) / double(3 * count) + 2.0)));
+}
+
+namespace {
+bool g_blackValueSampler = false;
+} // namespace
+
+void StartBlackValueSampler(ProjektInfo* arrangement)
+{
+    g_blackValueSampler = true;
+    if (CGraphics* monitor = GetVideoMonitor()) {
+        monitor->SetTrackerMode(true);
+        if (arrangement)
+            GetVideoServices().ShowVideoFrameAt(arrangement, GetStartMarkerPosition(arrangement), false);
+    }
+}
+
+bool IsBlackValueSamplerActive() { return g_blackValueSampler; }
+
+bool SampleBlackValue(HWND monitor, int x, int y)
+{
+    RECT client{};
+    if (!g_blackValueSampler || !monitor || !GetClientRect(monitor, &client) || x < client.left || y < client.top ||
+        x >= client.right || y >= client.bottom)
+        return false;
+    // The picture as the monitor shows it, in 24-bit RGB.
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HDC window = GetDC(monitor);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP picture = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int value = -1;
+    if (picture && bits) {
+        HGDIOBJ old = SelectObject(memory, picture);
+        BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        value = SampleBlackValueOf(&info.bmiHeader, static_cast<const BYTE*>(bits), POINT{x, y});
+    }
+    if (picture)
+        DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(monitor, window);
+    if (value < 0)
+        return false;
+    SaveSampleBase.CommercialThreshold = float(value);
+    g_blackValueSampler = false;
+    if (CGraphics* video = GetVideoMonitor())
+        video->SetTrackerMode(false);
+    return true;
 }

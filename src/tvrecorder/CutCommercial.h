@@ -18,7 +18,7 @@ struct ProjektInfo;
 struct SampleInfo;
 
 // The start button of the detection dialog, a click on which cancels a run.
-constexpr int IDC_START_CUT_COMMERCIAL = 2296;
+constexpr int kCommercialStartButton = 2296;
 
 // Black ranges longer than this many frames are no separators.
 constexpr int32_t kMaxSeparatorFrames = 25;
@@ -69,6 +69,18 @@ bool DeleteCommercialBreakAtMarker(ProjektInfo* arrangement);
 // the first recording's online results when it has them; mode 0 marks the
 // breaks, 1 cuts at them, 2 also removes them. True when breaks were found.
 bool DetectAndCutCommercials(ProjektInfo* arrangement, SampleInfo* track, float threshold, int mode);
+
+// The black value a click into a picture samples: the mean of R, G and B
+// over up to 16 x 8 pixels whose top left lies 8 pixels left of and 4 above
+// the point (clipped to the picture), plus 2, at most 255; -1 outside.
+int SampleBlackValueOf(const BITMAPINFOHEADER* picture, const BYTE* bits, POINT at);
+// The video monitor's mouse picks the black value: the next click into its
+// picture sets the black threshold of the settings.
+void StartBlackValueSampler(ProjektInfo* arrangement);
+bool IsBlackValueSamplerActive();
+// A click of the sampler into the monitor window (client coordinates);
+// true when a value was taken.
+bool SampleBlackValue(HWND monitor, int x, int y);
 
 // The frame of a recording at a source position, decoded as YUY2; the
 // caller releases it. Null when the reader gives none.

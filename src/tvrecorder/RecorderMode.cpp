@@ -17,6 +17,7 @@
 #include "listeners/ViewServices.h"
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
+#include "tvrecorder/CutCommercialDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
@@ -219,6 +220,8 @@ void InstallRecorderServices()
     services.CutCommercialsOnTrack = [](ProjektInfo* project, SampleInfo* track, double threshold, int mode) {
         DetectAndCutCommercials(project, track, float(threshold), mode);
     };
+    services.FindAndCutCommercials = &FindAndCutCommercials;
+    services.SampleBlackValue = &SampleBlackValue;
     services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
         SyncCommercialMarkers(project, flags != 0);
     };

@@ -6,10 +6,14 @@
 // breaks marked and cut in a real arrangement.
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
+#include "tvrecorder/CutCommercialDlg.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderProjectData.h"
 
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/InstalledSkin.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/GlobalLogCapture.h"
 #include "tests/support/KeptServiceTables.h"
@@ -20,6 +24,8 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "shell/SaveSampleBase.h"
+#include "ResourceIds.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -555,6 +561,130 @@ TEST_F(CommercialRecordingTest, ASixteenByteDataChunkLeavesTheTimesAtZero)
     EXPECT_EQ(info.values[EPG_EPISODE], 4);
     EXPECT_EQ(info.values[EPG_START], 0);
     EXPECT_EQ(info.values[EPG_END], 0);
+}
+
+} // namespace
+
+namespace {
+
+class CommercialDialogTest : public CommercialRecordingTest {
+protected:
+    // The dialog on the recording, the steps played inside its modal loop.
+    INT_PTR RunDialog(ProjektInfo* movie, std::deque<DialogSteps::Step> steps)
+    {
+        DialogSteps played("Riconoscimento pubblicitá", {[&](HWND dialog) {
+                               for (auto& step : steps)
+                                   step(dialog);
+                           }});
+        CCutCommercialDlg dialog(movie, nullptr);
+        return dialog.DoModal();
+    }
+    static void Click(HWND dialog, int id)
+    {
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+    }
+    static void Check(HWND dialog, int id, bool on)
+    {
+        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(dialog, id);
+    }
+    static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+    bool ShowedText(const std::string& part) const
+    {
+        for (const UiEvent& e : sink.Events())
+            if (e.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    void SetUp() override
+    {
+        CommercialRecordingTest::SetUp();
+        // The settings as the program reads them at start.
+        SaveSampleBase.CommercialCut = 2;
+        SaveSampleBase.CommercialSearchRange = 0;
+        SaveSampleBase.CommercialBlackStripes = 1;
+        SaveSampleBase.CommercialThreshold = 35.0f;
+    }
+    InstalledSkin skin{dir.Path()};
+};
+
+TEST_F(CommercialDialogTest, TheBlackValueIsKeptWithinItsRangeAndOkWithoutARunAsksFirst)
+{
+    ArrangementBuilder movie(2);
+    ASSERT_NE(AddRecording(movie), nullptr);
+    sink.QueueAnswer(2); // "Annulla": back to the dialog
+    const INT_PTR result = RunDialog(
+        movie.vip, {[&](HWND d) {
+            EXPECT_FALSE(Enabled(d, IDC_CC_RECORDED_INFO)) << "the recording has no online results";
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_CC_FRAME_ANALYSIS)));
+            EXPECT_EQ(IsDlgButtonChecked(d, IDC_CC_CUT_AND_DELETE), BST_CHECKED);
+            Screenshot(d, "commercial-detection");
+            for (const auto& [typed, shown] :
+                 {std::pair{"300", "255"}, std::pair{"", "0"}, std::pair{"-4", "0"}, std::pair{"120", "120"}}) {
+                SetDlgItemText(d, IDC_CC_BLACK_VALUE, typed);
+                EXPECT_EQ(DlgItemText(d, IDC_CC_BLACK_VALUE), shown) << typed;
+            }
+            SendMessage(d, WM_KEYDOWN, VK_ESCAPE, 0);
+            Click(d, IDOK);
+            EXPECT_TRUE(IsWindow(d)) << "answered \"Annulla\": the dialog stays";
+            Click(d, IDCANCEL);
+        }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(ShowedText("non è stata ancora effettuata la ricerca"));
+}
+
+TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOpening)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    object->ple_Flags |= PLE_SELECTED;
+    ProjektInfo* wave = object->ple_PI;
+    RemoveCommercialMarkers(wave, true);
+    const int32_t frame = Frame(movie.vip);
+    AddCommercialMarker(wave, 800 * frame, true, -1);
+    AddCommercialMarker(wave, 900 * frame, false, -1);
+    RunDialog(movie.vip, {[&](HWND d) {
+                  Check(d, IDC_CC_BLACK_BARS, false);
+                  Click(d, IDC_START_CUT_COMMERCIAL);
+                  const auto marks = CommercialMarkers(wave);
+                  ASSERT_EQ(marks.size(), 2u) << "the run replaced the markers of the range";
+                  EXPECT_NEAR(marks[0]->mle_StartSample, kFirstBlack * frame, frame);
+                  EXPECT_EQ(DlgItemText(d, IDC_START_CUT_COMMERCIAL), "Avvia riconoscimento pubblicitá");
+                  Click(d, IDCANCEL);
+              }});
+    EXPECT_TRUE(ShowedText("rilevato e selezionato il 1 pause"));
+    const auto back = CommercialMarkers(wave);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->mle_StartSample, 800 * frame) << "Cancel gives back the break of the opening";
+    EXPECT_EQ(back[1]->mle_StartSample, 900 * frame);
+}
+
+TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    RemoveCommercialMarkers(object->ple_PI, true);
+    const int32_t length = object->ple_EndZeit;
+    RunDialog(movie.vip, {[&](HWND d) {
+                  Check(d, IDC_CC_BLACK_BARS, false);
+                  Click(d, IDC_START_CUT_COMMERCIAL);
+                  Click(d, IDOK);
+              }});
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : ObjectsOf(movie.Track(0)))
+        objects.push_back(o);
+    ASSERT_EQ(objects.size(), 2u) << "cut at the markers and the break removed";
+    EXPECT_LT(objects[1]->ple_EndZeit, length);
+    EXPECT_EQ(SaveSampleBase.CommercialBlackStripes, 0) << "the settings keep the choices";
+
+    BITMAPINFOHEADER* grey = AllocDib(64, 48, 24);
+    ASSERT_NE(grey, nullptr);
+    std::fill_n(DibBits(grey), DibImageBytes(grey), BYTE(100));
+    EXPECT_EQ(SampleBlackValueOf(grey, DibBits(grey), POINT{2, 2}), 102) << "clipped at the corner";
+    EXPECT_EQ(SampleBlackValueOf(grey, DibBits(grey), POINT{64, 2}), -1);
+    FreeDib(grey);
 }
 
 } // namespace
