@@ -123,6 +123,11 @@ public:
     bool OpenRecordFileAsProject(const char* path, bool timeshift);
     // Names the recording's project after its file (or the name given) and saves it.
     int SaveRecordVIP(const char* name);
+    ProjektInfo* RecordProject() const { return m_RecordVIP; }
+    // The file the capture writes (or wrote last): the first file of the take, else the next file name.
+    std::string CurrentRecordFile() const;
+    // The name dialog of a finished recording; a deleted one turns burning after recording off.
+    void AskRecordName();
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     void CloseRecordVIP();
     // A recording (a movie or disc project, used as it is when loaded) or

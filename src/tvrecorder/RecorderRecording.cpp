@@ -9,6 +9,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderProjectData.h"
 #include "tvrecorder/CutCommercial.h"
+#include "tvrecorder/RecordNameDialog.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/ExtRecCtrl.h"
@@ -207,6 +208,9 @@ int CRecorder::StopCapture(bool closing)
 void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;
+    if (!ScheduledItem() && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() && !m_bTimeshiftFailed &&
+        (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
+        AskRecordName();
     if (m_CommercialAnalysis.IsRunning()) {
         FeedRecordedFramesToAnalysis();
         m_CommercialAnalysis.Stop();
@@ -253,6 +257,21 @@ bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)
         return false;
     UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
     return true;
+}
+
+std::string CRecorder::CurrentRecordFile() const
+{
+    if (CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty())
+        return CurrentTake()->PhysFiles().GetHead()->path;
+    return NextFileName();
+}
+
+void CRecorder::AskRecordName()
+{
+    CVideoRecorderRecordName dialog(this);
+    dialog.m_pRecorder = this;
+    if (dialog.DoModal() == RECORD_NAME_DELETED)
+        SaveSampleBase.VidRecFlags &= ~VRF_BURN_AFTER_RECORD;
 }
 
 int CRecorder::SaveRecordVIP(const char* name)
