@@ -18,6 +18,7 @@
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
 #include "tvrecorder/CutCommercialDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
@@ -221,6 +222,7 @@ void InstallRecorderServices()
         DetectAndCutCommercials(project, track, float(threshold), mode);
     };
     services.FindAndCutCommercials = &FindAndCutCommercials;
+    services.ShowEpgInfoDialog = &ShowEpgInfoDialog;
     services.SampleBlackValue = &SampleBlackValue;
     services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
         SyncCommercialMarkers(project, flags != 0);

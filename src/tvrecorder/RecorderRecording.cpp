@@ -208,8 +208,9 @@ int CRecorder::StopCapture(bool closing)
 void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;
-    if (!ScheduledItem() && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() && !m_bTimeshiftFailed &&
-        (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
+    // A recording that became no project (a radio recording stays its sound file) has no name to give.
+    if (m_RecordVIP && !ScheduledItem() && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() &&
+        !m_bTimeshiftFailed && (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
         AskRecordName();
     if (m_CommercialAnalysis.IsRunning()) {
         FeedRecordedFramesToAnalysis();

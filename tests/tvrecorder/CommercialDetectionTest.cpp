@@ -7,6 +7,8 @@
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
 #include "tvrecorder/CutCommercialDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
+#include "core/ConfigurationManager.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderProjectData.h"
 
@@ -685,6 +687,124 @@ TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox
     EXPECT_EQ(SampleBlackValueOf(grey, DibBits(grey), POINT{2, 2}), 102) << "clipped at the corner";
     EXPECT_EQ(SampleBlackValueOf(grey, DibBits(grey), POINT{64, 2}), -1);
     FreeDib(grey);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EpgDetailTexts, TheFieldsFollowTheirRules)
+{
+    EpgDetailRoles equal;
+    equal.description = "Primo testo";
+    equal.shortDescription = "Altro testo";
+    EXPECT_EQ(MakeEpgDetailTexts(equal).description, "Primo testo") << "equally long: the first";
+    equal.shortDescription = "Un testo più lungo";
+    EXPECT_EQ(MakeEpgDetailTexts(equal).description, "Un testo più lungo");
+
+    EpgDetailRoles episode;
+    episode.episode = 3;
+    episode.theme = "Il ritorno";
+    EXPECT_EQ(MakeEpgDetailTexts(episode).episode, "Episodio 3: Il ritorno");
+    episode.subtitle = "La partenza";
+    EXPECT_EQ(MakeEpgDetailTexts(episode).episode, "Episodio 3: La partenza") << "the subtitle comes first";
+    EpgDetailRoles alone;
+    alone.episode = 2;
+    EXPECT_EQ(MakeEpgDetailTexts(alone).episode, "Episodio 2");
+
+    EpgDetailRoles timed;
+    timed.start = 1709496000, timed.end = 1709499600;
+    EXPECT_EQ(MakeEpgDetailTexts(timed).channelTime, "") << "no channel: an empty line beside the title";
+    timed.channel = "Rete Uno";
+    EXPECT_EQ(MakeEpgDetailTexts(timed).channelTime.rfind("Rete Uno ( ", 0), 0u);
+
+    EpgDetailRoles people;
+    people.director = "R. Rossi";
+    people.guest = "G. Verdi";
+    people.age = 14;
+    people.category = "Film";
+    people.genre = "Giallo";
+    people.year = "1999";
+    const EpgDetailTexts t = MakeEpgDetailTexts(people);
+    EXPECT_EQ(t.people, "Regista: R. Rossi\r\n\r\nOspite: G. Verdi\r\n\r\nEtà consigliata: superiore ai 14 anni");
+    EXPECT_EQ(t.category, "Film: Giallo");
+    EXPECT_EQ(t.countryYear, "1999");
+    EXPECT_EQ(t.actors, "Non sono disponibili informazioni ulteriori");
+    EXPECT_EQ(MakeEpgDetailTexts(EpgDetailRoles{}).description, "Non sono disponibili informazioni ulteriori");
+
+    const auto icons = EpgFeatureIcons(0x100 | 0x400, 10, 160);
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0].index, 1);
+    EXPECT_EQ(icons[0].top, 10 + 20 - 14) << "the top of the column";
+    EXPECT_EQ(icons[1].index, 7);
+    EXPECT_EQ(icons[1].top, 10 + 160 - 20 - 14) << "the bottom of the column";
+}
+
+class EpgDetailDialogTest : public CommercialRecordingTest {
+protected:
+    InstalledSkin skin{dir.Path()};
+};
+
+TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKeepsItsPicture)
+{
+    // An icon strip of solid colours: icon 1 red, icon 7 blue, the rest magenta (transparent).
+    BITMAPINFOHEADER* strip = AllocDib(EPG_ICON_WIDTH * 10, EPG_ICON_HEIGHT, 24);
+    ASSERT_NE(strip, nullptr);
+    for (int32_t y = 0; y < EPG_ICON_HEIGHT; ++y) {
+        BYTE* row = DibRowAddress(strip, DibBits(strip), y);
+        for (int32_t x = 0; x < EPG_ICON_WIDTH * 10; ++x) {
+            const int icon = x / EPG_ICON_WIDTH;
+            const COLORREF c = icon == 1 ? 0x0000FF : icon == 7 ? 0xFF0000 : 0xFF00FF; // 0xBBGGRR
+            row[3 * x] = BYTE(c >> 16), row[3 * x + 1] = BYTE(c >> 8), row[3 * x + 2] = BYTE(c);
+        }
+    }
+    std::filesystem::create_directories(CurrentProgramFolder() + "Bitmaps");
+    ASSERT_TRUE(SaveDibAsBmp(CurrentProgramFolder() + "Bitmaps/EPGInfoIcons.bmp", strip, DibBits(strip)));
+    FreeDib(strip);
+
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    TZQEvent event = GuideEvent({{2, "Film della sera"}, {3, "Parte prima"}, {4, "Una lunga storia."}});
+    event.dwFlags = 0x100 | 0x400;
+    SetProjektEpgInfo(wave, event, "Rete Uno");
+    BITMAPINFOHEADER* picture = AllocDib(EPG_PICTURE_WIDTH, EPG_PICTURE_HEIGHT, 24);
+    std::fill_n(DibBits(picture), DibImageBytes(picture), BYTE(0x80));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(picture);
+    GetProjektEpgInfo(wave)->picture.assign(bytes, bytes + PackedDibSize(picture));
+    FreeDib(picture);
+
+    std::string title, episode;
+    bool recordShown = true;
+    COLORREF topColour = 0, middleColour = 0, bottomColour = 0;
+    DialogSteps steps("Informaziioni avanzate", {[&](HWND d) {
+                          title = DlgItemText(d, IDC_EPGX_TITLE);
+                          episode = DlgItemText(d, IDC_EPGX_EPISODE);
+                          recordShown = IsWindowVisible(GetDlgItem(d, IDC_EPGX_RECORD)) != FALSE;
+                          Screenshot(d, "programme-detail");
+                          // The icon column: red at its top, blue at its bottom, nothing between.
+                          RECT column{};
+                          GetWindowRect(GetDlgItem(d, IDC_EPGX_ICONS), &column);
+                          const ScreenImage& screen = ComposeScreen();
+                          const int x = (column.left + column.right) / 2;
+                          const int h = column.bottom - column.top;
+                          topColour = screen.ColorAt(x, column.top + h / 8);
+                          middleColour = screen.ColorAt(x, column.top + h / 2);
+                          bottomColour = screen.ColorAt(x, column.bottom - h / 8);
+                          PostMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                      }});
+    ShowEpgInfoDialog(nullptr, GetProjektEpgInfo(wave));
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_EQ(title, "Film della sera");
+    EXPECT_EQ(episode, "Episodio 3: Parte prima");
+    EXPECT_FALSE(recordShown);
+    EXPECT_EQ(topColour, RGB(255, 0, 0)) << "wide screen, icon 1";
+    EXPECT_EQ(bottomColour, RGB(0, 0, 255)) << "the guide's mark, icon 7";
+    EXPECT_NE(middleColour, RGB(255, 0, 255)) << "magenta is transparent";
+    EXPECT_EQ(GetProjektEpgInfo(wave)->picture.size(),
+              size_t(PackedDibSize(reinterpret_cast<const BITMAPINFOHEADER*>(GetProjektEpgInfo(wave)->picture.data()))))
+        << "the recording's picture stays with it";
 }
 
 } // namespace
