@@ -86,7 +86,7 @@ std::vector<std::pair<int32_t, int32_t>> FindBlackBlocks(BlackRangeList ranges)
             blockStart = kept[i]->start;
             startIndex = i;
         }
-        const bool nextIsNear = b > 1 && b < kBreakSeparatorGap;
+        const bool nextIsNear = b >= 1 && b < kBreakSeparatorGap;
         if (!nextIsNear && a <= kBreakSeparatorGap && blockStart >= 0)
             blockEnd = kept[i]->end;
         if (blockStart >= 0 && blockEnd >= 0) {

@@ -296,6 +296,8 @@ private:
     bool m_bRecordToProgramEnd = false;
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
+    // The capture that stopped last was a scheduled recording (it is not named by the user).
+    bool m_bScheduledStop = false;
     ProjektInfo* m_RecordVIP = nullptr;
     ProjektInfo* m_pPlaybackProject = nullptr;
     PlayListEntry* m_pCurrentPicture = nullptr; // the object of the file opened last for playback

@@ -165,6 +165,7 @@ int CRecorder::StopCapture(bool closing)
     // The engine lets its record item go when it stops; the list is told of its times afterwards.
     if (const RecordItem* item = ScheduledItem())
         m_finishedStart = item->start, m_finishedEnd = item->end;
+    m_bScheduledStop = ScheduledItem() && ScheduledItem()->end != 0 && m_nOneTouchMinutes == 0;
     if (!closing && !m_bStopPending && IsWatchingTimeshift()) {
         DeferTimeshiftStop();
         return 0;
@@ -209,7 +210,7 @@ void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;
     // A recording that became no project (a radio recording stays its sound file) has no name to give.
-    if (m_RecordVIP && !ScheduledItem() && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() &&
+    if (m_RecordVIP && !m_bScheduledStop && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() &&
         !m_bTimeshiftFailed && (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
         AskRecordName();
     if (m_CommercialAnalysis.IsRunning()) {
