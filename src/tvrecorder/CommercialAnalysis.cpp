@@ -22,11 +22,6 @@ CLoggerRegistryItem& OnlineAnalysisChannel()
 // Picture classes of an analysed frame.
 constexpr int32_t kClassNormal = 1, kClassBands = 2, kClassBlack = 3;
 
-bool IsAnalysedVideoObject(const PlayListEntry* object)
-{
-    return object && object->ple_PI && (ObjectMediaFlags(object) & MF_VIDEO) != 0;
-}
-
 // The length of a recorded project in frames.
 int32_t ProjectFrames(ProjektInfo* wave)
 {
@@ -35,6 +30,11 @@ int32_t ProjectFrames(ProjektInfo* wave)
 }
 
 } // namespace
+
+bool IsRecordingVideoObject(const PlayListEntry* object)
+{
+    return object && object->ple_PI && (ObjectMediaFlags(object) & MF_VIDEO) != 0;
+}
 
 int AddBlackRange(BlackRangeList* list, int32_t start, int32_t end)
 {
@@ -198,7 +198,7 @@ bool CCutCommercialFrameAnalysis::SaveToProject(ProjektInfo* arrangement)
     PlayListEntry* first = nullptr;
     for (SampleInfo* track : TracksOf(arrangement)) {
         for (PlayListEntry* object : ObjectsOf(track))
-            if (IsAnalysedVideoObject(object)) {
+            if (IsRecordingVideoObject(object)) {
                 first = object;
                 break;
             }
@@ -208,7 +208,7 @@ bool CCutCommercialFrameAnalysis::SaveToProject(ProjektInfo* arrangement)
     if (!first)
         return false;
     int32_t sum = 0;
-    for (auto* object = first; IsAnalysedVideoObject(object); object = NextEntry(object)) {
+    for (auto* object = first; IsRecordingVideoObject(object); object = NextEntry(object)) {
         ProjektInfo* wave = object->ple_PI;
         FrameAnalysis* stored = GetProjectFrameAnalysis(wave);
         if (!stored)

@@ -35,6 +35,10 @@ struct BlackRange {
 };
 using BlackRangeList = std::vector<BlackRange>;
 
+struct PlayListEntry;
+// An object that plays a recording's picture (a video sample of a wave project).
+bool IsRecordingVideoObject(const PlayListEntry* object);
+
 // Adds a range (flags 0) behind the last one starting before it; its index,
 // or -1 when end < start.
 int AddBlackRange(BlackRangeList* list, int32_t start, int32_t end);

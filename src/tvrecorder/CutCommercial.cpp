@@ -35,11 +35,6 @@ constexpr int32_t kEdgeSearchSeconds = 75;
 constexpr int32_t kMidSampleSeconds = 15;
 constexpr int kVideoKind = 16;
 
-bool IsCommercialVideoObject(const PlayListEntry* object)
-{
-    return object && object->ple_PI && (ObjectMediaFlags(object) & MF_VIDEO) != 0;
-}
-
 // The source position of an arrangement position inside an object, and back.
 int32_t SourceOf(const PlayListEntry* object, int32_t position)
 {
@@ -262,7 +257,7 @@ void SyncCommercialMarkers(ProjektInfo* arrangement, bool allObjects)
     RemoveCommercialMarkers(arrangement, false);
     for (SampleInfo* track : TracksOf(arrangement)) {
         for (PlayListEntry* object : ObjectsOf(track)) {
-            if (!IsCommercialVideoObject(object) || (!allObjects && !(object->ple_Flags & PLE_SELECTED)))
+            if (!IsRecordingVideoObject(object) || (!allObjects && !(object->ple_Flags & PLE_SELECTED)))
                 continue;
             const double factor = GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL);
             int32_t last = INT32_MIN;
@@ -296,9 +291,9 @@ void MoveSourceCommercialMarker(ProjektInfo* arrangement)
     if (!first)
         for (SampleInfo* t : TracksOf(arrangement))
             for (PlayListEntry* o : ObjectsOf(t))
-                if (!first && IsCommercialVideoObject(o))
+                if (!first && IsRecordingVideoObject(o))
                     first = o;
-    if (!IsCommercialVideoObject(first))
+    if (!IsRecordingVideoObject(first))
         return;
     const int32_t at = std::clamp(dragged->mle_StartSample, first->ple_StartZeit, first->ple_EndZeit);
     dragged->mle_StartSample = at;
@@ -330,7 +325,7 @@ bool CanDetectCommercials(ProjektInfo* arrangement)
             }
         }
     }
-    return object && (object->ple_Flags & PLE_SELECTED) && IsCommercialVideoObject(object);
+    return object && (object->ple_Flags & PLE_SELECTED) && IsRecordingVideoObject(object);
 }
 
 PlayListEntry* FindObjectAt(ProjektInfo* arrangement, SampleInfo* track, int32_t position, int kindMask)
@@ -339,7 +334,7 @@ PlayListEntry* FindObjectAt(ProjektInfo* arrangement, SampleInfo* track, int32_t
         return nullptr;
     for (PlayListEntry* o : ObjectsOf(track))
         if (o->ple_StartZeit <= position && position < o->ple_EndZeit &&
-            (!(kindMask & kVideoKind) || IsCommercialVideoObject(o)))
+            (!(kindMask & kVideoKind) || IsRecordingVideoObject(o)))
             return o;
     return nullptr;
 }
@@ -409,7 +404,7 @@ std::vector<PlayListEntry*> CCutCommercial::VideoObjects() const
     std::vector<PlayListEntry*> objects;
     if (m_track)
         for (PlayListEntry* o : ObjectsOf(m_track))
-            if (IsCommercialVideoObject(o))
+            if (IsRecordingVideoObject(o))
                 objects.push_back(o);
     return objects;
 }
@@ -682,7 +677,7 @@ int CCutCommercial::RefineAndMark()
         if (m_letterboxMode && !m_useRecordedInfo) {
             // Never before the first of the adjacent objects that play the same recording.
             PlayListEntry* first = object;
-            for (PlayListEntry* p = PrevEntry(first); p && p->ple_PI == object->ple_PI && IsCommercialVideoObject(p);
+            for (PlayListEntry* p = PrevEntry(first); p && p->ple_PI == object->ple_PI && IsRecordingVideoObject(p);
                  p = PrevEntry(p))
                 first = p;
             const int32_t lower = std::max({m_searchStart, 0, previousEnd, first->ple_StartZeit});
@@ -812,7 +807,7 @@ bool CCutCommercial::CutAllCommercials(bool removeBreaks)
     for (;;) {
         PlayListEntry* object = nullptr;
         for (PlayListEntry* o : ObjectsOf(m_track))
-            if (IsCommercialVideoObject(o) && o->ple_EndZeit > position) {
+            if (IsRecordingVideoObject(o) && o->ple_EndZeit > position) {
                 object = o;
                 break;
             }
@@ -898,7 +893,7 @@ bool DeleteCommercialMarkerPair(ProjektInfo* arrangement)
     PlayListEntry* first = nullptr;
     for (SampleInfo* track : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(track))
-            if (!first && IsCommercialVideoObject(o))
+            if (!first && IsRecordingVideoObject(o))
                 first = o;
     if (!first)
         return false;
@@ -945,7 +940,7 @@ bool DetectAndCutCommercials(ProjektInfo* arrangement, SampleInfo* track, float 
     // A recording that the online analysis measured is not scanned again.
     PlayListEntry* first = nullptr;
     for (PlayListEntry* o : ObjectsOf(detector.Track()))
-        if (!first && IsCommercialVideoObject(o))
+        if (!first && IsRecordingVideoObject(o))
             first = o;
     if (!first)
         return false;

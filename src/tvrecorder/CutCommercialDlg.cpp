@@ -38,8 +38,6 @@ constexpr int kOkActionRadios[] = {IDC_CC_MARK_ONLY, IDC_CC_CUT_AT_MARKERS, IDC_
 int32_t g_samplerStartMarker = -1;
 int g_samplerRecordedInfo = -1;
 
-bool IsVideoSampleObject(const PlayListEntry* o) { return o && o->ple_PI && (ObjectMediaFlags(o) & MF_VIDEO); }
-
 std::string StringText(UINT id) { return StringTableText(id); }
 
 } // namespace
@@ -83,7 +81,7 @@ BOOL CCutCommercialDlg::OnInitDialog()
     if (m_arrangement)
         for (SampleInfo* track : TracksOf(m_arrangement)) {
             for (PlayListEntry* o : ObjectsOf(track))
-                if (IsVideoSampleObject(o)) {
+                if (IsRecordingVideoObject(o)) {
                     first = o, m_track = track;
                     break;
                 }
@@ -211,7 +209,7 @@ void CCutCommercialDlg::BackupCommercialMarkers(int mode)
         return;
     ProjektInfo* previous = nullptr;
     for (PlayListEntry* o : ObjectsOf(m_track)) {
-        if (!IsVideoSampleObject(o) || o->ple_PI == previous)
+        if (!IsRecordingVideoObject(o) || o->ple_PI == previous)
             continue;
         ProjektInfo* wave = previous = o->ple_PI;
         if (mode == 1) {

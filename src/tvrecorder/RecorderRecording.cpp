@@ -341,7 +341,7 @@ void CRecorder::FeedRecordedFramesToAnalysis()
     for (SampleInfo* track : TracksOf(m_RecordVIP)) {
         bool video = false;
         for (PlayListEntry* object : ObjectsOf(track)) {
-            if (!object->ple_PI || !(ObjectMediaFlags(object) & MF_VIDEO))
+            if (!IsRecordingVideoObject(object))
                 continue;
             video = true;
             ProjektInfo* wave = object->ple_PI;
@@ -376,7 +376,7 @@ void CRecorder::StoreProgramInfoInRecording()
         channel = current->name;
     for (SampleInfo* track : TracksOf(m_RecordVIP))
         for (PlayListEntry* object : ObjectsOf(track))
-            if (object->ple_PI && (ObjectMediaFlags(object) & MF_VIDEO)) {
+            if (IsRecordingVideoObject(object)) {
                 SetProjektEpgInfo(object->ple_PI, event, channel.c_str());
                 static_cast<void>(WriteVideoDescriptionFile(object->ple_PI, nullptr, nullptr));
             }
