@@ -31,12 +31,15 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No TV recorder window: no play-in point moves.
     SERVICE(GlobalMoveDVBBuffer, void(int32_t milliseconds));
 
-    // No LIST fran read
     // Empty: No commercial detection, so no LIST fran is read or written.
     SERVICE(GetFrameAnalysis, FrameAnalysis*(ProjektInfo* project), nullptr);
 
     // Empty: No programme guide, so the project has no record.
     SERVICE(GetProjektEpgInfo, ProgramGuideRecord*(ProjektInfo* project), nullptr);
+
+    // The project is being deleted: what the recorder keeps with it goes.
+    // Empty: Without the recorder nothing is kept with a project.
+    SERVICE(ReleaseProjektRecorderData, void(ProjektInfo* project));
 
     // The programme guide's dialog of the extended information of a record.
     // Empty: Without the recorder there is no programme-guide dialog.
@@ -79,6 +82,12 @@ struct TvRecorderServices : ServiceTableBase {
 
     // Empty: No commercial search.
     SERVICE(FindAndCutCommercials, void(ProjektInfo* project));
+
+    // A pick in the video monitor while the commercial search samples the
+    // black value (client coordinates of the monitor window); true when the
+    // value was taken.
+    // Empty: No commercial search, so a pick only ends the gesture.
+    SERVICE(SampleBlackValue, bool(HWND monitor, int x, int y), false);
 
     // The commercial analysis of one track between the project's start and
     // end markers with the threshold; mode 0 marks the commercials, 1 cuts

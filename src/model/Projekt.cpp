@@ -29,6 +29,7 @@
 #include "core/SettingsServices.h"
 #include "model/ProjectFileServices.h"
 #include "listeners/MixerServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "audio/EffectServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/PictureServices.h"
@@ -335,6 +336,7 @@ void DeleteProjekt(ProjektInfo* p)
     GetVideoServices().ReleaseProjectVfxPlugin(p);
     GetVideoServices().ReleaseJpxSession(p);
     GetPictureServices().ReleaseProjectFrames(p);
+    GetTvRecorderServices().ReleaseProjektRecorderData(p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

@@ -865,11 +865,16 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_trackerFinished = 1;
         OnLeftButtonUp(0, POINT{0, 0});
         return 0;
-    case WM_TRACKER_RELEASED:
-        // Without the recorder's commercial search a pick only ends the gesture.
+    case WM_TRACKER_RELEASED: {
+        const POINT pick = m_previewMonitor ? m_previewMonitor->GetLastPickPoint() : POINT{0, 0};
+        // The commercial search may be sampling the black value.
+        if (m_previewMonitor)
+            static_cast<void>(
+                GetTvRecorderServices().SampleBlackValue(m_previewMonitor->GetSafeHwnd(), pick.x, pick.y));
         m_trackerFinished = 1;
-        OnLeftButtonUp(0, m_previewMonitor ? m_previewMonitor->GetLastPickPoint() : POINT{0, 0});
+        OnLeftButtonUp(0, pick);
         return 0;
+    }
     case kFaderDragStart:
     case kFaderValue:
     case kFaderValueVertical:

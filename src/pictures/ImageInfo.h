@@ -9,6 +9,10 @@
 
 // Analyze's result: the frame starts a new scene.
 constexpr uint32_t IMAGE_SCENE_CHANGE = 0x1;
+// AnalyzeFormat's tests and results: the frame is black (dark in five
+// regions), or has dark bands at its top and bottom (a letterboxed picture).
+constexpr uint32_t IMAGE_BLACK_FRAME = 0x2;
+constexpr uint32_t IMAGE_BLACK_BANDS = 0x4;
 // Shares of the picture that must leave their histogram bin in one channel
 // for a scene change, and for a strong cut (a change of the whole scene
 // rather than of a part of it).
@@ -28,6 +32,14 @@ public:
     uint32_t Analyze(const BITMAPINFOHEADER* frame, const BYTE* bits, const CImageInfo& previous);
     void CopyFrom(const CImageInfo& other) { *this = other; }
 
+    // The black-frame and black-band tests asked for in `tests` on a frame
+    // of 24-bit RGB or packed 4:2:2 YUV (YUY2, YUYV, YUNV, V422); the flags
+    // found, also kept in Flags(). The threshold is on the RGB scale 0..255.
+    // A frame of another format is not analysed (0).
+    uint32_t AnalyzeFormat(const BITMAPINFOHEADER* frame, const BYTE* bits, uint32_t tests, float threshold);
+    uint32_t Flags() const { return m_flags; }
+    static bool IsAnalysableFormat(const BITMAPINFOHEADER* frame);
+
     bool HasStatistics() const { return m_pixels > 0; }
     // The share of the pixels (0..1) whose value of the channel (0 red,
     // 1 green, 2 blue) fell in another bin than in the previous frame.
@@ -39,6 +51,7 @@ private:
     std::array<std::array<int32_t, kBins>, kChannels> m_histogram{};
     int64_t m_pixels = 0;
     std::array<double, kChannels> m_difference{};
+    uint32_t m_flags = 0;
 };
 
 // Whether an RGB24 frame is dark all over: each of five regions (the corners

@@ -11,6 +11,7 @@
 #include "monitor/Graphics.h"
 #include "platform/win32/Sync.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
+#include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/RecorderPreviewMonitor.h"
 
 #include <cstdint>
@@ -122,6 +123,11 @@ public:
     bool OpenRecordFileAsProject(const char* path, bool timeshift);
     // Names the recording's project after its file (or the name given) and saves it.
     int SaveRecordVIP(const char* name);
+    ProjektInfo* RecordProject() const { return m_RecordVIP; }
+    // The file the capture writes (or wrote last): the first file of the take, else the next file name.
+    std::string CurrentRecordFile() const;
+    // The name dialog of a finished recording; a deleted one turns burning after recording off.
+    void AskRecordName();
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     void CloseRecordVIP();
     // A recording (a movie or disc project, used as it is when loaded) or
@@ -203,6 +209,14 @@ public:
     void RefreshProgramInfo(bool force);
     void CheckCurrentEPGInfo();
     const TZQEvent& CurrentProgram() const { return m_CurrentProgram; }
+    // The online commercial analysis of a digital recording: a captured
+    // frame measured (its result; 0 while the analysis does not run).
+    int AnalyseFrameForCommercials(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame);
+    bool IsCommercialAnalysisActive() const { return m_CommercialAnalysis.IsRunning(); }
+    const CCutCommercialFrameAnalysis& CommercialAnalysis() const { return m_CommercialAnalysis; }
+    // The programme of the armed recording (the guide's event of longest
+    // overlap on the current channel) into each recorded video object.
+    void StoreProgramInfoInRecording();
     const std::string& ProgramText() const { return m_strProgramText; }
     // A text for the main field of the status bar, cleared after a moment.
     void ShowTimedStatusText(const std::string& text);
@@ -263,7 +277,12 @@ private:
     std::string ProgramSoundText();
     void OnScheduleRequestTimer();
 
+    // The frames of the recording the analysis has not had yet, up to its end.
+    void FeedRecordedFramesToAnalysis();
+
     CRITICAL_SECTION m_CaptureLock;
+    CCutCommercialFrameAnalysis m_CommercialAnalysis;
+    int32_t m_nAnalysedFrames = 0;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
     DWORD m_nTuneStart = 0, m_nTuneTimeout = 0;
@@ -277,6 +296,8 @@ private:
     bool m_bRecordToProgramEnd = false;
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
+    // The capture that stopped last was a scheduled recording (it is not named by the user).
+    bool m_bScheduledStop = false;
     ProjektInfo* m_RecordVIP = nullptr;
     ProjektInfo* m_pPlaybackProject = nullptr;
     PlayListEntry* m_pCurrentPicture = nullptr; // the object of the file opened last for playback

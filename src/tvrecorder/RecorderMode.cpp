@@ -14,6 +14,12 @@
 #include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
+#include "tvrecorder/CommercialAnalysis.h"
+#include "tvrecorder/CutCommercial.h"
+#include "tvrecorder/CutCommercialDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
+#include "tvrecorder/RecorderProjectData.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
 #include "model/Projekt.h"
@@ -208,6 +214,26 @@ void InstallRecorderServices()
     services.RestartRecorderLiveBuffering = [] {
         CRecorder* recorder = GetRecorderWindow();
         return recorder && recorder->RestartLiveBuffering();
+    };
+    services.GetFrameAnalysis = &GetProjectFrameAnalysis;
+    services.GetProjektEpgInfo = &GetProjektEpgInfo;
+    services.ReleaseProjektRecorderData = &ReleaseRecorderProjectData;
+    services.CutCommercialsOnTrack = [](ProjektInfo* project, SampleInfo* track, double threshold, int mode) {
+        DetectAndCutCommercials(project, track, float(threshold), mode);
+    };
+    services.FindAndCutCommercials = &FindAndCutCommercials;
+    services.ShowEpgInfoDialog = &ShowEpgInfoDialog;
+    services.SampleBlackValue = &SampleBlackValue;
+    services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
+        SyncCommercialMarkers(project, flags != 0);
+    };
+    services.DeleteCommercialBreaks = [](ProjektInfo* project) {
+        if (DeleteCommercialBreakAtMarker(project))
+            GetViewServices().RedrawArrangement(project, 0);
+    };
+    services.DeleteCommercialMarkers = [](ProjektInfo* project) {
+        if (DeleteCommercialMarkerPair(project))
+            GetViewServices().RedrawArrangement(project, 0);
     };
     services.GetRecorderNetworkType = []() -> int32_t {
         int32_t type = 0;

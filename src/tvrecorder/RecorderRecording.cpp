@@ -2,6 +2,14 @@
 // capture of the recorder's device and the movie project each recording
 // becomes, saved beside its files.
 #include "tvrecorder/Recorder.h"
+#include "projectfiles/VideoDescription.h"
+#include "pictures/VideoFrame.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/CutCommercial.h"
+#include "tvrecorder/RecordNameDialog.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/ExtRecCtrl.h"
@@ -139,6 +147,9 @@ void CRecorder::StartCapture(bool timeshift)
                 m_nTimeshiftOpenAttempts = 0;
             }
             SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
+            m_nAnalysedFrames = 0;
+            if ((SaveSampleBase.VidRecFlags & VRF_DETECT_COMMERCIALS) && RecorderState() == VRS_RECORD_DIGITAL)
+                m_CommercialAnalysis.Start(1, true);
         }
     }
     if (!IsRecordingActive()) {
@@ -154,6 +165,7 @@ int CRecorder::StopCapture(bool closing)
     // The engine lets its record item go when it stops; the list is told of its times afterwards.
     if (const RecordItem* item = ScheduledItem())
         m_finishedStart = item->start, m_finishedEnd = item->end;
+    m_bScheduledStop = ScheduledItem() && ScheduledItem()->end != 0 && m_nOneTouchMinutes == 0;
     if (!closing && !m_bStopPending && IsWatchingTimeshift()) {
         DeferTimeshiftStop();
         return 0;
@@ -181,6 +193,7 @@ int CRecorder::StopCapture(bool closing)
         }
         if (m_RecordVIP)
             UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
+        StoreProgramInfoInRecording();
     }
     SetRecorderState(closing ? VRS_STOPPED : VRS_LIVE);
     // A digital tuner's writer ends its stream a moment after the stop: the
@@ -196,6 +209,16 @@ int CRecorder::StopCapture(bool closing)
 void CRecorder::FinishCapture()
 {
     m_nDigitalStopTime = 0;
+    // A recording that became no project (a radio recording stays its sound file) has no name to give.
+    if (m_RecordVIP && !m_bScheduledStop && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() &&
+        !m_bTimeshiftFailed && (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
+        AskRecordName();
+    if (m_CommercialAnalysis.IsRunning()) {
+        FeedRecordedFramesToAnalysis();
+        m_CommercialAnalysis.Stop();
+        if (m_RecordVIP)
+            m_CommercialAnalysis.SaveToProject(m_RecordVIP);
+    }
     SaveRecordVIP(nullptr);
     if (m_bStopPending) {
         m_bStopPending = false;
@@ -236,6 +259,21 @@ bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)
         return false;
     UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
     return true;
+}
+
+std::string CRecorder::CurrentRecordFile() const
+{
+    if (CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty())
+        return CurrentTake()->PhysFiles().GetHead()->path;
+    return NextFileName();
+}
+
+void CRecorder::AskRecordName()
+{
+    CVideoRecorderRecordName dialog(this);
+    dialog.m_pRecorder = this;
+    if (dialog.DoModal() == RECORD_NAME_DELETED)
+        SaveSampleBase.VidRecFlags &= ~VRF_BURN_AFTER_RECORD;
 }
 
 int CRecorder::SaveRecordVIP(const char* name)
@@ -282,4 +320,64 @@ void CRecorder::SetOneTouchRecord(UINT command)
 bool CRecorder::IsOneTouchRecord(UINT command) const
 {
     return int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30 == m_nOneTouchMinutes;
+}
+
+int CRecorder::AnalyseFrameForCommercials(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame)
+{
+    if (!m_CommercialAnalysis.IsRunning())
+        return 0;
+    const bool analysed = m_CommercialAnalysis.AnalyseFrame(format, pixels, frame);
+    if (analysed)
+        m_nAnalysedFrames = std::max(m_nAnalysedFrames, frame + 1);
+    return analysed ? 1 : 0;
+}
+
+void CRecorder::FeedRecordedFramesToAnalysis()
+{
+    if (!m_RecordVIP)
+        return;
+    // The recording's objects in a row, their frames counted from its start.
+    int32_t first = 0;
+    for (SampleInfo* track : TracksOf(m_RecordVIP)) {
+        bool video = false;
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            if (!IsRecordingVideoObject(object))
+                continue;
+            video = true;
+            ProjektInfo* wave = object->ple_PI;
+            const auto frames = int32_t(std::lround(ProjektSamplesToFrames(wave, GetProjektEnd(wave, false))));
+            for (int32_t n = std::max(0, m_nAnalysedFrames - first); n < frames; ++n) {
+                const auto source = int32_t(std::lround(FramesToSamples(wave, n)));
+                if (IZQVideoFrame* frame = RenderSourceFrame(source, wave)) {
+                    AnalyseFrameForCommercials(frame->GetFormat(), frame->GetBits(), first + n);
+                    frame->Release();
+                }
+            }
+            first += frames;
+        }
+        if (video)
+            break;
+    }
+}
+
+void CRecorder::StoreProgramInfoInRecording()
+{
+    const RecordItem* item = ScheduledItem();
+    if (!m_RecordVIP || !item)
+        return;
+    const CTime start(int64_t(item->start));
+    const CTime end(item->end ? int64_t(item->end) : GetWallClockSeconds());
+    TZQEvent event;
+    if (CZQEPG* guide = CZQEPG::Current())
+        if (EventListEntry* best = guide->FindBestOverlap(0, start, end); best && best->pEvent)
+            event = *best->pEvent;
+    std::string channel = "...";
+    if (CHANNEL_LIST_ENTRY* current = ChannelStore().GetCurrentDevice() ? ChannelStore().GetCurrentChannel() : nullptr)
+        channel = current->name;
+    for (SampleInfo* track : TracksOf(m_RecordVIP))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (IsRecordingVideoObject(object)) {
+                SetProjektEpgInfo(object->ple_PI, event, channel.c_str());
+                static_cast<void>(WriteVideoDescriptionFile(object->ple_PI, nullptr, nullptr));
+            }
 }

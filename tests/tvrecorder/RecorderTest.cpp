@@ -5,10 +5,14 @@
 // leaving closes the program.
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "ResourceIds.h"
 
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DvbSectionBuilder.h"
+#include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
@@ -41,6 +45,8 @@
 #include "core/File.h"
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
+#include "video/SourceFrames.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/profile/Profile.h"
@@ -80,9 +86,22 @@ protected:
         start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
         start.tm_hour = 20, start.tm_min = 15, start.tm_sec = 7;
         UseManualWallClock(int64_t(timegm(&start)));
+        CreateScheduledRecordings(); // the program makes the list at start-up
+        // Each finished manual recording asks for its name: the recording keeps the name of its file.
+        std::deque<DialogSteps::Step> keepNames;
+        for (int i = 0; i < 16; ++i)
+            keepNames.push_back([](HWND dialog) {
+                std::string name = DlgItemText(dialog, IDC_VIDREC_RECORD_NAME);
+                if (!name.empty() && name[0] == '_')
+                    name.erase(0, 1);
+                SetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name.c_str());
+                PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        recordNames = std::make_unique<DialogSteps>("Cambia nome file", std::move(keepNames));
     }
     void TearDown() override
     {
+        recordNames.reset();
         if (GetRecorderWindow())
             delete GetRecorderWindow();
         DeleteScheduledRecordings();
@@ -151,6 +170,7 @@ protected:
     static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
 
     inline static CFrameWnd* s_main = nullptr;
+    std::unique_ptr<DialogSteps> recordNames;
     KeptServiceTables kept;
     InstalledSkin skin{dir.Path()};
     CaptureDevices devices;
@@ -444,6 +464,143 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
+
+// The name dialog of a recording made with the button: the proposal, an
+// empty name, a name that exists, a new name; keeping the proposal; deleting
+// the recording; confirming itself before a scheduled recording.
+class RecordNameTest : public RecorderTest {
+protected:
+    // Records two seconds with the button; the dialog plays the step when the recording ends.
+    CRecorder* RecordWithNameStep(DialogSteps::Step step)
+    {
+        recordNames.reset();
+        CRecorder* recorder = OpenOnAChannel();
+        if (!recorder)
+            return nullptr;
+        StepMs(400);
+        DialogSteps steps("Cambia nome file", {std::move(step)});
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        StepMs(2000);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        EXPECT_EQ(steps.opened, 1);
+        return recorder;
+    }
+    static void Press(HWND dialog, int id) { SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static constexpr const char* kStem = "03-03-2024_20ore15-07";
+};
+
+TEST_F(RecordNameTest, TheProposalIsTheFileNameAnEmptyNameIsRefusedAndAnExistingFileAsked)
+{
+    std::filesystem::create_directories(RecordFolder());
+    std::ofstream(std::filesystem::path(RecordFolder()) / "Preso.MVM") << "x";
+    std::string proposed;
+    bool openAfterEmpty = false, openAfterExisting = false;
+    sink.QueueAnswer(2); // "Annulla" to replacing Preso.MVM
+    CRecorder* recorder = RecordWithNameStep([&](HWND d) {
+        Screenshot(d, "record-name");
+        proposed = DlgItemText(d, IDC_VIDREC_RECORD_NAME);
+        SetDlgItemText(d, IDC_VIDREC_RECORD_NAME, "");
+        Press(d, IDOK);
+        openAfterEmpty = IsWindowVisible(d) != FALSE;
+        SetDlgItemText(d, IDC_VIDREC_RECORD_NAME, "Preso");
+        Press(d, IDOK);
+        openAfterExisting = IsWindowVisible(d) != FALSE;
+        SetDlgItemText(d, IDC_VIDREC_RECORD_NAME, "Serata film");
+        Press(d, IDOK);
+    });
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(proposed, std::string("_") + kStem);
+    EXPECT_TRUE(openAfterEmpty);
+    EXPECT_TRUE(ShownTextHas("Inserisci un nome del file!"));
+    EXPECT_TRUE(openAfterExisting);
+    EXPECT_TRUE(ShownTextHas("esiste già"));
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Serata film.MVM");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RecordFolder()) / "Serata film.MVM"));
+}
+
+TEST_F(RecordNameTest, CancelKeepsTheRecordingUnderTheProposedName)
+{
+    CRecorder* recorder = RecordWithNameStep([](HWND d) { Press(d, IDCANCEL); });
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), std::string("_") + kStem + ".MVM");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RecordFolder()) / (std::string("_") + kStem + ".MVM")));
+}
+
+TEST_F(RecordNameTest, DeletingRemovesTheRecordingsFilesButNotAFileElsewhereItsProjectNames)
+{
+    const std::string elsewhere = (dir.Path() / "other/clip.avi").string();
+    std::filesystem::create_directories(dir.Path() / "other");
+    ASSERT_TRUE(loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mjpeg", "-an", elsewhere}));
+    sink.QueueAnswer(1); // "Sì"
+    CRecorder* recorder = RecordWithNameStep([&](HWND d) {
+        CRecorder* r = GetRecorderWindow();
+        ASSERT_NE(r->RecordProject(), nullptr);
+        ASSERT_NE(
+            AddFileToArrangement(elsewhere.c_str(), elsewhere.c_str(), 1, 0, r->RecordProject(), 2, 1, 0, 0x800000, -1),
+            nullptr);
+        Press(d, IDC_RECORD_NAME_DELETE);
+    });
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(ShownTextHas("Eliminare il programma"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(RecordFolder()))
+        if (entry.path().filename().string().find(kStem) != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    EXPECT_TRUE(std::filesystem::exists(elsewhere)) << "a file outside the recording's folder stays";
+    EXPECT_TRUE(recorder->RecordProjects().empty());
+}
+
+TEST_F(RecordNameTest, BeforeAScheduledRecordingTheDialogConfirmsItself)
+{
+    recordNames.reset();
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const std::string clip = (std::filesystem::path(RecordFolder()) / "Registrata.avi").string();
+    ASSERT_TRUE(loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mjpeg", "-an", clip}));
+    struct Case {
+        int64_t startIn;
+        int64_t confirmedAfterMs; // -1: at once, before the dialog shows
+    } cases[] = {{6, -1}, {-30, -1}, {60, 55'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startIn);
+        CExtRecCtrl* list = GetScheduledRecordings();
+        while (list->GetFirstEntry())
+            list->RemoveEntry(list->GetFirstEntry());
+        auto* entry = Scheduled(0, 60, 0, (std::filesystem::path(RecordFolder()) / "Dopo.ZQV").string());
+        entry->pStartTime = CTime(GetWallClockSeconds() + c.startIn);
+        list->InsertEntry(entry);
+        recorder->SetNextFileName(clip);
+        std::filesystem::remove(std::filesystem::path(RecordFolder()) / "_Registrata.MVM");
+        ASSERT_TRUE(recorder->OpenRecordFileAsProject(clip.c_str(), false));
+        int64_t shownFor = -1;
+        DialogSteps steps("Cambia nome file", {[&](HWND d) {
+                              shownFor = 0;
+                              const auto confirmed = [&] {
+                                  return std::string(recorder->RecordProject()->pi_FileName) == "_Registrata.MVM";
+                              };
+                              while (IsWindowVisible(d) && !confirmed() && shownFor < 70'000) {
+                                  StepMs(40);
+                                  shownFor += 40;
+                              }
+                          }});
+        CVideoRecorderRecordName dialog(recorder);
+        dialog.m_pRecorder = recorder;
+        EXPECT_EQ(dialog.DoModal(), IDOK) << "confirmed with the proposed name";
+        if (c.confirmedAfterMs < 0)
+            EXPECT_LE(shownFor, 40);
+        else
+            EXPECT_NEAR(double(shownFor), double(c.confirmedAfterMs), 80.0);
+        EXPECT_EQ(std::string(recorder->RecordProject()->pi_FileName), "_Registrata.MVM");
+        recorder->CloseRecordVIP();
+    }
 }
 
 // Two recordings made with the button, ten seconds apart; the earlier one
@@ -956,6 +1113,8 @@ protected:
 
 TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMpegProject)
 {
+    SaveSampleBase.VidRecFlags |= VRF_DETECT_COMMERCIALS;
+    InstallVideoSourceServices(); // the analysis reads the recorded frames
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
     EXPECT_EQ(State(), VRS_LIVE_DIGITAL);
@@ -983,6 +1142,13 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     const auto duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recorded});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 20.0, 1.0);
+
+    // The commercial analysis measured every frame of the recording and kept its results beside it.
+    EXPECT_FALSE(recorder->IsCommercialAnalysisActive());
+    const auto lists = RunPythonScript("tvrecorder/read_avd_lists.py", {MakeAvdFileName(recorded.c_str(), 1)});
+    ASSERT_EQ(lists.exitCode, 0) << lists.output;
+    EXPECT_NE(lists.output.find("fran.head=5 1 "), std::string::npos) << lists.output;
+    EXPECT_NE(lists.output.find("fran.event=1 0"), std::string::npos) << lists.output;
 }
 
 // Going live on a channel holds the commands back until the picture comes,
