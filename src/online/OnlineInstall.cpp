@@ -27,6 +27,8 @@ void InstallOnlineServices()
         OpenContentCatalogue(owner, openFolderAfter, timeContent);
     };
     online.OpenContentServiceBrowser = [] { OpenContentCatalogueEx(); };
+    // The explorer's "Internet film" asks for the catalogue of the current project.
+    online.ShowOnlineContentService = [](int mode) { OpenContentCatalogue(AfxGetMainWnd(), mode, 0); };
     online.RunContentServiceDialog = [](CWnd* owner, int openFolderAfter, int size, int kind, int askFirst) {
         ContentServiceRequest request{};
         request.cbSize = static_cast<uint32_t>(size);
@@ -84,6 +86,7 @@ void RemoveOnlineServices()
     online.UpdateAlbumRangeCommand = nullptr;
     online.OpenContentCatalogue = nullptr;
     online.OpenContentServiceBrowser = nullptr;
+    online.ShowOnlineContentService = nullptr;
     online.RunContentServiceDialog = nullptr;
     online.ImportMediaBackup = nullptr;
     UnregisterTaskIniLogChannel();
