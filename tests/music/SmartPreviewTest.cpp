@@ -317,6 +317,15 @@ TEST_F(SmartPreviewInMovie, TheExplorerInsertsThroughThePreviewWhileTheMoviePlay
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
     EXPECT_EQ(music.GetSmartPreviewRunState(), 0); // nothing plays in the preview project
     EXPECT_EQ(music.PreviewFileAsObject("http://example.invalid/e.wav"), nullptr);
+    // The explorer's list hands its keys to the preview: Backspace ends it,
+    // a key that is none of the preview's is left to the list.
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("f.wav", "2").c_str(), false, false));
+    ASSERT_NE(preview->Run(true, true), nullptr);
+    EXPECT_FALSE(music.HandleSmartPreviewKey('A', &movie.project));
+    EXPECT_FALSE(PreviewObjects().empty());
+    EXPECT_TRUE(music.HandleSmartPreviewKey(kSmartPreviewEndKey, &movie.project));
+    EXPECT_TRUE(PreviewObjects().empty());
     RemoveMusicServices();
     GetAudioEngineServices().IsPlaying = [] { return false; };
     EXPECT_FALSE(IsInMoviePreviewMode());
