@@ -749,6 +749,18 @@ TEST_F(SmartPreviewProject, ThePreviewTakesTheTempoOfAMovieWithPicturesOnly)
     object->ple_SI = &picture;
     EXPECT_EQ(PrepareSmartPreviewProject()->pi_BPM, 100) << "a picture";
     object->ple_SI = &movie.samples.back()->info;
+    // The preview sounds at the project's master volumes, its mix flags its own.
+    ProjectMixState* own = GetProjectMixState(&movie.project);
+    ASSERT_NE(own, nullptr);
+    own->settings.flags = 0x2;
+    own->settings.masterVolume[0] = 0.5f;
+    own->settings.masterVolume[1] = 0.125f;
+    const ProjectMixState* taken = GetProjectMixState(PrepareSmartPreviewProject());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->settings.masterVolume[0], 0.5f);
+    EXPECT_EQ(taken->settings.masterVolume[1], 0.125f);
+    EXPECT_EQ(taken->settings.flags & 0x2, 0u);
+    ReleaseProjectMixing(&movie.project);
     GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
