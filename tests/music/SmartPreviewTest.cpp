@@ -257,6 +257,53 @@ TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
     EXPECT_TRUE(PreviewObjects().empty());
 }
 
+// Ending a preview redraws the movie only when an object went from a track
+// other than the one the next preview goes onto, and only the movie named.
+TEST_F(SmartPreviewInMovie, OnlyAPreviewObjectOfAnotherTrackRedrawsTheMovie)
+{
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
+    SampleInfo second{};
+    NewList(&second.si_PlayListEntryList, &second.si_PlayListEntryCount);
+    AddTailNode(&movie.project.pi_SampleInfoList, &second, &movie.project.pi_SampleInfoCount, 0);
+    SampleInfo* first = movie.tracks[0].get();
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    const auto previewOnFirstTrack = [&](const char* name) {
+        EXPECT_TRUE(preview->PrepareFile(Tone(name, "1").c_str(), false, false));
+        PlayListEntry* o = preview->Run(true, true);
+        EXPECT_NE(o, nullptr);
+        EXPECT_EQ(FindTrackOfObjectInProjekt(&movie.project, o), first);
+        return o;
+    };
+    previewOnFirstTrack("a.wav");
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
+    EXPECT_EQ(redraws, 0);
+    PlayListEntry* moved = previewOnFirstTrack("b.wav");
+    {
+        CListAccess lock;
+        RemoveNode(moved, &first->si_PlayListEntryCount, 0);
+        AddTailNode(&second.si_PlayListEntryList, moved, &second.si_PlayListEntryCount, 0);
+    }
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(nullptr, first)); // another movie's preview
+    EXPECT_EQ(redraws, 0);
+    moved = previewOnFirstTrack("c.wav");
+    {
+        CListAccess lock;
+        RemoveNode(moved, &first->si_PlayListEntryCount, 0);
+        AddTailNode(&second.si_PlayListEntryList, moved, &second.si_PlayListEntryCount, 0);
+    }
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(PreviewObjects().empty());
+    preview->Reset();
+    RemoveNode(&second, &movie.project.pi_SampleInfoCount, 0);
+    GetViewServices().RedrawArrangement = nullptr;
+}
+
 TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
