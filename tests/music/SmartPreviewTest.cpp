@@ -280,21 +280,16 @@ TEST_F(SmartPreviewInMovie, OnlyAPreviewObjectOfAnotherTrackRedrawsTheMovie)
     redraws = 0;
     EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
     EXPECT_EQ(redraws, 0);
-    PlayListEntry* moved = previewOnFirstTrack("b.wav");
-    {
+    const auto toSecondTrack = [&](PlayListEntry* o) {
         CListAccess lock;
-        RemoveNode(moved, &first->si_PlayListEntryCount, 0);
-        AddTailNode(&second.si_PlayListEntryList, moved, &second.si_PlayListEntryCount, 0);
-    }
+        RemoveNode(o, &first->si_PlayListEntryCount, 0);
+        AddTailNode(&second.si_PlayListEntryList, o, &second.si_PlayListEntryCount, 0);
+    };
+    toSecondTrack(previewOnFirstTrack("b.wav"));
     redraws = 0;
     EXPECT_TRUE(RemovePreviewObjects(nullptr, first)); // another movie's preview
     EXPECT_EQ(redraws, 0);
-    moved = previewOnFirstTrack("c.wav");
-    {
-        CListAccess lock;
-        RemoveNode(moved, &first->si_PlayListEntryCount, 0);
-        AddTailNode(&second.si_PlayListEntryList, moved, &second.si_PlayListEntryCount, 0);
-    }
+    toSecondTrack(previewOnFirstTrack("c.wav"));
     redraws = 0;
     EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
     EXPECT_EQ(redraws, 1);
