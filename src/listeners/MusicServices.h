@@ -59,6 +59,12 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview: the plain file preview plays the file.
     SERVICE(RunSmartPreview, bool(const char* path, bool play), false);
 
+    // A key the explorer's file list got while the movie plays with a
+    // preview in it: Backspace ends the preview, the range keys set the
+    // movie's range; whether the key was taken.
+    // Empty: No smart preview: the list handles the key itself.
+    SERVICE(HandleSmartPreviewKey, bool(unsigned key, ProjektInfo* project), false);
+
     // The explorer's loop collections: whether one claims a file (with the
     // loop's position, -1 when unknown), and the path of the variant it
     // picks for a position.

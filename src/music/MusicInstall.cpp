@@ -58,6 +58,7 @@ void InstallSmartPreviewServices()
     s.IsSmartPreviewOn = &IsInMoviePreviewMode;
     s.PreviewFileAsObject = [](const char* path) { return GetSmartPreviewObject()->InsertFile(path, false); };
     s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
+    s.HandleSmartPreviewKey = &HandleSmartPreviewKey;
     s.RunSmartPreview = [](const char* path, bool play) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
         return preview->PrepareFile(path, false, true) && preview->Run(true, play) != nullptr;
@@ -78,6 +79,7 @@ void RemoveSmartPreviewServices()
     s.PreviewFileAsObject = nullptr;
     s.SetSmartPreviewActive = nullptr;
     s.RunSmartPreview = nullptr;
+    s.HandleSmartPreviewKey = nullptr;
 }
 
 void RemoveMidiPlaybackServices()

@@ -106,14 +106,16 @@ bool FreePlaceOnTrack(SampleInfo* track, int32_t length, int32_t rangeEnd, int32
     return true;
 }
 
-// The mix flags and the two master volumes, as the project plays them.
-void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
+// The two master volumes, with the mix flags when asked, as the project
+// plays them.
+void CopyMasterMix(ProjektInfo* from, ProjektInfo* to, bool withFlags)
 {
     const ProjectMixState* source = GetProjectMixState(from);
     ProjectMixState* target = GetProjectMixState(to);
     if (!source || !target)
         return;
-    target->settings.flags = source->settings.flags;
+    if (withFlags)
+        target->settings.flags = source->settings.flags;
     target->settings.masterVolume[0] = source->settings.masterVolume[0];
     target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
@@ -332,7 +334,8 @@ ProjektInfo* PrepareSmartPreviewProject()
     }
     if (current->pi_AspectRatio >= 0.1 && current->pi_AspectRatio <= 10)
         preview->pi_AspectRatio = current->pi_AspectRatio;
-    CopyMasterMix(current, preview);
+    // The mix flags stay the preview's own until it plays for the project.
+    CopyMasterMix(current, preview, false);
     return preview;
 }
 
@@ -340,7 +343,7 @@ ProjektInfo* SyncSmartPreviewProject(ProjektInfo* project)
 {
     ProjektInfo* preview = FindSmartPreviewProject();
     if (preview && project && project != preview)
-        CopyMasterMix(project, preview);
+        CopyMasterMix(project, preview, true);
     return preview;
 }
 

@@ -17,6 +17,10 @@
 #include "core/TextFormat.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
+#include "core/File.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "import/FileKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +210,37 @@ TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsRepo
     EXPECT_NEAR(GetFileLengthSamples(mp3.c_str()), 3 * 32000, 2 * 1152);
     EXPECT_EQ(GetFileLengthSamples(png.c_str()), GetDefaultStillLength(nullptr));
     EXPECT_EQ(GetFileSampleRate((temp / "none.mp3").c_str()), -1);
+}
+
+// An effect file of a title states the length of the movie it came from;
+// one without a title's header takes no length of its own.
+TEST_F(FileInfoInProject, ATitleEffectFileTakesTheLengthItsHeaderStates)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct Controller {
+        ~Controller() { DestroyImportController(); }
+    } controller;
+    ToneArrangement movie(1, 48000, 36000);
+    const auto write = [&](const char* name, FOURCC kind) {
+        const std::string path = temp / name;
+        HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+        EXPECT_NE(file, nullptr);
+        MMCKINFO form{};
+        form.fccType = FORM_QOWA;
+        EXPECT_EQ(mmioCreateChunk(file, &form, MMIO_CREATERIFF), 0u);
+        if (kind) {
+            EXPECT_EQ(WriteFileProjectInfoChunk(file, &movie.project, kind), 0u);
+        }
+        EXPECT_EQ(mmioAscend(file, &form, 0), 0u);
+        CloseFile(file);
+        EXPECT_EQ(GetImportFileType(path.c_str(), __FILE__, __LINE__), IFK_TITLE_EFFECT) << name;
+        return path;
+    };
+    const std::string titleEffect = write("glow.cfx", CK_STFX), headless = write("empty.cfx", 0);
+    EXPECT_EQ(GetFileLengthSamples(titleEffect.c_str()), 36000);
+    EXPECT_EQ(GetFileSampleRate(titleEffect.c_str()), 48000);
+    EXPECT_EQ(GetFileLengthSamples(headless.c_str()), -1);
+    EXPECT_EQ(GetFileSampleRate(headless.c_str()), -1);
 }
 
 ProjektInfo* g_current = nullptr;

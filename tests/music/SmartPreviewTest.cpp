@@ -257,6 +257,48 @@ TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
     EXPECT_TRUE(PreviewObjects().empty());
 }
 
+// Ending a preview redraws the movie only when an object went from a track
+// other than the one the next preview goes onto, and only the movie named.
+TEST_F(SmartPreviewInMovie, OnlyAPreviewObjectOfAnotherTrackRedrawsTheMovie)
+{
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
+    SampleInfo second{};
+    NewList(&second.si_PlayListEntryList, &second.si_PlayListEntryCount);
+    AddTailNode(&movie.project.pi_SampleInfoList, &second, &movie.project.pi_SampleInfoCount, 0);
+    SampleInfo* first = movie.tracks[0].get();
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    const auto previewOnFirstTrack = [&](const char* name) {
+        EXPECT_TRUE(preview->PrepareFile(Tone(name, "1").c_str(), false, false));
+        PlayListEntry* o = preview->Run(true, true);
+        EXPECT_NE(o, nullptr);
+        EXPECT_EQ(FindTrackOfObjectInProjekt(&movie.project, o), first);
+        return o;
+    };
+    previewOnFirstTrack("a.wav");
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
+    EXPECT_EQ(redraws, 0);
+    const auto toSecondTrack = [&](PlayListEntry* o) {
+        CListAccess lock;
+        RemoveNode(o, &first->si_PlayListEntryCount, 0);
+        AddTailNode(&second.si_PlayListEntryList, o, &second.si_PlayListEntryCount, 0);
+    };
+    toSecondTrack(previewOnFirstTrack("b.wav"));
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(nullptr, first)); // another movie's preview
+    EXPECT_EQ(redraws, 0);
+    toSecondTrack(previewOnFirstTrack("c.wav"));
+    redraws = 0;
+    EXPECT_TRUE(RemovePreviewObjects(&movie.project, first));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(PreviewObjects().empty());
+    preview->Reset();
+    RemoveNode(&second, &movie.project.pi_SampleInfoCount, 0);
+    GetViewServices().RedrawArrangement = nullptr;
+}
+
 TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -317,6 +359,15 @@ TEST_F(SmartPreviewInMovie, TheExplorerInsertsThroughThePreviewWhileTheMoviePlay
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
     EXPECT_EQ(music.GetSmartPreviewRunState(), 0); // nothing plays in the preview project
     EXPECT_EQ(music.PreviewFileAsObject("http://example.invalid/e.wav"), nullptr);
+    // The explorer's list hands its keys to the preview: Backspace ends it,
+    // a key that is none of the preview's is left to the list.
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("f.wav", "2").c_str(), false, false));
+    ASSERT_NE(preview->Run(true, true), nullptr);
+    EXPECT_FALSE(music.HandleSmartPreviewKey('A', &movie.project));
+    EXPECT_FALSE(PreviewObjects().empty());
+    EXPECT_TRUE(music.HandleSmartPreviewKey(kSmartPreviewEndKey, &movie.project));
+    EXPECT_TRUE(PreviewObjects().empty());
     RemoveMusicServices();
     GetAudioEngineServices().IsPlaying = [] { return false; };
     EXPECT_FALSE(IsInMoviePreviewMode());
@@ -740,6 +791,18 @@ TEST_F(SmartPreviewProject, ThePreviewTakesTheTempoOfAMovieWithPicturesOnly)
     object->ple_SI = &picture;
     EXPECT_EQ(PrepareSmartPreviewProject()->pi_BPM, 100) << "a picture";
     object->ple_SI = &movie.samples.back()->info;
+    // The preview sounds at the project's master volumes, its mix flags its own.
+    ProjectMixState* own = GetProjectMixState(&movie.project);
+    ASSERT_NE(own, nullptr);
+    own->settings.flags = 0x2;
+    own->settings.masterVolume[0] = 0.5f;
+    own->settings.masterVolume[1] = 0.125f;
+    const ProjectMixState* taken = GetProjectMixState(PrepareSmartPreviewProject());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->settings.masterVolume[0], 0.5f);
+    EXPECT_EQ(taken->settings.masterVolume[1], 0.125f);
+    EXPECT_EQ(taken->settings.flags & 0x2, 0u);
+    ReleaseProjectMixing(&movie.project);
     GetMainFrameServices().GetCurrentProject = nullptr;
 }
 

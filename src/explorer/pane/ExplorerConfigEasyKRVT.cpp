@@ -16,6 +16,7 @@
 #include "platform/user/Input.h"
 #include "platform/mmio/FileSystem.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "shell/SaveSampleBase.h"
 
@@ -87,6 +88,10 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         return false;
     if (record->flags & TLKI_DOWN) {
         const bool system = record->flags & TLKI_SYSTEM;
+        // While the movie plays with a preview in it, the preview takes its
+        // keys first: Backspace ends it rather than leaving the folder.
+        if (!system && GetMusicServices().HandleSmartPreviewKey(record->key, GetPlayingProject()))
+            return false;
         if (record->key == VK_SPACE)
             OnSpaceKey();
         else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)

@@ -42,6 +42,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ExportServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "core/ConfigurationManager.h"
@@ -948,6 +949,35 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
     EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_TRUE(Shows(pane->GetUpButton()));
+}
+
+// While a preview plays in the movie the list's keys go to it first: the
+// Backspace it takes ends the preview and leaves the folder where it is;
+// the keys it leaves go on to the list.
+TEST_F(ExplorerPane, APreviewInThePlayingMovieTakesTheListsKeysFirst)
+{
+    const std::string inner = folder + "inner/";
+    std::filesystem::create_directories(inner);
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CWnd* control = pane->GetFileListWindow();
+    static std::vector<unsigned> offered;
+    static bool previewing;
+    offered.clear();
+    previewing = true;
+    GetMusicServices().HandleSmartPreviewKey = [](unsigned key, ProjektInfo*) {
+        offered.push_back(key);
+        return previewing && key == VK_BACK;
+    };
+    pane->BrowseTo(inner);
+    control->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+    EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
+    EXPECT_EQ(offered, std::vector<unsigned>{VK_BACK});
+    previewing = false; // the preview ended: Backspace leaves the folder again
+    control->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+    EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + folder.substr(0, folder.size() - 1));
+    EXPECT_EQ(offered.size(), 2u);
+    GetMusicServices().HandleSmartPreviewKey = nullptr;
 }
 
 // The row above the files tab's list: the path box shows where the list
