@@ -78,7 +78,7 @@ bool CZQ_NewsFeedCenterDlgView::Create(const NewsFeedControlSettings& settings, 
     dialog->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     CZQ_DropDownDialog* popup = m_container->GetPopupWindow();
     CWnd* owner = popup && popup->GetSafeHwnd() ? static_cast<CWnd*>(popup) : parent;
-    if (!dialog->Create(UINT(settings.templateId ? settings.templateId : IDD_NEWS_CENTRE), owner))
+    if (!dialog->Create(UINT(settings.templateId ? settings.templateId : kNewsCentreTemplateId), owner))
         return false;
     m_dialog = dialog.release(); // the popup owns its content
     return m_container->SetContentDialog(m_dialog);
