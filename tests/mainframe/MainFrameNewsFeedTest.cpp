@@ -17,6 +17,9 @@
 #include "core/InstallationFiles.h"
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButton.h"
+#include "gui/composite/DropDownContainer.h"
+#include "gui/composite/DropDownDialog.h"
 #include "gui/newsfeed/NewsFeedControl.h"
 #include "platform/mfc/CmdTarget.h"
 #include "shell/OnlineServices.h"
@@ -241,4 +244,23 @@ TEST_F(MainFrameNewsFeed, TheControlsMessagesAsTheFrameAnswersThem)
     uint8_t answer = 1;
     frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_DELETE, LPARAM(&answer));
     EXPECT_EQ(answer, 1);
+}
+
+// A user's press on the top bar's button: the centre shows, below it.
+TEST_F(MainFrameNewsFeed, PressingTheOpenerShowsTheCentreBelowIt)
+{
+    MakeFrame();
+    auto* opener = dynamic_cast<CZQ_UniButton*>(GetMainFrameDescendantWindow(int(ID_MAIN_LED)));
+    ASSERT_NE(opener, nullptr);
+    CZQ_DropDownDialog* popup = news->GetView()->GetContainer()->GetPopupWindow();
+    ASSERT_TRUE(popup && popup->GetSafeHwnd());
+    EXPECT_FALSE(::IsWindowVisible(popup->GetSafeHwnd()));
+    static_cast<CZQ_DropDownContainerOpener*>(opener)->NotifyPressed(int(ID_MAIN_LED));
+    PumpWindowMessages();
+    EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(news->GetView()->GetDialog()->GetSafeHwnd())) << "the centre inside it too";
+    RECT place{}, button{};
+    ::GetWindowRect(popup->GetSafeHwnd(), &place);
+    ::GetWindowRect(opener->GetSafeHwnd(), &button);
+    EXPECT_EQ(place.top, button.bottom);
 }
