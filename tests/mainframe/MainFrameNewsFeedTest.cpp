@@ -183,6 +183,15 @@ TEST_F(MainFrameNewsFeed, WithTheNewsSwitchedOffTheOpenerIsHiddenAndNothingIsAsk
     EXPECT_FALSE(opener->IsWindowVisible());
     EXPECT_FALSE(news->Update(true)) << "switched off";
     EXPECT_EQ(news->GetCenterItemCount(), 2) << "the first request is made all the same";
+
+    // The next screen's bar brings its own button: it stays hidden too, and
+    // the centre hangs below it.
+    frame->ShowTopBarOfMode(1);
+    PumpWindowMessages();
+    CWnd* next = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsWindowVisible());
+    EXPECT_EQ(news->GetOpener(), static_cast<CZQ_DropDownContainerOpener*>(dynamic_cast<CZQ_UniButton*>(next)));
 }
 
 TEST_F(MainFrameNewsFeed, OnABarTooNarrowForItTheOpenerStaysOffTheTabs)
