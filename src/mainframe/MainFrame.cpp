@@ -3,7 +3,7 @@
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/LinkActions.h"
-#include "mainframe/NewsFeedControl.h"
+#include "gui/newsfeed/NewsFeedControl.h"
 
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
@@ -140,8 +140,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
     ON_MESSAGE(WM_RUN_LINK_ACTION, OnRunLinkAction)
-    ON_MESSAGE(kNewsFeedEventMessage, OnNewsFeedEvent)
-    ON_MESSAGE(kOpenNewsCentreMessage, OnOpenNewsCentre)
+    ON_MESSAGE(kNewsFeedMessage, OnNewsFeedMessage)
     ON_MESSAGE(WM_ONLINE_SERVICES_UPDATED, OnOnlineServicesUpdated)
     ON_UPDATE_COMMAND_UI(ID_MAIN_LED, OnUpdateNewsFeedOpener)
     ON_MESSAGE(kStartUpdaterMessage, OnStartUpdater)
@@ -488,7 +487,7 @@ int GetScreenColorDepth() { return g_screenColorDepth; }
 void CMainFrame::OnDestroy()
 {
     // The control listens to its opener, which goes with the top bar.
-    m_newsFeed.reset();
+    CloseNewsFeed();
     // The progress window belongs to the frame and goes before it.
     RemoveProgressDisplay();
     SetUiConnectorMainWindow(nullptr);

@@ -31,7 +31,7 @@ class CHelpWizardCtrl;
 class CZQGUIToolBar;
 class COldWorkDisplay;
 class CZQ_Static;
-class CTopBarNewsFeedControl;
+class CZQ_NewsFeedControl;
 struct NMTTDISPINFO;
 struct ProjektInfo;
 
@@ -69,6 +69,12 @@ constexpr UINT kLastSkinCommand = 34841;
 
 // The frame's caption bar.
 constexpr UINT IDC_MAIN_CAPTION = 9008;
+// The top bar's news opener.
+constexpr UINT ID_MAIN_LED = 7055;
+// From the news feed control: (code, value).
+constexpr UINT kNewsFeedMessage = 2068;
+// To the frame: start the separate updater program.
+constexpr UINT kStartUpdaterMessage = 0x8CF;
 
 // The frame darkens itself while a modal dialog runs over it.
 class CMainFrame : public CMDIFrameWnd, public CZQ_DarkenWndProvider {
@@ -103,9 +109,11 @@ public:
     // The news feed opener's tip text: the message shown, or that there is none.
     std::string GetNewsFeedToolText() const;
     // The news feed control of the top bar; none without its opener.
-    CTopBarNewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
-    void ShowNewsFeedOpener(bool show);
-    // Shown unless the settings hide it or the bar is too narrow for it.
+    CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
+    // The opener shown (unless the bar is too narrow for it) and the control
+    // enabled, or both off.
+    void SetNewsFeedState(bool on);
+    // As the settings say.
     void RefreshNewsFeedOpener();
     // A dialog of the top bar loaded its controls: its opener 7055, when it
     // has one, takes the control. Before it unloads them, the control lets
@@ -233,9 +241,8 @@ protected:
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
     LRESULT OnRunLinkAction(WPARAM type, LPARAM text);
-    // The news feed control's events (event, argument) and its news centre opened.
-    LRESULT OnNewsFeedEvent(WPARAM event, LPARAM argument);
-    LRESULT OnOpenNewsCentre(WPARAM, LPARAM);
+    // The news feed control's messages (code, value).
+    LRESULT OnNewsFeedMessage(WPARAM code, LPARAM value);
     // The online services were updated: the online menu's entries follow.
     LRESULT OnOnlineServicesUpdated(WPARAM, LPARAM);
     void OnUpdateNewsFeedOpener(CCmdUI* item);
@@ -286,6 +293,10 @@ private:
     bool CreateNewsFeed();
     // The first news timer: the control fetches its feed, and the timer ends.
     void SynchroniseNewsOnce();
+    // A delivery the user asked for: what arrived, or that nothing did.
+    void ReportNewsDelivery(uint32_t bits);
+    // The item states go to the settings for the next run, then the control.
+    void CloseNewsFeed();
     void PlaceTopBar();
     int GetTopBarHeight() const;
     // The bottom bar with the status line and the disc's fill level; placed
@@ -358,7 +369,7 @@ private:
     CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CZQGUIToolBar> m_topBar;
-    std::unique_ptr<CTopBarNewsFeedControl> m_newsFeed;
+    std::unique_ptr<CZQ_NewsFeedControl> m_newsFeed;
     std::unique_ptr<CToolDialogBar> m_bottomBar;
     std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;

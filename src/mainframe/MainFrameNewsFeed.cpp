@@ -1,37 +1,47 @@
-// The frame's news feed: the control made on the top bar's opener, its
-// events, the opener's tip and its update.
+// The frame's news feed: the control made on the top bar's opener 7055,
+// its messages, the opener's tip and state, and the item states kept for
+// the next run.
 #include "mainframe/MainFrame.h"
 #include "mainframe/LinkActions.h"
-#include "mainframe/NewsFeedControl.h"
+#include "mainframe/MainFrameCommands.h"
 #include "mainframe/ProgramRestart.h"
 #include "mainframe/ToolDialogs.h"
 
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
-#include "core/SpecialFolders.h"
 #include "core/Messages.h"
+#include "core/SpecialFolders.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "gui/newsfeed/NewsFeedControl.h"
 #include "platform/user/ToolTips.h"
 #include "shell/ButtonTexts.h"
+#include "shell/OnlineServices.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
-// Bit 0 of the program ini's NewsFeedControl "Settings" hides the opener.
-constexpr int kHideOpenerSetting = 0x1;
+// Bit 0 of the program ini's NewsFeedControl "Settings" switches the news off.
+constexpr int kNewsOffSetting = 0x1;
 constexpr UINT IDS_NO_NEWS_TIP = 7056;
 constexpr UINT IDS_NEWS_HINT = 7060;
 constexpr UINT IDS_LINK_LABEL = 1633;
-constexpr UINT kLabelIds[kNewsLabelCount] = {7099, 7059, 7057, 7058};
+constexpr UINT IDS_GENERAL_TEXT = 7099, IDS_SALE_TEXT = 7059, IDS_UPDATE_TEXT = 7057, IDS_WORKSHOP_TEXT = 7058;
+constexpr UINT IDS_NEWS_UPDATED = 7320;
+constexpr UINT IDS_NO_NEWS = 7321;
+constexpr int32_t kLinkCursor = 1030;
+constexpr uint32_t kNewsFeedFlags = 0x3064;
+constexpr int32_t kNewsControlIds[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
 constexpr int kHelpContextBase = 0x20000;
 // The design's own variant when it has one.
 constexpr const char* kNewsCentreLayout = "Bitmaps/zqgui.4.0/mainscreen/NewsFeedControlDlg.ini";
 
-bool OpenerHidden() { return SaveSampleBase.NewsFeedSettings & kHideOpenerSetting; }
+bool NewsSwitchedOn() { return !(SaveSampleBase.NewsFeedSettings & kNewsOffSetting); }
 
 // On a narrow bar the opener would lie over the screen tabs: there it stays
 // hidden.
@@ -55,10 +65,60 @@ CZQ_UniButton* NewsOpenerOf(CWnd* dialog)
     return child ? dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(child)) : nullptr;
 }
 
-// The opener's listeners, which the control joins.
-CZQ_ListenerAccu* OpenerListeners(CZQ_UniButton* button) { return static_cast<CZQ_DropDownContainerOpener*>(button); }
+CZQ_DropDownContainerOpener* AsOpener(CZQ_UniButton* button) { return button; }
 
 std::string Text(UINT id, const char* fallback = "") { return LoadResStringDefault(id, fallback); }
+
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+// The feed of the installation, else the service's news.
+std::string NewsFeedAddress(const InstallationSources& install)
+{
+    const std::string own = ReadInstallationString(install, "WEB", "NewsFeedURL", "");
+    if (!own.empty())
+        return own;
+    const std::string base = ReadInstallationString(install, "WEB", "ServiceBaseURL", "");
+    return base.empty() ? std::string() : base + "/news";
+}
+
+NewsFeedControlSettings NewsSettings(CZQ_UniButton* opener, HWND host)
+{
+    NewsFeedControlSettings settings;
+    settings.opener = AsOpener(opener);
+    settings.hostWindow = host;
+    settings.generalText = Text(IDS_GENERAL_TEXT);
+    settings.saleText = Text(IDS_SALE_TEXT);
+    settings.updateText = Text(IDS_UPDATE_TEXT);
+    settings.workshopText = Text(IDS_WORKSHOP_TEXT);
+    char path[MAX_PATH] = {};
+    GetProgramFilePath(path, kNewsCentreLayout, int(sizeof path));
+    const std::filesystem::path layout = GetSkinFilePath(path);
+    settings.dialogFolder = layout.parent_path().string() + "/";
+    settings.dialogFile = layout.filename().string();
+    settings.noNewsHint = Text(IDS_NEWS_HINT);
+    settings.linkCaption = Text(IDS_LINK_LABEL, "Link");
+    settings.templateId = int32_t(kNewsCentreTemplateId);
+    settings.message = kNewsFeedMessage;
+    settings.linkCursor = kLinkCursor;
+    for (int i = 0; i < kNewsControlCount; ++i)
+        settings.controls[i].id = kNewsControlIds[i];
+    settings.states = &SaveSampleBase.NewsFeedItems;
+    const InstallationSources install = InstallationSourcesOf(kInstallKind);
+    settings.productNumber = ReadInstallationString(install, "Install", "productno", "");
+    settings.referenceDate = ReadInstallationString(install, "Install", "installdate", "");
+    settings.feedAddress = NewsFeedAddress(install);
+    settings.flags = kNewsFeedFlags;
+    settings.appInfo.size = sizeof settings.appInfo;
+    char folder[MAX_PATH] = {};
+    GetProgramFilePath(folder, "Default", int(sizeof folder));
+    CopyText(settings.appInfo.contentFolder, folder);
+    CopyText(settings.appInfo.configFolder, GetUserConfigFilePath("", 0));
+    return settings;
+}
 
 } // namespace
 
@@ -67,44 +127,28 @@ bool CMainFrame::CreateNewsFeed()
     CZQ_UniButton* opener = m_topBar ? NewsOpenerOf(m_topBar->GetDialog()) : nullptr;
     if (!opener)
         return false;
-    NewsFeedSettings settings;
-    settings.listener = m_hWnd;
-    for (int i = 0; i < kNewsLabelCount; ++i)
-        settings.labels[i] = Text(kLabelIds[i]);
-    char path[MAX_PATH] = {};
-    GetProgramFilePath(path, kNewsCentreLayout, int(sizeof path));
-    const std::filesystem::path layout = GetSkinFilePath(path);
-    settings.folder = layout.parent_path().string() + "/";
-    settings.dialogFile = layout.filename().string();
-    settings.hintText = Text(IDS_NEWS_HINT);
-    settings.linkLabel = Text(IDS_LINK_LABEL, "Link");
-    const InstallationSources install = InstallationSourcesOf(kInstallKind);
-    settings.address = ReadInstallationString(install, "WEB", "NewsFeedURL", "");
-    settings.productNumber = ReadInstallationString(install, "Install", "productno", "");
-    settings.installDate = ReadInstallationString(install, "Install", "installdate", "");
-    auto control = std::make_unique<CTopBarNewsFeedControl>();
-    if (!control->Start(settings, OpenerListeners(opener))) {
-        TracePrintf("The news feed control could not be started\n");
-        return false;
-    }
-    control->Open(0);
+    auto control = std::make_unique<CZQ_NewsFeedControl>(GetOnlineServices().GetAlbumComponentPath());
+    // The control stays when it could not be made whole: each of its
+    // operations does without the missing parts.
+    if (!control->Init(NewsSettings(opener, m_hWnd)))
+        TracePrintf("The news feed control is not complete\n");
     m_newsFeed = std::move(control);
+    m_newsFeed->Update(false);
     RefreshNewsFeedOpener();
     return true;
 }
 
-void CMainFrame::RefreshNewsFeedOpener() { ShowNewsFeedOpener(!OpenerHidden()); }
+void CMainFrame::RefreshNewsFeedOpener() { SetNewsFeedState(NewsSwitchedOn()); }
 
-void CMainFrame::ShowNewsFeedOpener(bool show)
+void CMainFrame::SetNewsFeedState(bool on)
 {
     if (!m_newsFeed)
         return;
-    auto* opener = dynamic_cast<CZQ_UniButton*>(m_newsFeed->GetOpener());
-    if (opener && opener->GetSafeHwnd()) {
-        show = show && !CoversAnotherControl(opener->GetSafeHwnd());
-        opener->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    }
-    m_newsFeed->SetOpenerShown(show);
+    CZQ_UniButton* opener = m_topBar ? NewsOpenerOf(m_topBar->GetDialog()) : nullptr;
+    if (!opener || !opener->GetSafeHwnd())
+        return;
+    opener->ShowWindow(on && !CoversAnotherControl(opener->GetSafeHwnd()) ? SW_SHOW : SW_HIDE);
+    m_newsFeed->SetEnabled(on);
 }
 
 void CMainFrame::AttachNewsFeedOpener(CWnd* dialog)
@@ -113,33 +157,29 @@ void CMainFrame::AttachNewsFeedOpener(CWnd* dialog)
     if (!m_newsFeed || !opener)
         return;
     m_newsFeed->DetachOpener();
-    m_newsFeed->AttachOpener(OpenerListeners(opener));
+    m_newsFeed->AttachOpener(AsOpener(opener));
     RefreshNewsFeedOpener();
 }
 
 void CMainFrame::DetachNewsFeedOpener(CWnd* dialog)
 {
     CZQ_UniButton* opener = NewsOpenerOf(dialog);
-    if (m_newsFeed && opener && m_newsFeed->GetOpener() == static_cast<CZQ_DropDownContainerOpener*>(opener))
+    if (m_newsFeed && opener && m_newsFeed->GetOpener() == AsOpener(opener))
         m_newsFeed->DetachOpener();
 }
 
 std::string CMainFrame::GetNewsFeedToolText() const
 {
-    return m_newsFeed && m_newsFeed->HasMessages() ? m_newsFeed->CurrentText() : Text(IDS_NO_NEWS_TIP);
+    std::string title;
+    if (m_newsFeed && m_newsFeed->GetCenterItemCount() != 0 && m_newsFeed->GetCurrentItemTitle(&title))
+        return title;
+    return Text(IDS_NO_NEWS_TIP);
 }
 
 void CMainFrame::OnUpdateNewsFeedOpener(CCmdUI* item)
 {
-    const auto* opener = m_newsFeed ? dynamic_cast<CZQ_UniButton*>(m_newsFeed->GetOpener()) : nullptr;
-    item->Enable(opener && opener->GetSafeHwnd() && ::IsWindowEnabled(opener->GetSafeHwnd()));
-}
-
-LRESULT CMainFrame::OnOpenNewsCentre(WPARAM, LPARAM)
-{
-    if (m_newsFeed)
-        m_newsFeed->Open(1);
-    return 0;
+    const CZQ_UniButton* opener = m_topBar ? NewsOpenerOf(m_topBar->GetDialog()) : nullptr;
+    item->Enable(m_newsFeed && opener && opener->GetSafeHwnd() && ::IsWindowEnabled(opener->GetSafeHwnd()));
 }
 
 LRESULT CMainFrame::OnOnlineServicesUpdated(WPARAM, LPARAM)
@@ -148,39 +188,54 @@ LRESULT CMainFrame::OnOnlineServicesUpdated(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnNewsFeedEvent(WPARAM event, LPARAM argument)
+void CMainFrame::ReportNewsDelivery(uint32_t bits)
 {
     CLinkActions* links = GetProgramLinkActions();
-    switch (int(event)) {
-    case NEWS_EVENT_ITEM_CLICKED:
-        if (!argument)
-            return E_FAIL;
-        if (links)
-            links->RunNewsItem(*reinterpret_cast<const NewsItem*>(argument));
-        return 0;
-    case NEWS_EVENT_HELP:
-        if (links)
-            links->Host().ShowHelpContext(kHelpContextBase + int(argument));
-        return 0;
-    case NEWS_EVENT_OPEN: OnOpenNewsCentre(0, 0); return 0;
-    case NEWS_EVENT_UPDATE_DONE: {
-        if (!m_newsFeed || !links)
-            return 0;
-        m_newsFeed->ApplyFetched();
-        const int message = ReportNewsUpdate(m_newsFeed->Feed(), int(argument), links->Host());
-        // Each message has its own don't-show-again key.
-        if (message == kNewsUpdatedMessage)
-            ShowFlexMessage(Text(kNewsUpdatedMessage).c_str(), IDS_OK, true, "NewsFeedUpdated", this,
-                            MB_ICONINFORMATION);
-        else if (message == kNoNewsMessage)
-            ShowFlexMessage(Text(kNoNewsMessage).c_str(), IDS_OK, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
+    if (!(bits & NEWS_RESULT_BY_USER) || !m_newsFeed || !links)
+        return;
+    const uint32_t arrived = NEWS_RESULT_RECEIVED | NEWS_RESULT_NEW_ITEM;
+    if ((bits & arrived) != arrived || m_newsFeed->GetCenterItemCount() == 0) {
+        ShowFlexMessage(Text(IDS_NO_NEWS).c_str(), IDS_OK, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
+        return;
+    }
+    struct Counter {
+        int32_t kind;
+        const char* name;
+    };
+    static constexpr Counter kReceived[] = {
+        {3, "NFCSaleReceived"}, {2, "NFCUpdateReceived"}, {1, "NFCWorkshopReceived"}};
+    for (const Counter& counter : kReceived)
+        for (int32_t i = 0; i < m_newsFeed->GetReceivedCount(counter.kind); ++i)
+            links->Host().CountUse("NEWSFEED", counter.name);
+    // Each message has its own don't-show-again key.
+    ShowFlexMessage(Text(IDS_NEWS_UPDATED).c_str(), IDS_OK, true, "NewsFeedUpdated", this, MB_ICONINFORMATION);
+}
+
+LRESULT CMainFrame::OnNewsFeedMessage(WPARAM code, LPARAM value)
+{
+    CLinkActions* links = GetProgramLinkActions();
+    switch (code) {
+    case NEWS_NOTIFY_LINK: {
+        // The control made the record for this message alone.
+        const std::unique_ptr<NewsFeedEventRecord> record(reinterpret_cast<NewsFeedEventRecord*>(value));
+        if (record && links)
+            links->RunNewsItem({record->category, record->kind, record->link});
         return 0;
     }
-    case NEWS_EVENT_TOOL_TEXT:
-        if (argument)
-            OnToolTipNeedText(reinterpret_cast<NMTTDISPINFO*>(argument));
+    case NEWS_NOTIFY_HELP:
+        if (links)
+            links->Host().ShowHelpContext(kHelpContextBase + int(value));
         return 0;
-    default: return 0;
+    case NEWS_NOTIFY_UPDATE:
+        if (m_newsFeed)
+            m_newsFeed->Update(true);
+        return 0;
+    case NEWS_NOTIFY_DELIVERY: ReportNewsDelivery(uint32_t(value)); return 0;
+    case NEWS_NOTIFY_TOOLTIP:
+        if (value)
+            OnToolTipNeedText(reinterpret_cast<NMTTDISPINFO*>(value));
+        return 0;
+    default: return 0; // a delete stays allowed
     }
 }
 
@@ -188,8 +243,18 @@ void CMainFrame::SynchroniseNewsOnce()
 {
     if (!m_newsFeed)
         return; // the timer runs on until there is a control
-    m_newsFeed->Synchronise(false);
+    m_newsFeed->SetHighlight(true);
+    m_newsFeed->Update(true);
     KillTimer(kNewsTimer);
+}
+
+void CMainFrame::CloseNewsFeed()
+{
+    if (!m_newsFeed)
+        return;
+    SaveSampleBase.NewsFeedItems.clear();
+    m_newsFeed->GetItemStates(&SaveSampleBase.NewsFeedItems);
+    m_newsFeed.reset();
 }
 
 LRESULT CMainFrame::OnStartUpdater(WPARAM, LPARAM)

@@ -1,6 +1,5 @@
 // The tooltip texts of the frame's controls.
 #include "mainframe/MainFrame.h"
-#include "mainframe/NewsFeedControl.h"
 #include "mainframe/ToolDialogs.h"
 
 #include "core/Messages.h"

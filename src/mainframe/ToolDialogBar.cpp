@@ -2,7 +2,6 @@
 
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
-#include "mainframe/NewsFeedControl.h"
 
 #include "audio/SampleBase.h"
 #include "core/Rounding.h"

@@ -5,6 +5,7 @@
 #include "online/KebLoginDialog.h"
 #include "online/TaskIniParser.h"
 #include "online/OnlineHelpers.h"
+#include "online/OrvexKeb.h"
 #include "online/UploadCommands.h"
 #include "online/WebLinks.h"
 #include "shell/OnlineServices.h"
@@ -42,6 +43,7 @@ void InstallOnlineServices()
     // The settings name the root folder by its string; the helper reads the same one.
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
+    online.GetAlbumComponentPath = [] { return FindKebComponentPath(CurrentKebProgramFolder()); };
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
     online.UploadToCommunity = &UploadToCommunity;
     online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) {
@@ -73,6 +75,7 @@ void RemoveOnlineServices()
     online.InstallContentPackage = nullptr;
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
+    online.GetAlbumComponentPath = nullptr;
     online.ManageOnlineLogins = nullptr;
     online.UploadToCommunity = nullptr;
     online.AskAlbumLogin = nullptr;

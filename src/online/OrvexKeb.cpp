@@ -113,6 +113,8 @@ std::string FindKebComponentPath(const std::string& programFolder)
 
 void SetKebProgramFolder(const std::string& folder) { KebProgramFolderOverride() = folder; }
 
+std::string CurrentKebProgramFolder() { return KebProgramFolder(); }
+
 COrvexKeb::COrvexKeb(int32_t mode) : m_mode(mode) { Load(); }
 
 COrvexKeb::~COrvexKeb()

@@ -29,6 +29,8 @@ std::string FindKebComponentPath(const std::string& programFolder);
 // The folder FindKebComponentPath is asked for (the program's); tests name
 // their own, empty restores the program's.
 void SetKebProgramFolder(const std::string& folder);
+// The folder in use: the tests' own, else the program's (with a trailing '/').
+std::string CurrentKebProgramFolder();
 
 class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,

@@ -35,6 +35,10 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No album component, so no bridge: the album commands stay disabled.
     SERVICE(CreateAlbumBridge, std::unique_ptr<IAlbumBridge>(int mode), nullptr);
 
+    // The album component's library in the program folder.
+    // Empty: The library is looked for by its name.
+    SERVICE(GetAlbumComponentPath, std::string(), [] { return std::string(); });
+
     // The online link table's value of the key, else the default.
     // the default
     // Empty: No online link table: the caller's default link is used.

@@ -1,9 +1,9 @@
-// The frame's news feed from python's http.server on 127.0.0.1: the top
-// bar's opener and the news centre it opens, an update that fills the
-// centre, counts and tells, paging, running and clearing the messages, and
-// the control's events as the frame answers them.
+// The frame's news feed: the control on the top bar's opener, fed by the
+// component from the loopback service's news, the control's messages as
+// the frame answers them, and the item states handed to the settings when
+// the frame closes.
+#include "ConfigTestFixture.h"
 #include "KeptServiceTables.h"
-#include "NewsFeedItems.h"
 #include "LoopbackServer.h"
 #include "ModelFixture.h"
 #include "RequesterFixture.h"
@@ -13,29 +13,30 @@
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
-#include "mainframe/NewsFeedControl.h"
 
+#include "core/InstallationFiles.h"
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
-#include "gui/dialogs/BeautyDialog.h"
+#include "gui/controls/UniButton.h"
+#include "gui/composite/DropDownContainer.h"
+#include "gui/composite/DropDownDialog.h"
+#include "gui/newsfeed/NewsFeedControl.h"
 #include "platform/mfc/CmdTarget.h"
-#include "platform/win32/Errors.h"
+#include "shell/OnlineServices.h"
 #include "shell/ReqZQGUI.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace {
+using namespace tev::test;
 
-constexpr int IDC_NEWS_CATEGORY = 100, IDC_NEWS_TEXT = 101, IDC_NEWS_LINK = 102, IDC_NEWS_NEXT = 104,
-              IDC_NEWS_CLEAR = 105, IDC_NEWS_REFRESH = 106;
+namespace {
 
 std::vector<std::string> g_posted, g_counted;
 
@@ -54,9 +55,27 @@ struct MainFrameNewsFeed : ModelFixture {
             g_counted.push_back(std::string(group) + " " + name);
         };
         GetMainFrameServices().GetMainFrameHwnd = [] { return GetMainFrameHwnd(); };
+        GetOnlineServices().GetAlbumComponentPath = [] { return BinaryDir() + "/app/orvexkeb.so"; };
         SetRequesterAnswers(&answers);
+        // An installed program whose skin is the test's: the service's
+        // address goes into its installation.
+        namespace fs = std::filesystem;
+        fs::create_directories(temp.Path() / "prog");
+        fs::create_directory_symlink(fs::read_symlink("/proc/self/exe").parent_path() / "Bitmaps",
+                                     temp.Path() / "prog/Bitmaps");
+        WriteFileText(temp.Path() / "prog/tev4", "");
+        WriteFileText(temp.Path() / "prog/Install.cfg",
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
+        fs::create_directories(temp.Path() / "machine/shared/ORVEX/TestProg");
+        manager = std::make_unique<CConfigurationManager>((temp.Path() / "prog/tev4").c_str());
+        factory = std::make_unique<FixedConfigManFactory>(manager.get());
+        SetConfigManFactory(factory.get());
+        ini = std::make_unique<CProfileProgramIni>(temp.Path() / "prog/tev4.ini");
+        SetProgramIniAccess(ini.get());
         app.SetProgramIniPath((dir.Path() / "tev4.ini").c_str());
         ASSERT_GT(server.Port(), 0);
+        Serve(kSale + kUpdate);
+        SaveSampleBase.NewsFeedItems = {{9, NEWS_STATE_READ | 0x100}};
     }
     void TearDown() override
     {
@@ -64,8 +83,11 @@ struct MainFrameNewsFeed : ModelFixture {
         if (GetMainFrame())
             frame->DestroyWindow();
         SetRequesterAnswers(nullptr);
+        SetProgramIniAccess(nullptr);
+        SetConfigManFactory(nullptr);
         RemoveProgramLinkActions();
         SaveSampleBase.NewsFeedSettings = savedSettings;
+        SaveSampleBase.NewsFeedItems = savedItems;
         ModelFixture::TearDown();
     }
     void MakeFrame()
@@ -77,90 +99,99 @@ struct MainFrameNewsFeed : ModelFixture {
         frame->ShowWindow(SW_SHOW);
         news = frame->GetNewsFeed();
         ASSERT_NE(news, nullptr);
-        news->SetFeedAddress(server.Url("/feed.xml"));
+        PumpWindowMessages();
     }
-    void Serve(const std::string& text) { std::ofstream(dir.Path() / "feed.xml", std::ios::binary) << text; }
-    // Fetched and answered: the message box the update showed, if any.
-    std::string Update()
+    void Serve(const std::string& items)
     {
-        const size_t before = answers.seen.size();
-        EXPECT_TRUE(news->Synchronise(true));
-        for (int i = 0; i < 1000 && answers.seen.size() == before; ++i) {
-            PumpWindowMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return answers.seen.size() > before ? Unwrapped(answers.seen.back().message) : std::string();
+        WriteFileText(dir.Path() / "news.xml", "<rss><channel>" + items + "</channel></rss>");
     }
-    // The box's text without the breaks of its wrapped lines.
-    static std::string Unwrapped(std::string text)
+    static constexpr const char* kSale =
+        "<item><id>7</id><kind>3</kind><title>Sconto sui modelli</title>"
+        "<link>https://shop.example/7</link></item>";
+    static constexpr const char* kWorkshop =
+        "<item><id>11</id><kind>1</kind><title>Consiglio</title>"
+        "<link>https://example.org/tip</link></item>";
+    static inline const std::string kUpdate =
+        "<item><id>9</id><kind>2</kind><title>Nuova versione</title>"
+        "<command>CMD_AUTOUPDATE</command></item>";
+    // The box the frame showed since `before`, without its line breaks.
+    std::string Shown(size_t before)
     {
+        if (answers.seen.size() <= before)
+            return {};
+        std::string text = answers.seen.back().message;
         for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
             text.erase(at, 2);
         return text;
     }
-    std::string CentreText(int id)
-    {
-        char text[512] = {};
-        ::GetWindowText(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), id), text, sizeof text);
-        return text;
-    }
-    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), id)) != FALSE; }
-    void Click(int id)
-    {
-        const HWND centre = news->GetNewsCentre()->GetSafeHwnd();
-        ::SendMessage(centre, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(centre, id)));
-        PumpWindowMessages();
-    }
 
     KeptServiceTables kept;
-    tev::test::TempDir dir;
-    tev::test::LoopbackServer server{
-        {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir.Path().string()}};
-    tev::test::TestApp app;
-    tev::test::ScriptedAnswers answers;
+    TempDir dir;
+    LoopbackServer server{{PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", dir.Path().string()}};
+    TestApp app;
+    std::unique_ptr<CConfigurationManager> manager;
+    std::unique_ptr<FixedConfigManFactory> factory;
+    std::unique_ptr<CProfileProgramIni> ini;
+    ScriptedAnswers answers;
     int32_t savedSettings = SaveSampleBase.NewsFeedSettings;
+    NewsFeedItemStates savedItems = SaveSampleBase.NewsFeedItems;
     CMainFrame* frame = nullptr;
-    CTopBarNewsFeedControl* news = nullptr;
+    CZQ_NewsFeedControl* news = nullptr;
 };
 
 } // namespace
 
-TEST_F(MainFrameNewsFeed, TheOpenerOpensTheNewsCentreWhichSaysThereIsNoNewsYet)
+TEST_F(MainFrameNewsFeed, TheServicesNewsFillTheCentreAndTheStatesGoBackAtClose)
 {
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "ServiceBaseURL", server.Url("").c_str()));
+    Serve(kSale + kUpdate);
     MakeFrame();
     CWnd* opener = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
     ASSERT_NE(opener, nullptr);
     EXPECT_TRUE(opener->IsWindowVisible());
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Non è disponibile nessun messaggio.");
-    EXPECT_FALSE(news->IsOpen()) << "closed after its start";
+    EXPECT_EQ(news->GetCenterItemCount(), 2) << "the first request went out at creation";
+    EXPECT_EQ(news->GetUnreadCount(), 1) << "item 9 was read in an earlier run";
+    EXPECT_TRUE(answers.seen.empty()) << "nobody asked: nothing is said";
+    EXPECT_EQ(frame->GetNewsFeedToolText(), "Sconto sui modelli");
 
-    frame->SendMessage(kOpenNewsCentreMessage);
-    EXPECT_TRUE(news->IsOpen());
-    EXPECT_EQ(CentreText(IDC_NEWS_CATEGORY), "News");
-    EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Aggiorna News per riceverne nuove o cerca nell'Aiuto altre informazione.");
-    EXPECT_EQ(CentreText(IDC_NEWS_LINK), "Avanti");
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), IDC_NEWS_LINK)));
+    // The user asks for news in the centre: the new item is told and counted.
+    Serve(kSale + kUpdate + kWorkshop);
+    NewsViewEvent update;
+    update.type = NEWS_VIEW_UPDATE;
+    news->OnViewEvent(nullptr, &update);
+    PumpWindowMessages();
+    EXPECT_EQ(Shown(0), "Il tuo news center è stato aggiornato, clicca adesso su news per leggere le notizie.");
+    EXPECT_EQ(g_counted, (std::vector<std::string>{"NEWSFEED NFCSaleReceived", "NEWSFEED NFCUpdateReceived",
+                                                   "NEWSFEED NFCWorkshopReceived"}));
+    EXPECT_EQ(news->GetCenterItemCount(), 3);
+    EXPECT_EQ(news->GetUnreadCount(), 2);
 
-    // The opener's command is enabled while the opener is.
-    EXPECT_TRUE(IsCommandEnabled(frame, ID_MAIN_LED));
-    opener->EnableWindow(FALSE);
-    EXPECT_FALSE(IsCommandEnabled(frame, ID_MAIN_LED));
-
-    // Asked for news without a feed to ask: nothing new.
-    news->SetFeedAddress("");
-    Click(IDC_NEWS_REFRESH);
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(Unwrapped(answers.seen[0].message), "Non ci sono nuove notizie. Si prega di provare più tardi.");
+    news->GetCollection()->FindById(7)->SetDeleted(true);
+    frame->DestroyWindow();
+    EXPECT_EQ(SaveSampleBase.NewsFeedItems,
+              (NewsFeedItemStates{{11, 0}, {7, NEWS_STATE_DELETED}, {9, NEWS_STATE_READ | 0x100}}))
+        << "in the collection's order, the other bits kept";
 }
 
-TEST_F(MainFrameNewsFeed, SettingsBitZeroHidesTheOpener)
+TEST_F(MainFrameNewsFeed, WithTheNewsSwitchedOffTheOpenerIsHiddenAndNothingIsAsked)
 {
     SaveSampleBase.NewsFeedSettings = 1;
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "NewsFeedURL", server.Url("/news").c_str()));
     MakeFrame();
     CWnd* opener = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
     ASSERT_NE(opener, nullptr);
     EXPECT_FALSE(opener->IsWindowVisible());
-    EXPECT_FALSE(news->IsOpenerShown());
+    EXPECT_FALSE(news->Update(true)) << "switched off";
+    EXPECT_EQ(news->GetCenterItemCount(), 2) << "the first request is made all the same";
+
+    // The next screen's bar brings its own button: it stays hidden too, and
+    // the centre hangs below it.
+    frame->ShowTopBarOfMode(1);
+    PumpWindowMessages();
+    CWnd* next = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsWindowVisible());
+    EXPECT_EQ(news->GetOpener(), static_cast<CZQ_DropDownContainerOpener*>(dynamic_cast<CZQ_UniButton*>(next)));
 }
 
 TEST_F(MainFrameNewsFeed, OnABarTooNarrowForItTheOpenerStaysOffTheTabs)
@@ -172,114 +203,73 @@ TEST_F(MainFrameNewsFeed, OnABarTooNarrowForItTheOpenerStaysOffTheTabs)
         frame->MoveWindow(0, 0, width, 600);
         PumpWindowMessages();
         EXPECT_EQ(opener->IsWindowVisible() != FALSE, shown) << width;
-        EXPECT_EQ(news->IsOpenerShown(), shown) << width;
     }
+    EXPECT_TRUE(IsCommandEnabled(frame, ID_MAIN_LED));
+    opener->EnableWindow(FALSE);
+    EXPECT_FALSE(IsCommandEnabled(frame, ID_MAIN_LED));
 }
 
-TEST_F(MainFrameNewsFeed, AnUpdateFillsTheCentreAndItsMessagesArePagedRunAndCleared)
-{
-    Serve(Feed(Item("Sconto sui modelli", "sale", "link", "https://example.org/sale") +
-               Item("Nuova versione", "update", "command", "CMD_AUTOUPDATE")));
-    MakeFrame();
-    EXPECT_EQ(Update(), "Il tuo news center è stato aggiornato, clicca adesso su news per leggere le notizie.");
-    EXPECT_EQ(g_counted, (std::vector<std::string>{"NEWSFEED NFCSaleReceived", "NEWSFEED NFCUpdateReceived"}));
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Sconto sui modelli");
-    EXPECT_EQ(Update(), "Non ci sono nuove notizie. Si prega di provare più tardi.") << "nothing new the second time";
-
-    frame->SendMessage(kOpenNewsCentreMessage);
-    EXPECT_EQ(CentreText(IDC_NEWS_CATEGORY), "Offerte");
-    EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Sconto sui modelli");
-    EXPECT_TRUE(Enabled(IDC_NEWS_NEXT));
-    Click(IDC_NEWS_NEXT);
-    EXPECT_EQ(CentreText(IDC_NEWS_CATEGORY), "Support");
-    EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Nuova versione");
-    EXPECT_FALSE(Enabled(IDC_NEWS_NEXT)) << "the last message";
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Nuova versione");
-
-    g_counted.clear();
-    Click(IDC_NEWS_LINK);
-    EXPECT_EQ(g_counted, std::vector<std::string>{"NEWSFEED NFCUpdateClicked"});
-    EXPECT_EQ(g_posted, std::vector<std::string>{"273 34181"}) << "the item's command runs the online update";
-
-    // Both were shown: clearing leaves none, and the next update leaves them out.
-    EXPECT_TRUE(Enabled(IDC_NEWS_CLEAR));
-    Click(IDC_NEWS_CLEAR);
-    EXPECT_FALSE(news->HasMessages());
-    EXPECT_FALSE(Enabled(IDC_NEWS_CLEAR)) << "nothing left to clear";
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Non è disponibile nessun messaggio.");
-    EXPECT_EQ(Update(), "Non ci sono nuove notizie. Si prega di provare più tardi.");
-    EXPECT_FALSE(news->HasMessages());
-}
-
-// What was shown counts for the feed it was shown in: a message fetched
-// later, at the place of one shown before, is not cleared unseen.
-TEST_F(MainFrameNewsFeed, AMessageFetchedLaterIsNotClearedBeforeItIsShown)
-{
-    Serve(Feed(Item("Sconto sui modelli", "sale", "link", "https://example.org/sale")));
-    MakeFrame();
-    Update();
-    frame->SendMessage(kOpenNewsCentreMessage);
-    ASSERT_EQ(CentreText(IDC_NEWS_TEXT), "Sconto sui modelli");
-    Serve(Feed(Item("Nuova versione", "update", "command", "CMD_AUTOUPDATE") +
-               Item("Sconto sui modelli", "sale", "link", "https://example.org/sale")));
-    Update();
-    Click(IDC_NEWS_CLEAR);
-    ASSERT_TRUE(news->HasMessages());
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Nuova versione");
-}
-
-TEST_F(MainFrameNewsFeed, TheFirstNewsTimerFetchesTheFeedQuietlyOnce)
-{
-    Serve(Feed(Item("Consiglio", "workshop", "link", "https://example.org/tip")));
-    MakeFrame();
-    frame->SendMessage(WM_TIMER, CMainFrame::kNewsTimer);
-    for (int i = 0; i < 1000 && !news->HasMessages(); ++i) {
-        PumpWindowMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(news->HasMessages());
-    EXPECT_EQ(frame->GetNewsFeedToolText(), "Consiglio");
-    EXPECT_TRUE(answers.seen.empty()) << "nobody asked: nothing is said";
-    EXPECT_TRUE(g_counted.empty());
-    // The timer has ended.
-    EXPECT_FALSE(::KillTimer(frame->GetSafeHwnd(), CMainFrame::kNewsTimer));
-}
-
-TEST_F(MainFrameNewsFeed, TheControlsEventsAsTheFrameAnswersThem)
+TEST_F(MainFrameNewsFeed, TheControlsMessagesAsTheFrameAnswersThem)
 {
     MakeFrame();
-    const NewsItem file{NEWS_SALE, NEWS_OPEN_LINK, "file:///etc/passwd"};
-    const NewsItem other{NEWS_WORKSHOP, 3, "https://example.org/"};
-    const NewsItem command{NEWS_WORKSHOP, NEWS_RUN_COMMAND, "cmd_open_cadrel"};
     struct Case {
-        WPARAM event;
-        const NewsItem* item;
-        LRESULT answer;
+        int32_t category, kind;
+        const char* link;
         std::vector<std::string> counted, posted;
     } cases[] = {
-        {NEWS_EVENT_ITEM_CLICKED, nullptr, E_FAIL, {}, {}},
-        {NEWS_EVENT_ITEM_CLICKED, &file, 0, {"NEWSFEED NFCSaleClicked"}, {}},
-        {NEWS_EVENT_ITEM_CLICKED, &other, 0, {"NEWSFEED NFCWorkshopClicked"}, {}},
-        {NEWS_EVENT_ITEM_CLICKED, &command, 0, {"NEWSFEED NFCWorkshopClicked"}, {"273 34178"}},
-        {2, &command, 0, {}, {}},
+        {NEWS_CATEGORY_SALE, NEWS_LINK_WEB_ADDRESS, "file:///etc/passwd", {"NEWSFEED NFCSaleClicked"}, {}},
+        {NEWS_CATEGORY_WORKSHOP, 3, "https://example.org/", {"NEWSFEED NFCWorkshopClicked"}, {}},
+        {NEWS_CATEGORY_WORKSHOP, NEWS_LINK_COMMAND, "cmd_open_cadrel", {"NEWSFEED NFCWorkshopClicked"}, {"273 34178"}},
+        {NEWS_CATEGORY_UPDATE, NEWS_LINK_COMMAND, "CMD_UNKNOWN", {"NEWSFEED NFCUpdateClicked"}, {}},
     };
     for (const Case& c : cases) {
         g_counted.clear();
         g_posted.clear();
-        EXPECT_EQ(frame->SendMessage(kNewsFeedEventMessage, c.event, LPARAM(c.item)), c.answer) << c.event;
-        EXPECT_EQ(g_counted, c.counted) << (c.item ? c.item->text : "no item");
-        EXPECT_EQ(g_posted, c.posted) << (c.item ? c.item->text : "no item");
+        // The frame frees the record it is handed (checked under the sanitizers).
+        auto* record = new NewsFeedEventRecord{};
+        record->category = c.category;
+        record->kind = c.kind;
+        std::snprintf(record->link, sizeof record->link, "%s", c.link);
+        EXPECT_EQ(frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_LINK, LPARAM(record)), 0);
+        EXPECT_EQ(g_counted, c.counted) << c.link;
+        EXPECT_EQ(g_posted, c.posted) << c.link;
     }
     g_counted.clear();
-    frame->SendMessage(kNewsFeedEventMessage, NEWS_EVENT_HELP, 5);
+    frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_HELP, 5);
     EXPECT_EQ(g_counted, std::vector<std::string>{"HELP " + std::to_string(0x20005)});
-    frame->SendMessage(kNewsFeedEventMessage, NEWS_EVENT_OPEN, 0);
-    EXPECT_TRUE(news->IsOpen());
-    // An update that did not reach the server, asked by the user: nothing new.
-    frame->SendMessage(kNewsFeedEventMessage, NEWS_EVENT_UPDATE_DONE, NEWS_UPDATE_BY_USER);
-    ASSERT_FALSE(answers.seen.empty());
-    EXPECT_EQ(Unwrapped(answers.seen.back().message), "Non ci sono nuove notizie. Si prega di provare più tardi.");
-    const size_t shown = answers.seen.size();
-    frame->SendMessage(kNewsFeedEventMessage, NEWS_EVENT_UPDATE_DONE, NEWS_UPDATE_FETCHED | NEWS_UPDATE_READ);
-    EXPECT_EQ(answers.seen.size(), shown) << "an update the user did not ask for says nothing";
+
+    // No feed to ask: a delivery the user asked for brought nothing; one
+    // nobody asked for says nothing.
+    size_t before = answers.seen.size();
+    frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_DELIVERY,
+                       NEWS_RESULT_RECEIVED | NEWS_RESULT_NEW_ITEM | NEWS_RESULT_BY_USER);
+    EXPECT_EQ(Shown(before), "Non ci sono nuove notizie. Si prega di provare più tardi.") << "the centre is empty";
+    before = answers.seen.size();
+    frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_DELIVERY, NEWS_RESULT_RECEIVED | NEWS_RESULT_NEW_ITEM);
+    EXPECT_EQ(answers.seen.size(), before);
+    EXPECT_EQ(frame->GetNewsFeedToolText(), "Non è disponibile nessun messaggio.");
+
+    // A delete is allowed: the answer byte stays 1.
+    uint8_t answer = 1;
+    frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_DELETE, LPARAM(&answer));
+    EXPECT_EQ(answer, 1);
+}
+
+// A user's press on the top bar's button: the centre shows, below it.
+TEST_F(MainFrameNewsFeed, PressingTheOpenerShowsTheCentreBelowIt)
+{
+    MakeFrame();
+    auto* opener = dynamic_cast<CZQ_UniButton*>(GetMainFrameDescendantWindow(int(ID_MAIN_LED)));
+    ASSERT_NE(opener, nullptr);
+    CZQ_DropDownDialog* popup = news->GetView()->GetContainer()->GetPopupWindow();
+    ASSERT_TRUE(popup && popup->GetSafeHwnd());
+    EXPECT_FALSE(::IsWindowVisible(popup->GetSafeHwnd()));
+    static_cast<CZQ_DropDownContainerOpener*>(opener)->NotifyPressed(int(ID_MAIN_LED));
+    PumpWindowMessages();
+    EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(news->GetView()->GetDialog()->GetSafeHwnd())) << "the centre inside it too";
+    RECT place{}, button{};
+    ::GetWindowRect(popup->GetSafeHwnd(), &place);
+    ::GetWindowRect(opener->GetSafeHwnd(), &button);
+    EXPECT_EQ(place.top, button.bottom);
 }

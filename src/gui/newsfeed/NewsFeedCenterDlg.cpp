@@ -40,7 +40,7 @@ std::string NewsRowDate(NewsTime start)
 }
 
 CZQ_NewsFeedCenterDlg::CZQ_NewsFeedCenterDlg(const NewsFeedControlSettings& settings)
-    : CZQ_BeautyDialog(settings.templateId ? UINT(settings.templateId) : IDD_NEWS_CENTRE), m_settings(settings)
+    : CZQ_BeautyDialog(settings.templateId ? UINT(settings.templateId) : kNewsCentreTemplateId), m_settings(settings)
 {
     for (int i = 0; i < kNewsControlCount; ++i)
         m_controls[kControlNames[i]] = settings.controls[i].id;

@@ -17,7 +17,7 @@
 #include <string>
 
 // The dialog template of the centre (also its help context).
-constexpr UINT IDD_NEWS_CENTRE = 7051;
+constexpr UINT kNewsCentreTemplateId = 7051;
 
 // The centre's list state.
 constexpr uint32_t NEWS_LIST_HINT = 0x2;

@@ -63,6 +63,8 @@ bool CZQ_NewsFeedCenterDlgView::Create(const NewsFeedControlSettings& settings, 
         return false;
     m_container->AddListener(static_cast<CZQ_DropDownContainerListener*>(this), 0);
     m_container->SetPlacement(PopupPlacement(settings.flags), 0);
+    // Pressing the opener opens the centre, which fades in.
+    m_container->SetFlags(ZQDDC_OPEN_ON_PRESS | ZQDDC_FADE_IN);
     const std::pair<int, int> commands[] = {{NEWS_VIEW_LINK, settings.controls[NEWS_CONTROL_ITEM_LIST].id},
                                             {NEWS_VIEW_HELP, settings.controls[NEWS_CONTROL_HELP].id},
                                             {NEWS_VIEW_UPDATE, settings.controls[NEWS_CONTROL_UPDATE].id},
@@ -78,9 +80,11 @@ bool CZQ_NewsFeedCenterDlgView::Create(const NewsFeedControlSettings& settings, 
     dialog->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     CZQ_DropDownDialog* popup = m_container->GetPopupWindow();
     CWnd* owner = popup && popup->GetSafeHwnd() ? static_cast<CWnd*>(popup) : parent;
-    if (!dialog->Create(UINT(settings.templateId ? settings.templateId : IDD_NEWS_CENTRE), owner))
+    if (!dialog->Create(UINT(settings.templateId ? settings.templateId : kNewsCentreTemplateId), owner))
         return false;
     m_dialog = dialog.release(); // the popup owns its content
+    // The template makes a hidden child: the popup's showing shows it.
+    m_dialog->ShowWindow(SW_SHOW);
     return m_container->SetContentDialog(m_dialog);
 }
 

@@ -9,9 +9,9 @@
 inline NewsFeedControlSettings NewsCentreSettings()
 {
     NewsFeedControlSettings settings;
-    settings.templateId = IDD_NEWS_CENTRE;
+    settings.templateId = kNewsCentreTemplateId;
     settings.dialogFolder = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/mainscreen/";
-    settings.dialogFile = "NewsFeedCenterDlg.ini";
+    settings.dialogFile = "NewsFeedControlDlg.ini";
     settings.linkCursor = 1030;
     const int ids[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
     for (int i = 0; i < kNewsControlCount; ++i)

@@ -29,7 +29,7 @@ protected:
         host = CreateWindowEx(0, PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr,
                               nullptr, nullptr);
         dialog = std::make_unique<CZQ_NewsFeedCenterDlg>(settings);
-        ASSERT_TRUE(dialog->Create(IDD_NEWS_CENTRE, CWnd::FromHandle(host)));
+        ASSERT_TRUE(dialog->Create(kNewsCentreTemplateId, CWnd::FromHandle(host)));
         dialog->ShowWindow(SW_SHOW);
         ASSERT_NE(dialog->GetList(), nullptr) << "the layout makes the item list";
         for (int i = 0; i < 3; ++i) {

@@ -177,7 +177,7 @@ TEST_F(NewsFeedControlTest, EachLinkReachesTheHostWithItsOwnRecord)
     NewsViewEvent help;
     help.type = NEWS_VIEW_HELP;
     control->OnViewEvent(nullptr, &help);
-    EXPECT_EQ(Received(), (std::vector<std::pair<WPARAM, LPARAM>>{{NEWS_NOTIFY_HELP, IDD_NEWS_CENTRE}}));
+    EXPECT_EQ(Received(), (std::vector<std::pair<WPARAM, LPARAM>>{{NEWS_NOTIFY_HELP, kNewsCentreTemplateId}}));
 }
 
 TEST_F(NewsFeedControlTest, TheHostAllowsOrRefusesADeletion)
