@@ -347,6 +347,10 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_COMMAND && OnRecorderCommand(LOWORD(wParam)))
         return 0;
+    if (message == WM_RECORDER_CHANNEL_LIST) {
+        ChannelStore().ShowDialog(lParam != 1);
+        return 0;
+    }
     // The window's close box is the recorder's close command.
     if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
         OnRecorderCommand(ID_RECORDER_CLOSE);

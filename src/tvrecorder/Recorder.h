@@ -61,6 +61,9 @@ constexpr UINT ID_RECORDER_POINTER_TIMER = 2079, ID_RECORDER_HIDE_CONTROLS_TIMER
 constexpr UINT kProgramInfoFirstMs = 3000, kProgramInfoRetryMs = 2000, kBroadcastTimePollMs = 500,
                kScheduleRequestPollMs = 500;
 
+// Opens the channel-list window (lParam other than 1) or closes it (1).
+constexpr UINT WM_RECORDER_CHANNEL_LIST = WM_USER + 1050;
+
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.
 UINT RecorderLeaveMessage();
