@@ -30,6 +30,8 @@ constexpr UINT IDD_RECORDER = 4154;
 // Window commands of the recorder.
 constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDER_MINIMIZE = 4855,
                ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
+// Channel up and down (also Page Down and Page Up).
+constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 // The button of the bottom bar that starts and stops a recording.
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The one-touch recording commands.
