@@ -13,6 +13,7 @@
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/DirectShowController.h"
 
 #include <cstring>
 #include <strings.h>
@@ -44,25 +45,6 @@ void AddSubtree(std::vector<ChannelListRow>& rows, CHANNEL_LIST_ENTRY* first, in
             return;
     }
 }
-
-// The channel page request of the tuner interface.
-struct ChannelPageRequest {
-    uint32_t size;
-    HWND parent;
-    uint32_t close;
-    RECT rect;
-    CHANNEL_LIST_ENTRY* entry;
-};
-
-// The tuning-state record the controllers answer (size, progress, state, two spare words).
-struct ScanStateRecord {
-    uint32_t size = sizeof(ScanStateRecord);
-    float progress = 0;
-    uint32_t state = 0;
-    uint32_t mode = 2;
-    uint32_t spare = 0;
-};
-static_assert(sizeof(ScanStateRecord) == 20);
 
 } // namespace
 
@@ -132,7 +114,8 @@ bool IsDeviceScanning(IZQTuner* device)
 {
     if (!device)
         return false;
-    ScanStateRecord record;
+    // The state asked in mode 2: a scan that runs answers a state other than 0.
+    CDirectShowController::TuningState record{sizeof(CDirectShowController::TuningState), 0, 0, {2, 0}};
     return SUCCEEDED(device->GetTuningState(&record, 0)) && record.state != 0;
 }
 
@@ -565,7 +548,11 @@ void CVCRChannelList::ToggleChannelPage()
                 ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&page), 2);
             }
             ChannelPageRequest request{sizeof(ChannelPageRequest), m_hWnd, 0, page, nullptr};
-            device->device->ShowChannelPage(&request);
+            if (FAILED(device->device->ShowChannelPage(&request))) {
+                // A device without a page: the window goes back to its width.
+                SetWindowPos(nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
+                m_pageOpen = false;
+            }
         }
     }
     CheckDlgButton(IDC_CHANNEL_LIST_ADVANCED, m_pageOpen ? BST_CHECKED : BST_UNCHECKED);

@@ -43,9 +43,15 @@ public:
         words[2] = scanning ? 2 : 0;
         return S_OK;
     }
-    HRESULT ShowChannelPage(void*) override { return S_OK; }
+    HRESULT ShowChannelPage(void* request) override
+    {
+        pages.push_back(*static_cast<const ChannelPageRequest*>(request));
+        return pageAnswer;
+    }
 
     std::vector<CHANNEL_LIST_ENTRY*> tuned;
+    std::vector<ChannelPageRequest> pages;
+    HRESULT pageAnswer = S_OK;
     bool scanning = false;
 };
 
@@ -283,6 +289,43 @@ TEST_F(ChannelListWindowTest, TheMenuHoldsOnlyTheOfferedMarks)
     EXPECT_EQ(GetMenuItemID(menu, 0), ID_CHANNEL_GUIDE_REQUEST);
     EXPECT_EQ(GetMenuState(menu, ID_CHANNEL_GUIDE_REQUEST, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
     DestroyMenu(menu);
+}
+
+TEST_F(ChannelListWindowTest, AvanzateWidensTheWindowForTheDevicesPageAndNarrowsItAgain)
+{
+    CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
+    store->SelectChannel(one, true);
+    store->ShowDialog(true);
+    ASSERT_NE(Window(), nullptr);
+    HWND window = Window()->GetSafeHwnd();
+    const auto width = [&] {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect.right - rect.left;
+    };
+    const int narrow = width();
+    SendMessage(window, WM_COMMAND, IDC_CHANNEL_LIST_ADVANCED, 0);
+    EXPECT_TRUE(Window()->IsChannelPageOpen());
+    EXPECT_EQ(width(), narrow + kChannelPageWidth);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_CHANNEL_LIST_ADVANCED), UINT(BST_CHECKED));
+    ASSERT_EQ(tuner.pages.size(), 1u);
+    EXPECT_EQ(tuner.pages[0].size, sizeof(ChannelPageRequest));
+    EXPECT_EQ(tuner.pages[0].parent, window);
+    EXPECT_EQ(tuner.pages[0].close, 0u);
+    EXPECT_GT(tuner.pages[0].rect.right, tuner.pages[0].rect.left);
+
+    SendMessage(window, WM_COMMAND, IDC_CHANNEL_LIST_ADVANCED, 0);
+    EXPECT_FALSE(Window()->IsChannelPageOpen());
+    EXPECT_EQ(width(), narrow);
+    ASSERT_EQ(tuner.pages.size(), 2u);
+    EXPECT_EQ(tuner.pages[1].close, 1u);
+
+    // A device without a page leaves the window as it was.
+    tuner.pageAnswer = E_NOTIMPL;
+    SendMessage(window, WM_COMMAND, IDC_CHANNEL_LIST_ADVANCED, 0);
+    EXPECT_FALSE(Window()->IsChannelPageOpen());
+    EXPECT_EQ(width(), narrow);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_CHANNEL_LIST_ADVANCED), UINT(BST_UNCHECKED));
 }
 
 TEST_F(ChannelListWindowTest, ClosingWaitsForTheScanToEnd)
