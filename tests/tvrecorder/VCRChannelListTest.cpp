@@ -158,6 +158,14 @@ TEST_F(ChannelListTest, TheMenuOffersWhatTheDeviceAllows)
         EXPECT_EQ(choice.guide, c.guide);
         EXPECT_EQ(choice.guideChecked, c.guideChecked);
     }
+
+    // The favourites bouquet is found behind the device's plain channels too.
+    device->flags = CHANNEL_FLAG_OFFERS_FAVOURITES;
+    store->SwapWithSibling(favourites, false);
+    store->SwapWithSibling(favourites, false);
+    ASSERT_EQ(device->firstChild, one);
+    EXPECT_TRUE(ChannelMenuFor(*store, two).favouriteChecked);
+    EXPECT_FALSE(ChannelMenuFor(*store, one).favouriteChecked);
 }
 
 TEST_F(ChannelListTest, MovingTheFirstUpFailsAndTheSecondUpBecomesTheFirstChild)
