@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CChannelListStore;
+class IChannelListWindow;
 struct FrameAnalysis;
 struct TSettings;
 struct ProgramGuideRecord;
@@ -54,6 +56,10 @@ struct TvRecorderServices : ServiceTableBase {
 
     // Empty: No TV recorder: no recorder window exists.
     SERVICE(GetRecorderWindow, HWND(), nullptr);
+
+    // The channel-list window over the recorder, made, placed and shown for the store.
+    // Empty: Without the recorder no channel-list window opens.
+    SERVICE(CreateChannelListWindow, IChannelListWindow*(CChannelListStore* store, HWND parent), nullptr);
 
     // Empty: No recorder key counter to raise.
     SERVICE(CountKeyPress, void());

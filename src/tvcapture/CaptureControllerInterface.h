@@ -60,6 +60,16 @@ struct ChannelRequest {
     CHANNEL_LIST_ENTRY* entry;
 };
 
+// What ShowChannelPage is handed: the window the page goes into, whether
+// the page closes, the page's rectangle in that window, and an entry.
+struct ChannelPageRequest {
+    uint32_t size;
+    HWND parent;
+    uint32_t close;
+    RECT rect;
+    CHANNEL_LIST_ENTRY* entry;
+};
+
 // The tuner part of a controller; slots 0-2 lead to the controller's own.
 class IZQTuner : public IUnknown {
 public:

@@ -156,6 +156,30 @@ void CChannelListStore::Unlink(CHANNEL_LIST_ENTRY* entry)
     entry->previous = entry->next = entry->parent = nullptr;
 }
 
+HRESULT CChannelListStore::SwapWithSibling(CHANNEL_LIST_ENTRY* entry, bool previous)
+{
+    if (!entry || IndexOfEntry(entry) < 0)
+        return E_FAIL;
+    CHANNEL_LIST_ENTRY* first = previous ? entry->previous : entry;
+    CHANNEL_LIST_ENTRY* second = previous ? entry : entry->next;
+    if (!first || !second)
+        return E_FAIL;
+    // first, second -> second, first
+    CHANNEL_LIST_ENTRY* before = first->previous;
+    CHANNEL_LIST_ENTRY* after = second->next;
+    if (before)
+        before->next = second;
+    if (after)
+        after->previous = first;
+    second->previous = before;
+    second->next = first;
+    first->previous = second;
+    first->next = after;
+    if (first->parent && first->parent->firstChild == first)
+        first->parent->firstChild = second;
+    return 0;
+}
+
 void CChannelListStore::EraseSubtree(CHANNEL_LIST_ENTRY* entry)
 {
     // The entry and everything below it, each once (links of a damaged file
@@ -604,10 +628,12 @@ void CChannelListStore::ShowDialog(bool show)
         m_window->BringToTop();
         return;
     }
-    if (!GetTvRecorderServices().GetRecorderWindow())
+    HWND recorder = GetTvRecorderServices().GetRecorderWindow();
+    if (!recorder || (!show && !m_window))
         return;
-    // A new window is opened by the channel-list window's own code, which hands itself over with SetDialog.
     CloseDialog();
+    if (show)
+        m_window.reset(GetTvRecorderServices().CreateChannelListWindow(this, recorder));
 }
 
 void CChannelListStore::CloseDialog()

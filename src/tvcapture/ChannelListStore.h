@@ -158,6 +158,9 @@ public:
     HRESULT DeleteSelectedEntry(CHANNEL_LIST_ENTRY* copy);
     // Deletes every entry below the current device's entry.
     HRESULT RemoveDeviceChannels(const IZQTuner* device);
+    // Swaps the entry with its previous or next sibling; the parent's first
+    // child follows. E_FAIL without the entry or that sibling.
+    HRESULT SwapWithSibling(CHANNEL_LIST_ENTRY* entry, bool previous);
     // Orders the sibling chain that starts at `first`, and every child
     // chain below it, by CHANNEL_SORT_* flags.
     void SortChannelEntries(CHANNEL_LIST_ENTRY* first, int order);

@@ -1,6 +1,7 @@
 #include "tvrecorder/Recorder.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
 
 #include "audio/Playback.h"
@@ -299,6 +300,22 @@ int CRecorder::IsBusy()
 
 bool CRecorder::OnRecorderCommand(UINT command)
 {
+    if (command == ID_RECORDER_CHANNEL_UP || command == ID_RECORDER_CHANNEL_DOWN) {
+        // Without channels to step through the channel list opens, to scan or choose some.
+        if (!IsLiveState(RecorderState()))
+            return true;
+        CChannelListStore& store = ChannelStore();
+        if (store.IsChannelListEmpty(true, false)) {
+            store.ShowDialog(true);
+            return true;
+        }
+        store.GetCurrentChannel();
+        if (command == ID_RECORDER_CHANNEL_UP)
+            store.NextChannel();
+        else
+            store.PreviousChannel();
+        return true;
+    }
     if (command == ID_RECORDER_RECORD) {
         StartRecording(false);
         return true;
@@ -347,6 +364,14 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_COMMAND && OnRecorderCommand(LOWORD(wParam)))
         return 0;
+    if (message == WM_KEYDOWN && (wParam == VK_NEXT || wParam == VK_PRIOR)) {
+        OnRecorderCommand(wParam == VK_NEXT ? ID_RECORDER_CHANNEL_UP : ID_RECORDER_CHANNEL_DOWN);
+        return 0;
+    }
+    if (message == WM_RECORDER_CHANNEL_LIST) {
+        ChannelStore().ShowDialog(lParam != 1);
+        return 0;
+    }
     // The window's close box is the recorder's close command.
     if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
         OnRecorderCommand(ID_RECORDER_CLOSE);

@@ -31,6 +31,8 @@ constexpr UINT IDD_RECORDER = 4154;
 // Window commands of the recorder.
 constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDER_MINIMIZE = 4855,
                ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
+// Channel up and down (also Page Down and Page Up).
+constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 // The button of the bottom bar that starts and stops a recording.
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The one-touch recording commands.
@@ -61,6 +63,9 @@ constexpr UINT ID_RECORDER_PROGRAM_INFO_TIMER = 2052, ID_RECORDER_BROADCAST_TIME
 constexpr UINT ID_RECORDER_POINTER_TIMER = 2079, ID_RECORDER_HIDE_CONTROLS_TIMER = 34380, kPointerIdleMs = 5000;
 constexpr UINT kProgramInfoFirstMs = 3000, kProgramInfoRetryMs = 2000, kBroadcastTimePollMs = 500,
                kScheduleRequestPollMs = 500;
+
+// Opens the channel-list window (lParam other than 1) or closes it (1).
+constexpr UINT WM_RECORDER_CHANNEL_LIST = WM_USER + 1050;
 
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.

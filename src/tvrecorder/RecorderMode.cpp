@@ -5,6 +5,7 @@
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/VCRChannelList.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -189,6 +190,9 @@ void InstallRecorderServices()
     services.GetRecorderWindow = []() -> HWND {
         CRecorder* recorder = GetRecorderWindow();
         return recorder ? recorder->GetSafeHwnd() : nullptr;
+    };
+    services.CreateChannelListWindow = [](CChannelListStore* store, HWND parent) -> IChannelListWindow* {
+        return CVCRChannelList::Open(store, parent);
     };
     services.IsMediaCenterStartMode = &IsMediaCenterStartMode;
     // The scheduled recordings live from start-up to exit, as the programme guide's base.

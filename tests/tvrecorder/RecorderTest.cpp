@@ -40,6 +40,7 @@
 #include "platform/media/AudioOutput.h"
 #include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvrecorder/VCRChannelList.h"
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
@@ -246,6 +247,32 @@ VideoSettings CurrentVideoSettings()
             SaveSampleBase.RealtimePrecision,     SaveSampleBase.DDrawStretchForMaximized,
             SaveSampleBase.AntiCroppingShowFrame, SaveSampleBase.VideoMonitorMaximized,
             SaveSampleBase.VideoOptimizationMode, SaveSampleBase.KeepAspRatioForVideoMonitor};
+}
+
+TEST_F(RecorderTest, ChannelUpWithoutChannelsOpensTheChannelListAndTheRecordersMessageClosesIt)
+{
+    InstallRecorderServices(); // the store opens its window over the recorder window
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(State(), VRS_LIVE);
+    // The converter's inputs are channels to step through: without them there are none.
+    CChannelListStore& store = recorder->ChannelStore();
+    ASSERT_FALSE(store.IsChannelListEmpty(true, false));
+    store.RemoveDeviceChannels(store.GetCurrentDeviceObject());
+    ASSERT_TRUE(store.IsChannelListEmpty(true, false));
+    SendMessage(recorder->GetSafeHwnd(), WM_KEYDOWN, VK_NEXT, 0);
+    IChannelListWindow* window = recorder->ChannelStore().Dialog();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsVisible());
+    auto* list = dynamic_cast<CVCRChannelList*>(window);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(::GetParent(list->GetSafeHwnd()), recorder->GetSafeHwnd());
+    // Asked again, the open window only comes to the top.
+    SendMessage(recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, 0, 0);
+    EXPECT_EQ(recorder->ChannelStore().Dialog(), window);
+    SendMessage(recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, 0, 1);
+    EXPECT_EQ(recorder->ChannelStore().Dialog(), nullptr);
 }
 
 TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAfterwards)
