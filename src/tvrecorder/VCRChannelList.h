@@ -5,6 +5,7 @@
 // device's channel page opens in a widened part of the window ("Avanzate").
 #pragma once
 
+#include "ResourceIds.h"
 #include "capture/RemoteControlDialog.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
@@ -15,14 +16,6 @@
 #include <string>
 #include <vector>
 
-constexpr UINT IDD_VCR_CHANNEL_LIST = 6781;
-constexpr UINT IDC_CHANNEL_LIST_CLOSE = 4214, IDC_CHANNEL_LIST_HELP = 4221, IDC_CHANNEL_LIST_ADVANCED = 6775,
-               IDC_CHANNEL_LIST_TREE = 6773, IDC_CHANNEL_LIST_PAGE = 7269;
-constexpr UINT IDM_CHANNEL_LIST_CONTEXT = 6909;
-constexpr UINT ID_CHANNEL_FAVOURITE = 5394, ID_CHANNEL_GUIDE_REQUEST = 5677, ID_CHANNEL_ACTIVATE_DEVICE = 35144,
-               ID_CHANNEL_DEVICE_SETTINGS = 35145, ID_CHANNEL_REMOVE = 35319, ID_CHANNEL_ADD = 35320,
-               ID_CHANNEL_UPDATE_SOURCE = 35321, ID_CHANNEL_UPDATE_TARGET = 35322, ID_CHANNEL_UPDATE_CREATE = 35323,
-               ID_CHANNEL_UPDATE_CLOSE = 35324;
 // Posted to the recorder: open its device settings.
 constexpr UINT WM_RECORDER_DEVICE_SETTINGS = 2066;
 // The channel page takes this much more width.
