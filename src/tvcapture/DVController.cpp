@@ -1127,19 +1127,3 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
     default: return E_NOTIMPL;
     }
 }
-
-HRESULT CDvSubFileFeed::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = iid == IID_IUnknown || iid == IID_IJYBufferCallback ? this : nullptr;
-    return *object ? S_OK : E_NOINTERFACE;
-}
-
-HRESULT CDvSubFileFeed::SampleCallback(IMediaSample* sample)
-{
-    BYTE* data = nullptr;
-    if (!sample || FAILED(sample->GetPointer(&data)))
-        return E_POINTER;
-    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
-}
