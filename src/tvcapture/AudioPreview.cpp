@@ -191,19 +191,7 @@ HRESULT CDirectShowController::SetupAudioPreview()
 
 void CDirectShowController::FeedOverviewWriter()
 {
-    IPin* input = nullptr;
-    if (!m_audioStatistics || FAILED(GetFilterPin(m_audioStatistics, PINDIR_INPUT, false, &input)) || !input)
-        return;
-    AM_MEDIA_TYPE type{};
-    IJYBufferCallbackSink* sink = nullptr;
-    if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
-        SUCCEEDED(m_audioStatistics->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
-        sink->SetBufferCallback(&m_subFileFeed);
-        sink->Release();
-        // The writer's levels go to whoever shows them.
-        if (m_statusCallback)
-            m_subFile.SetStatusSink(m_statusCallback);
-    }
-    FreeMediaType(type);
-    input->Release();
+    // The writer's levels go to whoever shows them.
+    if (m_subFileFeed.Attach(m_audioStatistics) && m_statusCallback)
+        m_subFile.SetStatusSink(m_statusCallback);
 }

@@ -196,6 +196,25 @@ HRESULT CSubFileFeed::SampleCallback(IMediaSample* sample)
     return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
 }
 
+bool CSubFileFeed::Attach(IBaseFilter* statistics)
+{
+    IPin* input = nullptr;
+    if (!statistics || FAILED(GetFilterPin(statistics, PINDIR_INPUT, false, &input)) || !input)
+        return false;
+    AM_MEDIA_TYPE type{};
+    IJYBufferCallbackSink* sink = nullptr;
+    const bool attached = SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(SetMediaType(&type)) &&
+                          SUCCEEDED(
+                              statistics->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)));
+    if (attached) {
+        sink->SetBufferCallback(this);
+        sink->Release();
+    }
+    FreeMediaType(type);
+    input->Release();
+    return attached;
+}
+
 void HandSampleTo(IJYBufferCallback* callback, const BYTE* data, LONG size)
 {
     // The receiver gets the bytes as a sample of their own size.

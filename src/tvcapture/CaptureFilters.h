@@ -53,6 +53,8 @@ public:
     ULONG Release() override { return 1; }
     HRESULT SampleCallback(IMediaSample* sample) override;
     HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_writer.SetMediaType(type); }
+    // Takes the type of the filter's input connection and becomes the receiver of its samples.
+    bool Attach(IBaseFilter* statistics);
 
 private:
     CSubFileWriter& m_writer;

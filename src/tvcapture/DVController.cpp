@@ -739,22 +739,7 @@ void CDVController::KeepRecordItem(IZQRecordItem* item)
 }
 
 // The sound that reaches the audio statistics also draws the overview.
-void CDVController::FeedSubFile()
-{
-    IPin* input = nullptr;
-    if (FAILED(GetFilterPin(m_audioStatisticsFilter, PINDIR_INPUT, false, &input)) || !input)
-        return;
-    AM_MEDIA_TYPE type{};
-    IJYBufferCallbackSink* sink = nullptr;
-    if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
-        SUCCEEDED(
-            m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
-        sink->SetBufferCallback(&m_subFileFeed);
-        sink->Release();
-    }
-    FreeMediaType(type);
-    input->Release();
-}
+void CDVController::FeedSubFile() { m_subFileFeed.Attach(m_audioStatisticsFilter); }
 
 // The overview beside the capture file gets the length its sound asks for.
 HRESULT CDVController::RepairSubFileLength()
