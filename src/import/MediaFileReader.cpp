@@ -796,6 +796,8 @@ bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progre
     ok = ok && mmioAscend(file, &data, 0) == MMSYSERR_NOERROR && mmioAscend(file, &form, 0) == MMSYSERR_NOERROR;
     mmioClose(file, 0);
     audio.Close();
+    // A sound stream that yields nothing (a recording made without sound) leaves no empty wave behind.
+    ok = ok && position > 0;
     if (!ok)
         std::remove(target);
     return ok;

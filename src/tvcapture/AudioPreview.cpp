@@ -183,5 +183,15 @@ HRESULT CDirectShowController::SetupAudioPreview()
     if (FAILED(hr))
         return hr;
     hr = AddAudioRenderer();
-    return SUCCEEDED(hr) ? ConnectFilters(m_graph, m_audioStatistics, m_audioRenderer, nullptr, TRUE) : hr;
+    if (SUCCEEDED(hr))
+        hr = ConnectFilters(m_graph, m_audioStatistics, m_audioRenderer, nullptr, TRUE);
+    FeedOverviewWriter();
+    return hr;
+}
+
+void CDirectShowController::FeedOverviewWriter()
+{
+    // The writer's levels go to whoever shows them.
+    if (m_subFileFeed.Attach(m_audioStatistics) && m_statusCallback)
+        m_subFile.SetStatusSink(m_statusCallback);
 }

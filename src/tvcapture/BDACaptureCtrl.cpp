@@ -13,12 +13,14 @@
 #include "export/MpegMuxExport.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/Mpeg2Filters.h"
+#include "tvcapture/BDAAdvanced.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/MuxWriter.h"
 #include "tvcapture/RecordItemInterface.h"
 #include "tvcapture/ServiceInformation.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -750,6 +752,33 @@ HRESULT CBDACaptureCtrl::StopRecord()
 {
     StopPreview();
     SafeRelease(m_recordItem);
+    return 0;
+}
+
+// ---- the device's dialogs -----------------------------------------------------------------
+
+HRESULT CBDACaptureCtrl::ShowDeviceDialog(HWND parent, uint32_t flags)
+{
+    if (flags & 1)
+        return ShowDeviceProperties(parent);
+    if (flags & 2)
+        return ShowCaptureFormatDialog(parent);
+    return E_FAIL;
+}
+
+HRESULT CBDACaptureCtrl::ShowDeviceProperties(HWND parent)
+{
+    CBDAAdvanced dialog(CWnd::FromHandle(parent), this);
+    int* const satellites[CBDAAdvanced::kExtraLnbs] = {&useLnb2, &useLnb3, &useLnb4};
+    for (size_t i = 0; i < std::size(satellites); ++i) {
+        dialog.m_satellite[i] = *satellites[i];
+        dialog.m_useLnb[i] = *satellites[i] != -1 ? 1 : 0;
+    }
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    for (size_t i = 0; i < std::size(satellites); ++i)
+        *satellites[i] = dialog.m_useLnb[i] ? dialog.m_satellite[i] : -1;
+    SwitchChannel(0, true);
     return 0;
 }
 

@@ -64,6 +64,10 @@ public:
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
     HRESULT StopRecord() override;
+    // Flag 1 the LNB configuration, flag 2 the driver's capture-format dialog.
+    HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
+    // The LNB configuration dialog; OK applies its frequencies to every transponder and tunes again.
+    HRESULT ShowDeviceProperties(HWND parent) override;
     // A recording runs while the graph of a record set-up runs (a preview also feeds the writer).
     int IsRecordingActive() override { return m_graphState == 2 && m_graphRunning ? 1 : 0; }
     HRESULT AdoptWriterFormat() override { return Retune(); }

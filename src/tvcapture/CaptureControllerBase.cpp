@@ -326,6 +326,16 @@ HRESULT CCaptureControllerBase::ShowDeviceProperties(HWND parent)
     return ShowObjectPropertyPages(m_deviceFilter, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
 }
 
+HRESULT CCaptureControllerBase::ShowCaptureFormatDialog(HWND parent)
+{
+    if (!m_deviceFilter || !parent)
+        return E_FAIL;
+    // A driver's format dialog is the capture pin's pages here.
+    if (!m_capturePin)
+        return E_FAIL;
+    return ShowObjectPropertyPages(m_capturePin, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
+}
+
 HRESULT CCaptureControllerBase::SetupMediaEvents()
 {
     SafeRelease(m_mediaEvent);

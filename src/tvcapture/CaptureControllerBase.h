@@ -71,6 +71,7 @@ public:
     virtual HRESULT UpdateVideoPosition();
     // The device filter's property pages in a frame at kPropertyFrameX, kPropertyFrameY of the parent.
     virtual HRESULT ShowDeviceProperties(HWND parent);
+    HRESULT ShowCaptureFormatDialog(HWND parent);
 
     static bool InitDeviceOpenInfo(CaptureDeviceOpenInfo* info);
     HRESULT BuildDeviceGraph(const CaptureDeviceOpenInfo* info);

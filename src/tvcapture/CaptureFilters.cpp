@@ -44,7 +44,24 @@ HRESULT CJYStatisticsFilter::QueryInterface(REFIID iid, void** object)
         AddRef();
         return S_OK;
     }
+    if (object && iid == IID_IJYBufferCallbackSink) {
+        *object = static_cast<IJYBufferCallbackSink*>(this);
+        AddRef();
+        return S_OK;
+    }
     return CTransformFilter::QueryInterface(iid, object);
+}
+
+CJYStatisticsFilter::~CJYStatisticsFilter() { SafeRelease(m_bufferCallback); }
+
+HRESULT CJYStatisticsFilter::SetBufferCallback(IJYBufferCallback* callback)
+{
+    std::lock_guard lock(m_lock);
+    if (callback)
+        callback->AddRef();
+    SafeRelease(m_bufferCallback);
+    m_bufferCallback = callback;
+    return S_OK;
 }
 
 HRESULT CJYStatisticsFilter::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)
@@ -54,8 +71,11 @@ HRESULT CJYStatisticsFilter::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_
 
 HRESULT CJYStatisticsFilter::Transform(const BYTE* data, LONG size)
 {
+    IJYBufferCallback* callback = nullptr;
     {
         std::lock_guard lock(m_lock);
+        if ((callback = m_bufferCallback))
+            callback->AddRef();
         const REFERENCE_TIME now = GraphClockTime();
         const AM_MEDIA_TYPE& type = InputPin().ConnectionType();
         uint32_t units = 1;
@@ -72,6 +92,10 @@ HRESULT CJYStatisticsFilter::Transform(const BYTE* data, LONG size)
         }
         m_last = now;
         m_bytes += uint64_t(size);
+    }
+    if (callback) {
+        HandSampleTo(callback, data, size);
+        callback->Release();
     }
     return DeliverSample(data, size);
 }
@@ -154,6 +178,41 @@ HRESULT CJYFrameGrabFilter::Transform(const BYTE* data, LONG size)
         callback->Release();
     }
     return DeliverSample(data, size);
+}
+
+HRESULT CSubFileFeed::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IJYBufferCallback ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT CSubFileFeed::SampleCallback(IMediaSample* sample)
+{
+    BYTE* data = nullptr;
+    if (!sample || FAILED(sample->GetPointer(&data)))
+        return E_POINTER;
+    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
+}
+
+bool CSubFileFeed::Attach(IBaseFilter* statistics)
+{
+    IPin* input = nullptr;
+    if (!statistics || FAILED(GetFilterPin(statistics, PINDIR_INPUT, false, &input)) || !input)
+        return false;
+    AM_MEDIA_TYPE type{};
+    IJYBufferCallbackSink* sink = nullptr;
+    const bool attached = SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(SetMediaType(&type)) &&
+                          SUCCEEDED(
+                              statistics->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)));
+    if (attached) {
+        sink->SetBufferCallback(this);
+        sink->Release();
+    }
+    FreeMediaType(type);
+    input->Release();
+    return attached;
 }
 
 void HandSampleTo(IJYBufferCallback* callback, const BYTE* data, LONG size)

@@ -5,6 +5,7 @@
 // modules of the program, so the helpers make them by class id.
 #pragma once
 
+#include "import/SubFileWriter.h"
 #include "platform/dshow/TransformFilter.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@ inline constexpr CLSID CLSID_JYFrameGrabFilter = {0x8AB3F8C7, 0x4AEB, 0x4F2F, {0
 inline constexpr IID IID_IJYSnapShotGrabber = {0x8AB3F8C8, 0x4AEB, 0x4F2F, {0x94, 0xE6, 0x10, 0xA9, 0x86, 0xB6, 0xF5, 0x22}};
 inline constexpr IID IID_IJYRecordStatistics = {0xFAF02BCE, 0x1844, 0x433C, {0x9A, 0x27, 0x12, 0xD7, 0x26, 0x7F, 0xA0, 0x28}};
 inline constexpr IID IID_IJYBufferCallback = {0x3E045E00, 0x22BB, 0x11D5, {0xB2, 0xF0, 0x00, 0x48, 0x54, 0x6B, 0xC5, 0x99}};
+inline constexpr IID IID_IJYBufferCallbackSink = {0x3E045E01, 0x22BB, 0x11D5, {0xB2, 0xF0, 0x00, 0x48, 0x54, 0x6B, 0xC5, 0x99}};
 // clang-format on
 
 // A receiver of samples: the connection's type first, then each sample.
@@ -31,6 +33,32 @@ protected:
 
 // Hands the bytes to the receiver as a sample of their own size.
 void HandSampleTo(IJYBufferCallback* callback, const BYTE* data, LONG size);
+
+// A filter that hands every sample it passes on to a receiver.
+class IJYBufferCallbackSink : public IUnknown {
+public:
+    virtual HRESULT SetBufferCallback(IJYBufferCallback* callback) = 0; // 3
+
+protected:
+    ~IJYBufferCallbackSink() = default;
+};
+
+// The captured sound to the sub-file writer: the ".H0" overview and the level reports.
+class CSubFileFeed final : public IJYBufferCallback {
+public:
+    explicit CSubFileFeed(CSubFileWriter& writer) : m_writer(writer) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    // It lives inside its controller.
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SampleCallback(IMediaSample* sample) override;
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_writer.SetMediaType(type); }
+    // Takes the type of the filter's input connection and becomes the receiver of its samples.
+    bool Attach(IBaseFilter* statistics);
+
+private:
+    CSubFileWriter& m_writer;
+};
 
 // The 40-byte record the statistics control fills: word 0 the samples
 // passed, word 1 the milliseconds over which they passed (graph clock),
@@ -68,15 +96,20 @@ protected:
     ~IJYSnapShotGrabber() = default;
 };
 
-class CJYStatisticsFilter final : public CTransformFilter, public IJYStatisticsControl, public IJYRecordStatistics {
+class CJYStatisticsFilter final : public CTransformFilter,
+                                  public IJYStatisticsControl,
+                                  public IJYRecordStatistics,
+                                  public IJYBufferCallbackSink {
 public:
     CJYStatisticsFilter() : CTransformFilter("Statistics", CLSID_JYStatisticsFilter) {}
+    ~CJYStatisticsFilter() override;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return CTransformFilter::AddRef(); }
     ULONG Release() override { return CTransformFilter::Release(); }
     HRESULT GetStatistics(uint32_t* record) override;
     HRESULT GetRecordStatistics(uint32_t* record) override;
+    HRESULT SetBufferCallback(IJYBufferCallback* callback) override;
 
 protected:
     HRESULT CheckInputType(const AM_MEDIA_TYPE&) override { return S_OK; }
@@ -85,6 +118,7 @@ protected:
 
 private:
     std::mutex m_lock;
+    IJYBufferCallback* m_bufferCallback = nullptr;
     uint32_t m_samples = 0;
     REFERENCE_TIME m_first = 0, m_last = 0;
     // Audio frames or video frames: of the first buffer and of all after it.

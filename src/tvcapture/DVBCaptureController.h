@@ -26,6 +26,8 @@ struct DvbDeviceRecord {
     int networkType = 0;
 };
 
+class CComboBox;
+
 class CDVBCaptureController : public CDirectShowController, public CEPGInterface, public IServiceChannelLookup {
 public:
     CDVBCaptureController(const char* name, IUnknown* outer, HRESULT* result);
@@ -80,6 +82,8 @@ public:
 
     // Network lists and channel files.
     std::vector<std::pair<std::string, int>> NetworkNames(int filter) const;
+    // The satellites or regions of the network type in a combo box, item data their index; off for cable.
+    void FillNetworkList(CComboBox* combo, int filter) const;
     int SelectNetwork(int index);
     virtual int FrequencyUp();
     int TryNextLnb();

@@ -7,6 +7,7 @@
 #include "core/SpecialFolders.h"
 #include "export/ExportOptions.h"
 #include "platform/mfc/File.h"
+#include "platform/mfc/StandardControls.h"
 #include "platform/profile/Profile.h"
 #include "tvcapture/DVBCaptureController.h"
 
@@ -185,6 +186,16 @@ std::vector<std::pair<std::string, int>> CDVBCaptureController::NetworkNames(int
             names.emplace_back(ReadIniString(ini, section, "NetworkName", "-- ??? --"), i);
     }
     return names;
+}
+
+void CDVBCaptureController::FillNetworkList(CComboBox* combo, int filter) const
+{
+    if (!combo)
+        return;
+    combo->ResetContent();
+    for (const auto& [name, index] : NetworkNames(filter))
+        combo->SetItemData(combo->AddString(name.c_str()), DWORD_PTR(index));
+    combo->EnableWindow(m_device.networkType != DVB_NETWORK_C);
 }
 
 int CDVBCaptureController::SelectNetwork(int index)

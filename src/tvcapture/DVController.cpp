@@ -739,22 +739,7 @@ void CDVController::KeepRecordItem(IZQRecordItem* item)
 }
 
 // The sound that reaches the audio statistics also draws the overview.
-void CDVController::FeedSubFile()
-{
-    IPin* input = nullptr;
-    if (FAILED(GetFilterPin(m_audioStatisticsFilter, PINDIR_INPUT, false, &input)) || !input)
-        return;
-    AM_MEDIA_TYPE type{};
-    IJYBufferCallbackSink* sink = nullptr;
-    if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
-        SUCCEEDED(
-            m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
-        sink->SetBufferCallback(&m_subFileFeed);
-        sink->Release();
-    }
-    FreeMediaType(type);
-    input->Release();
-}
+void CDVController::FeedSubFile() { m_subFileFeed.Attach(m_audioStatisticsFilter); }
 
 // The overview beside the capture file gets the length its sound asks for.
 HRESULT CDVController::RepairSubFileLength()
@@ -1126,20 +1111,4 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
         return PostMessage(m_notifyWindow, WM_DV_TRANSPORT_COMMAND, WPARAM(parameters[0]), 0) ? S_OK : E_FAIL;
     default: return E_NOTIMPL;
     }
-}
-
-HRESULT CDvSubFileFeed::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = iid == IID_IUnknown || iid == IID_IJYBufferCallback ? this : nullptr;
-    return *object ? S_OK : E_NOINTERFACE;
-}
-
-HRESULT CDvSubFileFeed::SampleCallback(IMediaSample* sample)
-{
-    BYTE* data = nullptr;
-    if (!sample || FAILED(sample->GetPointer(&data)))
-        return E_POINTER;
-    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
 }

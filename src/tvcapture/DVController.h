@@ -58,21 +58,6 @@ struct DvVideoWindowRecord {
 class IZqVideoMode;
 class IVideoWindow;
 
-// The recording's sound to the sub-file writer: the ".H0" overview.
-class CDvSubFileFeed final : public IJYBufferCallback {
-public:
-    explicit CDvSubFileFeed(CSubFileWriter& writer) : m_writer(writer) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    // It lives inside the controller.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT SampleCallback(IMediaSample* sample) override;
-    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_writer.SetMediaType(type); }
-
-private:
-    CSubFileWriter& m_writer;
-};
-
 class IZQDVController : public IUnknown {
 public:
     virtual HRESULT OpenDevice(const CaptureDeviceOpenInfo* info) = 0;                                         // 3
@@ -223,7 +208,7 @@ private:
     IBaseFilter* m_segmentMuxes[kDvSegmentCount] = {};
     IBaseFilter* m_segmentWriters[kDvSegmentCount] = {};
     CSubFileWriter m_subFile;
-    CDvSubFileFeed m_subFileFeed{m_subFile};
+    CSubFileFeed m_subFileFeed{m_subFile};
     IBaseFilter* m_wavDest = nullptr;
     IBaseFilter* m_wavWriter = nullptr;
     std::vector<std::string> m_segmentPaths;

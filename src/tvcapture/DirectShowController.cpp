@@ -157,6 +157,8 @@ HRESULT CDirectShowController::SetStatusContext(const StatusContext* context)
     if (!context)
         return E_POINTER;
     m_statusCallback = context->sc_Callback;
+    if (m_statusCallback)
+        m_subFile.SetStatusSink(m_statusCallback);
     if (context->sc_Size == STATUS_ID_NO_CAPTURE_PROXY)
         m_controllerFlags |= CONTROLLER_NO_CAPTURE_PROXY;
     return S_OK;

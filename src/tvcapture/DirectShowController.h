@@ -8,6 +8,7 @@
 #include "tvcapture/CaptureControllerBase.h"
 #include "export/ExportInterfaces.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/CaptureFilters.h"
 #include "tvcapture/CapturePresets.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/KnownDevices.h"
@@ -138,6 +139,8 @@ public:
     HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
     // The audio device's sound through its statistics filter to the sound renderer.
     HRESULT SetupAudioPreview() override;
+    // The audio statistics hand their sound to the overview writer, which reports its levels.
+    void FeedOverviewWriter();
     int AddMpegPreset(uint32_t number, UINT nameId, IUnknown* exportModule, int probe) override;
     HRESULT AddPreset(uint32_t type, uint32_t number, int32_t width, int32_t height, double frameRate,
                       uint32_t sampleRate, UINT nameId) override;
@@ -388,6 +391,9 @@ protected:
     IBaseFilter* m_dsCapture = nullptr;
     struct IDSCaptureControl* m_dsCaptureControl = nullptr;
     IBaseFilter* m_audioStatistics = nullptr;
+    // The sound passing the audio statistics: its level reports.
+    CSubFileWriter m_subFile;
+    CSubFileFeed m_subFileFeed{m_subFile};
     IJYStatisticsControl* m_audioStatisticsControl = nullptr;
     IZQRecordItem* m_recordItem = nullptr;
     std::string m_recordFileName, m_recordPath;

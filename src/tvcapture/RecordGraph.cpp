@@ -233,6 +233,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
             SafeRelease(audio);
             if (FAILED(audioConnected))
                 ThrowRecordFailure(audioConnected, __LINE__);
+            FeedOverviewWriter();
             m_audioRecordFrequency = wave.nSamplesPerSec;
             m_correctedWaveFrequency = wave.nSamplesPerSec;
         }

@@ -580,6 +580,29 @@ TEST_F(CaptureDialogTest, TheLevelsOfTheStatusReportShowOnTheMeters)
     });
 }
 
+// The converter's own sound, previewed, reaches the meters through the
+// audio statistics: a level above the floor, from the writer's report.
+TEST_F(CaptureDialogTest, ThePreviewedSoundOfTheConverterMovesTheMeters)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        ASSERT_NE(d.Controller(), nullptr);
+        ASSERT_TRUE(d.Controller()->AudioStatisticsFilter()) << "the preview plays the converter's sound";
+        CString left, right;
+        d.ResetPeakMeters();
+        d.UpdatePeakMeters();
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        ASSERT_EQ(std::string(left), "-96 dB");
+        for (int step = 0; step < 10; ++step)
+            devices.AdvanceMs(40);
+        d.UpdatePeakMeters();
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        d.GetDlgItemText(IDC_CAP_PEAK_RIGHT_TEXT, right);
+        EXPECT_GT(std::atoi(left.GetString()), -96) << left.GetString();
+        EXPECT_GT(std::atoi(right.GetString()), -96) << right.GetString();
+    });
+}
+
 TEST_F(CaptureDialogTest, TheAnalogCaptureCommandOpensTheDialog)
 {
     InstallCaptureDialogServices();

@@ -265,6 +265,26 @@ TEST_F(AudioExtracter, AFileWithoutSoundIsAnErrorAndTheImportFailsAtOnce)
     EXPECT_EQ(made, nullptr);
 }
 
+// A recording made without sound announces a sound stream that holds
+// nothing: its import fails and leaves no empty wave in the wave folder.
+TEST_F(AudioExtracter, ASoundStreamWithoutSamplesLeavesNoWave)
+{
+    const std::string clip = temp / "empty.wav";
+    ASSERT_EQ(tev::test::RunCommand({"python3", "-c",
+                                     "import wave,sys\nw=wave.open(sys.argv[1],'wb')\nw.setnchannels(2)\n"
+                                     "w.setsampwidth(2)\nw.setframerate(48000)\nw.close()",
+                                     clip})
+                  .exitCode,
+              0);
+    const std::filesystem::path folder = temp / "AudioTemp", target = folder / "Registra_zqv.HDP";
+    std::filesystem::create_directories(target.parent_path());
+    ProjektInfo* made = nullptr;
+    EXPECT_EQ(ExtractAudioToWaveProjekt(clip.c_str(), target.c_str(), nullptr, 120, &made), 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Registra_zqv.WAV"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Registra_zqv.WAV.part"));
+}
+
 } // namespace
 
 namespace {

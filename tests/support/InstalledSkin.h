@@ -34,7 +34,6 @@ public:
     InstalledSkin(const InstalledSkin&) = delete;
     InstalledSkin& operator=(const InstalledSkin&) = delete;
 
-private:
     // The skin's folders linked, except the satellite files the digital
     // tuner writes its channel database beside: those are copied, so that
     // no test writes into the sources.
@@ -54,6 +53,7 @@ private:
         }
     }
 
+private:
     std::unique_ptr<CConfigurationManager> m_manager;
     std::unique_ptr<FixedConfigManFactory> m_factory;
 };
