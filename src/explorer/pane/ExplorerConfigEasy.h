@@ -128,6 +128,7 @@ public:
     // (the order the store gave them); true.
     bool RestoreUserButtons();
     int GetUserButtonCount() const { return m_userButtonCount; }
+    const std::map<std::string, ExplorerUserButtonEntry>& GetButtons() const { return m_buttons; }
     // The folder the button opens; empty for a name without a button.
     std::string GetButtonFolder(const std::string& name) const;
     void SetActiveButton(const std::string& name) { m_activeButton = name; }
