@@ -3,10 +3,16 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "explorer/pane/ExplorerToolBarSheet.h"
 
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/controls/ScrollBar.h"
+#include "gui/controls/UniButton.h"
 #include "gui/core/ControlTemplate.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
@@ -14,10 +20,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace {
 
 constexpr const char* kSkinSettings = "initialization";
+constexpr const char* kDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
+constexpr const char* kDirectoryList = "IDC_ZQTLC1";
+constexpr const char* kFileList = "IDC_ZQTLC2";
+// The scroll buttons move the sheet by a button and this gap.
+constexpr int kScrollButtonGap = 3;
+constexpr int kNoScrollBarWidth = 3;
 constexpr size_t kSchemeLength = 4;
 // The name column takes what these leave of the list's width.
 constexpr int kOtherColumnsWidth = 49 + 140 + 208;
@@ -57,6 +70,27 @@ constexpr TopViewText kTopViews[] = {
 
 } // namespace
 
+const std::vector<RecorderToolBarFile>& RecorderToolBarFiles()
+{
+    static const std::vector<RecorderToolBarFile> files{
+        {kRecorderImportToolBar, "IDC_TOOLBAR_IMPORT", "ToolBarImport.ini"},
+        {kRecorderEffectsToolBar, "IDC_TOOLBAR_EFFECTS", "ToolBarEffects.ini"},
+    };
+    return files;
+}
+
+namespace {
+
+const RecorderToolBarFile* ToolBarFileOf(const std::string& name)
+{
+    for (const RecorderToolBarFile& file : RecorderToolBarFiles())
+        if (name == file.controlName)
+            return &file;
+    return nullptr;
+}
+
+} // namespace
+
 const std::vector<std::string>& RecorderTopDatabaseViews()
 {
     static const std::vector<std::string> views = [] {
@@ -89,8 +123,15 @@ CExplorerConfigRaduDER::CExplorerConfigRaduDER(CRecorder* recorder) : m_recorder
 
 CExplorerConfigRaduDER::~CExplorerConfigRaduDER()
 {
-    if (m_viewStatePending && m_viewState && GetMainWindow()) {
+    CZQ_ToolBar* shown = std::exchange(m_currentToolBar, nullptr);
+    if (m_viewStatePending && m_viewState && !m_toolBars.empty()) {
         StoreViewState(true);
+        if (CZQ_ToolBar* import = GetToolBar(kRecorderImportToolBar))
+            StoreToolBarOrder(import, m_viewState->align, "align");
+        if (CZQ_ToolBar* effects = GetToolBar(kRecorderEffectsToolBar))
+            StoreToolBarOrder(effects, m_viewState->secondalign, "secondalign");
+        if (shown)
+            m_viewState->lastScrollPos = shown->GetScrollOffset(true);
         m_viewStatePending = false;
     }
     m_toolBars.clear();
@@ -162,7 +203,184 @@ void CExplorerConfigRaduDER::zqtbToolTipNeeded(const CZQ_Sender&, int, const std
 bool CExplorerConfigRaduDER::Create(CWnd* recorder)
 {
     FillButtonTable();
-    return CreateMainWindow(recorder, kRecorderExplorerWindowId, true);
+    if (!CreateMainWindow(recorder, kRecorderExplorerWindowId, true))
+        return false;
+    if (CZQExplorerZqtlcFileList* list = GetFileList(kFileList))
+        (void)SetActiveFileList(list);
+    m_currentToolBar = GetButtonToolBar(m_activeButton);
+    if (!m_currentToolBar)
+        m_currentToolBar = GetToolBar(kRecorderImportToolBar);
+    RefreshToolBars();
+    return true;
+}
+
+void CExplorerConfigRaduDER::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,
+                                                    bool visible, CWnd** object)
+{
+    const RecorderToolBarFile* file = ToolBarFileOf(name);
+    if (!file) {
+        CExplorerConfigEasy::OnCreateUnknownControl(sender, name, rect, visible, object);
+        return;
+    }
+    std::unique_ptr<CZQ_ToolBar>& bar = m_toolBars[file->id];
+    if (!bar && object) {
+        bar = std::make_unique<CZQ_ToolBar>();
+        *object = bar.get();
+    }
+}
+
+void CExplorerConfigRaduDER::OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name,
+                                                   const std::string& templateName, const RECT& rect, bool visible,
+                                                   HWND* window, int* id, CZQControlTemplateCacheEntry* entry)
+{
+    const RecorderToolBarFile* file = ToolBarFileOf(name);
+    if (!file) {
+        CExplorerConfigEasy::OnSetupUnknownControl(sender, name, templateName, rect, visible, window, id, entry);
+        return;
+    }
+    CZQ_ToolBar* bar = GetToolBar(file->id);
+    CWnd* parent = GetMainWindow();
+    if (!bar || bar->GetSafeHwnd() || !parent || !window || !id)
+        return;
+    const std::string mapped = GetSkinFilePath(std::string(GetLayoutFolder()) + file->layoutFile);
+    const std::string folder = mapped.substr(0, mapped.find_last_of('/') + 1);
+    if (!bar->Create(folder.c_str(), mapped.substr(folder.size()).c_str(), parent)) {
+        m_toolBars.erase(file->id);
+        return;
+    }
+    bar->SetStyleFlags(ZQTB_STYLE_SHEET);
+    bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
+    bar->MoveWindow(&rect);
+    *window = bar->GetSafeHwnd();
+    *id = bar->GetDlgCtrlID();
+}
+
+void CExplorerConfigRaduDER::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
+{
+    const bool tree = name && *name == kDirectoryList;
+    if (!list || !name || (!tree && *name != kFileList))
+        return;
+    std::vector<FileListLinkGroup>& groups = LinkGroups();
+    if (groups.empty())
+        groups.resize(1);
+    groups.front().lists.push_back(list);
+    list->SetViewMode(tree ? TreeMode : DetailsMode);
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::GetToolBar(int id) const
+{
+    const auto found = m_toolBars.find(id);
+    return found == m_toolBars.end() ? nullptr : found->second.get();
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::GetButtonToolBar(const std::string& name)
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->FindControlDesc(name.c_str(), nullptr) >= 0)
+            return bar.get();
+    return nullptr;
+}
+
+std::string CExplorerConfigRaduDER::GetToolBarName(CZQ_ToolBar* toolBar) const
+{
+    for (const RecorderToolBarFile& file : RecorderToolBarFiles())
+        if (toolBar && GetToolBar(file.id) == toolBar)
+            return file.controlName;
+    return std::string();
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::ToolBarOf(const CZQ_Sender& sender) const
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && sender.m_pSender == static_cast<void*>(bar.get()))
+            return bar.get();
+    return nullptr;
+}
+
+bool CExplorerConfigRaduDER::ShowTabToolBar(int toolBarId)
+{
+    if (toolBarId != 0 && toolBarId != -1)
+        m_currentToolBar = GetToolBar(toolBarId);
+    CZQExplorerZqtlcFileList* directories = GetFileList(kDirectoryList);
+    CWnd* directoryWindow = directories && directories->GetView() ? directories->GetView()->GetControl() : nullptr;
+    if (directoryWindow && directoryWindow->GetSafeHwnd())
+        directoryWindow->ShowWindow(m_showDirectoryList ? SW_SHOW : SW_HIDE);
+    if (!m_showDirectoryList && m_currentToolBar && m_currentToolBar->GetSafeHwnd())
+        m_currentToolBar->ShowWindow(SW_SHOW);
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd() && (bar.get() != m_currentToolBar || m_showDirectoryList))
+            bar->ShowWindow(SW_HIDE);
+    return m_showDirectoryList || m_currentToolBar;
+}
+
+void CExplorerConfigRaduDER::OnDirectoriesButton()
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDirectoriesButton)) : nullptr;
+    if (!button)
+        return;
+    m_showDirectoryList = button->GetCheck() != 0;
+    (void)ShowTabToolBar(0);
+}
+
+void CExplorerConfigRaduDER::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
+{
+    if (ControlName(sender) == kDirectoriesButton)
+        OnDirectoriesButton();
+    else
+        CExplorerConfigEasy::OnClicked(sender, keys, point);
+}
+
+bool CExplorerConfigRaduDER::UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop)
+{
+    return UpdateToolBarScrollRange(toolBar, toTop, m_toolBarScrollPos);
+}
+
+void CExplorerConfigRaduDER::RefreshToolBars()
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd()) {
+            (void)UpdateToolBarScrollBar(bar.get(), false);
+            bar->EnableSheetToolTips(ProgramToolTipsOn());
+        }
+}
+
+void CExplorerConfigRaduDER::zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less)
+{
+    ScrollToolBarByButton(ToolBarOf(sender), less, kScrollButtonGap, m_toolBarScrollPos);
+}
+
+void CExplorerConfigRaduDER::zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info)
+{
+    FollowToolBarScrollBar(ToolBarOf(sender), info, m_toolBarScrollPos);
+}
+
+bool CExplorerConfigRaduDER::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area)
+{
+    CZQ_ToolBar* toolBar = ToolBarOf(sender);
+    if (!toolBar || !area)
+        return false;
+    const RECT sheet = toolBar->GetSheetRect();
+    int barWidth = kNoScrollBarWidth;
+    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar(); bar && bar->GetSafeHwnd()) {
+        RECT place{};
+        bar->GetWindowRect(&place);
+        toolBar->ScreenToClient(&place);
+        barWidth = place.right - place.left;
+        const int height = area->bottom - area->top;
+        if (height < sheet.bottom - sheet.top) {
+            bar->MoveWindow(place.left, place.top, barWidth, height);
+            (void)bar->ShowScrollBar(SW_SHOW);
+        } else {
+            (void)bar->ShowScrollBar(SW_HIDE);
+        }
+    }
+    area->left += m_toolbarMargins.left;
+    area->top += m_toolbarMargins.top;
+    area->right -= m_toolbarMargins.right + barWidth;
+    area->bottom -= m_toolbarMargins.bottom;
+    (void)UpdateToolBarScrollBar(toolBar, false);
+    return true;
 }
 
 void CExplorerConfigRaduDER::OpenLocation(std::string location)

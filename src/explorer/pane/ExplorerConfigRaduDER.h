@@ -8,6 +8,7 @@
 #include "tvrecorder/RecorderMediaBrowser.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ constexpr const char* kRecorderExplorerSkinFolder = "Bitmaps/zqgui.4.0/vcr/";
 constexpr const char* kRecorderExplorerSkin = "CExplorerV3MainWin_VCR.ini";
 // Its two tool bars: the import and the effects tool bar.
 constexpr int kRecorderImportToolBar = 1391, kRecorderEffectsToolBar = 1394;
+// Its tool bars' controls in the explorer's layout and their layout files.
+struct RecorderToolBarFile {
+    int id;
+    const char* controlName;
+    const char* layoutFile;
+};
+const std::vector<RecorderToolBarFile>& RecorderToolBarFiles();
 // The image lists of its entries, in the recorder's resources.
 // The control id of its window in the recorder window.
 constexpr UINT kRecorderExplorerWindowId = 101;
@@ -61,6 +69,38 @@ public:
     // The pointer over a tool-bar button shows its folder in the status line.
     void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
 
+    // ---- the two tool bars ----
+    // The layout's tool-bar controls are made here, as children of the
+    // explorer's window; its other controls are the library's.
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& rect, bool visible, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* entry) override;
+    // IDC_ZQTLC1 is the folder tree, IDC_ZQTLC2 the file list; the two
+    // follow each other's folder.
+    void OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list) override;
+    // The tool bar of the id; null when the layout has none.
+    CZQ_ToolBar* GetToolBar(int id) const;
+    CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
+    // The id (other than 0 and -1) makes its tool bar the current one; the
+    // directory list shows in place of the tool bars while the switch is on,
+    // else the current tool bar. False with neither.
+    bool ShowTabToolBar(int toolBarId);
+    // The directories switch turns the directory list on or off.
+    void OnDirectoriesButton();
+    bool IsDirectoryListShown() const { return m_showDirectoryList; }
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
+    // Both tool bars' scroll ranges, and their tooltips as the program's options say.
+    void RefreshToolBars();
+    void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less) override;
+    void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
+    // The buttons take the area less the margins and the scroll bar's width
+    // (3 pixels without one); the bar shows only while they do not fit.
+    bool zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area) override;
+    CZQ_ToolBar* GetButtonToolBar(const std::string& name) override;
+
     // ---- what the recorder asks of its browser ----
     bool Create(CWnd* recorder) override;
     void OpenLocation(std::string location) override;
@@ -81,14 +121,21 @@ public:
     // Name, type, size and date with the name as wide as the list leaves it.
     void SetupRecorderDetailColumns();
 
+protected:
+    CZQ_ToolBar* GetPaneToolBar() override { return m_currentToolBar; }
+    CZQ_ToolBar* GetLinkToolBar() override { return m_currentToolBar; }
+    std::string GetToolBarName(CZQ_ToolBar* toolBar) const override;
+
 private:
+    CZQ_ToolBar* ToolBarOf(const CZQ_Sender& sender) const;
     int Navigate(bool next, bool fromRemote, UINT key);
     bool CanStepHistory(bool forward);
 
     CRecorder* m_recorder;
     bool m_keyNavigation = false;
     int m_toolBarScrollPos = 0;
-    std::map<int, CZQ_ToolBar*> m_toolBars;
+    std::map<int, std::unique_ptr<CZQ_ToolBar>> m_toolBars;
+    CZQ_ToolBar* m_currentToolBar = nullptr;
     bool m_showDirectoryList = false;
     int m_browseControlsDistance = 5;
     RECT m_toolbarMargins{0, 5, 0, 5};

@@ -7,7 +7,12 @@
 #include "TestSupport.h"
 
 #include "core/SpecialFolders.h"
+#include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/composite/TreeListView.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButton.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -167,6 +172,80 @@ TEST(RecorderMediaBrowserMaker, ThePaneMakesTheRecordersBrowsers)
     const std::unique_ptr<IRecorderMediaBrowser> browser = MakeRecorderMediaBrowser(nullptr);
     EXPECT_NE(dynamic_cast<CExplorerConfigRaduDER*>(browser.get()), nullptr);
     SetRecorderMediaBrowserMaker(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The recorder's own skin, as the program ships it.
+class RecorderExplorerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420, nullptr,
+                                nullptr, nullptr, nullptr);
+        config.BindViewState(&record);
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    HWND parent = nullptr;
+    ExplorerViewState record;
+    CExplorerConfigRaduDER config;
+};
+
+TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
+{
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    CZQ_ToolBar* import = config.GetToolBar(kRecorderImportToolBar);
+    CZQ_ToolBar* effects = config.GetToolBar(kRecorderEffectsToolBar);
+    ASSERT_NE(import, nullptr);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(config.GetCurrentToolBar(), import);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_TITLE"), effects);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_BUTTON_DATABASE"), import);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_NOTHING"), nullptr);
+    EXPECT_NE(config.GetActiveExplorerFileList(), nullptr);
+
+    ASSERT_TRUE(config.ShowTabToolBar(kRecorderEffectsToolBar));
+    EXPECT_TRUE(effects->IsWindowVisible());
+    EXPECT_FALSE(import->IsWindowVisible());
+
+    auto* toggle = dynamic_cast<CZQ_UniButton*>(config.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->SetCheck(1, false);
+    config.OnDirectoriesButton();
+    EXPECT_TRUE(config.IsDirectoryListShown());
+    EXPECT_FALSE(effects->IsWindowVisible());
+    EXPECT_FALSE(import->IsWindowVisible());
+    CZQExplorerZqtlcFileList* tree = config.GetFileList("IDC_ZQTLC1");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->GetView()->GetControl()->IsWindowVisible());
+    toggle->SetCheck(0, false);
+    config.OnDirectoriesButton();
+    EXPECT_TRUE(effects->IsWindowVisible());
+    EXPECT_FALSE(tree->GetView()->GetControl()->IsWindowVisible());
+}
+
+TEST_F(RecorderExplorerWindow, LeavingStoresBothToolBarsOrders)
+{
+    {
+        CExplorerConfigRaduDER shown;
+        shown.BindViewState(&record);
+        ASSERT_TRUE(shown.Create(CWnd::FromHandle(parent)));
+    }
+    EXPECT_EQ(record.align["align000"], "IDC_BUTTON_DATABASE");
+    EXPECT_EQ(record.secondalign["secondalign000"], "IDC_TITLE");
+    // Without a window nothing of the tool bars is stored.
+    ExplorerViewState untouched;
+    untouched.align["align000"] = "kept";
+    {
+        CExplorerConfigRaduDER never;
+        never.BindViewState(&untouched);
+    }
+    EXPECT_EQ(untouched.align.size(), 1u);
+    EXPECT_EQ(untouched.align["align000"], "kept");
+    EXPECT_TRUE(untouched.secondalign.empty());
 }
 
 } // namespace
