@@ -316,7 +316,6 @@ private:
     // The tab's tool bar object, then its window: null, false when made.
     CZQ_ToolBar* MakeTabToolBar(const ExplorerTabToolBarFile& file);
     bool CreateTabToolBarWindow(const ExplorerTabToolBarFile& file, CWnd* parent);
-    void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
     bool IsOtherColumn(const std::string& name, const std::string& other) const;

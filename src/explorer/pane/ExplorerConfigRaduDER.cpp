@@ -210,6 +210,8 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
     m_currentToolBar = GetButtonToolBar(m_activeButton);
     if (!m_currentToolBar)
         m_currentToolBar = GetToolBar(kRecorderImportToolBar);
+    // The tool bars share their place in the window: the current one alone shows.
+    (void)ShowTabToolBar(0);
     RefreshToolBars();
     return true;
 }
@@ -249,6 +251,7 @@ void CExplorerConfigRaduDER::OnSetupUnknownControl(CZQ_Sender* sender, const std
         return;
     }
     bar->SetStyleFlags(ZQTB_STYLE_SHEET);
+    ApplyButtonCaptions(*bar);
     bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
     bar->MoveWindow(&rect);
     *window = bar->GetSafeHwnd();
@@ -257,14 +260,7 @@ void CExplorerConfigRaduDER::OnSetupUnknownControl(CZQ_Sender* sender, const std
 
 void CExplorerConfigRaduDER::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
 {
-    const bool tree = name && *name == kDirectoryList;
-    if (!list || !name || (!tree && *name != kFileList))
-        return;
-    std::vector<FileListLinkGroup>& groups = LinkGroups();
-    if (groups.empty())
-        groups.resize(1);
-    groups.front().lists.push_back(list);
-    list->SetViewMode(tree ? TreeMode : DetailsMode);
+    LinkTreeAndFileList(name, list);
 }
 
 CZQ_ToolBar* CExplorerConfigRaduDER::GetToolBar(int id) const

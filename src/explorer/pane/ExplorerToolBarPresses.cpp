@@ -126,7 +126,7 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBarWindow(const ExplorerTabToolBarFil
     return true;
 }
 
-void CExplorerConfigEasyKRVT::ApplyButtonCaptions(CZQ_ToolBar& toolBar)
+void CExplorerConfigEasy::ApplyButtonCaptions(CZQ_ToolBar& toolBar)
 {
     tagsZQBDDControlDesc desc;
     for (int i = 0; toolBar.GetControlDesc(i, &desc); ++i) {

@@ -5,6 +5,7 @@
 
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
+#include "WindowScreenshot.h"
 
 #include "core/SpecialFolders.h"
 #include "explorer/library/FileList.h"
@@ -206,6 +207,11 @@ TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBar
     EXPECT_EQ(config.GetButtonToolBar("IDC_BUTTON_DATABASE"), import);
     EXPECT_EQ(config.GetButtonToolBar("IDC_NOTHING"), nullptr);
     EXPECT_NE(config.GetActiveExplorerFileList(), nullptr);
+    PumpWindowMessages();
+    SaveWindowScreenshot(parent, "recorder_explorer");
+    // The tool bars share their place: the current one alone shows.
+    EXPECT_TRUE(import->IsWindowVisible());
+    EXPECT_FALSE(effects->IsWindowVisible());
 
     ASSERT_TRUE(config.ShowTabToolBar(kRecorderEffectsToolBar));
     EXPECT_TRUE(effects->IsWindowVisible());
