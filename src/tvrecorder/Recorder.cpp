@@ -111,6 +111,8 @@ CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSett
 
 CRecorder::~CRecorder()
 {
+    // The browser's window is a child of this one.
+    m_mediaBrowser.reset();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
@@ -322,6 +324,15 @@ bool CRecorder::OnRecorderCommand(UINT command)
     }
     if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {
         SetOneTouchRecord(command);
+        return true;
+    }
+    if (command == ID_RECORDER_BROWSE_VIDEO || command == ID_RECORDER_BROWSE_PHOTO ||
+        command == ID_RECORDER_BROWSE_MUSIC) {
+        (void)OpenMediaBrowser(command);
+        return true;
+    }
+    if (command == ID_RECORDER_BROWSE_UP) {
+        BrowseUp();
         return true;
     }
     if (command >= ID_LAST_RECORDING_FIRST && command < ID_LAST_RECORDING_FIRST + kLastRecordingsInMenu) {

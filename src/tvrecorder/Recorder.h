@@ -12,6 +12,7 @@
 #include "platform/win32/Sync.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvrecorder/CommercialAnalysis.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
 #include "tvrecorder/RecorderPreviewMonitor.h"
 
 #include <cstdint>
@@ -240,6 +241,18 @@ public:
             m_pInfoWnd = nullptr;
     }
 
+    // The media browser of the browsing mode (ID_RECORDER_BROWSE_...),
+    // made at its first need; it opens where the last one was, the media
+    // database at first. False for another mode or when none could be made.
+    bool OpenMediaBrowser(UINT mode);
+    // The browser goes; its location is kept for the next one.
+    void CloseMediaBrowser();
+    IRecorderMediaBrowser* MediaBrowser() const { return m_mediaBrowser.get(); }
+    UINT BrowseMode() const { return m_browseMode; }
+    const std::string& BrowseLocation() const { return m_browseLocation; }
+    // Up one level, except out of the database's top views.
+    void BrowseUp();
+
 protected:
     CGraphicsPreviewMonitor* MakePreviewMonitor() override { return new CRecorderPreviewMonitor; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -325,6 +338,9 @@ private:
     } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
+    std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
+    UINT m_browseMode = ID_RECORDER_BROWSE_VIDEO;
+    std::string m_browseLocation;
 };
 
 // The digital live view opened (the recorder's flag set) or closed.

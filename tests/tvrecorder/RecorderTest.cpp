@@ -1791,3 +1791,67 @@ TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStops
 }
 
 } // namespace
+
+namespace {
+
+// Writes down what the recorder asks of its browser.
+class LoggingBrowser : public IRecorderMediaBrowser {
+public:
+    explicit LoggingBrowser(std::vector<std::string>& log) : m_log(log) {}
+    bool Create(CWnd* recorder) override
+    {
+        m_log.push_back(recorder ? "create" : "create without window");
+        return true;
+    }
+    void OpenLocation(std::string location) override
+    {
+        m_location = location;
+        m_log.push_back("open " + location);
+    }
+    void SetKeyNavigation(bool on) override { m_log.push_back(on ? "keys on" : "keys off"); }
+    std::string GetCurrentLocation() override { return m_location; }
+    bool IsAtTopDatabaseView() override { return m_location == "db::\nVideo\nCategorie"; }
+    void GoUpOneLevel() override { m_log.push_back("up"); }
+    bool CanGoBack() override { return false; }
+    bool CanGoForward() override { return false; }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_location;
+};
+
+} // namespace
+
+TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    std::vector<std::string> log;
+    SetRecorderMediaBrowserMaker(nullptr);
+    EXPECT_FALSE(recorder->OpenMediaBrowser(ID_RECORDER_BROWSE_VIDEO)) << "nothing makes browsers";
+    SetRecorderMediaBrowserMaker([&log](CRecorder*) { return std::make_unique<LoggingBrowser>(log); });
+    EXPECT_FALSE(recorder->OpenMediaBrowser(ID_RECORDER_CLOSE));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_VIDEO);
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys on", "open db::"}));
+    recorder->MediaBrowser()->OpenLocation("db::\nVideo\nCategorie");
+    log.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_UP);
+    EXPECT_TRUE(log.empty()) << "up stops at the database's top views";
+    recorder->MediaBrowser()->OpenLocation("fs::/videos/");
+    log.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_UP);
+    EXPECT_EQ(log, (std::vector<std::string>{"up"}));
+
+    recorder->CloseMediaBrowser();
+    EXPECT_EQ(recorder->MediaBrowser(), nullptr);
+    EXPECT_EQ(recorder->BrowseLocation(), "fs::/videos/");
+    log.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_MUSIC);
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/"}));
+    EXPECT_EQ(recorder->BrowseMode(), ID_RECORDER_BROWSE_MUSIC);
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}

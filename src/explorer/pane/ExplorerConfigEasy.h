@@ -128,6 +128,7 @@ public:
     // (the order the store gave them); true.
     bool RestoreUserButtons();
     int GetUserButtonCount() const { return m_userButtonCount; }
+    const std::map<std::string, ExplorerUserButtonEntry>& GetButtons() const { return m_buttons; }
     // The folder the button opens; empty for a name without a button.
     std::string GetButtonFolder(const std::string& name) const;
     void SetActiveButton(const std::string& name) { m_activeButton = name; }
@@ -512,6 +513,11 @@ protected:
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
+    // IDC_ZQTLC1 as the folder tree and IDC_ZQTLC2 as the file list follow
+    // each other's folder; other lists stay apart.
+    void LinkTreeAndFileList(const std::string* name, CZQExplorerZqtlcFileList* list);
+    // The tool bar's buttons take the captions of the button table.
+    void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
     CComboBox* GetPathBox();
     void StepActiveHistory(bool forward);
     void OnVolumeChanged(char letter);

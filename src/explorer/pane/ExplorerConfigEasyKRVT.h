@@ -227,7 +227,6 @@ public:
     // the album, the effect sub-pages and decorations, the content groups
     // of the transitions, titles and effects, then the record's user buttons.
     void FillButtonTable();
-    const std::map<std::string, ExplorerUserButtonEntry>& GetButtons() const { return m_buttons; }
     const std::string& GetActiveButton() const { return m_activeButton; }
     // The tab's tool bar from its layout file in the explorer's skin folder
     // (the layout folder), a hidden child of the parent; its buttons take
@@ -317,7 +316,6 @@ private:
     // The tab's tool bar object, then its window: null, false when made.
     CZQ_ToolBar* MakeTabToolBar(const ExplorerTabToolBarFile& file);
     bool CreateTabToolBarWindow(const ExplorerTabToolBarFile& file, CWnd* parent);
-    void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
     bool IsOtherColumn(const std::string& name, const std::string& other) const;

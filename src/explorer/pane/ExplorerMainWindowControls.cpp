@@ -124,7 +124,7 @@ void CExplorerConfigEasyKRVT::OnSetupUnknownControl(CZQ_Sender* sender, const st
     *id = kSyntheticPressId;
 }
 
-void CExplorerConfigEasyKRVT::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
+void CExplorerConfigEasy::LinkTreeAndFileList(const std::string* name, CZQExplorerZqtlcFileList* list)
 {
     const bool tree = name && *name == kFolderTree;
     if (!list || !name || (!tree && *name != kFileList))
@@ -134,6 +134,11 @@ void CExplorerConfigEasyKRVT::OnFileListCreated(const std::string* name, CZQExpl
         groups.resize(1);
     groups.front().lists.push_back(list);
     list->SetViewMode(tree ? TreeMode : DetailsMode);
+}
+
+void CExplorerConfigEasyKRVT::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
+{
+    LinkTreeAndFileList(name, list);
 }
 
 bool CExplorerConfigEasyKRVT::OnMainWindowCreated()

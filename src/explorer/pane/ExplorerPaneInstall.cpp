@@ -1,5 +1,6 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 
+#include "explorer/pane/ExplorerConfigRaduDER.h"
 #include "explorer/pane/ExplorerPaneWindow.h"
 #include "explorer/pane/ExplorerFileOperations.h"
 #include "explorer/pane/ExplorerLocationBar.h"
@@ -323,6 +324,7 @@ void InstallExplorerPane()
         table.push_back(
             {[]() -> CLayoutWnd* { return new CExplorerPaneLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_EXPLORER, 0});
     FillExplorerServices(GetExplorerServices());
+    InstallRecorderExplorer();
 }
 
 void RemoveExplorerPane()

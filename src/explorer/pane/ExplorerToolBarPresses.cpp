@@ -5,6 +5,7 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/VideoDiscScanner.h"
+#include "explorer/pane/ExplorerToolBarSheet.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
 #include "core/IniFileReader.h"
@@ -125,7 +126,7 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBarWindow(const ExplorerTabToolBarFil
     return true;
 }
 
-void CExplorerConfigEasyKRVT::ApplyButtonCaptions(CZQ_ToolBar& toolBar)
+void CExplorerConfigEasy::ApplyButtonCaptions(CZQ_ToolBar& toolBar)
 {
     tagsZQBDDControlDesc desc;
     for (int i = 0; toolBar.GetControlDesc(i, &desc); ++i) {
@@ -416,24 +417,7 @@ CZQ_ToolBar* CExplorerConfigEasyKRVT::TabToolBarOf(const CZQ_Sender& sender) con
 
 bool CExplorerConfigEasyKRVT::UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop)
 {
-    CZQ_ScrollBar* bar = toolBar ? toolBar->GetScrollBar() : nullptr;
-    if (!bar || !bar->GetSafeHwnd())
-        return false;
-    const RECT sheet = toolBar->GetSheetRect();
-    RECT window{};
-    toolBar->GetWindowRect(&window);
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    (void)bar->GetScrollInfo(&info, SIF_POS);
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = int(sheet.bottom - sheet.top) + 10;
-    info.nPage = UINT(window.bottom - window.top);
-    if (toTop)
-        info.nPos = 0;
-    (void)bar->SetScrollInfo(&info, TRUE);
-    m_toolBarScrollPos = info.nPos;
-    return true;
+    return UpdateToolBarScrollRange(toolBar, toTop, m_toolBarScrollPos);
 }
 
 bool CExplorerConfigEasyKRVT::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area)
@@ -469,26 +453,12 @@ bool CExplorerConfigEasyKRVT::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT*
 
 void CExplorerConfigEasyKRVT::zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info)
 {
-    CZQ_ToolBar* toolBar = TabToolBarOf(sender);
-    if (!toolBar || !info || info->nPos == m_toolBarScrollPos)
-        return;
-    toolBar->ScrollSheet(0, m_toolBarScrollPos - info->nPos);
-    m_toolBarScrollPos = info->nPos;
+    FollowToolBarScrollBar(TabToolBarOf(sender), info, m_toolBarScrollPos);
 }
 
 void CExplorerConfigEasyKRVT::zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool towardStart)
 {
-    CZQ_ToolBar* toolBar = TabToolBarOf(sender);
-    if (!toolBar)
-        return;
-    RECT first{};
-    if (CZQ_UniButton* button = toolBar->GetFirstVisibleButton(false))
-        button->GetWindowRect(&first);
-    const int step = int(first.bottom - first.top) + 2;
-    toolBar->ScrollSheet(0, towardStart ? step : -step);
-    m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
-    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
-        (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
+    ScrollToolBarByButton(TabToolBarOf(sender), towardStart, 2, m_toolBarScrollPos);
 }
 
 void CExplorerConfigEasyKRVT::RefreshToolbars()

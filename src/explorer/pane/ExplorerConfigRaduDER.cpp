@@ -1,0 +1,492 @@
+#include "explorer/pane/ExplorerConfigRaduDER.h"
+
+#include "explorer/library/FileEntry.h"
+#include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "explorer/pane/ExplorerToolBarSheet.h"
+
+#include "core/ProgramOptions.h"
+#include "core/SpecialFolders.h"
+#include "core/StringTable.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/controls/ScrollBar.h"
+#include "gui/controls/UniButton.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+#include "tvrecorder/Recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+constexpr const char* kSkinSettings = "initialization";
+constexpr const char* kDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
+constexpr const char* kDirectoryList = "IDC_ZQTLC1";
+constexpr const char* kFileList = "IDC_ZQTLC2";
+// The scroll buttons move the sheet by a button and this gap.
+constexpr int kScrollButtonGap = 3;
+constexpr int kNoScrollBarWidth = 3;
+constexpr size_t kSchemeLength = 4;
+// The name column takes what these leave of the list's width.
+constexpr int kOtherColumnsWidth = 49 + 140 + 208;
+constexpr UINT kRecorderColumnTitles[] = {1770, 1771, 1772, 1773};
+
+// "fs::" before a location without a kind prefix, an empty one too (the drives).
+std::string SchemedFolder(const std::string& location)
+{
+    return PathKindOf(location.c_str()) == NoPathKind ? PathKindPrefix(FileSystemPath) + location : location;
+}
+
+// Numbers apart by commas or blanks, missing ones 0; the values unchanged
+// without the key.
+template <size_t N>
+bool ReadNumbers(CZQIniFileReader& settings, const char* key, int (&numbers)[N])
+{
+    char text[128] = {};
+    if (settings.GetString(kSkinSettings, key, "", text, sizeof text) <= 0)
+        return false;
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::fill(std::begin(numbers), std::end(numbers), 0);
+    std::istringstream in(spaced);
+    for (int& number : numbers)
+        if (!(in >> number))
+            break;
+    return true;
+}
+
+struct TopViewText {
+    UINT mode, grouping;
+};
+constexpr TopViewText kTopViews[] = {
+    {6277, 6268}, {6277, 6271}, {6277, 7206}, {6278, 6268}, {6278, 6271}, {6278, 7208},
+    {6273, 6275}, {6273, 6279}, {6273, 6271}, {6273, 6274}, {6273, 7209},
+};
+
+} // namespace
+
+const std::vector<RecorderToolBarFile>& RecorderToolBarFiles()
+{
+    static const std::vector<RecorderToolBarFile> files{
+        {kRecorderImportToolBar, "IDC_TOOLBAR_IMPORT", "ToolBarImport.ini"},
+        {kRecorderEffectsToolBar, "IDC_TOOLBAR_EFFECTS", "ToolBarEffects.ini"},
+    };
+    return files;
+}
+
+namespace {
+
+const RecorderToolBarFile* ToolBarFileOf(const std::string& name)
+{
+    for (const RecorderToolBarFile& file : RecorderToolBarFiles())
+        if (name == file.controlName)
+            return &file;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<std::string>& RecorderTopDatabaseViews()
+{
+    static const std::vector<std::string> views = [] {
+        std::vector<std::string> texts;
+        for (const TopViewText& view : kTopViews)
+            texts.push_back("db::\n" + StringTableText(view.mode) + "\n" + StringTableText(view.grouping));
+        return texts;
+    }();
+    return views;
+}
+
+std::string RecorderDetailColumnWidths(int clientWidth, int clientHeight)
+{
+    if (clientWidth == 0 || clientHeight == 0)
+        return "0,200,50,100,200";
+    return "0," + std::to_string(clientWidth - kOtherColumnsWidth) + ",49,140,208";
+}
+
+std::string RecorderButtonHoverText(const std::string& location)
+{
+    const std::string prefixed = SchemedFolder(location);
+    return prefixed.size() >= kSchemeLength ? prefixed.substr(kSchemeLength) : std::string();
+}
+
+CExplorerConfigRaduDER::CExplorerConfigRaduDER(CRecorder* recorder) : m_recorder(recorder)
+{
+    SetLayoutFile(ProgramFilePath(kRecorderExplorerSkinFolder).c_str(), kRecorderExplorerSkin);
+    BindViewState(&ExplorerViewStates()[0]);
+}
+
+CExplorerConfigRaduDER::~CExplorerConfigRaduDER()
+{
+    CZQ_ToolBar* shown = std::exchange(m_currentToolBar, nullptr);
+    if (m_viewStatePending && m_viewState && !m_toolBars.empty()) {
+        StoreViewState(true);
+        if (CZQ_ToolBar* import = GetToolBar(kRecorderImportToolBar))
+            StoreToolBarOrder(import, m_viewState->align, "align");
+        if (CZQ_ToolBar* effects = GetToolBar(kRecorderEffectsToolBar))
+            StoreToolBarOrder(effects, m_viewState->secondalign, "secondalign");
+        if (shown)
+            m_viewState->lastScrollPos = shown->GetScrollOffset(true);
+        m_viewStatePending = false;
+    }
+    m_toolBars.clear();
+}
+
+void CExplorerConfigRaduDER::FillButtonTable()
+{
+    const auto entry = [this](const char* key, UINT caption, const std::string& location) {
+        m_buttons[key] = {StringTableText(caption), location, "", -1};
+    };
+    const auto folder = [&entry](const char* key, UINT caption, const std::string& path) {
+        entry(key, caption, SchemedFolder(path));
+    };
+    entry(kDrivesButton, 2132, PathKindPrefix(FileSystemPath));
+    folder("IDC_BUTTON_MYOWN", 2600, ExplorerWorkFolder(kWorkFolderProjects));
+    folder("IDC_RECORDS", 2602, ExplorerWorkFolder(kWorkFolderCapture));
+    folder("IDC_BUTTON_TAKES", 1792, ExplorerWorkFolder(kWorkFolderTakes));
+    folder("IDC_TITLE", 1759, SaveSampleBase.TitleDirectory);
+    folder("IDC_BUTTON_TRANSITION", 1760, SaveSampleBase.SlideDirectory);
+    folder("IDC_VIDEOFX", 1793, SaveSampleBase.IFXDirectory);
+    folder("IDC_STYLEFX", 3669, SaveSampleBase.StyleDirectory);
+    folder("IDC_AUDIOFX", 1794, SaveSampleBase.AFXDirectory);
+    folder("IDC_BUTTON_SYNTHESIZER", 2754, SaveSampleBase.SynthDirectory);
+    folder("IDC_VISUALS", 2543, SaveSampleBase.VisualsDirectory);
+    folder("IDC_BUTTON_FRAMES", 1795, SaveSampleBase.BorderDirectory);
+    folder("IDC_BUTTON_OWN_MUSIC", 2609, GetMyAudioDirectory());
+    folder("IDC_BUTTON_OWN_VIDEOS", 2610, GetMyVideoDirectory());
+    folder("IDC_BUTTON_OWN_PICTURES", 2608, GetMyPictureDirectory());
+    entry("IDC_BUTTON_DATABASE", 6269, PathKindPrefix(DatabasePath));
+    folder("IDC_BUTTON_DOWNLOADS", 6443, GetDownloadDirectory());
+    entry("IDC_BUTTON_ONLINE_ALBUM", 6779, PathKindPrefix(AlbumPath));
+    if (m_viewState)
+        for (auto& [key, user] : m_viewState->userButtons) {
+            user.location = SchemedFolder(user.location);
+            m_buttons[key] = user;
+        }
+}
+
+void CExplorerConfigRaduDER::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                                                  CZQControlTemplateCacheEntry*)
+{
+    CZQIniFileReader* settings = shared ? shared->GetIniReader() : nullptr;
+    if (!settings)
+        return;
+    m_browseControlsDistance = settings->GetInt(kSkinSettings, "browseControlsDistance", m_browseControlsDistance);
+    int margins[4] = {};
+    if (ReadNumbers(*settings, "toolbarMargins", margins))
+        m_toolbarMargins = RECT{margins[0], margins[1], margins[2], margins[3]};
+    int expansion[2] = {};
+    if (ReadNumbers(*settings, "iconExpansion", expansion))
+        m_iconExpansion = SIZE{expansion[0], expansion[1]};
+}
+
+bool CExplorerConfigRaduDER::GetThumbnailSize(SIZE* size, bool large)
+{
+    if (!size)
+        return CExplorerConfigEasy::GetThumbnailSize(size, large);
+    *size = large ? SIZE{152, 114} : SIZE{70, 70};
+    return true;
+}
+
+void CExplorerConfigRaduDER::zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name)
+{
+    const auto found = m_buttons.find(name);
+    ShowFolderStatusText(found == m_buttons.end() ? std::string() : RecorderButtonHoverText(found->second.location),
+                         -1);
+}
+
+bool CExplorerConfigRaduDER::Create(CWnd* recorder)
+{
+    FillButtonTable();
+    if (!CreateMainWindow(recorder, kRecorderExplorerWindowId, true))
+        return false;
+    if (CZQExplorerZqtlcFileList* list = GetFileList(kFileList))
+        (void)SetActiveFileList(list);
+    m_currentToolBar = GetButtonToolBar(m_activeButton);
+    if (!m_currentToolBar)
+        m_currentToolBar = GetToolBar(kRecorderImportToolBar);
+    // The tool bars share their place in the window: the current one alone shows.
+    (void)ShowTabToolBar(0);
+    RefreshToolBars();
+    return true;
+}
+
+void CExplorerConfigRaduDER::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,
+                                                    bool visible, CWnd** object)
+{
+    const RecorderToolBarFile* file = ToolBarFileOf(name);
+    if (!file) {
+        CExplorerConfigEasy::OnCreateUnknownControl(sender, name, rect, visible, object);
+        return;
+    }
+    std::unique_ptr<CZQ_ToolBar>& bar = m_toolBars[file->id];
+    if (!bar && object) {
+        bar = std::make_unique<CZQ_ToolBar>();
+        *object = bar.get();
+    }
+}
+
+void CExplorerConfigRaduDER::OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name,
+                                                   const std::string& templateName, const RECT& rect, bool visible,
+                                                   HWND* window, int* id, CZQControlTemplateCacheEntry* entry)
+{
+    const RecorderToolBarFile* file = ToolBarFileOf(name);
+    if (!file) {
+        CExplorerConfigEasy::OnSetupUnknownControl(sender, name, templateName, rect, visible, window, id, entry);
+        return;
+    }
+    CZQ_ToolBar* bar = GetToolBar(file->id);
+    CWnd* parent = GetMainWindow();
+    if (!bar || bar->GetSafeHwnd() || !parent || !window || !id)
+        return;
+    const std::string mapped = GetSkinFilePath(std::string(GetLayoutFolder()) + file->layoutFile);
+    const std::string folder = mapped.substr(0, mapped.find_last_of('/') + 1);
+    if (!bar->Create(folder.c_str(), mapped.substr(folder.size()).c_str(), parent)) {
+        m_toolBars.erase(file->id);
+        return;
+    }
+    bar->SetStyleFlags(ZQTB_STYLE_SHEET);
+    ApplyButtonCaptions(*bar);
+    bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
+    bar->MoveWindow(&rect);
+    *window = bar->GetSafeHwnd();
+    *id = bar->GetDlgCtrlID();
+}
+
+void CExplorerConfigRaduDER::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
+{
+    LinkTreeAndFileList(name, list);
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::GetToolBar(int id) const
+{
+    const auto found = m_toolBars.find(id);
+    return found == m_toolBars.end() ? nullptr : found->second.get();
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::GetButtonToolBar(const std::string& name)
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->FindControlDesc(name.c_str(), nullptr) >= 0)
+            return bar.get();
+    return nullptr;
+}
+
+std::string CExplorerConfigRaduDER::GetToolBarName(CZQ_ToolBar* toolBar) const
+{
+    for (const RecorderToolBarFile& file : RecorderToolBarFiles())
+        if (toolBar && GetToolBar(file.id) == toolBar)
+            return file.controlName;
+    return std::string();
+}
+
+CZQ_ToolBar* CExplorerConfigRaduDER::ToolBarOf(const CZQ_Sender& sender) const
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && sender.m_pSender == static_cast<void*>(bar.get()))
+            return bar.get();
+    return nullptr;
+}
+
+bool CExplorerConfigRaduDER::ShowTabToolBar(int toolBarId)
+{
+    if (toolBarId != 0 && toolBarId != -1)
+        m_currentToolBar = GetToolBar(toolBarId);
+    CZQExplorerZqtlcFileList* directories = GetFileList(kDirectoryList);
+    CWnd* directoryWindow = directories && directories->GetView() ? directories->GetView()->GetControl() : nullptr;
+    if (directoryWindow && directoryWindow->GetSafeHwnd())
+        directoryWindow->ShowWindow(m_showDirectoryList ? SW_SHOW : SW_HIDE);
+    if (!m_showDirectoryList && m_currentToolBar && m_currentToolBar->GetSafeHwnd())
+        m_currentToolBar->ShowWindow(SW_SHOW);
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd() && (bar.get() != m_currentToolBar || m_showDirectoryList))
+            bar->ShowWindow(SW_HIDE);
+    return m_showDirectoryList || m_currentToolBar;
+}
+
+void CExplorerConfigRaduDER::OnDirectoriesButton()
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDirectoriesButton)) : nullptr;
+    if (!button)
+        return;
+    m_showDirectoryList = button->GetCheck() != 0;
+    (void)ShowTabToolBar(0);
+}
+
+void CExplorerConfigRaduDER::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
+{
+    if (ControlName(sender) == kDirectoriesButton)
+        OnDirectoriesButton();
+    else
+        CExplorerConfigEasy::OnClicked(sender, keys, point);
+}
+
+bool CExplorerConfigRaduDER::UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop)
+{
+    return UpdateToolBarScrollRange(toolBar, toTop, m_toolBarScrollPos);
+}
+
+void CExplorerConfigRaduDER::RefreshToolBars()
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd()) {
+            (void)UpdateToolBarScrollBar(bar.get(), false);
+            bar->EnableSheetToolTips(ProgramToolTipsOn());
+        }
+}
+
+void CExplorerConfigRaduDER::zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less)
+{
+    ScrollToolBarByButton(ToolBarOf(sender), less, kScrollButtonGap, m_toolBarScrollPos);
+}
+
+void CExplorerConfigRaduDER::zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info)
+{
+    FollowToolBarScrollBar(ToolBarOf(sender), info, m_toolBarScrollPos);
+}
+
+bool CExplorerConfigRaduDER::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area)
+{
+    CZQ_ToolBar* toolBar = ToolBarOf(sender);
+    if (!toolBar || !area)
+        return false;
+    const RECT sheet = toolBar->GetSheetRect();
+    int barWidth = kNoScrollBarWidth;
+    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar(); bar && bar->GetSafeHwnd()) {
+        RECT place{};
+        bar->GetWindowRect(&place);
+        toolBar->ScreenToClient(&place);
+        barWidth = place.right - place.left;
+        const int height = area->bottom - area->top;
+        if (height < sheet.bottom - sheet.top) {
+            bar->MoveWindow(place.left, place.top, barWidth, height);
+            (void)bar->ShowScrollBar(SW_SHOW);
+        } else {
+            (void)bar->ShowScrollBar(SW_HIDE);
+        }
+    }
+    area->left += m_toolbarMargins.left;
+    area->top += m_toolbarMargins.top;
+    area->right -= m_toolbarMargins.right + barWidth;
+    area->bottom -= m_toolbarMargins.bottom;
+    (void)UpdateToolBarScrollBar(toolBar, false);
+    return true;
+}
+
+void CExplorerConfigRaduDER::OpenLocation(std::string location)
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!list)
+        return;
+    const std::string prefixed = SchemedFolder(location);
+    BrowseTo(prefixed.c_str(), list);
+}
+
+void CExplorerConfigRaduDER::SetKeyNavigation(bool on)
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!list)
+        return;
+    SetListViewMode(list, on ? IconsMode : DetailsMode);
+    m_keyNavigation = on;
+}
+
+std::string CExplorerConfigRaduDER::GetCurrentLocation()
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQExplorerFileEntry* shown = list ? GetCurrentHistoryEntry(list) : nullptr;
+    return shown ? std::string(shown->GetDisplayPath()) : std::string();
+}
+
+bool CExplorerConfigRaduDER::IsAtTopDatabaseView()
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQExplorerFileEntry* shown = list ? GetCurrentHistoryEntry(list) : nullptr;
+    if (!shown)
+        return true;
+    const std::string location(shown->GetFullPath());
+    const std::vector<std::string>& views = RecorderTopDatabaseViews();
+    return std::find(views.begin(), views.end(), location) != views.end();
+}
+
+void CExplorerConfigRaduDER::GoUpOneLevel()
+{
+    CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    CZQExplorerFileEntry* shown = active ? GetCurrentHistoryEntry(active) : nullptr;
+    CString parent;
+    if (shown && shown->GetParentPath(&parent))
+        active->Navigate(parent);
+}
+
+bool CExplorerConfigRaduDER::CanStepHistory(bool forward)
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQExplorerPathHistory* history = list ? list->GetPathHistory() : nullptr;
+    return history && history->CanStep(forward);
+}
+
+int CExplorerConfigRaduDER::Navigate(bool next, bool fromRemote, UINT key)
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!list)
+        return 0;
+    const auto selectedIndex = [list] {
+        CZQ_ZQTLCViewItem* selected = list->GetFirstSelectedItem();
+        return selected ? list->GetItemIndex(selected) : -1;
+    };
+    const auto step = [list, next]() -> CZQ_ZQTLCViewItem* {
+        CZQ_ZQTLCViewItem* current = list->GetFocusItem();
+        if (!current)
+            return nullptr;
+        return next ? list->GetNextItem(current) : list->GetPrevItem(current);
+    };
+    const auto select = [list](CZQ_ZQTLCViewItem* item) {
+        if (CZQ_ZQTLCView* view = list->GetView())
+            view->EnsureItemVisible(item);
+        return list->SelectItem(item, true, false);
+    };
+    if (!fromRemote) {
+        CZQ_ZQTLCViewItem* target = step();
+        return target ? select(target) : 1;
+    }
+    const int before = selectedIndex();
+    if (m_keyNavigation)
+        list->SendMessage(WM_KEYDOWN, key, 0);
+    else if (CZQ_ZQTLCViewItem* target = step())
+        (void)select(target);
+    return selectedIndex() != before ? 1 : 0;
+}
+
+void CExplorerConfigRaduDER::SetupRecorderDetailColumns()
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    if (!view)
+        return;
+    std::string titles = "\"\"";
+    for (UINT id : kRecorderColumnTitles) {
+        const char* title = FindStringTableText(id);
+        if (!title) {
+            SetDefaultColumns(*view);
+            return;
+        }
+        titles += std::string(",\"") + title + "\"";
+    }
+    RECT client{};
+    list->GetClientRect(&client);
+    const std::string widths = RecorderDetailColumnWidths(client.right - client.left, client.bottom - client.top);
+    view->SetColumns("0,4,2,5,6", widths.c_str(), titles.c_str());
+}
+
+void InstallRecorderExplorer()
+{
+    SetRecorderMediaBrowserMaker([](CRecorder* recorder) -> std::unique_ptr<IRecorderMediaBrowser> {
+        return std::make_unique<CExplorerConfigRaduDER>(recorder);
+    });
+}

@@ -1,0 +1,146 @@
+// The explorer the TV recorder shows on its screen: the user browses
+// videos, photos and music with the remote control, the recorder shows
+// where the explorer stands in its own controls. Its folder buttons are
+// its own, on two tool bars of its skin; the rest is the common pane's.
+#pragma once
+
+#include "explorer/pane/ExplorerConfigEasy.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZQ_ToolBar;
+
+// The recorder's explorer skin, in the program folder.
+constexpr const char* kRecorderExplorerSkinFolder = "Bitmaps/zqgui.4.0/vcr/";
+constexpr const char* kRecorderExplorerSkin = "CExplorerV3MainWin_VCR.ini";
+// Its two tool bars: the import and the effects tool bar.
+constexpr int kRecorderImportToolBar = 1391, kRecorderEffectsToolBar = 1394;
+// Its tool bars' controls in the explorer's layout and their layout files.
+struct RecorderToolBarFile {
+    int id;
+    const char* controlName;
+    const char* layoutFile;
+};
+const std::vector<RecorderToolBarFile>& RecorderToolBarFiles();
+// The image lists of its entries, in the recorder's resources.
+// The control id of its window in the recorder window.
+constexpr UINT kRecorderExplorerWindowId = 101;
+constexpr UINT IDB_RECORDER_EXPLORER_LARGE = 7102, IDB_RECORDER_EXPLORER_SMALL = 7103;
+
+// The database views "up" may not leave: "db::", the mode and the grouping,
+// apart by line feeds.
+const std::vector<std::string>& RecorderTopDatabaseViews();
+// The widths of the recorder's detail columns: the name takes what the
+// other columns leave of the client width; fixed widths without a client
+// area.
+std::string RecorderDetailColumnWidths(int clientWidth, int clientHeight);
+// The text shown while the pointer is over a tool-bar button: the button's
+// location without its content-mode prefix; empty for no location.
+std::string RecorderButtonHoverText(const std::string& location);
+
+class CExplorerConfigRaduDER : public CExplorerConfigEasy, public IRecorderMediaBrowser {
+public:
+    explicit CExplorerConfigRaduDER(CRecorder* recorder = nullptr);
+    // The tool bars' orders go into the record first.
+    ~CExplorerConfigRaduDER() override;
+
+    // The recorder's folder buttons, then the record's user buttons.
+    void FillButtonTable();
+    // The skin's "initialization" section: browseControlsDistance,
+    // toolbarMargins and iconExpansion; a key it lacks keeps the value.
+    void OnTemplateFileLoaded(CZQ_Sender* sender, CZQIniFileReader* layout, CZQControlTemplateCacheEntry* shared,
+                              CZQControlTemplateCacheEntry* own) override;
+    int GetBrowseControlsDistance() const { return m_browseControlsDistance; }
+    const RECT& GetToolbarMargins() const { return m_toolbarMargins; }
+    SIZE GetIconExpansion() const { return m_iconExpansion; }
+
+    // 152 x 114 large, 70 x 70 small.
+    bool GetThumbnailSize(SIZE* size, bool large) override;
+    UINT GetIconImageListId(bool large) const
+    {
+        return large ? IDB_RECORDER_EXPLORER_LARGE : IDB_RECORDER_EXPLORER_SMALL;
+    }
+    // The recorder screen never shows the hint of a small database.
+    bool ShowFewDatabaseEntriesHint() override { return true; }
+    // The pointer over a tool-bar button shows its folder in the status line.
+    void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
+
+    // ---- the two tool bars ----
+    // The layout's tool-bar controls are made here, as children of the
+    // explorer's window; its other controls are the library's.
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& rect, bool visible, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* entry) override;
+    // IDC_ZQTLC1 is the folder tree, IDC_ZQTLC2 the file list; the two
+    // follow each other's folder.
+    void OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list) override;
+    // The tool bar of the id; null when the layout has none.
+    CZQ_ToolBar* GetToolBar(int id) const;
+    CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
+    // The id (other than 0 and -1) makes its tool bar the current one; the
+    // directory list shows in place of the tool bars while the switch is on,
+    // else the current tool bar. False with neither.
+    bool ShowTabToolBar(int toolBarId);
+    // The directories switch turns the directory list on or off.
+    void OnDirectoriesButton();
+    bool IsDirectoryListShown() const { return m_showDirectoryList; }
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
+    // Both tool bars' scroll ranges, and their tooltips as the program's options say.
+    void RefreshToolBars();
+    void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less) override;
+    void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
+    // The buttons take the area less the margins and the scroll bar's width
+    // (3 pixels without one); the bar shows only while they do not fit.
+    bool zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area) override;
+    CZQ_ToolBar* GetButtonToolBar(const std::string& name) override;
+
+    // ---- what the recorder asks of its browser ----
+    bool Create(CWnd* recorder) override;
+    void OpenLocation(std::string location) override;
+    void SetKeyNavigation(bool on) override;
+    bool IsKeyNavigation() const { return m_keyNavigation; }
+    std::string GetCurrentLocation() override;
+    bool IsAtTopDatabaseView() override;
+    void GoUpOneLevel() override;
+    bool CanGoBack() override { return CanStepHistory(false); }
+    bool CanGoForward() override { return CanStepHistory(true); }
+    // The next or the previous entry of the active list; from the remote in
+    // key navigation as an arrow key. 1 when the selection moved (without
+    // the remote: also when there is no entry to go to).
+    int NavigateRight(bool fromRemote) { return Navigate(true, fromRemote, VK_RIGHT); }
+    int NavigateLeft(bool fromRemote) { return Navigate(false, fromRemote, VK_LEFT); }
+    int NavigateUp() { return Navigate(false, true, VK_UP); }
+    int NavigateDown() { return Navigate(true, true, VK_DOWN); }
+    // Name, type, size and date with the name as wide as the list leaves it.
+    void SetupRecorderDetailColumns();
+
+protected:
+    CZQ_ToolBar* GetPaneToolBar() override { return m_currentToolBar; }
+    CZQ_ToolBar* GetLinkToolBar() override { return m_currentToolBar; }
+    std::string GetToolBarName(CZQ_ToolBar* toolBar) const override;
+
+private:
+    CZQ_ToolBar* ToolBarOf(const CZQ_Sender& sender) const;
+    int Navigate(bool next, bool fromRemote, UINT key);
+    bool CanStepHistory(bool forward);
+
+    CRecorder* m_recorder;
+    bool m_keyNavigation = false;
+    int m_toolBarScrollPos = 0;
+    std::map<int, std::unique_ptr<CZQ_ToolBar>> m_toolBars;
+    CZQ_ToolBar* m_currentToolBar = nullptr;
+    bool m_showDirectoryList = false;
+    int m_browseControlsDistance = 5;
+    RECT m_toolbarMargins{0, 5, 0, 5};
+    SIZE m_iconExpansion{0, 0};
+};
+
+// The recorder makes its media browsers from here on.
+void InstallRecorderExplorer();

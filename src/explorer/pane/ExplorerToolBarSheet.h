@@ -1,0 +1,17 @@
+// The scrolling of a tool bar's button sheet that the explorer variants
+// share: its scroll bar's range, the bar followed, and the scroll buttons.
+#pragma once
+
+#include "platform/user/WindowData.h"
+
+class CZQ_ToolBar;
+
+// The bar's range is the sheet's height and 10 more, its page the tool
+// bar's height; `position` takes the bar's position (0 with `toTop`).
+// False without a scroll bar.
+bool UpdateToolBarScrollRange(CZQ_ToolBar* toolBar, bool toTop, int& position);
+// The sheet follows the scroll bar from `position` to the bar's new one.
+void FollowToolBarScrollBar(CZQ_ToolBar* toolBar, const SCROLLINFO* info, int& position);
+// A scroll button moves the sheet by the height of its topmost button still
+// in sight and the gap, towards the start or the end; the bar follows.
+void ScrollToolBarByButton(CZQ_ToolBar* toolBar, bool towardStart, int gap, int& position);

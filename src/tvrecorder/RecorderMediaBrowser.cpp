@@ -1,0 +1,56 @@
+#include "tvrecorder/RecorderMediaBrowser.h"
+
+#include "tvrecorder/Recorder.h"
+
+#include <utility>
+
+namespace {
+
+RecorderMediaBrowserMaker& Maker()
+{
+    static RecorderMediaBrowserMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetRecorderMediaBrowserMaker(RecorderMediaBrowserMaker maker) { Maker() = std::move(maker); }
+
+std::unique_ptr<IRecorderMediaBrowser> MakeRecorderMediaBrowser(CRecorder* recorder)
+{
+    return Maker() ? Maker()(recorder) : nullptr;
+}
+
+bool CRecorder::OpenMediaBrowser(UINT mode)
+{
+    if (mode != ID_RECORDER_BROWSE_VIDEO && mode != ID_RECORDER_BROWSE_PHOTO && mode != ID_RECORDER_BROWSE_MUSIC)
+        return false;
+    m_browseMode = mode;
+    if (!m_mediaBrowser) {
+        m_mediaBrowser = MakeRecorderMediaBrowser(this);
+        if (!m_mediaBrowser || !m_mediaBrowser->Create(this)) {
+            m_mediaBrowser.reset();
+            return false;
+        }
+    }
+    if (m_browseLocation.empty())
+        m_browseLocation = "db::";
+    m_mediaBrowser->SetKeyNavigation(mode != ID_RECORDER_BROWSE_MUSIC);
+    m_mediaBrowser->OpenLocation(m_browseLocation);
+    m_browseLocation = m_mediaBrowser->GetCurrentLocation();
+    return true;
+}
+
+void CRecorder::CloseMediaBrowser()
+{
+    if (!m_mediaBrowser)
+        return;
+    m_browseLocation = m_mediaBrowser->GetCurrentLocation();
+    m_mediaBrowser.reset();
+}
+
+void CRecorder::BrowseUp()
+{
+    if (m_mediaBrowser && !m_mediaBrowser->IsAtTopDatabaseView())
+        m_mediaBrowser->GoUpOneLevel();
+}

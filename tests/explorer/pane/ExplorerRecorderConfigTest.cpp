@@ -1,0 +1,257 @@
+// The recorder's explorer: its button table and the status text of its
+// buttons, the database views "up" may not leave, its detail columns, its
+// skin's settings and the browser the recorder makes through the pane.
+#include "explorer/pane/ExplorerConfigRaduDER.h"
+
+#include "PlainWindowClass.h"
+#include "TestSupport.h"
+#include "WindowScreenshot.h"
+
+#include "core/SpecialFolders.h"
+#include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/composite/TreeListView.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButton.h"
+#include "shell/SaveSampleBase.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class RecorderButtonTable : public ::testing::Test {
+protected:
+    ExplorerViewState record;
+    CExplorerConfigRaduDER config;
+    void SetUp() override { config.BindViewState(&record); }
+    std::string Location(const std::string& name) const
+    {
+        const auto it = config.GetButtons().find(name);
+        return it == config.GetButtons().end() ? "(none)" : it->second.location;
+    }
+};
+
+TEST_F(RecorderButtonTable, FixedFoldersAndUserButtonsTakeTheirKindPrefix)
+{
+    record.userButtons["IDC_USER_BUTTON_00003"] = {"Clips", "/home/clips/", "IDC_TOOLBAR_EFFECTS", 7001};
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string download = GetDownloadDirectory();
+    strcpy(SaveSampleBase.TitleDirectory, "/titles/");
+    // A setting that names a location of its own kind stays as it is.
+    strcpy(SaveSampleBase.IFXDirectory, "db::\nVideo");
+    SetDownloadDirectory("");
+    config.FillButtonTable();
+    SaveSampleBase = saved;
+    SetDownloadDirectory(download.c_str());
+    struct Case {
+        const char* name;
+        std::string location;
+    };
+    for (const Case& c :
+         {Case{"IDC_BUTTON_DRIVES", "fs::"}, Case{"IDC_TITLE", "fs::/titles/"}, Case{"IDC_VIDEOFX", "db::\nVideo"},
+          Case{"IDC_BUTTON_DOWNLOADS", "fs::"}, Case{"IDC_BUTTON_DATABASE", "db::"},
+          Case{"IDC_BUTTON_ONLINE_ALBUM", "oa::"}, Case{"IDC_USER_BUTTON_00003", "fs::/home/clips/"},
+          // The tabbed pane's buttons are not the recorder's.
+          Case{"IDC_BUTTON_CDROM", "(none)"}, Case{"IDC_BUTTON_EPISODES", "(none)"}})
+        EXPECT_EQ(Location(c.name), c.location) << c.name;
+    EXPECT_EQ(config.GetButtons().size(), 19u);
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00003"].location, "fs::/home/clips/");
+    const ExplorerUserButtonEntry& user = config.GetButtons().at("IDC_USER_BUTTON_00003");
+    EXPECT_EQ(user.toolbar, "IDC_TOOLBAR_EFFECTS");
+    EXPECT_EQ(user.id, 7001);
+    const ExplorerUserButtonEntry& title = config.GetButtons().at("IDC_TITLE");
+    EXPECT_EQ(title.caption, "Titolo");
+    EXPECT_EQ(title.toolbar, "");
+    EXPECT_EQ(title.id, -1);
+    EXPECT_EQ(config.GetButtons().at("IDC_RECORDS").caption, "Registrazioni");
+}
+
+TEST(RecorderButtonHover, TheStatusTextIsTheLocationWithoutItsPrefix)
+{
+    struct Case {
+        const char* location;
+        const char* text;
+    };
+    for (const Case& c : {Case{"fs::/videos/", "/videos/"}, Case{"db::", ""}, Case{"", ""}, Case{"/plain/", "/plain/"},
+                          Case{"oa::\nAlbum", "\nAlbum"}})
+        EXPECT_EQ(RecorderButtonHoverText(c.location), c.text) << c.location;
+}
+
+TEST(RecorderDatabaseViews, UpStopsAtTheGroupingsOfEachMode)
+{
+    const auto& views = RecorderTopDatabaseViews();
+    ASSERT_EQ(views.size(), 11u);
+    EXPECT_EQ(views.front(), "db::\nFoto\nAnno di creazione");
+    EXPECT_EQ(views[4], "db::\nVideo\nCategorie");
+    EXPECT_EQ(views.back(), "db::\nMusica\nCartella musica");
+    // Without a list the location cannot be read: up is blocked.
+    CExplorerConfigRaduDER config;
+    EXPECT_TRUE(config.IsAtTopDatabaseView());
+    EXPECT_EQ(config.GetCurrentLocation(), "");
+    EXPECT_FALSE(config.CanGoBack());
+    EXPECT_FALSE(config.CanGoForward());
+    EXPECT_EQ(config.NavigateRight(true), 0);
+    EXPECT_EQ(config.NavigateLeft(false), 0);
+    config.SetKeyNavigation(true);
+    EXPECT_FALSE(config.IsKeyNavigation());
+}
+
+TEST(RecorderDetailColumns, TheNameTakesWhatTheOtherColumnsLeave)
+{
+    EXPECT_EQ(RecorderDetailColumnWidths(500, 300), "0,103,49,140,208");
+    EXPECT_EQ(RecorderDetailColumnWidths(0, 0), "0,200,50,100,200");
+    EXPECT_EQ(RecorderDetailColumnWidths(500, 0), "0,200,50,100,200");
+}
+
+TEST(RecorderExplorerLooks, ThumbnailsAndImageLists)
+{
+    CExplorerConfigRaduDER config;
+    SIZE large{}, small{};
+    EXPECT_TRUE(config.GetThumbnailSize(&large, true));
+    EXPECT_TRUE(config.GetThumbnailSize(&small, false));
+    EXPECT_EQ(large.cx, 152);
+    EXPECT_EQ(large.cy, 114);
+    EXPECT_EQ(small.cx, 70);
+    EXPECT_EQ(small.cy, 70);
+    EXPECT_EQ(config.GetIconImageListId(true), 7102u);
+    EXPECT_EQ(config.GetIconImageListId(false), 7103u);
+    EXPECT_TRUE(config.ShowFewDatabaseEntriesHint());
+    EXPECT_EQ(config.GetViewState(), &ExplorerViewStates()[0]);
+}
+
+TEST(RecorderExplorerSkin, TheSkinSetsTheColumnAndTheIcons)
+{
+    RegisterSkinnedControlClasses();
+    struct Case {
+        const char* settings;
+        int distance;
+        RECT margins;
+        SIZE expansion;
+    };
+    const Case cases[] = {
+        {"", 5, {0, 5, 0, 5}, {0, 0}},
+        {"browseControlsDistance=9\ntoolbarMargins=1,2,3,4\niconExpansion=10,4\n", 9, {1, 2, 3, 4}, {10, 4}},
+        {"toolbarMargins=7 8\niconExpansion=6\n", 5, {7, 8, 0, 0}, {6, 0}},
+    };
+    for (const Case& c : cases) {
+        tev::test::TempDir temp;
+        const std::string folder = temp.Path().string() + "/";
+        std::ofstream(folder + "Window.ini") << "[dialog]\nname=Window\ntemplate=Face\nposition=0,0,200,100\n"
+                                                "controlTemplateFile=Template.ini\ndialogIniFlags=ZQBDD_FLAG_NONE\n";
+        std::ofstream(folder + "Template.ini") << "[initialization]\n"
+                                               << c.settings << "\n[Face]\ncontrolClass=CZQ_BeautyDialog\n";
+        HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+        {
+            CExplorerConfigRaduDER config;
+            config.SetLayoutFile(folder.c_str(), "Window.ini");
+            ASSERT_TRUE(config.CreateMainWindow(CWnd::FromHandle(parent), kRecorderExplorerWindowId, true))
+                << c.settings;
+            EXPECT_EQ(config.GetBrowseControlsDistance(), c.distance) << c.settings;
+            const RECT& margins = config.GetToolbarMargins();
+            EXPECT_TRUE(margins.left == c.margins.left && margins.top == c.margins.top &&
+                        margins.right == c.margins.right && margins.bottom == c.margins.bottom)
+                << c.settings;
+            EXPECT_EQ(config.GetIconExpansion().cx, c.expansion.cx) << c.settings;
+            EXPECT_EQ(config.GetIconExpansion().cy, c.expansion.cy) << c.settings;
+        }
+        DestroyWindow(parent);
+    }
+}
+
+TEST(RecorderMediaBrowserMaker, ThePaneMakesTheRecordersBrowsers)
+{
+    SetRecorderMediaBrowserMaker(nullptr);
+    EXPECT_EQ(MakeRecorderMediaBrowser(nullptr), nullptr);
+    InstallRecorderExplorer();
+    const std::unique_ptr<IRecorderMediaBrowser> browser = MakeRecorderMediaBrowser(nullptr);
+    EXPECT_NE(dynamic_cast<CExplorerConfigRaduDER*>(browser.get()), nullptr);
+    SetRecorderMediaBrowserMaker(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The recorder's own skin, as the program ships it.
+class RecorderExplorerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420, nullptr,
+                                nullptr, nullptr, nullptr);
+        config.BindViewState(&record);
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    HWND parent = nullptr;
+    ExplorerViewState record;
+    CExplorerConfigRaduDER config;
+};
+
+TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
+{
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    CZQ_ToolBar* import = config.GetToolBar(kRecorderImportToolBar);
+    CZQ_ToolBar* effects = config.GetToolBar(kRecorderEffectsToolBar);
+    ASSERT_NE(import, nullptr);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(config.GetCurrentToolBar(), import);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_TITLE"), effects);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_BUTTON_DATABASE"), import);
+    EXPECT_EQ(config.GetButtonToolBar("IDC_NOTHING"), nullptr);
+    EXPECT_NE(config.GetActiveExplorerFileList(), nullptr);
+    PumpWindowMessages();
+    SaveWindowScreenshot(parent, "recorder_explorer");
+    // The tool bars share their place: the current one alone shows.
+    EXPECT_TRUE(import->IsWindowVisible());
+    EXPECT_FALSE(effects->IsWindowVisible());
+
+    ASSERT_TRUE(config.ShowTabToolBar(kRecorderEffectsToolBar));
+    EXPECT_TRUE(effects->IsWindowVisible());
+    EXPECT_FALSE(import->IsWindowVisible());
+
+    auto* toggle = dynamic_cast<CZQ_UniButton*>(config.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->SetCheck(1, false);
+    config.OnDirectoriesButton();
+    EXPECT_TRUE(config.IsDirectoryListShown());
+    EXPECT_FALSE(effects->IsWindowVisible());
+    EXPECT_FALSE(import->IsWindowVisible());
+    CZQExplorerZqtlcFileList* tree = config.GetFileList("IDC_ZQTLC1");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->GetView()->GetControl()->IsWindowVisible());
+    toggle->SetCheck(0, false);
+    config.OnDirectoriesButton();
+    EXPECT_TRUE(effects->IsWindowVisible());
+    EXPECT_FALSE(tree->GetView()->GetControl()->IsWindowVisible());
+}
+
+TEST_F(RecorderExplorerWindow, LeavingStoresBothToolBarsOrders)
+{
+    {
+        CExplorerConfigRaduDER shown;
+        shown.BindViewState(&record);
+        ASSERT_TRUE(shown.Create(CWnd::FromHandle(parent)));
+    }
+    EXPECT_EQ(record.align["align000"], "IDC_BUTTON_DATABASE");
+    EXPECT_EQ(record.secondalign["secondalign000"], "IDC_TITLE");
+    // Without a window nothing of the tool bars is stored.
+    ExplorerViewState untouched;
+    untouched.align["align000"] = "kept";
+    {
+        CExplorerConfigRaduDER never;
+        never.BindViewState(&untouched);
+    }
+    EXPECT_EQ(untouched.align.size(), 1u);
+    EXPECT_EQ(untouched.align["align000"], "kept");
+    EXPECT_TRUE(untouched.secondalign.empty());
+}
+
+} // namespace
