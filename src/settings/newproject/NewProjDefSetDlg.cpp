@@ -12,6 +12,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/ProjectNaming.h"
+#include "gui/controls/Menu.h"
 #include "gui/core/SafeWindow.h"
 #include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -568,21 +570,20 @@ void CNewProjDefSetDlg::OnShowVideo()
     }
     if (commands.empty())
         return;
-    static const char* const kTutorialTexts[] = {"Video d'introduzione",
-                                                 "Video d'introduzione: registrazione video analogica",
-                                                 "Video d'introduzione: registrazione video digitale", "", ""};
-    CMenu menu;
-    menu.CreatePopupMenu();
-    for (UINT command : commands) {
-        const char* text = LoadResStringDefault(command, kTutorialTexts[command - kFirstTutorialCommand]);
-        menu.AppendMenu(MF_STRING, command, text);
+    // The skinned menu of the tutorials keeps the videos that are there.
+    CZQ_Menu menu(nullptr, ZQM_DEFAULT_FLAGS);
+    menu.LoadMenuResource(IDR_NEWPROJ_TUTORIALS, ZQM_DEFAULT_FLAGS, nullptr);
+    for (int position = ::GetMenuItemCount(menu) - 1; position >= 0; --position) {
+        const UINT command = ::GetMenuItemID(menu, position);
+        if (std::find(commands.begin(), commands.end(), command) == commands.end())
+            menu.RemoveItem(static_cast<UINT>(position), MF_BYPOSITION);
     }
     RECT button{};
     SafeGetDlgItemRect(this, IDC_NEWPROJ_SHOW_VIDEO, &button);
     POINT corner{button.left, button.bottom};
     ClientToScreen(&corner);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, corner.x, corner.y, this));
+        ::TrackPopupMenu(menu, TPM_LEFTBUTTON | TPM_RETURNCMD, corner.x, corner.y, 0, m_hWnd, nullptr));
     // The main window plays the video while the dialog stays open.
     if (chosen)
         if (CWnd* main = AfxGetMainWnd())

@@ -13,6 +13,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "model/ModelServices.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
@@ -322,3 +323,39 @@ TEST_F(NewProjectDialog, OneTutorialVideoIsPlayedByTheMainWindow)
 }
 
 } // namespace
+
+TEST_F(NewProjectDialog, SeveralTutorialsAreOfferedInAMenuAndPlayWhileTheDialogStays)
+{
+    // The first and the third tutorial are there, the second is not.
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "TutorialVideo_1=intro.avi\nTutorialVideo_3=digital.avi\n");
+    WriteFileText(Root("prog/intro.avi"), "clip");
+    WriteFileText(Root("prog/digital.avi"), "clip");
+    struct CommandSink : CWnd {
+        std::vector<UINT> commands;
+        BOOL OnCommand(WPARAM wParam, LPARAM) override
+        {
+            commands.push_back(LOWORD(wParam));
+            return TRUE;
+        }
+    } sink;
+    ASSERT_TRUE(sink.CreateEx(0, "STATIC", "sink", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    m_app.m_pMainWnd = &sink;
+    std::vector<std::string> offered;
+    bool stayed = false;
+    Run([&](ScriptedDefaults& d) {
+        EXPECT_EQ(d.CollectTutorialVideos(), (std::vector<UINT>{33338, 33340}));
+        // Down to the second entry of the menu.
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+            InjectKey(key, true);
+            InjectKey(key, false);
+        }
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_SHOW_VIDEO, BN_CLICKED), 0);
+        stayed = !d.Ended();
+    });
+    m_app.m_pMainWnd = &m_main;
+    sink.DestroyWindow();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(sink.commands, std::vector<UINT>{33340});
+}
