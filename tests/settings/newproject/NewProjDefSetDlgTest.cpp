@@ -243,6 +243,10 @@ TEST_F(NewProjectDialog, TheThirdChoiceStartsANewProjectAndSurvivesTheViewSwitch
 {
     int choice = -1;
     const INT_PTR end = Run([&](ScriptedDefaults& d) {
+        // From loading, where the projects list is on.
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_START_NOW, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        ASSERT_TRUE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
         d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_START_NOW, IDC_NEWPROJ_START_NOW);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_START_NOW, BN_CLICKED), 0);
         EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
