@@ -118,9 +118,7 @@ void RunCompanionOrOfferDownload(const char* linkKey, const std::string& program
                                __LINE__, nullptr, MB_ICONEXCLAMATION) != 1)
         return;
     const std::string key = linkKey ? linkKey : "";
-    const std::string link = GetOnlineServices().QueryRedirectValue(SaveSampleBase.ProgName, key.c_str(),
-                                                                    kMakerHomePage);
-    OpenWebAddress(link.c_str());
+    GetOnlineServices().OpenWebLink(key.c_str(), kMakerHomePage, nullptr);
     CountExternalUse("call download: " + key);
 }
 

@@ -41,7 +41,7 @@ constexpr DWORD kMainMenuStyle = JXM_DEFAULT_BIT | JXM_STATUS_TEXT | JXM_ICONS;
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
-constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268;
+constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268, ID_NEW_PROJECT_DEFAULTS = 35283;
 // The system settings page of the program's own settings.
 constexpr uint32_t kSystemSettingsPage = 0x4000000;
 constexpr UINT IDS_NO_DEMO_PROJECT = 7022, IDS_SCENES = 3617;
@@ -112,6 +112,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
+    ON_COMMAND(ID_NEW_PROJECT_DEFAULTS, OnNewProjectDefaults)
     ON_COMMAND(34377, OnVideoRecorder)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     // The explorer's menu commands; 33287 among them is none.
@@ -288,6 +289,16 @@ void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
 
 void CMainFrameCommands::OnVideoRecorder() { GetTvRecorderServices().SwitchToRecorderMode(); }
 
+void CMainFrameCommands::OnNewProjectDefaults()
+{
+    // The dialog names the current disc project and remembers its defaults
+    // for the next new movie.
+    NewProjectRequest request{};
+    request.keepName = 0;
+    request.date = kNoProjectDate;
+    (void)GetSettingsDialogServices().ShowNewProjectDefaultsDialog(&request);
+}
+
 void CMainFrameCommands::OnDemoProject()
 {
     const std::string name = ReadInstallationString(kDemoInstallKind, "DEMO_PROJECTS", "DemoDefault", "");
@@ -331,11 +342,8 @@ void CMainFrameCommands::OnShowEffectsPage(UINT id)
 void CMainFrameCommands::OnFixedWebPage(UINT id)
 {
     for (const FixedWebPage& page : kFixedWebPages)
-        if (page.command == id) {
-            // An installation setting may name the page: only web addresses open.
-            const std::string address = ReadInstallationString(kInstallKind, "WEB", page.key, page.address);
-            OpenWebAddress(address.c_str());
-        }
+        if (page.command == id)
+            GetOnlineServices().OpenWebLink(page.key, page.address, nullptr);
 }
 
 void CMainFrameCommands::OnWorkshopEntry(UINT id) { RunWorkshopEntry(int(id)); }

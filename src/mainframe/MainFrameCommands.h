@@ -132,6 +132,7 @@ protected:
     void OnCloseProgram();
     void OnMinimize();
     void OnDemoProject();
+    void OnNewProjectDefaults();
     void OnVideoRecorder();
     void OnSystemSettings();
     // The explorer's menu commands run in the explorer by their numbers; a

@@ -40,6 +40,7 @@ void InstallOnlineServices()
     online.IsContentPackageFile = [](const char* path) { return IsContentPackageFile(path) != 0; };
     online.InstallContentPackage = [](const char* path) { return InstallContentPackage(path, nullptr) != 0; };
     online.QueryRedirectValue = &LookUpLink;
+    online.OpenWebLink = &OpenWebLinkWithQuery;
     // The settings name the root folder by its string; the helper reads the same one.
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
@@ -71,6 +72,7 @@ void RemoveOnlineServices()
 {
     OnlineServices& online = GetOnlineServices();
     online.QueryRedirectValue = nullptr;
+    online.OpenWebLink = nullptr;
     online.IsContentPackageFile = nullptr;
     online.InstallContentPackage = nullptr;
     online.CreateDownloadFolder = nullptr;

@@ -159,9 +159,7 @@ void OnOnlineMenuCommand(uint32_t command, ProjektInfo* arrangement)
     if (!GetMainFrameServices().FindOnlineMenuEntry(command, &entry))
         return;
     if (entry.mode == kBrowserEntryMode) {
-        // The address comes from the service: only a web address is opened.
-        if (!OpenWebAddress(entry.address.c_str()))
-            LogPrintfAlways("online menu: \"%s\" is not opened\n", entry.address.c_str());
+        OpenUrlInBrowser(entry.address.c_str());
         return;
     }
     switch (entry.kind) {

@@ -2,6 +2,7 @@
 // filled by its provider at start-up; an empty entry gives the answer declared with it.
 #pragma once
 
+#include "core/ProgramLaunch.h"
 #include "core/ServiceCall.h"
 #include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
@@ -45,6 +46,15 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(QueryRedirectValue, std::string(const char* application, const char* key, const char* defaultLink),
             [](const char*, const char*, const char* defaultLink) {
                 return std::string(defaultLink ? defaultLink : "");
+            });
+
+    // Opens the link table's address of the key in section WEB (the default
+    // address when the table has none), with the query appended.
+    // Empty: No online link table: the default address opens as it stands.
+    SERVICE(OpenWebLink, void(const char* key, const char* defaultUrl, const char* query),
+            [](const char*, const char* defaultUrl, const char*) {
+                if (defaultUrl)
+                    (void)OpenWebAddress(defaultUrl);
             });
 
     // Update rules of the album export commands; without them the commands

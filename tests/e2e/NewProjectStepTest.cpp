@@ -17,8 +17,8 @@ namespace {
 
 using NewProjectStep = ProgramOnDisplayTest;
 
-// The dialog's face in the middle of the screen, before the main window is there.
-bool NewProjectDialogShown(const Screenshot& s) { return IsDialogFace(s.At(640, 300)) && IsDialogFace(s.At(640, 500)); }
+// The dialog's face at its right margin, before the main window is there.
+bool NewProjectDialogShown(const Screenshot& s) { return IsDialogFace(s.At(864, 300)) && IsDialogFace(s.At(864, 500)); }
 
 } // namespace
 

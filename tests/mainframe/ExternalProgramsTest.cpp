@@ -22,6 +22,7 @@
 #include "platform/user/FileDialogs.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/OnlineCommands.h"
+#include "core/ProgramLaunch.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
@@ -116,6 +117,7 @@ struct CompanionTest : RequesterWithMainWindow {
         setenv("PATH", oldPath.c_str(), 1);
         GetUsageCounterServices().CountUse = nullptr;
         GetOnlineServices().QueryRedirectValue = nullptr;
+        GetOnlineServices().OpenWebLink = nullptr;
         SaveSampleBase.MusicEditorPath[0] = '\0';
         RequesterWithMainWindow::TearDown();
     }
@@ -138,8 +140,11 @@ TEST_F(CompanionTest, AnInstalledCompanionIsStartedAndCounted)
 
 TEST_F(CompanionTest, AMissingCompanionOffersItsDownloadPage)
 {
-    GetOnlineServices().QueryRedirectValue = [](const char*, const char* key, const char* fallback) {
-        return std::string(std::strcmp(key, "CoverEditorDownloadLink") == 0 ? "https://dl.example/cover" : fallback);
+    // The link table knows the cover editor's page; other keys keep the
+    // fallback.
+    GetOnlineServices().OpenWebLink = [](const char* key, const char* fallback, const char* query) {
+        EXPECT_EQ(query, nullptr);
+        (void)OpenWebAddress(std::strcmp(key, "CoverEditorDownloadLink") == 0 ? "https://dl.example/cover" : fallback);
     };
     script.Queue({Press(1)}); // "Download"
     OpenDownloadLinkOfKey("CoverEditorDownloadLink");

@@ -794,6 +794,24 @@ TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
               "https://www.orvex.example/lumedic/\n");
 }
 
+TEST_F(FrameCommands, TheNewProjectCommandAsksForTheDefaultsAndLetsTheDiscProjectTakeTheName)
+{
+    static std::vector<NewProjectRequest> asked;
+    asked.clear();
+    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = [](NewProjectRequest* request) {
+        EXPECT_NE(request, nullptr);
+        if (request)
+            asked.push_back(*request);
+        return 1;
+    };
+    Command(35283);
+    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = nullptr;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].keepName, 0);
+    EXPECT_TRUE(asked[0].date.HasNoDate());
+    EXPECT_STREQ(asked[0].path, "");
+}
+
 TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)
 {
     // The shipped surface.ini names no workshop sections.

@@ -76,6 +76,8 @@ TEST_F(InstalledHelpersTest, TheVideoPathNamesMandantAndPartner)
 
 TEST_F(InstalledHelpersTest, DownloadFoldersLieInTheDownloadRootOfTheDocuments)
 {
+    // Another test's download may have left its folder as the last one.
+    SetLastDownloadDirectory("");
     const std::string music = GetMusicDownloadFolder();
     const std::string root = GetDownloadDirectory();
     ASSERT_FALSE(root.empty());
@@ -103,6 +105,7 @@ TEST_F(InstalledHelpersTest, DownloadFoldersLieInTheDownloadRootOfTheDocuments)
     WriteFileText(Root("file"), "");
     EXPECT_EQ(CreateFolderPair(Root("file").c_str(), "x"), "") << "a file is no folder";
     EXPECT_EQ(EnsureFolder(nullptr), 0);
+    SetLastDownloadDirectory("");
 }
 
 TEST(OnlineHelpersTest, TheUploadMp3FormatIsAWaveFormatHeader)

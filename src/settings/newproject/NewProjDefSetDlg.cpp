@@ -12,6 +12,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/ProjectNaming.h"
+#include "gui/controls/Menu.h"
 #include "gui/core/SafeWindow.h"
 #include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -137,6 +139,7 @@ BEGIN_MESSAGE_MAP(CNewProjDefSetDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_NEWPROJ_CHOOSE_FILE, OnChooseFile)
     ON_BN_CLICKED(IDC_NEWPROJ_LOAD, OnLoadChoice)
     ON_BN_CLICKED(IDC_NEWPROJ_CREATE, OnCreateChoice)
+    ON_BN_CLICKED(IDC_NEWPROJ_START_NOW, OnStartNowChoice)
     ON_BN_CLICKED(IDC_NEWPROJ_EXTENDED, OnExtendedView)
     ON_BN_CLICKED(4283, OnCloseButton)
     ON_CONTROL(CBN_SELCHANGE, IDC_NEWPROJ_PROJECTS, OnProjectSelected)
@@ -228,9 +231,11 @@ void CNewProjDefSetDlg::DoExchange(CDataExchange* dx)
     text(IDC_NEWPROJ_SLIDE_LENGTH, m_slideText, 3);
     // The choice's radio buttons, one group with the controls of the first
     // choice between them.
-    if (!dx->m_bSaveAndValidate)
-        CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, m_choice == 0 ? IDC_NEWPROJ_LOAD : IDC_NEWPROJ_CREATE);
-    else if (exists(IDC_NEWPROJ_LOAD))
+    if (!dx->m_bSaveAndValidate) {
+        const int choices[] = {IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_START_NOW};
+        for (int choice = 0; choice < 3; ++choice)
+            SafeCheckDlgButton(this, choices[choice], choice == m_choice ? BST_CHECKED : BST_UNCHECKED);
+    } else if (exists(IDC_NEWPROJ_LOAD))
         m_choice = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_LOAD) == BST_CHECKED     ? 0
                    : SafeIsDlgButtonChecked(this, IDC_NEWPROJ_CREATE) == BST_CHECKED ? 1
                                                                                      : 2;
@@ -395,11 +400,18 @@ void CNewProjDefSetDlg::OnLoadChoice()
 void CNewProjDefSetDlg::OnCreateChoice()
 {
     SafeEnableDlgItems(this, FALSE, IDC_NEWPROJ_PROJECTS, IDC_NEWPROJ_CHOOSE_FILE, 0);
-    SafeEnableDlgItems(this, TRUE, IDC_NEWPROJ_NAME, IDC_NEWPROJ_EXTENDED, IDC_NEWPROJ_OWN_FOLDER, IDC_NEWPROJ_PRESETS,
-                       IDC_NEWPROJ_WIDE, 6908, IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_AUTO_TRANSITIONS,
+    // The own folder's field comes back with its box: the load choice
+    // switched it off.
+    SafeEnableDlgItems(this, TRUE, IDC_NEWPROJ_NAME, IDC_NEWPROJ_EXTENDED, IDC_NEWPROJ_OWN_FOLDER, IDC_NEWPROJ_FOLDER,
+                       IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_WIDE, 6908, IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_AUTO_TRANSITIONS,
                        IDC_NEWPROJ_SLIDE_LENGTH, IDC_NEWPROJ_DATE, IDC_NEWPROJ_DATE_LABEL, IDC_NEWPROJ_PRESET_LABEL, 0);
     SafeSetFocusDlgItem(this, IDC_NEWPROJ_NAME, TRUE);
     std::snprintf(m_result, MAX_PATH, "%s", kNoProjectText);
+}
+
+void CNewProjDefSetDlg::OnStartNowChoice()
+{
+    SafeEnableDlgItems(this, FALSE, IDC_NEWPROJ_PROJECTS, IDC_NEWPROJ_CHOOSE_FILE, 0);
 }
 
 void CNewProjDefSetDlg::RunChoiceHandler()
@@ -409,7 +421,7 @@ void CNewProjDefSetDlg::RunChoiceHandler()
     else if (m_choice == 1)
         OnCreateChoice();
     else
-        SafeEnableDlgItems(this, FALSE, IDC_NEWPROJ_PROJECTS, IDC_NEWPROJ_CHOOSE_FILE, 0);
+        OnStartNowChoice();
 }
 
 void CNewProjDefSetDlg::OnExtendedView()
@@ -558,21 +570,20 @@ void CNewProjDefSetDlg::OnShowVideo()
     }
     if (commands.empty())
         return;
-    static const char* const kTutorialTexts[] = {"Video d'introduzione",
-                                                 "Video d'introduzione: registrazione video analogica",
-                                                 "Video d'introduzione: registrazione video digitale", "", ""};
-    CMenu menu;
-    menu.CreatePopupMenu();
-    for (UINT command : commands) {
-        const char* text = LoadResStringDefault(command, kTutorialTexts[command - kFirstTutorialCommand]);
-        menu.AppendMenu(MF_STRING, command, text);
+    // The skinned menu of the tutorials keeps the videos that are there.
+    CZQ_Menu menu(nullptr, ZQM_DEFAULT_FLAGS);
+    menu.LoadMenuResource(IDR_NEWPROJ_TUTORIALS, ZQM_DEFAULT_FLAGS, nullptr);
+    for (int position = ::GetMenuItemCount(menu) - 1; position >= 0; --position) {
+        const UINT command = ::GetMenuItemID(menu, position);
+        if (std::find(commands.begin(), commands.end(), command) == commands.end())
+            menu.RemoveItem(static_cast<UINT>(position), MF_BYPOSITION);
     }
     RECT button{};
     SafeGetDlgItemRect(this, IDC_NEWPROJ_SHOW_VIDEO, &button);
     POINT corner{button.left, button.bottom};
     ClientToScreen(&corner);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, corner.x, corner.y, this));
+        ::TrackPopupMenu(menu, TPM_LEFTBUTTON | TPM_RETURNCMD, corner.x, corner.y, 0, m_hWnd, nullptr));
     // The main window plays the video while the dialog stays open.
     if (chosen)
         if (CWnd* main = AfxGetMainWnd())

@@ -54,6 +54,7 @@ public:
 protected:
     void OnLoadChoice();
     void OnCreateChoice();
+    void OnStartNowChoice();
     void OnExtendedView();
     void OnProjectSelected();
     void OnChooseFile();

@@ -13,6 +13,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "model/ModelServices.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
@@ -203,6 +204,64 @@ TEST_F(NewProjectDialog, ATakenNameIsRefusedWithTheUniqueOne)
     EXPECT_STREQ(SaveSampleBase.ProjectName, "Matrimonio - 02") << "the second OK took the unique name";
 }
 
+TEST_F(NewProjectDialog, AnOwnProjectFolderIsCheckedForTheNameAndAskedAboutWhenNotEmpty)
+{
+    const std::string own = Root("own/");
+    fs::create_directories(own);
+    WriteFileText(own + "Viaggio.MFI", "");
+    bool stayed = false;
+    Run([&](ScriptedDefaults& d) {
+        // Switching to loading and back leaves the folder's field usable.
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_FOLDER)->IsWindowEnabled());
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_CREATE);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_CREATE, BN_CLICKED), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDC_NEWPROJ_FOLDER)->IsWindowEnabled());
+        d.CheckDlgButton(IDC_NEWPROJ_OWN_FOLDER, BST_CHECKED);
+        d.SetDlgItemText(IDC_NEWPROJ_FOLDER, own.c_str());
+        d.SetDlgItemText(IDC_NEWPROJ_NAME, "Viaggio");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        stayed = !d.Ended();
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_NAME), "Viaggio - 02");
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_FOLDER), own) << "the user's own folder stays";
+        // The unique name is free, but the folder holds files: "No" keeps
+        // the dialog open, "Sì" goes on.
+        m_sink.QueueAnswer(2);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(d.Ended());
+        m_sink.QueueAnswer(1);
+    });
+    EXPECT_TRUE(stayed);
+    const std::vector<UiEvent> boxes = m_sink.Events(UiEventKind::Box);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Viaggio."), std::string::npos) << boxes[0].text;
+    EXPECT_STREQ(SaveSampleBase.ProjectName, "Viaggio - 02");
+}
+
+TEST_F(NewProjectDialog, TheThirdChoiceStartsANewProjectAndSurvivesTheViewSwitch)
+{
+    int choice = -1;
+    const INT_PTR end = Run([&](ScriptedDefaults& d) {
+        // From loading, where the projects list is on.
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_START_NOW, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        ASSERT_TRUE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_START_NOW, IDC_NEWPROJ_START_NOW);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_START_NOW, BN_CLICKED), 0);
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_CHOOSE_FILE)->IsWindowEnabled());
+        d.CheckDlgButton(IDC_NEWPROJ_EXTENDED, BST_UNCHECKED);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_EXTENDED, BN_CLICKED), 0);
+        choice = Checked(d, IDC_NEWPROJ_START_NOW) && !Checked(d, IDC_NEWPROJ_LOAD) && !Checked(d, IDC_NEWPROJ_CREATE)
+                     ? 2
+                     : -1;
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+    });
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), 1);
+}
+
 TEST_F(NewProjectDialog, DemoProjectsAreListedWithTheirMoviesAndCanBeLoaded)
 {
     const std::string demo = m_content + "__Demo/";
@@ -268,3 +327,39 @@ TEST_F(NewProjectDialog, OneTutorialVideoIsPlayedByTheMainWindow)
 }
 
 } // namespace
+
+TEST_F(NewProjectDialog, SeveralTutorialsAreOfferedInAMenuAndPlayWhileTheDialogStays)
+{
+    // The first and the third tutorial are there, the second is not.
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "TutorialVideo_1=intro.avi\nTutorialVideo_3=digital.avi\n");
+    WriteFileText(Root("prog/intro.avi"), "clip");
+    WriteFileText(Root("prog/digital.avi"), "clip");
+    struct CommandSink : CWnd {
+        std::vector<UINT> commands;
+        BOOL OnCommand(WPARAM wParam, LPARAM) override
+        {
+            commands.push_back(LOWORD(wParam));
+            return TRUE;
+        }
+    } sink;
+    ASSERT_TRUE(sink.CreateEx(0, "STATIC", "sink", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    m_app.m_pMainWnd = &sink;
+    std::vector<std::string> offered;
+    bool stayed = false;
+    Run([&](ScriptedDefaults& d) {
+        EXPECT_EQ(d.CollectTutorialVideos(), (std::vector<UINT>{33338, 33340}));
+        // Down to the second entry of the menu.
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+            InjectKey(key, true);
+            InjectKey(key, false);
+        }
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_SHOW_VIDEO, BN_CLICKED), 0);
+        stayed = !d.Ended();
+    });
+    m_app.m_pMainWnd = &m_main;
+    sink.DestroyWindow();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(sink.commands, std::vector<UINT>{33340});
+}
