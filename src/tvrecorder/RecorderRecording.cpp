@@ -19,6 +19,7 @@
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
 #include "core/Logger.h"
+#include "core/Messages.h"
 #include "core/SectionScope.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
