@@ -7,6 +7,7 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "gui/controls/ScrollBar.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
@@ -293,6 +294,29 @@ TEST_F(FileInfoDialogTest, AdvancedShowsTheProgrammeGuidesOwnDialogForARecording
     EXPECT_EQ(chosen, "News.mpg");
     EXPECT_TRUE(advancedOn);
     EXPECT_EQ(shown, std::vector<const ProgramGuideRecord*>{&g_guide});
+}
+
+TEST_F(FileInfoDialogTest, TheSourcesAreInTheSkinnedComboAndTheListScrollsWithTheLayoutsBar)
+{
+    PlayListEntry* song = Song(0, 5000, {"Summer", "", "Nina"});
+    PlayListEntry* title = Title(0, 5000, "Old");
+    HWND combo = nullptr, comboShown = nullptr;
+    CWnd* bar = nullptr;
+    int entries = 0;
+    tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
+    dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        combo = d.files.GetSafeHwnd();
+        comboShown = d.GetDlgItem(IDC_FILE_INFO_SOURCE)->GetSafeHwnd();
+        entries = d.files.CComboBox::GetCount();
+        bar = d.list.GetScrollBar(false);
+        d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    };
+    (void)dialog.DoModal();
+    EXPECT_NE(combo, nullptr);
+    EXPECT_EQ(combo, comboShown);
+    EXPECT_EQ(entries, 1);
+    EXPECT_NE(dynamic_cast<CZQ_ScrollBar*>(bar), nullptr) << "the list keeps a bar of its own";
+    SetObjectAudioInfo(song, {});
 }
 
 } // namespace
