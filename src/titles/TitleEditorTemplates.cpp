@@ -383,8 +383,13 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
     StopPreviewPlayback();
     if (!current)
         return false;
-    if (!CheckTemplateMinLength(path))
+    m_updating = true;
+    const CHARRANGE start{0, 0};
+    ::SendMessage(Item(IDC_TTL_TEXT), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+    if (!CheckTemplateMinLength(path)) {
+        m_updating = false;
         return false;
+    }
     // A track layout keeps each kind of title on its own track.
     ProjektInfo* project = m_prevNext.project;
     if (project && IsTrackLayoutType(GetTrackLayoutType())) {
@@ -394,7 +399,6 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
             (void)MoveObject(project, 0, tracks, current, kMoveFlags);
         }
     }
-    m_updating = true;
     LoadTitleOrColorEffectFile(current, path.c_str(), true, true, 0);
     ShowLength(current->ple_EndZeit - current->ple_StartZeit);
     LoadControlsFromTitle();
