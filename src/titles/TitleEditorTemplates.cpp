@@ -424,14 +424,14 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             if (AskKeyedRequester(StringTableText(kMinLengthQuestion), {kLengthenButton, kIgnoreButton},
                                   MB_ICONEXCLAMATION, kMinLengthKey) != 1)
                 return false;
-            (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
+            (void)MoveObjectInTime(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
             m_lengthStretched = true;
             return true;
         }
     }
     if (m_lengthStretched) {
         GetModelServices().SyncLinkedObjects(project, current);
-        (void)ResizeObjectEnd(project, m_lengthBeforeTemplates - (current->ple_EndZeit - current->ple_StartZeit),
+        (void)MoveObjectInTime(project, m_lengthBeforeTemplates - (current->ple_EndZeit - current->ple_StartZeit),
                               current, kMoveFlags);
         m_lengthStretched = false;
     }
