@@ -303,10 +303,12 @@ TEST_F(FileInfoDialogTest, TheSourcesAreInTheSkinnedComboAndTheListScrollsWithTh
     HWND combo = nullptr, comboShown = nullptr;
     CWnd* bar = nullptr;
     int entries = 0;
+    bool laidOut = false;
     tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
     dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
         combo = d.files.GetSafeHwnd();
         comboShown = d.GetDlgItem(IDC_FILE_INFO_SOURCE)->GetSafeHwnd();
+        laidOut = d.GetControlWindow("IDC_TTL_FILE_LIST") == &d.files;
         entries = d.files.CComboBox::GetCount();
         bar = d.list.GetScrollBar(false);
         d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
@@ -314,9 +316,52 @@ TEST_F(FileInfoDialogTest, TheSourcesAreInTheSkinnedComboAndTheListScrollsWithTh
     (void)dialog.DoModal();
     EXPECT_NE(combo, nullptr);
     EXPECT_EQ(combo, comboShown);
+    EXPECT_TRUE(laidOut) << "the layout's combo is the dialog's";
     EXPECT_EQ(entries, 1);
     EXPECT_NE(dynamic_cast<CZQ_ScrollBar*>(bar), nullptr) << "the list keeps a bar of its own";
     SetObjectAudioInfo(song, {});
+}
+
+// Choosing another source shows its pieces, the first entry too; without a
+// source nothing can be chosen or applied.
+TEST_F(FileInfoDialogTest, EachChosenSourceShowsItsPiecesAndWithoutOneNothingIsOffered)
+{
+    PlayListEntry* one = Song(0, 4000, {"One", "", "A"});
+    PlayListEntry* two = Song(4000, 8000, {"Two", "Album", ""});
+    PlayListEntry* title = Title(0, 8000, "Old");
+    std::vector<PlayListEntry*> chosen;
+    std::vector<int> pieces;
+    tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
+    dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        for (int index : {0, 1, 0}) {
+            d.files.SetCurSel(index);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILE_INFO_SOURCE, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(d.files.GetSafeHwnd()));
+            chosen.push_back(d.Selected());
+            pieces.push_back(d.list.GetItemCount());
+        }
+        d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    };
+    (void)dialog.DoModal();
+    EXPECT_EQ(chosen, (std::vector<PlayListEntry*>{one, two, one}));
+    EXPECT_EQ(pieces, (std::vector<int>{2, 2, 2}));
+    SetObjectAudioInfo(one, {});
+    SetObjectAudioInfo(two, {});
+
+    bool advancedOn = true, listOn = true;
+    PlayListEntry* selected = title;
+    tev::test::Scripted<CTtlAddFileInfoDlg> empty(p, title, GetTitleRichEdit(title));
+    empty.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        advancedOn = d.GetDlgItem(IDC_FILE_INFO_ADVANCED)->IsWindowEnabled();
+        listOn = d.list.IsWindowEnabled();
+        selected = d.Selected();
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    };
+    EXPECT_EQ(empty.DoModal(), IDOK);
+    EXPECT_EQ(selected, nullptr);
+    EXPECT_FALSE(advancedOn);
+    EXPECT_FALSE(listOn);
+    EXPECT_EQ(Words(title), "Old");
 }
 
 } // namespace
