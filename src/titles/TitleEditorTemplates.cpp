@@ -424,7 +424,8 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             if (AskKeyedRequester(StringTableText(kMinLengthQuestion), {kLengthenButton, kIgnoreButton},
                                   MB_ICONEXCLAMATION, kMinLengthKey) != 1)
                 return false;
-            (void)MoveObjectInTime(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
+            (void)MoveObjectInTime(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current,
+                                   kMoveFlags);
             m_lengthStretched = true;
             return true;
         }
@@ -432,7 +433,7 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
     if (m_lengthStretched) {
         GetModelServices().SyncLinkedObjects(project, current);
         (void)MoveObjectInTime(project, m_lengthBeforeTemplates - (current->ple_EndZeit - current->ple_StartZeit),
-                              current, kMoveFlags);
+                               current, kMoveFlags);
         m_lengthStretched = false;
     }
     return true;
