@@ -113,7 +113,7 @@ TEST_F(FileInfoTitlesTest, EveryOtherSongGetsACopyWhereTheTitleTrackIsFree)
     Song(9000, 12000, {"Three", "", "C"});
     Song(12000, 15000, {});
     PlayListEntry* title = Title(500, 2500, "Old");
-    PlayListEntry* blocker = Title(10000, 11000, "Taken");
+    PlayListEntry* blocker = Title(9000, 11000, "Taken");
     AdaptTitleToObject(p, first, title, nullptr);
     EXPECT_EQ(title->ple_StartZeit, 0);
     EXPECT_EQ(title->ple_EndZeit, 4000);
