@@ -193,7 +193,7 @@ bool InsertTitlePresetAt(ProjektInfo* arrangement, PlayListEntry* object, const 
     if (!title)
         return false;
     GetTitleServices().SetUserTitleTextFlag(title, false);
-    ResizeObjectEnd(arrangement, end - title->ple_EndZeit, title, kTitleMoveFlags);
+    MoveObjectInTime(arrangement, end - title->ple_EndZeit, title, kTitleMoveFlags);
     const int32_t down = ReadGroupTrackCount(path) - 1;
     if (down > 0)
         MoveObject(arrangement, 0, down, title, kTitleMoveFlags);

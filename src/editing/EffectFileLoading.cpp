@@ -437,17 +437,17 @@ void PlaceInsertedObject(ProjektInfo* arrangement, PlayListEntry* object, int32_
     }
     const int32_t length = object->ple_EndZeit - object->ple_StartZeit;
     if (lengthShare != 0 && !IsFixedLengthObject(object) && lengthShare > -length)
-        ResizeObjectEnd(arrangement, lengthShare, object, kMoveFlags);
+        MoveObjectInTime(arrangement, lengthShare, object, kMoveFlags);
     int32_t pendingStart, pendingEnd;
     GetPendingObjectRange(target, &pendingStart, &pendingEnd);
     const int32_t targetEnd = pendingEnd >= 0 ? pendingEnd : target->ple_EndZeit;
     if (HasObjectOption(object, OBJECT_OPTION_SINGLE) && pendingEnd >= 0 && lengthShare < 0 &&
         object->ple_EndZeit > targetEnd)
-        ResizeObjectEnd(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
+        MoveObjectInTime(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
     if (HasObjectOption(object, OBJECT_OPTION_LOOP)) {
         if (!(object->ple_Flags & PLE_LOOP_INIT))
             LoopObjectRange(object);
-        ResizeObjectEnd(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
+        MoveObjectInTime(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
     }
     if (HasObjectOption(object, OBJECT_OPTION_KEEPAR) && object->ple_PI)
         object->ple_PI->pi_AspectRatio = arrangement->pi_AspectRatio;

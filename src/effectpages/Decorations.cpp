@@ -118,7 +118,7 @@ void LayOutOverRange(ProjektInfo* arrangement, PlayListEntry* host, const std::v
     for (PlayListEntry* o : added) {
         MoveObject(arrangement, start - first, down, o, EDGE_MOVE_FLAGS);
         if (o->ple_EndZeit > end)
-            ResizeObjectEnd(arrangement, end - o->ple_EndZeit, o, EDGE_MOVE_FLAGS);
+            MoveObjectInTime(arrangement, end - o->ple_EndZeit, o, EDGE_MOVE_FLAGS);
     }
 }
 
@@ -426,7 +426,7 @@ bool MoveTitleDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, dou
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
     for (PlayListEntry* m : FindTitleDecorationMembers(host, arrangement)) {
         MoveObjectStartEdge(arrangement, relativeStart >= 0 ? start - m->ple_StartZeit : 0, m, EDGE_MOVE_FLAGS);
-        ResizeObjectEnd(arrangement, relativeEnd >= 0 ? end - m->ple_EndZeit : 0, m, EDGE_MOVE_FLAGS);
+        MoveObjectInTime(arrangement, relativeEnd >= 0 ? end - m->ple_EndZeit : 0, m, EDGE_MOVE_FLAGS);
     }
     Redraw(arrangement);
     CreateUndoProjekt(arrangement);

@@ -46,9 +46,9 @@ void LoopFrameOfCurrentObject(ProjektInfo* p, PlayListEntry* object)
     const int32_t end = current->ple_EndZeit;
     MoveObjectStartEdge(p, position - current->ple_StartZeit, current, MOA_OBJECT_MODE);
     const double oneFrame = FramesToSamples(p, 1.0) + position - current->ple_EndZeit;
-    ResizeObjectEnd(p, static_cast<int32_t>(oneFrame), current, MOA_OBJECT_MODE);
+    MoveObjectInTime(p, static_cast<int32_t>(oneFrame), current, MOA_OBJECT_MODE);
     LoopObjectRange(current);
-    ResizeObjectEnd(p, end - current->ple_EndZeit, current, MOA_OBJECT_MODE);
+    MoveObjectInTime(p, end - current->ple_EndZeit, current, MOA_OBJECT_MODE);
 
     if (PlayListEntry* sound = FindGroupedAudioOnNextTrack(p, current))
         if (SampleInfo* track = FindTrackOfObject(sound))

@@ -832,14 +832,14 @@ int32_t MoveObjectStartEdge(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32
     return MoveObjectStartEdgeEx(p, dt, o, 0, flags);
 }
 
-int32_t ResizeObjectEndEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
+int32_t MoveObjectInTimeEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
 {
     return EdgeMove(p, dt, o, extra, flags, MOVE_END_EDGE);
 }
 
-int32_t ResizeObjectEnd(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32_t flags)
+int32_t MoveObjectInTime(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32_t flags)
 {
-    return ResizeObjectEndEx(p, dt, o, 0, flags);
+    return MoveObjectInTimeEx(p, dt, o, 0, flags);
 }
 
 int32_t ResizeObjectStartEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
@@ -987,7 +987,7 @@ void FitObjectToSourceEnd(PlayListEntry* o, ProjektInfo* p)
     const int32_t d = GetObjectSourceEndTime(o) - o->ple_EndZeit;
     if (d <= 0)
         return;
-    ResizeObjectEnd(p, d, o, 0);
+    MoveObjectInTime(p, d, o, 0);
     SetGroupFlags(p, o, PLE_REDRAW);
 }
 
@@ -1030,7 +1030,7 @@ void ShiftObjectContent(ProjektInfo* p, int32_t d, PlayListEntry* o)
         int32_t target = Snap(p, end + d, 0);
         if (target - end > d)
             target = Snap(p, target - 3, -1);
-        ResizeObjectEndEx(p, target - end, o, 0, MOA_NO_GROUP);
+        MoveObjectInTimeEx(p, target - end, o, 0, MOA_NO_GROUP);
         if (!CanShiftEnd(o, d))
             return;
     }

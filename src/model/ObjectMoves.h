@@ -124,8 +124,8 @@ struct ObjectsMovedBy {
 void MoveListsInTurn(ProjektInfo* project, const std::vector<ObjectsMovedBy>& lists, uint32_t flags);
 int32_t MoveObjectStartEdgeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t MoveObjectStartEdge(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
-int32_t ResizeObjectEndEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
-int32_t ResizeObjectEnd(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
+int32_t MoveObjectInTimeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
+int32_t MoveObjectInTime(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 int32_t ResizeObjectStartEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t ResizeObjectStart(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 void MarkChangedTracksForRedraw(ProjektInfo* project);

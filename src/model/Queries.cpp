@@ -380,6 +380,14 @@ PlayListEntry* FindAudioObjectOverlapping(SampleInfo* track, int32_t a, int32_t 
     return nullptr;
 }
 
+PlayListEntry* FindObjectInTimeRange(ProjektInfo*, SampleInfo* track, int32_t start, int32_t end)
+{
+    for (PlayListEntry* o = FirstObject(track); o; o = NextEntry(o))
+        if (o->ple_StartZeit < end && start < o->ple_EndZeit)
+            return o;
+    return nullptr;
+}
+
 PlayListEntry* FindObjectByName(SampleInfo* track, const char* name)
 {
     if (!name || !*name)

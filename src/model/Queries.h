@@ -101,6 +101,8 @@ int32_t CountSelectedObjectsAt(ProjektInfo* arrangement, int32_t position, bool 
 int32_t CountVideoObjectsAt(ProjektInfo* project, int32_t position);
 PlayListEntry* FindAudioObjectBeforeFirstSelected(ProjektInfo* project);
 PlayListEntry* FindAudioObjectOverlapping(SampleInfo* track, int32_t from, int32_t to);
+// The first object of the track that overlaps [start, end).
+PlayListEntry* FindObjectInTimeRange(ProjektInfo* project, SampleInfo* track, int32_t start, int32_t end);
 PlayListEntry* FindFirstObjectEndingAfter(ProjektInfo* project, SampleInfo* track, int32_t position);
 PlayListEntry* FindFirstSelectedObjectOnTrack(SampleInfo* track);
 PlayListEntry* FindFirstVisibleObjectIn(SampleInfo* track, int32_t from, int32_t to);

@@ -399,7 +399,7 @@ bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, i
         if (!t || !FreePlaceOnTrack(t, length, rangeEnd, &at, &touching))
             return false;
         if (touching) // it ends a few samples into the place: it ends there now
-            (void)ResizeObjectEndEx(movie, at - touching->ple_EndZeit, touching, 0, MOA_KEEP_MARKED | MOA_NO_GROUP);
+            (void)MoveObjectInTimeEx(movie, at - touching->ple_EndZeit, touching, 0, MOA_KEEP_MARKED | MOA_NO_GROUP);
         *track = t;
         *position = at;
         return true;

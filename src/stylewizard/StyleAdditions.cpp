@@ -433,8 +433,8 @@ void MakeTitleIntro(StyleRunState& run)
             SetIntroText(project, title, run.vsw_IntroTitle);
         if (LengthOf(r) < LengthOf(title)) {
             const int32_t length = (MediaOf(r) & MF_VIDEO) ? LengthOf(r) : LengthOf(title);
-            (void)ResizeObjectEnd(project, length - LengthOf(r), r, kMoveFlags);
-            (void)ResizeObjectEnd(project, length - LengthOf(title), title, kMoveFlags);
+            (void)MoveObjectInTime(project, length - LengthOf(r), r, kMoveFlags);
+            (void)MoveObjectInTime(project, length - LengthOf(title), title, kMoveFlags);
         }
         title->ple_StartOffset = title->ple_EndOffset = OneSecond(run);
     }
@@ -509,7 +509,7 @@ PlayListEntry* EnsureIntroTitle(StyleRunState& run, PlayListEntry* carrier, int3
     if (!title)
         return nullptr;
     if (length > 0 && LengthOf(title) != length)
-        (void)ResizeObjectEnd(project, length - LengthOf(title), title, kMoveFlags);
+        (void)MoveObjectInTime(project, length - LengthOf(title), title, kMoveFlags);
     if (!carriers.empty()) {
         title->ple_Group = carriers.back()->ple_Group;
         title->ple_Link = carrier->ple_Link;

@@ -233,7 +233,7 @@ void SetLength(ProjektInfo* project, PlayListEntry* object, int32_t length)
 {
     const int32_t current = object->ple_EndZeit - object->ple_StartZeit;
     if (length != current)
-        (void)ResizeObjectEnd(project, length - current, object, kLengthMoveFlags);
+        (void)MoveObjectInTime(project, length - current, object, kLengthMoveFlags);
 }
 
 // The length inside [minimum, maximum] (-1: no bound), a too short object

@@ -69,7 +69,7 @@ void MoveToStart(ProjektInfo* project, PlayListEntry* object, int32_t start)
 // cross-fade into it stays as it was laid.
 void EndAt(ProjektInfo* project, PlayListEntry* object, int32_t end)
 {
-    (void)ResizeObjectEnd(project, end - object->ple_EndZeit, object, kMoveFlags);
+    (void)MoveObjectInTime(project, end - object->ple_EndZeit, object, kMoveFlags);
     object->ple_Flags |= PLE_REDRAW;
 }
 

@@ -212,12 +212,12 @@ void SetLengthWithFollowers(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const int32_t end = object->ple_StartZeit + length;
     for (PlayListEntry* c : Companions(project, track, object))
         if (HasMediaFlags(c, MF_AUDIO_MASK) && c->ple_EndZeit == object->ple_EndZeit)
-            (void)ResizeObjectEnd(project, end - c->ple_EndZeit, c, kMoveFlags);
+            (void)MoveObjectInTime(project, end - c->ple_EndZeit, c, kMoveFlags);
     if (delta < 0)
-        (void)ResizeObjectEnd(project, delta, object, kMoveFlags);
+        (void)MoveObjectInTime(project, delta, object, kMoveFlags);
     MoveWithCompanions(project, behind, delta);
     if (delta > 0)
-        (void)ResizeObjectEnd(project, delta, object, kMoveFlags);
+        (void)MoveObjectInTime(project, delta, object, kMoveFlags);
 }
 
 // The slider's value as a percentage: above 100 it climbs ten times as
@@ -566,8 +566,8 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
                 // The audio is cut with its video.
                 for (PlayListEntry* c : Companions(project, track, object))
                     if (HasMediaFlags(c, MF_AUDIO_MASK) && c->ple_EndZeit > object->ple_StartZeit + wanted)
-                        (void)ResizeObjectEnd(project, object->ple_StartZeit + wanted - c->ple_EndZeit, c, kMoveFlags);
-                (void)ResizeObjectEnd(project, wanted - length, object, kMoveFlags);
+                        (void)MoveObjectInTime(project, object->ple_StartZeit + wanted - c->ple_EndZeit, c, kMoveFlags);
+                (void)MoveObjectInTime(project, wanted - length, object, kMoveFlags);
                 StepStyleProgress(run, length - wanted);
                 MoveWithCompanions(project, ObjectsFrom(project, object->ple_StartZeit + length), wanted - length);
                 changedInPass = true;

@@ -52,7 +52,7 @@ int SetObjectLength(ProjektInfo* project, PlayListEntry* object, int32_t length)
     const int32_t current = object->ple_EndZeit - object->ple_StartZeit;
     if (length == current)
         return 0;
-    (void)ResizeObjectEnd(project, length - current, object, kMoveFlags);
+    (void)MoveObjectInTime(project, length - current, object, kMoveFlags);
     return object->ple_EndZeit - object->ple_StartZeit == length;
 }
 

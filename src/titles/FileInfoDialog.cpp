@@ -9,6 +9,7 @@
 #include "model/TrackObjects.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/user/ComboBox.h"
+#include "gui/controls/ScrollBar.h"
 #include "ResourceIds.h"
 #include "titles/AudioInfoDialog.h"
 #include "titles/FileInfoTitles.h"
@@ -61,17 +62,23 @@ CTtlAddFileInfoDlg::CTtlAddFileInfoDlg(ProjektInfo* project, PlayListEntry* titl
 BOOL CTtlAddFileInfoDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    RegisterControlName("IDC_TTL_FILE_LIST", IDC_FILE_INFO_SOURCE, &files, nullptr);
     if (!LoadDialogLayout("CTtlAddFileInfoDlg.ini", false))
         return TRUE;
     (void)SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     if (!m_project || !m_title || !m_text)
         return TRUE;
-    list.SubclassDlgItem(IDC_FILE_INFO_LIST, this);
+    if (!files.GetSafeHwnd())
+        files.SubclassDlgItem(IDC_FILE_INFO_SOURCE, this);
+    if (!list.GetSafeHwnd())
+        list.SubclassDlgItem(IDC_FILE_INFO_LIST, this);
+    // The layout's own scroll bar takes the place of the list's.
+    if (auto* bar = dynamic_cast<CZQ_ScrollBar*>(GetControlWindow("IDC_VSCROLLBAR")))
+        (void)list.InitSkin(ZQLC_SKIN_OWN_VSCROLLBAR, bar, nullptr);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     CRect client;
     list.GetClientRect(&client);
     list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
-    auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_FILE_INFO_SOURCE));
     SampleInfo* titleTrack = FindTrackOfObjectInProjekt(m_project, m_title);
     for (SampleInfo* track : TracksOf(m_project)) {
         if (track == titleTrack)
@@ -84,13 +91,13 @@ BOOL CTtlAddFileInfoDlg::OnInitDialog()
                 name = o->ple_PI->pi_FileName[0] ? o->ple_PI->pi_FileName : o->ple_Name;
             else
                 continue;
-            const int index = sources->AddString(name.c_str());
-            sources->SetItemData(index, reinterpret_cast<DWORD_PTR>(o));
+            const int index = files.AddString(name.c_str());
+            files.SetItemData(index, reinterpret_cast<DWORD_PTR>(o));
         }
     }
-    if (sources->GetCount() > 0) {
-        sources->SetCurSel(0);
-        m_selected = reinterpret_cast<PlayListEntry*>(sources->GetItemData(0));
+    if (files.CComboBox::GetCount() > 0) {
+        files.SetCurSel(0);
+        m_selected = reinterpret_cast<PlayListEntry*>(files.GetItemData(0));
     }
     FillInformationList();
     return TRUE;
@@ -112,9 +119,8 @@ void CTtlAddFileInfoDlg::FillInformationList()
 
 void CTtlAddFileInfoDlg::OnSourceChosen()
 {
-    auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_FILE_INFO_SOURCE));
-    const int index = sources->GetCurSel();
-    m_selected = index >= 0 ? reinterpret_cast<PlayListEntry*>(sources->GetItemData(index)) : nullptr;
+    const int index = files.GetCurSel();
+    m_selected = index >= 0 ? reinterpret_cast<PlayListEntry*>(files.GetItemData(index)) : nullptr;
     FillInformationList();
 }
 

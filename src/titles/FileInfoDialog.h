@@ -4,6 +4,7 @@
 // the track's other objects of that kind.
 #pragma once
 
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/ListCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "model/records/ModelRecords.h"
@@ -19,6 +20,7 @@ public:
     void FillInformationList();
     PlayListEntry* Selected() const { return m_selected; }
 
+    CZQ_ComboBox files;
     CZQ_ListCtrl list;
 
 protected:

@@ -226,11 +226,8 @@ void CreateTitlesForOtherObjects(ProjektInfo* project, PlayListEntry* source, Pl
             track && std::find(tracks.begin(), tracks.end(), track) == tracks.end())
             tracks.push_back(track);
     const auto taken = [&](const PlayListEntry* o) {
-        return std::any_of(tracks.begin(), tracks.end(), [o](SampleInfo* track) {
-            for (PlayListEntry* t : ObjectsOf(track))
-                if (t->ple_StartZeit < o->ple_EndZeit && o->ple_StartZeit < t->ple_EndZeit)
-                    return true;
-            return false;
+        return std::any_of(tracks.begin(), tracks.end(), [&](SampleInfo* track) {
+            return FindObjectInTimeRange(project, track, o->ple_StartZeit, o->ple_EndZeit) != nullptr;
         });
     };
     for (PlayListEntry* o : others) {

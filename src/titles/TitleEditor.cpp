@@ -174,7 +174,7 @@ void TitleEditSession::StepTo(PlayListEntry* next, int32_t length, HWND text)
     if (PlayListEntry* left = m_current) {
         const int32_t change = left->ple_StartZeit + length - left->ple_EndZeit;
         if (change != 0)
-            (void)ResizeObjectEnd(m_project, change, left, kMoveFlags);
+            (void)MoveObjectInTime(m_project, change, left, kMoveFlags);
         m_name = TitleNameFromControl(text);
         GetTitleEditorModule().newTitleInserted = false;
         if (uint32_t* flags = TitleFlagsOf(left))

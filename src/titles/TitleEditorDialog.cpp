@@ -310,7 +310,7 @@ void CVideoTitle::ApplyLength(int32_t length)
         return;
     const std::vector<PlayListEntry*> series = LinkedTitleSeries(m_prevNext.project, current);
     if (series.empty()) {
-        (void)ResizeObjectEnd(m_prevNext.project, change, current, kMoveFlags);
+        (void)MoveObjectInTime(m_prevNext.project, change, current, kMoveFlags);
         return;
     }
     // The series follows: what runs across the old end grows with the
@@ -319,7 +319,7 @@ void CVideoTitle::ApplyLength(int32_t length)
         if (o->ple_EndZeit < oldEnd)
             continue;
         if (o->ple_StartZeit < oldEnd)
-            (void)ResizeObjectEnd(m_prevNext.project, change, o, kMoveFlags);
+            (void)MoveObjectInTime(m_prevNext.project, change, o, kMoveFlags);
         else
             ShiftObjectInTime(o, change, m_prevNext.project);
     }

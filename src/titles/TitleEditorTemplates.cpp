@@ -383,8 +383,13 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
     StopPreviewPlayback();
     if (!current)
         return false;
-    if (!CheckTemplateMinLength(path))
+    m_updating = true;
+    const CHARRANGE start{0, 0};
+    ::SendMessage(Item(IDC_TTL_TEXT), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+    if (!CheckTemplateMinLength(path)) {
+        m_updating = false;
         return false;
+    }
     // A track layout keeps each kind of title on its own track.
     ProjektInfo* project = m_prevNext.project;
     if (project && IsTrackLayoutType(GetTrackLayoutType())) {
@@ -394,7 +399,6 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
             (void)MoveObject(project, 0, tracks, current, kMoveFlags);
         }
     }
-    m_updating = true;
     LoadTitleOrColorEffectFile(current, path.c_str(), true, true, 0);
     ShowLength(current->ple_EndZeit - current->ple_StartZeit);
     LoadControlsFromTitle();
@@ -420,15 +424,16 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             if (AskKeyedRequester(StringTableText(kMinLengthQuestion), {kLengthenButton, kIgnoreButton},
                                   MB_ICONEXCLAMATION, kMinLengthKey) != 1)
                 return false;
-            (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
+            (void)MoveObjectInTime(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current,
+                                   kMoveFlags);
             m_lengthStretched = true;
             return true;
         }
     }
     if (m_lengthStretched) {
         GetModelServices().SyncLinkedObjects(project, current);
-        (void)ResizeObjectEnd(project, m_lengthBeforeTemplates - (current->ple_EndZeit - current->ple_StartZeit),
-                              current, kMoveFlags);
+        (void)MoveObjectInTime(project, m_lengthBeforeTemplates - (current->ple_EndZeit - current->ple_StartZeit),
+                               current, kMoveFlags);
         m_lengthStretched = false;
     }
     return true;

@@ -309,7 +309,7 @@ void TitleDataKeeper::SetLength(int32_t length)
     const int32_t current = m_title->ple_EndZeit - m_title->ple_StartZeit;
     if (current == length)
         return;
-    (void)ResizeObjectEnd(m_project, length - current, m_title, kMoveFlags);
+    (void)MoveObjectInTime(m_project, length - current, m_title, kMoveFlags);
     if (!m_kept)
         return;
     const char* path = m_title->ple_SourceFileName;
@@ -348,9 +348,9 @@ int AddFontExampleTitle(ProjektInfo* project)
     if (!title)
         return 0;
     const int32_t end = title->ple_TitleMotion ? MovingTitleEnd(picture, title) : picture->ple_EndZeit;
-    (void)ResizeObjectEnd(project, end - title->ple_EndZeit, title, kMoveFlags);
+    (void)MoveObjectInTime(project, end - title->ple_EndZeit, title, kMoveFlags);
     if (picture->ple_EndZeit < end)
-        (void)ResizeObjectEnd(project, end - picture->ple_EndZeit, picture, kMoveFlags);
+        (void)MoveObjectInTime(project, end - picture->ple_EndZeit, picture, kMoveFlags);
     (void)DeselectObjectsInRange(project, 0, INT32_MAX);
     picture->ple_Flags |= PLE_SELECTED;
     title->ple_Flags |= PLE_SELECTED;

@@ -150,7 +150,7 @@ void AlignTitleToObject(ProjektInfo* project, PlayListEntry* object)
         end = std::min(end, next->ple_StartZeit);
     const int32_t excess = (title->ple_EndZeit - title->ple_StartZeit) - (end - object->ple_StartZeit);
     if (excess > 0)
-        (void)ResizeObjectEnd(project, -excess, title, kMoveFlags);
+        (void)MoveObjectInTime(project, -excess, title, kMoveFlags);
     if (title->ple_StartZeit != object->ple_StartZeit)
         (void)MoveObject(project, object->ple_StartZeit - title->ple_StartZeit, 0, title, kMoveFlags);
 }

@@ -180,7 +180,7 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
             EXPECT_TRUE(RippleMoveObject(b.vip, anchor, c.dt));
             applied = c.dt;
             break;
-        case Op::ResizeEnd: applied = ResizeObjectEnd(b.vip, c.dt, anchor, c.flags); break;
+        case Op::ResizeEnd: applied = MoveObjectInTime(b.vip, c.dt, anchor, c.flags); break;
         case Op::StartEdge: applied = MoveObjectStartEdge(b.vip, c.dt, anchor, c.flags); break;
         case Op::ResizeStart: applied = ResizeObjectStart(b.vip, c.dt, anchor, c.flags); break;
         }

@@ -7,6 +7,7 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "gui/controls/ScrollBar.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
@@ -112,7 +113,7 @@ TEST_F(FileInfoTitlesTest, EveryOtherSongGetsACopyWhereTheTitleTrackIsFree)
     Song(9000, 12000, {"Three", "", "C"});
     Song(12000, 15000, {});
     PlayListEntry* title = Title(500, 2500, "Old");
-    PlayListEntry* blocker = Title(10000, 11000, "Taken");
+    PlayListEntry* blocker = Title(9000, 11000, "Taken");
     AdaptTitleToObject(p, first, title, nullptr);
     EXPECT_EQ(title->ple_StartZeit, 0);
     EXPECT_EQ(title->ple_EndZeit, 4000);
@@ -293,6 +294,74 @@ TEST_F(FileInfoDialogTest, AdvancedShowsTheProgrammeGuidesOwnDialogForARecording
     EXPECT_EQ(chosen, "News.mpg");
     EXPECT_TRUE(advancedOn);
     EXPECT_EQ(shown, std::vector<const ProgramGuideRecord*>{&g_guide});
+}
+
+TEST_F(FileInfoDialogTest, TheSourcesAreInTheSkinnedComboAndTheListScrollsWithTheLayoutsBar)
+{
+    PlayListEntry* song = Song(0, 5000, {"Summer", "", "Nina"});
+    PlayListEntry* title = Title(0, 5000, "Old");
+    HWND combo = nullptr, comboShown = nullptr;
+    CWnd* bar = nullptr;
+    int entries = 0;
+    bool laidOut = false;
+    tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
+    dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        combo = d.files.GetSafeHwnd();
+        comboShown = d.GetDlgItem(IDC_FILE_INFO_SOURCE)->GetSafeHwnd();
+        laidOut = d.GetControlWindow("IDC_TTL_FILE_LIST") == &d.files;
+        entries = d.files.CComboBox::GetCount();
+        bar = d.list.GetScrollBar(false);
+        d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    };
+    (void)dialog.DoModal();
+    EXPECT_NE(combo, nullptr);
+    EXPECT_EQ(combo, comboShown);
+    EXPECT_TRUE(laidOut) << "the layout's combo is the dialog's";
+    EXPECT_EQ(entries, 1);
+    EXPECT_NE(dynamic_cast<CZQ_ScrollBar*>(bar), nullptr) << "the list keeps a bar of its own";
+    SetObjectAudioInfo(song, {});
+}
+
+// Choosing another source shows its pieces, the first entry too; without a
+// source nothing can be chosen or applied.
+TEST_F(FileInfoDialogTest, EachChosenSourceShowsItsPiecesAndWithoutOneNothingIsOffered)
+{
+    PlayListEntry* one = Song(0, 4000, {"One", "", "A"});
+    PlayListEntry* two = Song(4000, 8000, {"Two", "Album", ""});
+    PlayListEntry* title = Title(0, 8000, "Old");
+    std::vector<PlayListEntry*> chosen;
+    std::vector<int> pieces;
+    tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
+    dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        for (int index : {0, 1, 0}) {
+            d.files.SetCurSel(index);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILE_INFO_SOURCE, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(d.files.GetSafeHwnd()));
+            chosen.push_back(d.Selected());
+            pieces.push_back(d.list.GetItemCount());
+        }
+        d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    };
+    (void)dialog.DoModal();
+    EXPECT_EQ(chosen, (std::vector<PlayListEntry*>{one, two, one}));
+    EXPECT_EQ(pieces, (std::vector<int>{2, 2, 2}));
+    SetObjectAudioInfo(one, {});
+    SetObjectAudioInfo(two, {});
+
+    bool advancedOn = true, listOn = true;
+    PlayListEntry* selected = title;
+    tev::test::Scripted<CTtlAddFileInfoDlg> empty(p, title, GetTitleRichEdit(title));
+    empty.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        advancedOn = d.GetDlgItem(IDC_FILE_INFO_ADVANCED)->IsWindowEnabled();
+        listOn = d.list.IsWindowEnabled();
+        selected = d.Selected();
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    };
+    EXPECT_EQ(empty.DoModal(), IDOK);
+    EXPECT_EQ(selected, nullptr);
+    EXPECT_FALSE(advancedOn);
+    EXPECT_FALSE(listOn);
+    EXPECT_EQ(Words(title), "Old");
 }
 
 } // namespace

@@ -1000,6 +1000,35 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     EXPECT_EQ(g_requests[0].key, "TtlLengthHint") << "the user may choose not to be asked again";
 }
 
+// A template refused for its length leaves the title as it was, the caret
+// at the text's start, and the editor taking what is typed.
+TEST_F(TitleTemplateList, ARefusedTemplateLeavesTheCaretAtTheStartAndTypingReachesTheTitle)
+{
+    const std::string gold = (root / "Elegant/Gold.tfx").string();
+    CHARRANGE caret{-1, -1};
+    bool applied = true, typed = false;
+    int32_t length = 0;
+    PlayListEntry* object = first;
+    g_requestAnswer = 2;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = d.GetDlgItem(IDC_TTL_TEXT)->GetSafeHwnd();
+        const CHARRANGE end{3, 3};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+        GetTitleData(first)->td_Flags &= ~TD_TEXT_FROM_USER;
+        applied = d.ApplyTemplate(gold);
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+        length = first->ple_EndZeit - first->ple_StartZeit;
+        ::SendMessage(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));
+        typed = (GetTitleData(first)->td_Flags & TD_TEXT_FROM_USER) != 0;
+        Click(d, IDOK);
+    }));
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(length, 2000);
+    EXPECT_EQ(caret.cpMin, 0);
+    EXPECT_EQ(caret.cpMax, 0);
+    EXPECT_TRUE(typed);
+}
+
 // The length a template stretched is that title's: the next title, given a
 // template without a minimum, keeps its own.
 TEST_F(TitleTemplateList, TheNextTitleKeepsItsLengthAfterAnotherWasStretched)
