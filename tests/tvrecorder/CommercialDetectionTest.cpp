@@ -311,6 +311,16 @@ protected:
         return found;
     }
 
+    // Breaks at frames 100 to 400 and 600 to 700, in place of any others.
+    static void MarkTwoBreaks(ProjektInfo* wave, int32_t frame)
+    {
+        RemoveCommercialMarkers(wave, true);
+        for (const auto& [start, end] : {std::pair{100, 400}, std::pair{600, 700}}) {
+            AddCommercialMarker(wave, start * frame, true, -1);
+            AddCommercialMarker(wave, end * frame, false, -1);
+        }
+    }
+
     KeptServiceTables kept;
     std::string fixture;
 };
@@ -439,12 +449,8 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     PlayListEntry* object = AddRecording(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
-    RemoveCommercialMarkers(wave, true);
     const int32_t frame = Frame(movie.vip);
-    AddCommercialMarker(wave, 100 * frame, true, -1);
-    AddCommercialMarker(wave, 400 * frame, false, -1);
-    AddCommercialMarker(wave, 600 * frame, true, -1);
-    AddCommercialMarker(wave, 700 * frame, false, -1);
+    MarkTwoBreaks(wave, frame);
     SyncCommercialMarkers(movie.vip, true);
     const auto mirrored = CommercialMarkers(movie.vip);
     ASSERT_EQ(mirrored.size(), 4u);
@@ -465,12 +471,8 @@ TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovie
     PlayListEntry* object = AddRecording(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
-    RemoveCommercialMarkers(wave, true);
     const int32_t frame = Frame(movie.vip);
-    AddCommercialMarker(wave, 100 * frame, true, -1);
-    AddCommercialMarker(wave, 400 * frame, false, -1);
-    AddCommercialMarker(wave, 600 * frame, true, -1);
-    AddCommercialMarker(wave, 700 * frame, false, -1);
+    MarkTwoBreaks(wave, frame);
     SetStartEndMarkers(movie.vip, 200 * frame, 300 * frame);
     // The view shows 450 to 550 frames: its centre lies between the breaks.
     static int32_t visibleFrom, visibleTo, centred;
