@@ -111,6 +111,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: The commercial markers stay.
     SERVICE(DeleteCommercialMarkers, void(ProjektInfo* project));
 
+    // Centres the view on the previous (or, with forward, the next) commercial marker.
+    // Empty: The view stays.
+    SERVICE(JumpToCommercialMarker, void(ProjektInfo* project, int forward));
+
     // Empty: No recorder bar to update.
     SERVICE(NotifyRecorderBarPlayStart, void(ProjektInfo* project));
 

@@ -1,6 +1,9 @@
 #include "tvrecorder/CutCommercial.h"
 
+#include "audio/RequesterServices.h"
+#include "core/StringTable.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -32,6 +36,11 @@ constexpr int32_t kMergeGapSeconds = 90;
 constexpr int32_t kMaxBreakSeconds = 720;
 constexpr int32_t kMinBreakSeconds = 10;
 constexpr int32_t kEdgeSearchSeconds = 75;
+// An edge search shows its progress over this many seconds.
+constexpr int32_t kEdgeProgressSeconds = 77;
+// The view's alignment that brings a position to its centre.
+constexpr int kScrollToCentre = 1;
+constexpr UINT IDS_REFINING_START = 3517, IDS_REFINING_END = 3518;
 constexpr int32_t kMidSampleSeconds = 15;
 constexpr int kVideoKind = 16;
 
@@ -623,43 +632,70 @@ void CCutCommercial::MergeRanges()
         m_results.push_back(r);
 }
 
-int32_t CCutCommercial::RefineStart(int32_t start, int32_t lower)
+void CCutCommercial::OpenEdgeProgress(UINT text, int number, int count)
+{
+    char title[256];
+    std::snprintf(title, sizeof title, "%s (%d/%d)", StringTableText(text).c_str(), number, count);
+    m_progressOffset = 0;
+    GetRequesterServices().ProgressOpen(title, 0);
+}
+
+bool CCutCommercial::EdgeProgressStep(int64_t done)
+{
+    if (GetRequesterServices().ProgressSetPos(m_progressOffset + done, 0, int64_t(kEdgeProgressSeconds) * Second()) !=
+        0)
+        m_cancelled = true;
+    PumpMessages();
+    return !m_cancelled;
+}
+
+int32_t CCutCommercial::RefineStart(int32_t start, int32_t lower, int number, int count)
 {
     const int32_t second = Second();
     PlayListEntry* object = VideoObjectAt(start);
     const int32_t frame = object ? FrameStep(object->ple_PI) : second / 25;
+    OpenEdgeProgress(IDS_REFINING_START, number, count);
     int32_t p = start;
-    for (int64_t at = std::max<int64_t>(lower, int64_t(start) - int64_t(kEdgeSearchSeconds) * second); at < start;
-         at += second)
+    const int64_t from = std::max<int64_t>(lower, int64_t(start) - int64_t(kEdgeSearchSeconds) * second);
+    for (int64_t at = from; at < start && EdgeProgressStep(at - from); at += second)
         if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at))) {
             p = int32_t(at);
             break;
         }
-    for (int64_t at = std::max<int64_t>(lower, int64_t(p) - 2 * second); at < p; at += frame)
-        if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at)))
-            return int32_t(at);
-    return p;
-}
-
-int32_t CCutCommercial::RefineEnd(int32_t end)
-{
-    const int32_t second = Second();
-    PlayListEntry* object = VideoObjectAt(end);
-    const int32_t frame = object ? FrameStep(object->ple_PI) : second / 25;
-    int32_t q = end;
-    for (int64_t at = std::min<int64_t>(m_searchEnd, int64_t(end) + int64_t(kEdgeSearchSeconds) * second); at > end;
-         at -= second)
-        if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at))) {
-            q = int32_t(at);
-            break;
-        }
-    const int32_t u = int32_t(std::min<int64_t>(m_searchEnd, int64_t(q) + 2 * second));
-    int32_t found = q;
-    for (int64_t at = u; at > q; at -= frame)
+    m_progressOffset = int64_t(kEdgeSearchSeconds) * second;
+    int32_t found = p;
+    const int64_t near = std::max<int64_t>(lower, int64_t(p) - 2 * second);
+    for (int64_t at = near; at < p && EdgeProgressStep(at - near); at += frame)
         if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at))) {
             found = int32_t(at);
             break;
         }
+    GetRequesterServices().ProgressClose();
+    return found;
+}
+
+int32_t CCutCommercial::RefineEnd(int32_t end, int number, int count)
+{
+    const int32_t second = Second();
+    PlayListEntry* object = VideoObjectAt(end);
+    const int32_t frame = object ? FrameStep(object->ple_PI) : second / 25;
+    OpenEdgeProgress(IDS_REFINING_END, number, count);
+    int32_t q = end;
+    const int64_t from = std::min<int64_t>(m_searchEnd, int64_t(end) + int64_t(kEdgeSearchSeconds) * second);
+    for (int64_t at = from; at > end && EdgeProgressStep(from - at); at -= second)
+        if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at))) {
+            q = int32_t(at);
+            break;
+        }
+    m_progressOffset = int64_t(kEdgeSearchSeconds) * second;
+    const int32_t u = int32_t(std::min<int64_t>(m_searchEnd, int64_t(q) + 2 * second));
+    int32_t found = q;
+    for (int64_t at = u; at > q && EdgeProgressStep(u - at); at -= frame)
+        if (IsSeparatorFrameAt(VideoObjectAt(int32_t(at)), int32_t(at))) {
+            found = int32_t(at);
+            break;
+        }
+    GetRequesterServices().ProgressClose();
     return std::min(found + frame, u);
 }
 
@@ -681,8 +717,9 @@ int CCutCommercial::RefineAndMark()
                  p = PrevEntry(p))
                 first = p;
             const int32_t lower = std::max({m_searchStart, 0, previousEnd, first->ple_StartZeit});
-            r.start = RefineStart(r.start, lower);
-            r.end = RefineEnd(r.end);
+            const int number = int(i) + 1, count = int(m_results.size());
+            r.start = RefineStart(r.start, lower, number, count);
+            r.end = RefineEnd(r.end, number, count);
         }
         if (r.start >= r.end || int64_t(r.end) - r.start < int64_t(kMinBreakSeconds) * Second()) {
             m_results.erase(m_results.begin() + ptrdiff_t(i));
@@ -930,6 +967,48 @@ bool DeleteCommercialBreakAtMarker(ProjektInfo* arrangement)
     MarkProjektChanged(arrangement, __FILE__, __LINE__);
     SyncCommercialMarkers(arrangement, false);
     return cut;
+}
+
+int32_t NearestCommercialMarker(ProjektInfo* project, int32_t position, bool forward)
+{
+    int32_t nearest = -1;
+    for (int32_t type : {MARKER_COMM_START, MARKER_COMM_END}) {
+        const MarkerListEntry* m = forward ? FindNextMarkerOfType(project, position, type)
+                                           : FindPrevMarkerOfType(project, position, type);
+        if (m && (nearest < 0 || (forward ? m->mle_StartSample < nearest : m->mle_StartSample > nearest)))
+            nearest = m->mle_StartSample;
+    }
+    return nearest;
+}
+
+bool JumpToCommercialMarker(ProjektInfo* arrangement, bool forward)
+{
+    int32_t from = 0, to = 0;
+    if (!arrangement || !arrangement->pi_View || !GetViewServices().GetVisibleRange(arrangement, &from, &to))
+        return false;
+    // Every break of the movie is mirrored while the whole content is marked
+    // and every object selected; the user's range and selection come back.
+    const int32_t markedStart = GetStartMarkerPosition(arrangement), markedEnd = GetEndMarkerPosition(arrangement);
+    std::vector<PlayListEntry*> selected;
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track)) {
+            if (o->ple_Flags & PLE_SELECTED)
+                selected.push_back(o);
+            o->ple_Flags |= PLE_SELECTED;
+        }
+    SetStartEndMarkers(arrangement, GetFirstObjectStart(arrangement), GetProjektEnd(arrangement, false));
+    SyncCommercialMarkers(arrangement, true);
+    GetViewServices().RedrawArrangement(arrangement, 0);
+    const int32_t target = NearestCommercialMarker(arrangement, int32_t((int64_t(from) + to) / 2), forward);
+    if (target >= 0)
+        GetViewServices().ScrollViewToPosition(arrangement, target, kScrollToCentre);
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (std::find(selected.begin(), selected.end(), o) == selected.end())
+                o->ple_Flags &= ~PLE_SELECTED;
+    if (markedStart >= 0 && markedEnd >= 0)
+        SetStartEndMarkers(arrangement, markedStart, markedEnd);
+    return target >= 0;
 }
 
 bool DetectAndCutCommercials(ProjektInfo* arrangement, SampleInfo* track, float threshold, int mode)

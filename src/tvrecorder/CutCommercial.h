@@ -65,6 +65,13 @@ bool DeleteCommercialMarkerPair(ProjektInfo* arrangement);
 // Cuts the break of the current mirrored marker out of the arrangement.
 bool DeleteCommercialBreakAtMarker(ProjektInfo* arrangement);
 
+// The nearest commercial marker strictly before (or after) the position, -1 when none.
+int32_t NearestCommercialMarker(ProjektInfo* project, int32_t position, bool forward);
+// Brings the nearest commercial marker before (or after) the centre of the
+// view to its centre, with the breaks of all objects mirrored; false when
+// there is none or no view.
+bool JumpToCommercialMarker(ProjektInfo* arrangement, bool forward);
+
 // The detection over the track between the start and end markers, taking
 // the first recording's online results when it has them; mode 0 marks the
 // breaks, 1 cuts at them, 2 also removes them. True when breaks were found.
@@ -123,8 +130,12 @@ private:
     void CollectBlackBlocks(PlayListEntry* object);
     void MergeRanges();
     int RefineAndMark();
-    int32_t RefineStart(int32_t start, int32_t lower);
-    int32_t RefineEnd(int32_t end);
+    // The edge searches show their progress over 77 seconds, with the
+    // range's number and the count of ranges; a cancel ends them.
+    void OpenEdgeProgress(UINT text, int number, int count);
+    bool EdgeProgressStep(int64_t done);
+    int32_t RefineStart(int32_t start, int32_t lower, int number, int count);
+    int32_t RefineEnd(int32_t end, int number, int count);
     bool AddCommercialMarkers(int32_t start, int32_t end);
     // The position to go on from after a cut, -1 when nothing was cut.
     int32_t CutCommercial(PlayListEntry* object, MarkerListEntry* marker, bool removeBreaks);
@@ -138,6 +149,7 @@ private:
     float m_threshold = 35.0f;
     bool m_useRecordedInfo = false;
     bool m_cancelled = false;
+    int64_t m_progressOffset = 0; // the part of the progress display already done
     CImageInfo m_current, m_previous;
     BlackRangeList m_results;
 };

@@ -1,8 +1,10 @@
 #include "tvrecorder/CutCommercialDlg.h"
 
 #include "ResourceIds.h"
+#include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -12,11 +14,13 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
+#include "platform/dshow/MediaTypes.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Edit.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>
@@ -30,6 +34,14 @@ constexpr UINT IDS_NO_BREAKS_FOUND = 3609, IDS_BREAKS_FOUND = 3608, IDS_NO_MARKE
                IDS_SAMPLER_HINT = 3980, IDS_SAMPLER_HINT_2 = 3981, IDS_START_DETECTION = 5139, IDS_STOP = 1975,
                IDS_NO_SEARCH_DONE = 9251, IDS_OK_BUTTON = 2719, IDS_CANCEL_BUTTON = 1583, IDS_INTERRUPT = 1631,
                IDS_VIDEO = 1899;
+// The start button asks for attention: a blend between its pictures 0 and 5 each second.
+constexpr int kStartButtonAnimation = 11, kStartButtonAnimationMs = 1000;
+constexpr short kStartButtonPicture = 0, kStartButtonHighlight = 5;
+// The video reading while the dialog looks at the recordings' frames.
+constexpr int32_t kDetectionPrecision = 2;
+constexpr uint32_t kAllReaders = ~0u;
+// "Flags2": the dialogs show tool tips.
+constexpr int32_t kToolTipsEnabled = 0x8;
 constexpr const char* kNoSearchDoneKey = "HintNoCommercialSearchDone";
 constexpr int kOkActionRadios[] = {IDC_CC_MARK_ONLY, IDC_CC_CUT_AT_MARKERS, IDC_CC_CUT_AND_DELETE};
 
@@ -74,9 +86,20 @@ BOOL CCutCommercialDlg::PreTranslateMessage(MSG* msg)
 BOOL CCutCommercialDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
-    if (!LoadDialogLayout("CCutCommercial.ini", false) ||
-        !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
+    RegisterControlName("IDC_START_CUT_COMMERCIAL", IDC_START_CUT_COMMERCIAL, &m_startButton, nullptr);
+    // Event 19: the tool tip texts.
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 18);
+    const bool loaded = LoadDialogLayout("CCutCommercial.ini", false);
+    if (m_startButton.GetSafeHwnd()) {
+        m_startButton.CZQ_UniButtonListenerAccu::AddListener(this);
+        m_startButton.SetAnimation(kStartButtonAnimation, kStartButtonAnimationMs, 0, 0, true);
+        static_cast<void>(m_startButton.SetAnimationStates(kStartButtonPicture, kStartButtonHighlight));
+        static_cast<void>(m_startButton.StartGuiAnimation(true));
+    }
+    if (!loaded || !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return TRUE;
+    if (SaveSampleBase.Flags2 & kToolTipsEnabled)
+        EnableToolTips(true);
     PlayListEntry* first = nullptr;
     if (m_arrangement)
         for (SampleInfo* track : TracksOf(m_arrangement)) {
@@ -197,6 +220,30 @@ void CCutCommercialDlg::EnableControlsForRun(bool enable)
     SetDlgItemText(IDC_START_CUT_COMMERCIAL, StringText(enable ? IDS_START_DETECTION : IDS_STOP).c_str());
 }
 
+bool CCutCommercialDlg::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT*)
+{
+    if (!notification ||
+        std::find(std::begin(kOkActionRadios), std::end(kOkActionRadios), int(id)) == std::end(kOkActionRadios))
+        return false;
+    const std::string text = StringText(id);
+    auto* info = static_cast<NMTTDISPINFO*>(notification);
+    RECT control{};
+    if (CWnd* radio = GetDlgItem(int(id)))
+        radio->GetWindowRect(&control);
+    // The main window's tip shows the text where it can; else this one does.
+    if (GetMainFrameServices().ShowFrameToolText(text.c_str(), control))
+        info->szText[0] = '\0';
+    else
+        std::snprintf(info->szText, sizeof info->szText, "%s", text.c_str());
+    return true;
+}
+
+void CCutCommercialDlg::SwitchVideoReading(bool forDetection)
+{
+    GetVideoServices().ForEachVIPRefreshVideo(forDetection ? kDetectionPrecision : SaveSampleBase.RealtimePrecision,
+                                              kAllReaders, MEDIASUBTYPE_RGB24);
+}
+
 void CCutCommercialDlg::RedrawMarkers()
 {
     if (m_arrangement && m_arrangement->pi_View)
@@ -207,11 +254,17 @@ void CCutCommercialDlg::BackupCommercialMarkers(int mode)
 {
     if (!m_track)
         return;
+    bool switched = false;
     ProjektInfo* previous = nullptr;
     for (PlayListEntry* o : ObjectsOf(m_track)) {
         if (!IsRecordingVideoObject(o) || o->ple_PI == previous)
             continue;
         ProjektInfo* wave = previous = o->ple_PI;
+        // Every arrangement reads the recordings anew, so one switch serves them all.
+        if (!switched && (mode == 1 || m_backups.count(wave))) {
+            SwitchVideoReading(mode == 1);
+            switched = true;
+        }
         if (mode == 1) {
             if (m_backups.count(wave))
                 continue;
@@ -244,6 +297,8 @@ void CCutCommercialDlg::OnStart()
     if (m_running)
         return; // the click that cancels reaches the run's own message loop
     TakeValues();
+    if (m_startButton.GetSafeHwnd())
+        static_cast<void>(m_startButton.StopGuiAnimation());
     searchDone = true;
     EnableControlsForRun(false);
     int found = 0;

@@ -5,6 +5,8 @@
 // commercial markers back as they were when the dialog opened.
 #pragma once
 
+#include "gui/controls/UniButton.h"
+#include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvrecorder/CutCommercial.h"
 
@@ -15,7 +17,9 @@
 struct ProjektInfo;
 struct SampleInfo;
 
-class CCutCommercialDlg : public CZQPako_BeautyDialog {
+class CCutCommercialDlg : public CZQPako_BeautyDialog,
+                          public CZQ_UniButtonListener,
+                          public CZQ_BeautyDialogDesignerListener {
 public:
     CCutCommercialDlg(ProjektInfo* arrangement, CWnd* parent);
     ~CCutCommercialDlg() override;
@@ -29,6 +33,9 @@ public:
     bool searchDone = false;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The texts of the OK-action radios.
+    bool OnToolTipNeedText(CZQ_Sender* sender, UINT id, void* notification, LRESULT* result) override;
+    bool IsStartButtonAnimating() const { return m_startButton.IsAnimationRunning(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -51,6 +58,11 @@ private:
     void OnBlackValueChanged();
     void OnRecordedInfoToggled();
 
+    // Switches the video reading of the recordings: precision 2 with RGB24
+    // frames while the dialog samples them, else the program's precision.
+    void SwitchVideoReading(bool forDetection);
+
+    CZQ_UniButton m_startButton;
     ProjektInfo* m_arrangement;
     SampleInfo* m_track = nullptr;
     CCutCommercial m_detector;

@@ -235,6 +235,9 @@ void InstallRecorderServices()
         if (DeleteCommercialBreakAtMarker(project))
             GetViewServices().RedrawArrangement(project, 0);
     };
+    services.JumpToCommercialMarker = [](ProjektInfo* project, int forward) {
+        static_cast<void>(JumpToCommercialMarker(project, forward != 0));
+    };
     services.DeleteCommercialMarkers = [](ProjektInfo* project) {
         if (DeleteCommercialMarkerPair(project))
             GetViewServices().RedrawArrangement(project, 0);

@@ -22,6 +22,7 @@
 #include "tests/support/MovieTestSupport.h"
 
 #include "editing/AddFile.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -33,7 +34,10 @@
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/VideoDescription.h"
+#include "video/ObjectGeometry.h"
+#include "gui/core/GuiLibrary.h"
 #include "video/SourceFrames.h"
+#include "platform/user/ToolTips.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +311,16 @@ protected:
         return found;
     }
 
+    // Breaks at frames 100 to 400 and 600 to 700, in place of any others.
+    static void MarkTwoBreaks(ProjektInfo* wave, int32_t frame)
+    {
+        RemoveCommercialMarkers(wave, true);
+        for (const auto& [start, end] : {std::pair{100, 400}, std::pair{600, 700}}) {
+            AddCommercialMarker(wave, start * frame, true, -1);
+            AddCommercialMarker(wave, end * frame, false, -1);
+        }
+    }
+
     KeptServiceTables kept;
     std::string fixture;
 };
@@ -435,12 +449,8 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     PlayListEntry* object = AddRecording(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
-    RemoveCommercialMarkers(wave, true);
     const int32_t frame = Frame(movie.vip);
-    AddCommercialMarker(wave, 100 * frame, true, -1);
-    AddCommercialMarker(wave, 400 * frame, false, -1);
-    AddCommercialMarker(wave, 600 * frame, true, -1);
-    AddCommercialMarker(wave, 700 * frame, false, -1);
+    MarkTwoBreaks(wave, frame);
     SyncCommercialMarkers(movie.vip, true);
     const auto mirrored = CommercialMarkers(movie.vip);
     ASSERT_EQ(mirrored.size(), 4u);
@@ -453,6 +463,42 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     EXPECT_EQ(left[0]->mle_StartSample, 600 * frame);
     SyncCommercialMarkers(movie.vip, true);
     EXPECT_EQ(CommercialMarkers(movie.vip).size(), 2u);
+}
+
+TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovieAndKeepsTheSelection)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    const int32_t frame = Frame(movie.vip);
+    MarkTwoBreaks(wave, frame);
+    SetStartEndMarkers(movie.vip, 200 * frame, 300 * frame);
+    // The view shows 450 to 550 frames: its centre lies between the breaks.
+    static int32_t visibleFrom, visibleTo, centred;
+    static int marked;
+    visibleFrom = 450 * frame, visibleTo = 550 * frame;
+    int dummyView = 0;
+    movie.vip->pi_View = &dummyView;
+    GetViewServices().GetVisibleRange = [](ProjektInfo*, int32_t* from, int32_t* to) {
+        *from = visibleFrom, *to = visibleTo;
+        return true;
+    };
+    GetViewServices().ScrollViewToPosition = [](ProjektInfo* p, int32_t position, int) {
+        centred = position;
+        marked = int(CommercialMarkers(p).size());
+    };
+    for (const auto& [forward, expected] : {std::pair{false, 400}, std::pair{true, 600}}) {
+        centred = -1;
+        EXPECT_TRUE(JumpToCommercialMarker(movie.vip, forward));
+        EXPECT_EQ(centred, expected * frame) << forward;
+        EXPECT_EQ(marked, 4) << "every break is mirrored, though no object is selected";
+        EXPECT_FALSE(object->ple_Flags & PLE_SELECTED) << "the selection is given back";
+        EXPECT_EQ(GetStartMarkerPosition(movie.vip), 200 * frame);
+        EXPECT_EQ(GetEndMarkerPosition(movie.vip), 300 * frame);
+    }
+    EXPECT_EQ(NearestCommercialMarker(movie.vip, 700 * frame, true), -1);
+    movie.vip->pi_View = nullptr;
 }
 
 } // namespace
@@ -660,6 +706,39 @@ TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOp
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0]->mle_StartSample, 800 * frame) << "Cancel gives back the break of the opening";
     EXPECT_EQ(back[1]->mle_StartSample, 900 * frame);
+}
+
+TEST_F(CommercialDialogTest, TheDialogReadsAtPrecisionTwoTellsItsActionsAndItsStartButtonCallsUntilARun)
+{
+    ArrangementBuilder movie(2);
+    ASSERT_NE(AddRecording(movie), nullptr);
+    SaveSampleBase.RealtimePrecision = 4;
+    GetVideoGeometrySettings().realtimePrecision = 4;
+    const bool animations = EnableGuiAnimations(true);
+    CCutCommercialDlg dialog(movie.vip, nullptr);
+    DialogSteps played("Riconoscimento pubblicitá", {[&](HWND d) {
+                           EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, 2);
+                           EXPECT_TRUE(dialog.IsStartButtonAnimating());
+                           for (const auto& [radio, part] :
+                                {std::pair{IDC_CC_CUT_AT_MARKERS, "posizionato ai punti di inizio"},
+                                 std::pair{IDC_CC_CUT_AND_DELETE, "tagliato ai marker"},
+                                 std::pair{IDC_CC_MARK_ONLY, "Come risultato, i marker"}}) {
+                               NMTTDISPINFO info{};
+                               info.hdr.hwndFrom = d;
+                               info.hdr.idFrom = UINT_PTR(GetDlgItem(d, radio));
+                               info.hdr.code = TTN_NEEDTEXT;
+                               info.uFlags = TTF_IDISHWND;
+                               SendMessage(d, WM_NOTIFY, 0, LPARAM(&info));
+                               EXPECT_NE(std::string(info.szText).find(part), std::string::npos) << radio;
+                           }
+                           Check(d, IDC_CC_BLACK_BARS, false);
+                           Click(d, IDC_START_CUT_COMMERCIAL);
+                           EXPECT_FALSE(dialog.IsStartButtonAnimating()) << "a run stops the call";
+                           Click(d, IDCANCEL);
+                       }});
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EnableGuiAnimations(animations);
+    EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, 4) << "the program's precision is back";
 }
 
 TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox)
