@@ -94,8 +94,8 @@ def pack_half(half):
     return out
 
 
-def write(path, spec):
-    records = json.loads(spec)
+def write(path, records_json):
+    records = json.loads(records_json)
     out = pack_text("ZQUpdate") + struct.pack("<H", 0x104)
     cut = 0
     for r in records:
