@@ -1211,6 +1211,7 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     sound->ple_PI = &wave;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 1, nullptr));
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "nothing selected";
+    EXPECT_FALSE(CanExportToOnlineAlbum(nullptr, 0, 1, nullptr)) << "no movie";
     sound->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
