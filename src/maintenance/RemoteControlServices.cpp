@@ -102,6 +102,9 @@ void InstallRemoteControlServices()
     m.AddRemoteControlConsumer = &AddListener;
     m.RemoveRemoteControlConsumer = &RemoveListener;
     m.DispatchRemoteControlInput = &Dispatch;
+    m.TranslateRemoteControlInput = [](int code, LPARAM value) {
+        return ProgramRemoteControl() ? RemoteControlTranslateInput(DWORD(code), value) : 0;
+    };
     m.DestroyRemoteControlManager = &EndRemoteControl;
 }
 
@@ -111,5 +114,6 @@ void RemoveRemoteControlServices()
     m.AddRemoteControlConsumer = nullptr;
     m.RemoveRemoteControlConsumer = nullptr;
     m.DispatchRemoteControlInput = nullptr;
+    m.TranslateRemoteControlInput = nullptr;
     m.DestroyRemoteControlManager = nullptr;
 }

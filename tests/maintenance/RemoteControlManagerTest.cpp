@@ -249,6 +249,7 @@ TEST_F(RemoteControlServicesTest, KeysOfTheSimulatedRemoteMoveAmongTheButtonsOfT
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL) << "CursorRight from OK";
         EXPECT_TRUE(GetMaintenanceServices().DispatchRemoteControlInput(WM_KEYDOWN, VK_RIGHT, false));
         EXPECT_FALSE(GetMaintenanceServices().DispatchRemoteControlInput(WM_KEYDOWN, '5', false));
+        EXPECT_EQ(GetMaintenanceServices().TranslateRemoteControlInput(WM_KEYDOWN, '5'), REMOTE_DIGIT_0 + 5);
         dialog.DestroyWindow();
     }
     EXPECT_EQ(ProgramRemoteControl()->ConsumerCount(), 0u) << "the dialog left with its destruction";
