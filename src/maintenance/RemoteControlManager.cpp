@@ -43,7 +43,6 @@ CRemoteControlManager::~CRemoteControlManager()
 {
     KillRepeatTimer();
     m_x10.reset();
-    m_keyMap.Clear();
 }
 
 bool CRemoteControlManager::AddConsumer(CRemoteControlConsumer* consumer)
@@ -63,8 +62,6 @@ bool CRemoteControlManager::RemoveConsumer(CRemoteControlConsumer* consumer)
         *it = nullptr; // the broadcast's positions stay; emptied when it ends
     else
         m_consumers.erase(it);
-    if (ConsumerCount() == 0 && m_broadcasting == 0)
-        m_consumers.shrink_to_fit();
     return true;
 }
 
@@ -200,8 +197,6 @@ void CRemoteControlManager::OnRepeatTimer()
             BroadcastCommand(held, 0);
         BroadcastCommand(held, -1);
     }
-    m_heldTime = 0;
-    m_pressSent = false;
 }
 
 void CRemoteControlManager::RegisterRawInput(HWND window)

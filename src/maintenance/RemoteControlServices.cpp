@@ -84,8 +84,6 @@ CRemoteControlManager* ProgramRemoteControl()
 {
     if (CRemoteControlManager* manager = FindRemoteControlManager())
         return manager;
-    // The simulated receiver's device must exist before the raw-input registration.
-    GetSimulatedRemote();
     CRemoteControlManager* manager = GetRemoteControlManager();
     if (!manager)
         return nullptr;

@@ -129,7 +129,8 @@ TEST_F(RemoteControlManagerTest, AnotherKeyEndsTheHeldOneFirst)
 
 TEST_F(RemoteControlManagerTest, DigitsOnlyWhereAllowedAndUnmappedInputIsLeftToTheWindow)
 {
-    EXPECT_FALSE(manager->DispatchInput(WM_KEYDOWN, '5', false));
+    for (UINT digit : {'0', '5', '9'})
+        EXPECT_FALSE(manager->DispatchInput(WM_KEYDOWN, digit, false)) << char(digit);
     EXPECT_TRUE(first.heard.empty());
     EXPECT_TRUE(manager->DispatchInput(WM_KEYDOWN, '5', true));
     EXPECT_EQ(first.heard, (Heard{{REMOTE_DIGIT_0 + 5, 0}, {REMOTE_DIGIT_0 + 5, -1}}));
@@ -186,6 +187,15 @@ TEST_F(RemoteControlManagerTest, AHidReportGivesTheCodeOfItsSelectedBytes)
     }
     EXPECT_EQ(first.heard, (Heard{})) << "the last report was no command";
     EXPECT_EQ(manager->TranslateInput(0xFF, 0), 0) << "an unknown handle";
+
+    // A key map that names no report bytes reads no code, not even 0.
+    WriteFileText(GetRemoteControlFolder() + "nobytes.ini",
+                  "[Main]\nType=REMOTE_TYPE_INFRARED\n[Guide]\nMessage=WM_INPUT\nMessageParam=0\n");
+    ASSERT_TRUE(manager->LoadKeyMapByName("nobytes.ini"));
+    ASSERT_TRUE(remote.SendHidReport({0, 0, 0, 0}));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, window, WM_INPUT, WM_INPUT, PM_REMOVE));
+    EXPECT_EQ(manager->TranslateInput(0xFF, msg.lParam), 0);
     DestroyWindow(window);
 }
 
