@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     if (argc == 6 && std::strcmp(argv[1], "add") == 0) {
         std::string go;
         std::getline(std::cin, go);
-        const int failed = AddCacheCounterIncrements(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        const int failed = AddCacheCounterIncrements(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                                                     std::atoi(argv[5]));
         std::printf("%d\n", failed);
         return failed < 0 ? 1 : 0;
     }
@@ -29,8 +30,7 @@ int main(int argc, char** argv)
         file.LockForAccess(true);
         std::printf("held\n");
         std::fflush(stdout);
-        for (std::string line; std::getline(std::cin, line);) {
-        }
+        for (std::string line; std::getline(std::cin, line);) {}
         file.EndAccessNested();
         return 0;
     }
