@@ -176,9 +176,9 @@ void CLockedWriteThroughCacheFile::Release()
 
 void CLockedWriteThroughCacheFile::ReleaseMutex()
 {
-    if (m_mutex) {
+    if (m_mutexHeld) {
         m_mutex->unlock();
-        m_mutex.reset();
+        m_mutexHeld = false;
     }
 }
 
@@ -188,11 +188,15 @@ int CLockedWriteThroughCacheFile::LockForAccess(bool forWrite)
 {
     if (!IsOpen())
         return -1;
-    if (!m_mutex) {
-        std::shared_ptr<std::recursive_timed_mutex> mutex = NamedMutex(MakeCacheMutexName(Path()));
-        if (!mutex->try_lock_for(std::chrono::milliseconds(m_lockTimeout)))
+    if (!m_mutexHeld) {
+        // Found once per path: the name is the same for every access.
+        if (!m_mutex || m_mutexPath != Path()) {
+            m_mutex = NamedMutex(MakeCacheMutexName(Path()));
+            m_mutexPath = Path();
+        }
+        if (!m_mutex->try_lock_for(std::chrono::milliseconds(m_lockTimeout)))
             FailLock();
-        m_mutex = std::move(mutex);
+        m_mutexHeld = true;
     }
     AcquireFileLock(forWrite);
     return 0;

@@ -85,7 +85,9 @@ private:
     Stamp m_stamp;
     int64_t m_stampTakenAt = 0;
     DWORD m_lockTimeout;
-    std::shared_ptr<std::recursive_timed_mutex> m_mutex; // held while set
+    std::shared_ptr<std::recursive_timed_mutex> m_mutex; // the path's
+    std::string m_mutexPath;
+    bool m_mutexHeld = false;
     int m_nesting = 0;
     bool m_contentValid = false;
     int32_t m_dirtyStart = 0, m_dirtyLength = 0;
