@@ -55,6 +55,11 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No remote-control manager: the input is left to the window.
     SERVICE(DispatchRemoteControlInput, bool(int code, LPARAM value, bool digits), false);
 
+    // The command an input maps to through the loaded key map, 0 for none,
+    // without dispatching it (sub-dialogs hand such keys to their parent).
+    // Empty: No remote-control manager: no input is a command.
+    SERVICE(TranslateRemoteControlInput, int(int code, LPARAM value), 0);
+
     // The installed photo editor's program file; false when not installed.
     // Empty: No launcher: the editor counts as not installed and its download page is offered.
     SERVICE(FindPhotoEditorProgram, bool(std::string* path), false);

@@ -3,6 +3,7 @@
 #include "editing/MaintenanceServices.h"
 #include "maintenance/CompanionPrograms.h"
 #include "maintenance/LumedicStartDialog.h"
+#include "maintenance/RemoteControlServices.h"
 #include "maintenance/TutorialVideos.h"
 
 namespace {
@@ -38,6 +39,7 @@ void InstallMaintenanceServices()
         return music ? LaunchCompanionMediaProgram() : LaunchCompanionPhotoProgram();
     };
     m.HasCreationLogo = &HasCreationLogo;
+    InstallRemoteControlServices();
 }
 
 void RemoveMaintenanceServices()
@@ -52,4 +54,5 @@ void RemoveMaintenanceServices()
     m.PlayVideoFile = nullptr;
     m.LaunchCompanionMediaProgram = nullptr;
     m.HasCreationLogo = nullptr;
+    RemoveRemoteControlServices();
 }
