@@ -30,7 +30,8 @@ bool ReadQuad(CZQIniFileReader* reader, const char* key, RECT* out)
 }
 
 // Cuts the key's rectangle of each state picture into its image.
-void CutImages(CZQControlTemplateCacheEntry* templ, const char* key, std::initializer_list<std::pair<int, CZQ_DIB*>> cuts)
+void CutImages(CZQControlTemplateCacheEntry* templ, const char* key,
+               std::initializer_list<std::pair<int, CZQ_DIB*>> cuts)
 {
     RECT part{};
     if (!ReadQuad(templ->GetIniReader(), key, &part))
@@ -259,8 +260,8 @@ void CEPGDrawing::PaintProgramItem(HDC dc, int state, const RECT& rect, const TZ
     if (!event)
         return;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour =
-        SetTextColor(dc, state == EPG_ITEM_SELECTED ? m_clrProgramTextSelected : m_clrProgramText);
+    const COLORREF oldColour = SetTextColor(dc,
+                                            state == EPG_ITEM_SELECTED ? m_clrProgramTextSelected : m_clrProgramText);
     const RECT t{rect.left + m_rcProgramInsets.left, rect.top + m_rcProgramInsets.top,
                  rect.right - m_rcProgramInsets.right, rect.bottom - m_rcProgramInsets.bottom};
     int y = t.top;
@@ -310,7 +311,8 @@ int CEPGDrawing::MeasureProgramItem(HDC dc, const TZQEvent* event, int width)
         h += TextHeight(dc, GetProgramHeaderText(event)) + 2;
     if (ScopedFont font{dc, m_fontProgram}) {
         const bool picture = !PictureFileOf(event).empty();
-        int g = TextHeight(dc, GetDurationText(event)) + WrappedHeight(dc, GetDetailsText(event), picture ? w / 2 : w) + 4;
+        int g = TextHeight(dc, GetDurationText(event)) + WrappedHeight(dc, GetDetailsText(event), picture ? w / 2 : w) +
+                4;
         if (picture)
             g = std::max(g, EPG_PICTURE_BOX_HEIGHT + 2);
         h += g;
@@ -329,8 +331,8 @@ void CEPGDrawing::PaintChannelItem(HDC dc, int state, const RECT& rect, const ch
                                                                 : m_dibChannel;
     DrawBorderedImage(dc, background, rect, m_rcChannelBorders);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour =
-        SetTextColor(dc, state == EPG_ITEM_SELECTED ? m_clrChannelTextSelected : m_clrChannelText);
+    const COLORREF oldColour = SetTextColor(dc,
+                                            state == EPG_ITEM_SELECTED ? m_clrChannelTextSelected : m_clrChannelText);
     if (ScopedFont font{dc, m_fontChannel})
         Draw(dc, text ? text : "",
              RECT{rect.left + m_rcChannelInsets.left, rect.top + m_rcChannelInsets.top,

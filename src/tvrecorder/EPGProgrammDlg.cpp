@@ -48,7 +48,10 @@ RECT ItemRectIn(const CWnd* panel, int id)
 
 } // namespace
 
-std::string CEPGProgrammDlg::ChannelTablePath() { return JoinPathString(CZQEPG::GuideFolder().c_str(), kChannelTableFile); }
+std::string CEPGProgrammDlg::ChannelTablePath()
+{
+    return JoinPathString(CZQEPG::GuideFolder().c_str(), kChannelTableFile);
+}
 
 CEPGProgrammDlg::CEPGProgrammDlg(CZQEPG* epg, CWnd* owner) : CZQPako_BeautyDialog(IDD_EPG_PROGRAMM, owner), m_pEPG(epg)
 {
@@ -148,8 +151,7 @@ void CEPGProgrammDlg::OnCreateUnknownControl(CZQ_Sender*, const std::string& nam
         return;
     delete m_pChannelList;
     m_pChannelList = new CZQ_ZQTLCBaseListbox;
-    m_pChannelList->CZQ_ZQTLCBaseListboxListenerAccu::AddListener(static_cast<CZQ_ZQTLCBaseListboxListener*>(this),
-                                                                   0);
+    m_pChannelList->CZQ_ZQTLCBaseListboxListenerAccu::AddListener(static_cast<CZQ_ZQTLCBaseListboxListener*>(this), 0);
     *object = m_pChannelList;
 }
 
@@ -205,9 +207,9 @@ bool CEPGProgrammDlg::CreateGrid(CZQControlTemplateCacheEntry* templateFile, con
         return false;
     const char* section = templateName.c_str();
     const std::pair<const char*, RECT*> parts[] = {
-        {"placement", &m_rcPlacement}, {"borders", &m_rcBorders},       {"treelist", &m_rcTreeList},
-        {"vscroll", &m_rcVScroll},     {"faderup", &m_rcFaderUp},       {"faderdown", &m_rcFaderDown},
-        {"hscroll", &m_rcHScroll},     {"faderleft", &m_rcFaderLeft},   {"faderright", &m_rcFaderRight},
+        {"placement", &m_rcPlacement}, {"borders", &m_rcBorders},     {"treelist", &m_rcTreeList},
+        {"vscroll", &m_rcVScroll},     {"faderup", &m_rcFaderUp},     {"faderdown", &m_rcFaderDown},
+        {"hscroll", &m_rcHScroll},     {"faderleft", &m_rcFaderLeft}, {"faderright", &m_rcFaderRight},
         {"header", &m_rcHeader},
     };
     for (auto [key, rect] : parts)
@@ -222,8 +224,8 @@ bool CEPGProgrammDlg::CreateGrid(CZQControlTemplateCacheEntry* templateFile, con
     if (!m_pGrid)
         m_pGrid = dynamic_cast<CZQTreeListCtrl*>(CreateZQTreeListCtrl_ID(this, m_rcPlacement, IDC_EPG_PROGRAMM_GRID));
     if (m_pGrid) {
-        m_pGrid->SetStyle(TLS_OWNER_ITEMS | TLS_NO_DRAGDROP | TLS_VSCROLL | TLS_HSCROLL | TLS_HEADER |
-                          TLS_KEY_EVENTS | TLS_OWNER_MEASURE);
+        m_pGrid->SetStyle(TLS_OWNER_ITEMS | TLS_NO_DRAGDROP | TLS_VSCROLL | TLS_HSCROLL | TLS_HEADER | TLS_KEY_EVENTS |
+                          TLS_OWNER_MEASURE);
         m_pGrid->SetExStyle(TLXS_FREE_VSCROLL | TLXS_FREE_HSCROLL);
         m_pGrid->SetBkColor(BackgroundColor());
         m_pGrid->EnableCheckToggle(0);
@@ -518,8 +520,8 @@ LRESULT CEPGProgrammDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayoutGrid();
         if (m_pChannelList && m_pChannelList->GetView() && m_pChannelList->GetView()->GetControl()) {
             const RECT r = ItemRectIn(this, IDC_EPG_CHANNELLIST_PLACE);
-            ::SetWindowPos(m_pChannelList->GetView()->GetControl()->GetSafeHwnd(), nullptr, r.left, r.top, r.right - r.left,
-                           r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(m_pChannelList->GetView()->GetControl()->GetSafeHwnd(), nullptr, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return result;
     }
@@ -602,7 +604,10 @@ int CEPGProgrammDlg::StepListUp(CWnd* list)
     return list && list == m_pGrid ? MoveHighlight(EPG_DIRECTION_UP) : 0;
 }
 
-int CEPGProgrammDlg::StepListLeft(CWnd* list) { return list && list == m_pGrid ? MoveHighlight(EPG_DIRECTION_LEFT) : 0; }
+int CEPGProgrammDlg::StepListLeft(CWnd* list)
+{
+    return list && list == m_pGrid ? MoveHighlight(EPG_DIRECTION_LEFT) : 0;
+}
 
 int CEPGProgrammDlg::StepListRight(CWnd* list)
 {

@@ -62,7 +62,7 @@ struct SUB_ELEMENT {
     int32_t nChannel = 0;
     int32_t nReserved1 = 0, nReserved2 = 0;
     int32_t nBand = 0;
-    RECT rc{}; // inside its grid row
+    RECT rc{};                  // inside its grid row
     TZQEvent* pEvent = nullptr; // borrowed from the data manager
     std::string strText1, strText2;
     int64_t tBandStart = 0, tBandEnd = 0;

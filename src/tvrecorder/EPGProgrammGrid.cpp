@@ -451,9 +451,8 @@ void CEPGProgrammDlg::LayoutStacked()
             continue;
         }
         size_t end = i;
-        while (end < m_elements.size() && m_elements[end].nType == EPG_ELEMENT_PROGRAMME &&
-               m_elements[end].pEvent && m_elements[end].nChannel == start.nChannel &&
-               m_elements[end].nBand == start.nBand)
+        while (end < m_elements.size() && m_elements[end].nType == EPG_ELEMENT_PROGRAMME && m_elements[end].pEvent &&
+               m_elements[end].nChannel == start.nChannel && m_elements[end].nBand == start.nBand)
             ++end;
         const int bandHeight = start.nBandHeight;
         std::vector<bool> keeps(end - i, false);

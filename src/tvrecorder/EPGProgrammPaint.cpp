@@ -378,8 +378,8 @@ void CEPGProgrammDlg::DrawHeader(CHeaderCtrl* header)
             const int32_t key = m_channels[i].nKey;
             if ((uint32_t(key) & 0xFF000000) == kChannelTableKey) {
                 char name[256] = {};
-                if (m_pEPG && m_pEPG->GetChannelTableNameForSource(name, int(CChannelListStore::GetDeviceKindCode() & 0xFFFF),
-                                                                  key & 0xFFFFFF))
+                if (m_pEPG && m_pEPG->GetChannelTableNameForSource(
+                                  name, int(CChannelListStore::GetDeviceKindCode() & 0xFFFF), key & 0xFFFFFF))
                     for (int n = 0; n < m_pChannelStore->EntryCount() && !channel; ++n)
                         if (const CHANNEL_LIST_ENTRY* entry = m_pChannelStore->EntryAt(n);
                             entry && entry->type == CHANNEL_ENTRY_CHANNEL && strcasecmp(entry->name, name) == 0)
@@ -390,8 +390,8 @@ void CEPGProgrammDlg::DrawHeader(CHeaderCtrl* header)
             if (const CDIB* logo = channel ? m_pChannelStore->GetChannelLogo(channel) : nullptr) {
                 const BITMAPINFOHEADER* picture = logo->GetHeader();
                 if (picture)
-                    PasteIntoStrip(picture, RECT{x + 15, 12, x + 15 + picture->biWidth,
-                                                 12 + std::abs(picture->biHeight)});
+                    PasteIntoStrip(picture,
+                                   RECT{x + 15, 12, x + 15 + picture->biWidth, 12 + std::abs(picture->biHeight)});
             }
         }
         names.push_back(m_channels[i].strName);

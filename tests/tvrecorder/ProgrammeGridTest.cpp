@@ -1,0 +1,307 @@
+#include "GuideFolderTest.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
+#include "tvrecorder/EPGDrawing.h"
+#include "tvrecorder/EPGProgrammDlg.h"
+#include "tvrecorder/EPGProgrammGridTimes.h"
+#include "tvrecorder/ProgrammeGuideData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Elements of one band as FillDay builds them: the first cell heads the band.
+struct BandFixture {
+    std::vector<std::unique_ptr<TZQEvent>> events;
+
+    TZQEvent* Event(int64_t start, int64_t end)
+    {
+        auto event = std::make_unique<TZQEvent>();
+        event->tStart = CTime(start);
+        event->tEnd = CTime(end);
+        events.push_back(std::move(event));
+        return events.back().get();
+    }
+};
+
+void AddBand(std::vector<SUB_ELEMENT>& elements, int band, int channels, int height, int64_t start, int64_t end)
+{
+    SUB_ELEMENT caption;
+    caption.nType = EPG_ELEMENT_CAPTION;
+    caption.nBand = band;
+    elements.push_back(caption);
+    const int first = int(elements.size());
+    for (int c = 0; c < channels; ++c) {
+        SUB_ELEMENT cell;
+        cell.nChannel = c;
+        cell.nBand = band;
+        cell.rc = RECT{c * kEpgColumnWidth, 0, (c + 1) * kEpgColumnWidth, height};
+        cell.tBandStart = start;
+        cell.tBandEnd = end;
+        cell.nBandHeight = height;
+        elements.push_back(cell);
+    }
+    elements[size_t(first)].nFirst = first;
+    elements[size_t(first)].nLast = int(elements.size()) - 1;
+}
+
+class ProgrammeGridTest : public GuideFolderTest {
+protected:
+    void SetUp() override
+    {
+        GuideFolderTest::SetUp();
+        SaveSampleBase.RepresentingFlags = 0;
+    }
+    int64_t At(int hour, int minute) const { return day.midnight + hour * 3600 + minute * 60; }
+
+    GuideDayTimes day = GuideDayTimes::Of(kNow, 0);
+    BandFixture fixture;
+};
+
+TEST_F(ProgrammeGridTest, StackedBoxesShareTheBandAndTallOnesKeepTheirHeight)
+{
+    struct Case {
+        std::vector<int> heights;
+        int band;
+        std::vector<std::pair<int, int>> boxes;
+    };
+    const Case cases[] = {
+        {{100, 100, 400}, 900, {{0, 250}, {250, 500}, {500, 900}}},
+        {{50}, 600, {{0, 600}}},
+        {{100, 100}, 600, {{0, 300}, {300, 600}}},
+    };
+    for (const Case& c : cases) {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        AddBand(grid.Elements(), 0, 1, c.band, At(20, 0), At(24, 0));
+        for (size_t i = 0; i < c.heights.size(); ++i)
+            ASSERT_TRUE(
+                grid.AddProgramme(0, fixture.Event(At(20, int(i) * 10), At(20, int(i) * 10 + 10)), c.heights[i]));
+        grid.LayoutStacked();
+        std::vector<std::pair<int, int>> boxes;
+        for (const SUB_ELEMENT& e : grid.Elements())
+            if (e.pEvent)
+                boxes.emplace_back(e.rc.top, e.rc.bottom);
+        EXPECT_EQ(boxes, c.boxes) << c.heights.size() << " programmes in " << c.band;
+    }
+}
+
+TEST_F(ProgrammeGridTest, AlignedProgrammesOfOneHalfHourStartAtOneHeight)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddBand(grid.Elements(), 0, 2, 600, At(20, 0), At(24, 0));
+    TZQEvent* eight = fixture.Event(At(20, 0), At(20, 10));
+    TZQEvent* tenPast = fixture.Event(At(20, 10), At(20, 40));
+    TZQEvent* quarterPast = fixture.Event(At(20, 15), At(21, 0));
+    TZQEvent* nine = fixture.Event(At(21, 0), At(22, 0));
+    ASSERT_TRUE(grid.AddProgramme(0, eight, 80));
+    ASSERT_TRUE(grid.AddProgramme(0, tenPast, 90));
+    ASSERT_TRUE(grid.AddProgramme(1, quarterPast, 120));
+    ASSERT_TRUE(grid.AddProgramme(0, nine, 70));
+    grid.LayoutAligned(day.start);
+    std::map<TZQEvent*, RECT> boxes;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.pEvent)
+            boxes[e.pEvent] = e.rc;
+    EXPECT_EQ(boxes[eight].top, boxes[quarterPast].top);
+    EXPECT_EQ(boxes[tenPast].top, boxes[eight].bottom) << "directly below the 20:00 one";
+    EXPECT_EQ(boxes[eight].bottom - boxes[eight].top, 80);
+    // The slot of 20:00 is as tall as its taller channel: 80 + 90 against 120.
+    EXPECT_EQ(boxes[nine].top, 170);
+    EXPECT_EQ(boxes[tenPast].bottom, 170);
+    EXPECT_EQ(boxes[nine].bottom, 600);
+    EXPECT_EQ(boxes[quarterPast].bottom, 600) << "the channel's last box runs to the band's foot";
+}
+
+TEST_F(ProgrammeGridTest, ProgrammesJoinTheirBandInStartOrderAndOutsideOnesAreLeftOut)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
+    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    TZQEvent* late = fixture.Event(At(21, 0), At(22, 0));
+    TZQEvent* early = fixture.Event(At(20, 0), At(21, 0));
+    TZQEvent* afternoon = fixture.Event(At(17, 0), At(18, 0));
+    EXPECT_TRUE(grid.AddProgramme(1, late, 70));
+    EXPECT_TRUE(grid.AddProgramme(1, early, 70));
+    EXPECT_TRUE(grid.AddProgramme(0, afternoon, 70));
+    TZQEvent* evening = fixture.Event(At(18, 0), At(19, 0));
+    EXPECT_TRUE(grid.AddProgramme(0, evening, 70));
+    EXPECT_TRUE(grid.AddProgramme(0, fixture.Event(At(3, 0), At(4, 0)), 70)) << "outside every band: not shown";
+    std::vector<std::pair<int, TZQEvent*>> order;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.nType == EPG_ELEMENT_PROGRAMME)
+            order.emplace_back(e.nBand * 10 + e.nChannel, e.pEvent);
+    const std::vector<std::pair<int, TZQEvent*>> expected = {{0, afternoon}, {0, evening}, {1, nullptr},
+                                                             {10, nullptr},  {11, early},  {11, late}};
+    EXPECT_EQ(order, expected);
+    // The second band's head moved one place on with the programme inserted before it.
+    const auto& elements = grid.Elements();
+    EXPECT_EQ(elements[5].nFirst, 5);
+    EXPECT_EQ(elements[5].nLast, 7);
+    EXPECT_EQ(elements[1].nLast, 3);
+}
+
+TEST_F(ProgrammeGridTest, SwappingColumnsKeepsEveryProgrammeInItsBandAndSwapsTheTable)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    grid.Channels() = {{"Uno", 0x01000001, 0}, {"Due", 0x01000002, 0}};
+    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
+    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    TZQEvent* a = fixture.Event(At(17, 0), At(18, 0));
+    TZQEvent* b = fixture.Event(At(20, 30), At(21, 0));
+    TZQEvent* c = fixture.Event(At(21, 0), At(22, 0));
+    grid.AddProgramme(0, a, 70);
+    grid.AddProgramme(0, b, 70);
+    grid.AddProgramme(1, c, 70);
+    grid.SwapChannels(0, 1);
+    EXPECT_EQ(grid.Channels()[0].strName, "Due");
+    EXPECT_EQ(grid.Channels()[1].nKey, 0x01000001);
+    std::map<TZQEvent*, std::pair<int, int>> where; // band, column
+    std::map<TZQEvent*, LONG> left;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.pEvent) {
+            where[e.pEvent] = {e.nBand, e.nChannel};
+            left[e.pEvent] = e.rc.left;
+        }
+    EXPECT_EQ(where[a], std::make_pair(0, 1));
+    EXPECT_EQ(where[b], std::make_pair(1, 1));
+    EXPECT_EQ(where[c], std::make_pair(1, 0));
+    EXPECT_EQ(left[c], 0);
+    EXPECT_EQ(left[a], kEpgColumnWidth);
+    // Each band's head is again its first cell, and column 0 comes first.
+    for (const SUB_ELEMENT& e : grid.Elements()) {
+        if (e.nFirst >= 0 && &e == &grid.Elements()[size_t(e.nFirst)]) {
+            EXPECT_EQ(e.nChannel, 0);
+        }
+    }
+    grid.SwapChannels(1, 2);
+    EXPECT_EQ(grid.Channels()[0].strName, "Due") << "no column 2: nothing changes";
+}
+
+TEST_F(ProgrammeGridTest, TheChannelTableIsReconciledAndWrittenWithNegativeKeysThatReadBack)
+{
+    const std::string path = CEPGProgrammDlg::ChannelTablePath();
+    {
+        std::ofstream file(path);
+        file << "[Base]\nNumOfEntries=4\n"
+             << "[Entry0]\nName=Gone\nDWID=16777217\n"
+             << "[Entry1]\nName=Kept\nDWID=16777218\n"
+             << "[Entry2]\nName=\nDWID=16777219\n"
+             << "[Entry3]\nName=Zero\nDWID=0\n";
+    }
+    {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        ASSERT_EQ(grid.Channels().size(), 2u) << "the entry without name and the one with key 0 are dropped";
+        grid.ReconcileChannels({0x01000002, int32_t(0xFD000003)});
+        ASSERT_EQ(grid.Channels().size(), 2u);
+        EXPECT_EQ(grid.Channels()[0].strName, "Kept");
+        EXPECT_EQ(grid.Channels()[1].strName, "...") << "no channel store: the name stays to be looked up";
+        EXPECT_EQ(grid.Channels()[1].nKey, int32_t(0xFD000003));
+    }
+    // An independent reader of the rewritten file.
+    char command[1024];
+    std::snprintf(command, sizeof command,
+                  "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; "
+                  "c.read(sys.argv[1]); print(c['Base']['NumOfEntries'], c['Entry0']['Name'], "
+                  "int(c['Entry1']['DWID']) & 0xFFFFFFFF, c['Entry1']['DWID'])\" '%s'",
+                  path.c_str());
+    FILE* pipe = popen(command, "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "2 Kept 4244635651 -50331645\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    CEPGProgrammDlg reread(nullptr, nullptr);
+    ASSERT_EQ(reread.Channels().size(), 2u);
+    EXPECT_EQ(reread.Channels()[1].nKey, int32_t(0xFD000003)) << "read back as a signed 32-bit value";
+}
+
+TEST_F(ProgrammeGridTest, AFailedWriteKeepsTheOldChannelTable)
+{
+    const std::string path = CEPGProgrammDlg::ChannelTablePath();
+    {
+        std::ofstream file(path);
+        file << "[Base]\nNumOfEntries=1\n[Entry0]\nName=Kept\nDWID=16777218\n";
+    }
+    // The new file cannot be made: a folder stands in its place.
+    std::filesystem::create_directories(path + ".new/blocker");
+    {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        grid.Channels().clear();
+    }
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("Name=Kept"), std::string::npos);
+}
+
+TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
+    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    TZQEvent* a1 = fixture.Event(At(16, 0), At(17, 0));
+    TZQEvent* a2 = fixture.Event(At(18, 0), At(19, 0));
+    TZQEvent* b1 = fixture.Event(At(16, 0), At(18, 30));
+    TZQEvent* b2 = fixture.Event(At(18, 30), At(19, 0));
+    TZQEvent* a3 = fixture.Event(At(20, 0), At(21, 0));
+    for (auto [column, event] : {std::pair{0, a1}, {0, a2}, {1, b1}, {1, b2}, {0, a3}})
+        grid.AddProgramme(column, event, 100);
+    grid.LayoutStacked();
+    const auto index = [&](TZQEvent* event) {
+        for (size_t i = 0; i < grid.Elements().size(); ++i)
+            if (grid.Elements()[i].pEvent == event)
+                return int(i);
+        return -1;
+    };
+    const auto from = [&](TZQEvent* event, int direction) {
+        const SUB_ELEMENT& e = grid.Elements()[size_t(index(event))];
+        const int found = grid.FindNeighbour(e.nChannel, e.nBand, e.rc, direction);
+        return found < 0 ? nullptr : grid.Elements()[size_t(found)].pEvent;
+    };
+    // Stacked: a1 0-300, a2 300-600; b1 0-300, b2 300-600.
+    EXPECT_EQ(from(a2, EPG_DIRECTION_RIGHT), b2);
+    EXPECT_EQ(from(a1, EPG_DIRECTION_DOWN), a2);
+    EXPECT_EQ(from(a2, EPG_DIRECTION_DOWN), a3) << "the first programme of the next band";
+    EXPECT_EQ(from(a3, EPG_DIRECTION_UP), a2) << "the lowest of the band above";
+    EXPECT_EQ(from(a1, EPG_DIRECTION_LEFT), nullptr) << "column 0 has no left neighbour";
+    EXPECT_EQ(from(a3, EPG_DIRECTION_DOWN), nullptr) << "the last band";
+}
+
+TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
+{
+    const std::vector<int> starts = {5, 8, 12, 16, 20, 24};
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {23, 4}, {12, 2}, {6, 0}, {18, 3}, {20, 4}};
+    for (auto [hour, band] : cases)
+        EXPECT_EQ(CEPGProgrammDlg::BandForHour(starts, hour), band) << hour;
+}
+
+TEST(ProgrammeGridPainter, TextsOfAProgrammeBox)
+{
+    TZQEvent event;
+    event.tStart = CTime(1774800000);
+    event.tEnd = CTime(1774800000 + 45 * 60);
+    EXPECT_EQ(CEPGDrawing::GetProgramHeaderText(&event), "") << "no title, no header";
+    EXPECT_EQ(CEPGDrawing::GetDurationText(&event), "Durata: 45 Min");
+    event.Text(6) = "Film";
+    event.Text(9) = "2024";
+    EXPECT_EQ(CEPGDrawing::GetDetailsText(&event), "Film, 2024");
+    event.Text(8) = "Italia";
+    EXPECT_EQ(CEPGDrawing::GetDetailsText(&event), "Film, Italia 2024");
+    std::string description(200, 'a');
+    description += "," + std::string(99, 'b');
+    event.Text(4) = description;
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), std::string(200, 'a') + "...");
+    event.Text(5) = "Breve.";
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), "Breve.") << "the short description comes first";
+    event.Text(5).clear();
+    event.Text(4) = std::string(300, 'c');
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), std::string(256, 'c') + "...");
+}
+
+} // namespace
