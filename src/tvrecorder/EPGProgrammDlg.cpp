@@ -121,6 +121,8 @@ int CEPGProgrammDlg::RepresentingFlags() const { return SaveSampleBase.Represent
 
 bool CEPGProgrammDlg::LoadLayout()
 {
+    RegisterControlName(kChannelListName, IDC_EPG_CHANNELLIST, nullptr, nullptr);
+    RegisterControlName(kGridPlaceName, IDC_EPG_PROGRAMM_PLACE, nullptr, nullptr);
     RegisterControlName("IDC_EPG_DAYS", IDC_EPG_DAYS, &m_comboDays, this);
     RegisterControlName("IDC_EPG_DAY_TIMES", IDC_EPG_DAY_TIMES, &m_comboDayTimes, this);
     m_comboDays.CZQ_ComboBoxListenerAccu::AddListener(static_cast<CZQ_ComboBoxListener*>(this), 0);
@@ -335,7 +337,7 @@ void CEPGProgrammDlg::FillSelectors(int day)
     m_comboDayTimes.ResetContent();
     if (m_pChannelList)
         m_pChannelList->DeleteAllItems();
-    int64_t base = time(nullptr);
+    int64_t base = CTime::GetCurrentTime().GetTime();
     {
         const time_t now = time_t(base);
         tm local{};

@@ -12,6 +12,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "ResourceIds.h"
 #include "platform/mfc/Time.h"
 #include "tvrecorder/EPGDrawing.h"
 
@@ -27,15 +28,9 @@ class CZQTreeListCtrl;
 struct TZQEvent;
 struct TreeElement;
 
-// Dialog template, controls, the grid's notification message and the menu.
-constexpr UINT IDD_EPG_PROGRAMM = 7134;
-constexpr UINT IDC_EPG_DAYS = 7129, IDC_EPG_DAY_TIMES = 7130, IDC_EPG_CHANNELLIST_PLACE = 7138,
-               IDC_EPG_PROGRAMM_PLACE = 5545, IDC_EPG_PROGRAMM_STATIC = 7141, IDC_EPG_CHANNELLIST = 7131,
-               IDC_EPG_PROGRAMM_GRID = 5270;
+// Made at run time: the channel list, the grid, and the grid's notification message.
+constexpr UINT IDC_EPG_CHANNELLIST = 7131, IDC_EPG_PROGRAMM_GRID = 5270;
 constexpr UINT WM_EPG_GRID_NOTIFY = 1794;
-constexpr UINT IDM_EPG_CHANNEL_MENU = 5840;
-constexpr UINT ID_EPG_SHOW_CHANNEL = 34802, ID_EPG_UPDATE_CHANNELS = 34803, ID_EPG_MOVE_CHANNEL_LEFT = 34804,
-               ID_EPG_MOVE_CHANNEL_RIGHT = 34805, ID_EPG_PROGRAMME_INFO = 34807, ID_EPG_RECORD_PROGRAMME = 34808;
 
 // Setting "RepresentingFlags" of section "EPG".
 constexpr int EPG_REPRESENT_PICTURES = 0x1, EPG_REPRESENT_ALIGNED = 0x2, kEpgRepresentDefault = 3;
@@ -212,6 +207,7 @@ private:
     // Geometry helpers (grid-client coordinates, header included).
     RECT VisibleArea() const;
     int HeaderHeight() const { return m_rcHeader.bottom - m_rcHeader.top; }
+    POINT ItemsOrigin() const;
     RECT RowRect(TreeElement* row) const;
     TreeElement* BandRow(int band) const;
     RECT BoxOf(int index) const;

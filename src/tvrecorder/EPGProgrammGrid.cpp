@@ -163,7 +163,7 @@ void CEPGProgrammDlg::FillDay(int nDay)
         ::SetCursor(previousCursor);
         return;
     }
-    const GuideDayTimes times = GuideDayTimes::Of(time(nullptr), nDay);
+    const GuideDayTimes times = GuideDayTimes::Of(CTime::GetCurrentTime().GetTime(), nDay);
 
     std::map<TZQEvent*, int> heights;
     MeasureProgrammes(nDay, heights);

@@ -16,12 +16,16 @@ struct GuideDayTimes {
     int64_t end = 0;      // 05:00 of the next date
     int64_t midnight = 0; // local midnight of the start's date
 
+    // Found through the calendar: on the day a daylight-saving change
+    // happens, stepping back by the clock's hours would miss midnight by an hour.
     static int64_t LocalMidnight(int64_t t)
     {
         const time_t at = time_t(t);
         tm local{};
         localtime_r(&at, &local);
-        return t - local.tm_sec - local.tm_min * 60 - local.tm_hour * 3600;
+        local.tm_hour = local.tm_min = local.tm_sec = 0;
+        local.tm_isdst = -1;
+        return mktime(&local);
     }
 
     static int64_t Corrected(int64_t reference, int64_t t)

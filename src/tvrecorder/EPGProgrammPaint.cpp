@@ -40,6 +40,15 @@ RECT CEPGProgrammDlg::VisibleArea() const
     return v;
 }
 
+// Row rectangles count from the items area, which lies below the header.
+POINT CEPGProgrammDlg::ItemsOrigin() const
+{
+    if (!m_pGrid)
+        return POINT{0, HeaderHeight()};
+    const RECT items = m_pGrid->ItemArea();
+    return POINT{items.left, items.top};
+}
+
 RECT CEPGProgrammDlg::RowRect(TreeElement* row) const
 {
     RECT r{};
@@ -48,17 +57,18 @@ RECT CEPGProgrammDlg::RowRect(TreeElement* row) const
     return r;
 }
 
+// The row that draws a band's programmes: the one its first cell keeps.
 TreeElement* CEPGProgrammDlg::BandRow(int band) const
 {
-    if (!m_pGrid)
-        return nullptr;
-    TreeElement* row = m_pGrid->GetRootItem();
-    row = row ? m_pGrid->GetChildItem(row) : nullptr;
-    if (!row)
-        row = m_pGrid->GetNextItem(nullptr, TLGN_ROOT);
-    for (int i = 0; row && i < 2 * band + 2; ++i)
-        row = m_pGrid->GetNextSiblingItem(row);
-    return row;
+    for (int i = 0; i < int(m_elements.size()); ++i) {
+        const SUB_ELEMENT& e = m_elements[size_t(i)];
+        if (e.nType == EPG_ELEMENT_PROGRAMME && e.nFirst == i) {
+            if (e.nBand == band)
+                return e.hRow;
+            i = std::max(i, e.nLast);
+        }
+    }
+    return nullptr;
 }
 
 // The element's box in grid-client coordinates.
@@ -68,7 +78,7 @@ RECT CEPGProgrammDlg::BoxOf(int index) const
         return RECT{};
     const SUB_ELEMENT& e = m_elements[size_t(index)];
     const RECT row = RowRect(BandRow(e.nBand));
-    return OffsetBox(e.rc, row.left, row.top + HeaderHeight());
+    return OffsetBox(e.rc, row.left + ItemsOrigin().x, row.top + ItemsOrigin().y);
 }
 
 int CEPGProgrammDlg::HitElement(POINT screen, TreeElement** hitRow)
@@ -88,7 +98,7 @@ int CEPGProgrammDlg::HitElement(POINT screen, TreeElement** hitRow)
         return -2;
     const SUB_ELEMENT& head = m_elements[size_t(r)];
     for (int i = head.nFirst; i >= 0 && i <= head.nLast && ValidElement(i); ++i) {
-        const RECT box = OffsetBox(m_elements[size_t(i)].rc, row.left, row.top + HeaderHeight());
+        const RECT box = OffsetBox(m_elements[size_t(i)].rc, row.left + ItemsOrigin().x, row.top + ItemsOrigin().y);
         if (PtInRect(&box, p))
             return i;
     }
@@ -228,7 +238,7 @@ void CEPGProgrammDlg::OnRightButtonUp(POINT screen)
         if (CHeaderCtrl* control = m_pGrid->GetHeaderCtrl())
             ::GetWindowRect(control->GetSafeHwnd(), &header);
         if (screen.y >= header.top - 1 && screen.y <= header.bottom + 1)
-            row = m_pGrid->HitTest(p.x, HeaderHeight() + 2, 0);
+            row = m_pGrid->HitTest(p.x, ItemsOrigin().y + 2, 0);
     }
     m_hHitItem = row;
     if (!row)
@@ -241,7 +251,8 @@ void CEPGProgrammDlg::OnRightButtonUp(POINT screen)
             continue;
         const RECT origin = RowRect(BandRow(head.nBand));
         for (int k = head.nFirst; k <= head.nLast && ValidElement(k); ++k) {
-            const RECT box = OffsetBox(m_elements[size_t(k)].rc, origin.left, origin.top + HeaderHeight());
+            const RECT box = OffsetBox(m_elements[size_t(k)].rc, origin.left + ItemsOrigin().x,
+                                       origin.top + ItemsOrigin().y);
             if (box.left <= p.x && p.x <= box.right) {
                 channel = m_elements[size_t(k)].nChannel;
                 break;
@@ -436,7 +447,7 @@ void CEPGProgrammDlg::OnSelchangeDayTimes()
         return;
     const int selected = m_comboDayTimes.GetCurSel();
     int hour = selected > 0 ? int(m_comboDayTimes.GetItemData(selected)) : 0;
-    const time_t now = time(nullptr);
+    const time_t now = time_t(CTime::GetCurrentTime().GetTime());
     tm local{};
     localtime_r(&now, &local);
     if (selected <= 0)

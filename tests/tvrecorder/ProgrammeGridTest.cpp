@@ -1,4 +1,8 @@
 #include "GuideFolderTest.h"
+#include "InstalledSkin.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "WindowScreenshot.h"
+#include "tvrecorder/ProgrammeGridWindow.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvrecorder/EPGDrawing.h"
 #include "tvrecorder/EPGProgrammDlg.h"
@@ -55,10 +59,14 @@ protected:
     {
         GuideFolderTest::SetUp();
         SaveSampleBase.RepresentingFlags = 0;
+        day = GuideDayTimes::Of(kNow, 0);
     }
-    int64_t At(int hour, int minute) const { return day.midnight + hour * 3600 + minute * 60; }
+    int64_t At(int hour, int minute) const
+    {
+        return GuideDayTimes::Corrected(day.midnight, day.midnight + hour * 3600 + minute * 60);
+    }
 
-    GuideDayTimes day = GuideDayTimes::Of(kNow, 0);
+    GuideDayTimes day;
     BandFixture fixture;
 };
 
@@ -271,6 +279,82 @@ TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
     EXPECT_EQ(from(a3, EPG_DIRECTION_UP), a2) << "the lowest of the band above";
     EXPECT_EQ(from(a1, EPG_DIRECTION_LEFT), nullptr) << "column 0 has no left neighbour";
     EXPECT_EQ(from(a3, EPG_DIRECTION_DOWN), nullptr) << "the last band";
+}
+
+// The guide of the test: three channels without a channel store.
+class NoStoreHost : public IGuideHost {
+public:
+    CChannelListStore* ChannelStore() override { return nullptr; }
+    CEPGInterface* GuideInterface() override { return nullptr; }
+};
+
+class ProgrammeGridWindowTest : public ProgrammeGridTest {
+protected:
+    void SetUp() override
+    {
+        ProgrammeGridTest::SetUp();
+        InstalledSkin::LinkSkin(tev::test::SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        RegisterSkinnedControlClasses();
+        guide = std::make_unique<CZQEPG>(&host);
+    }
+    void TearDown() override
+    {
+        guide.reset();
+        ProgrammeGridTest::TearDown();
+    }
+    void Insert(const char* channel, int key, int64_t start, int minutes, const char* title)
+    {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(start);
+        entry->pEvent->tEnd = CTime(start + minutes * 60);
+        entry->pEvent->Text(EVENT_TEXT_TITLE) = title;
+        entry->pEvent->Text(EVENT_TEXT_SHORT_DESCRIPTION) = "Una storia della sera, raccontata per chi guarda.";
+        ASSERT_TRUE(guide->InsertEvent(channel, key, entry, -1));
+    }
+    NoStoreHost host;
+    std::unique_ptr<CZQEPG> guide;
+};
+
+TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    // The clock stands at 12:00: "Adesso" shows the 12:00 band.
+    Insert("Uno", 0x01000001, At(12, 0), 60, "Notiziario");
+    Insert("Uno", 0x01000001, At(13, 0), 90, "Film del pomeriggio");
+    Insert("Due", 0x01000002, At(12, 15), 45, "Quiz");
+    Insert("Tre", 0x01000003, At(12, 30), 30, "Cucina");
+    Insert("Tre", 0x01000003, At(20, 30), 30, "Sera");
+    guide->RebuildChannelIndex();
+    CProgrammeGridWindow* window = CProgrammeGridWindow::Open(nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PumpWindowMessages();
+    CEPGProgrammDlg* panel = window->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ChannelCount(), 3);
+    ASSERT_EQ(panel->Channels().size(), 3u);
+    SaveWindowScreenshot(window->GetSafeHwnd(), "programme-grid");
+    // Where the model puts the 12:00 programme of channel 0, the screen shows a programme box:
+    // its frame colour at the box's left edge, the highlighted face inside (the grid starts on it).
+    int first = -1;
+    for (size_t i = 0; i < panel->Elements().size(); ++i)
+        if (panel->Elements()[i].pEvent && panel->Elements()[i].pEvent->Text(EVENT_TEXT_TITLE) == "Notiziario")
+            first = int(i);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(panel->Highlight(), first) << "the first visible programme is highlighted";
+    TreeElement* row = nullptr;
+    for (size_t i = size_t(first); !row; --i)
+        row = panel->Elements()[i].hRow;
+    RECT rowRect{};
+    panel->Grid()->GetItemRect(row, &rowRect, 0);
+    const SUB_ELEMENT& box = panel->Elements()[size_t(first)];
+    const RECT items = panel->Grid()->ItemArea();
+    POINT inside{items.left + box.rc.left + 1, items.top + rowRect.top + box.rc.top + 40};
+    ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &inside);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(inside.x, inside.y), RGB(110, 124, 150)) << "the box's frame";
+    EXPECT_EQ(screen.ColorAt(inside.x + 3, inside.y), RGB(70, 120, 200)) << "the highlighted face";
+    window->DestroyWindow();
+    PumpWindowMessages();
 }
 
 TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
