@@ -1,6 +1,7 @@
 #include "GuideFolderTest.h"
 #include "InstalledSkin.h"
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListEvents.h"
 #include "WindowScreenshot.h"
 #include "tvrecorder/ProgrammeGridWindow.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -353,6 +354,27 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     const ScreenImage& screen = ComposeScreen();
     EXPECT_EQ(screen.ColorAt(inside.x, inside.y), RGB(110, 124, 150)) << "the box's frame";
     EXPECT_EQ(screen.ColorAt(inside.x + 3, inside.y), RGB(70, 120, 200)) << "the highlighted face";
+
+    // The mouse onto the 12:15 programme: the old box and the new one are drawn, nothing else.
+    int quiz = -1;
+    for (size_t i = 0; i < panel->Elements().size(); ++i)
+        if (panel->Elements()[i].pEvent && panel->Elements()[i].pEvent->Text(EVENT_TEXT_TITLE) == "Quiz")
+            quiz = int(i);
+    ASSERT_GE(quiz, 0);
+    const SUB_ELEMENT& quizBox = panel->Elements()[size_t(quiz)];
+    POINT over{items.left + quizBox.rc.left + 20, items.top + rowRect.top + quizBox.rc.top + 20};
+    ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &over);
+    int draws = panel->ProgrammeDrawCount();
+    panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_EQ(panel->ProgrammeDrawCount() - draws, 2);
+    EXPECT_EQ(panel->Highlight(), quiz);
+    draws = panel->ProgrammeDrawCount();
+    panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_EQ(panel->ProgrammeDrawCount(), draws) << "already highlighted: nothing drawn";
+    // The keys move on from there: Down stays in the column, Left goes back to channel 0.
+    EXPECT_TRUE(panel->MoveHighlight(EPG_DIRECTION_LEFT));
+    EXPECT_EQ(panel->Highlight(), first);
+    EXPECT_FALSE(panel->MoveHighlight(EPG_DIRECTION_LEFT)) << "column 0: the remote leaves the grid";
     window->DestroyWindow();
     PumpWindowMessages();
 }
