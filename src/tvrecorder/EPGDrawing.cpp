@@ -427,16 +427,11 @@ void CEPGDrawing::DrawStripTexts(HDC dc, const std::vector<std::string>& texts, 
 {
     if (!m_pStrip || m_pStrip->IsEmpty() || !dc || texts.empty() || rects.size() < texts.size())
         return;
-    const int width = m_pStrip->GetWidth(), height = m_pStrip->GetHeight();
+    const int height = m_pStrip->GetHeight();
     HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    // A bitmap of the strip's own format and size.
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(memory, m_pStrip->GetHeader(), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!memory || !bitmap) {
         if (bitmap)
             DeleteObject(bitmap);

@@ -67,6 +67,13 @@ protected:
         return GuideDayTimes::Corrected(day.midnight, day.midnight + hour * 3600 + minute * 60);
     }
 
+    // Two channels in the bands 16:00 and 20:00, 600 pixels each.
+    void AddAfternoonAndEvening(CEPGProgrammDlg& grid) const
+    {
+        AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
+        AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    }
+
     GuideDayTimes day;
     BandFixture fixture;
 };
@@ -129,8 +136,7 @@ TEST_F(ProgrammeGridTest, AlignedProgrammesOfOneHalfHourStartAtOneHeight)
 TEST_F(ProgrammeGridTest, ProgrammesJoinTheirBandInStartOrderAndOutsideOnesAreLeftOut)
 {
     CEPGProgrammDlg grid(nullptr, nullptr);
-    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
-    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    AddAfternoonAndEvening(grid);
     TZQEvent* late = fixture.Event(At(21, 0), At(22, 0));
     TZQEvent* early = fixture.Event(At(20, 0), At(21, 0));
     TZQEvent* afternoon = fixture.Event(At(17, 0), At(18, 0));
@@ -158,8 +164,7 @@ TEST_F(ProgrammeGridTest, SwappingColumnsKeepsEveryProgrammeInItsBandAndSwapsThe
 {
     CEPGProgrammDlg grid(nullptr, nullptr);
     grid.Channels() = {{"Uno", 0x01000001, 0}, {"Due", 0x01000002, 0}};
-    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
-    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    AddAfternoonAndEvening(grid);
     TZQEvent* a = fixture.Event(At(17, 0), At(18, 0));
     TZQEvent* b = fixture.Event(At(20, 30), At(21, 0));
     TZQEvent* c = fixture.Event(At(21, 0), At(22, 0));
@@ -252,8 +257,7 @@ TEST_F(ProgrammeGridTest, AFailedWriteKeepsTheOldChannelTable)
 TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
 {
     CEPGProgrammDlg grid(nullptr, nullptr);
-    AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
-    AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    AddAfternoonAndEvening(grid);
     TZQEvent* a1 = fixture.Event(At(16, 0), At(17, 0));
     TZQEvent* a2 = fixture.Event(At(18, 0), At(19, 0));
     TZQEvent* b1 = fixture.Event(At(16, 0), At(18, 30));
