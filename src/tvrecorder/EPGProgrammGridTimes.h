@@ -38,7 +38,8 @@ struct GuideDayTimes {
     // Guide day nDay (0 = the one that starts today at 05:00).
     static GuideDayTimes Of(int64_t now, int nDay)
     {
-        const int64_t today5 = LocalMidnight(now) + 5 * 3600;
+        const int64_t midnight = LocalMidnight(now);
+        const int64_t today5 = Corrected(midnight, midnight + 5 * 3600);
         GuideDayTimes times;
         times.start = Corrected(today5, today5 + int64_t(nDay) * 86400);
         times.midnight = LocalMidnight(times.start);

@@ -5,6 +5,7 @@
 #include "WindowScreenshot.h"
 #include "tvrecorder/ProgrammeGridWindow.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
+#include "shell/LocalTimeTexts.h"
 #include "tvrecorder/EPGDrawing.h"
 #include "tvrecorder/EPGProgrammDlg.h"
 #include "tvrecorder/EPGProgrammGridTimes.h"
@@ -77,6 +78,25 @@ protected:
     GuideDayTimes day;
     BandFixture fixture;
 };
+
+TEST_F(ProgrammeGridTest, TheDayOfTheSummerTimeChangeRunsFromItsMidnightAndItsBandsKeepTheClock)
+{
+    // The clock stands at 12:00 on the day summer time began (02:00 became 03:00).
+    const auto local = [](int64_t t) {
+        const time_t at = time_t(t);
+        tm out{};
+        localtime_r(&at, &out);
+        return std::make_pair(out.tm_mday, out.tm_hour);
+    };
+    EXPECT_EQ(local(day.midnight), std::make_pair(29, 0));
+    EXPECT_EQ(local(day.start), std::make_pair(29, 5));
+    EXPECT_EQ(local(day.end), std::make_pair(30, 5));
+    const std::vector<int64_t> offsets = {5 * 3600, 8 * 3600, 12 * 3600, 16 * 3600, 20 * 3600, 24 * 3600};
+    const auto [noon, four] = day.Band(offsets, 2);
+    EXPECT_EQ(local(noon), std::make_pair(29, 12));
+    EXPECT_EQ(local(four), std::make_pair(29, 16));
+    EXPECT_EQ(local(day.Band(offsets, 5).second), std::make_pair(30, 5)) << "the last band ends at the next 05:00";
+}
 
 TEST_F(ProgrammeGridTest, StackedBoxesShareTheBandAndTallOnesKeepTheirHeight)
 {
@@ -379,6 +399,35 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     EXPECT_TRUE(panel->MoveHighlight(EPG_DIRECTION_LEFT));
     EXPECT_EQ(panel->Highlight(), first);
     EXPECT_FALSE(panel->MoveHighlight(EPG_DIRECTION_LEFT)) << "column 0: the remote leaves the grid";
+
+    // The painter with the panel's skin: each line of a box shows what it says.
+    HDC screenDc = ::GetDC(panel->Grid()->GetSafeHwnd());
+    const auto paint = [&](const TZQEvent& event) {
+        HDC memory = CreateCompatibleDC(screenDc);
+        HBITMAP bitmap = CreateCompatibleBitmap(screenDc, kEpgColumnWidth, 200);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        panel->PaintProgramItem(memory, EPG_ITEM_NORMAL, RECT{0, 0, kEpgColumnWidth, 200}, &event, false);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < kEpgColumnWidth; ++x)
+                pixels.push_back(GetPixel(memory, x, y));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return pixels;
+    };
+    TZQEvent shown = *panel->Elements()[size_t(first)].pEvent;
+    const auto plain = paint(shown);
+    TZQEvent longer = shown;
+    longer.tEnd = CTime(shown.tEnd.GetTime() + 3600);
+    EXPECT_NE(paint(longer), plain) << "the duration line";
+    TZQEvent untitled = shown;
+    untitled.Text(EVENT_TEXT_TITLE).clear();
+    EXPECT_NE(paint(untitled), plain) << "the header line";
+    TZQEvent described = shown;
+    described.Text(6) = "Attualita";
+    EXPECT_NE(paint(described), plain) << "the details line";
+    ::ReleaseDC(panel->Grid()->GetSafeHwnd(), screenDc);
     window->DestroyWindow();
     PumpWindowMessages();
 }
@@ -397,6 +446,10 @@ TEST(ProgrammeGridPainter, TextsOfAProgrammeBox)
     event.tStart = CTime(1774800000);
     event.tEnd = CTime(1774800000 + 45 * 60);
     EXPECT_EQ(CEPGDrawing::GetProgramHeaderText(&event), "") << "no title, no header";
+    event.Text(EVENT_TEXT_TITLE) = "Telegiornale";
+    EXPECT_EQ(CEPGDrawing::GetProgramHeaderText(&event),
+              FormatShortTime(event.tStart.GetTime(), TIME_NOSECONDS | TIME_NOTIMEMARKER) + " Telegiornale");
+    EXPECT_NE(CEPGDrawing::GetProgramHeaderText(&event), " Telegiornale") << "the start time comes first";
     EXPECT_EQ(CEPGDrawing::GetDurationText(&event), "Durata: 45 Min");
     event.Text(6) = "Film";
     event.Text(9) = "2024";
