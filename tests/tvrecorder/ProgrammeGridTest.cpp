@@ -1,5 +1,6 @@
 #include "GuideFolderTest.h"
 #include "InstalledSkin.h"
+#include "OpenPopupMenu.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "WindowScreenshot.h"
@@ -399,6 +400,37 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     EXPECT_TRUE(panel->MoveHighlight(EPG_DIRECTION_LEFT));
     EXPECT_EQ(panel->Highlight(), first);
     EXPECT_FALSE(panel->MoveHighlight(EPG_DIRECTION_LEFT)) << "column 0: the remote leaves the grid";
+
+    // The channel menu of a right click: by column, with or without the programme entries.
+    const auto menuAt = [&](POINT client, std::string* firstText) {
+        TLCNotifyInfo info;
+        info.point = client;
+        ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &info.point);
+        tev::test::OpenPopupMenu menu;
+        menu.whileOpen = [&] {
+            char text[128] = {};
+            GetMenuString(GetTrackedPopupMenu(), 0, text, sizeof text, MF_BYPOSITION);
+            if (firstText)
+                *firstText = text;
+        };
+        menu.Open([&] { panel->OnGridNotify(TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&info)); });
+        return menu.commands;
+    };
+    const int boxY = items.top + rowRect.top + box.rc.top + 20;
+    std::string menuFirst;
+    EXPECT_EQ(menuAt(POINT{items.left + 20, boxY}, &menuFirst),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_RECORD_PROGRAMME, ID_EPG_PROGRAMME_INFO, 0,
+                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "the first column cannot move left";
+    EXPECT_EQ(menuFirst, "Mostra ...");
+    EXPECT_EQ(menuAt(POINT{items.left + 2 * kEpgColumnWidth + 20, boxY}, nullptr),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_RECORD_PROGRAMME, ID_EPG_PROGRAMME_INFO, 0,
+                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT}))
+        << "the last column cannot move right";
+    EXPECT_EQ(menuAt(POINT{items.left + kEpgColumnWidth + 20, items.top - 10}, nullptr),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT,
+                                ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "on the header: the column's entries without the programme's";
 
     // The painter with the panel's skin: each line of a box shows what it says.
     HDC screenDc = ::GetDC(panel->Grid()->GetSafeHwnd());
