@@ -392,7 +392,7 @@ void CEPGProgrammDlg::OnSelchangeDays()
     FillDay(day);
     if (m_pChannelList && selected >= 0)
         if (CZQ_ZQTLCViewItem* item = m_pChannelList->GetItemAt(selected))
-            m_pChannelList->SelectAndNotify(reinterpret_cast<HTLITEM>(item), true, false);
+            m_pChannelList->SelectAndNotify(item->m_handle, true, false);
     POINT now = m_pGrid->GetScrollPosition();
     now.x = scroll.x;
     m_pGrid->SetScrollPosition(now, 1);
@@ -575,7 +575,7 @@ int SelectListEntry(CZQ_ZQTLCBaseListbox* list, int index, int* selecting)
     if (!item)
         return 0;
     *selecting = 1;
-    list->SelectAndNotify(reinterpret_cast<HTLITEM>(item), true, false);
+    list->SelectAndNotify(item->m_handle, true, false);
     *selecting = 0;
     return 1;
 }

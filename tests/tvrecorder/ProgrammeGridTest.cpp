@@ -350,14 +350,17 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     Insert("Due", 0x01000002, At(12, 15), 45, "Quiz");
     Insert("Tre", 0x01000003, At(12, 30), 30, "Cucina");
     Insert("Tre", 0x01000003, At(20, 30), 30, "Sera");
+    const char* more[] = {"Quattro", "Cinque", "Sei", "Sette", "Otto"};
+    for (int i = 0; i < 5; ++i)
+        Insert(more[i], 0x01000004 + i, At(12, 5 * i), 50, "Rubrica");
     guide->RebuildChannelIndex();
     CProgrammeGridWindow* window = CProgrammeGridWindow::Open(nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     PumpWindowMessages();
     CEPGProgrammDlg* panel = window->Panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->ChannelCount(), 3);
-    ASSERT_EQ(panel->Channels().size(), 3u);
+    EXPECT_EQ(panel->ChannelCount(), 8);
+    ASSERT_EQ(panel->Channels().size(), 8u);
     SaveWindowScreenshot(window->GetSafeHwnd(), "programme-grid");
     // Where the model puts the 12:00 programme of channel 0, the screen shows a programme box:
     // its frame colour at the box's left edge, the highlighted face inside (the grid starts on it).
@@ -401,6 +404,21 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     EXPECT_EQ(panel->Highlight(), first);
     EXPECT_FALSE(panel->MoveHighlight(EPG_DIRECTION_LEFT)) << "column 0: the remote leaves the grid";
 
+    // Choosing the third channel of the table in the list scrolls the grid to its column.
+    CZQ_ZQTLCBaseListbox* list = panel->ChannelList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 8);
+    CZQ_ZQTLCViewItem* third = nullptr;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto* item = dynamic_cast<CZQ_ZQTLCViewItemEx*>(list->GetItemAt(i)); item && item->Key() == 0x01000003)
+            third = item;
+    ASSERT_NE(third, nullptr);
+    list->SelectAndNotify(third->m_handle, true, false);
+    PumpWindowMessages();
+    EXPECT_EQ(panel->Grid()->GetScrollPosition().x, 2 * kEpgColumnWidth);
+    panel->Grid()->SetScrollPosition(POINT{0, panel->Grid()->GetScrollPosition().y}, 1);
+    PumpWindowMessages();
+
     // The channel menu of a right click: by column, with or without the programme entries.
     const auto menuAt = [&](POINT client, std::string* firstText) {
         TLCNotifyInfo info;
@@ -425,8 +443,8 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     EXPECT_EQ(menuFirst, "Mostra ...");
     EXPECT_EQ(menuAt(POINT{items.left + 2 * kEpgColumnWidth + 20, boxY}, nullptr),
               (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_RECORD_PROGRAMME, ID_EPG_PROGRAMME_INFO, 0,
-                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT}))
-        << "the last column cannot move right";
+                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT, ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "a middle column moves both ways";
     EXPECT_EQ(menuAt(POINT{items.left + kEpgColumnWidth + 20, items.top - 10}, nullptr),
               (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT,
                                 ID_EPG_MOVE_CHANNEL_RIGHT}))
