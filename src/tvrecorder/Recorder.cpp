@@ -17,6 +17,7 @@
 #include "shell/GlobalUserInterface.h"
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvrecorder/ProgrammeGridWindow.h"
 
 #include <algorithm>
 
@@ -320,6 +321,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
     }
     if (command == ID_RECORDER_RECORD) {
         StartRecording(false);
+        return true;
+    }
+    if (command == ID_RECORDER_PROGRAMME_GRID) {
+        CProgrammeGridWindow::Open(this, &ChannelStore());
         return true;
     }
     if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {

@@ -35,6 +35,8 @@ constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDE
 // Channel up and down (also Page Down and Page Up).
 constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 // The button of the bottom bar that starts and stops a recording.
+// The bottom bar's "Programma": the programme grid over the screen.
+constexpr UINT ID_RECORDER_PROGRAMME_GRID = 4168;
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The one-touch recording commands.
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
