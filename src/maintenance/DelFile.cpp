@@ -54,14 +54,17 @@ void CDelFile::UpdateSize()
 {
     m_size = 0;
     struct stat st {};
-    if (stat(ToNativePath(GetPath()).c_str(), &st) != 0)
+    if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
         return;
     m_size = st.st_size;
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    m_changeTime = FileChangeTime(st);
     if (IsFileLockedElsewhere(GetPath()))
         SetFlags(GetFlags() | DELFILE_IN_USE);
 }
+
+int64_t FileChangeTime(const struct stat& st) { return int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec; }
 
 bool IsFileLockedElsewhere(const char* path)
 {

@@ -10,7 +10,7 @@
 #include <string>
 
 // Flag word of an entry.
-constexpr uint32_t DELFILE_KEPT = 0x01;        // not offered for deletion
+constexpr uint32_t DELFILE_KEPT = 0x01;         // not offered for deletion
 constexpr uint32_t DELFILE_WASTE_SEARCH = 0x02; // added by the search for superfluous files
 constexpr uint32_t DELFILE_SAMPLE_DATA = 0x04;  // a sample project, description or overview file, or found through one
 constexpr uint32_t DELFILE_OF_DISC = 0x08;      // part of a disc project
@@ -89,11 +89,15 @@ public:
     // The device and inode seen when the size was read (0 when none).
     uint64_t Device() const { return m_device; }
     uint64_t Inode() const { return m_inode; }
+    // The last status change in nanoseconds: a file made anew in place of
+    // the listed one may get its freed inode, never its change time.
+    int64_t ChangeTime() const { return m_changeTime; }
 
 private:
     int64_t m_size = -1;
     uint64_t m_device = 0;
     uint64_t m_inode = 0;
+    int64_t m_changeTime = 0;
 };
 
 // A file identity: device and inode.
@@ -104,5 +108,8 @@ struct FileIdentity {
 };
 // The files the user's other processes hold open (their /proc fd links).
 std::set<FileIdentity> FilesOpenInOtherProcesses();
+struct stat;
+// The status change time of a stat record in nanoseconds.
+int64_t FileChangeTime(const struct stat& st);
 // Whether another open file description holds a lock on part of the file.
 bool IsFileLockedElsewhere(const char* path);

@@ -8,6 +8,8 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -68,10 +70,7 @@ std::vector<std::string> SiblingWorkFolders(const char* defaultSubfolder, const 
     return folders;
 }
 
-std::string SubfolderName(const char* first, const char* second)
-{
-    return std::string(first) + "/" + second;
-}
+std::string SubfolderName(const char* first, const char* second) { return std::string(first) + "/" + second; }
 
 } // namespace
 
@@ -82,7 +81,10 @@ std::string CanonicalPath(const std::string& path)
     std::string native = ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
     char resolved[PATH_MAX];
-    if (realpath(native.c_str(), resolved))
+    // A link stands for itself: its folder is resolved, never the link.
+    struct stat st {};
+    const bool link = lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (!link && realpath(native.c_str(), resolved))
         return resolved;
     // The deepest folder that exists, canonical, with the rest as written.
     namespace fs = std::filesystem;
@@ -157,8 +159,8 @@ void CollectSiblingProgramFolders(std::vector<std::string>* out, const char* sub
             continue;
         char folder[260] = {}, exe[260] = {};
         DWORD type = 0, size = 259;
-        const bool hasPath = RegQueryValueEx(program, "ProgramPath", nullptr, &type,
-                                             reinterpret_cast<BYTE*>(folder), &size) == ERROR_SUCCESS &&
+        const bool hasPath = RegQueryValueEx(program, "ProgramPath", nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                                             &size) == ERROR_SUCCESS &&
                              type == REG_SZ;
         size = 259;
         const bool hasExe = RegQueryValueEx(program, "ProgramEXE", nullptr, &type, reinterpret_cast<BYTE*>(exe),
@@ -230,16 +232,18 @@ bool CHDCFileName::IsDiscImageFile(bool withSiblings) const
         return false;
     if (PathLiesInFolder(Path(), PathSetting(kWorkFolderTemp)))
         return true;
-    return withSiblings && InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Disc Images").c_str(),
-                                                                   "Paths", "TempDirectory", "Disc Images"));
+    return withSiblings &&
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Disc Images").c_str(), "Paths",
+                                                  "TempDirectory", "Disc Images"));
 }
 
 bool CHDCFileName::IsInCaptureFolder(bool withSiblings) const
 {
     if (PathLiesInFolder(Path(), PathSetting(kWorkFolderCapture)))
         return true;
-    return withSiblings && InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "My Record").c_str(),
-                                                                   "VideoCapture", "CaptureDirectory", "My Record"));
+    return withSiblings &&
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "My Record").c_str(),
+                                                  "VideoCapture", "CaptureDirectory", "My Record"));
 }
 
 bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
@@ -248,8 +252,8 @@ bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
     if (download && PathLiesInFolder(Path(), download))
         return true;
     return withSiblings &&
-           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Downloaded Media").c_str(),
-                                                  "ZIW", "LastDownloadDirectory", nullptr));
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Downloaded Media").c_str(), "ZIW",
+                                                  "LastDownloadDirectory", nullptr));
 }
 
 bool CHDCFileName::IsInProgramFolder(bool withSiblings) const

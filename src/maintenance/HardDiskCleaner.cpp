@@ -20,7 +20,7 @@
 namespace {
 
 const std::vector<std::string> kSearchProjectKinds = {".DIP", ".MVP", ".MFI", ".MPH", ".ZUR",
-                                                ".MMM", ".MRM", ".MVM", ".MVM"};
+                                                      ".MMM", ".MRM", ".MVM", ".MVM"};
 const std::vector<std::string> kSearchDerivedKinds = {".HDP", ".AVD", ".H0", ".PRV"};
 const std::vector<std::string> kSearchDiscImageKinds = {".VOB", ".BUP", ".IFO", ".AOB", ".PLV"};
 const std::vector<std::string> kSearchEveryKind = {".*"};
@@ -254,9 +254,9 @@ int CHardDiskCleaner::Stop()
         std::lock_guard lock(m_queueLock);
         events.swap(m_queue);
     }
-    events.erase(std::remove_if(events.begin(), events.end(),
-                                [](const Event& e) { return e.kind == EventKind::Finished; }),
-                 events.end());
+    events.erase(
+        std::remove_if(events.begin(), events.end(), [](const Event& e) { return e.kind == EventKind::Finished; }),
+        events.end());
     {
         std::lock_guard lock(m_queueLock);
         m_queue = std::move(events);
@@ -291,8 +291,8 @@ void CHardDiskCleaner::Run()
         const int recurse = m_includeSubfolders ? WALK_RECURSE : 0;
         int folderCount = 0;
         for (const std::string& folder : m_folders)
-            folderCount +=
-                WalkFolder(folder, nullptr, WALK_COUNT_FOLDERS | WALK_DEPTH_LIMIT | recurse, 0, kMaximumDepth);
+            folderCount += WalkFolder(folder, nullptr, WALK_COUNT_FOLDERS | WALK_DEPTH_LIMIT | recurse, 0,
+                                      kMaximumDepth);
         const int walkFlags = WALK_COLLECT | WALK_STEP_PER_FOLDER | WALK_NO_STEP_AT_LIMIT | recurse;
         std::vector<std::string> projects, others;
         if (m_mode == HDC_MODE_CHOSEN_FILES) {

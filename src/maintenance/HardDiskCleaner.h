@@ -148,6 +148,7 @@ public:
     bool HasKeptUser(IDelFile* entry) const;
     bool IsFileInUse(IDelFile* entry) const;
     const std::map<std::string, std::unique_ptr<IDelFile>>& Entries() const { return m_entries; }
+    const std::set<std::string>& OpenInProgram() const { return m_openInProgram; }
     int Mode() const { return m_mode; }
 
 private:

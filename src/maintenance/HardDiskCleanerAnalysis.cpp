@@ -313,10 +313,11 @@ bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* us
     const CHDCFileName name(path.c_str());
     const std::string folder = FolderOf(path);
     const std::string title = name.Title();
-    const std::string extension = std::string(name.Extension()).substr(0, 4); // the dot and three characters
-    std::vector<std::string> backups = {JoinPath(folder, title + "_BAK" + extension.substr(1) + "_")};
+    // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
+    const std::string extension = std::string(name.Extension()).substr(0, 3);
+    std::vector<std::string> backups = {JoinPath(folder, title + "_BAK" + extension + "_")};
     for (int digit = 0; digit <= 8; ++digit)
-        backups.push_back(JoinPath(folder, title + "_BAK" + std::to_string(digit) + extension.substr(1) + "_"));
+        backups.push_back(JoinPath(folder, title + "_BAK" + std::to_string(digit) + extension + "_"));
     for (const std::string& backup : backups)
         if (Exists(backup))
             AddEntry(backup, project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
@@ -404,8 +405,7 @@ bool CHardDiskCleaner::AnalyzeDipProject(ProjectFindInfo& record, IDelFile* user
     return true;
 }
 
-bool CHardDiskCleaner::AnalyzeDiscImageFolders(const std::string& path, uint32_t flags,
-                                               const std::string& outputFolder)
+bool CHardDiskCleaner::AnalyzeDiscImageFolders(const std::string& path, uint32_t flags, const std::string& outputFolder)
 {
     // The search for superfluous files meets the image files in its walk.
     if (flags & DELFILE_WASTE_SEARCH)
@@ -515,8 +515,8 @@ bool CHardDiskCleaner::AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user,
     }
     if (!Exists(record.path[0]) && !record.path[1].empty()) {
         // A media file moved along with its project lies beside it.
-        const std::string beside = ExistingPathIgnoringCase(JoinPath(
-            FolderOf(record.path[1]), fs::path(ToNativePath(record.path[0].c_str())).filename().string()));
+        const std::string beside = ExistingPathIgnoringCase(
+            JoinPath(FolderOf(record.path[1]), fs::path(ToNativePath(record.path[0].c_str())).filename().string()));
         if (Exists(beside))
             record.path[0] = beside;
     }

@@ -1,0 +1,330 @@
+// The hard-disk cleaner on a folder of real project files: movies that use
+// media, derived files beside them, a disc project with its image folder,
+// orphans, foreign files, a template, a link that points outside and a file
+// another process holds open and locked. What each mode offers and checks,
+// that no offered file is a medium of a kept project (read back by python),
+// what "Cancella" removes, and a stop in the middle of a large search.
+#include "ConfigTestFixture.h"
+#include "MovieTestSupport.h"
+#include "TestSupport.h"
+
+#include "maintenance/CleanerDeletion.h"
+#include "maintenance/HardDiskCleaner.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "shell/WorkFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A movie project whose 'file' records name the given media files.
+std::string MovieWithMedia(const std::vector<std::string>& media)
+{
+    std::string records;
+    for (const std::string& path : media) {
+        PhysicalFileRecord r{};
+        const fs::path p(path);
+        std::snprintf(r.dirName, sizeof r.dirName, "%s/", p.parent_path().c_str());
+        std::snprintf(r.fileName, sizeof r.fileName, "%s", p.filename().c_str());
+        std::snprintf(r.sourceFolder, sizeof r.sourceFolder, "%s/", p.parent_path().c_str());
+        std::snprintf(r.sourceName, sizeof r.sourceName, "%s", p.filename().c_str());
+        std::string bytes(PHYSICAL_FILE_RECORD_SIZE, '\0');
+        EncodePhysicalFileRecord(r, reinterpret_cast<uint8_t*>(bytes.data()));
+        records += Chunk("file", bytes);
+    }
+    return QowaFile(Chunk("SVIP", std::string(64, '\0')) + List("phys", records));
+}
+
+// Another process that holds a file open and locked until the test ends.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path)
+    {
+        int toChild[2], fromChild[2];
+        EXPECT_EQ(pipe(toChild), 0);
+        EXPECT_EQ(pipe(fromChild), 0);
+        const std::string python = PythonInterpreter();
+        const std::string code =
+            "import fcntl,sys\nf=open(sys.argv[1],'rb+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+            "print('ready',flush=True)\nsys.stdin.read()\n";
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(python.c_str(), python.c_str(), "-c", code.c_str(), path.c_str(), nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_input = toChild[1];
+        char ready[6] = {};
+        EXPECT_EQ(read(fromChild[0], ready, 5), 5);
+        EXPECT_STREQ(ready, "ready");
+        close(fromChild[0]);
+    }
+    ~FileHolder()
+    {
+        close(m_input);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+};
+
+struct CleanerFixture : InstalledProgramTest {
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        work = m_dir / "work";
+        for (const char* folder :
+             {"media", "projects", "export", "capture", "capture2", "temp/DVD Image My_Trip", "outside", "empty"})
+            fs::create_directories(work + "/" + folder);
+        SetPathSetting(kWorkFolderExport, nullptr, (work + "/export/").c_str(), 0);
+        SetPathSetting(kWorkFolderCapture, nullptr, (work + "/capture").c_str(), 0);
+        SetPathSetting(kWorkFolderTemp, nullptr, (work + "/temp/").c_str(), 0);
+        for (const char* media :
+             {"media/a.mpg", "media/b.mpg", "media/a_mpg.AVD", "media/a_mpg.H0", "media/a.PRV", "media/orphan_mpg.H0",
+              "media/notes.doc", "capture/rec.avi", "capture2/kept.avi", "export/out.mp4", "export/Title.TFX",
+              "export/held.mp4", "outside/target.mpg", "temp/DVD Image My_Trip/VTS_01_1.VOB"})
+            WriteFileText(work + "/" + media, std::string("bytes of ") + media);
+        Movie("projects/Trip.MVM", {"media/a.mpg", "media/b.mpg"});
+        WriteFileText(work + "/projects/Trip_BAK.MV_", ReadFileText(work + "/projects/Trip.MVM"));
+        WriteFileText(work + "/projects/Trip_BAK3.MV_", ReadFileText(work + "/projects/Trip.MVM"));
+        Movie("projects/Other.MVM", {"media/b.mpg", "media/gone.mpg"});
+        Movie("capture/rec.MVM", {"capture/rec.avi"});
+        Movie("capture2/kept.MVM", {"capture2/kept.avi"});
+        WriteFileText(work + "/projects/Trip.DIP", "[COMMON]\nMovies=1\n[Movie0]\nMoviefile=" + work +
+                                                       "/projects/Trip.MVM\n[MAINMENU]\nTitle=My Trip\n");
+        fs::create_symlink(work + "/outside/target.mpg", work + "/export/link.mpg");
+    }
+    void TearDown() override
+    {
+        ForgetWorkFolders();
+        InstalledProgramTest::TearDown();
+    }
+    void Movie(const std::string& name, const std::vector<std::string>& media)
+    {
+        std::vector<std::string> full;
+        for (const std::string& m : media)
+            full.push_back(work + "/" + m);
+        WriteFileText(work + "/" + name, MovieWithMedia(full));
+    }
+    std::string Rel(const std::string& path) const
+    {
+        return fs::path(path).lexically_relative(fs::canonical(work)).string();
+    }
+    // The offered files (relative to the work folder) and whether each is
+    // checked by default.
+    std::map<std::string, bool> Search(int mode, const std::vector<std::string>& chosen = {})
+    {
+        cleaner.SetSearchInput(&chosen, &folders, true);
+        EXPECT_EQ(cleaner.StartSearch(mode), 0);
+        cleaner.WaitUntilFinished();
+        std::map<std::string, bool> offered;
+        for (const auto& [path, entry] : cleaner.Entries())
+            if (!(entry->GetFlags() & DELFILE_KEPT))
+                offered[Rel(path)] = cleaner.IsCheckedByDefault(entry.get());
+        return offered;
+    }
+    std::set<std::string> KeptProjectMedia()
+    {
+        std::set<std::string> media;
+        for (const auto& [path, entry] : cleaner.Entries()) {
+            if (!(entry->GetFlags() & DELFILE_KEPT) || !entry->GetFileName()->IsMovieFile(0))
+                continue;
+            for (const auto& [key, value] : FieldsOfAll(RunChecker("maintenance/project_media.py", path)))
+                media.insert(Rel(fs::weakly_canonical(value).string()));
+        }
+        return media;
+    }
+    static std::vector<std::pair<std::string, std::string>> FieldsOfAll(const std::string& output)
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        std::istringstream lines(output);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("media=", 0) == 0)
+                all.emplace_back("media", line.substr(6));
+        return all;
+    }
+
+    std::string work;
+    std::vector<std::string> folders{m_dir / "work/", m_dir / "work/export/"};
+    CHardDiskCleaner cleaner;
+};
+
+TEST_F(CleanerFixture, WasteSearchOffersOnlyWhatNoKeptProjectUses)
+{
+    std::unique_ptr<FileHolder> holder = std::make_unique<FileHolder>(work + "/export/held.mp4");
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    // file -> checked by default; notes leave foreign and disc-image files
+    // and files in use unchecked.
+    const std::map<std::string, bool> expected = {
+        {"capture/rec.MVM", true},     // a recording project
+        {"capture/rec.avi", false},    // taken along by its recording project; foreign
+        {"export/held.mp4", false},    // in use by another process
+        {"export/link.mpg", false},    // a foreign file in the export folder
+        {"export/out.mp4", false},     //
+        {"media/a.PRV", false},        // previews are always offered here
+        {"media/a_mpg.H0", true},      // derived files are made again when needed
+        {"media/orphan_mpg.H0", true}, //
+        {"projects/Other.MVM", true},  // one of its media files is gone
+        {"temp/DVD Image My_Trip/VTS_01_1.VOB", false},
+    };
+    EXPECT_EQ(offered, expected);
+    for (const std::string& medium : KeptProjectMedia())
+        EXPECT_EQ(offered.count(medium), 0u) << medium;
+    EXPECT_TRUE(KeptProjectMedia().count("media/b.mpg")); // Trip keeps it though Other goes
+    const IDelFile* held = cleaner.FindEntry(work + "/export/held.mp4");
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->GetFlags() & DELFILE_IN_USE);
+}
+
+TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStillUseThem)
+{
+    const std::map<std::string, bool> offered = Search(
+        HDC_MODE_CHOSEN_FILES, {work + "/media/a.mpg", work + "/capture/rec.avi", work + "/media/none.mpg"});
+    const std::map<std::string, bool> expected = {
+        {"capture/rec.MVM", true},  // the recording's own project comes along
+        {"capture/rec.avi", true},  //
+        {"media/a.PRV", true},      //
+        {"media/a.mpg", false},     // Trip still uses it: note, unchecked
+        {"media/a_mpg.AVD", false}, // its description, reusable with it
+    };
+    EXPECT_EQ(offered, expected);
+    IDelFile* a = cleaner.FindEntry(work + "/media/a.mpg");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cleaner.GetFileNotes(a), HDC_NOTE_KEPT_USER);
+    IDelFile* trip = cleaner.FindEntry(work + "/projects/Trip.MVM");
+    ASSERT_NE(trip, nullptr);
+    EXPECT_TRUE(a->IsUsedBy(trip));
+    // The backups belong to the project's group and are used by it.
+    for (const char* backup : {"/projects/Trip_BAK.MV_", "/projects/Trip_BAK3.MV_"}) {
+        IDelFile* b = cleaner.FindEntry(work + backup);
+        ASSERT_NE(b, nullptr) << backup;
+        EXPECT_EQ(b->GetGroup(), trip->GetGroup());
+        EXPECT_TRUE(b->IsUsedBy(trip));
+    }
+}
+
+TEST_F(CleanerFixture, FolderSettingsMatchWholeFolderNamesOnly)
+{
+    EXPECT_TRUE(PathLiesInFolder(work + "/capture/rec.avi", work + "/capture"));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture2/kept.avi", work + "/capture"));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture/rec.avi", ""));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture", work + "/capture"));
+    // An empty search setting finds nothing at all.
+    folders = {};
+    EXPECT_TRUE(Search(HDC_MODE_WASTE).empty());
+    folders = {""};
+    EXPECT_TRUE(Search(HDC_MODE_WASTE).empty());
+}
+
+TEST_F(CleanerFixture, EntriesAreFoundByTheirExactPath)
+{
+    WriteFileText(work + "/media/A.mpg", "another file");
+    Search(HDC_MODE_CHOSEN_FILES, {work + "/media/a.mpg", work + "/media/A.mpg"});
+    IDelFile* lower = cleaner.FindEntry(work + "/media/a.mpg");
+    IDelFile* upper = cleaner.FindEntry(work + "/media/A.mpg");
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_NE(lower, upper);
+    // A name that names no file finds its entry without regard to case.
+    EXPECT_NE(cleaner.FindEntry(work + "/MEDIA/a.PRV"), nullptr);
+}
+
+TEST_F(CleanerFixture, DeletionRemovesExactlyTheListedFilesThatAreStillThem)
+{
+    Search(HDC_MODE_WASTE);
+    std::vector<const CDelFile*> files;
+    for (const char* name : {"/export/link.mpg", "/media/a_mpg.H0", "/media/orphan_mpg.H0", "/export/out.mp4"})
+        files.push_back(dynamic_cast<const CDelFile*>(cleaner.FindEntry(work + name)));
+    ASSERT_EQ(std::count(files.begin(), files.end(), nullptr), 0);
+    // Replaced between listing and deleting: a new file stands there now.
+    fs::remove(work + "/export/out.mp4");
+    WriteFileText(work + "/export/out.mp4", "a new file");
+    const CleanerDeletion result = DeleteListedFiles(files, cleaner.OpenInProgram());
+    EXPECT_EQ(result.deleted.size(), 3u);
+    EXPECT_EQ(result.kept, std::vector<std::string>{files[3]->GetPath()});
+    const CommandResult gone = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import os,sys\nfor p in sys.argv[1:]: print(p.split('/work/')[1], os.path.lexists(p))\n",
+         work + "/export/link.mpg", work + "/outside/target.mpg", work + "/media/a_mpg.H0",
+         work + "/media/orphan_mpg.H0", work + "/export/out.mp4", work + "/media/a.mpg"});
+    EXPECT_EQ(gone.output,
+              "export/link.mpg False\noutside/target.mpg True\nmedia/a_mpg.H0 False\n"
+              "media/orphan_mpg.H0 False\nexport/out.mp4 True\nmedia/a.mpg True\n");
+    EXPECT_FALSE(RemoveFolderWhenEmpty(work + "/media"));
+    EXPECT_TRUE(RemoveFolderWhenEmpty(work + "/empty"));
+    EXPECT_FALSE(fs::exists(work + "/empty"));
+}
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    DIR* dir = opendir("/proc/self/task");
+    while (dirent* e = dir ? readdir(dir) : nullptr)
+        count += e->d_name[0] != '.';
+    if (dir)
+        closedir(dir);
+    return count;
+}
+
+// Stops itself at the first file the walk offers.
+struct StopAtFirstOffer : CHDCleanerListener {
+    void OnFileOffered(CHardDiskCleaner* cleaner, IDelFile*) override
+    {
+        if (!stopped) {
+            stopped = true;
+            ++stops;
+            cleaner->Stop();
+        }
+    }
+    bool stopped = false;
+    int stops = 0;
+};
+
+TEST_F(CleanerFixture, StopJoinsTheWorkerAndKeepsWhatWasFound)
+{
+    for (int f = 0; f < 40; ++f) {
+        const std::string folder = work + "/many/" + std::to_string(f);
+        fs::create_directories(folder);
+        for (int i = 0; i < 100; ++i)
+            WriteFileText(folder + "/clip" + std::to_string(i) + ".H0", "x");
+    }
+    const size_t threadsBefore = ThreadCount();
+    StopAtFirstOffer listener;
+    cleaner.AddListener(&listener, 0);
+    cleaner.SetSearchInput(nullptr, &folders, true);
+    ASSERT_EQ(cleaner.StartSearch(HDC_MODE_WASTE), 0);
+    EXPECT_EQ(cleaner.StartSearch(HDC_MODE_WASTE), 1); // a second start while it runs starts nothing
+    // The owner's thread takes the worker's events until the listener stops it.
+    while (!listener.stopped && cleaner.IsRunning())
+        cleaner.DeliverEvents();
+    cleaner.DeliverEvents();
+    EXPECT_EQ(listener.stops, 1);
+    EXPECT_FALSE(cleaner.IsRunning());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_GE(cleaner.Entries().size(), 1u);
+    EXPECT_LT(cleaner.Entries().size(), 4000u);
+    cleaner.RemoveListener(&listener);
+}
+
+} // namespace
