@@ -71,14 +71,19 @@ public:
         close(toChild[0]);
         close(fromChild[1]);
         m_input = toChild[1];
-        char ready[6] = {};
-        EXPECT_EQ(read(fromChild[0], ready, 5), 5);
-        EXPECT_STREQ(ready, "ready");
-        close(fromChild[0]);
+        // The answer's line end may come in a write of its own: the pipe
+        // stays open until the holder ends, so no write of it fails.
+        m_output = fromChild[0];
+        std::string answer;
+        char c = 0;
+        while (answer.size() < 6 && read(m_output, &c, 1) == 1)
+            answer += c;
+        EXPECT_EQ(answer, "ready\n");
     }
     ~FileHolder()
     {
         close(m_input);
+        close(m_output);
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
@@ -86,6 +91,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_input = -1;
+    int m_output = -1;
 };
 
 struct CleanerFixture : InstalledProgramTest {
