@@ -145,8 +145,8 @@ public:
     // ---- for the wizard (owner's thread, after the search) ----
     uint32_t GetFileNotes(IDelFile* entry) const;
     bool IsCheckedByDefault(IDelFile* entry) const;
-    bool HasKeptUser(IDelFile* entry) const;
-    bool IsFileInUse(IDelFile* entry) const;
+    static bool HasKeptUser(IDelFile* entry);
+    static bool IsFileInUse(IDelFile* entry);
     const std::map<std::string, std::unique_ptr<IDelFile>>& Entries() const { return m_entries; }
     const std::set<std::string>& OpenInProgram() const { return m_openInProgram; }
     int Mode() const { return m_mode; }

@@ -590,7 +590,7 @@ void CHardDiskCleaner::OfferFilesOfMovies()
             OfferRequiredFiles(entry.get());
 }
 
-bool CHardDiskCleaner::HasKeptUser(IDelFile* entry) const
+bool CHardDiskCleaner::HasKeptUser(IDelFile* entry)
 {
     if (!entry)
         return false;
@@ -598,7 +598,7 @@ bool CHardDiskCleaner::HasKeptUser(IDelFile* entry) const
     return std::any_of(users.begin(), users.end(), [](IDelFile* u) { return u->GetFlags() & DELFILE_KEPT; });
 }
 
-bool CHardDiskCleaner::IsFileInUse(IDelFile* entry) const { return entry && (entry->GetFlags() & DELFILE_IN_USE); }
+bool CHardDiskCleaner::IsFileInUse(IDelFile* entry) { return entry && (entry->GetFlags() & DELFILE_IN_USE); }
 
 uint32_t CHardDiskCleaner::GetFileNotes(IDelFile* entry) const
 {

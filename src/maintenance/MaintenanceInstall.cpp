@@ -2,6 +2,7 @@
 
 #include "editing/MaintenanceServices.h"
 #include "maintenance/CompanionPrograms.h"
+#include "maintenance/HardDiskCleaningDlg.h"
 #include "maintenance/LumedicStartDialog.h"
 #include "maintenance/TutorialVideos.h"
 
@@ -38,6 +39,7 @@ void InstallMaintenanceServices()
         return music ? LaunchCompanionMediaProgram() : LaunchCompanionPhotoProgram();
     };
     m.HasCreationLogo = &HasCreationLogo;
+    m.ShowHardDiskCleaningWizard = &ShowHardDiskCleaningWizard;
 }
 
 void RemoveMaintenanceServices()
@@ -52,4 +54,5 @@ void RemoveMaintenanceServices()
     m.PlayVideoFile = nullptr;
     m.LaunchCompanionMediaProgram = nullptr;
     m.HasCreationLogo = nullptr;
+    m.ShowHardDiskCleaningWizard = nullptr;
 }
