@@ -130,6 +130,29 @@ TEST_F(CleanerFixture, DeletionRemovesExactlyTheListedFilesThatAreStillThem)
     EXPECT_FALSE(fs::exists(work + "/empty"));
 }
 
+// The progress range of each phase.
+struct PhaseRanges : CHDCleanerListener {
+    void OnPhase(CHardDiskCleaner*, int phase) override { current = phase; }
+    void OnProgressRange(CHardDiskCleaner*, int, int high) override { ranges[current] = high; }
+    int current = -2;
+    std::map<int, int> ranges;
+};
+
+TEST_F(CleanerFixture, TheFolderCountStopsFiveLevelsDown)
+{
+    std::string deep = work + "/deep";
+    for (int level = 1; level <= 7; ++level)
+        fs::create_directories(deep += "/" + std::to_string(level));
+    WriteFileText(deep + "/lost_mpg.H0", "peaks");
+    PhaseRanges ranges;
+    cleaner.AddListener(&ranges, 0);
+    folders = {work + "/deep/"};
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    EXPECT_EQ(ranges.ranges[HDC_PHASE_SEARCHING], 5) << "folders counted down to the fifth level";
+    EXPECT_EQ(offered.count("deep/1/2/3/4/5/6/7/lost_mpg.H0"), 1u) << "the search itself goes deeper";
+    cleaner.RemoveListener(&ranges);
+}
+
 size_t ThreadCount()
 {
     size_t count = 0;

@@ -10,6 +10,7 @@
 #include "gui/composite/TreeListView.h"
 #include "maintenance/HardDiskCleaningDlg.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/ListBox.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,14 @@ TEST_F(CleaningWizardTest, FrameShowsOnePageAndItsButtons)
     wizard.script = [&](CHardDiskCleaningDlg& w) {
         ASSERT_EQ(w.GetPageCount(), 4);
         EXPECT_EQ(w.GetCurrentPage(), 0);
+        EXPECT_EQ(w.Settings().mode, HDC_MODE_CHOSEN_FILES);
+        EXPECT_EQ(w.Settings().folders, std::vector<std::string>{work + "/export/"}) << "the export folder";
+        w.SetPageByWnd(w.GetPage(3));
+        EXPECT_EQ(w.GetCurrentPage(), 3);
+        CWizardPage stranger;
+        w.SetPageByWnd(&stranger);
+        EXPECT_EQ(w.GetCurrentPage(), 3) << "a page not in the wizard changes nothing";
+        w.SetPage(0);
         EXPECT_EQ(w.SetPage(7), 3) << "past the end: the last index, nothing changes";
         EXPECT_EQ(w.SetPage(-1), 0);
         EXPECT_EQ(w.GetCurrentPage(), 0);
@@ -100,6 +109,24 @@ TEST_F(CleaningWizardTest, FrameShowsOnePageAndItsButtons)
         w.SendMessage(WM_COMMAND, IDCANCEL, 0);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}
+
+TEST_F(CleaningWizardTest, ACancelledFileRequesterKeepsTheChoicePage)
+{
+    int asked = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>*) {
+        ++asked;
+        return false;
+    });
+    Scripted<CHardDiskCleaningDlg> wizard;
+    wizard.script = [&](CHardDiskCleaningDlg& w) {
+        w.SendMessage(WM_COMMAND, IDC_HDC_NEXT, 0);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(w.GetCurrentPage(), 0);
+        w.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    SetFileDialogAnswer(nullptr);
 }
 
 TEST_F(CleaningWizardTest, WithoutAFrameThereAreNoPages)
