@@ -287,6 +287,7 @@ void CHardDiskCleaner::Run()
 {
     try {
         m_openElsewhere = FilesOpenInOtherProcesses();
+        m_folderNames.clear();
         Post({EventKind::Phase, nullptr, HDC_PHASE_PREPARING});
         const int recurse = m_includeSubfolders ? WALK_RECURSE : 0;
         int folderCount = 0;

@@ -180,6 +180,9 @@ private:
     int CountExpectedRecords(std::vector<ProjectFindInfo>& records, IDelFile* project, uint32_t flags);
     void OfferRequiredFiles(IDelFile* entry);
     void CollectFilesOpenInProgram();
+    // The path as it is, or the file of its folder whose name differs only
+    // in case.
+    std::string ExistingPath(const std::string& path);
     bool AreAllUsersOffered(IDelFile* entry) const;
 
     std::map<std::string, std::unique_ptr<IDelFile>> m_entries; // by canonical path
@@ -190,6 +193,7 @@ private:
     int32_t m_groupCounter = 0;
     std::set<FileIdentity> m_openElsewhere;
     std::set<std::string> m_openInProgram; // canonical paths, taken on the owner's thread
+    std::map<std::string, std::map<std::string, std::string>> m_folderNames; // lower-cased -> real, per search
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,25 +77,10 @@ std::string WithExtension(const std::string& path, const char* extension)
     return path.substr(0, dot) + extension;
 }
 
-// A file named without regard to case in its folder, for a path that does
-// not exist as written (names recorded on systems that ignore case).
-std::string ExistingPathIgnoringCase(const std::string& path)
+std::string LowerCase(std::string text)
 {
-    if (path.empty() || Exists(path))
-        return path;
-    const std::string native = ToNativePath(path.c_str());
-    const fs::path p(native);
-    DIR* dir = opendir(p.parent_path().empty() ? "." : p.parent_path().c_str());
-    if (!dir)
-        return path;
-    std::string found = path;
-    while (dirent* e = readdir(dir))
-        if (strcasecmp(e->d_name, p.filename().c_str()) == 0) {
-            found = (p.parent_path() / e->d_name).string();
-            break;
-        }
-    closedir(dir);
-    return found;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 std::string ProfileText(const std::string& file, const char* section, const char* key)
@@ -158,6 +144,29 @@ bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 }
 
 } // namespace
+
+std::string CHardDiskCleaner::ExistingPath(const std::string& path)
+{
+    if (path.empty() || Exists(path))
+        return path;
+    // A name recorded on a system that ignores case: the folder's names are
+    // read once per search, lower-cased, so many lookups in one big folder
+    // stay cheap.
+    const fs::path p(ToNativePath(path.c_str()));
+    const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
+    auto it = m_folderNames.find(folder);
+    if (it == m_folderNames.end()) {
+        std::map<std::string, std::string> names;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* e = readdir(dir))
+                names.emplace(LowerCase(e->d_name), e->d_name);
+            closedir(dir);
+        }
+        it = m_folderNames.emplace(folder, std::move(names)).first;
+    }
+    const auto found = it->second.find(LowerCase(p.filename().string()));
+    return found == it->second.end() ? path : (p.parent_path() / found->second).string();
+}
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
 {
@@ -390,7 +399,7 @@ bool CHardDiskCleaner::AnalyzeDipProject(ProjectFindInfo& record, IDelFile* user
         movie.path[1] = path;
         if (!Exists(movie.path[0]) && !movie.path[0].empty()) {
             // A movie moved along with its disc project lies beside it.
-            const std::string beside = ExistingPathIgnoringCase(
+            const std::string beside = ExistingPath(
                 JoinPath(FolderOf(path), fs::path(ToNativePath(movie.path[0].c_str())).filename().string()));
             if (Exists(beside))
                 movie.path[0] = beside;
@@ -432,12 +441,12 @@ bool CHardDiskCleaner::AnalyzeDiscImageFolders(const std::string& path, uint32_t
 
 bool CHardDiskCleaner::AnalyzeSampleProject(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
-    record.path[0] = ExistingPathIgnoringCase(record.path[0]);
+    record.path[0] = ExistingPath(record.path[0]);
     SampleProjectNames names;
     const bool readable = Exists(record.path[0]) && ReadSampleProjectNames(record.path[0], &names);
     if (!Exists(record.path[2]))
-        record.path[2] = readable ? ExistingPathIgnoringCase(names.source) : std::string();
-    std::string sample = readable ? ExistingPathIgnoringCase(names.sample) : std::string();
+        record.path[2] = readable ? ExistingPath(names.source) : std::string();
+    std::string sample = readable ? ExistingPath(names.sample) : std::string();
     std::string overview;
     if (Exists(sample)) {
         overview = MakeH0FileName(sample.c_str(), 0);
@@ -477,7 +486,7 @@ bool CHardDiskCleaner::AnalyzeDescriptionFile(ProjectFindInfo& record, IDelFile*
     if (underscore == std::string::npos)
         return true;
     // Clip_mpg.AVD describes Clip.mpg, whatever the case of its extension.
-    const std::string media = ExistingPathIgnoringCase(
+    const std::string media = ExistingPath(
         JoinPath(FolderOf(path), title.substr(0, underscore) + "." + title.substr(underscore + 1)));
     if (Exists(media)) {
         AddEntry(media, user, flags, GetEntryGroup(path), description);
@@ -500,10 +509,10 @@ bool CHardDiskCleaner::AnalyzeOverviewFile(ProjectFindInfo& record, IDelFile* us
 bool CHardDiskCleaner::AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     flags |= DELFILE_MEDIA;
-    record.path[0] = ExistingPathIgnoringCase(record.path[0]);
+    record.path[0] = ExistingPath(record.path[0]);
     if (!record.path[0].empty()) {
         for (int mode : {0, 1}) {
-            const std::string sample = ExistingPathIgnoringCase(MakeSampleFileName(record.path[0].c_str(), mode));
+            const std::string sample = ExistingPath(MakeSampleFileName(record.path[0].c_str(), mode));
             if (sample != record.path[0] && Exists(sample)) {
                 ProjectFindInfo project;
                 project.path[0] = sample;
@@ -515,7 +524,7 @@ bool CHardDiskCleaner::AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user,
     }
     if (!Exists(record.path[0]) && !record.path[1].empty()) {
         // A media file moved along with its project lies beside it.
-        const std::string beside = ExistingPathIgnoringCase(
+        const std::string beside = ExistingPath(
             JoinPath(FolderOf(record.path[1]), fs::path(ToNativePath(record.path[0].c_str())).filename().string()));
         if (Exists(beside))
             record.path[0] = beside;
@@ -529,7 +538,7 @@ bool CHardDiskCleaner::AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user,
     std::string description = MakeAvdFileName(record.path[0].c_str(), 0);
     if (description.empty() || !Exists(description))
         description = MakeAvdFileName(record.path[0].c_str(), 1);
-    description = ExistingPathIgnoringCase(description);
+    description = ExistingPath(description);
     if (Exists(description) && description != record.path[0])
         AddEntry(description, user, flags, GetEntryGroup(record.path[0]), media);
     AddPreviewFile(record.path[0], flags);
@@ -540,7 +549,7 @@ void CHardDiskCleaner::AddPreviewFile(const std::string& path, uint32_t flags)
 {
     if (path.empty())
         return;
-    const std::string preview = ExistingPathIgnoringCase(WithExtension(path, ".PRV"));
+    const std::string preview = ExistingPath(WithExtension(path, ".PRV"));
     if (preview == path || !Exists(preview))
         return;
     // The search for superfluous files always offers previews.
