@@ -719,21 +719,18 @@ void CHardDiskCleaningDlg::OnStop()
 
 void CHardDiskCleaningDlg::OnRefresh() { SetPage(kPageSearch); }
 
-void CHardDiskCleaningDlg::OnSelectAll()
+void CHardDiskCleaningDlg::CheckAll(bool ticked)
 {
+    // Files in use refuse the check (the list's CanCheck).
     CZQ_ZQTLCView* view = m_list ? m_list->GetView() : nullptr;
     for (CZQ_ZQTLCViewItem* i = view ? view->GetItemAt(0) : nullptr; i; i = view->GetNextItem(i))
-        m_list->SetCheck(i, true, false);
+        m_list->SetCheck(i, ticked, false);
     UpdateSelectedTotal();
 }
 
-void CHardDiskCleaningDlg::OnUnselectAll()
-{
-    CZQ_ZQTLCView* view = m_list ? m_list->GetView() : nullptr;
-    for (CZQ_ZQTLCViewItem* i = view ? view->GetItemAt(0) : nullptr; i; i = view->GetNextItem(i))
-        m_list->SetCheck(i, false, false);
-    UpdateSelectedTotal();
-}
+void CHardDiskCleaningDlg::OnSelectAll() { CheckAll(true); }
+
+void CHardDiskCleaningDlg::OnUnselectAll() { CheckAll(false); }
 
 void CHardDiskCleaningDlg::OnLButtonDown(UINT flags, CPoint point)
 {

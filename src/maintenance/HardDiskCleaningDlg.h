@@ -97,6 +97,7 @@ protected:
 
 private:
     void ShowSummaryNote();
+    void CheckAll(bool ticked);
     void SetPageText(int id, const std::string& text);
 
     CHardDiskCleaner m_cleaner;
