@@ -188,6 +188,38 @@ TEST_F(CleaningWizardTest, WasteSearchListsTheFilesAndCancellaDeletesTheCheckedO
     EXPECT_EQ(left.output, "False False True True\n");
 }
 
+TEST_F(CleaningWizardTest, PlusReplacesTheOneSelectedFileAndAFolderComesWithItsSeparator)
+{
+    HDCleaningSettings settings;
+    settings.mode = HDC_MODE_CHOSEN_FILES;
+    settings.chosen = {work + "/media/a.mpg", work + "/media/b.mpg", work + "/media/a.PRV"};
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        if (request.kind == FileDialogRequest::Kind::Folder)
+            *paths = {work + "/capture"};
+        else
+            *paths = {work + "/export/out.mp4", work + "/export/held.mp4"};
+        return true;
+    });
+    Scripted<CHDCleaningExtendedSettingsDlg> dialog(&settings, nullptr);
+    dialog.script = [&](CHDCleaningExtendedSettingsDlg& d) {
+        d.GetDlgItem(IDC_HDC_FILES)->SendMessage(LB_SETSEL, TRUE, 1);
+        d.SendMessage(WM_COMMAND, IDC_HDC_FILES_ADD, 0);
+        d.SendMessage(WM_COMMAND, IDC_HDC_FOLDERS_ADD, 0);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetFileDialogAnswer(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(fs::path(asked[0].folder), fs::path(work + "/media")) << "the requester starts at the selected file";
+    EXPECT_EQ(asked[0].fileName, "b.mpg");
+    // The chosen files stand where the selected one stood, the last chosen first.
+    EXPECT_EQ(settings.chosen, (std::vector<std::string>{work + "/media/a.mpg", work + "/export/held.mp4",
+                                                         work + "/export/out.mp4", work + "/media/a.PRV"}));
+    EXPECT_EQ(settings.folders, std::vector<std::string>{work + "/capture/"});
+}
+
 TEST_F(CleaningWizardTest, SettingsDialogEditsTheFoldersAndCancelChangesNothing)
 {
     HDCleaningSettings settings;
