@@ -11,6 +11,8 @@
 #include "core/IniFileReader.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "explorer/pane/ExplorerEntryImages.h"
+#include "mainframe/MainFrameSkin.h"
 #include "maintenance/CleanerDeletion.h"
 #include "maintenance/CleanerTexts.h"
 #include "platform/gdi/Gdi.h"
@@ -156,6 +158,13 @@ BOOL CHardDiskCleaningDlg::OnInitDialog()
     InitData();
     CWizardDlg::OnInitDialog();
     InitTexts();
+    // The kind icons of the list: the media explorer's small strip.
+    CBitmap strip;
+    if (LoadSkinBitmap(strip, false)) {
+        m_images = std::make_unique<CImageList>();
+        if (!m_images->Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 8) || m_images->Add(&strip, kImageMaskColour) < 0)
+            m_images.reset();
+    }
     return TRUE;
 }
 
@@ -277,7 +286,8 @@ void CHardDiskCleaningDlg::OnFileOffered(CHardDiskCleaner*, IDelFile* entry)
         return;
     auto item = std::make_unique<CHDCleaningZQTLCItem>(entry);
     if (m_images)
-        item->SetIcon(m_images.get(), 0);
+        if (const int icon = GetKindIcon(GetMediaKind(entry->GetPath())); icon != 0)
+            item->SetIcon(m_images.get(), icon);
     if (!m_list->AddItem(item.get()))
         return;
     item.release(); // the list owns its rows
