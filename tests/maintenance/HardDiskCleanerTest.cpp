@@ -7,6 +7,7 @@
 #include "CleanerFolder.h"
 
 #include "maintenance/CleanerDeletion.h"
+#include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,57 @@ TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStill
         EXPECT_EQ(b->GetGroup(), trip->GetGroup());
         EXPECT_TRUE(b->IsUsedBy(trip));
     }
+}
+
+TEST_F(CleanerFixture, MediaRecordsNameTheFileTheProjectUses)
+{
+    // A file of the same name beside the project is another file.
+    WriteFileText(work + "/projects/a.mpg", "not the movie's medium");
+    // A movie that names a lost movie as its medium has lost a medium.
+    Movie("projects/Nested.MVM", {"media/lost.MVM"});
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    EXPECT_EQ(offered.count("projects/Nested.MVM"), 1u);
+    IDelFile* medium = cleaner.FindEntry(work + "/media/a.mpg");
+    ASSERT_NE(medium, nullptr);
+    EXPECT_TRUE(medium->IsUsedBy(cleaner.FindEntry(work + "/projects/Trip.MVM")));
+    EXPECT_EQ(cleaner.FindEntry(work + "/projects/a.mpg"), nullptr);
+}
+
+void SiblingKey(const std::string& name, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, ("Software\\ORVEX\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [value, text] : values)
+        RegSetValueEx(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegCloseKey(key);
+}
+
+TEST_F(CleanerFixture, SiblingProgramsKeepTheirFilesExceptInTheirWorkFolders)
+{
+    const std::string sibling = work + "/sibling";
+    fs::create_directories(sibling + "/Vu Dezor Eduzu");
+    WriteFileText(sibling + "/sib.ini", "[VideoCapture]\nCaptureDirectory=" + work + "/sibrec/\n");
+    SiblingKey("Sib", {{"ProgramPath", sibling}, {"ProgramEXE", "sib.exe"}});
+    SiblingKey("Broken", {{"ProgramPath", work + "/broken"}}); // no program file: nothing
+    std::vector<std::string> capture, work1, plain;
+    CollectSiblingProgramFolders(&capture, "My Record", "VideoCapture", "CaptureDirectory");
+    CollectSiblingProgramFolders(&work1, "Vu Dezor Eduzu", "Paths", "VipDirectory");
+    CollectSiblingProgramFolders(&plain, nullptr, nullptr, nullptr);
+    EXPECT_EQ(capture, std::vector<std::string>{work + "/sibrec/"}) << "the ini's setting";
+    EXPECT_EQ(work1, std::vector<std::string>{sibling + "/Vu Dezor Eduzu/"}) << "the default below its folder";
+    EXPECT_EQ(plain, std::vector<std::string>{sibling + "/"});
+    // file -> protected
+    const std::pair<std::string, bool> cases[] = {
+        {sibling + "/sib.dat", true},
+        {sibling + "/Vu Dezor Eduzu/clip.mpg", false},
+        {work + "/media/a.mpg", false},
+        {work + "/media/Title.TFX", true},
+    };
+    for (const auto& [path, isProtected] : cases)
+        EXPECT_EQ(CHDCFileName(path.c_str()).IsProtected(true), isProtected) << path;
+    SHDeleteKey(HKEY_LOCAL_MACHINE, "Software\\ORVEX");
 }
 
 TEST_F(CleanerFixture, FolderSettingsMatchWholeFolderNamesOnly)
