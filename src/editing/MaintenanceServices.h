@@ -88,6 +88,10 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No launcher: nothing is started.
     SERVICE(LaunchCompanionMediaProgram, int(bool music), 0);
 
+    // The hard-disk cleaning wizard, run modally (File menu, command 33499).
+    // Empty: No cleaning wizard: nothing is shown.
+    SERVICE(ShowHardDiskCleaningWizard, void());
+
     // Whether the installation names a creation logo.
     // Empty: No installation settings read: no creation logo.
     SERVICE(HasCreationLogo, bool(), false);

@@ -2,6 +2,7 @@
 
 #include "editing/MaintenanceServices.h"
 #include "maintenance/CompanionPrograms.h"
+#include "maintenance/HardDiskCleaningDlg.h"
 #include "maintenance/LumedicStartDialog.h"
 #include "maintenance/RemoteControlServices.h"
 #include "maintenance/TutorialVideos.h"
@@ -40,6 +41,7 @@ void InstallMaintenanceServices()
     };
     m.HasCreationLogo = &HasCreationLogo;
     InstallRemoteControlServices();
+    m.ShowHardDiskCleaningWizard = &ShowHardDiskCleaningWizard;
 }
 
 void RemoveMaintenanceServices()
@@ -55,4 +57,5 @@ void RemoveMaintenanceServices()
     m.LaunchCompanionMediaProgram = nullptr;
     m.HasCreationLogo = nullptr;
     RemoveRemoteControlServices();
+    m.ShowHardDiskCleaningWizard = nullptr;
 }
