@@ -109,7 +109,8 @@ void CVCRStatusBarCtrl::SetStatusText(const std::string& text, int kind, unsigne
         if (text.empty() && m_strSticky.empty() && !m_strMain.empty())
             return;
         m_strSticky = text;
-    } else {
+    } else if (!(flags & VCR_STATUS_KEEP)) {
+        // A kept text gives way to a sticky one: it does not end it.
         m_strSticky.clear();
     }
     if ((flags & VCR_STATUS_KEEP) && (!m_strSticky.empty() || !m_strTimed.empty()))
