@@ -280,8 +280,7 @@ void CRecorder::LayoutAfterSize()
     }
     if (HWND bars = ::GetDlgItem(m_hWnd, int(IDC_RECORDER_BARS_AREA))) {
         const int height = BarsAreaHeight();
-        ::SetWindowPos(bars, nullptr, 0, client.bottom - height, client.right, height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(bars, nullptr, 0, client.bottom - height, client.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     PositionControlsContainer();
     PlaceStatusBar();
@@ -386,7 +385,8 @@ bool CRecorder::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         }
         return true;
     case WM_NOTIFY:
-        if (reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXT && OnToolTipNeedText(reinterpret_cast<NMHDR*>(lParam))) {
+        if (reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXT &&
+            OnToolTipNeedText(reinterpret_cast<NMHDR*>(lParam))) {
             *result = 1;
             return true;
         }
@@ -433,10 +433,9 @@ void CRecorder::CountRecordMinutes(int32_t state)
     const int minutes = int((NowSeconds() - m_nRecordStart) / 60);
     if (minutes < 1)
         return;
-    const char* name = state == VRS_RECORD_TIMESHIFT
-                           ? (IsDVBDevice() ? "UseVCR_recordminutes_TimeshiftDigital"
-                                            : "UseVCR_recordminutes_TimeshiftAnalog")
-                       : state == VRS_RECORD ? "UseVCR_recordminutes_NormalAnalog"
-                                             : "UseVCR_recordminutes_NormalDigital";
+    const char* name = state == VRS_RECORD_TIMESHIFT ? (IsDVBDevice() ? "UseVCR_recordminutes_TimeshiftDigital"
+                                                                      : "UseVCR_recordminutes_TimeshiftAnalog")
+                       : state == VRS_RECORD         ? "UseVCR_recordminutes_NormalAnalog"
+                                                     : "UseVCR_recordminutes_NormalDigital";
     CCRMSession::CountUse(name, "VCR", 0, minutes, 1);
 }

@@ -407,10 +407,10 @@ HMENU CRecorder::BuildPictureMenu()
                 ::CheckMenuItem(oneTouch, id, MF_BYCOMMAND | (IsOneTouchRecord(id) ? MF_CHECKED : MF_UNCHECKED));
     }
     for (UINT id : {ID_VCR_NOISE_LINES, ID_VCR_WIDE_PICTURE})
-        ::CheckMenuItem(menu, id,
-                        MF_BYCOMMAND | (SaveSampleBase.VidRecStretchFlags == int(id - ID_VCR_NOISE_LINES + 1)
-                                            ? MF_CHECKED
-                                            : MF_UNCHECKED));
+        ::CheckMenuItem(
+            menu, id,
+            MF_BYCOMMAND |
+                (SaveSampleBase.VidRecStretchFlags == int(id - ID_VCR_NOISE_LINES + 1) ? MF_CHECKED : MF_UNCHECKED));
     ::DeleteMenu(menu, fullScreen ? ID_VCR_STANDARD_SIZE : ID_VCR_SHOW_CONTROLS, MF_BYCOMMAND);
     TidySeparators(menu);
     return menu;

@@ -136,7 +136,8 @@ void CVCRStatusBarCtrl::OnTimedTextTimer()
 BOOL CVCRStatusBarCtrl::PreTranslateMessage(MSG* message)
 {
     if (m_pRecorder && m_pRecorder->GetSafeHwnd()) {
-        const bool letterS = (message->message == WM_KEYDOWN || message->message == WM_KEYUP) && message->wParam == 0x73;
+        const bool letterS = (message->message == WM_KEYDOWN || message->message == WM_KEYUP) &&
+                             message->wParam == 0x73;
         if (letterS || message->wParam == VK_ESCAPE)
             return TRUE;
         if ((message->message == WM_RBUTTONUP || message->message == WM_MOUSEMOVE) && message->hwnd == m_hWnd) {

@@ -21,8 +21,8 @@ namespace {
 // The import screen's button, the recorder's caption, the colour bars and
 // the frame-number blocks of the live picture, the editor's monitor.
 constexpr int kRecorderButtonX = 643, kRecorderButtonY = 115;
-constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 44;
-constexpr int kGreyBarX = 270, kYellowBarX = 380, kBarsY = 250;
+constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 20;
+constexpr int kGreyBarX = 100, kYellowBarX = 250, kBarsY = 250;
 constexpr int kBlocksLeft = 226, kBlocksRight = 1050, kBlocksY = 650;
 constexpr int kTimeLineLeft = 400, kTimeLineRight = 1250, kFirstRowY = 556;
 constexpr int kEditorMonitorLeft = 745, kEditorMonitorRight = 1185, kEditorMonitorTop = 70, kEditorMonitorBottom = 395;

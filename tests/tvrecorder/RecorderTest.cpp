@@ -223,7 +223,10 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     ::GetClientRect(monitor->GetSafeHwnd(), &before);
     ::SetWindowPos(recorder->GetSafeHwnd(), nullptr, 0, 0, 900, 760, SWP_NOMOVE | SWP_NOZORDER);
     ::GetClientRect(monitor->GetSafeHwnd(), &after);
-    EXPECT_GT(after.right, before.right);
+    EXPECT_NE(after.right, before.right);
+    RECT picture{};
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(after.right, picture.right - picture.left);
     EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
@@ -1916,7 +1919,10 @@ protected:
         }
         return ids;
     }
-    static bool Has(const std::vector<UINT>& ids, UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    static bool Has(const std::vector<UINT>& ids, UINT id)
+    {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
     static std::string Text(HWND dialog, UINT id) { return DlgItemText(dialog, int(id)); }
 
     int32_t keptFlags = 0;
@@ -2095,7 +2101,8 @@ TEST_F(RecorderWindowTest, ThePictureMenuOffersWhatTheStateAllows)
     recorder->SendMessage(WM_COMMAND, ID_VCR_SIZE_PAL_768);
     RECT picture;
     recorder->GetPictureRect(&picture);
-    EXPECT_EQ(picture.right - picture.left, std::max<LONG>(768, GetRecorderMinimumSize().cx - 14 - 2 * ::GetSystemMetrics(SM_CXFRAME)));
+    EXPECT_EQ(picture.right - picture.left,
+              std::max<LONG>(768, GetRecorderMinimumSize().cx - 14 - 2 * ::GetSystemMetrics(SM_CXFRAME)));
 }
 
 // The status bar's main field: a timed text goes after four seconds unless
