@@ -1953,6 +1953,7 @@ TEST_F(RecorderWindowTest, ThePlacementIsStoredRaisedToTheMinimumOrTheSlavePlace
     const Case cases[] = {
         {{40, 30, 900, 760}, {40, 30, 900, 760}, 0},
         {{40, 30, 300, 200}, {40, 30, int(minimum.cx), int(minimum.cy)}, 0},
+        {{40, 30, 900, 0}, first, 0},
         {{40, 30, 900, 760}, {0, 0, 180, 144}, 1},
     };
     for (const Case& c : cases) {
@@ -2051,6 +2052,28 @@ TEST_F(RecorderWindowTest, LeavingTheFullScreenGoesBackToTheStateBeforeIt)
     EXPECT_TRUE(recorder->IsIconic());
     recorder->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
     EXPECT_FALSE(recorder->IsIconic());
+    recorder->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    EXPECT_TRUE(recorder->IsZoomed()) << "other system commands take their usual way";
+    recorder->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+
+    // "Apre ... per modifiche ulteriori" only for a program started for the
+    // recorder on the TV or recordings page.
+    struct Case {
+        uint32_t startFlags;
+        int page;
+        bool shown;
+    };
+    const uint32_t keptStart = SampleBase->sb_Flags;
+    const int keptPage = SaveSampleBase.VidRecMCStartMode;
+    for (const Case& c : {Case{0, 1, false}, Case{SB_FLAG_STARTED_FOR_RECORDER, 0, false},
+                          Case{SB_FLAG_STARTED_FOR_RECORDER, 2, true}}) {
+        SampleBase->sb_Flags = (keptStart & ~RECORDER_START_MASK) | c.startFlags;
+        SaveSampleBase.VidRecMCStartMode = c.page;
+        recorder->ShowWindowButtons(SW_SHOW);
+        EXPECT_EQ(::IsWindowVisible(::GetDlgItem(window, int(ID_RECORDER_EDIT))) != FALSE, c.shown) << c.page;
+    }
+    SampleBase->sb_Flags = keptStart;
+    SaveSampleBase.VidRecMCStartMode = keptPage;
 }
 
 // The picture's menu by the window's state: full screen never offers the
@@ -2147,6 +2170,23 @@ TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
     bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
     for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
         EXPECT_EQ(Text(window, id), " ");
+
+    // The bar swallows the "s" key and Escape, and gives the recorder its right-button releases.
+    for (WPARAM key : {WPARAM(0x73), WPARAM(VK_ESCAPE)}) {
+        MSG down{window, WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_TRUE(bar->PreTranslateMessage(&down)) << key;
+    }
+    MSG release{window, WM_RBUTTONUP, 0, MAKELPARAM(30, 5), 0, {}};
+    bar->PreTranslateMessage(&release);
+    POINT expected{30, 5};
+    ::MapWindowPoints(window, recorder->GetSafeHwnd(), &expected, 1);
+    MSG posted{};
+    ASSERT_TRUE(::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RBUTTONUP, WM_RBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(GET_X_LPARAM(posted.lParam), expected.x);
+    EXPECT_EQ(GET_Y_LPARAM(posted.lParam), expected.y);
+    MSG click{window, WM_LBUTTONUP, 0, 0, 0, {}};
+    bar->PreTranslateMessage(&click);
+    EXPECT_FALSE(::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
 
     // A button's tooltip is a timed text of the status bar; the tip shows nothing.
     NMTTDISPINFO info{};
