@@ -216,17 +216,11 @@ int CRecorder::BarsAreaHeight() const
 
 void CRecorder::GetPictureRect(RECT* out, const RECT* rect) const
 {
-    if (!out)
-        return;
-    RECT r{0, 0, 0, 0};
-    if (rect)
-        r = *rect;
-    else if (m_hWnd)
-        ::GetClientRect(m_hWnd, &r);
-    const PictureMargins& m = GetPictureMargins();
+    CGraphics::GetPictureRect(out, rect);
+    // In a window the bars' strip is the bottom margin.
     const int bars = BarsAreaHeight();
-    const int bottom = bars != 0 && !IsFullScreen() ? bars : m.bottom;
-    *out = RECT{r.left + m.left, r.top + m.top, r.right - m.right, r.bottom - bottom};
+    if (out && bars != 0 && !IsFullScreen())
+        out->bottom += GetPictureMargins().bottom - bars;
 }
 
 void CRecorder::PictureToClientRect(RECT* rect) const

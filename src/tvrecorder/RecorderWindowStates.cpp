@@ -356,15 +356,9 @@ HMENU CRecorder::BuildPictureMenu()
 {
     // The start screens (their own menu) come with the media-centre pages.
     const bool startScreen = false;
-    HMENU bar = ::LoadMenu(nullptr, MAKEINTRESOURCE(startScreen ? IDM_VCR_START_SCREEN : IDM_VCR_PICTURE));
-    HMENU menu = bar ? ::GetSubMenu(bar, 0) : nullptr;
-    if (!menu) {
-        if (bar)
-            ::DestroyMenu(bar);
+    HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(startScreen ? IDM_VCR_START_SCREEN : IDM_VCR_PICTURE));
+    if (!menu)
         return nullptr;
-    }
-    ::RemoveMenu(bar, 0, MF_BYPOSITION);
-    ::DestroyMenu(bar);
     const bool fullScreen = IsFullScreen();
     if (startScreen) {
         if (!fullScreen) {
