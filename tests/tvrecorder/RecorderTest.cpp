@@ -1968,6 +1968,14 @@ TEST_F(RecorderWindowTest, ThePlacementIsStoredRaisedToTheMinimumOrTheSlavePlace
         EXPECT_EQ(info.ptMinTrackSize.y, c.slaves ? 144 : minimum.cy);
     }
     recorder->SetSlaveCount(0);
+    // A press on the frame beside the picture drags the window.
+    SetPlace(40, 30, 900, 740);
+    recorder->ApplyWindowPlacement(false);
+    recorder->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 20));
+    recorder->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 45));
+    recorder->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(130, 45));
+    EXPECT_EQ(WindowPlace(recorder->GetSafeHwnd()), (std::vector<int>{70, 55, 900, 740}));
+    EXPECT_EQ(StoredPlace(), (std::vector<int>{70, 55, 900, 740}));
     // A move is stored while the layout follows the window.
     recorder->SetWindowPos(nullptr, 70, 60, 950, 750, SWP_NOZORDER);
     EXPECT_EQ(StoredPlace(), (std::vector<int>{70, 60, 950, 750}));
