@@ -63,7 +63,7 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     // shared one to the next frame that loads it.
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), table);
-    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 14);
+    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 15);
     HACCEL own = CreateAcceleratorTable(entries, 2);
     EXPECT_TRUE(DestroyAcceleratorTable(own));
     EXPECT_EQ(CopyAcceleratorTable(own, nullptr, 0), 0);
