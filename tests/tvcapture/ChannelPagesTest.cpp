@@ -7,7 +7,7 @@
 #include "tests/support/DialogScripts.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/PlainWindowClass.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 
 #include "ResourceIds.h"
 #include "audio/RequesterServices.h"

@@ -8,7 +8,7 @@
 #include "InstalledSkin.h"
 #include "PlainWindowClass.h"
 #include "WindowScreenshot.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 
 #include "ResourceIds.h"
 #include "listeners/TvRecorderServices.h"
