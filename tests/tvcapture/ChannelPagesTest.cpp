@@ -325,6 +325,46 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     EXPECT_GE(window->rebuilds, 1);
     Screenshot(host, "channel_page_dvbt");
+
+    // The current channel's marks and order: the alphabetical order is the device's, toggled back and forth.
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed("Rete Uno");
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(store.SelectChannel(channel, true), S_OK);
+    page->UpdateChannelControls(nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_ALPHABETICAL), UINT(BST_UNCHECKED));
+    const uint32_t flags = device->flags;
+    for (UINT shown : {BST_CHECKED, BST_UNCHECKED}) {
+        SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_DVB_ALPHABETICAL, BN_CLICKED), 0);
+        page->UpdateChannelControls(nullptr);
+        EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_ALPHABETICAL), shown);
+    }
+    EXPECT_EQ(device->flags, flags);
+
+    // A second scan counts from nothing again.
+    controller->SetScanListQuestion([] { return 1; }); // keep the lists
+    UseFixtureFrequencies();
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+    EXPECT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
+    EXPECT_EQ(DlgItemText(page->GetSafeHwnd(), IDC_DVB_FOUND), "Emittenti trovate: 0 (0)");
+}
+
+TEST_F(DvbPageTest, TheSatellitePresetQuestionScansOnlyOnNo)
+{
+    Open(DVB_NETWORK_S, DVB_NETWORK_S);
+    CChannelPropertyPage_DVB* opened = OpenPage();
+    auto* page = dynamic_cast<CChannelPropertyPage_DVBS*>(opened);
+    ASSERT_NE(page, nullptr);
+    // Yes with no preset list installed, and Cancel: the page stays idle.
+    for (int answer : {IDYES, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        page->SetPresetQuestion([answer] { return answer; });
+        ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+        EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
+    }
+    page->SetPresetQuestion([] { return IDNO; });
+    UseFixtureFrequencies();
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+    EXPECT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
 }
 
 TEST_F(DvbPageTest, HoldingUpMovesAfterHalfASecondThenFasterAndAClickMovesOnce)
