@@ -43,8 +43,10 @@ public:
         return S_OK;
     }
     HRESULT MoveSelectedDown() override { return S_OK; }
+    std::vector<CHANNEL_LIST_ENTRY*> DisplayedEntries() const override { return shown; }
 
     int rebuilds = 0;
+    std::vector<CHANNEL_LIST_ENTRY*> shown;
     std::vector<DWORD> moves;
 
 private:
@@ -346,6 +348,57 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
     EXPECT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
     EXPECT_EQ(DlgItemText(page->GetSafeHwnd(), IDC_DVB_FOUND), "Emittenti trovate: 0 (0)");
+}
+
+TEST_F(DvbPageTest, AnExportWritesTheWindowsOrderAndItsFavouriteCopies)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    UseFixtureFrequencies();
+    Scan();
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    // The window shows a bouquet, two channels in its own order and a favourite copy.
+    CHANNEL_LIST_ENTRY favourites, copy, bouquet;
+    favourites.type = CHANNEL_ENTRY_FAVOURITES;
+    favourites.flags = CHANNEL_FLAG_FAVOURITE;
+    copy.type = CHANNEL_ENTRY_CHANNEL;
+    copy.flags = CHANNEL_FLAG_FAVOURITE;
+    copy.parent = &favourites;
+    copy.number = DvbChannelCode(1, 0);
+    bouquet.type = CHANNEL_ENTRY_BOUQUET;
+    CHANNEL_LIST_ENTRY second = copy, first = copy;
+    second.parent = first.parent = &bouquet;
+    second.number = DvbChannelCode(2, 1);
+    first.number = DvbChannelCode(0, 2);
+    window->shown = {&bouquet, &second, &favourites, &copy, &first};
+    const std::vector<DVB_SIMPLE_LIST> own = controller->channelList;
+    static std::string target;
+    target = Root("order"); // without an extension: ".dat" is added
+    SetFileDialogAnswer([](FileDialogRequest&, std::vector<std::string>* paths) {
+        paths->push_back(target);
+        return true;
+    });
+    ClickDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_EXPORT);
+    SetFileDialogAnswer(nullptr);
+    auto read = RunPythonScript("support/zq_archive.py", {"channels", target + ".dat"});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    // Pairs as transponder and service.
+    EXPECT_NE(read.output.find("list\t2\t1\nlist\t0\t2\nfavourite\t1\t0\n"), std::string::npos)
+        << read.output.substr(read.output.find("list"));
+    EXPECT_EQ(controller->channelList, own) << "the controller's own list stays";
+}
+
+TEST_F(DvbPageTest, APendingNetworkStartsTheScanWhenThePageOpens)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    controller->pendingNetwork = 0;
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
+    Pump();
+    EXPECT_EQ(controller->pendingNetwork, -1) << "taken once";
+    EXPECT_NE(page->ScanState(), PAGE_SCAN_IDLE);
 }
 
 TEST_F(DvbPageTest, TheSatellitePresetQuestionScansOnlyOnNo)
