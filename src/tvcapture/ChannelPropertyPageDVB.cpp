@@ -456,7 +456,6 @@ BOOL CChannelPropertyPage_DVB::PreTranslateMessage(MSG* message)
             }
             // Typing goes on in the search box.
             message->hwnd = ::GetDlgItem(m_hWnd, IDC_DVB_SEARCH);
-            ::SetFocus(message->hwnd);
             return FALSE;
         }
     }
@@ -557,6 +556,7 @@ void CChannelPropertyPage_DVB::OnSearchChanged()
     m_searchList->ShowWindow(SW_SHOW);
     m_searchList->SetWindowPos(CWnd::FromHandle(HWND_TOP), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     m_searchList->SetCurSel(0);
+    m_searchList->SetFocus();
 }
 
 void CChannelPropertyPage_DVB::OnSearchResultChosen()

@@ -389,6 +389,41 @@ TEST_F(DvbPageTest, AnExportWritesTheWindowsOrderAndItsFavouriteCopies)
     EXPECT_EQ(controller->channelList, own) << "the controller's own list stays";
 }
 
+TEST_F(DvbPageTest, TheSearchListFollowsTheTypedNameAndTunesOnlyOnEnter)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    UseFixtureFrequencies();
+    Scan();
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    CHANNEL_LIST_ENTRY* current = store.CurrentChannel();
+    HWND search = GetDlgItem(page->GetSafeHwnd(), IDC_DVB_SEARCH);
+    SetWindowText(search, "rete");
+    SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_DVB_SEARCH, EN_CHANGE), LPARAM(search));
+    CDVBsearch_ZQ_ListBox* list = page->SearchList();
+    ASSERT_TRUE(list && IsWindowVisible(list->GetSafeHwnd()));
+    ASSERT_EQ(list->GetCount(), 2) << "names that start with the text, without regard to case";
+    EXPECT_EQ(list->GetCurSel(), 0);
+    // As the message loop hands keys on: through the page first.
+    const auto key = [&](WPARAM code) {
+        MSG message{list->GetSafeHwnd(), WM_KEYDOWN, code, 0, 0, {}};
+        if (!page->PreTranslateMessage(&message))
+            DispatchMessage(&message);
+        return message.hwnd;
+    };
+    EXPECT_EQ(key(VK_DOWN), list->GetSafeHwnd());
+    EXPECT_EQ(list->GetCurSel(), 1);
+    EXPECT_EQ(store.CurrentChannel(), current) << "moving through the results tunes nothing";
+    EXPECT_EQ(key('X'), search) << "typing goes on in the search box";
+    CString second;
+    list->GetText(1, second);
+    key(VK_RETURN);
+    ASSERT_TRUE(store.CurrentChannel());
+    EXPECT_STREQ(store.CurrentChannel()->name, second.GetString());
+    EXPECT_FALSE(IsWindowVisible(list->GetSafeHwnd()));
+}
+
 TEST_F(DvbPageTest, APendingNetworkStartsTheScanWhenThePageOpens)
 {
     Open(DVB_NETWORK_T, DVB_NETWORK_T);
