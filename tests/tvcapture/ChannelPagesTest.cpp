@@ -331,8 +331,10 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     // The current channel's marks and order: the alphabetical order is the device's, toggled back and forth.
     CHANNEL_LIST_ENTRY* channel = ChannelNamed("Rete Uno");
     ASSERT_TRUE(channel);
+    controller->ToggleFavourite(channel);
+    // Tuning a channel shows its marks on the open page.
     ASSERT_EQ(store.SelectChannel(channel, true), S_OK);
-    page->UpdateChannelControls(nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_FAVOURITE), UINT(BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_ALPHABETICAL), UINT(BST_UNCHECKED));
     const uint32_t flags = device->flags;
     for (UINT shown : {BST_CHECKED, BST_UNCHECKED}) {
