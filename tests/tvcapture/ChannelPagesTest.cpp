@@ -344,6 +344,16 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     }
     EXPECT_EQ(device->flags, flags);
 
+    // "Favorito" on the page takes the mark away and gives it back.
+    for (UINT shown : {BST_UNCHECKED, BST_CHECKED}) {
+        SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_DVB_FAVOURITE, BN_CLICKED), 0);
+        EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_FAVOURITE), shown);
+        EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_GUIDE), shown);
+        EXPECT_EQ((controller->ProgramOfCode(channel->number)->flags & DVB_PROGRAM_FAVOURITE) != 0,
+                  shown == BST_CHECKED);
+    }
+    EXPECT_EQ(controller->favourites.size(), 1u);
+
     // A second scan counts from nothing again.
     controller->SetScanListQuestion([] { return 1; }); // keep the lists
     UseFixtureFrequencies();
