@@ -368,8 +368,19 @@ TEST_F(DvbPageTest, AnExportWritesTheWindowsOrderAndItsFavouriteCopies)
     ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
     UseFixtureFrequencies();
     Scan();
+    CHANNEL_LIST_ENTRY* favourite = ChannelNamed("Rete Due");
+    ASSERT_TRUE(favourite);
+    controller->ToggleFavourite(favourite);
+    ASSERT_EQ(store.SelectChannel(favourite, true), S_OK);
     CChannelPropertyPage_DVB* page = OpenPage();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_FAVOURITE), UINT(BST_CHECKED)) << "the current channel's";
+    // The terrestrial modulations carry the tuner's numbers.
+    HWND modulation = GetDlgItem(page->GetSafeHwnd(), IDC_DVB_MODULATION);
+    ASSERT_EQ(SendMessage(modulation, CB_GETCOUNT, 0, 0), 3);
+    SendMessage(modulation, CB_SETCURSEL, 2, 0);
+    SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_DVB_MODULATION, CBN_SELCHANGE), LPARAM(modulation));
+    EXPECT_EQ(controller->dvbtcModulation, 3) << "64QAM";
     // The window shows a bouquet, two channels in its own order and a favourite copy.
     CHANNEL_LIST_ENTRY favourites, copy, bouquet;
     favourites.type = CHANNEL_ENTRY_FAVOURITES;
