@@ -266,6 +266,12 @@ void CChannelPropertyPage_Analog::OnNumberChosen()
         return;
     ItemMessage(IDC_ANALOG_NUMBER, CB_GETLBTEXT, WPARAM(index), LPARAM(digits));
     m_entry->number = std::atoi(digits);
+    TuneAtTunersFrequency();
+}
+
+void CChannelPropertyPage_Analog::TuneAtTunersFrequency()
+{
+    // Without a tuning value of its own the entry takes the one the tuner settles on.
     m_entry->tuningValue = 0;
     ChannelRequest request{{0, 0}, m_entry};
     static_cast<IZQTuner*>(m_controller)->SetChannel(&request);
@@ -307,12 +313,8 @@ void CChannelPropertyPage_Analog::FineTune(int steps)
 
 void CChannelPropertyPage_Analog::OnFineReset()
 {
-    if (!m_entry || !m_controller)
-        return;
-    m_entry->tuningValue = 0;
-    ChannelRequest request{{0, 0}, m_entry};
-    static_cast<IZQTuner*>(m_controller)->SetChannel(&request);
-    ShowTuningValue();
+    if (m_entry && m_controller)
+        TuneAtTunersFrequency();
 }
 
 void CChannelPropertyPage_Analog::OnAddChannel()

@@ -111,6 +111,7 @@ protected:
 
 private:
     void FineTune(int steps);
+    void TuneAtTunersFrequency();
     void ShowTuningValue();
     void FinishScan();
     void EnableEditing(bool enable);

@@ -160,6 +160,11 @@ TEST_F(AnalogPageTest, ThePageListsTheTunersChannelsAndTunesTheChosenOne)
     EXPECT_GT(up, before);
     ClickDlgItem(page->GetSafeHwnd(), IDC_ANALOG_FINE_DOWN);
     EXPECT_EQ(channel->tuningValue, before);
+    // The reset goes back to where the tuner puts the channel.
+    ClickDlgItem(page->GetSafeHwnd(), IDC_ANALOG_FINE_UP);
+    ClickDlgItem(page->GetSafeHwnd(), IDC_ANALOG_FINE_UP);
+    ClickDlgItem(page->GetSafeHwnd(), IDC_ANALOG_FINE_RESET);
+    EXPECT_EQ(channel->tuningValue, before);
     Screenshot(host, "channel_page_analog");
 }
 
