@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,39 @@ TEST_F(DvbPageTest, APendingNetworkStartsTheScanWhenThePageOpens)
     Pump();
     EXPECT_EQ(controller->pendingNetwork, -1) << "taken once";
     EXPECT_NE(page->ScanState(), PAGE_SCAN_IDLE);
+}
+
+TEST_F(DvbPageTest, ASatelliteScanGoesOnToTheSatelliteOfTheNextLnb)
+{
+    Open(DVB_NETWORK_S, DVB_NETWORK_S);
+    auto* page = dynamic_cast<CChannelPropertyPage_DVBS*>(OpenPage());
+    ASSERT_NE(page, nullptr);
+    page->SetPresetQuestion([] { return IDNO; });
+    controller->useLnb2 = 1;
+    controller->lnbTryCount = 0;
+    UseFixtureFrequencies();
+    const int first = controller->GetNetworkTransponderCount();
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+    ASSERT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
+    std::vector<int> networks;
+    std::set<std::string> firstFrequencies;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (networks.empty() || networks.back() != controller->selectedNetwork)
+                networks.push_back(controller->selectedNetwork);
+            if (controller->lnbTryCount == 0)
+                firstFrequencies.insert(DlgItemText(page->GetSafeHwnd(), IDC_DVB_FREQUENCY));
+            return page->ScanState() == PAGE_SCAN_IDLE &&
+                   DlgItemText(page->GetSafeHwnd(), IDC_DVB_SCAN) == "Avvia processo ricerca emittenti";
+        },
+        400, 500));
+    EXPECT_EQ(networks.back(), 1) << "the second LNB's satellite was scanned";
+    // Every frequency of the first satellite, as the tuner takes it, comes before the next satellite.
+    for (const auto& transponder : TsTunerBroadcast::Transponders())
+        EXPECT_EQ(firstFrequencies.count(std::to_string(transponder.frequency * 1000LL)), 1u)
+            << transponder.frequency << ": " << ::testing::PrintToString(firstFrequencies);
+    EXPECT_GE(controller->lnbTryCount, 1);
+    EXPECT_NE(controller->GetNetworkTransponderCount(), first);
 }
 
 TEST_F(DvbPageTest, TheSatellitePresetQuestionScansOnlyOnNo)
