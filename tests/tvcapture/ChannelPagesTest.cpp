@@ -381,6 +381,12 @@ TEST_F(DvbPageTest, AnExportWritesTheWindowsOrderAndItsFavouriteCopies)
     CChannelPropertyPage_DVB* page = OpenPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(IsDlgButtonChecked(page->GetSafeHwnd(), IDC_DVB_FAVOURITE), UINT(BST_CHECKED)) << "the current channel's";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page->GetSafeHwnd(), IDC_DVB_AUDIO))) << "one sound track: no choice";
+    CHANNEL_LIST_ENTRY* twoTracks = ChannelNamed("Canale Èmme");
+    ASSERT_TRUE(twoTracks);
+    ASSERT_EQ(store.SelectChannel(twoTracks, true), S_OK);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page->GetSafeHwnd(), IDC_DVB_AUDIO)));
+    EXPECT_EQ(SendMessage(GetDlgItem(page->GetSafeHwnd(), IDC_DVB_AUDIO), CB_GETCOUNT, 0, 0), 2);
     // The terrestrial modulations carry the tuner's numbers.
     HWND modulation = GetDlgItem(page->GetSafeHwnd(), IDC_DVB_MODULATION);
     ASSERT_EQ(SendMessage(modulation, CB_GETCOUNT, 0, 0), 3);
