@@ -459,6 +459,37 @@ TEST_F(DvbPageTest, TheSearchListFollowsTheTypedNameAndTunesOnlyOnEnter)
     EXPECT_FALSE(IsWindowVisible(list->GetSafeHwnd()));
 }
 
+TEST_F(DvbPageTest, AFileWithoutChannelLinesIsReportedAndChangesNothing)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    UseFixtureFrequencies();
+    Scan();
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    static std::string broken;
+    broken = Root("Canali.conf");
+    WriteFileText(broken, "no channel here\n:a group line\n");
+    GetRequesterServices().AskFileNameEx = [](char* path, const char*, const char*, const char*, const char* filter,
+                                              int, DWORD, void*) {
+        EXPECT_NE(std::string(filter).find("*.conf"), std::string::npos) << "a terrestrial device offers channel files";
+        std::snprintf(path, MAX_PATH, "%s", broken.c_str());
+        return 1;
+    };
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    const int entries = store.EntryCount();
+    const size_t services = controller->channelList.size();
+    ClickDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT);
+    GetRequesterServices().AskFileNameEx = nullptr;
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Il file Canali "), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(store.EntryCount(), entries);
+    EXPECT_EQ(controller->channelList.size(), services);
+    EXPECT_TRUE(ChannelNamed("Rete Uno"));
+}
+
 TEST_F(DvbPageTest, APendingNetworkStartsTheScanWhenThePageOpens)
 {
     Open(DVB_NETWORK_T, DVB_NETWORK_T);
