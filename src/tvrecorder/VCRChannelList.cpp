@@ -276,6 +276,17 @@ CHANNEL_LIST_ENTRY* CVCRChannelList::SelectedEntry() const
     return item ? item->Entry() : nullptr;
 }
 
+std::vector<CHANNEL_LIST_ENTRY*> CVCRChannelList::DisplayedEntries() const
+{
+    std::vector<CHANNEL_LIST_ENTRY*> entries;
+    if (!m_tree)
+        return entries;
+    for (CZQ_ZQTLCViewItem* item = m_tree->GetItemAt(0); item; item = m_tree->GetNextItem(item))
+        if (CHANNEL_LIST_ENTRY* entry = static_cast<CChannelListItem*>(item)->Entry())
+            entries.push_back(entry);
+    return entries;
+}
+
 bool CVCRChannelList::GetSelectedEntry(CHANNEL_LIST_ENTRY** entry)
 {
     CHANNEL_LIST_ENTRY* selected = SelectedEntry();
