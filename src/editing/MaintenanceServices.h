@@ -55,6 +55,11 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No remote-control manager: the input is left to the window.
     SERVICE(DispatchRemoteControlInput, bool(int code, LPARAM value, bool digits), false);
 
+    // Whether the key maps to a remote-control command (panels hand such
+    // keys to their owner window).
+    // Empty: No key maps: every key stays with the panel.
+    SERVICE(IsRemoteControlKey, bool(UINT message, WPARAM key), false);
+
     // The installed photo editor's program file; false when not installed.
     // Empty: No launcher: the editor counts as not installed and its download page is offered.
     SERVICE(FindPhotoEditorProgram, bool(std::string* path), false);

@@ -104,6 +104,7 @@ CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSett
 {
     RegisterRecorderTemplate();
     SetCaptionPrefix("Videoregistratore");
+    m_bAcceptDigits = true; // channel numbers come as digits
     InitializeCriticalSection(&m_CaptureLock);
     CRecorderOriginalSettingsKeeper::ApplyRecorderValues(GetTvCaptureServices().IsNTSCCountry());
     LoadSettings(nullptr);
