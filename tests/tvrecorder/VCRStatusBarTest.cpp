@@ -7,12 +7,15 @@
 
 #include "ResourceIds.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,36 @@ TEST_F(VCRStatusBar, LongTextsAreCutOnWholeCharactersWithTwoDots)
     std::string one = longText.substr(0, 2);
     bar.FitText(4711, one, 0);
     EXPECT_EQ(one, "è") << "no such field: nothing happens";
+}
+
+} // namespace
+
+namespace {
+
+// Dark pixels of the composed screen inside a control of the bar.
+int DarkPixelsOf(HWND control)
+{
+    PumpPendingMessages();
+    const ScreenImage& screen = ComposeScreen();
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    int dark = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(screen.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(screen.width, int(r.right)); ++x) {
+            const uint32_t p = screen.At(x, y);
+            dark += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 100;
+        }
+    return dark;
+}
+
+TEST_F(VCRStatusBar, TheFieldsDrawTheirTexts)
+{
+    bar.ShowWindow(SW_SHOW);
+    const HWND main = ::GetDlgItem(bar.GetSafeHwnd(), IDC_VCR_STATUS_MAIN);
+    bar.SetStatusText(nullptr, VCR_STATUS_CLEAR, 0);
+    const int blank = DarkPixelsOf(main);
+    bar.SetStatusText("Registrato", VCR_STATUS_MAIN, 0);
+    EXPECT_GT(DarkPixelsOf(main), blank + 20) << "the text is drawn";
 }
 
 } // namespace
