@@ -4,6 +4,7 @@
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/MixerVolumeDlg.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -1853,5 +1854,28 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
     EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/"}));
     EXPECT_EQ(recorder->BrowseMode(), ID_RECORDER_BROWSE_MUSIC);
     SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}
+
+TEST_F(RecorderTest, TheVolumePopupSetsThePlaybackVolumeAndTheInputLevel)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(ShowRecorderVolumePopup(nullptr, 0, 0, 0, true));
+    EXPECT_TRUE(ShowRecorderVolumePopup(recorder, 10, 20, 0, true)) << "it closes itself when it loses the focus";
+    for (bool output : {true, false}) {
+        SCOPED_TRACE(output ? "output" : "input");
+        auto* popup = new CMixerVolumeDlg(recorder, output, false); // deletes itself with its window
+        ASSERT_TRUE(popup->Create(IDD_OBJECT_VOLUME, recorder));
+        popup->SetFromPercent(50);
+        EXPECT_EQ(popup->m_fader.GetPos(), 300);
+        // 305 gives 50; 125 gives 20 (the input level starts at 50).
+        popup->m_fader.SetPos(output ? 305 : 125, FALSE, FALSE);
+        popup->SendMessage(WM_VSCROLL, SB_THUMBPOSITION, LPARAM(popup->m_fader.GetSafeHwnd()));
+        EXPECT_EQ(output ? recorder->PlayVolume() : recorder->RecVolume(), output ? 50 : 20);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(popup->GetSafeHwnd(), IDC_OBJECT_VOLUME_MUTE)))
+            << "base mode 0: no mute box";
+        popup->DestroyWindow();
+    }
     LeaveRecorderMode(false);
 }
