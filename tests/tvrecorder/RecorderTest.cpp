@@ -5,6 +5,7 @@
 // leaving closes the program.
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/MixerVolumeDlg.h"
+#include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -1877,5 +1878,80 @@ TEST_F(RecorderTest, TheVolumePopupSetsThePlaybackVolumeAndTheInputLevel)
             << "base mode 0: no mute box";
         popup->DestroyWindow();
     }
+    LeaveRecorderMode(false);
+}
+
+TEST(SmallChannelList, HeightIsARowPerChannelAndTheButtonWithinItsLimits)
+{
+    struct Case {
+        int entries, button, anchorBottom, height;
+    } cases[] = {
+        {3, 20, 2000, 300},  // the minimum
+        {30, 20, 2000, 950}, // 31 x 30 + 20
+        {30, 20, 700, 700},  // no higher than the anchor's bottom
+        {30, 20, 100, 300},  // but never under the minimum
+        {0, 20, 2000, 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SmallChannelListHeight(c.entries, c.button, c.anchorBottom), c.height) << c.entries;
+}
+
+TEST_F(RecorderTest, TheSmallChannelListTunesToAChoiceOrOpensTheFullList)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    CChannelListStore& store = recorder->ChannelStore();
+    CHANNEL_LIST_ENTRY* second = AddAnalogChannel(store, 6, "Canale 6");
+    AddAnalogChannel(store, 7, "Canale 7");
+    ASSERT_NE(second, nullptr);
+    const RECT button{100, 900, 160, 930};
+    struct Seen {
+        int rows = 0, selected = -1, height = 0, bottom = 0;
+        int focusId = 0;
+    } seen;
+    {
+        DialogSteps steps("Canali", {[&](HWND dialog) {
+                              const HWND list = GetDlgItem(dialog, IDC_VIDREC_CHANNEL_LIST_BOX);
+                              seen.rows = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+                              seen.selected = int(SendMessage(list, LB_GETCURSEL, 0, 0));
+                              RECT r{};
+                              GetWindowRect(dialog, &r);
+                              seen.height = r.bottom - r.top;
+                              seen.bottom = r.bottom;
+                              seen.focusId = GetDlgCtrlID(GetFocus());
+                              SendMessage(list, LB_SETCURSEL,
+                                          SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Canale 6")), 0);
+                              SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VIDREC_CHANNEL_LIST_BOX, LBN_SELCHANGE),
+                                          LPARAM(list));
+                          }});
+        SampleBase->sb_nVideoRecorderState = VRS_PLAYBACK;
+        ShowRecorderChannelList(recorder, button);
+    }
+    std::vector<std::string> children;
+    for (CHANNEL_LIST_ENTRY* child = store.GetCurrentDevice()->firstChild; child; child = child->next)
+        children.push_back(child->name);
+    ASSERT_LT(children.size(), 9u);
+    EXPECT_EQ(seen.rows, int(children.size())) << "every entry of the analog device, its inputs too";
+    EXPECT_EQ(seen.selected, int(std::find(children.begin(), children.end(), "Canale 5") - children.begin()))
+        << "the current channel is selected";
+    EXPECT_EQ(seen.height, 300) << "few channels: the minimum height";
+    EXPECT_EQ(seen.bottom, button.top) << "standing on the button moved up by its height";
+    EXPECT_EQ(seen.focusId, IDC_VIDREC_CHANNEL_LIST_BOX) << "the remote focus starts on the selected channel";
+    EXPECT_EQ(store.CurrentChannel(), second);
+    EXPECT_NE(RecorderState(), VRS_PLAYBACK) << "a choice during playback returns to live";
+
+    MSG drained{};
+    while (PeekMessage(&drained, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST,
+                       PM_REMOVE)) {}
+    {
+        DialogSteps steps("Canali", {[](HWND dialog) {
+                              SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VIDREC_CHANNEL_LIST_FULL, BN_CLICKED), 0);
+                          }});
+        ShowRecorderChannelList(recorder, button);
+    }
+    MSG posted{};
+    EXPECT_TRUE(
+        PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST, PM_REMOVE))
+        << "Elenco canali... asks the recorder for the full list";
     LeaveRecorderMode(false);
 }
