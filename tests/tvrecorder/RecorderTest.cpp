@@ -5,6 +5,7 @@
 // leaving closes the program.
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/MixerVolumeDlg.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
@@ -1953,5 +1954,120 @@ TEST_F(RecorderTest, TheSmallChannelListTunesToAChoiceOrOpensTheFullList)
     EXPECT_TRUE(
         PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST, PM_REMOVE))
         << "Elenco canali... asks the recorder for the full list";
+    LeaveRecorderMode(false);
+}
+
+namespace {
+
+// Takes the recorder's posted messages of one kind; the last one's lParam.
+bool TakePosted(HWND window, UINT message, LPARAM* lParam = nullptr)
+{
+    MSG posted{};
+    bool found = false;
+    while (PeekMessage(&posted, window, message, message, PM_REMOVE)) {
+        found = true;
+        if (lParam)
+            *lParam = posted.lParam;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(RecorderTest, TheStartScreenClosesTheRecorderOnExitAndPassesItsMouseAndKeysOn)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    CVCRMediaCenterStartDialog start(recorder);
+    ASSERT_TRUE(start.Create(IDD_VCR_MEDIACENTER_START, recorder));
+    EXPECT_EQ(start.m_pRemoteOwner, recorder);
+    EXPECT_EQ(start.GetDefaultRemoteFocusId(), 6950);
+    TakePosted(window, RecorderLeaveMessage());
+    EXPECT_EQ(start.PreRemoteCommand(REMOTE_EXIT, REMOTE_RELEASE), 0) << "a release does nothing";
+    EXPECT_FALSE(TakePosted(window, RecorderLeaveMessage()));
+    ::SetFocus(::GetDlgItem(start.GetSafeHwnd(), 6952));
+    EXPECT_EQ(start.PreRemoteCommand(REMOTE_EXIT, REMOTE_PRESS), 1);
+    EXPECT_EQ(start.m_nLastRemoteFocusId, 6952);
+    EXPECT_TRUE(TakePosted(window, RecorderLeaveMessage())) << "Exit closes the recorder";
+
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool swallowed;
+    } cases[] = {{WM_KEYDOWN, 0x73, true},
+                 {WM_KEYUP, 0x73, true},
+                 {WM_KEYDOWN, VK_ESCAPE, true},
+                 {WM_CHAR, VK_ESCAPE, true},
+                 {WM_MOUSEMOVE, 0, false}};
+    for (const Case& c : cases) {
+        MSG msg{start.GetSafeHwnd(), c.message, c.key, 0, 0, {}};
+        EXPECT_EQ(start.PreTranslateMessage(&msg) != FALSE, c.swallowed) << c.message << " " << c.key;
+    }
+    start.MoveWindow(40, 30, 200, 100);
+    MSG up{start.GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(5, 6), 0, {}};
+    start.PreTranslateMessage(&up);
+    LPARAM at = 0;
+    ASSERT_TRUE(TakePosted(window, WM_RBUTTONUP, &at)) << "the recorder's context menu works over the screen";
+    POINT expected{5, 6};
+    ::ClientToScreen(start.GetSafeHwnd(), &expected);
+    ::ScreenToClient(window, &expected);
+    EXPECT_EQ(GET_X_LPARAM(at), expected.x);
+    EXPECT_EQ(GET_Y_LPARAM(at), expected.y);
+    start.DestroyWindow();
+    LeaveRecorderMode(false);
+}
+
+TEST_F(RecorderTest, TheFullScreenButtonsShowByTheStartScreensAndTheStartMode)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    CVCRControlsFullscreen controls(recorder);
+    ASSERT_TRUE(controls.Create(IDD_VCR_CONTROLS_FULLSCREEN, recorder));
+    auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(controls.GetSafeHwnd(), id)) != FALSE; };
+    const uint32_t flags = SampleBase->sb_Flags;
+    const int32_t mode = SaveSampleBase.VidRecMCStartMode;
+    {
+        CVCRMediaCenterStartDialog start(recorder);
+        ASSERT_TRUE(start.Create(IDD_VCR_MEDIACENTER_START, recorder));
+        struct Case {
+            bool startShown;
+            uint32_t startFlags;
+            int32_t startMode;
+            bool maker, edit;
+        } cases[] = {
+            {false, 0, 1, true, false},
+            {true, 0, 1, false, false},
+            {false, SB_FLAG_STARTED_FOR_RECORDER, 1, true, true},
+            {false, SB_FLAG_STARTED_FOR_MEDIA_CENTER, 2, true, true},
+            {false, SB_FLAG_STARTED_FOR_RECORDER, 3, true, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.startShown << " " << c.startFlags << " " << c.startMode);
+            start.ShowWindow(c.startShown ? SW_SHOW : SW_HIDE);
+            SampleBase->sb_Flags = c.startFlags;
+            SaveSampleBase.VidRecMCStartMode = c.startMode;
+            ASSERT_TRUE(controls.ShowControls(SW_SHOW));
+            EXPECT_EQ(shown(6960), c.maker);
+            EXPECT_EQ(shown(7489), c.edit);
+            EXPECT_FALSE(shown(5831));
+        }
+        start.DestroyWindow();
+    }
+    SampleBase->sb_Flags = flags;
+    SaveSampleBase.VidRecMCStartMode = mode;
+    controls.ShowControls(SW_SHOW);
+    EXPECT_FALSE(shown(6960)) << "no start screen";
+
+    TakePosted(window, WM_CLOSE);
+    controls.SendMessage(WM_COMMAND, MAKEWPARAM(6618, BN_CLICKED), 0);
+    EXPECT_TRUE(TakePosted(window, WM_CLOSE));
+    TakePosted(window, WM_COMMAND);
+    controls.SendMessage(WM_COMMAND, MAKEWPARAM(7489, BN_CLICKED), 0);
+    EXPECT_TRUE(TakePosted(window, WM_COMMAND)) << "leaving for editing is the recorder's command";
+    controls.ShowControls(SW_HIDE);
+    EXPECT_FALSE(controls.IsWindowVisible());
+    controls.DestroyWindow();
     LeaveRecorderMode(false);
 }
