@@ -357,7 +357,9 @@ void CRemoteControlNavigator::WalkTabOrder(HWND owner)
     // tab order from running on.
     for (int steps = 0; control && steps < 4096; ++steps) {
         const int id = GetDlgCtrlID(control);
-        if (id != -1 && IsWindowVisible(control) && !IsTreeListWindow(control)) {
+        // The tab order runs on into panels that hold controls of their own;
+        // those join as the panel's when the panel is registered.
+        if (id != -1 && GetParent(control) == owner && IsWindowVisible(control) && !IsTreeListWindow(control)) {
             RECT rect{};
             GetWindowRect(control, &rect);
             AddNavItem(id, rect, owner, KindOfControl(control));

@@ -3,6 +3,7 @@
 // program's requester.
 #include "shell/RemoteControlDialog.h"
 
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/RemoteNavigationCases.h"
 
 #include "tests/support/OpenPopupMenu.h"
@@ -96,6 +97,60 @@ TEST(RemoteNavigationNeighbours, ModeTwoPassesOverAControlOnTheDiagonal)
     EXPECT_EQ(entries[0].Neighbour(NavDirection::Down).id, -1) << "2 is as far right as down";
     FindNeighbourControls(entries, 0, 3);
     EXPECT_EQ(entries[0].Neighbour(NavDirection::Down).id, 2);
+}
+
+using tev::test::CNavigatedWindow;
+
+class CPanel : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {
+public:
+    int GetDefaultRemoteFocusId() override { return 61; }
+};
+
+TEST(RemoteNavigationPanel, APanelsControlsJoinItsOwnerAndItsKeysGoThere)
+{
+    KeptServiceTables kept;
+    GetMaintenanceServices().IsRemoteControlKey = [](UINT message, WPARAM key) {
+        return message == WM_KEYDOWN && (key == VK_LEFT || key == VK_RETURN);
+    };
+    CNavigatedWindow<CZQPako_BeautyDialog> owner;
+    ASSERT_TRUE(owner.Open(false));
+    owner.Add("BUTTON", 10, 10, 10, 60, 20);
+    CPanel panel;
+    DialogTemplate t;
+    t.style = WS_CHILD | WS_VISIBLE;
+    t.x = 0;
+    t.y = 60;
+    t.cx = 190;
+    t.cy = 40;
+    ASSERT_TRUE(panel.CreateIndirect(t, &owner));
+    panel.m_pRemoteOwner = &owner;
+    ::CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 5, 60, 20, panel.GetSafeHwnd(),
+                     HMENU(UINT_PTR(61)), nullptr, nullptr);
+    owner.m_RemoteSubDialogs.push_back(&panel);
+    owner.Relayout();
+    ::SetActiveWindow(owner.GetSafeHwnd());
+    owner.Focus(10);
+    owner.Press(REMOTE_DOWN);
+    const HWND inPanel = ::GetDlgItem(panel.GetSafeHwnd(), 61);
+    EXPECT_EQ(::GetFocus(), inPanel) << "the panel's control is the owner's Down neighbour";
+    MSG moved{};
+    ASSERT_TRUE(PeekMessage(&moved, panel.GetSafeHwnd(), WM_REMOTE_FOCUS_MOVED, WM_REMOTE_FOCUS_MOVED, PM_REMOVE))
+        << "posted to the panel that owns the control";
+    panel.PreTranslateMessage(&moved);
+    EXPECT_EQ(panel.m_nLastRemoteFocusId, 61);
+    owner.Press(REMOTE_UP);
+    EXPECT_EQ(owner.FocusId(), 10);
+
+    MSG key{inPanel, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+    EXPECT_TRUE(panel.PreTranslateMessage(&key)) << "a remote key is the owner's";
+    MSG forwarded{};
+    EXPECT_TRUE(PeekMessage(&forwarded, owner.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(forwarded.wParam, WPARAM(VK_LEFT));
+    panel.m_pRemoteOwner = nullptr;
+    EXPECT_TRUE(panel.PreTranslateMessage(&key)) << "without owner the key is still taken";
+    EXPECT_FALSE(PeekMessage(&forwarded, owner.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    panel.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 } // namespace
