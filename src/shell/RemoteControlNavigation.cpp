@@ -385,7 +385,8 @@ int CRemoteControlNavigator::CollectNavigableControls()
     for (CWnd* sub : m_RemoteSubDialogs)
         if (sub && sub->GetSafeHwnd() && IsWindowVisible(sub->GetSafeHwnd()))
             CollectSubDialogControls(sub);
-    // Tree lists join whether shown or not; a tree-list box by its view.
+    // Tree lists join whether shown or not; a tree-list box by its view's
+    // window rectangle in screen coordinates (not its item area).
     for (CWnd* list : m_RemoteTreeLists) {
         if (!list || !list->GetSafeHwnd())
             continue;
@@ -462,8 +463,9 @@ void CRemoteControlNavigator::HandleRemoteCommand(int command, int state)
     if (PreRemoteCommand(command, state) || !press)
         return;
     switch (command) {
-    // Exit cancels the window (the skinned dialog may be set to ignore that);
-    // the recorder window's own Exit is its PreRemoteCommand.
+    // Exit cancels the window, on every base alike (the skinned dialog may
+    // be set to ignore that); a window that treats Exit otherwise, as the
+    // recorder window does, takes it in PreRemoteCommand.
     case REMOTE_EXIT: CancelFromRemote(); break;
     case REMOTE_LEFT: MoveRemoteFocus(NavDirection::Left); break;
     case REMOTE_RIGHT: MoveRemoteFocus(NavDirection::Right); break;
@@ -641,6 +643,8 @@ void CRemoteControlNavigator::SetInitialRemoteFocus()
             return;
         }
     }
+    // Else the leftmost item; of equal left edges the higher one, then the
+    // earlier in the table.
     const RemoteNavItem* leftmost = nullptr;
     for (const RemoteNavItem& e : m_NavItems)
         if (!leftmost || e.rect.left < leftmost->rect.left ||

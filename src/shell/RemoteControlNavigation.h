@@ -80,7 +80,8 @@ bool WasRemoteInputSeen();
 // custom items through the virtual operations.
 class CRemoteControlNavigator : public CRemoteControlConsumer {
 public:
-    // The manager's entry: every registered window gets every command.
+    // The manager's entry: every registered window gets every command, and
+    // HandleRemoteCommand is the one implementation for every base.
     void OnRemoteControlCommand(int command, int state) override { HandleRemoteCommand(command, state); }
     // state 0 a press, -1 its release; positive states (repeats) are ignored.
     void HandleRemoteCommand(int command, int state);
