@@ -1954,6 +1954,45 @@ TEST_F(RecorderTest, TheSmallChannelListTunesToAChoiceOrOpensTheFullList)
     EXPECT_TRUE(
         PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST, PM_REMOVE))
         << "Elenco canali... asks the recorder for the full list";
+
+    // A device whose favourites lead lists its marked favourites folder, and
+    // the remote's Enter on the list tunes as a click does.
+    auto folder = std::make_unique<CHANNEL_LIST_ENTRY>();
+    folder->type = CHANNEL_ENTRY_FAVOURITES;
+    folder->flags = CHANNEL_FLAG_FAVOURITE;
+    SetChannelEntryName(*folder, "Preferiti");
+    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+    CHANNEL_LIST_ENTRY* favourites = store.AddEntry(folder, device, false);
+    ASSERT_NE(favourites, nullptr);
+    favourites->parent = device;
+    favourites->next = device->firstChild;
+    device->firstChild->previous = favourites;
+    device->firstChild = favourites;
+    auto favourite = std::make_unique<CHANNEL_LIST_ENTRY>();
+    favourite->type = CHANNEL_ENTRY_CHANNEL;
+    favourite->number = 9;
+    SetChannelEntryName(*favourite, "Canale 9");
+    CHANNEL_LIST_ENTRY* nine = store.AddEntry(favourite, device, false);
+    store.LinkChild(favourites, nullptr, nine);
+    std::vector<std::string> rows;
+    {
+        DialogSteps steps("Canali", {[&](HWND dialog) {
+                              const HWND list = GetDlgItem(dialog, IDC_VIDREC_CHANNEL_LIST_BOX);
+                              for (int i = 0; i < int(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+                                  char text[64] = {};
+                                  SendMessage(list, LB_GETTEXT, i, LPARAM(text));
+                                  rows.push_back(text);
+                              }
+                              SendMessage(list, LB_SETCURSEL, 0, 0);
+                              SetFocus(list);
+                              auto* small = dynamic_cast<CVideoRecorderChannelList*>(CWnd::FromHandlePermanent(dialog));
+                              ASSERT_NE(small, nullptr);
+                              small->HandleRemoteCommand(REMOTE_ENTER, REMOTE_PRESS);
+                          }});
+        ShowRecorderChannelList(recorder, button);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Canale 9"})) << "only the favourites folder's channels";
+    EXPECT_EQ(store.CurrentChannel(), nine);
     LeaveRecorderMode(false);
 }
 
