@@ -149,7 +149,10 @@ bool MoveInsideListBox(HWND list, NavDirection direction)
 
 bool WasRemoteInputSeen() { return g_remoteInputSeen; }
 
-bool IsRemoteControlKey(UINT message, WPARAM key) { return GetMaintenanceServices().IsRemoteControlKey(message, key); }
+bool IsRemoteControlKey(UINT message, WPARAM key)
+{
+    return GetMaintenanceServices().TranslateRemoteControlInput(int(message), LPARAM(key)) != 0;
+}
 
 HWND TreeListFocusWindow(CWnd* list)
 {
@@ -450,13 +453,13 @@ void CRemoteControlNavigator::HandleRemoteCommand(int command, int state)
 {
     if (!IsInFront() || state > 0)
         return;
-    const bool press = state == REMOTE_PRESS;
-    if (press && command == REMOTE_ENTER)
+    const bool press = state == REMOTE_NAV_PRESS;
+    if (press && command == REMOTE_NAV_ENTER)
         m_nLastRemoteFocusId = GetDlgCtrlID(GetFocus());
     if (!EnsureRemoteNavigation())
         return;
     // Exit first closes an open menu; the window stays.
-    if (press && command == REMOTE_EXIT && m_bMenuOpen && EndMenu()) {
+    if (press && command == REMOTE_NAV_EXIT && m_bMenuOpen && EndMenu()) {
         m_bMenuOpen = false;
         return;
     }
@@ -466,12 +469,12 @@ void CRemoteControlNavigator::HandleRemoteCommand(int command, int state)
     // Exit cancels the window, on every base alike (the skinned dialog may
     // be set to ignore that); a window that treats Exit otherwise, as the
     // recorder window does, takes it in PreRemoteCommand.
-    case REMOTE_EXIT: CancelFromRemote(); break;
-    case REMOTE_LEFT: MoveRemoteFocus(NavDirection::Left); break;
-    case REMOTE_RIGHT: MoveRemoteFocus(NavDirection::Right); break;
-    case REMOTE_UP: MoveRemoteFocus(NavDirection::Up); break;
-    case REMOTE_DOWN: MoveRemoteFocus(NavDirection::Down); break;
-    case REMOTE_ENTER:
+    case REMOTE_NAV_EXIT: CancelFromRemote(); break;
+    case REMOTE_NAV_LEFT: MoveRemoteFocus(NavDirection::Left); break;
+    case REMOTE_NAV_RIGHT: MoveRemoteFocus(NavDirection::Right); break;
+    case REMOTE_NAV_UP: MoveRemoteFocus(NavDirection::Up); break;
+    case REMOTE_NAV_DOWN: MoveRemoteFocus(NavDirection::Down); break;
+    case REMOTE_NAV_ENTER:
         if (CWnd* list = FindFocusedTreeList())
             ActivateTreeList(list);
         else if (const HWND focus = GetFocus())

@@ -25,16 +25,17 @@ constexpr uint32_t NAV_CUSTOM = 0x200; // handled by the window's own operations
 constexpr uint32_t NAV_EDIT = 0x300;
 constexpr uint32_t NAV_LIST_BOX = 0x400;
 
-// Commands of the remote control the navigation acts on.
-constexpr int REMOTE_EXIT = 16;
-constexpr int REMOTE_LEFT = 17;
-constexpr int REMOTE_RIGHT = 18;
-constexpr int REMOTE_UP = 19;
-constexpr int REMOTE_DOWN = 20;
-constexpr int REMOTE_ENTER = 29;
+// Commands of the remote control the navigation acts on (codes of the
+// manager's key map).
+constexpr int REMOTE_NAV_EXIT = 16;
+constexpr int REMOTE_NAV_LEFT = 17;
+constexpr int REMOTE_NAV_RIGHT = 18;
+constexpr int REMOTE_NAV_UP = 19;
+constexpr int REMOTE_NAV_DOWN = 20;
+constexpr int REMOTE_NAV_ENTER = 29;
 // The phases the manager delivers with a command: a press, then its release.
-constexpr int REMOTE_PRESS = 0;
-constexpr int REMOTE_RELEASE = -1;
+constexpr int REMOTE_NAV_PRESS = 0;
+constexpr int REMOTE_NAV_RELEASE = -1;
 
 // Sent by the shell to the active window in recorder mode while a popup
 // menu opens and closes; posted to the owner of the control the remote

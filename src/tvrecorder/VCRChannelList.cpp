@@ -414,15 +414,9 @@ HMENU CVCRChannelList::BuildContextMenu(CHANNEL_LIST_ENTRY* entry)
     const ChannelMenuChoice choice = ChannelMenuFor(*m_store, entry);
     if (!choice.shown)
         return nullptr;
-    HMENU bar = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDM_CHANNEL_LIST_CONTEXT));
-    HMENU menu = bar ? ::GetSubMenu(bar, 0) : nullptr;
-    if (!menu) {
-        if (bar)
-            ::DestroyMenu(bar);
+    HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(IDM_CHANNEL_LIST_CONTEXT));
+    if (!menu)
         return nullptr;
-    }
-    ::RemoveMenu(bar, 0, MF_BYPOSITION);
-    ::DestroyMenu(bar);
     for (UINT id :
          {ID_CHANNEL_REMOVE, ID_CHANNEL_ADD, ID_CHANNEL_UPDATE_SOURCE, ID_CHANNEL_UPDATE_TARGET,
           ID_CHANNEL_UPDATE_CREATE, ID_CHANNEL_UPDATE_CLOSE, ID_CHANNEL_ACTIVATE_DEVICE, ID_CHANNEL_DEVICE_SETTINGS})

@@ -11,7 +11,7 @@
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/Recorder.h"
-#include "tvrecorder/VCRStatusBar.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include <algorithm>
 #include <vector>
@@ -93,14 +93,14 @@ void CVCRMediaCenterStartDialog::OnPage(UINT id)
 
 int CVCRMediaCenterStartDialog::PreRemoteCommand(int command, int state)
 {
-    if (state == REMOTE_RELEASE)
+    if (state == REMOTE_NAV_RELEASE)
         return 0;
-    if (command == REMOTE_EXIT) {
+    if (command == REMOTE_NAV_EXIT) {
         m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
         OnPage(IDC_VCR_START_CLOSE);
         return 1;
     }
-    if (command == REMOTE_ENTER)
+    if (command == REMOTE_NAV_ENTER)
         m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
     return 0;
 }
@@ -196,7 +196,7 @@ void CVCRControlsFullscreen::OnHelp()
 void CVCRControlsFullscreen::OnLeaveForEditing()
 {
     if (m_pRecorder)
-        ::PostMessage(m_pRecorder->GetSafeHwnd(), WM_COMMAND, ID_RECORDER_LEAVE_FOR_EDITING, 0);
+        ::PostMessage(m_pRecorder->GetSafeHwnd(), WM_COMMAND, ID_RECORDER_EDIT, 0);
 }
 
 BOOL CVCRControlsFullscreen::PreTranslateMessage(MSG* msg)

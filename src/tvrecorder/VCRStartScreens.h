@@ -9,10 +9,7 @@
 
 class CRecorder;
 
-// The recorder's commands the panels give besides its window commands: a
-// page (the page buttons stand for page = button - 339), its help and
-// leaving it for editing.
-constexpr UINT ID_RECORDER_HELP = 7221, ID_RECORDER_LEAVE_FOR_EDITING = 7489;
+// The page buttons stand for the recorder's page commands: page = button - 339.
 constexpr UINT kStartPageButtonOffset = 339;
 
 class CVCRMediaCenterStartDialog : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {

@@ -1,66 +1,54 @@
-// The recorder's status bar: a left and a right field and the main field,
-// which holds a sticky text, a text shown for four seconds, or the last
-// plain text. Every part of the recorder writes its messages through
-// SetStatusText.
+// The recorder's status bar: a left field, a main field and a right field
+// in a strip at the foot of the recorder window. Every part of the recorder
+// writes its messages into the main field; a sticky text stays until a
+// text that is not kept replaces it, a timed one goes after four seconds
+// unless a newer text replaced it.
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <functional>
 #include <string>
 
-class CRecorder;
-
-// Kinds of a status text.
-constexpr int VCR_STATUS_LEFT = 2;
-constexpr int VCR_STATUS_RIGHT = 3;
-constexpr int VCR_STATUS_MAIN = 4; // any kind but the others sets the main field
-constexpr int VCR_STATUS_CLEAR = 5;
-// Flags of a main text.
-constexpr int VCR_STATUS_STICKY = 1;
-constexpr int VCR_STATUS_TIMED = 2;   // cleared after 4 s unless replaced
-constexpr int VCR_STATUS_KEEP = 4;    // not shown while a sticky or timed text is held
-constexpr int VCR_STATUS_COMPACT = 8; // shortened as a path
-
-// The timer of a timed text.
-constexpr UINT_PTR kStatusTimedTextTimer = 2071;
-constexpr UINT kStatusTimedTextMs = 4000;
-
-// The recorder of a child window: its parent when that is the recorder
-// window, else the program's recorder window (may be null).
-CRecorder* RecorderOfChild(CWnd* parent);
-
-// Whether a recorder child window swallows the message: the "s" key and
-// Escape. A right-button release (and with moves, a mouse move) over the
-// child goes to the recorder window at the recorder's client point.
-bool SwallowRecorderChildMessage(const MSG* msg, HWND child, CRecorder* recorder, bool moves);
+// Kinds of SetStatusText: the left field, the right field, all fields
+// cleared; any other kind (the recorder writes 4) is the main field.
+constexpr int VCR_STATUS_LEFT = 2, VCR_STATUS_RIGHT = 3, VCR_STATUS_MAIN = 4, VCR_STATUS_CLEAR = 5,
+              VCR_STATUS_MAIN_AGAIN = 10;
+// Flags of SetStatusText: sticky, timed, kept behind a sticky or timed
+// text, compacted as a path when too wide.
+constexpr unsigned VCR_STATUS_STICKY = 1, VCR_STATUS_TIMED = 2, VCR_STATUS_KEEP = 4, VCR_STATUS_COMPACT = 8;
+// The time-out of a timed text.
+constexpr UINT ID_VCR_STATUS_TIMER = 2071, kStatusTimedMs = 4000;
 
 class CVCRStatusBarCtrl : public CZQPako_BeautyDialog {
 public:
-    explicit CVCRStatusBarCtrl(CWnd* parent = nullptr);
+    // The recorder window gets the bar's right-button releases and mouse moves.
+    explicit CVCRStatusBarCtrl(CWnd* recorder);
 
-    void SetStatusText(const char* text, int kind, int flags);
-    // Shortens the text to the control's width: as a path with
-    // VCR_STATUS_COMPACT, else cut at the end with "..".
-    void FitText(int control, std::string& text, int flags);
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    void SetStatusText(const std::string& text, int kind, unsigned flags);
+    // The text cut to the width of the control: "..", and whole characters
+    // before it given up until it fits; with VCR_STATUS_COMPACT as a path.
+    std::string FitText(UINT controlId, const std::string& text, unsigned flags);
 
     const std::string& MainText() const { return m_strMain; }
     const std::string& StickyText() const { return m_strSticky; }
     const std::string& TimedText() const { return m_strTimed; }
 
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-
 protected:
-    virtual bool LoadSkin();
-    void OnTimer(UINT_PTR id);
-    DECLARE_MESSAGE_MAP()
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowFitted(int control, const char* text, int flags);
+    void ShowField(UINT controlId, const std::string& text, unsigned flags);
+    void PlaceFields(int width);
+    void OnTimedTextTimer();
 
-    CRecorder* m_pRecorder = nullptr;
-    std::string m_strMain;
-    std::string m_strSticky;
-    std::string m_strTimed;
-    int m_reserved = 0;
+    CWnd* m_pRecorder;
+    std::string m_strMain, m_strSticky, m_strTimed;
 };
+
+// The text cut to fit: `fits` tells whether a candidate is narrow enough.
+// Whole UTF-8 characters go, never a part of one.
+std::string ShortenStatusText(const std::string& text, const std::function<bool(const std::string&)>& fits);

@@ -9,7 +9,7 @@
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
-#include "tvrecorder/VCRStatusBar.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include <algorithm>
 
@@ -143,7 +143,7 @@ void CVideoRecorderChannelList::OnCancel()
 
 int CVideoRecorderChannelList::PreRemoteCommand(int command, int state)
 {
-    if (command != REMOTE_ENTER || state != REMOTE_PRESS || ::GetFocus() != m_list.GetSafeHwnd())
+    if (command != REMOTE_NAV_ENTER || state != REMOTE_NAV_PRESS || ::GetFocus() != m_list.GetSafeHwnd())
         return 0;
     SelectListed();
     return 1;

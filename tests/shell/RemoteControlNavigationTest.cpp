@@ -109,8 +109,8 @@ public:
 TEST(RemoteNavigationPanel, APanelsControlsJoinItsOwnerAndItsKeysGoThere)
 {
     KeptServiceTables kept;
-    GetMaintenanceServices().IsRemoteControlKey = [](UINT message, WPARAM key) {
-        return message == WM_KEYDOWN && (key == VK_LEFT || key == VK_RETURN);
+    GetMaintenanceServices().TranslateRemoteControlInput = [](int code, LPARAM key) {
+        return code == int(WM_KEYDOWN) && key == VK_LEFT ? REMOTE_NAV_LEFT : 0;
     };
     CNavigatedWindow<CZQPako_BeautyDialog> owner;
     ASSERT_TRUE(owner.Open(false));
@@ -130,7 +130,7 @@ TEST(RemoteNavigationPanel, APanelsControlsJoinItsOwnerAndItsKeysGoThere)
     owner.Relayout();
     ::SetActiveWindow(owner.GetSafeHwnd());
     owner.Focus(10);
-    owner.Press(REMOTE_DOWN);
+    owner.Press(REMOTE_NAV_DOWN);
     const HWND inPanel = ::GetDlgItem(panel.GetSafeHwnd(), 61);
     EXPECT_EQ(::GetFocus(), inPanel) << "the panel's control is the owner's Down neighbour";
     MSG moved{};
@@ -138,7 +138,7 @@ TEST(RemoteNavigationPanel, APanelsControlsJoinItsOwnerAndItsKeysGoThere)
         << "posted to the panel that owns the control";
     panel.PreTranslateMessage(&moved);
     EXPECT_EQ(panel.m_nLastRemoteFocusId, 61);
-    owner.Press(REMOTE_UP);
+    owner.Press(REMOTE_NAV_UP);
     EXPECT_EQ(owner.FocusId(), 10);
 
     MSG key{inPanel, WM_KEYDOWN, VK_LEFT, 0, 0, {}};

@@ -63,8 +63,8 @@ public:
     }
     void Press(int command)
     {
-        this->OnRemoteControlCommand(command, REMOTE_PRESS);
-        this->OnRemoteControlCommand(command, REMOTE_RELEASE);
+        this->OnRemoteControlCommand(command, REMOTE_NAV_PRESS);
+        this->OnRemoteControlCommand(command, REMOTE_NAV_RELEASE);
     }
     void Focus(int id) { ::SetFocus(::GetDlgItem(this->m_hWnd, id)); }
     int FocusId() const { return ::GetDlgCtrlID(::GetFocus()); }
@@ -130,22 +130,22 @@ TYPED_TEST_P(RemoteNavigation, FourInARowWithDisabledHiddenAndAlternateControlsA
     dialog.Add("BUTTON", 20, 20, 50, 60, 20); // below and a little right of 10
     dialog.Relayout();
     dialog.Focus(10);
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(dialog.FocusId(), 11);
     EXPECT_TRUE(this->FocusMovedTo(11)) << "the owner hears where the focus went";
-    dialog.Press(REMOTE_LEFT);
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_LEFT);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(dialog.FocusId(), 20) << "below-right is Down, not Right";
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(dialog.FocusId(), 10);
 
     dialog.GetDlgItem(11)->EnableWindow(FALSE);
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(dialog.FocusId(), 12) << "a disabled control is jumped over";
     ShowWindow(dialog.GetDlgItem(13)->GetSafeHwnd(), SW_HIDE);
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(dialog.FocusId(), IDCANCEL) << "hidden since the table was made: on to 13's own right neighbour";
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(dialog.FocusId(), IDCANCEL) << "no wrap-around at the right end";
 
     // 11 stands in for 12 when 12 cannot be reached.
@@ -155,8 +155,8 @@ TYPED_TEST_P(RemoteNavigation, FourInARowWithDisabledHiddenAndAlternateControlsA
     dialog.GetDlgItem(11)->EnableWindow(TRUE);
     dialog.GetDlgItem(12)->EnableWindow(FALSE);
     dialog.Focus(10);
-    dialog.Press(REMOTE_RIGHT);
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(dialog.FocusId(), 11) << "12's alternate takes the focus";
 }
 
@@ -171,22 +171,22 @@ TYPED_TEST_P(RemoteNavigation, ListBoxesAreEnteredAtTheirEndsAndAnEmptyOneIsPass
     dialog.Add("BUTTON", 10, 200, 150, 130, 20);
     dialog.Relayout();
     dialog.Focus(10);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     ASSERT_EQ(GetFocus(), list) << "the empty list box is passed over";
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2) << "entered from below at its last item";
-    dialog.Press(REMOTE_UP);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(dialog.FocusId(), 9) << "at the first item Up leaves the list box";
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     ASSERT_EQ(GetFocus(), list);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0) << "entered from above at its first item";
     for (int expected : {1, 2}) {
-        dialog.Press(REMOTE_DOWN);
+        dialog.Press(REMOTE_NAV_DOWN);
         EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), expected);
     }
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(dialog.FocusId(), 10);
 }
 
@@ -200,14 +200,14 @@ TYPED_TEST_P(RemoteNavigation, ExitClosesAnOpenMenuFirstThenTheWindow)
     popup.whileOpen = [&] {
         menuWasOpen = GetTrackedPopupMenu() != nullptr;
         dialog.SendMessage(WM_REMOTE_MENU_OPENED, 0, 0);
-        dialog.Press(REMOTE_EXIT);
+        dialog.Press(REMOTE_NAV_EXIT);
     };
     popup.Open([&] { TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, dialog.GetSafeHwnd(), nullptr); });
     DestroyMenu(menu);
     EXPECT_TRUE(menuWasOpen);
     EXPECT_FALSE(dialog.m_bMenuOpen);
     EXPECT_EQ(dialog.cancelled, 0) << "only the menu closed";
-    dialog.Press(REMOTE_EXIT);
+    dialog.Press(REMOTE_NAV_EXIT);
     EXPECT_EQ(dialog.cancelled, 1);
 }
 
@@ -223,37 +223,37 @@ TYPED_TEST_P(RemoteNavigation, EditsMoveTheirCaretBeforeTheFocusLeaves)
     dialog.Add("BUTTON", 44, 150, 70, 40, 20);
     dialog.Relayout();
     dialog.Focus(40);
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     ASSERT_EQ(GetFocus(), lines);
     EXPECT_EQ(this->Caret(41), 0u) << "entered from above at its start";
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(this->Caret(41), 3u) << "one first-line width further";
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(this->Caret(41), 6u);
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     ASSERT_EQ(GetFocus(), single) << "past the last line the focus goes on";
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(dialog.FocusId(), 43) << "a one-line field has no line below";
-    dialog.Press(REMOTE_UP);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
+    dialog.Press(REMOTE_NAV_UP);
     ASSERT_EQ(GetFocus(), lines);
     EXPECT_EQ(this->Caret(41), 6u) << "entered from below at lines x first-line width";
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(this->Caret(41), 3u);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(this->Caret(41), 0u);
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(dialog.FocusId(), 40) << "at the first line the focus leaves upwards";
 
     dialog.Focus(44);
-    dialog.Press(REMOTE_LEFT);
+    dialog.Press(REMOTE_NAV_LEFT);
     ASSERT_EQ(GetFocus(), single);
     EXPECT_EQ(this->Caret(42), 3u) << "entered from the right at the end of its line";
     for (DWORD expected : {2u, 1u, 0u}) {
-        dialog.Press(REMOTE_LEFT);
+        dialog.Press(REMOTE_NAV_LEFT);
         EXPECT_EQ(this->Caret(42), expected);
     }
-    dialog.Press(REMOTE_RIGHT);
+    dialog.Press(REMOTE_NAV_RIGHT);
     EXPECT_EQ(this->Caret(42), 1u);
     EXPECT_EQ(GetFocus(), single);
 }
@@ -271,24 +271,24 @@ TYPED_TEST_P(RemoteNavigation, ATreeListIsSteppedByItsRowsAndEnterActivatesIt)
     dialog.Relayout();
     const HWND listFocus = TreeListFocusWindow(&list);
     dialog.Focus(10);
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     ASSERT_EQ(GetFocus(), listFocus);
     EXPECT_EQ(TreeListSelectedIndex(&list), 0) << "entered from above at its first row";
-    dialog.Press(REMOTE_ENTER);
+    dialog.Press(REMOTE_NAV_ENTER);
     ASSERT_EQ(dialog.activated.size(), 1u);
     EXPECT_EQ(dialog.activated[0], &list);
     MSG posted{};
     EXPECT_FALSE(PeekMessage(&posted, listFocus, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << "no Return for a tree list";
     for (int expected : {1, 2}) {
-        dialog.Press(REMOTE_DOWN);
+        dialog.Press(REMOTE_NAV_DOWN);
         EXPECT_EQ(TreeListSelectedIndex(&list), expected);
         EXPECT_EQ(GetFocus(), listFocus);
     }
-    dialog.Press(REMOTE_DOWN);
+    dialog.Press(REMOTE_NAV_DOWN);
     EXPECT_EQ(dialog.FocusId(), 11) << "below the last row the focus leaves the list";
-    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_NAV_UP);
     EXPECT_EQ(TreeListSelectedIndex(&list), 2) << "entered from below at its last row";
-    dialog.Press(REMOTE_ENTER);
+    dialog.Press(REMOTE_NAV_ENTER);
     EXPECT_EQ(dialog.activated.size(), 2u);
     std::erase(dialog.m_RemoteTreeLists, static_cast<CWnd*>(&list));
     list.DestroyWindow();
@@ -305,8 +305,8 @@ TYPED_TEST_P(RemoteNavigation, CommandsReachOnlyTheWindowInFrontAndDigitsOnlyWhe
     dialog.Focus(10);
     SetActiveWindow(other.GetSafeHwnd());
     ASSERT_EQ(GetActiveWindow(), other.GetSafeHwnd());
-    dialog.Press(REMOTE_RIGHT);
-    dialog.Press(REMOTE_EXIT);
+    dialog.Press(REMOTE_NAV_RIGHT);
+    dialog.Press(REMOTE_NAV_EXIT);
     EXPECT_NE(GetFocus(), dialog.GetDlgItem(11)->GetSafeHwnd()) << "another popup window is in front";
     EXPECT_EQ(dialog.cancelled, 0);
     other.DestroyWindow();
