@@ -478,7 +478,7 @@ void CRemoteControlNavigator::HandleRemoteCommand(int command, int state)
         if (CWnd* list = FindFocusedTreeList())
             ActivateTreeList(list);
         else if (const HWND focus = GetFocus())
-            PostMessage(focus, WM_KEYDOWN, VK_RETURN, 0);
+            PostMessage(focus, WM_KEYDOWN, VK_RETURN, kRemoteReturnMark);
         break;
     default: break;
     }
@@ -664,7 +664,9 @@ bool CRemoteControlNavigator::PreTranslateForRemote(const MSG* msg)
         m_nLastRemoteFocusId = GetDlgCtrlID(GetFocus());
         return false;
     }
-    if (msg->message != WM_KEYDOWN)
+    // The Return the navigation posts for Enter goes to the control as it
+    // stands: mapped again, it would come back as Enter for ever.
+    if (msg->message != WM_KEYDOWN || msg->lParam == kRemoteReturnMark)
         return false;
     if (msg->wParam == VK_RETURN)
         m_nLastRemoteFocusId = GetDlgCtrlID(GetFocus());

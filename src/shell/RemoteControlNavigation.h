@@ -43,6 +43,8 @@ constexpr int REMOTE_NAV_RELEASE = -1;
 constexpr UINT WM_REMOTE_MENU_OPENED = 2075;
 constexpr UINT WM_REMOTE_MENU_CLOSED = 2076;
 constexpr UINT WM_REMOTE_FOCUS_MOVED = 2077;
+// The lParam of the Return key the navigation posts to the focused control for Enter.
+constexpr LPARAM kRemoteReturnMark = 0x524D0001;
 
 enum class NavDirection { Left = 0, Right = 1, Up = 2, Down = 3 };
 
