@@ -261,6 +261,7 @@ int32_t StretchEngine::ProcessBlock(float* outFloat, int16_t* out16, int32_t fra
     GrainSource source{grainEngine.grains, grainEngine.fades, ring, feed};
     grainEngine.source = &source;
     grainEngine.slots = &slots;
+    grainEngine.curve = automation ? &stage.curve : nullptr;
     grainEngine.beats = std::span<const int32_t>(beatTables.beats.Data(), static_cast<size_t>(beatTables.beatWrite));
     grainEngine.blockInput = static_cast<int32_t>(toSynthesize / stretchFactor);
     FactorSet factors{inverseTempo, stretchFactor, formantFactor, 1.0, automation, curveReference};
