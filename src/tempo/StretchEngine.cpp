@@ -259,6 +259,9 @@ int32_t StretchEngine::ProcessBlock(float* outFloat, int16_t* out16, int32_t fra
         toSynthesize = room;
     }
     GrainSource source{grainEngine.grains, grainEngine.fades, ring, feed};
+    // Beat slicing pitches its grains itself; the stage then leaves the curve to them.
+    if (automation && grainMode == kBeatSlicing)
+        source.curve = &stage.curve;
     grainEngine.source = &source;
     grainEngine.slots = &slots;
     grainEngine.curve = automation ? &stage.curve : nullptr;
