@@ -1,3 +1,4 @@
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainEngine.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchEngine.h"
@@ -128,6 +129,36 @@ TEST(GrainEngine, SmallAndLargeBlocksGiveTheSameOutput)
         largestDifference = std::max(largestDifference, static_cast<double>(std::fabs(small[static_cast<size_t>(i)] -
                                                                                       large[static_cast<size_t>(i)])));
     EXPECT_LT(largestDifference, 1e-5);
+}
+
+// Under automation the vocoder's analysis hop follows the curve's stretch,
+// not the block's own factor.
+TEST(GrainEngine, TheVocoderFollowsTheFactorCurveUnderAutomation)
+{
+    ToneSource source(kRate);
+    StretchEngine engine(1024, 4);
+    EngineSettings settings;
+    engine.ApplySettingsMode(settings);
+    engine.SelectGrainLengths(settings, 1.0);
+    engine.grainMode = StretchEngine::kPhaseVocoder;
+    engine.automation = 1;
+    FactorCurve& curve = engine.stage.curve;
+    ASSERT_TRUE(curve.Alloc(20000));
+    curve.active = 1;
+    for (int i = 0; i < 20000; ++i)
+        curve.Append(0.5f); // twice the length
+    InputRing ring;
+    ASSERT_TRUE(ring.Init(0, 1, 70000, 0));
+    RingFeed feed;
+    feed.source = &source;
+    feed.slots = &engine.slots;
+    feed.beatTables = &engine.beatTables;
+    std::vector<float> out(2 * 1024);
+    for (int block = 0; block < 4; ++block)
+        engine.ProcessBlock(out.data(), nullptr, 1024, ring, feed);
+    const VocoderState& state = engine.grainEngine.vocoders[0];
+    EXPECT_EQ(state.geometry.analysisHop, VocoderGeometryOf(engine.grainEngine.vocoderQuality, 2.0).analysisHop);
+    EXPECT_EQ(state.builtFactor, 2.0);
 }
 
 TEST(GrainEngine, VoicesShareTheOutputGain)
