@@ -161,6 +161,40 @@ TEST(GrainEngine, TheVocoderFollowsTheFactorCurveUnderAutomation)
     EXPECT_EQ(state.builtFactor, 2.0);
 }
 
+// Spliced grains under automation take the curve's stretch: at twice the
+// length the input moves on by half a block per block.
+TEST(GrainEngine, SplicingFollowsTheFactorCurveUnderAutomation)
+{
+    for (const float value : {0.5f, 1.0f}) {
+        ToneSource source(kRate);
+        StretchEngine engine(1024, 4);
+        EngineSettings settings;
+        engine.ApplySettingsMode(settings);
+        engine.SelectGrainLengths(settings, 1.0);
+        engine.automation = 1;
+        FactorCurve& curve = engine.stage.curve;
+        ASSERT_TRUE(curve.Alloc(20000));
+        curve.active = 1;
+        for (int i = 0; i < 20000; ++i)
+            curve.Append(value);
+        InputRing ring;
+        ASSERT_TRUE(ring.Init(0, 1, 70000, 0));
+        RingFeed feed;
+        feed.source = &source;
+        feed.slots = &engine.slots;
+        feed.beatTables = &engine.beatTables;
+        std::vector<float> out(2 * 1024);
+        for (int block = 0; block < 4; ++block)
+            engine.ProcessBlock(out.data(), nullptr, 1024, ring, feed);
+        EXPECT_EQ(engine.grainMode, StretchEngine::kGrainSplicing);
+        // The first block's long copy comes before any spliced grain and keeps the block's factor.
+        if (value == 1.0f)
+            EXPECT_EQ(engine.inputPosition, 4 * 1024);
+        else
+            EXPECT_EQ(engine.inputPosition, 1024 + 3 * 512);
+    }
+}
+
 TEST(GrainEngine, VoicesShareTheOutputGain)
 {
     struct Case {
