@@ -1037,8 +1037,9 @@ void CZqKEBSyncDlg::ClearMediaList()
     // The running fill or download stops at its next call and is waited for.
     m_goOn = false;
     JoinWorkers();
-    DeliverMail();
+    // What the stopped workers left for the old content is dropped.
     ++m_generation;
+    DeliverMail();
     if (m_right)
         m_right->DeleteAllItems();
     if (m_hWnd)

@@ -69,12 +69,12 @@ int WithThumbnails(CZqKEBSyncDlgBaseListbox* list)
     return count;
 }
 
-std::string Sha256Of(const std::string& bytes)
+std::string Sha256OfBytes(const std::string& bytes)
 {
     return RunCommand({"sh", "-c", "printf %s \"$0\" | sha256sum", bytes}).output.substr(0, 64);
 }
 
-std::string Sha256File(const fs::path& file) { return RunCommand({"sha256sum", file.string()}).output.substr(0, 64); }
+std::string Sha256OfFile(const fs::path& file) { return RunCommand({"sha256sum", file.string()}).output.substr(0, 64); }
 
 class AlbumSyncDialogTest : public InstalledProgramTest {
 protected:
@@ -157,10 +157,10 @@ TEST_F(AlbumSyncDialogTest, TheTreeShowsAlbumsAndCheckedMediaDownloadIntoTheirFo
     EXPECT_EQ(dialog->DoModal(), 0);
     EXPECT_EQ(steps.opened, 1);
     const fs::path summer = downloads / "Trips/Summer";
-    EXPECT_EQ(Sha256File(summer / "holiday.jpg"), Sha256Of("holiday picture bytes"));
-    EXPECT_EQ(Sha256File(summer / "clip.wmv"), Sha256Of("clip bytes"));
+    EXPECT_EQ(Sha256OfFile(summer / "holiday.jpg"), Sha256OfBytes("holiday picture bytes"));
+    EXPECT_EQ(Sha256OfFile(summer / "clip.wmv"), Sha256OfBytes("clip bytes"));
     // A hostile name stays one file inside the album's folder.
-    EXPECT_EQ(Sha256File(summer / ".-.-.jpg"), Sha256Of("evil bytes"));
+    EXPECT_EQ(Sha256OfFile(summer / ".-.-.jpg"), Sha256OfBytes("evil bytes"));
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(downloads))
         files += entry.is_regular_file();
@@ -169,4 +169,101 @@ TEST_F(AlbumSyncDialogTest, TheTreeShowsAlbumsAndCheckedMediaDownloadIntoTheirFo
     EXPECT_EQ(app.GetIniText("kebz", "type", ""), "folder");
     EXPECT_EQ(app.GetIniInt("kebz", "id", 0), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AlbumSyncDialogTest, MediaNamesTakeTheirTypesExtensionAndStayBelowTheDownloadFolder)
+{
+    auto dialog = Dialog();
+    dialog->SetDownloadFolder(downloads.string());
+    struct Case {
+        const char *folder, *album, *media;
+        int32_t type;
+        std::string expected; // below the download folder; empty: not downloaded
+    } cases[] = {
+        {"Trips", "Summer", "Holiday.2007", 1, "Trips/Summer/Holiday.jpg"},
+        {"Trips", "Summer", "Beach.JPG", 1, "Trips/Summer/Beach.JPG"},
+        {"Trips", "Summer", "Song.jpg", 2, "Trips/Summer/Song.mp3"},
+        {"Trips", "Summer", "Other", 3, ""},
+        {"", "Loose", "clip", 6, "Loose/clip.flv"},
+        {"..", "../../up", "../x", 4, "_/.-.-up/.-x.wmv"},
+        {"Trips", "", "Holiday", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dialog->MakeTargetPath(c.folder, c.album, c.media,
+                                                        CZqKEBSyncDlg::ExtensionOfMediaType(c.type));
+        EXPECT_EQ(path, c.expected.empty() ? "" : (downloads / c.expected).string()) << c.media;
+    }
+}
+
+TEST_F(AlbumSyncDialogTest, TheCollisionQuestionComesOncePerRunAndItsAnswerHolds)
+{
+    struct Case {
+        int answer;
+        bool firstKept, secondKept, newTaken;
+    } cases[] = {
+        {CZqKEBSyncDlg::kOnlyNewFiles, true, true, true},
+        {CZqKEBSyncDlg::kOverwrite, false, false, true},
+        {CZqKEBSyncDlg::kCancelled, true, true, true},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Dialog();
+        dialog->SetDownloadFolder(downloads.string());
+        int asked = 0;
+        dialog->askCollision = [&] { return ++asked, c.answer; };
+        const fs::path album = downloads / "F/A";
+        fs::create_directories(album);
+        WriteFileText(album / "one.jpg", "old");
+        WriteFileText(album / "two.jpg", "old");
+        fs::remove(album / "three.jpg");
+        dialog->ResetCollisionQuestion();
+        const std::string one = dialog->MakeTargetPath("F", "A", "one.jpg", ".jpg");
+        const std::string two = dialog->MakeTargetPath("F", "A", "two.jpg", ".jpg");
+        const std::string three = dialog->MakeTargetPath("F", "A", "three.jpg", ".jpg");
+        EXPECT_EQ(asked, 1) << c.answer;
+        EXPECT_EQ(one.empty(), c.firstKept) << c.answer;
+        EXPECT_EQ(two.empty(), c.secondKept) << c.answer;
+        EXPECT_EQ(!three.empty(), c.newTaken) << c.answer;
+        EXPECT_EQ(fs::exists(album / "one.jpg"), c.firstKept) << c.answer;
+    }
+}
+
+TEST_F(AlbumSyncDialogTest, SizesProgressAndTheWaitPictureFollowTheirFormulas)
+{
+    const std::pair<int64_t, const char*> sizes[] = {
+        {0, "0"},          {1023, "1023"},       {1024, "1.00 KB"},
+        {1536, "1.50 KB"}, {1048576, "1.00 MB"}, {int64_t(3) << 40, "3.00 TB"}};
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(CZqKEBSyncDlg::FormatSize(bytes), text) << bytes;
+
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->FormatProgressText(200, 100, 10, 2 << 20), "");
+    EXPECT_EQ(dialog->FormatProgressText(0, 100, 10, 2 << 20), "");
+    EXPECT_EQ(dialog->FormatProgressText(50, 100, 0, 2 << 20), "");
+    EXPECT_EQ(dialog->FormatProgressText(50, 100, 10, 2 << 20), " 1.00 MB di 2.00 MB; 00:00:10 rimanente");
+    EXPECT_EQ(dialog->CheckContinuePaint(200, 100), E_FAIL);
+
+    const std::pair<int, double> ticks[] = {{10, 0.5}, {20, 1.0}, {40, 0.5}, {60, 1.0}, {50, 0.75}};
+    for (const auto& [tick, opacity] : ticks)
+        EXPECT_DOUBLE_EQ(CZqKEBSyncDlg::WaitOpacity(tick), opacity) << tick;
+
+    CZQ_DIB picture;
+    ASSERT_TRUE(picture.Create(2, 1, 24, 0));
+    BYTE* row = picture.GetRowAddress(0);
+    const BYTE pixels[] = {255, 0, 255, 0, 0, 200}; // magenta, then red 200 (blue, green, red)
+    std::memcpy(row, pixels, sizeof pixels);
+    const COLORREF text = RGB(10, 20, 30), white = RGB(255, 255, 255);
+    CZQ_DIB half(picture);
+    const AlbumWaitColours colours = BlendAlbumWaitPicture(half, RGB(255, 0, 255), white, text, 0.5);
+    EXPECT_EQ(half.GetPixelColorAt(0, 0), white);
+    EXPECT_EQ(half.GetPixelColorAt(1, 0), RGB((200 * 128 + 255 * 128) >> 8, 127, 127));
+    EXPECT_EQ(colours.text, RGB(133, 138, 143));
+    CZQ_DIB full(picture);
+    EXPECT_EQ(BlendAlbumWaitPicture(full, RGB(255, 0, 255), white, text, 1.0).text, text);
+    EXPECT_EQ(full.GetPixelColorAt(1, 0), RGB(200, 0, 0));
+    CZQ_DIB none(picture);
+    EXPECT_EQ(BlendAlbumWaitPicture(none, RGB(255, 0, 255), white, text, 0.0).text, white);
+
+    const std::pair<int32_t, int> icons[] = {{1, 31}, {2, 29}, {4, 30}, {6, 30}, {0, 30}};
+    for (const auto& [type, icon] : icons)
+        EXPECT_EQ(AlbumMediaIconIndex(type), icon) << type;
 }
