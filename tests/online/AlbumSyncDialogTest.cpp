@@ -9,6 +9,7 @@
 #include "LoopbackServer.h"
 #include "ResourceIds.h"
 #include "TestSupport.h"
+#include "WindowScreenshot.h"
 #include "core/HeadlessUiSink.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/TreeListView.h"
@@ -150,6 +151,7 @@ TEST_F(AlbumSyncDialogTest, TheTreeShowsAlbumsAndCheckedMediaDownloadIntoTheirFo
             EXPECT_TRUE(fs::exists(cache / "explorer-picture.png")) << RunCommand({"find", cache.string()}).output;
             for (const char* name : {"holiday", "clip.wmv", "../../../evil"})
                 right->SetCheck(Named(right, name), true, false);
+            SaveWindowScreenshot(window, "album-download");
             dialog->OnDownload();
             ASSERT_TRUE(PumpUntilAlbum([&] { return !dialog->IsBusy() && !dialog->LastDownloadFolder().empty(); }));
             PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
