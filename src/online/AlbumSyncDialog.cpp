@@ -62,25 +62,6 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-// A name from the service as one component of a path: no separator, no "..".
-std::string SafeComponent(const std::string& name)
-{
-    std::string safe = name;
-    FilterFileNameChars(safe.data(), FileNameFilterMode::SingleName);
-    safe.resize(std::strlen(safe.c_str()));
-    if (safe.empty() || safe == "." || safe == "..")
-        safe = "_";
-    return safe;
-}
-
-bool LiesBelow(const std::string& path, const std::string& folder)
-{
-    const fs::path base = fs::absolute(folder).lexically_normal();
-    const fs::path target = fs::absolute(path).lexically_normal();
-    const auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    return end == base.end() || (std::next(end) == base.end() && end->empty());
-}
-
 std::string IniText(const char* section, const char* key, const std::string& fallback)
 {
     CProgramIni* ini = GetAppIni();
@@ -293,7 +274,7 @@ std::string CZqKEBSyncDlg::MakeTargetPath(const std::string& folder, const std::
 {
     if (m_downloadFolder.empty() || album.empty() || media.empty())
         return {};
-    std::string base = SafeComponent(media), ownExtension;
+    std::string base = SafeNameComponent(media), ownExtension;
     if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) {
         ownExtension = base.substr(dot);
         base.resize(dot);
@@ -335,15 +316,15 @@ int CZqKEBSyncDlg::PrepareTargetFolders(const std::string& folder, const std::st
     for (const std::string* part : {&folder, &album}) {
         if (part->empty())
             continue;
-        const std::string next = base + SafeComponent(*part) + "/";
-        if (!LiesBelow(next, m_downloadFolder))
+        const std::string next = base + SafeNameComponent(*part) + "/";
+        if (!IsPathInsideFolder(next.c_str(), m_downloadFolder.c_str()))
             return 0;
         if (!fs::is_directory(next) && !CreateDirectoryTree(next))
             return 0;
         base = next;
     }
-    std::string full = base + SafeComponent(name);
-    if (full.empty() || !fs::is_directory(base) || !LiesBelow(full, m_downloadFolder))
+    std::string full = base + SafeNameComponent(name);
+    if (full.empty() || !fs::is_directory(base) || !IsPathInsideFolder(full.c_str(), m_downloadFolder.c_str()))
         return 0;
     *path = full;
     return fs::exists(full) ? 1 : 0;
@@ -1019,7 +1000,7 @@ void CZqKEBSyncDlg::FillMediaList()
             char path[kPathBufferSize] = "";
             if (m_sync->FetchItemFile(albumId, mediaId, m_cacheFolder.c_str(), kFetchThumbnail, path, sizeof path) !=
                     S_OK ||
-                !*path || !LiesBelow(path, m_cacheFolder))
+                !*path || !IsPathInsideFolder(path, m_cacheFolder.c_str()))
                 continue;
             auto mail = std::make_unique<Mail>();
             mail->kind = Mail::Thumbnail;
@@ -1340,7 +1321,7 @@ HRESULT CZqKEBSyncDlg::DownloadMedia(int32_t albumId, int32_t mediaId, std::stri
         std::memcpy(buffer, path->c_str(), path->size() + 1);
         result = m_sync->FetchItemFile(albumId, mediaId, folder.c_str(), kFetchFile, buffer, sizeof buffer);
         // A path the component chose must stay below the download folder too.
-        if (SUCCEEDED(result) && !LiesBelow(buffer, m_downloadFolder)) {
+        if (SUCCEEDED(result) && !IsPathInsideFolder(buffer, m_downloadFolder.c_str())) {
             std::error_code ignored;
             fs::remove(buffer, ignored);
             result = E_ACCESSDENIED;
