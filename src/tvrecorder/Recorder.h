@@ -7,7 +7,7 @@
 #pragma once
 
 #include "capture/CaptureEngine.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "monitor/Graphics.h"
 #include "platform/win32/Sync.h"
 #include "tvcapture/ProgrammeGuideEvent.h"

@@ -1,6 +1,7 @@
 // The recorder window's states (normal, maximised, full screen, minimised),
 // its status bar and the container of its bars, and the picture's menu.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRStatusBar.h"
@@ -44,12 +45,6 @@ RECT ChildRect(HWND child, HWND parent)
     ::GetWindowRect(child, &rect);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-HWND MainFrameWindow()
-{
-    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
-    return frame ? frame->GetSafeHwnd() : nullptr;
 }
 
 // Separators at the top, at the bottom and after another separator go.
@@ -426,7 +421,7 @@ void CRecorder::ShowPictureMenu(POINT client)
                                                at.y + 10, 0, m_hWnd, nullptr));
     if (command == 0 || OnRecorderCommand(command))
         return;
-    if (HWND frame = MainFrameWindow())
+    if (HWND frame = RecorderMainFrameWindow())
         ::PostMessage(frame, WM_COMMAND, command, 0);
 }
 
