@@ -120,12 +120,14 @@ protected:
         s_main = nullptr;
     }
     std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
-    // The clocks on by frames of 40 ms, the window timers run.
+    // The clocks on by frames of 40 ms, the window timers run once the
+    // threads pausing on the clock have done what its new time asks.
     void StepMs(int64_t ms)
     {
         for (int64_t done = 0; done < ms; done += 40) {
             devices.AdvanceMs(40);
             AdvanceManualWallClock(40);
+            EXPECT_TRUE(WaitUntil(UserClockWaitersSettled)) << "a thread on the clock did not come back to its pause";
             PumpWindowMessages();
         }
     }
@@ -1342,7 +1344,6 @@ protected:
         return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end) ? end
                                                                                                                  : 0;
     }
-    // Steps until the live picture opens (at most 20 s); the time waited.
     // Steps until the live picture opens (at most 20 s); the time waited,
     // and when the buffer first held enough after long enough a wait.
     int64_t StepUntilLive(CRecorder* recorder)
