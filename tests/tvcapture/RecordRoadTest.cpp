@@ -241,31 +241,18 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
     EXPECT_NEAR(std::stod(video["duration"]), 59.8, 0.5);
     EXPECT_LT(std::abs(std::stod(video["start_time"]) - std::stod(audio["start_time"])), 0.04)
         << "sound and picture begin within a frame";
-}
 
-TEST_F(RecordRoadTest, AnMpegRecordingGetsTheOverviewOfItsSoundBesideIt)
-{
-    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
-    CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_CAPTURE_PROXY);
-    if (!controller->Writer()) {
-        controller->Release();
-        FAIL() << "no proxy: the MPEG module is missing from the build's RegModule folder";
-    }
-    Record(controller, (m_dir.Path() / "take.mpg").string(), 4);
-    controller->Release();
-    ReopenDllPool();
-    SetModuleLibraryFolder(nullptr);
-
-    const auto overview = m_dir.Path() / "take.H0";
+    // The overview of its sound beside it.
+    const auto overview = m_dir.Path() / "minute.H0";
     ASSERT_TRUE(std::filesystem::exists(overview)) << "the overview file beside the recording";
     const auto read = tev::test::RunPythonScript("tvcapture/tone_overview_peaks.py",
                                                  {overview.string(), "2", "48000", "1000"});
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_NE(read.output.find("ok"), std::string::npos) << read.output;
-    // Four seconds of sound that began 200 ms late, 48048 frames to the second.
+    // A minute of sound that began 200 ms late, 48048 frames to the second.
     long blocks = 0;
     ASSERT_EQ(std::sscanf(read.output.c_str(), "blocks %ld", &blocks), 1) << read.output;
-    EXPECT_NEAR(double(blocks), 3.8 * 48048 / 128, 48048 / 128 / 5);
+    EXPECT_NEAR(double(blocks), 59.8 * 48048 / 128, 48048 / 128 / 5);
 }
 
 } // namespace
