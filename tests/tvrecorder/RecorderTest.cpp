@@ -2182,6 +2182,10 @@ TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
     bar->SetStatusText("rechts", VCR_STATUS_RIGHT, 0);
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "links");
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_RIGHT), "rechts");
+    bar->ShowProcessorLoad(0.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "an idle processor";
+    bar->ShowProcessorLoad(-1.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "a load that could not be read changes nothing";
     bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
     for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
         EXPECT_EQ(Text(window, id), " ");
