@@ -293,9 +293,25 @@ TEST_F(ModalWindowsTest, AFileTypedWithADriveLetterIsTakenFromThatDrive)
         sizeof ofn, m_dialog,      nullptr, "Tracks\0*.cda\0", nullptr, 0, 1,       file, sizeof file, nullptr,
         0,          shown.c_str(), nullptr, OFN_FILEMUSTEXIST, 0,       0, nullptr, 0,    nullptr,     nullptr};
     const BOOL chosen = GetOpenFileName(&ofn);
+    // The letter alone enters the drive's root, where the name is found.
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        SetFocus(GetDlgItem(chooser, 101));
+        for (char c : std::string("Q:"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+        for (char c : std::string("Track02.cda"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+    });
+    char again[512] = {};
+    ofn.lpstrFile = again;
+    const BOOL enteredRoot = GetOpenFileName(&ofn);
     SetDriveRoot('Q', nullptr);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(std::string(file), (root / "disc" / "Track02.cda").string());
+    ASSERT_TRUE(enteredRoot);
+    EXPECT_EQ(std::string(again), (root / "disc" / "Track02.cda").string());
     fs::remove_all(root);
 }
 
