@@ -70,6 +70,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -456,9 +457,15 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_EQ(State(), VRS_RECORD);
     EXPECT_TRUE(IsRecorderRecording());
     StepMs(60'000);
+    ASSERT_TRUE(recorder->StatusBar());
+    const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
+    EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
     EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
+    EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT)).find("CPU"),
+              std::string::npos)
+        << "the load goes with the capture";
     EXPECT_EQ(recorder->IsPreviewRunning(), 1);
 
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
@@ -2431,6 +2438,10 @@ TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
     bar->SetStatusText("rechts", VCR_STATUS_RIGHT, 0);
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "links");
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_RIGHT), "rechts");
+    bar->ShowProcessorLoad(0.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "an idle processor";
+    bar->ShowProcessorLoad(-1.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "a load that could not be read changes nothing";
     bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
     for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
         EXPECT_EQ(Text(window, id), " ");
