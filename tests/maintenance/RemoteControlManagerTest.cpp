@@ -3,6 +3,7 @@
 // through their selector bytes, and the services the program's dialogs use.
 #include "ConfigTestFixture.h"
 #include "PlainWindowClass.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 
 #include "shell/RemoteControlDialog.h"
@@ -17,6 +18,7 @@
 #include "platform/user/RawInput.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "shell/RequesterQuestions.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +265,66 @@ TEST_F(RemoteControlServicesTest, KeysOfTheSimulatedRemoteMoveAmongTheButtonsOfT
         dialog.DestroyWindow();
     }
     EXPECT_EQ(ProgramRemoteControl()->ConsumerCount(), 0u) << "the dialog left with its destruction";
+}
+
+// Presses the remote's keys on a question once it is shown, as a user would,
+// and leaves the answer to them.
+class RemoteKeyAnswers : public IRequesterAnswers {
+public:
+    explicit RemoteKeyAnswers(std::vector<UINT> keys) : m_keys(std::move(keys)) {}
+    std::optional<RequesterAction> NextAction(const CReqZQGUI&, int round) override
+    {
+        if (round > 0)
+            return std::nullopt;
+        focusId = GetDlgCtrlID(GetFocus());
+        listening = ProgramRemoteControl()->ConsumerCount();
+        for (UINT key : m_keys) {
+            m_remote.PressKey(key);
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                }
+            focusAfter.push_back(GetDlgCtrlID(GetFocus()));
+        }
+        return RequesterAction{RequesterAction::Kind::Button, 0, -1}; // no button of its own
+    }
+    int focusId = 0;
+    std::vector<int> focusAfter; // the focused control after each key
+    size_t listening = 0;
+
+private:
+    CSimulatedRemote m_remote;
+    std::vector<UINT> m_keys;
+};
+
+// A question of the program: the remote's CursorRight moves from the default
+// "Sì" to "No" and no further; Enter answers with the question's Enter
+// button wherever the focus is, as the keyboard's does.
+TEST_F(RemoteControlServicesTest, TheRemoteMovesAmongTheButtonsOfAQuestionAndAnswersIt)
+{
+    const struct {
+        std::vector<UINT> keys;
+        std::vector<int> focus;
+    } cases[] = {
+        {{VK_RIGHT, VK_RETURN}, {IDC_REQ_BUTTON2, 0}},
+        {{VK_RIGHT, VK_RIGHT, VK_RETURN}, {IDC_REQ_BUTTON2, IDC_REQ_BUTTON2, 0}},
+    };
+    for (const auto& c : cases) {
+        RemoteKeyAnswers answers(c.keys);
+        IRequesterAnswers* before = SetRequesterAnswers(&answers);
+        const int answer = ShowReqDialogSimple(0x2400, "Vuoi davvero eliminare i file 2 selezionati?", "Sì", "No",
+                                               nullptr, nullptr, 48, nullptr);
+        SetRequesterAnswers(before);
+        EXPECT_EQ(answers.focusId, IDC_REQ_BUTTON1) << "the default button has the focus";
+        EXPECT_EQ(answers.listening, 1u) << "the question listens while it is open";
+        ASSERT_EQ(answers.focusAfter.size(), c.focus.size());
+        for (size_t k = 0; k + 1 < c.focus.size(); ++k)
+            EXPECT_EQ(answers.focusAfter[k], c.focus[k]) << "after key " << k;
+        EXPECT_EQ(answer & 7, 1) << "Enter answers with the Enter button";
+        EXPECT_EQ(ProgramRemoteControl()->ConsumerCount(), 0u);
+    }
 }
 
 } // namespace
