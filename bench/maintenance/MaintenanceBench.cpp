@@ -39,6 +39,24 @@ double CleanerWallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The best of three wall-clock runs of our step over the best of three of
+// the reference, taken in turns.
+template <class Reference, class Own>
+double BestRatio(benchmark::State& state, Reference reference, Own own)
+{
+    double bestOwn = 1e9, bestReference = 1e9;
+    for (auto _ : state)
+        for (int turn = 0; turn < 3; ++turn) {
+            double t0 = CleanerWallSeconds();
+            reference();
+            bestReference = std::min(bestReference, CleanerWallSeconds() - t0);
+            t0 = CleanerWallSeconds();
+            own();
+            bestOwn = std::min(bestOwn, CleanerWallSeconds() - t0);
+        }
+    return bestOwn / bestReference;
+}
+
 void BM_SearchAgainstFind(benchmark::State& state)
 {
     if (fs::is_directory("/dev/shm"))
@@ -69,19 +87,10 @@ void BM_SearchAgainstFind(benchmark::State& state)
     const auto find = [&] {
         (void)RunCommand({"sh", "-c", "find '" + tree.string() + "' -printf '%p %s\\n' > /dev/null"});
     };
-    double bestOwn = 1e9, bestFind = 1e9;
-    for (auto _ : state)
-        for (int turn = 0; turn < 3; ++turn) {
-            double t0 = CleanerWallSeconds();
-            find();
-            bestFind = std::min(bestFind, CleanerWallSeconds() - t0);
-            t0 = CleanerWallSeconds();
-            search();
-            bestOwn = std::min(bestOwn, CleanerWallSeconds() - t0);
-        }
+    const double ratio = BestRatio(state, find, search);
     if (offered != 1000)
         state.SkipWithError("the search did not offer the thousand overview files");
-    state.counters["vs_find"] = bestOwn / bestFind;
+    state.counters["vs_find"] = ratio;
     state.counters["limit"] = 2.0;
 }
 BENCHMARK(BM_SearchAgainstFind)->Iterations(1)->Unit(benchmark::kSecond);
@@ -136,19 +145,10 @@ void BM_AnalysisAgainstTheProjectReader(benchmark::State& state)
                 mmioClose(file, 0);
         }
     };
-    double bestOwn = 1e9, bestReader = 1e9;
-    for (auto _ : state)
-        for (int turn = 0; turn < 3; ++turn) {
-            double t0 = CleanerWallSeconds();
-            read();
-            bestReader = std::min(bestReader, CleanerWallSeconds() - t0);
-            t0 = CleanerWallSeconds();
-            analyse();
-            bestOwn = std::min(bestOwn, CleanerWallSeconds() - t0);
-        }
+    const double ratio = BestRatio(state, read, analyse);
     if (records != 3000 || offered != 1 || kept < 1000)
         state.SkipWithError("the movies were not read whole, or the overview file was not offered alone");
-    state.counters["vs_reader"] = bestOwn / bestReader;
+    state.counters["vs_reader"] = ratio;
     state.counters["limit"] = 1.5;
 }
 BENCHMARK(BM_AnalysisAgainstTheProjectReader)->Iterations(1)->Unit(benchmark::kSecond);
