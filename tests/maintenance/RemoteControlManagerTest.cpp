@@ -51,6 +51,7 @@ constexpr const char* kTestMap =
     "[Rewind]\nMessage=WM_APPCOMMAND\nMessageParam=32\n"
     "[Play]\nMessage=WM_APPCOMMAND\nMessageParam=2E\n"
     "[Nr_5]\nMessage=WM_KEYDOWN\nMessageParam=35\n"
+    "[CursorLeft]\nMessage=WM_KEYDOWN\nMessageParam=25\n"
     "[CursorRight]\nMessage=WM_KEYDOWN\nMessageParam=27\n"
     "[Enter]\nMessage=WM_KEYDOWN\nMessageParam=0D\n"
     "[Guide]\nMessage=WM_INPUT\nMessageParam=1234\n";
@@ -300,7 +301,7 @@ private:
 };
 
 // A question of the program: the remote's CursorRight moves from the default
-// "Sì" to "No" and no further; Enter answers with the question's Enter
+// "Sì" to "No" and no further, CursorLeft back; Enter answers with the question's Enter
 // button wherever the focus is, as the keyboard's does.
 TEST_F(RemoteControlServicesTest, TheRemoteMovesAmongTheButtonsOfAQuestionAndAnswersIt)
 {
@@ -310,6 +311,7 @@ TEST_F(RemoteControlServicesTest, TheRemoteMovesAmongTheButtonsOfAQuestionAndAns
     } cases[] = {
         {{VK_RIGHT, VK_RETURN}, {IDC_REQ_BUTTON2, 0}},
         {{VK_RIGHT, VK_RIGHT, VK_RETURN}, {IDC_REQ_BUTTON2, IDC_REQ_BUTTON2, 0}},
+        {{VK_RIGHT, VK_LEFT, VK_LEFT, VK_RETURN}, {IDC_REQ_BUTTON2, IDC_REQ_BUTTON1, IDC_REQ_BUTTON1, 0}},
     };
     for (const auto& c : cases) {
         RemoteKeyAnswers answers(c.keys);
