@@ -1,5 +1,6 @@
 #include "tvrecorder/Recorder.h"
 
+#include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
@@ -113,6 +114,7 @@ CRecorder::~CRecorder()
 {
     // The browser's window is a child of this one.
     m_mediaBrowser.reset();
+    CloseGuideData();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
@@ -145,6 +147,7 @@ BOOL CRecorder::OnInitDialog()
 {
     CRemoteControlDialog<CGraphics>::OnInitDialog();
     PlaceAtDefaultRect();
+    OpenGuideData();
     GoLive();
     NextRecord();
     return TRUE;
@@ -316,6 +319,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
             store.NextChannel();
         else
             store.PreviousChannel();
+        return true;
+    }
+    if (command == ID_RECORDER_TIMER_LIST) {
+        ShowTimerList();
         return true;
     }
     if (command == ID_RECORDER_RECORD) {
