@@ -86,6 +86,8 @@ class CEPGDlg : public CRemoteControlDialog<CExtRecCtrl>,
 public:
     CEPGDlg();
     ~CEPGDlg() override;
+    // The scheduled recordings (not the remote control's entries).
+    using CExtRecCtrl::Entries;
 
     // Opens the window beside the recorder (1), or does nothing without one (0).
     virtual int ShowGuide();

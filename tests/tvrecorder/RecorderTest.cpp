@@ -3,7 +3,9 @@
 // live picture of the device in the recorder's preview monitor, the video
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -21,6 +23,7 @@
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
@@ -1253,6 +1256,116 @@ TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecords
 }
 
 // A radio channel records its sound into a file of its own; no project is made of it.
+// "Timer" opens the guide window beside the recorder with the channel's
+// programmes; "Registra" makes the programme a scheduled recording into a
+// file named after it, which the recorder then records on time.
+TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide);
+    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    ASSERT_FALSE(guide->LoaderRunning());
+    // The programme starts at 20:17 (the clock reads 20:15:07) and lasts a minute.
+    const int64_t start = GetWallClockSeconds() - 7 + 120;
+    auto entry = std::make_unique<EventListEntry>();
+    entry->pEvent->tStart = CTime(start);
+    entry->pEvent->tEnd = CTime(start + 60);
+    entry->pEvent->Text(2) = "Dr. House";
+    ASSERT_TRUE(guide->InsertEvent(channel->name, recorder->ChannelStore().GetChannelId(channel), entry, -1));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    EXPECT_TRUE(dialog->IsDigital());
+    ASSERT_TRUE(dialog->ProgrammeList());
+    EXPECT_EQ(dialog->ProgrammeList()->GetCount(), 1);
+    ASSERT_TRUE(dialog->SelectedProgramme());
+    EXPECT_EQ(dialog->SelectedProgramme()->pEvent->Text(2), "Dr. House");
+    PumpWindowMessages();
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide");
+
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_RECORD, BN_CLICKED));
+    EXPECT_TRUE(dialog->IsListEdited());
+    ASSERT_EQ(dialog->Entries().GetCount(), 1);
+    const struct_ExtendedRecordList* scheduled = dialog->GetFirstEntry();
+    EXPECT_EQ(scheduled->pszFileName, (std::filesystem::path(RecordFolder()) / "Dr. House.MPG").string());
+    EXPECT_EQ(scheduled->nChannelKey, recorder->ChannelStore().GetChannelId(channel));
+    ASSERT_TRUE(recorder->ScheduledItem());
+    EXPECT_EQ(int64_t(recorder->ScheduledItem()->start), start);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    EXPECT_FALSE(dialog->GetSafeHwnd());
+    EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
+
+    int64_t startedAt = 0, stoppedAt = 0;
+    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
+        StepMs(40);
+        const int64_t now = GetWallClockSeconds();
+        if (!startedAt && recorder->IsRecordingActive())
+            startedAt = now;
+        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
+            stoppedAt = now;
+    }
+    EXPECT_EQ(startedAt, start - 8) << "a digital tuner starts eight seconds early";
+    EXPECT_EQ(stoppedAt, start + 61);
+    ASSERT_TRUE(StepUntilFinished(recorder));
+    const std::string recorded = (std::filesystem::path(RecordFolder()) / "Dr. House.MPG").string();
+    const auto codecs = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", recorded});
+    EXPECT_EQ(codecs.exitCode, 0) << codecs.output;
+    EXPECT_NE(codecs.output.find("mpeg2video"), std::string::npos) << codecs.output;
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Dr. House.MVM");
+    EXPECT_EQ(dialog->Entries().GetCount(), 0) << "done";
+}
+
+// "Aggiorna" asks the tuner for the channel's guide and reads "Annulla"
+// while it runs; pressed again it cancels. Cancel of the window asks only
+// after a change, and "No" keeps the change.
+TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheList)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    for (int waited = 0; guide && guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    // Without guide data the window asks for it at once.
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    EXPECT_TRUE(dialog->IsUpdating());
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_UPDATE_DATA), "Annulla");
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED));
+    EXPECT_FALSE(dialog->IsUpdating());
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_UPDATE_DATA), "Aggiorna");
+
+    // Unchanged: Cancel asks nothing.
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    EXPECT_FALSE(dialog->GetSafeHwnd());
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Kept.ZQV").string();
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED)); // no update here
+    struct_ExtendedRecordList* added = Scheduled(3600, 60, REPEAT_ONCE, file);
+    dialog->InsertEntry(added);
+    dialog->RefreshList(added);
+    ASSERT_TRUE(dialog->SelectedRecording());
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_REMOVE, BN_CLICKED));
+    EXPECT_TRUE(dialog->IsListEdited());
+    EXPECT_EQ(dialog->Entries().GetCount(), 0);
+    sink.QueueAnswer(2); // "No": the changes stay
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
+    EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
 TEST_F(RecorderDigitalTest, ARadioRecordingStaysItsSoundFile)
 {
     CRecorder* recorder = OpenScanned();
