@@ -270,6 +270,8 @@ bool CEPGDlg::LoadGuideLayout()
 {
     RegisterControlName(kProgrammeListName, IDC_EPG_PROGRAMM, nullptr, nullptr);
     RegisterControlName(kRecordListName, IDC_EPG_RECORD_LIST, nullptr, nullptr);
+    RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     if (m_bDigital) {
         if (!LoadDialogLayout(kDigitalLayout, false))
@@ -314,8 +316,9 @@ void CEPGDlg::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const
     *object = list->get();
 }
 
-void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT&,
-                                    bool, HWND* window, int* id, CZQControlTemplateCacheEntry* templateFile)
+void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
+                                    const RECT& rect, bool, HWND* window, int* id,
+                                    CZQControlTemplateCacheEntry* templateFile)
 {
     const bool programmes = name == kProgrammeListName;
     CZQ_ZQTLCBaseListbox* list = programmes                ? m_pProgrammeList.get()
@@ -330,6 +333,8 @@ void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const 
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
         ::ShowWindow(placeholder, SW_HIDE);
     }
+    if (::IsRectEmpty(&place))
+        place = rect;
     if (list->Create(this, UINT(placeholderId), place) != 0)
         return;
     list->SetNotifyWindow(this);
@@ -338,9 +343,10 @@ void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const 
         list->ApplyViewSettings(&settings);
     if (CZQ_ZQTLCView* view = list->GetView()) {
         view->SetViewMode(6);
-        RECT client{};
-        ::GetClientRect(list->GetSafeHwnd(), &client);
-        (programmes ? m_nProgrammeWidth : m_nRecordWidth) = client.right - client.left;
+        // The items take the list's width, less its scroll bar.
+        const int width = std::max<int>(place.right - place.left - ::GetSystemMetrics(SM_CXVSCROLL) - 4, 1);
+        (programmes ? m_nProgrammeWidth : m_nRecordWidth) = width;
+        view->SetItemExtent(width, programmes ? kDefaultProgrammeHeight : kRecordItemHeight);
     }
     specialLists.push_back(list);
     *id = placeholderId;

@@ -167,6 +167,8 @@ CAdvancedRecordOptions::CAdvancedRecordOptions(CWnd* parent)
 BOOL CAdvancedRecordOptions::OnInitDialog()
 {
     CRemoteControlDialog<CZQPako_BeautyDialog>::OnInitDialog();
+    RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
     if (!LoadDialogLayout(kOptionsLayout, false))
         return TRUE;
     SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
@@ -237,6 +239,8 @@ BOOL CEPGManualEditDlg::OnInitDialog()
     CRemoteControlDialog<CZQPako_BeautyDialog>::OnInitDialog();
     if (!m_entry)
         return FALSE;
+    RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
     if (!LoadDialogLayout(kEditLayout, false))
         return TRUE;
     SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);

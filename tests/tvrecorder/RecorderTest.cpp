@@ -1287,10 +1287,10 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     EXPECT_EQ(dialog->ProgrammeList()->GetCount(), 1);
     ASSERT_TRUE(dialog->SelectedProgramme());
     EXPECT_EQ(dialog->SelectedProgramme()->pEvent->Text(2), "Dr. House");
-    PumpWindowMessages();
-    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide");
 
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_RECORD, BN_CLICKED));
+    PumpWindowMessages();
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide");
     EXPECT_TRUE(dialog->IsListEdited());
     ASSERT_EQ(dialog->Entries().GetCount(), 1);
     const struct_ExtendedRecordList* scheduled = dialog->GetFirstEntry();
