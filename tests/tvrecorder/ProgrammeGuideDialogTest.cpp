@@ -272,4 +272,23 @@ TEST_F(GuideDayTest, ProgrammesBeforeFiveInTheMorningHeadTheNextDay)
     EXPECT_EQ(Titles(2), "");
 }
 
+TEST_F(GuideDayTest, TheSearchFindsAccentedCapitalsByTheirSmallLetters)
+{
+    Add(CTime(2026, 3, 29, 20, 0, 0), "È la notte");
+    Add(CTime(2026, 3, 29, 21, 0, 0), "Perché no");
+    Add(CTime(2026, 3, 29, 22, 0, 0), "Notiziario");
+    const auto found = [&](const char* text) {
+        std::string titles;
+        GuideSearch criteria;
+        criteria.flags = GuideSearch::TEXT;
+        criteria.text = text;
+        criteria.hit = [&](EventListEntry* e, int) { titles += e->pEvent->Text(2) + ";"; };
+        guide->Search(criteria);
+        return titles;
+    };
+    EXPECT_EQ(found("è"), "È la notte;");
+    EXPECT_EQ(found("PERCHÉ"), "Perché no;");
+    EXPECT_EQ(found("notiz"), "Notiziario;");
+}
+
 } // namespace

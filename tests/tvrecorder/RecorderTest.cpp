@@ -4,6 +4,8 @@
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/EPGSearchDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
@@ -700,6 +702,86 @@ TEST_F(RecorderTest, TheNewestRecordingsOfTheFolderFillTheMenuAndOpenForPlayback
     EXPECT_FALSE(IsVIPInList(first));
     recorder->PlayLastRecording(ID_LAST_RECORDING_FIRST + 2);
     EXPECT_EQ(recorder->PlaybackProject(), nullptr) << "no third recording to open";
+}
+
+// The overview's search panel over the recorder's guide: the day's tips
+// sorted by channel, every programme for an empty text, a row that says
+// there is nothing, and a hit's details opened from the list.
+TEST_F(RecorderTest, TheSearchPanelListsTheDaysTipsByChannelAndSaysWhenNothingIsFound)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder);
+    CChannelListStore& store = recorder->ChannelStore();
+    CHANNEL_LIST_ENTRY* zeta = AddAnalogChannel(store, 7, "Zeta");
+    CHANNEL_LIST_ENTRY* alfa = AddAnalogChannel(store, 8, "Alfa");
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide && zeta && alfa);
+    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    const int64_t now = GetWallClockSeconds();
+    const auto add = [&](CHANNEL_LIST_ENTRY* channel, int64_t startIn, const char* title, uint32_t flags) {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(now + startIn);
+        entry->pEvent->tEnd = CTime(now + startIn + 3000);
+        entry->pEvent->Text(2) = title;
+        entry->pEvent->dwFlags = flags;
+        EXPECT_TRUE(guide->InsertEvent(channel->name, store.GetChannelId(channel), entry, -1));
+    };
+    add(zeta, 3600, "Film della sera", EVENT_FLAG_TIP);
+    add(alfa, 7200, "Concerto", EVENT_FLAG_TIP);
+    add(alfa, 12000, "Notiziario", 0);
+    add(zeta, 2 * 86400, "Domani", EVENT_FLAG_TIP);
+
+    CEPGSearchDlg tips(guide, recorder, EPG_SEARCH_TIPS | EPG_SEARCH_WINDOW);
+    tips.SetTimeWindow(CTime(now - 3600), CTime(now + 86400));
+    ASSERT_TRUE(tips.Create(IDD_EPG_SEARCH, recorder));
+    ASSERT_TRUE(tips.ResultList());
+    const auto rows = [](CEPGSearchDlg& panel) {
+        std::string text;
+        CEPGSearchDlgZQTLC* list = panel.ResultList();
+        for (CZQ_ZQTLCViewItem* i = list->GetItemAt(0); i; i = list->GetNextItem(i)) {
+            char title[256] = {};
+            i->GetColumnText(1, title, sizeof title);
+            text += std::string(i->GetText().GetString()) + ":" + title + ";";
+        }
+        return text;
+    };
+    EXPECT_EQ(rows(tips), "Alfa:Concerto;Zeta:Film della sera;");
+    ASSERT_TRUE(tips.SelectedResult());
+    EXPECT_EQ(tips.SelectedResult()->Entry()->pEvent->Text(2), "Concerto") << "the first one chosen";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tips.GetSafeHwnd(), IDC_EPGS_INFO)));
+    char length[32] = {};
+    tips.SelectedResult()->GetColumnText(5, length, sizeof length);
+    EXPECT_STREQ(length, "50 Min.");
+
+    CEPGSearchDlg search(guide, recorder, 0);
+    ASSERT_TRUE(search.Create(IDD_EPG_SEARCH, recorder));
+    EXPECT_EQ(search.ResultList()->GetCount(), 4) << "an empty text lists every programme";
+    HWND field = ::GetDlgItem(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME);
+    EXPECT_EQ(DlgItemText(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME), "Inserisci stringa di ricerca...");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_SEARCH_NAME, EN_SETFOCUS), LPARAM(field));
+    EXPECT_EQ(DlgItemText(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME), "");
+    ::SetWindowText(field, "cinema");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_SEARCH_NAME, EN_KILLFOCUS), LPARAM(field));
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_START, BN_CLICKED));
+    EXPECT_EQ(rows(search), "Nessun risultato:;");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(search.GetSafeHwnd(), IDC_EPGS_INFO)));
+    ::SetWindowText(field, "NOTIZ");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_START, BN_CLICKED));
+    EXPECT_EQ(rows(search), "Alfa:Notiziario;");
+
+    // Enter on a hit opens its details; recording from there schedules it.
+    DialogSteps details("Informaziioni avanzate", {[](HWND dialog) {
+                            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_RECORD, BN_CLICKED), 0);
+                        }});
+    ::SetFocus(search.ResultList()->GetSafeHwnd());
+    MSG enter{search.ResultList()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(search.PreTranslateMessage(&enter));
+    PumpWindowMessages();
+    ASSERT_EQ(GetScheduledRecordings()->Entries().GetCount(), 1);
+    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->pszTitle, "Notiziario");
+    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->nChannelKey, store.GetChannelId(alfa));
+    EXPECT_TRUE(ShownTextHas("La registrazione è stata inserita nella lista")) << "the guide window is closed";
 }
 
 TEST_F(RecorderTest, AMediaFileOpensInANewMarkedMovieProjectThatTellsItsSoundChannels)
