@@ -325,6 +325,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
         ShowTimerList();
         return true;
     }
+    if (command == ID_RECORDER_PROGRAMME_GUIDE) {
+        ShowProgrammeOverview();
+        return true;
+    }
     if (command == ID_RECORDER_RECORD) {
         StartRecording(false);
         return true;

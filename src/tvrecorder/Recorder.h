@@ -40,6 +40,8 @@ constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The timer list: the scheduled recordings beside the current channel's programmes.
 constexpr UINT ID_RECORDER_TIMER_LIST = 4173;
+// The full-screen programme guide.
+constexpr UINT ID_RECORDER_PROGRAMME_GUIDE = 4168;
 // The one-touch recording commands.
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
 // The menu of the newest recordings: its placeholder entry and the entries
@@ -236,6 +238,8 @@ public:
     CZQEPG* GuideData() const { return m_pGuide.get(); }
     // The timer list (4173): the guide's window beside the recorder.
     void ShowTimerList();
+    // "Programma" (4168): the full-screen guide, modal; the channel chosen there is tuned afterwards.
+    void ShowProgrammeOverview();
     // Any mouse move shows the pointer and starts the pause after which it
     // hides; in full screen the controls show while the mouse is over the
     // bars' zones and hide after a pause elsewhere.

@@ -1,8 +1,11 @@
 // The recorder's programme guide: its data, kept while the window lives,
 // and the timer list beside the window.
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/EPGOverView.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
+
+#include "tvcapture/ChannelListStore.h"
 
 namespace {
 
@@ -59,4 +62,19 @@ void CRecorder::ShowTimerList()
         dialog->SetFocus();
     else
         dialog->ShowGuide();
+}
+
+void CRecorder::ShowProgrammeOverview()
+{
+    if (CEPGDlg* dialog = GetProgrammeGuideDialog(); dialog && dialog->GetSafeHwnd())
+        dialog->CloseList();
+    CHANNEL_LIST_ENTRY* before = ChannelStore().CurrentChannel();
+    CEPGOverView overview(this);
+    overview.m_pEPG = m_pGuide.get();
+    overview.DoModal();
+    CHANNEL_LIST_ENTRY* chosen = overview.m_nResultChannelKey
+                                     ? ChannelStore().FindChannelById(overview.m_nResultChannelKey, 0)
+                                     : before;
+    if (chosen && chosen != ChannelStore().CurrentChannel())
+        ChannelStore().SelectChannel(chosen, false);
 }

@@ -4,6 +4,7 @@
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/EPGOverView.h"
 #include "tvrecorder/EPGSearchDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
@@ -1446,6 +1447,105 @@ TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheLis
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
     EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
+// The overview's update over the tuner: three marked channels on the three
+// transponders, each carrying a schedule of its own, walked in turn.
+class RecorderGuideUpdateTest : public RecorderDigitalTest {
+protected:
+    void SetUp() override
+    {
+        RecorderDigitalTest::SetUp();
+        tuner.reset();
+        const std::filesystem::path folder = dir.Path() / "broadcast";
+        std::filesystem::create_directories(folder);
+        for (const auto& item : std::filesystem::directory_iterator(s_broadcast->Folder()))
+            std::filesystem::copy_file(item.path(), folder / item.path().filename());
+        for (const auto& [frequency, sid, tsid] : {std::tuple{474000, 1, 101}, {522000, 10, 102}, {634000, 20, 103}}) {
+            const auto written = RunPythonScript(
+                "tvcapture/eit_schedule.py", {"insert", (folder / (std::to_string(frequency) + ".ts")).string(),
+                                              std::to_string(sid), std::to_string(tsid), "1", "2024-03-03", "0x60"});
+            ASSERT_EQ(written.exitCode, 0) << written.output;
+        }
+        tuner = std::make_unique<CTransportStreamTuner>(
+            TsTunerSetup{folder.string(), DVB_NETWORK_T, TsTunerBroadcast::kTunerName});
+    }
+    // The recorder scanned, with the channels marked for the guide.
+    CRecorder* OpenMarked(const std::vector<std::string>& names)
+    {
+        CRecorder* recorder = OpenScanned();
+        if (!recorder)
+            return nullptr;
+        auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+        for (const std::string& name : names)
+            if (CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, name))
+                controller->ProgramOfCode(channel->number)->flags |= DVB_PROGRAM_MARKED;
+        EXPECT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+        for (int waited = 0; recorder->GuideData()->LoaderRunning() && waited < 20'000; waited += 40)
+            StepMs(40);
+        return recorder;
+    }
+    static int EventsOn(CRecorder* recorder, const std::string& name)
+    {
+        const int key = recorder->ChannelStore().GetChannelId(ChannelNamed(recorder, name));
+        int count = 0;
+        for (const auto& day : recorder->GuideData()->Days())
+            for (const auto& channel : day->channels)
+                if (channel->nChannelKey == key)
+                    count += int(channel->events.size());
+        return count;
+    }
+};
+
+TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsEachSchedule)
+{
+    CRecorder* recorder = OpenMarked({"Rete Uno", "Canale Dieci", "Notizie 24"});
+    ASSERT_TRUE(recorder);
+    TraceCapture trace("guide_update.log");
+    CEPGOverView overview(recorder);
+    overview.m_pEPG = recorder->GuideData();
+    ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
+    EXPECT_TRUE(trace.Contains("StartEPGDataRequest: Graph Build Up\n"));
+    std::vector<std::string> statuses{overview.StatusText()};
+    for (int waited = 0; overview.IsUpdating() && waited < 180'000; waited += 40) {
+        StepMs(40);
+        if (overview.StatusText() != statuses.back())
+            statuses.push_back(overview.StatusText());
+    }
+    EXPECT_FALSE(overview.IsUpdating());
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Aggiornamento Rete Uno in corso Canale 1/3 ...",
+                                                  "Aggiornamento Canale Dieci in corso Canale 2/3 ...",
+                                                  "Aggiornamento Notizie 24 in corso Canale 3/3 ...", " "}));
+    for (const char* name : {"Rete Uno", "Canale Dieci", "Notizie 24"})
+        EXPECT_GT(EventsOn(recorder, name), 0) << name;
+    EXPECT_EQ(EventsOn(recorder, "Rete Due"), 0);
+    overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAndClosingCancels)
+{
+    CRecorder* recorder = OpenMarked({});
+    ASSERT_TRUE(recorder);
+    CEPGOverView overview(recorder);
+    overview.m_pEPG = recorder->GuideData();
+    ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
+    EXPECT_FALSE(overview.IsUpdating());
+    EXPECT_TRUE(ShownTextHas("Nessun canale è stato scelto per le informazioni EPG"));
+
+    // The grid asks for one channel's update while some channel is marked.
+    auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+    controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
+
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
+    overview.UpdateChannel("Canale Dieci", recorder->ChannelStore().GetChannelId(channel));
+    EXPECT_TRUE(overview.IsUpdating());
+    EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
+    overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+    EXPECT_FALSE(overview.IsUpdating()) << "closing cancels the request";
+    EXPECT_EQ(EventsOn(recorder, "Rete Uno"), 0) << "no other channel was walked";
 }
 
 TEST_F(RecorderDigitalTest, ARadioRecordingStaysItsSoundFile)

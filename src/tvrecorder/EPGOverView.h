@@ -1,0 +1,80 @@
+// The recorder's full-screen programme guide ("Programma"): the search and
+// the day's tips in its area, and the guide's update over the digital
+// tuner, walking every channel marked for guide data and asking each for
+// its programmes with the progress shown.
+#pragma once
+
+#include "capture/RemoteControlDialog.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CZQEPG;
+class CEPGSearchDlg;
+class CChannelListStore;
+
+// The overview's timers: the running request, the loader at start.
+constexpr UINT ID_EPGO_REQUEST_TIMER = 34706, ID_EPGO_LOADER_TIMER = 34707;
+
+// The status line of one channel's update: "Aggiornamento <name> in corso <counter> ...",
+// the counter "Canale i/n" when all marked channels are walked (empty for one).
+std::string GuideUpdateStatus(const std::string& channel, int index, int count);
+
+class CEPGOverView : public CRemoteControlDialog<CZQPako_BeautyDialog> {
+public:
+    explicit CEPGOverView(CWnd* parent);
+    ~CEPGOverView() override;
+
+    CZQEPG* m_pEPG = nullptr;
+    // The channel to switch to once the window has ended; 0 for none.
+    int32_t m_nResultChannelKey = 0;
+    uint8_t m_bAutoUpdate = 0;
+
+    // An update of all marked channels (null) or of one channel.
+    void StartEPGDataRequest(int unused, const std::pair<std::string, int32_t>* channel);
+    bool CancelRequest();
+    void SetSelectedDay(int day) { m_nSelectedDay = day; }
+    void UpdateChannel(const std::string& name, int32_t key);
+    void CloseWithChannel(int32_t key);
+    bool CloseIfIdle();
+    bool IsUpdating() const;
+    int Panel() const { return m_nPanel; }
+    CEPGSearchDlg* SearchPanel() const { return m_pPanel.get(); }
+    const std::string& StatusText() const { return m_status; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnUpdateMenu();
+    void TogglePanel(int panel);
+    void OpenPanel(int panel);
+    void ClosePanel();
+    void EndUpdate();
+    void ShowProgress(int percent);
+    void SetStatus(const std::string& text);
+    void EnableOverviewControls(bool on);
+    void UpdateProviderLabel();
+    void OnRequestTimer();
+    void OnLoaderTimer();
+    bool StartChannelRequest(const std::string& name, int index, int count);
+    bool CanClose();
+
+    CChannelListStore* m_pChannelStore = nullptr;
+    std::unique_ptr<CEPGSearchDlg> m_pPanel;
+    int m_nPanel = 0;
+    int m_nSelectedDay = 0;
+    int32_t m_bDigital = 0;
+    int32_t m_bSingleChannel = 0;
+    // From the update's start to its end, across the requests of its channels.
+    bool m_bWalking = false;
+    uint32_t m_dwLastInput = 0;
+    std::string m_status;
+};
