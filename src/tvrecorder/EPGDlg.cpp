@@ -188,9 +188,7 @@ int CEPGDlg::ShowGuide()
     RECT parent{}, frame{};
     recorder->GetWindowRect(&parent);
     GetWindowRect(&frame);
-    const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT screen = VirtualScreenRect();
     const RECT placed = PlaceBesideParent(parent, SIZE{frame.right - frame.left, frame.bottom - frame.top}, screen);
     SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(SW_SHOW);

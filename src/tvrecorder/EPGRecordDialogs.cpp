@@ -98,6 +98,12 @@ RECT PlaceBesideList(const RECT& list, SIZE dialog, const RECT& screen)
     return d;
 }
 
+RECT VirtualScreenRect()
+{
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 int32_t SuspendModeOf(bool shutdown, bool viaDvb, bool viaInternet, bool internetClickedLast)
 {
     if (viaDvb && viaInternet)
@@ -256,10 +262,8 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         RECT listRect{}, frame{};
         list->GetWindowRect(&listRect);
         GetWindowRect(&frame);
-        const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                          ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                          ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-        const RECT d = PlaceBesideList(listRect, SIZE{frame.right - frame.left, frame.bottom - frame.top}, screen);
+        const RECT d = PlaceBesideList(listRect, SIZE{frame.right - frame.left, frame.bottom - frame.top},
+                                       VirtualScreenRect());
         SetWindowPos(nullptr, d.left, d.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     const bool isNew = !m_entry->pStartTime;

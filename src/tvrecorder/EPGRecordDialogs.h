@@ -27,6 +27,8 @@ std::string FormatRecordingDate(const CTime& time);
 // else to the right when it fits there, else to the side with more room;
 // top aligned and shifted back into the screen.
 RECT PlaceBesideList(const RECT& list, SIZE dialog, const RECT& screen);
+// The rectangle of all screens together.
+RECT VirtualScreenRect();
 // The SuspendMode of the three boxes; a second update source clears the other.
 int32_t SuspendModeOf(bool shutdown, bool viaDvb, bool viaInternet, bool internetClickedLast);
 

@@ -127,6 +127,20 @@ protected:
             PumpWindowMessages();
         }
     }
+    // Steps (at most 200 s) until a recording has started and stopped: the wall clock at either.
+    std::pair<int64_t, int64_t> StepThroughRecording(CRecorder* recorder)
+    {
+        int64_t startedAt = 0, stoppedAt = 0;
+        for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
+            StepMs(40);
+            const int64_t now = GetWallClockSeconds();
+            if (!startedAt && recorder->IsRecordingActive())
+                startedAt = now;
+            if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
+                stoppedAt = now;
+        }
+        return {startedAt, stoppedAt};
+    }
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
@@ -859,15 +873,7 @@ TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAnd
     ASSERT_NE(recorder->ScheduledItem(), nullptr) << "the first entry is armed";
     const int64_t start = recorder->ScheduledItem()->start;
 
-    int64_t startedAt = 0, stoppedAt = 0;
-    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
-        StepMs(40);
-        const int64_t now = GetWallClockSeconds();
-        if (!startedAt && recorder->IsRecordingActive())
-            startedAt = now;
-        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
-            stoppedAt = now;
-    }
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
     EXPECT_EQ(startedAt, start - 2) << "an analog device starts two seconds early";
     EXPECT_EQ(stoppedAt, start + 61) << "stopped on the first tick after the end";
     EXPECT_EQ(State(), VRS_LIVE);
@@ -1385,15 +1391,7 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     EXPECT_FALSE(dialog->GetSafeHwnd());
     EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
 
-    int64_t startedAt = 0, stoppedAt = 0;
-    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
-        StepMs(40);
-        const int64_t now = GetWallClockSeconds();
-        if (!startedAt && recorder->IsRecordingActive())
-            startedAt = now;
-        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
-            stoppedAt = now;
-    }
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
     EXPECT_EQ(startedAt, start - 8) << "a digital tuner starts eight seconds early";
     EXPECT_EQ(stoppedAt, start + 61);
     ASSERT_TRUE(StepUntilFinished(recorder));
