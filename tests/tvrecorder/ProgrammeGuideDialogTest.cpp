@@ -126,6 +126,8 @@ TEST(ProgrammeGuideOptions, AtMostOneUpdateSourceAndOnlyTheThreeBits)
     EXPECT_EQ(SuspendModeOf(false, true, false, false), 0x4);
     EXPECT_EQ(SuspendModeOf(false, true, true, true), 0x8) << "the box clicked last stays";
     EXPECT_EQ(SuspendModeOf(true, true, true, false), 0x6);
+    EXPECT_EQ(SuspendModeOf(false, false, true, false), 0x8) << "one source alone stays, whichever came last";
+    EXPECT_EQ(SuspendModeOf(false, true, false, true), 0x4);
     EXPECT_EQ(SuspendModeOf(false, false, false, false), 0);
 }
 

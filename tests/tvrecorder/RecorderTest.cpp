@@ -5,6 +5,7 @@
 // leaving closes the program.
 #include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/EPGOverView.h"
+#include "tvrecorder/EPGRecordDialogs.h"
 #include "tvrecorder/EPGSearchDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
@@ -784,6 +785,7 @@ TEST_F(RecorderTest, TheSearchPanelListsTheDaysTipsByChannelAndSaysWhenNothingIs
     ::SetWindowText(field, "NOTIZ");
     search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_START, BN_CLICKED));
     EXPECT_EQ(rows(search), "Alfa:Notiziario;");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(search.GetSafeHwnd(), IDC_EPGS_START))) << "ready for the next search";
 
     // Enter on a hit opens its details; recording from there schedules it.
     DialogSteps details("Informaziioni avanzate", {[](HWND dialog) {
@@ -797,6 +799,39 @@ TEST_F(RecorderTest, TheSearchPanelListsTheDaysTipsByChannelAndSaysWhenNothingIs
     EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->pszTitle, "Notiziario");
     EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->nChannelKey, store.GetChannelId(alfa));
     EXPECT_TRUE(ShownTextHas("La registrazione è stata inserita nella lista")) << "the guide window is closed";
+}
+
+// The timer entry editor: ">" on an entry it refuses keeps it open and
+// asks for no step; once valid it stores the entry and asks for the next.
+TEST_F(RecorderTest, TheEntryEditorsNextButtonStoresAValidEntryAndAsksForTheNextOne)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder);
+    struct_ExtendedRecordList entry;
+    CEPGManualEditDlg editor(&entry, recorder);
+    UINT refusedStep = 1;
+    DialogSteps steps("Modifica", {[&](HWND dialog) {
+                          SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                          refusedStep = editor.GetNavigationRequest();
+                          SetDlgItemText(dialog, IDC_EPGM_TITLE, "Film");
+                          SetDlgItemText(dialog, IDC_EPGM_HH_START, "22");
+                          SetDlgItemText(dialog, IDC_EPGM_MM_START, "00");
+                          SetDlgItemText(dialog, IDC_EPGM_HH_END, "23");
+                          SetDlgItemText(dialog, IDC_EPGM_MM_END, "30");
+                          SendMessage(GetDlgItem(dialog, IDC_EPGM_CHANNEL), CB_SELECTSTRING, WPARAM(-1),
+                                      LPARAM("Canale 5"));
+                          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                      }});
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    EXPECT_TRUE(ShownTextHas("Inserisci qui il titolo della registrazione."));
+    EXPECT_EQ(refusedStep, 0u) << "the refused step is forgotten";
+    EXPECT_EQ(editor.GetNavigationRequest(), UINT(IDC_EPGM_NEXT));
+    EXPECT_EQ(entry.pszTitle, "Film");
+    EXPECT_EQ(entry.pszFileName, (std::filesystem::path(RecordFolder()) / "Film.ZQV").string());
+    ASSERT_TRUE(entry.pStartTime && entry.pEndTime);
+    EXPECT_EQ(entry.pStartTime->Format("%H:%M"), "22:00");
+    EXPECT_EQ(entry.pEndTime->Format("%H:%M"), "23:30");
+    EXPECT_STREQ(entry.szChannelName, "Canale 5");
 }
 
 TEST_F(RecorderTest, AMediaFileOpensInANewMarkedMovieProjectThatTellsItsSoundChannels)
@@ -1503,6 +1538,7 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     CEPGOverView overview(recorder);
     overview.m_pEPG = recorder->GuideData();
     ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.ShowWindow(SW_SHOW);
     overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
     EXPECT_TRUE(trace.Contains("StartEPGDataRequest: Graph Build Up\n"));
     std::vector<std::string> statuses{overview.StatusText()};
@@ -1518,6 +1554,16 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     for (const char* name : {"Rete Uno", "Canale Dieci", "Notizie 24"})
         EXPECT_GT(EventsOn(recorder, name), 0) << name;
     EXPECT_EQ(EventsOn(recorder, "Rete Due"), 0);
+
+    // "Cerca" shows the search in the overview's area; pressed again it goes.
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    ASSERT_TRUE(overview.SearchPanel());
+    EXPECT_EQ(overview.Panel(), 1);
+    EXPECT_TRUE(::IsWindowVisible(overview.SearchPanel()->GetSafeHwnd()));
+    EXPECT_GT(overview.SearchPanel()->ResultList()->GetCount(), 30) << "every programme of the three channels";
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    EXPECT_FALSE(overview.SearchPanel());
+    EXPECT_EQ(overview.Panel(), 0);
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
