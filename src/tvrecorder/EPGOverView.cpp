@@ -16,6 +16,7 @@
 #include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/EPGRecordDialogs.h"
 #include "tvrecorder/EPGSearchDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
 
@@ -63,7 +64,11 @@ CEPGOverView::CEPGOverView(CWnd* parent)
         m_pChannelStore = &recorder->ChannelStore();
 }
 
-CEPGOverView::~CEPGOverView() { ClosePanel(); }
+CEPGOverView::~CEPGOverView()
+{
+    ClosePanel();
+    CloseGrid();
+}
 
 BOOL CEPGOverView::OnInitDialog()
 {
@@ -91,6 +96,7 @@ BOOL CEPGOverView::OnInitDialog()
         m_pEPG->RemapChannelKeys();
         m_pEPG->ImportStoredEvents();
     }
+    ShowGrid();
     UpdateProviderLabel();
     if (m_bAutoUpdate && (SaveSampleBase.SuspendMode & SUSPEND_EPG_VIA_DVB))
         PostMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
@@ -167,9 +173,12 @@ void CEPGOverView::StartEPGDataRequest(int, const std::pair<std::string, int32_t
     if (!m_pEPG)
         return;
     ClosePanel();
+    ShowGrid();
     ShowProgress(0);
     EnableOverviewControls(false);
     m_bSingleChannel = channel ? 1 : 0;
+    if (!channel && m_pGrid)
+        m_pGrid->OnRequestStarted();
     m_bWalking = true;
     CBDACaptureCtrl* controller = DigitalController();
     CRecorder* recorder = GetRecorderWindow();
@@ -247,6 +256,8 @@ void CEPGOverView::OnLoaderTimer()
     m_pEPG->RemapChannelKeys();
     m_pEPG->ImportStoredEvents();
     UpdateProviderLabel();
+    if (m_pGrid)
+        m_pGrid->OnRequestFinished();
 }
 
 void CEPGOverView::EndUpdate()
@@ -255,6 +266,8 @@ void CEPGOverView::EndUpdate()
     m_bSingleChannel = 0;
     ShowProgress(0);
     SetStatus(" ");
+    if (m_pGrid)
+        m_pGrid->OnRequestFinished();
     EnableOverviewControls(true);
     if (m_bAutoUpdate && m_hWnd)
         PostMessage(WM_COMMAND, IDOK);
@@ -286,10 +299,20 @@ void CEPGOverView::UpdateChannel(const std::string& name, int32_t key)
     StartEPGDataRequest(1, &channel);
 }
 
-void CEPGOverView::CloseWithChannel(int32_t key)
+void CEPGOverView::CloseWithChannel(int channelKey)
 {
-    m_nResultChannelKey = key;
+    m_nResultChannelKey = channelKey;
     OnOK();
+}
+
+void CEPGOverView::ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* event, bool recordNow)
+{
+    if (!event)
+        return;
+    // The details and the recording list read a node of their own that carries a copy of the programme.
+    EventListEntry entry;
+    *entry.pEvent = *event;
+    ::ShowProgrammeInfo(panel, m_pEPG, channelKey, &entry, recordNow ? 1 : 0);
 }
 
 bool CEPGOverView::CloseIfIdle()
@@ -298,6 +321,7 @@ bool CEPGOverView::CloseIfIdle()
         return false;
     CancelRequest();
     ClosePanel();
+    CloseGrid();
     if (m_hWnd)
         EndDialog(IDOK);
     return true;
@@ -316,6 +340,7 @@ void CEPGOverView::OnOK()
     if (!CanClose())
         return;
     ClosePanel();
+    CloseGrid();
     CRemoteControlDialog<CZQPako_BeautyDialog>::OnOK();
 }
 
@@ -324,6 +349,7 @@ void CEPGOverView::OnCancel()
     if (!CanClose())
         return;
     ClosePanel();
+    CloseGrid();
     CRemoteControlDialog<CZQPako_BeautyDialog>::OnCancel();
 }
 
@@ -333,9 +359,11 @@ void CEPGOverView::TogglePanel(int panel)
 {
     if (m_pPanel && m_nPanel == panel) {
         ClosePanel();
+        ShowGrid();
         return;
     }
     ClosePanel();
+    CloseGrid();
     OpenPanel(panel);
 }
 
@@ -360,12 +388,7 @@ void CEPGOverView::OpenPanel(int panel)
         m_nPanel = 0;
         return;
     }
-    RECT area{};
-    if (HWND placeholder = ::GetDlgItem(m_hWnd, IDC_EPGO_AREA)) {
-        ::GetWindowRect(placeholder, &area);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
-        m_pPanel->MoveWindow(&area);
-    }
+    PlaceInArea(m_pPanel.get());
     m_pPanel->ShowWindow(SW_SHOW);
     subDialogs.push_back(m_pPanel.get());
     m_pPanel->RegisterResultList();
@@ -382,6 +405,44 @@ void CEPGOverView::ClosePanel()
     if (m_hWnd)
         CheckDlgButton(m_nPanel == 1 ? IDC_EPGO_SEARCH : IDC_EPGO_TIPS, BST_UNCHECKED);
     m_nPanel = 0;
+    entriesReady = false;
+}
+
+void CEPGOverView::PlaceInArea(CWnd* child)
+{
+    RECT area{};
+    if (HWND placeholder = ::GetDlgItem(m_hWnd, IDC_EPGO_AREA)) {
+        ::GetWindowRect(placeholder, &area);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+        child->MoveWindow(&area);
+    }
+}
+
+void CEPGOverView::ShowGrid()
+{
+    if (m_pGrid || m_pPanel || !m_pEPG || !m_hWnd)
+        return;
+    m_pGrid = std::make_unique<CEPGProgrammDlg>(m_pEPG, this);
+    if (!m_pGrid->Create(IDD_EPG_PROGRAMM, this)) {
+        m_pGrid.reset();
+        return;
+    }
+    PlaceInArea(m_pGrid.get());
+    m_pGrid->ShowWindow(SW_SHOW);
+    m_nPanel = 0;
+    subDialogs.push_back(m_pGrid.get());
+    entriesReady = false;
+}
+
+void CEPGOverView::CloseGrid()
+{
+    if (!m_pGrid)
+        return;
+    std::erase(subDialogs, static_cast<CWnd*>(m_pGrid.get()));
+    // The grid writes its channel order as it goes.
+    if (m_pGrid->GetSafeHwnd())
+        m_pGrid->DestroyWindow();
+    m_pGrid.reset();
     entriesReady = false;
 }
 
@@ -416,6 +477,7 @@ LRESULT CEPGOverView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             // "Indietro" of the panel leaves the search.
             if (m_pPanel && HWND(lParam) == m_pPanel->GetSafeHwnd()) {
                 ClosePanel();
+                ShowGrid();
                 return 0;
             }
             break;

@@ -1,11 +1,12 @@
-// The recorder's full-screen programme guide ("Programma"): the search and
-// the day's tips in its area, and the guide's update over the digital
+// The recorder's full-screen programme guide ("Programma"): the programme
+// grid in its area, or in its place the search or the day's tips, and the guide's update over the digital
 // tuner, walking every channel marked for guide data and asking each for
 // its programmes with the progress shown.
 #pragma once
 
 #include "capture/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "tvrecorder/EPGProgrammDlg.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ constexpr UINT ID_EPGO_REQUEST_TIMER = 34706, ID_EPGO_LOADER_TIMER = 34707;
 // the counter "Canale i/n" when all marked channels are walked (empty for one).
 std::string GuideUpdateStatus(const std::string& channel, int index, int count);
 
-class CEPGOverView : public CRemoteControlDialog<CZQPako_BeautyDialog> {
+class CEPGOverView : public CRemoteControlDialog<CZQPako_BeautyDialog>, public IProgrammeGridOwner {
 public:
     explicit CEPGOverView(CWnd* parent);
     ~CEPGOverView() override;
@@ -35,14 +36,24 @@ public:
     // An update of all marked channels (null) or of one channel.
     void StartEPGDataRequest(int unused, const std::pair<std::string, int32_t>* channel);
     bool CancelRequest();
-    void SetSelectedDay(int day) { m_nSelectedDay = day; }
     void UpdateChannel(const std::string& name, int32_t key);
-    void CloseWithChannel(int32_t key);
     bool CloseIfIdle();
     bool IsUpdating() const;
     int Panel() const { return m_nPanel; }
     CEPGSearchDlg* SearchPanel() const { return m_pPanel.get(); }
+    // The programme grid, null while a panel is shown.
+    CEPGProgrammDlg* Grid() const { return m_pGrid.get(); }
     const std::string& StatusText() const { return m_status; }
+
+    // ---- what the grid asks of the guide ----
+    void SetSelectedDay(int day) override { m_nSelectedDay = day; }
+    // Closes the guide with the channel to tune afterwards.
+    void CloseWithChannel(int channelKey) override;
+    void UpdateChannel(CHANNEL_ID channel) override { UpdateChannel(channel.strName, channel.nKey); }
+    void SetMenuOpen(bool open) override { menuOpen = open; }
+    // The programme's details, or straight into the recording list.
+    void ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* event, bool recordNow) override;
+    CChannelListStore* ChannelStore() override { return m_pChannelStore; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -57,6 +68,9 @@ private:
     void TogglePanel(int panel);
     void OpenPanel(int panel);
     void ClosePanel();
+    void ShowGrid();
+    void PlaceInArea(CWnd* child);
+    void CloseGrid();
     void EndUpdate();
     void ShowProgress(int percent);
     void SetStatus(const std::string& text);
@@ -68,6 +82,7 @@ private:
     bool CanClose();
 
     CChannelListStore* m_pChannelStore = nullptr;
+    std::unique_ptr<CEPGProgrammDlg> m_pGrid;
     std::unique_ptr<CEPGSearchDlg> m_pPanel;
     int m_nPanel = 0;
     int m_nSelectedDay = 0;

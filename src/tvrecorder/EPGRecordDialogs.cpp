@@ -11,6 +11,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "shell/FileRequesters.h"
+#include "shell/LocalTimeTexts.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
@@ -34,7 +35,6 @@ constexpr UINT IDS_ENTRY_NO_TITLE = 4274, IDS_ENTRY_BAD_NAME = 4943, IDS_ENTRY_N
                IDS_ENTRY_NO = 1940, IDS_ENTRY_SHUTDOWN_WARNING = 7496, IDS_ENTRY_OK = 2719,
                IDS_ENTRY_CHOOSE_FOLDER = 2128, IDS_ENTRY_MEGABYTES = 3252;
 // The user's short day names, Monday first.
-constexpr const char* kShortDayNames[] = {"lun", "mar", "mer", "gio", "ven", "sab", "dom"};
 constexpr const char* kRepeatNames[] = {"Nessuna serie", "giornaliera", "giorni feriali", "settimanale", "mensile"};
 
 std::string FolderOf(const std::string& path)
@@ -75,7 +75,7 @@ int LeadingDigits(const std::string& text)
     return value;
 }
 
-std::string ShortDayName(const CTime& time) { return kShortDayNames[(time.GetLocalTm().tm_wday + 6) % 7]; }
+std::string ShortDayName(const CTime& time) { return LocaleDayNameOf(time_t(time.GetTime()), true); }
 
 std::string FormatRecordingDate(const CTime& time) { return ShortDayName(time) + ", " + time.Format("%d.%m."); }
 

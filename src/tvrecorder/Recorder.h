@@ -499,6 +499,8 @@ void MarkRecorderProject(ProjektInfo* project);
 
 // The video monitor when it is the recorder window, else null.
 CRecorder* GetRecorderWindow();
+// The main frame's window the recorder belongs to; null without one.
+HWND RecorderFrameWindow();
 bool IsRecorderMode();
 // Recorder mode on the TV or recordings page of the media centre.
 bool IsMediaCenterStartMode();

@@ -34,12 +34,6 @@
 
 namespace {
 
-HWND MainFrameWindow()
-{
-    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
-    return frame ? frame->GetSafeHwnd() : nullptr;
-}
-
 // The layout of the editor, kept while the recorder shows.
 void SaveEditorLayout()
 {
@@ -71,6 +65,12 @@ ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
 }
 
 } // namespace
+
+HWND RecorderFrameWindow()
+{
+    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
+    return frame ? frame->GetSafeHwnd() : nullptr;
+}
 
 CRecorder* GetRecorderWindow() { return dynamic_cast<CRecorder*>(GetVideoMonitor()); }
 
@@ -104,7 +104,7 @@ void SwitchToRecorderMode()
         delete recorder;
         return;
     }
-    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(MainFrameWindow()))) {
+    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(RecorderFrameWindow()))) {
         delete recorder;
         return;
     }
@@ -140,7 +140,7 @@ void LeaveRecorderMode(bool closeProgram)
         ActivateProjektWindow(project);
     FinishRecorderSession(lastRecording);
     if (closes)
-        if (HWND frame = MainFrameWindow())
+        if (HWND frame = RecorderFrameWindow())
             ::PostMessage(frame, WM_CLOSE, 0, 0);
 }
 

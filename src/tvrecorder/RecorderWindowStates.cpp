@@ -46,12 +46,6 @@ RECT ChildRect(HWND child, HWND parent)
     return rect;
 }
 
-HWND MainFrameWindow()
-{
-    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
-    return frame ? frame->GetSafeHwnd() : nullptr;
-}
-
 // Separators at the top, at the bottom and after another separator go.
 void TidySeparators(HMENU menu)
 {
@@ -426,7 +420,7 @@ void CRecorder::ShowPictureMenu(POINT client)
                                                at.y + 10, 0, m_hWnd, nullptr));
     if (command == 0 || OnRecorderCommand(command))
         return;
-    if (HWND frame = MainFrameWindow())
+    if (HWND frame = RecorderFrameWindow())
         ::PostMessage(frame, WM_COMMAND, command, 0);
 }
 

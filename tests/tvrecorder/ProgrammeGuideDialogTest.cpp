@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "core/StringTable.h"
+#include "shell/LocalTimeTexts.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvrecorder/EPGDlg.h"
@@ -113,8 +114,10 @@ TEST(ProgrammeGuideTexts, RepetitionsAndDatesReadAsTheUserKnowsThem)
                                                    {9, "Una volta"}};
     for (const auto& [repeat, text] : repeats)
         EXPECT_EQ(RecordingRepeatText(repeat), text) << repeat;
-    EXPECT_EQ(FormatRecordingDate(CTime(2029, 3, 5, 10, 0, 0)), "lun, 05.03.");
-    EXPECT_EQ(FormatRecordingDate(CTime(2029, 3, 11, 10, 0, 0)), "dom, 11.03.");
+    // The day in the user's short day names: a Monday and a Sunday.
+    EXPECT_EQ(FormatRecordingDate(CTime(2029, 3, 5, 10, 0, 0)), LocaleDayName(0, true) + ", 05.03.");
+    EXPECT_EQ(FormatRecordingDate(CTime(2029, 3, 11, 10, 0, 0)), LocaleDayName(6, true) + ", 11.03.");
+    EXPECT_FALSE(LocaleDayName(0, true).empty());
     const std::pair<const char*, int> numbers[] = {{"12", 12}, {"07x", 7}, {"", 0}, {"-3", 0}, {"x5", 0}};
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(LeadingDigits(text), value) << text;

@@ -1562,16 +1562,28 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     for (const char* name : {"Rete Uno", "Canale Dieci", "Notizie 24"})
         EXPECT_GT(EventsOn(recorder, name), 0) << name;
     EXPECT_EQ(EventsOn(recorder, "Rete Due"), 0);
+    // The grid in the overview's area shows the collected channels, one column each.
+    ASSERT_TRUE(overview.Grid());
+    PumpWindowMessages();
+    EXPECT_TRUE(::IsWindowVisible(overview.Grid()->GetSafeHwnd()));
+    std::vector<std::string> columns;
+    for (const CHANNEL_ID& channel : overview.Grid()->Channels())
+        columns.push_back(channel.strName);
+    std::sort(columns.begin(), columns.end());
+    EXPECT_EQ(columns, (std::vector<std::string>{"Canale Dieci", "Notizie 24", "Rete Uno"}));
+    SaveWindowScreenshot(overview.GetSafeHwnd(), "programme-guide-grid");
 
-    // "Cerca" shows the search in the overview's area; pressed again it goes.
+    // "Cerca" shows the search in the overview's area in place of the grid; pressed again the grid is back.
     overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
     ASSERT_TRUE(overview.SearchPanel());
+    EXPECT_FALSE(overview.Grid());
     EXPECT_EQ(overview.Panel(), 1);
     EXPECT_TRUE(::IsWindowVisible(overview.SearchPanel()->GetSafeHwnd()));
     EXPECT_GT(overview.SearchPanel()->ResultList()->GetCount(), 30) << "every programme of the three channels";
     overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
     EXPECT_FALSE(overview.SearchPanel());
     EXPECT_EQ(overview.Panel(), 0);
+    EXPECT_TRUE(overview.Grid());
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
