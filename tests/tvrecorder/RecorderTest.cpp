@@ -1572,6 +1572,20 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     std::sort(columns.begin(), columns.end());
     EXPECT_EQ(columns, (std::vector<std::string>{"Canale Dieci", "Notizie 24", "Rete Uno"}));
     SaveWindowScreenshot(overview.GetSafeHwnd(), "programme-guide-grid");
+    // "Registrazione trasmissione" of the grid's menu puts a coming programme into the recording list.
+    const SUB_ELEMENT* coming = nullptr;
+    for (const SUB_ELEMENT& element : overview.Grid()->Elements())
+        if (!coming && element.pEvent && element.pEvent->tStart.GetTime() > GetWallClockSeconds())
+            coming = &element;
+    ASSERT_TRUE(coming);
+    const CHANNEL_ID& column = overview.Grid()->Channels()[size_t(coming->nChannel)];
+    overview.ShowProgrammeInfo(overview.Grid(), column.nKey, coming->pEvent, true);
+    CEPGDlg* list = GetProgrammeGuideDialog();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->nChannelKey, column.nKey);
+    EXPECT_EQ(list->GetFirstEntry()->pszFileName,
+              (std::filesystem::path(RecordFolder()) / (coming->pEvent->Text(EVENT_TEXT_TITLE) + ".MPG")).string());
 
     // "Cerca" shows the search in the overview's area in place of the grid; pressed again the grid is back.
     overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
@@ -1603,7 +1617,8 @@ TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAnd
     controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
 
     CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
-    overview.UpdateChannel("Canale Dieci", recorder->ChannelStore().GetChannelId(channel));
+    IProgrammeGridOwner& gridOwner = overview;
+    gridOwner.UpdateChannel(CHANNEL_ID{"Canale Dieci", recorder->ChannelStore().GetChannelId(channel), 0});
     EXPECT_TRUE(overview.IsUpdating());
     EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");
     EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
