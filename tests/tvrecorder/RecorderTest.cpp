@@ -1547,6 +1547,7 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     overview.m_pEPG = recorder->GuideData();
     ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
     overview.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(overview.Grid()) << "the grid shows from the start";
     overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
     EXPECT_TRUE(trace.Contains("StartEPGDataRequest: Graph Build Up\n"));
     std::vector<std::string> statuses{overview.StatusText()};
@@ -1617,11 +1618,15 @@ TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAnd
     controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
 
     CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    ASSERT_TRUE(overview.SearchPanel());
     IProgrammeGridOwner& gridOwner = overview;
     gridOwner.UpdateChannel(CHANNEL_ID{"Canale Dieci", recorder->ChannelStore().GetChannelId(channel), 0});
     EXPECT_TRUE(overview.IsUpdating());
     EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");
     EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
+    EXPECT_FALSE(overview.SearchPanel());
+    EXPECT_TRUE(overview.Grid()) << "an update shows the grid in the search's place";
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
     EXPECT_FALSE(overview.IsUpdating()) << "closing cancels the request";
     EXPECT_EQ(EventsOn(recorder, "Rete Uno"), 0) << "no other channel was walked";
