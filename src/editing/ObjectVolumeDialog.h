@@ -37,10 +37,13 @@ public:
 protected:
     void PostNcDestroy() override;
     void OnMuteClicked();
+    // The fader moved: the objects take its volume.
+    virtual void OnVolumeChanged();
+    // Whether the dialog has something to set; without, its window is not made.
+    virtual bool HasVolumeTarget() const { return m_object != nullptr; }
     DECLARE_MESSAGE_MAP()
 
 private:
-    void OnFaderMoved();
     // The one object, or every audio or MIDI object in all-objects mode.
     template <class Change>
     void ForEachTarget(Change&& change);

@@ -346,7 +346,7 @@ void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const 
         (programmes ? m_nProgrammeWidth : m_nRecordWidth) = width;
         view->SetItemExtent(width, programmes ? kDefaultProgrammeHeight : kRecordItemHeight);
     }
-    specialLists.push_back(list);
+    m_RemoteTreeLists.push_back(list);
     *id = placeholderId;
     *window = list->GetSafeHwnd();
 }
@@ -358,7 +358,7 @@ void CEPGDlg::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, cons
                                                                              : nullptr;
     if (!list || !*list)
         return;
-    std::erase(specialLists, static_cast<CWnd*>(list->get()));
+    std::erase(m_RemoteTreeLists, static_cast<CWnd*>(list->get()));
     (*list)->DeleteAllItems();
     if ((*list)->GetSafeHwnd())
         (*list)->DestroyWindow();
@@ -457,7 +457,8 @@ void CEPGDlg::UpdateProgrammeButtons()
     for (int id : {IDC_EPG_RECORD, IDC_EPG_DETAILS})
         if (CWnd* button = GetDlgItem(id))
             button->EnableWindow(on);
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 void CEPGDlg::UpdateRecordButtons()
@@ -468,7 +469,8 @@ void CEPGDlg::UpdateRecordButtons()
     for (int id : {IDC_EPG_REMOVE, IDC_EPG_EDIT})
         if (CWnd* button = GetDlgItem(id))
             button->EnableWindow(on);
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 void CEPGDlg::EnableGuideControls(bool enable)

@@ -8,7 +8,7 @@
 // exit (it is the scheduled-recordings list); its window comes and goes.
 #pragma once
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "tvrecorder/ExtRecCtrl.h"

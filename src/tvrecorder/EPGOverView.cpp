@@ -128,7 +128,8 @@ void CEPGOverView::EnableOverviewControls(bool on)
     for (int id : {int(IDC_EPGO_SETTINGS), int(IDC_EPGO_SEARCH), int(IDC_EPGO_TIPS)})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(on);
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
     UpdateProviderLabel();
 }
 
@@ -151,9 +152,9 @@ void CEPGOverView::OnUpdateMenu()
         RECT button{};
         if (CWnd* control = GetDlgItem(IDC_EPGO_UPDATE_MENU))
             control->GetWindowRect(&button);
-        menuOpen = true;
+        m_bMenuOpen = true;
         ::TrackPopupMenu(popup, TPM_LEFTALIGN, button.left, button.bottom, 0, m_hWnd, nullptr);
-        menuOpen = false;
+        m_bMenuOpen = false;
     }
     if (menu)
         ::DestroyMenu(menu);
@@ -390,22 +391,24 @@ void CEPGOverView::OpenPanel(int panel)
     }
     PlaceInArea(m_pPanel.get());
     m_pPanel->ShowWindow(SW_SHOW);
-    subDialogs.push_back(m_pPanel.get());
+    m_RemoteSubDialogs.push_back(m_pPanel.get());
     m_pPanel->RegisterResultList();
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 void CEPGOverView::ClosePanel()
 {
     if (!m_pPanel)
         return;
-    std::erase(subDialogs, static_cast<CWnd*>(m_pPanel.get()));
+    std::erase(m_RemoteSubDialogs, static_cast<CWnd*>(m_pPanel.get()));
     m_pPanel->UnregisterResultList();
     m_pPanel.reset();
     if (m_hWnd)
         CheckDlgButton(m_nPanel == 1 ? IDC_EPGO_SEARCH : IDC_EPGO_TIPS, BST_UNCHECKED);
     m_nPanel = 0;
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 void CEPGOverView::PlaceInArea(CWnd* child)
@@ -430,20 +433,22 @@ void CEPGOverView::ShowGrid()
     PlaceInArea(m_pGrid.get());
     m_pGrid->ShowWindow(SW_SHOW);
     m_nPanel = 0;
-    subDialogs.push_back(m_pGrid.get());
-    entriesReady = false;
+    m_RemoteSubDialogs.push_back(m_pGrid.get());
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 void CEPGOverView::CloseGrid()
 {
     if (!m_pGrid)
         return;
-    std::erase(subDialogs, static_cast<CWnd*>(m_pGrid.get()));
+    std::erase(m_RemoteSubDialogs, static_cast<CWnd*>(m_pGrid.get()));
     // The grid writes its channel order as it goes.
     if (m_pGrid->GetSafeHwnd())
         m_pGrid->DestroyWindow();
     m_pGrid.reset();
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 BOOL CEPGOverView::PreTranslateMessage(MSG* msg)

@@ -4,7 +4,7 @@
 // its programmes with the progress shown.
 #pragma once
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvrecorder/EPGProgrammDlg.h"
 
@@ -50,7 +50,7 @@ public:
     // Closes the guide with the channel to tune afterwards.
     void CloseWithChannel(int channelKey) override;
     void UpdateChannel(CHANNEL_ID channel) override { UpdateChannel(channel.strName, channel.nKey); }
-    void SetMenuOpen(bool open) override { menuOpen = open; }
+    void SetMenuOpen(bool open) override { m_bMenuOpen = open; }
     // The programme's details, or straight into the recording list.
     void ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* event, bool recordNow) override;
     CChannelListStore* ChannelStore() override { return m_pChannelStore; }

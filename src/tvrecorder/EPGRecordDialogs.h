@@ -4,7 +4,7 @@
 // after the last recording, where guide updates come from).
 #pragma once
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "platform/mfc/Time.h"
 #include "tvrecorder/ExtRecCtrl.h"

@@ -1,7 +1,7 @@
 #include "tvrecorder/EPGSearchDlg.h"
 
 #include "ResourceIds.h"
-#include "capture/RemoteControlNavigation.h"
+#include "shell/RemoteControlNavigation.h"
 #include "core/StringTable.h"
 #include "gui/composite/TreeListView.h"
 #include "platform/user/Edit.h"
@@ -147,13 +147,13 @@ void CEPGSearchDlg::SetTimeWindow(const CTime& start, const CTime& end)
 void CEPGSearchDlg::RegisterResultList()
 {
     if (m_remoteOwner && m_results)
-        m_remoteOwner->specialLists.push_back(m_results.get());
+        m_remoteOwner->m_RemoteTreeLists.push_back(m_results.get());
 }
 
 void CEPGSearchDlg::UnregisterResultList()
 {
     if (m_remoteOwner && m_results)
-        std::erase(m_remoteOwner->specialLists, static_cast<CWnd*>(m_results.get()));
+        std::erase(m_remoteOwner->m_RemoteTreeLists, static_cast<CWnd*>(m_results.get()));
 }
 
 BOOL CEPGSearchDlg::OnInitDialog()
@@ -319,8 +319,10 @@ void CEPGSearchDlg::EnableSearchControls(bool on)
     for (int id : {int(IDOK), 57670, int(IDC_EPGS_START), int(IDC_EPG_SEARCH_NAME)})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(on);
-    if (m_remoteOwner)
-        m_remoteOwner->entriesReady = false;
+    if (m_remoteOwner) {
+        m_remoteOwner->FreeNavItems();
+        m_remoteOwner->m_bNavBuilt = false;
+    }
 }
 
 void CEPGSearchDlg::UpdateInfoButton()
@@ -330,8 +332,10 @@ void CEPGSearchDlg::UpdateInfoButton()
     CEPGSearchDlgZQTLCItem* selected = SelectedResult();
     if (CWnd* info = GetDlgItem(IDC_EPGS_INFO))
         info->EnableWindow(selected && selected->Entry());
-    if (m_remoteOwner)
-        m_remoteOwner->entriesReady = false;
+    if (m_remoteOwner) {
+        m_remoteOwner->FreeNavItems();
+        m_remoteOwner->m_bNavBuilt = false;
+    }
 }
 
 void CEPGSearchDlg::ShowResultInfo(CEPGSearchDlgZQTLCItem* item)

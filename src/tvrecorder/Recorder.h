@@ -7,7 +7,7 @@
 #pragma once
 
 #include "capture/CaptureEngine.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "monitor/Graphics.h"
 #include "platform/win32/Sync.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -499,8 +499,6 @@ void MarkRecorderProject(ProjektInfo* project);
 
 // The video monitor when it is the recorder window, else null.
 CRecorder* GetRecorderWindow();
-// The main frame's window the recorder belongs to; null without one.
-HWND RecorderFrameWindow();
 bool IsRecorderMode();
 // Recorder mode on the TV or recordings page of the media centre.
 bool IsMediaCenterStartMode();

@@ -1,6 +1,7 @@
 // Entering and leaving recorder mode, and the questions the rest of the
 // program asks about it.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
@@ -66,12 +67,6 @@ ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
 
 } // namespace
 
-HWND RecorderFrameWindow()
-{
-    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
-    return frame ? frame->GetSafeHwnd() : nullptr;
-}
-
 CRecorder* GetRecorderWindow() { return dynamic_cast<CRecorder*>(GetVideoMonitor()); }
 
 bool IsRecorderMode() { return GetRecorderWindow() != nullptr; }
@@ -104,7 +99,7 @@ void SwitchToRecorderMode()
         delete recorder;
         return;
     }
-    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(RecorderFrameWindow()))) {
+    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(RecorderMainFrameWindow()))) {
         delete recorder;
         return;
     }
@@ -140,7 +135,7 @@ void LeaveRecorderMode(bool closeProgram)
         ActivateProjektWindow(project);
     FinishRecorderSession(lastRecording);
     if (closes)
-        if (HWND frame = RecorderFrameWindow())
+        if (HWND frame = RecorderMainFrameWindow())
             ::PostMessage(frame, WM_CLOSE, 0, 0);
 }
 

@@ -1,6 +1,7 @@
 // The recorder window's states (normal, maximised, full screen, minimised),
 // its status bar and the container of its bars, and the picture's menu.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRStatusBar.h"
@@ -16,6 +17,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/Styles.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/DirectShowController.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
@@ -420,7 +422,7 @@ void CRecorder::ShowPictureMenu(POINT client)
                                                at.y + 10, 0, m_hWnd, nullptr));
     if (command == 0 || OnRecorderCommand(command))
         return;
-    if (HWND frame = RecorderFrameWindow())
+    if (HWND frame = RecorderMainFrameWindow())
         ::PostMessage(frame, WM_COMMAND, command, 0);
 }
 

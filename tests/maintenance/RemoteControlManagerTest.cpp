@@ -5,7 +5,7 @@
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "maintenance/MaintenanceInstall.h"
 #include "maintenance/RemoteControlManager.h"
