@@ -72,12 +72,10 @@ std::vector<std::string> SiblingWorkFolders(const char* defaultSubfolder, const 
 
 std::string SubfolderName(const char* first, const char* second) { return std::string(first) + "/" + second; }
 
-} // namespace
+thread_local CCanonicalPathMemo* t_canonicalMemo = nullptr;
 
-std::string CanonicalPath(const std::string& path)
+std::string ResolvePath(const std::string& path)
 {
-    if (path.empty())
-        return {};
     std::string native = ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
     char resolved[PATH_MAX];
@@ -97,6 +95,24 @@ std::string CanonicalPath(const std::string& path)
             return (fs::path(resolved) / rest).lexically_normal().string();
     }
     return fs::path(native).lexically_normal().string();
+}
+
+} // namespace
+
+CCanonicalPathMemo::CCanonicalPathMemo() : m_outer(t_canonicalMemo) { t_canonicalMemo = this; }
+
+CCanonicalPathMemo::~CCanonicalPathMemo() { t_canonicalMemo = m_outer; }
+
+std::string CanonicalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    if (!t_canonicalMemo)
+        return ResolvePath(path);
+    auto [it, added] = t_canonicalMemo->m_paths.try_emplace(path);
+    if (added)
+        it->second = ResolvePath(path);
+    return it->second;
 }
 
 bool PathLiesInFolder(const std::string& path, const std::string& folder)

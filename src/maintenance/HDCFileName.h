@@ -7,6 +7,7 @@
 #include "projectfiles/FileTypes.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CHDCFileName : public CProjectFileName {
@@ -41,6 +42,22 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder);
 // The canonical form: realpath of the path, or of its deepest existing
 // folder with the rest appended; '\' is taken as a separator.
 std::string CanonicalPath(const std::string& path);
+
+// While one lives, CanonicalPath on its thread remembers what it resolved: a
+// search resolves the same folders thousands of times, and what it looks at
+// does not move under it. Never held across user actions.
+class CCanonicalPathMemo {
+public:
+    CCanonicalPathMemo();
+    ~CCanonicalPathMemo();
+    CCanonicalPathMemo(const CCanonicalPathMemo&) = delete;
+    CCanonicalPathMemo& operator=(const CCanonicalPathMemo&) = delete;
+
+private:
+    friend std::string CanonicalPath(const std::string& path);
+    std::unordered_map<std::string, std::string> m_paths;
+    CCanonicalPathMemo* m_outer;
+};
 
 // The folders of the sibling programs (HKEY_LOCAL_MACHINE "Software\ORVEX",
 // one subkey per program with "ProgramPath" and "ProgramEXE"): with section

@@ -284,8 +284,10 @@ void CHardDiskCleaner::CheckCancel()
 void CHardDiskCleaner::Run()
 {
     try {
+        const CCanonicalPathMemo canonicalPaths;
         m_openElsewhere = FilesOpenInOtherProcesses();
         m_folderNames.clear();
+        m_discProjectByContent.clear();
         Post({EventKind::Phase, nullptr, HDC_PHASE_PREPARING});
         const int recurse = m_includeSubfolders ? WALK_RECURSE : 0;
         int folderCount = 0;

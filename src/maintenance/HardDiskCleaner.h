@@ -18,9 +18,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct WIN32_FIND_DATA;
@@ -183,6 +186,17 @@ private:
     // The path as it is, or the file of its folder whose name differs only
     // in case.
     std::string ExistingPath(const std::string& path);
+    // The names of a folder as this search first read them; null when the
+    // folder cannot be read.
+    struct FolderNames {
+        std::unordered_set<std::string> exact;
+        std::unordered_map<std::string, std::string> byLowerCase;
+    };
+    const FolderNames* NamesOf(const std::string& folder) const;
+    // Whether the path names something (a broken link too), from the
+    // folder's names where they can be read.
+    bool Exists(const std::string& path) const;
+    bool IsDiscProjectByContent(const CHDCFileName& name);
     bool AreAllUsersOffered(IDelFile* entry) const;
 
     std::map<std::string, std::unique_ptr<IDelFile>> m_entries; // by canonical path
@@ -193,7 +207,10 @@ private:
     int32_t m_groupCounter = 0;
     std::set<FileIdentity> m_openElsewhere;
     std::set<std::string> m_openInProgram; // canonical paths, taken on the owner's thread
-    std::map<std::string, std::map<std::string, std::string>> m_folderNames; // lower-cased -> real, per search
+    // Read once per search: the analysis asks after many names that do not
+    // exist (backups, derived files), and the folders do not change under it.
+    mutable std::unordered_map<std::string, std::optional<FolderNames>> m_folderNames;
+    std::unordered_map<std::string, bool> m_discProjectByContent; // per search
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -40,12 +40,6 @@ constexpr FOURCC CK_CMMN = mmioFOURCC('c', 'm', 'm', 'n');
 constexpr FOURCC CK_OUTD = mmioFOURCC('o', 'u', 't', 'd');
 constexpr FOURCC CK_SHDP = mmioFOURCC('S', 'H', 'D', 'P');
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && lstat(ToNativePath(path.c_str()).c_str(), &st) == 0;
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
@@ -145,27 +139,58 @@ bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 
 } // namespace
 
-std::string CHardDiskCleaner::ExistingPath(const std::string& path)
+const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string& folder) const
 {
-    if (path.empty() || Exists(path))
-        return path;
-    // A name recorded on a system that ignores case: the folder's names are
-    // read once per search, lower-cased, so many lookups in one big folder
-    // stay cheap.
-    const fs::path p(ToNativePath(path.c_str()));
-    const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
     auto it = m_folderNames.find(folder);
     if (it == m_folderNames.end()) {
-        std::map<std::string, std::string> names;
+        std::optional<FolderNames> names;
         if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir))
-                names.emplace(LowerCase(e->d_name), e->d_name);
+            names.emplace();
+            while (dirent* e = readdir(dir)) {
+                names->exact.insert(e->d_name);
+                names->byLowerCase.emplace(LowerCase(e->d_name), e->d_name);
+            }
             closedir(dir);
         }
         it = m_folderNames.emplace(folder, std::move(names)).first;
     }
-    const auto found = it->second.find(LowerCase(p.filename().string()));
-    return found == it->second.end() ? path : (p.parent_path() / found->second).string();
+    return it->second ? &*it->second : nullptr;
+}
+
+bool CHardDiskCleaner::Exists(const std::string& path) const
+{
+    if (path.empty())
+        return false;
+    const std::string native = ToNativePath(path.c_str());
+    const size_t slash = native.rfind('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (!name.empty() && name != "." && name != "..")
+        if (const FolderNames* names = NamesOf(slash == std::string::npos ? "." : native.substr(0, slash ? slash : 1)))
+            return names->exact.count(name) != 0;
+    struct stat st {};
+    return lstat(native.c_str(), &st) == 0;
+}
+
+bool CHardDiskCleaner::IsDiscProjectByContent(const CHDCFileName& name)
+{
+    // Movies name the same media again and again; each is read once.
+    auto [it, added] = m_discProjectByContent.try_emplace(name.Path());
+    if (added)
+        it->second = name.IsDiscProjectByContent();
+    return it->second;
+}
+
+std::string CHardDiskCleaner::ExistingPath(const std::string& path)
+{
+    if (path.empty() || Exists(path))
+        return path;
+    // A name recorded on a system that ignores case.
+    const fs::path p(ToNativePath(path.c_str()));
+    const FolderNames* names = NamesOf(p.parent_path().empty() ? "." : p.parent_path().string());
+    if (!names)
+        return path;
+    const auto found = names->byLowerCase.find(LowerCase(p.filename().string()));
+    return found == names->byLowerCase.end() ? path : (p.parent_path() / found->second).string();
 }
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
@@ -286,7 +311,7 @@ bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, ui
         return AnalyzeDescriptionFile(record, user, flags);
     if (name.IsH0File())
         return AnalyzeOverviewFile(record, user, flags);
-    if (name.IsDiscProjectByContent())
+    if (IsDiscProjectByContent(name))
         return AnalyzeDiscProject(record, user, flags);
     return AnalyzeMediaFile(record, user, flags);
 }
