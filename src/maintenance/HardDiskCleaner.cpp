@@ -288,6 +288,7 @@ void CHardDiskCleaner::Run()
         m_openElsewhere = FilesOpenInOtherProcesses();
         m_folderNames.clear();
         m_discProjectByContent.clear();
+        m_mediaAnalyses.clear();
         Post({EventKind::Phase, nullptr, HDC_PHASE_PREPARING});
         const int recurse = m_includeSubfolders ? WALK_RECURSE : 0;
         int folderCount = 0;

@@ -22,6 +22,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -179,6 +181,8 @@ private:
     bool AnalyzeDescriptionFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
     bool AnalyzeOverviewFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
     bool AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
+    bool AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
+    void LinkUser(IDelFile* entry, IDelFile* user, IDelFile* parent);
     void AddPreviewFile(const std::string& path, uint32_t flags);
     int CountExpectedRecords(std::vector<ProjectFindInfo>& records, IDelFile* project, uint32_t flags);
     void OfferRequiredFiles(IDelFile* entry);
@@ -211,6 +215,16 @@ private:
     // exist (backups, derived files), and the folders do not change under it.
     mutable std::unordered_map<std::string, std::optional<FolderNames>> m_folderNames;
     std::unordered_map<std::string, bool> m_discProjectByContent; // per search
+    // What judging a medium for one user linked it to (entry, parent), per
+    // medium, source and flags; and the judgement being recorded.
+    using MediaKey = std::tuple<std::string, std::string, uint32_t>;
+    struct MediaAnalysis {
+        bool result = false;
+        std::vector<std::pair<IDelFile*, IDelFile*>> links;
+    };
+    std::map<MediaKey, MediaAnalysis> m_mediaAnalyses;
+    std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
+    IDelFile* m_mediaUser = nullptr;
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -247,17 +247,24 @@ void CHardDiskCleaner::CollectFilesOpenInProgram()
         add(JoinPath(open->pi_DirName, open->pi_FileName));
 }
 
+void CHardDiskCleaner::LinkUser(IDelFile* entry, IDelFile* user, IDelFile* parent)
+{
+    entry->AddUser(user);
+    if (user)
+        user->AddRequired(entry);
+    if (parent)
+        entry->SetParent(parent);
+    if (m_mediaLinks && user == m_mediaUser)
+        m_mediaLinks->push_back({entry, parent});
+}
+
 IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, uint32_t flags, int32_t group,
                                      IDelFile* parent)
 {
     if (path.empty())
         return nullptr;
     if (IDelFile* existing = FindEntry(path)) {
-        existing->AddUser(user);
-        if (user)
-            user->AddRequired(existing);
-        if (parent)
-            existing->SetParent(parent);
+        LinkUser(existing, user, parent);
         return existing;
     }
     if (CHDCFileName(path.c_str()).IsProtected(true))
@@ -277,6 +284,8 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     entry->SetParent(parent);
     IDelFile* registered = entry.get();
     m_entries.emplace(canonical, std::move(entry));
+    if (m_mediaLinks && user == m_mediaUser)
+        m_mediaLinks->push_back({registered, parent});
     if (!(registered->GetFlags() & DELFILE_KEPT))
         Post({EventKind::Offered, registered});
     return registered;
@@ -313,7 +322,35 @@ bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, ui
         return AnalyzeOverviewFile(record, user, flags);
     if (IsDiscProjectByContent(name))
         return AnalyzeDiscProject(record, user, flags);
-    return AnalyzeMediaFile(record, user, flags);
+    return AnalyzeMediaFileOnce(record, user, flags);
+}
+
+bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
+{
+    // Many movies use one medium: its files are judged once, and every later
+    // user is linked to what that judgement found, as judging again would.
+    if (!user || !Exists(record.path[0]))
+        return AnalyzeMediaFile(record, user, flags);
+    const MediaKey key{record.path[0], record.path[2], flags};
+    if (auto it = m_mediaAnalyses.find(key); it != m_mediaAnalyses.end()) {
+        for (const auto& [entry, parent] : it->second.links)
+            LinkUser(entry, user, parent);
+        return it->second.result;
+    }
+    MediaAnalysis analysis;
+    struct Recording {
+        CHardDiskCleaner& cleaner;
+        ~Recording()
+        {
+            cleaner.m_mediaLinks = nullptr;
+            cleaner.m_mediaUser = nullptr;
+        }
+    } recording{*this};
+    m_mediaLinks = &analysis.links;
+    m_mediaUser = user;
+    const bool result = analysis.result = AnalyzeMediaFile(record, user, flags);
+    m_mediaAnalyses.emplace(key, std::move(analysis));
+    return result;
 }
 
 int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records, IDelFile* project, uint32_t flags)

@@ -53,6 +53,11 @@ TEST_F(CleanerFixture, WasteSearchOffersOnlyWhatNoKeptProjectUses)
     for (const std::string& medium : KeptProjectMedia())
         EXPECT_EQ(offered.count(medium), 0u) << medium;
     EXPECT_TRUE(KeptProjectMedia().count("media/b.mpg")); // Trip keeps it though Other goes
+    // A shared medium names every movie that uses it, whichever was judged first.
+    IDelFile* shared = cleaner.FindEntry(work + "/media/b.mpg");
+    ASSERT_NE(shared, nullptr);
+    for (const char* movie : {"/projects/Trip.MVM", "/projects/Other.MVM"})
+        EXPECT_TRUE(shared->IsUsedBy(cleaner.FindEntry(work + movie))) << movie;
     const IDelFile* held = cleaner.FindEntry(work + "/export/held.mp4");
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->GetFlags() & DELFILE_IN_USE);
