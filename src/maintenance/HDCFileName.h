@@ -6,7 +6,9 @@
 
 #include "projectfiles/FileTypes.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -43,20 +45,25 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder);
 // folder with the rest appended; '\' is taken as a separator.
 std::string CanonicalPath(const std::string& path);
 
-// While one lives, CanonicalPath on its thread remembers what it resolved: a
-// search resolves the same folders thousands of times, and what it looks at
-// does not move under it. Never held across user actions.
-class CCanonicalPathMemo {
+// While one lives, the path questions of this thread are remembered: the
+// canonical paths and the sibling programs' folders. A search asks them
+// thousands of times, and what it looks at does not move under it. Never
+// held across user actions.
+class CSearchPathMemo {
 public:
-    CCanonicalPathMemo();
-    ~CCanonicalPathMemo();
-    CCanonicalPathMemo(const CCanonicalPathMemo&) = delete;
-    CCanonicalPathMemo& operator=(const CCanonicalPathMemo&) = delete;
+    CSearchPathMemo();
+    ~CSearchPathMemo();
+    CSearchPathMemo(const CSearchPathMemo&) = delete;
+    CSearchPathMemo& operator=(const CSearchPathMemo&) = delete;
+
+    // The memo of this thread, null while none lives.
+    static CSearchPathMemo* Current();
+
+    std::unordered_map<std::string, std::string> canonicalPaths;
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> siblingFolders;
 
 private:
-    friend std::string CanonicalPath(const std::string& path);
-    std::unordered_map<std::string, std::string> m_paths;
-    CCanonicalPathMemo* m_outer;
+    CSearchPathMemo* m_outer;
 };
 
 // The folders of the sibling programs (HKEY_LOCAL_MACHINE "Software\ORVEX",

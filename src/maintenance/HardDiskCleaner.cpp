@@ -284,8 +284,9 @@ void CHardDiskCleaner::CheckCancel()
 void CHardDiskCleaner::Run()
 {
     try {
-        const CCanonicalPathMemo canonicalPaths;
+        const CSearchPathMemo memo;
         m_openElsewhere = FilesOpenInOtherProcesses();
+        m_lockedElsewhere = FilesLockedElsewhere();
         m_folderNames.clear();
         m_discProjectByContent.clear();
         m_mediaAnalyses.clear();

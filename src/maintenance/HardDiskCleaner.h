@@ -210,7 +210,8 @@ private:
     int m_mode = HDC_MODE_WASTE;
     int32_t m_groupCounter = 0;
     std::set<FileIdentity> m_openElsewhere;
-    std::set<std::string> m_openInProgram; // canonical paths, taken on the owner's thread
+    std::set<FileIdentity> m_lockedElsewhere; // at the search's start
+    std::set<std::string> m_openInProgram;    // canonical paths, taken on the owner's thread
     // Read once per search: the analysis asks after many names that do not
     // exist (backups, derived files), and the folders do not change under it.
     mutable std::unordered_map<std::string, std::optional<FolderNames>> m_folderNames;

@@ -272,7 +272,7 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     const std::string canonical = CanonicalPath(path);
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
-    auto entry = std::make_unique<CDelFile>(canonical.c_str());
+    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
     uint32_t own = entry->GetFlags();
     if (IsOpenInProgram(canonical) || m_openElsewhere.count({entry->Device(), entry->Inode()}))
         own |= DELFILE_IN_USE;

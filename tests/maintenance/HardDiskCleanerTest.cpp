@@ -63,6 +63,22 @@ TEST_F(CleanerFixture, WasteSearchOffersOnlyWhatNoKeptProjectUses)
     EXPECT_TRUE(held->GetFlags() & DELFILE_IN_USE);
 }
 
+TEST_F(CleanerFixture, AFileLockedByAnotherUsersProcessIsInUse)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "a second user needs root";
+    const std::string path = work + "/export/locked.mp4";
+    WriteFileText(path, "held by a service");
+    FileHolder holder(path, true);
+    Search(HDC_MODE_WASTE);
+    const IDelFile* entry = cleaner.FindEntry(path);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->GetFlags() & DELFILE_IN_USE);
+    const IDelFile* free = cleaner.FindEntry(work + "/export/out.mp4");
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(free->GetFlags() & DELFILE_IN_USE);
+}
+
 TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStillUseThem)
 {
     const std::map<std::string, bool> offered = Search(
