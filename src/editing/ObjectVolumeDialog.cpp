@@ -34,7 +34,7 @@ CObjectVolumeDlg::CObjectVolumeDlg(ProjektInfo* project, PlayListEntry* object, 
     : CZQPako_BeautyDialog(IDD_OBJECT_VOLUME, parent), m_project(project), m_object(object), m_showMuteBox(showMuteBox)
 {
     if (!m_object) {
-        m_object = FindFirstAudioObject(project);
+        m_object = project ? FindFirstAudioObject(project) : nullptr;
         m_allObjects = true;
     }
 }
@@ -68,10 +68,12 @@ BOOL CObjectVolumeDlg::OnInitDialog()
     if (!LoadDialogLayout("CObjectVolumeDlg.ini", false))
         return FALSE;
     // Silence shows at the bottom, not at the 0 dB its tiny level would give.
-    const long position = m_object->ple_Volume == 0 ? 0 : ObjectVolumeFaderPosition(GetObjectVolumeDb(m_object));
+    const long position = !m_object || m_object->ple_Volume == 0
+                              ? 0
+                              : ObjectVolumeFaderPosition(GetObjectVolumeDb(m_object));
     m_fader.SetRange(0, kObjectVolumeFaderMaximum, ObjectVolumeFaderPosition(0.0));
     m_fader.SetPos(position, FALSE, FALSE);
-    m_mute = (m_object->ple_Flags & PLE_MUTED) ? 1 : 0;
+    m_mute = m_object && (m_object->ple_Flags & PLE_MUTED) ? 1 : 0;
     PlaceWindow();
     UpdateData(FALSE);
     return TRUE;
@@ -128,7 +130,7 @@ void CObjectVolumeDlg::OnMuteClicked()
 
 LRESULT CObjectVolumeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CREATE && !m_object)
+    if (message == WM_CREATE && !HasTarget())
         return -1;
     if (message == WM_VSCROLL && reinterpret_cast<HWND>(lParam) == m_fader.GetSafeHwnd() && m_fader.GetSafeHwnd())
         OnFaderMoved();

@@ -37,10 +37,13 @@ public:
 protected:
     void PostNcDestroy() override;
     void OnMuteClicked();
+    // The fader moved: the targets take its level.
+    virtual void OnFaderMoved();
+    // A dialog without target does not open.
+    virtual bool HasTarget() const { return m_object != nullptr; }
     DECLARE_MESSAGE_MAP()
 
 private:
-    void OnFaderMoved();
     // The one object, or every audio or MIDI object in all-objects mode.
     template <class Change>
     void ForEachTarget(Change&& change);

@@ -3,6 +3,8 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -111,8 +113,9 @@ CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSett
 
 CRecorder::~CRecorder()
 {
-    // The browser's window is a child of this one.
+    // The browser's and the bars' windows are children of this one.
     m_mediaBrowser.reset();
+    m_controlsContainer.reset();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
@@ -145,6 +148,7 @@ BOOL CRecorder::OnInitDialog()
 {
     CRemoteControlDialog<CGraphics>::OnInitDialog();
     PlaceAtDefaultRect();
+    CreateControlsContainer();
     GoLive();
     NextRecord();
     return TRUE;
@@ -378,6 +382,16 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_KEYDOWN && (wParam == VK_NEXT || wParam == VK_PRIOR)) {
         OnRecorderCommand(wParam == VK_NEXT ? ID_RECORDER_CHANNEL_UP : ID_RECORDER_CHANNEL_DOWN);
         return 0;
+    }
+    if (message == WM_RECORDER_SELECT_SECTION) {
+        if (m_controlsContainer)
+            m_controlsContainer->OnPage(UINT(wParam));
+        return 0;
+    }
+    if (message == WM_SIZE) {
+        const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
+        PlaceControlsContainer();
+        return result;
     }
     if (message == WM_RECORDER_CHANNEL_LIST) {
         ChannelStore().ShowDialog(lParam != 1);

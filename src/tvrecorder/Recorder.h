@@ -22,6 +22,8 @@
 #include <vector>
 
 class CEPGInterface;
+class CVCRControlsContainer;
+class CVideoRecorderBottomBar;
 class CVideoRecorderINFO;
 class RecordItem;
 struct struct_ExtendedRecordList;
@@ -253,6 +255,49 @@ public:
     // Up one level, except out of the database's top views.
     void BrowseUp();
 
+    // ---- the controls container at the window's foot and its bars ----
+    // Made at the window's start on the TV page; it lies along the bottom
+    // of the window over the whole width.
+    void CreateControlsContainer();
+    CVCRControlsContainer* ControlsContainer() const { return m_controlsContainer.get(); }
+    void PlaceControlsContainer();
+    // The transport bar of the current page, or null.
+    void AttachBottomBar(CVideoRecorderBottomBar* bar);
+    CVideoRecorderBottomBar* BottomBar() const { return m_pBottomBar; }
+    // The bars' navigation is built again at the next remote command.
+    void RebuildRemoteNavigation() { entriesReady = false; }
+    void AddRemoteSubDialog(CWnd* dialog);
+    void RemoveRemoteSubDialog(CWnd* dialog);
+    // Offers a key to the bar of the current page; true when it used it.
+    bool ForwardBarKey(UINT message, WPARAM key);
+    bool CanMute() { return Controller() != nullptr; }
+    bool CanTimeshift() { return Controller() != nullptr && !IsDVBDevice(); }
+    bool IsPlaybackState() const;
+    bool IsCurrentChannelRadio();
+    // A recording that stops now is not followed by the armed one.
+    void SetNoFollowUp(bool on) { m_bNoFollowUp = on; }
+    bool NoFollowUp() const { return m_bNoFollowUp; }
+    void ToggleStatusBar();
+    // The transport's speed in the status bar: "%2.0f X", nothing for 0.
+    void ShowSpeedText(double speed);
+    const std::string& SpeedText() const { return m_speedText; }
+    void SetStatusText(const char* text, int kind, int flags);
+    // The play cursor of the transport's project moved by steps of 30
+    // seconds from position, kept within the project; the new position.
+    int32_t JumpPlayback(int steps, int32_t position);
+    static constexpr int kJumpSeconds = 30;
+    // The length of a project whose file is still written, in samples.
+    int64_t GrowingLength(ProjektInfo* project);
+    // The programme guide's dialog is open (the bars then take only the sound keys).
+    bool IsGuideOpen() const;
+    bool IsGuideVisible() const { return IsGuideOpen(); }
+    void OnBarSlider(int perMille);
+    void KeepControlsShown();
+    // The recorder's sound volume pop-up with its top-left corner there (client coordinates).
+    void ShowVolumePopup(POINT corner);
+    void SaveCurrentDiscProject();
+    void CheckRecordingGap();
+
 protected:
     CGraphicsPreviewMonitor* MakePreviewMonitor() override { return new CRecorderPreviewMonitor; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -338,6 +383,10 @@ private:
     } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
+    std::unique_ptr<CVCRControlsContainer> m_controlsContainer;
+    CVideoRecorderBottomBar* m_pBottomBar = nullptr;
+    bool m_bNoFollowUp = false;
+    std::string m_speedText;
     std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
     UINT m_browseMode = ID_RECORDER_BROWSE_VIDEO;
     std::string m_browseLocation;
