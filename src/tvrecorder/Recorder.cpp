@@ -181,6 +181,8 @@ void CRecorder::SetRecorderState(int32_t state)
         SwitchRecorderState(state);
     if (SampleBase->sb_nVideoRecorderState == VRS_PLAYBACK)
         PlayPlaybackProjectFromStart();
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateControls();
 }
 
 void CRecorder::SwitchRecorderState(int32_t state)

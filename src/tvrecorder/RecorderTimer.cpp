@@ -3,6 +3,7 @@
 // time and stopped once its end has passed; while a capture runs the same
 // tick watches the free disk space and the six-hour limit.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
@@ -152,6 +153,8 @@ int CRecorder::FinishScheduledRecord()
 
 void CRecorder::OnScheduleTimer()
 {
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateLevelMeter();
     RecordItem* item = ScheduledItem();
     if (item) {
         const int64_t now = GetWallClockSeconds();

@@ -956,6 +956,11 @@ bool CVideoRecorderBottomBar::OnKeyMessage(UINT message, WPARAM key)
 {
     if (!m_pRecorder)
         return false;
+    // Alt+F4 from a control of the bar closes the recorder window as its close box does.
+    if (message == WM_SYSKEYDOWN && key == VK_F4) {
+        m_pRecorder->PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+        return true;
+    }
     if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
         return true;
     if (message != WM_KEYDOWN)

@@ -178,7 +178,6 @@ bool CVideoRecorderSettingsDlg::LoadSkinLayout(bool dvb)
     m_smallLayout = dvb;
     if (!LoadDialogLayout(dvb ? kSmallLayout : kLayout, false))
         return false;
-    SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     for (CZQ_PeakMeterCtrl* meter : {&m_meterLeft, &m_meterRight})
         if (meter->GetSafeHwnd()) {
             meter->CWnd::Invalidate();
