@@ -95,6 +95,51 @@ protected:
     }
     void Command(UINT id) { Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static void SetState(int32_t state) { SampleBase->sb_nVideoRecorderState = state; }
+    // Records through the bar's record button for `ms` on a channel of its
+    // own, then opens the recording for playback, stopped at its start.
+    ProjektInfo* RecordAndOpenForPlayback(int64_t ms)
+    {
+        CChannelListStore& store = recorder->ChannelStore();
+        CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+        EXPECT_NE(device, nullptr);
+        if (!device)
+            return nullptr;
+        auto entry = std::make_unique<CHANNEL_LIST_ENTRY>();
+        entry->type = CHANNEL_ENTRY_CHANNEL;
+        entry->number = 5;
+        SetChannelEntryName(*entry, "Canale 5");
+        CHANNEL_LIST_ENTRY* channel = store.AddEntry(entry, device, false);
+        store.LinkChild(device, nullptr, channel);
+        EXPECT_EQ(store.SelectChannel(channel, true), S_OK);
+        // The finished recording keeps the name of its file.
+        DialogSteps names("Cambia nome file", {[](HWND dialog) {
+                              char name[260] = {};
+                              ::GetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name, sizeof name);
+                              ::SetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name[0] == '_' ? name + 1 : name);
+                              PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                          }});
+        StepMs(400, 40);
+        Command(IDC_VCRBAR_RECORD);
+        EXPECT_TRUE(recorder->IsRecordingActive());
+        Bar()->UpdateControls();
+        EXPECT_TRUE(Visible(IDC_VCRBAR_RECORD_ON)) << "the lit record button while recording";
+        StepMs(ms, 40);
+        Command(IDC_VCRBAR_RECORD_ON);
+        EXPECT_FALSE(recorder->IsRecordingActive());
+        if (recorder->RecordProjects().size() != 1u)
+            return nullptr;
+        const ProjektInfo* recording = recorder->RecordProjects().back();
+        const std::string file = (std::filesystem::path(recording->pi_DirName) /
+                                  std::filesystem::path(recording->pi_FileName).replace_extension(".ZQV"))
+                                     .string();
+        if (!recorder->OpenAsPlaybackProject(file.c_str(), 0))
+            return nullptr;
+        SetState(VRS_PLAYBACK);
+        StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+        SetPlayCursorPosition(recorder->PlaybackProject(), 0, false);
+        Bar()->UpdateControls();
+        return recorder->PlaybackProject();
+    }
     bool ShownTextHas(const std::string& part) const
     {
         for (const UiEvent& event : sink.Events())
@@ -211,39 +256,7 @@ TEST_F(RecorderBarTest, AVolumePressUnder500MsIsOneStepAndAHeldOneRepeatsEvery10
 
 TEST_F(RecorderBarTest, TheRecordButtonRecordsAndAHeldForwardShuttlesAtDoublingSpeedsUpTo256)
 {
-    CChannelListStore& store = recorder->ChannelStore();
-    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
-    ASSERT_NE(device, nullptr);
-    auto entry = std::make_unique<CHANNEL_LIST_ENTRY>();
-    entry->type = CHANNEL_ENTRY_CHANNEL;
-    entry->number = 5;
-    SetChannelEntryName(*entry, "Canale 5");
-    CHANNEL_LIST_ENTRY* channel = store.AddEntry(entry, device, false);
-    store.LinkChild(device, nullptr, channel);
-    ASSERT_EQ(store.SelectChannel(channel, true), S_OK);
-    // The finished recording keeps the name of its file.
-    DialogSteps names("Cambia nome file", {[](HWND dialog) {
-                          char name[260] = {};
-                          ::GetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name, sizeof name);
-                          ::SetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name[0] == '_' ? name + 1 : name);
-                          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                      }});
-    StepMs(400, 40);
-    Command(IDC_VCRBAR_RECORD);
-    EXPECT_TRUE(recorder->IsRecordingActive());
-    Bar()->UpdateControls();
-    EXPECT_TRUE(Visible(IDC_VCRBAR_RECORD_ON)) << "the lit record button while recording";
-    StepMs(3'000, 40);
-    Command(IDC_VCRBAR_RECORD_ON);
-    EXPECT_FALSE(recorder->IsRecordingActive());
-    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
-    const ProjektInfo* recording = recorder->RecordProjects().back();
-    const std::string file = (std::filesystem::path(recording->pi_DirName) /
-                              std::filesystem::path(recording->pi_FileName).replace_extension(".ZQV"))
-                                 .string();
-    ASSERT_TRUE(recorder->OpenAsPlaybackProject(file.c_str(), 0));
-    SetState(VRS_PLAYBACK);
-    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    ASSERT_NE(RecordAndOpenForPlayback(3'000), nullptr);
     Bar()->UpdateControls();
 
     Bar()->PressButton(IDC_VCRBAR_FORWARD);
@@ -277,6 +290,30 @@ TEST_F(RecorderBarTest, TheRecordButtonRecordsAndAHeldForwardShuttlesAtDoublingS
     Bar()->ReleaseButton(IDC_VCRBAR_REWIND);
     StepMs(600);
     EXPECT_FALSE(Bar()->IsShuttling());
+}
+
+TEST_F(RecorderBarTest, AForwardClickJumps30SecondsOnlyWith40SecondsLeftAndABackwardClickJumpsBack)
+{
+    ProjektInfo* project = RecordAndOpenForPlayback(45'000);
+    ASSERT_NE(project, nullptr);
+    const int64_t rate = project->pi_Periods;
+    ASSERT_GT(project->pi_Size, 40 * rate) << "a recording of more than 40 s";
+    ASSERT_LT(project->pi_Size, 70 * rate);
+    Command(IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "a click is a jump of 30 s";
+    EXPECT_EQ(Bar()->JumpState(), 1) << "jumping from a stop";
+    StepMs(500);
+    EXPECT_EQ(Bar()->JumpState(), 0) << "settled half a second later";
+    Command(IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "fewer than 40 s before the end: no jump";
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "the step kept from the refused click and this one cancel out";
+    StepMs(500);
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 0);
+    StepMs(500);
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 0) << "not before the start";
 }
 
 TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)
