@@ -200,6 +200,7 @@ TEST_F(RecorderBarTest, TheTransportShowsInThePlayingStatesAndTheChannelControls
         for (UINT id : {IDC_VCRBAR_CHANNEL, IDC_VCRBAR_CHANNEL_LABEL, IDC_VCRBAR_CHANNEL_UP, IDC_VCRBAR_CHANNEL_DOWN})
             EXPECT_EQ(Visible(id), !c.transport) << "state " << c.state << " control " << id;
         EXPECT_EQ(Enabled(IDC_VCRBAR_SETUP), IsLiveState(c.state));
+        EXPECT_EQ(Enabled(IDC_VCRBAR_D2D), c.state != VRS_PLAYBACK) << "no direct-to-disc for a playback";
     }
     SetState(VRS_LIVE);
     Bar()->UpdateControls();
@@ -314,6 +315,33 @@ TEST_F(RecorderBarTest, AForwardClickJumps30SecondsOnlyWith40SecondsLeftAndABack
     StepMs(500);
     Command(IDC_VCRBAR_REWIND);
     EXPECT_EQ(GetPlayCursorPos(project), 0) << "not before the start";
+
+    Command(IDC_VCRBAR_PLAY);
+    EXPECT_TRUE(IsPlaying(project, 0));
+    EXPECT_TRUE(Visible(IDC_VCRBAR_PLAY_ON)) << "the lit play button while it plays";
+    EXPECT_FALSE(Visible(IDC_VCRBAR_PLAY));
+    Command(IDC_VCRBAR_PLAY_ON);
+    EXPECT_FALSE(IsPlaying(project, 0));
+    EXPECT_TRUE(Visible(IDC_VCRBAR_PLAY));
+}
+
+TEST_F(RecorderBarTest, TheRemoteCodesPressAndReleaseTheVolumeButtonsToggleMuteAndLeaveOthersUnhandled)
+{
+    recorder->SetPlayVolume(50, 0);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, 0));
+    EXPECT_EQ(Bar()->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 55) << "pressed and released at once: one step";
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_DOWN, 0));
+    StepMs(600);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_DOWN, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 45) << "held 600 ms: two steps down, the release adds none";
+    const bool muted = recorder->IsMuted();
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_NE(recorder->IsMuted(), muted);
+    for (int code : {0, 6, 17, 28, 99})
+        EXPECT_FALSE(Bar()->PreRemoteCommand(code, 0)) << "code " << code;
+    EXPECT_FALSE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, -1)) << "a released mute key does nothing more";
 }
 
 TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)
