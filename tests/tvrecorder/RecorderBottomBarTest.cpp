@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <sys/mount.h>
 
 using namespace tev::test;
@@ -352,6 +353,7 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     bool analogLayout = false, smallShown = true;
     int presetItems = 0;
     int32_t chosenPreset = -1, enginePreset = -2;
+    std::vector<int> mixModes;
     std::deque<DialogSteps::Step> steps{[&](HWND window) {
         auto* dialog = dynamic_cast<CVideoRecorderSettingsDlg*>(CWnd::FromHandlePermanent(window));
         ASSERT_NE(dialog, nullptr);
@@ -360,6 +362,12 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
                      ::IsWindowVisible(::GetDlgItem(window, IDC_VRSET_REQUEST_EPG));
         for (UINT id : {IDC_VRSET_REQUEST_EPG, IDC_VRSET_SYNC_TIME, IDC_VRSET_PREFER_AC3})
             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(window, id)));
+        // The mixer handling goes to the engine at once: manual, then automatic again.
+        for (const bool automatic : {false, true}) {
+            ::CheckDlgButton(window, IDC_VRSET_AUTO_MIXER, automatic ? BST_CHECKED : BST_UNCHECKED);
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_AUTO_MIXER, BN_CLICKED), 0);
+            mixModes.push_back(recorder->ManualSoundMix());
+        }
         // Another preset goes to the engine at once.
         HWND presets = ::GetDlgItem(window, IDC_VRSET_PRESET);
         presetItems = int(::SendMessage(presets, CB_GETCOUNT, 0, 0));
@@ -385,6 +393,7 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     const uint32_t flipped = before ^ uint32_t(SaveSampleBase.VidRecFlags);
     EXPECT_EQ(flipped & (VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND | VRF_PREFER_DOLBY_DIGITAL),
               VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND | VRF_PREFER_DOLBY_DIGITAL);
+    EXPECT_EQ(mixModes, (std::vector<int>{SOUND_MIX_OFF, SOUND_MIX_AUTOMATIC}));
     if (presetItems > 1) {
         EXPECT_EQ(enginePreset, chosenPreset) << "the chosen preset is the controller's at once";
     }
