@@ -87,6 +87,17 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name)
     return menu;
 }
 
+HMENU LoadFirstPopup(LPCSTR name)
+{
+    HMENU bar = LoadMenu(nullptr, name);
+    HMENU popup = bar ? GetSubMenu(bar, 0) : nullptr;
+    if (popup)
+        RemoveMenu(bar, 0, MF_BYPOSITION);
+    if (bar)
+        DestroyMenu(bar);
+    return popup;
+}
+
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
 {
     const ResourceAccelerators* source = FindIn(g_ResourceAccelerators, g_ResourceAcceleratorCount, name);

@@ -13,6 +13,9 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // A new menu (the caller destroys it), null when there is no such resource.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// The first popup of a menu resource on its own (the caller destroys it),
+// null without the resource or a popup in it.
+HMENU LoadFirstPopup(LPCSTR name);
 // The table, made once and shared for the rest of the run; destroying it
 // leaves it in place.
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);

@@ -55,6 +55,11 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No remote-control manager: the input is left to the window.
     SERVICE(DispatchRemoteControlInput, bool(int code, LPARAM value, bool digits), false);
 
+    // The command an input maps to through the loaded key map, 0 for none,
+    // without dispatching it (sub-dialogs hand such keys to their parent).
+    // Empty: No remote-control manager: no input is a command.
+    SERVICE(TranslateRemoteControlInput, int(int code, LPARAM value), 0);
+
     // The installed photo editor's program file; false when not installed.
     // Empty: No launcher: the editor counts as not installed and its download page is offered.
     SERVICE(FindPhotoEditorProgram, bool(std::string* path), false);
@@ -82,6 +87,10 @@ struct MaintenanceServices : ServiceTableBase {
     // The music (true) or picture companion started; 1 when one was.
     // Empty: No launcher: nothing is started.
     SERVICE(LaunchCompanionMediaProgram, int(bool music), 0);
+
+    // The hard-disk cleaning wizard, run modally (File menu, command 33499).
+    // Empty: No cleaning wizard: nothing is shown.
+    SERVICE(ShowHardDiskCleaningWizard, void());
 
     // Whether the installation names a creation logo.
     // Empty: No installation settings read: no creation logo.

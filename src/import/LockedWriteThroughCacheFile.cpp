@@ -176,9 +176,9 @@ void CLockedWriteThroughCacheFile::Release()
 
 void CLockedWriteThroughCacheFile::ReleaseMutex()
 {
-    if (m_mutex) {
+    if (m_mutexHeld) {
         m_mutex->unlock();
-        m_mutex.reset();
+        m_mutexHeld = false;
     }
 }
 
@@ -188,11 +188,15 @@ int CLockedWriteThroughCacheFile::LockForAccess(bool forWrite)
 {
     if (!IsOpen())
         return -1;
-    if (!m_mutex) {
-        std::shared_ptr<std::recursive_timed_mutex> mutex = NamedMutex(MakeCacheMutexName(Path()));
-        if (!mutex->try_lock_for(std::chrono::milliseconds(m_lockTimeout)))
+    if (!m_mutexHeld) {
+        // Found once per path: the name is the same for every access.
+        if (!m_mutex || m_mutexPath != Path()) {
+            m_mutex = NamedMutex(MakeCacheMutexName(Path()));
+            m_mutexPath = Path();
+        }
+        if (!m_mutex->try_lock_for(std::chrono::milliseconds(m_lockTimeout)))
             FailLock();
-        m_mutex = std::move(mutex);
+        m_mutexHeld = true;
     }
     AcquireFileLock(forWrite);
     return 0;
@@ -230,10 +234,21 @@ void CLockedWriteThroughCacheFile::AcquireFileLock(bool forWrite)
 {
     if (!IsOpen())
         return;
-    if (forWrite && m_lockState == Shared)
-        ReleaseFileLock();
+    if (forWrite && m_lockState == Shared) {
+        UpgradeFileLock();
+        return;
+    }
     if (m_lockState != Unlocked)
         return;
+    WaitForRangeLock(forWrite);
+    Stamp now;
+    if (ReadStamp(&now) && now == m_stamp && IsSettled(now))
+        return;
+    Reload(now);
+}
+
+void CLockedWriteThroughCacheFile::WaitForRangeLock(bool forWrite)
+{
     const auto first = std::chrono::steady_clock::now();
     while (!SetRangeLock(forWrite ? F_WRLCK : F_RDLCK)) {
         if (std::chrono::steady_clock::now() - first > std::chrono::milliseconds(m_lockTimeout))
@@ -242,9 +257,10 @@ void CLockedWriteThroughCacheFile::AcquireFileLock(bool forWrite)
     }
     m_dirtyStart = m_dirtyLength = 0;
     m_lockState = forWrite ? Exclusive : Shared;
-    Stamp now;
-    if (ReadStamp(&now) && now == m_stamp && IsSettled(now))
-        return;
+}
+
+void CLockedWriteThroughCacheFile::Reload(const Stamp& stamp)
+{
     try {
         const int64_t length = DiskLength();
         m_memory.resize(size_t(length));
@@ -257,8 +273,32 @@ void CLockedWriteThroughCacheFile::AcquireFileLock(bool forWrite)
         throw;
     }
     m_contentValid = true;
-    m_stamp = now;
+    m_stamp = stamp;
     m_stampTakenAt = WallClockNs();
+}
+
+// What was read under the shared lock may be about to be written back
+// changed: no other writer may come in between. A lock the others let go is
+// converted in place; otherwise the shared lock is given up for the
+// exclusive one, and when the file changed meanwhile the access fails with
+// the memory copy brought up to date, so that the caller reads again.
+void CLockedWriteThroughCacheFile::UpgradeFileLock()
+{
+    if (SetRangeLock(F_WRLCK)) {
+        m_lockState = Exclusive;
+        return;
+    }
+    ReleaseFileLock();
+    WaitForRangeLock(true);
+    Stamp now;
+    if (ReadStamp(&now) && now == m_stamp && IsSettled(now))
+        return;
+    const std::vector<uint8_t> before = m_memory;
+    Reload(now);
+    if (m_memory == before)
+        return;
+    ReleaseFileLock();
+    throw CacheFileError{"changed by another program while the lock was upgraded: " + Path()};
 }
 
 int CLockedWriteThroughCacheFile::ReleaseFileLock()

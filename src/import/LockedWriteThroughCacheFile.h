@@ -7,7 +7,8 @@
 //
 // Callers that run several operations in a row bracket them with
 // BeginAccess / EndAccessNested so that the locks stay held across all of
-// them. Failures throw CacheFileError (lock time-out, short reload, unlock).
+// them. Failures throw CacheFileError (lock time-out, short reload, unlock,
+// and a read-then-write whose file another program changed in between).
 #pragma once
 
 #include "import/FileRelatedCache.h"
@@ -70,6 +71,9 @@ private:
     // Whether an unchanged stamp proves an unchanged file (see the .cpp).
     bool IsSettled(const Stamp& stamp) const;
     void AcquireFileLock(bool forWrite);
+    void WaitForRangeLock(bool forWrite);
+    void UpgradeFileLock();
+    void Reload(const Stamp& stamp);
     int ReleaseFileLock();
     void Release();
     bool SetRangeLock(short type);
@@ -81,7 +85,9 @@ private:
     Stamp m_stamp;
     int64_t m_stampTakenAt = 0;
     DWORD m_lockTimeout;
-    std::shared_ptr<std::recursive_timed_mutex> m_mutex; // held while set
+    std::shared_ptr<std::recursive_timed_mutex> m_mutex; // the path's
+    std::string m_mutexPath;
+    bool m_mutexHeld = false;
     int m_nesting = 0;
     bool m_contentValid = false;
     int32_t m_dirtyStart = 0, m_dirtyLength = 0;

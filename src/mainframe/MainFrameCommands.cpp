@@ -27,6 +27,7 @@
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/KeyboardShortcuts.h"
+#include "editing/MaintenanceServices.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 
@@ -42,6 +43,8 @@ constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
 constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268, ID_NEW_PROJECT_DEFAULTS = 35283;
+// File > "Assistente all'eliminazione" (Ctrl+Shift+Delete).
+constexpr UINT ID_HARD_DISK_CLEANING = 33499;
 // The system settings page of the program's own settings.
 constexpr uint32_t kSystemSettingsPage = 0x4000000;
 constexpr UINT IDS_NO_DEMO_PROJECT = 7022, IDS_SCENES = 3617;
@@ -113,6 +116,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
     ON_COMMAND(ID_NEW_PROJECT_DEFAULTS, OnNewProjectDefaults)
+    ON_COMMAND(ID_HARD_DISK_CLEANING, OnHardDiskCleaning)
     ON_COMMAND(34377, OnVideoRecorder)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     // The explorer's menu commands; 33287 among them is none.
@@ -288,6 +292,8 @@ void CMainFrameCommands::OnCloseProgram() { m_frame.SendMessage(WM_CLOSE); }
 void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
 
 void CMainFrameCommands::OnVideoRecorder() { GetTvRecorderServices().SwitchToRecorderMode(); }
+
+void CMainFrameCommands::OnHardDiskCleaning() { GetMaintenanceServices().ShowHardDiskCleaningWizard(); }
 
 void CMainFrameCommands::OnNewProjectDefaults()
 {

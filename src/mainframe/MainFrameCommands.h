@@ -133,6 +133,7 @@ protected:
     void OnMinimize();
     void OnDemoProject();
     void OnNewProjectDefaults();
+    void OnHardDiskCleaning();
     void OnVideoRecorder();
     void OnSystemSettings();
     // The explorer's menu commands run in the explorer by their numbers; a

@@ -2,7 +2,9 @@
 
 #include "editing/MaintenanceServices.h"
 #include "maintenance/CompanionPrograms.h"
+#include "maintenance/HardDiskCleaningDlg.h"
 #include "maintenance/LumedicStartDialog.h"
+#include "maintenance/RemoteControlServices.h"
 #include "maintenance/TutorialVideos.h"
 
 namespace {
@@ -38,6 +40,8 @@ void InstallMaintenanceServices()
         return music ? LaunchCompanionMediaProgram() : LaunchCompanionPhotoProgram();
     };
     m.HasCreationLogo = &HasCreationLogo;
+    InstallRemoteControlServices();
+    m.ShowHardDiskCleaningWizard = &ShowHardDiskCleaningWizard;
 }
 
 void RemoveMaintenanceServices()
@@ -52,4 +56,6 @@ void RemoveMaintenanceServices()
     m.PlayVideoFile = nullptr;
     m.LaunchCompanionMediaProgram = nullptr;
     m.HasCreationLogo = nullptr;
+    RemoveRemoteControlServices();
+    m.ShowHardDiskCleaningWizard = nullptr;
 }

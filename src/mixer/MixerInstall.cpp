@@ -11,6 +11,7 @@
 
 #include "editing/EchoDialog.h"
 #include "listeners/MixerServices.h"
+#include "listeners/MusicServices.h"
 
 void InstallMixerServices()
 {
@@ -36,8 +37,10 @@ void InstallMixerServices()
     services.MixerSetProject = &MakeProjectMixerCurrent;
     services.RebuildMixer = &RebuildProjectMixer;
     services.RefreshMixer = &RebuildProjectMixer;
-    // The master faders, their link button and the aux returns from the project.
+    // The master faders, their link button and the aux returns from the
+    // project; the smart preview plays at the project's master volumes.
     services.MixerUpdateMasterFaders = [](ProjektInfo* project) {
+        GetMusicServices().SyncSmartPreviewProject(project);
         MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
     };
     services.SyncMixSwitch = services.MixerUpdateMasterFaders;

@@ -105,6 +105,10 @@ public:
     void PlacePreviewMonitor();
     const PictureMargins& GetPictureMargins() const { return m_margins; }
     void SetBottomMargin(int bottom) { m_margins.bottom = bottom; }
+    void SetPictureMargins(const PictureMargins& margins) { m_margins = margins; }
+    // A press beside the picture drags the window: where the press was, in client coordinates.
+    bool IsDraggingWindow() const { return m_windowDragActive != 0; }
+    POINT WindowDragStart() const { return m_dragStart; }
     const PictureMargins& GetSkinMargins() const { return m_skinMargins; }
     bool IsFilePreviewShown() const { return m_filePreviewShown != 0; }
     void SetFilePreviewShown(bool shown) { m_filePreviewShown = shown; }

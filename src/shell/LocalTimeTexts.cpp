@@ -106,3 +106,23 @@ void AlignDaylightSaving(time_t reference, time_t* adjusted)
     else if (ref.tm_isdst <= 0 && other.tm_isdst > 0)
         *adjusted -= 3600;
 }
+
+std::string LocaleDayName(int mondayFirst, bool abbreviated)
+{
+    if (mondayFirst < 0 || mondayFirst > 6)
+        return {};
+    const UserTimeLocale user;
+    const locale_t locale = user.Get();
+    if (!locale)
+        return {};
+    // The C library counts from Sunday.
+    const int fromSunday = (mondayFirst + 1) % 7;
+    return nl_langinfo_l(abbreviated ? ABDAY_1 + fromSunday : DAY_1 + fromSunday, locale);
+}
+
+std::string LocaleDayNameOf(time_t time, bool abbreviated)
+{
+    tm local{};
+    localtime_r(&time, &local);
+    return LocaleDayName((local.tm_wday + 6) % 7, abbreviated);
+}

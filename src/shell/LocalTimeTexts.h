@@ -21,7 +21,17 @@ constexpr DWORD TIME_FORCE24HOURFORMAT = 0x8;
 std::string FormatLocalTime(time_t time, DWORD flags);
 // The date in the user's short date format; empty when it has none.
 std::string FormatShortDate(time_t time);
+// The time of day in the user's time format, as the programme guide writes
+// its start times: FormatLocalTime under the guide's name.
+inline std::string FormatShortTime(time_t time, DWORD flags) { return FormatLocalTime(time, flags); }
+// The day names of the user's locale, Monday = 0 ... Sunday = 6.
+std::string LocaleDayName(int mondayFirst, bool abbreviated);
+// The day name of a time's local weekday.
+std::string LocaleDayNameOf(time_t time, bool abbreviated);
 // Moves `adjusted` by an hour when it lies on the other side of a
 // daylight-saving change than `reference`: forward when only the reference
 // is in summer time, back in the opposite case.
 void AlignDaylightSaving(time_t reference, time_t* adjusted);
+// The same under the guide's name, so that adding whole days to a time
+// keeps its local clock time.
+inline void FixDstShift(time_t reference, time_t* adjusted) { AlignDaylightSaving(reference, adjusted); }

@@ -91,8 +91,8 @@ void StretchEngine::SelectGrainLengths(EngineSettings& settings, double inverseT
         resampleFactor = 1.0;
         break;
     case kMultiVoice:
-        if (resampleFactor == 0 || formantFactor == 0)
-            resampleFactor = formantFactor = 1.0;
+        if (resampleFactor == 0)
+            resampleFactor = 1.0;
         stretchFactor = inverseTempo;
         break;
     default: break;
@@ -144,6 +144,9 @@ void StretchEngine::ResetPositions(EngineSettings& settings)
     if (beatTables.length == 0)
         beatTables.length = StreamBeatTables::kDefaultLength;
     settings.defaultGrainLength = 900;
+    // The next block that asks for pitch marks starts a new analysis.
+    if (analysisKind == kPitchMarkAnalysis)
+        pitchMarks.reset();
 }
 
 void StretchEngine::ResetCounters()

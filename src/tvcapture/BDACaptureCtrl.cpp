@@ -77,6 +77,9 @@ CBDACaptureCtrl::CBDACaptureCtrl(const char* name, IUnknown* outer, HRESULT* res
 
 CBDACaptureCtrl::~CBDACaptureCtrl()
 {
+    if (m_dvbPage && m_dvbPage->GetSafeHwnd())
+        m_dvbPage->DestroyWindow();
+    m_dvbPage.reset();
     EndEventThread();
     if (m_mediaControl && m_graphRunning)
         m_mediaControl->Stop();
@@ -764,6 +767,34 @@ HRESULT CBDACaptureCtrl::ShowDeviceDialog(HWND parent, uint32_t flags)
     if (flags & 2)
         return ShowCaptureFormatDialog(parent);
     return E_FAIL;
+}
+
+HRESULT CBDACaptureCtrl::ShowChannelPage(void* request)
+{
+    const auto* page = static_cast<const ChannelPageRequest*>(request);
+    if (!page || page->size != sizeof(ChannelPageRequest))
+        return E_FAIL;
+    if (page->close || (m_dvbPage && !m_dvbPage->GetSafeHwnd())) {
+        if (m_dvbPage && m_dvbPage->GetSafeHwnd())
+            m_dvbPage->DestroyWindow();
+        m_dvbPage.reset();
+        if (page->close)
+            return S_OK;
+    }
+    if (m_dvbPage)
+        return S_OK;
+    CWnd* parent = CWnd::FromHandle(page->parent);
+    auto made = MakeDvbChannelPage(DeviceRecord().networkType, this, parent, Store());
+    if (!made)
+        return E_FAIL;
+    const UINT templates[] = {0, CChannelPropertyPage_DVBC::kTemplate, CChannelPropertyPage_DVBS::kTemplate,
+                              CChannelPropertyPage_DVBT::kTemplate};
+    if (!made->Create(templates[DeviceRecord().networkType], parent))
+        return E_FAIL;
+    made->MoveWindow(&page->rect);
+    made->ShowWindow(SW_SHOW);
+    m_dvbPage = std::move(made);
+    return S_OK;
 }
 
 HRESULT CBDACaptureCtrl::ShowDeviceProperties(HWND parent)

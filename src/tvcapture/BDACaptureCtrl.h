@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/dshow/Bda.h"
+#include "tvcapture/ChannelPropertyPageDVB.h"
 #include "tvcapture/ChannelUpdateFile.h"
 #include "tvcapture/DVBCaptureController.h"
 #include "tvcapture/GuideSectionCount.h"
@@ -86,10 +87,12 @@ public:
     // Maps the video and audio PIDs in the demultiplexer (-1 or 0: none).
     HRESULT SetStreamPids(int32_t videoPid, int32_t audioPid);
 
-    // The tuner part.
+    // The tuner part. The channel page is the one of the network type.
     HRESULT SetChannel(const void* request) override;
     HRESULT SetScanState(const void* command, int32_t value) override;
     HRESULT GetTuningState(void* state, int32_t step) override;
+    HRESULT ShowChannelPage(void* request) override;
+    CChannelPropertyPage_DVB* DvbChannelPage() const { return m_dvbPage.get(); }
 
     // Tuning.
     HRESULT PutTuneRequest();
@@ -298,4 +301,5 @@ private:
     std::string m_updatePath, m_appliedUpdatePath;
     bool m_updateWritten = false;
     std::function<int()> m_askScanList;
+    std::unique_ptr<CChannelPropertyPage_DVB> m_dvbPage;
 };

@@ -396,6 +396,9 @@ HRESULT CBDACaptureCtrl::SetChannel(const void* request)
         const DVB_PROGRAM* listed = GetChannelListProgram(int(i));
         if (listed == referenced) {
             SwitchChannel(int(i), false);
+            // An open channel page shows the tuned channel.
+            if (m_dvbPage && m_dvbPage->GetSafeHwnd())
+                m_dvbPage->UpdateChannelControls(channel->entry);
             return 0;
         }
     }

@@ -19,6 +19,7 @@
 
 class CDIB;
 class IZQTuner;
+struct HWND__;
 struct MmioHandle;
 
 constexpr int32_t CHANNEL_ENTRY_EMPTY = 0, CHANNEL_ENTRY_DEVICE = 2, CHANNEL_ENTRY_BOUQUET = 3,
@@ -117,6 +118,14 @@ public:
     virtual CHANNEL_LIST_ENTRY* SelectedEntry() const = 0;
     // The entry leaves the window's tree (it is about to be deleted).
     virtual void TakeOutEntry(CHANNEL_LIST_ENTRY* entry) = 0;
+    // What the channel pages inside the window use of it.
+    virtual HWND__* WindowHandle() const { return nullptr; }
+    virtual HRESULT MoveSelectedUp() { return E_FAIL; }
+    virtual HRESULT MoveSelectedDown() { return E_FAIL; }
+    // The selected line shows its entry's name and logo again.
+    virtual void RefreshSelectedItem() {}
+    // The entries of the tree's lines, top to bottom.
+    virtual std::vector<CHANNEL_LIST_ENTRY*> DisplayedEntries() const { return {}; }
 };
 
 // "devicemanager.dat" in the per-user MediaCenter folder; empty without a

@@ -344,6 +344,18 @@ int CDVBCaptureController::ToggleFavourite(CHANNEL_LIST_ENTRY* entry)
     return 1;
 }
 
+HRESULT CDVBCaptureController::ExportChannelList(const char* file)
+{
+    if (!file || !*file)
+        return E_FAIL;
+    std::swap(channelList, exportOrder);
+    std::swap(favourites, exportFavourites);
+    const bool saved = SaveDatabase(file);
+    std::swap(channelList, exportOrder);
+    std::swap(favourites, exportFavourites);
+    return saved ? S_OK : E_FAIL;
+}
+
 int CDVBCaptureController::ToggleMark(CHANNEL_LIST_ENTRY* entry)
 {
     if (!m_store)

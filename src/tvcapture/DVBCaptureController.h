@@ -72,6 +72,16 @@ public:
     void BuildChannelTree(bool afterScan, bool fromChannelList);
     int ToggleFavourite(CHANNEL_LIST_ENTRY* entry);
     int ToggleMark(CHANNEL_LIST_ENTRY* entry);
+    // The controller slots of the channel-list window's and the pages' marks.
+    int ToggleFavouriteChannel(void* entry) override
+    {
+        return ToggleFavourite(static_cast<CHANNEL_LIST_ENTRY*>(entry));
+    }
+    int ToggleChannelMark(void* entry) override { return ToggleMark(static_cast<CHANNEL_LIST_ENTRY*>(entry)); }
+    // A channel database file (".dat") or a channel file (".conf") replaces the lists.
+    HRESULT ImportChannelList(const char* file) override { return file ? ImportChannelFile(file) : E_FAIL; }
+    // The database with the export lists in place of the channel list and the favourites.
+    HRESULT ExportChannelList(const char* file) override;
     void FavouriteAllChannels();
     // Names of the current device's channels that start with the prefix, with their entries.
     std::vector<std::pair<std::string, CHANNEL_LIST_ENTRY*>> ChannelsStartingWith(const char* prefix) const;
@@ -106,6 +116,10 @@ public:
     std::string databasePath;
     WORD databaseVersion = kDvbDatabaseVersion;
     int selectedNetwork = -1, scanIndex = -1;
+    // The network an opened channel page scans at once (-1: none).
+    int pendingNetwork = -1;
+    // The channel order and the favourites an export writes, as the channel-list window shows them.
+    std::vector<DVB_SIMPLE_LIST> exportOrder, exportFavourites;
 
     // The frequency table a transponder scan walks (a network's list, or one given).
     void SetNetworkTransponders(std::vector<TRANSPONDER_INFO> lines) { m_networkTransponders = std::move(lines); }

@@ -390,6 +390,9 @@ HRESULT CDVBCaptureController::ImportChannelFile(const std::string& path)
             break;
     }
     takeLines(true);
+    // A file without one channel line is no channel list: the channels stay.
+    if (entries.empty())
+        return E_FAIL;
     ImportConfEntries(path, entries);
     EndImport();
     return S_OK;

@@ -83,6 +83,7 @@ CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, 
 
 CDirectShowController::~CDirectShowController()
 {
+    CloseChannelPage();
     if (m_channelStore)
         m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
     StopGraph();

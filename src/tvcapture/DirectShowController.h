@@ -11,6 +11,7 @@
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/CapturePresets.h"
 #include "tvcapture/ChannelListStore.h"
+#include "tvcapture/ChannelPropertyPageAnalog.h"
 #include "tvcapture/KnownDevices.h"
 #include "tvcapture/SnapShot.h"
 
@@ -161,11 +162,13 @@ public:
     HRESULT GetPreviewPin(IPin** pin) override;
     int IsChannelListFile(std::string file) override;
 
-    // IZQTuner. The analog channel page does not exist yet: ShowChannelPage is E_NOTIMPL.
+    // IZQTuner. The channel page is the analog tuner's, made inside the
+    // window the request names (a close request destroys it).
     HRESULT SetChannel(const void* request) override;
     HRESULT SetScanState(const void* command, int32_t value) override;
     HRESULT GetTuningState(void* state, int32_t step) override;
-    HRESULT ShowChannelPage(void*) override { return E_NOTIMPL; }
+    HRESULT ShowChannelPage(void* request) override;
+    CChannelPropertyPage_Analog* ChannelPage() const { return m_channelPage.get(); }
 
     // ---- crossbar and analog tuner ----
     IAMCrossbar* FindCrossbar();
@@ -364,6 +367,7 @@ protected:
     KnownDeviceKind m_knownKind = KNOWN_DEVICE_NONE;
     // The tuner state of the channel scan and the channel store.
     CChannelListStore* m_channelStore = nullptr;
+    std::unique_ptr<CChannelPropertyPage_Analog> m_channelPage;
     uint16_t m_scanState = SCAN_IDLE;
     uint8_t m_scanFlags = 0;
     int32_t m_rangeMinimum = -1, m_rangeMaximum = -1, m_scanChannel = -1, m_scanStartChannel = -1;
@@ -427,6 +431,8 @@ private:
     // The sync source, the standard and both pins' capabilities of a device just opened.
     void SetUpOpenedDevice();
     CHANNEL_LIST_ENTRY* OwnDeviceEntry() const;
+    HRESULT TuneEntry(CHANNEL_LIST_ENTRY& entry);
+    void CloseChannelPage();
     // Into the store under the device, linked after its last child unless the store holds an equal one.
     void AddChannelEntry(std::unique_ptr<CHANNEL_LIST_ENTRY>& entry, CHANNEL_LIST_ENTRY* device, bool makeNameUnique);
 

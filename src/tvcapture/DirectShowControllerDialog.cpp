@@ -222,6 +222,8 @@ HRESULT CDirectShowController::UpdateVideoPosition()
     // The picture fills the preview rectangle of the window the events go to, a child without a frame.
     video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     video->put_Owner(m_notifyWindow);
+    // The mouse over the picture is the window's.
+    video->put_MessageDrain(m_notifyWindow);
     video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
                              m_previewRect.bottom - m_previewRect.top);
     video->put_Visible(OATRUE);

@@ -590,7 +590,15 @@ HRESULT CDirectShowController::SetChannel(const void* request)
     if ((m_scanState != SCAN_IDLE && m_scanState != SCAN_TUNING_ALLOWED) ||
         !GetTvRecorderServices().GetRecorderWindow() || !channelRequest || !channelRequest->entry)
         return E_FAIL;
-    CHANNEL_LIST_ENTRY& entry = *channelRequest->entry;
+    const HRESULT hr = TuneEntry(*channelRequest->entry);
+    // An open channel page edits what was tuned.
+    if (m_channelPage && m_channelPage->GetSafeHwnd())
+        m_channelPage->ShowChannel(channelRequest->entry);
+    return hr;
+}
+
+HRESULT CDirectShowController::TuneEntry(CHANNEL_LIST_ENTRY& entry)
+{
     if (entry.flags & CHANNEL_FLAG_SVIDEO_INPUT) {
         SetVideoSource(PhysConn_Video_SVideo, uint8_t((entry.number & 0xFF) - 17));
         return S_OK;
@@ -828,6 +836,35 @@ HRESULT CDirectShowController::SetChannelStore(CChannelListStore* store)
     m_channelStore = store;
     AddVideoInputEntries();
     return S_OK;
+}
+
+HRESULT CDirectShowController::ShowChannelPage(void* request)
+{
+    const auto* page = static_cast<const ChannelPageRequest*>(request);
+    if (!page || page->size != sizeof(ChannelPageRequest))
+        return E_FAIL;
+    if (page->close) {
+        CloseChannelPage();
+        return S_OK;
+    }
+    if (m_channelPage && m_channelPage->GetSafeHwnd())
+        return S_OK;
+    CloseChannelPage();
+    auto made = std::make_unique<CChannelPropertyPage_Analog>(this, CWnd::FromHandle(page->parent), m_channelStore);
+    if (!made->Create(CChannelPropertyPage_Analog::kTemplate, CWnd::FromHandle(page->parent)))
+        return E_FAIL;
+    made->MoveWindow(&page->rect);
+    made->ShowWindow(SW_SHOW);
+    made->ShowChannel(page->entry ? page->entry : m_channelStore ? m_channelStore->GetCurrentChannel() : nullptr);
+    m_channelPage = std::move(made);
+    return S_OK;
+}
+
+void CDirectShowController::CloseChannelPage()
+{
+    if (m_channelPage && m_channelPage->GetSafeHwnd())
+        m_channelPage->DestroyWindow();
+    m_channelPage.reset();
 }
 
 CHANNEL_LIST_ENTRY* CDirectShowController::OwnDeviceEntry() const

@@ -8,6 +8,7 @@
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "audio/TvCaptureServices.h"
 #include "core/MainFrameServices.h"
 #include "core/SectionScope.h"
@@ -18,23 +19,11 @@
 #include "platform/mfc/Dialog.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvrecorder/ProgrammeGridWindow.h"
 
 #include <algorithm>
-
-namespace {
-
-void RegisterRecorderTemplate()
-{
-    if (FindDialogTemplate(IDD_RECORDER))
-        return;
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    t.title = "Videoregistratore";
-    RegisterDialogTemplate(IDD_RECORDER, t);
-}
-
-} // namespace
 
 UINT RecorderLeaveMessage()
 {
@@ -104,18 +93,17 @@ CRecorderOriginalSettingsKeeper::~CRecorderOriginalSettingsKeeper()
 
 CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSettingsKeeper>())
 {
-    RegisterRecorderTemplate();
-    SetCaptionPrefix("Videoregistratore");
     InitializeCriticalSection(&m_CaptureLock);
     CRecorderOriginalSettingsKeeper::ApplyRecorderValues(GetTvCaptureServices().IsNTSCCountry());
     LoadSettings(nullptr);
+    m_nPreviewStart = m_nRecordStart = int64_t(CTime::GetCurrentTime().GetTime());
 }
 
 CRecorder::~CRecorder()
 {
-    // The browser's and the bars' windows are children of this one.
+    // The browser's window is a child of this one, as are the bars.
     m_mediaBrowser.reset();
-    m_controlsContainer.reset();
+    DestroyControlsContainer();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
@@ -134,24 +122,30 @@ CRecorderPreviewMonitor* CRecorder::GetRecorderPreviewMonitor() const
     return static_cast<CRecorderPreviewMonitor*>(GetPreviewMonitor());
 }
 
-void CRecorder::PlaceAtDefaultRect()
-{
-    const SIZE size = GetRecorderMinimumSize();
-    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-    const int width = std::min<int>(size.cx, screenWidth), height = std::min<int>(size.cy, screenHeight);
-    ::SetWindowPos(m_hWnd, nullptr, (screenWidth - width) / 2, (screenHeight - height) / 2, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    PlacePreviewMonitor();
-}
-
 BOOL CRecorder::OnInitDialog()
 {
-    CRemoteControlDialog<CGraphics>::OnInitDialog();
-    PlaceAtDefaultRect();
-    CreateControlsContainer();
-    GoLive();
+    CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
+    const BOOL result = CRemoteControlDialog<CGraphics>::OnInitDialog();
+    LoadSkin();
+    ModifyStyleEx(0, WS_EX_APPWINDOW);
     NextRecord();
-    return TRUE;
+    CCRMSession::CountUse("UseVCR", "MODULES", 0, 1, 1);
+    ApplyWindowPlacement(true);
+    // The media-centre and explorer start screens and the full-screen
+    // controls are made here once they exist.
+    if (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE)
+        ToggleStatusBar();
+    if (SaveSampleBase.VidRecFlags & VRF_FULLSCREEN)
+        SetFullScreen(true);
+    ShowWindow(SW_HIDE);
+    ShowWindow(SW_SHOW);
+    GoLive();
+    for (UINT id : {ID_RECORDER_TOPMOST, ID_RECORDER_RESTORE, ID_RECORDER_MAXIMIZE, 7042u, 7108u, 7109u, 7104u, 7105u,
+                    7107u, 7110u, 7106u})
+        if (HWND control = ::GetDlgItem(m_hWnd, int(id)))
+            ::ShowWindow(control, SW_HIDE);
+    CCRMSession::CountUse(IsDVBDevice() ? "UseVCR_DVB" : "UseVCR_Analog", "VCR", 0, 1, 1);
+    return result;
 }
 
 bool CRecorder::GoLive()
@@ -189,6 +183,7 @@ void CRecorder::SwitchRecorderState(int32_t state)
 {
     if (CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor())
         monitor->ReleaseVideoMode();
+    OnStateChangedForUsage(SampleBase->sb_nVideoRecorderState, state);
     SampleBase->sb_nVideoRecorderState = state;
     switch (state) {
     case VRS_STOPPED: break;
@@ -328,6 +323,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
         StartRecording(false);
         return true;
     }
+    if (command == ID_RECORDER_PROGRAMME_GRID) {
+        CProgrammeGridWindow::Open(this, &ChannelStore());
+        return true;
+    }
     if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {
         SetOneTouchRecord(command);
         return true;
@@ -345,28 +344,41 @@ bool CRecorder::OnRecorderCommand(UINT command)
         PlayLastRecording(command);
         return true;
     }
+    if (OnPictureMenuCommand(command))
+        return true;
     switch (command) {
     case ID_RECORDER_CLOSE:
     case ID_RECORDER_CLOSE_MC:
     case ID_RECORDER_MINIMIZE:
     case ID_RECORDER_MAXIMIZE:
     case ID_RECORDER_RESTORE:
-    case ID_RECORDER_FULLSCREEN: break;
+    case ID_RECORDER_FULLSCREEN:
+    case ID_RECORDER_TOPMOST:
+    case ID_RECORDER_HELP:
+    case ID_RECORDER_EDIT: break;
     default: return false;
     }
     if (IsBusy())
         return true;
     switch (command) {
     case ID_RECORDER_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
-    case ID_RECORDER_MAXIMIZE:
-        SaveSampleBase.VidRecFlags |= VRF_MAXIMIZED;
-        ShowWindow(SW_MAXIMIZE);
-        break;
-    case ID_RECORDER_RESTORE:
-        SaveSampleBase.VidRecFlags &= ~VRF_MAXIMIZED;
-        ShowWindow(SW_RESTORE);
-        break;
+    case ID_RECORDER_MAXIMIZE: Maximize(); break;
+    case ID_RECORDER_RESTORE: RestoreWindow(false); break;
     case ID_RECORDER_FULLSCREEN: SetFullScreen(true); break;
+    case ID_RECORDER_TOPMOST: {
+        // The button shows the state it switches to; the main window keeps the recorder above.
+        const bool wasChecked = IsDlgButtonChecked(int(ID_RECORDER_TOPMOST)) != 0;
+        CheckDlgButton(int(ID_RECORDER_TOPMOST), wasChecked ? BST_UNCHECKED : BST_CHECKED);
+        if (HWND frame = ::GetParent(m_hWnd))
+            ::SetWindowPos(frame, wasChecked ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        break;
+    }
+    case ID_RECORDER_HELP: GetShellServices().ShowHelpTopic(kRecorderHelpTopic); break;
+    case ID_RECORDER_EDIT:
+        if (SampleBase)
+            SampleBase->sb_Flags &= ~RECORDER_START_MASK;
+        OnCloseRequest();
+        break;
     default: OnCloseRequest(); break;
     }
     return true;
@@ -386,14 +398,9 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_RECORDER_SELECT_SECTION) {
-        if (m_controlsContainer)
-            m_controlsContainer->OnPage(UINT(wParam));
+        if (m_pControlsContainer)
+            m_pControlsContainer->OnPage(UINT(wParam));
         return 0;
-    }
-    if (message == WM_SIZE) {
-        const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
-        PlaceControlsContainer();
-        return result;
     }
     if (message == WM_RECORDER_CHANNEL_LIST) {
         ChannelStore().ShowDialog(lParam != 1);
@@ -406,8 +413,10 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_TIMER && !OnRecorderTimer(UINT(wParam)))
         return 0;
-    if (message == WM_MOUSEMOVE)
-        OnMouseMove(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (message == WM_MOUSEMOVE && OnMouseMove(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+        return 0;
+    if (LRESULT result = 0; OnWindowMessage(message, wParam, lParam, &result))
+        return result;
     // The window has no control to take the keys: a click gives it the focus.
     if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
         SetFocus();

@@ -23,6 +23,7 @@
 
 class CEPGInterface;
 class CVCRControlsContainer;
+class CVCRStatusBarCtrl;
 class CVideoRecorderBottomBar;
 class CVideoRecorderINFO;
 class RecordItem;
@@ -33,10 +34,19 @@ struct PlayListEntry;
 constexpr UINT IDD_RECORDER = 4154;
 // Window commands of the recorder.
 constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDER_MINIMIZE = 4855,
-               ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
+               ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951,
+               ID_RECORDER_TOPMOST = 6046, ID_RECORDER_HELP = 7221, ID_RECORDER_EDIT = 7489;
+// The caption text and the placeholder of the bars' strip at the bottom.
+constexpr UINT IDC_RECORDER_CAPTION_TEXT = 5831, IDC_RECORDER_CAPTION_LOGO = 6960, IDC_RECORDER_BARS_AREA = 7341;
+// The picture inside the window's frame: the caption strip above, the bars' strip below.
+constexpr PictureMargins kRecorderMargins{7, 39, 99, 7};
+// The help topic of the recorder.
+constexpr uint32_t kRecorderHelpTopic = 135226;
 // Channel up and down (also Page Down and Page Up).
 constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 // The button of the bottom bar that starts and stops a recording.
+// The bottom bar's "Programma": the programme grid over the screen.
+constexpr UINT ID_RECORDER_PROGRAMME_GRID = 4168;
 constexpr UINT ID_RECORDER_RECORD = 4185;
 // The one-touch recording commands.
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
@@ -228,10 +238,85 @@ public:
     const std::string& ProgramText() const { return m_strProgramText; }
     // A text for the main field of the status bar, cleared after a moment.
     void ShowTimedStatusText(const std::string& text);
+    // ---- the window: skin, placement, picture geometry ----
+    // The layout of the window and its caption font; false without the layout.
+    bool LoadSkin();
+    // The stored place and size (the display's maximised size at first, the
+    // slave place in slave operation), at least the recorder's minimum.
+    void ApplyWindowPlacement(bool updateTitle);
+    // After every move the place is stored while the layout follows the window.
+    void StoreMonitorPlacement();
+    // The picture lies inside the dark frame: 7 pixels left and right, the
+    // caption strip above, the strip of the bars below.
+    void GetPictureRect(RECT* out, const RECT* rect = nullptr) const override;
+    void PictureToClientRect(RECT* rect) const override;
+    // The dark face, the caption strip and the bars' strip.
+    int EraseBackground(HDC dc) override;
+    // The window resized so that its picture is that size.
+    bool ResizeToPicture(SIZE size) override;
+    // "ORVEX Videoregistratore", and the caption text the title.
+    void UpdateTitle();
+    static std::string TitleText();
+    void SetLayoutFlags(bool fullScreen, bool showControls) override;
+    // Normal, maximised, full screen and minimised.
+    int SetFullScreen(bool on) override;
+    void Maximize();
+    void RestoreWindow(bool resize);
+    bool IsMaximized() const;
+    // The stored placement forgotten: the window takes its first-start place.
+    void ResetWindowPlacement();
+    void EnableLayout(bool on) { m_bLayoutEnabled = on; }
+    bool IsLayoutEnabled() const { return m_bLayoutEnabled; }
+    // The window's buttons: shown in a window, hidden in full screen.
+    void ShowWindowButtons(int command);
+    // After a size: the picture, the bars' strip and the buttons placed anew.
+    void LayoutAfterSize();
+    // The slave operation of the capture engine shows a small picture only;
+    // what starts it lies outside the window.
+    int SlaveCount() const { return m_nSlaveCount; }
+    void SetSlaveCount(int count) { m_nSlaveCount = count; }
+
+    // ---- status bar and the bars' container ----
+    bool CreateStatusBar(CWnd* parent);
+    bool DestroyStatusBar();
+    void ShowStatusBar(int command);
+    void ToggleStatusBar();
+    bool IsStatusBarVisible() const;
+    CVCRStatusBarCtrl* StatusBar() const { return m_pStatusBar; }
+    // The status bar's texts (kinds and flags of CVCRStatusBarCtrl).
+    void SetStatusText(const std::string& text, int kind, unsigned flags);
+    bool CreateControlsContainer();
+    void DestroyControlsContainer();
+    void ShowControlsContainer(int command);
+    void PositionControlsContainer();
+    CVCRControlsContainer* ControlsContainer() const { return m_pControlsContainer; }
+    // The bars' container and the full-screen controls as children of the
+    // window (null) or of the parent given.
+    void ReparentOverlays(CWnd* parent);
+
+    // ---- the picture's menu ----
+    // The menu for the window's state: one-touch recording, sizes, stretch
+    // and the newest recordings (a start screen's own menu while one shows).
+    HMENU BuildPictureMenu();
+    void ShowPictureMenu(POINT client);
+    // The picture size of the capture format; 0, 0 without a device.
+    SIZE CaptureSize();
+    // The commands of that menu the window carries out itself.
+    bool OnPictureMenuCommand(UINT command);
+    // The preview's stretch: the noise lines cut (1) or a wide picture (2);
+    // the same mode again gives the whole picture back.
+    void SetPreviewStretch(int mode);
+
+    // ---- usage counters of the minutes watched and recorded ----
+    void OnStateChangedForUsage(int32_t oldState, int32_t newState);
+    void CountPreviewMinutes(int32_t state);
+    void CountRecordMinutes(int32_t state);
+
     // Any mouse move shows the pointer and starts the pause after which it
     // hides; in full screen the controls show while the mouse is over the
-    // bars' zones and hide after a pause elsewhere.
-    void OnMouseMove(UINT keys, int x, int y);
+    // bars' zones and hide after a pause elsewhere. True when the move
+    // dragged the window.
+    bool OnMouseMove(UINT keys, int x, int y);
     void ShowMousePointer(bool hide);
     void ShowControls(bool show);
     bool IsControlsTimerRunning() const { return m_bControlsTimerRunning; }
@@ -258,9 +343,6 @@ public:
     // ---- the controls container at the window's foot and its bars ----
     // Made at the window's start on the TV page; it lies along the bottom
     // of the window over the whole width.
-    void CreateControlsContainer();
-    CVCRControlsContainer* ControlsContainer() const { return m_controlsContainer.get(); }
-    void PlaceControlsContainer();
     // The transport bar of the current page, or null.
     void AttachBottomBar(CVideoRecorderBottomBar* bar);
     CVideoRecorderBottomBar* BottomBar() const { return m_pBottomBar; }
@@ -277,11 +359,9 @@ public:
     // A recording that stops now is not followed by the armed one.
     void SetNoFollowUp(bool on) { m_bNoFollowUp = on; }
     bool NoFollowUp() const { return m_bNoFollowUp; }
-    void ToggleStatusBar();
     // The transport's speed in the status bar: "%2.0f X", nothing for 0.
     void ShowSpeedText(double speed);
     const std::string& SpeedText() const { return m_speedText; }
-    void SetStatusText(const char* text, int kind, int flags);
     // The play cursor of the transport's project moved by steps of 30
     // seconds from position, kept within the project; the new position.
     int32_t JumpPlayback(int steps, int32_t position);
@@ -332,7 +412,18 @@ private:
     void ShareTimeshiftWriter(bool share);
     void SwitchRecorderState(int32_t state);
     void PlayPlaybackProjectFromStart();
-    void PlaceAtDefaultRect();
+    // The window rectangle the first start takes: the display of the
+    // window when there are several, else the maximised size at (0, 0).
+    RECT DefaultWindowRect() const;
+    int BarsAreaHeight() const;
+    // The messages of the window's frame, size, menu and tooltips; true
+    // when handled (with the result).
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The dark frame instead of the system's.
+    void OnNcPaint();
+    bool OnToolTipNeedText(NMHDR* header);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void PlaceStatusBar();
     // The programme-guide side of the capture controller; null for an analog device.
     CEPGInterface* ProgrammeGuide() const;
     void OnBroadcastTimeTimer();
@@ -371,6 +462,22 @@ private:
     std::vector<LastRecording> m_LastRecordings;
     POINT m_ptLastMouse{0, 0};
     bool m_bControlsTimerRunning = false;
+    CVCRStatusBarCtrl* m_pStatusBar = nullptr;
+    bool m_bStatusBarVisible = false;
+    // The container of the bars (template 6608) and the controls over the
+    // full-screen picture; null until they are made.
+    CVCRControlsContainer* m_pControlsContainer = nullptr;
+    CWnd* m_pFullscreenControls = nullptr;
+    // Off until the window has its first placement: the sizes of its
+    // creation and of its layout are not the user's.
+    bool m_bLayoutEnabled = false;
+    bool m_bSwitchingFullScreen = false;
+    // The caption bits the skin's own caption strip replaces; -1 until saved.
+    int64_t m_nSavedStyle = -1;
+    bool m_bChannelListWasVisible = false;
+    int m_nSlaveCount = 0;
+    // Window clock seconds at the start of watching and of recording.
+    int64_t m_nPreviewStart = 0, m_nRecordStart = 0;
     TZQEvent m_CurrentProgram;
     std::string m_strProgramText;
     ProjektInfo* m_pDigitalLiveProject = nullptr;
@@ -383,7 +490,6 @@ private:
     } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
-    std::unique_ptr<CVCRControlsContainer> m_controlsContainer;
     CVideoRecorderBottomBar* m_pBottomBar = nullptr;
     bool m_bNoFollowUp = false;
     std::string m_speedText;

@@ -22,28 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 
-void CRecorder::CreateControlsContainer()
-{
-    if (m_controlsContainer || !m_hWnd)
-        return;
-    auto container = std::make_unique<CVCRControlsContainer>(this);
-    if (!container->Create(IDD_VCR_CONTROLS_CONTAINER, this))
-        return;
-    m_controlsContainer = std::move(container);
-    PlaceControlsContainer();
-    m_controlsContainer->OnPage(ID_PAGE_TV);
-}
-
-void CRecorder::PlaceControlsContainer()
-{
-    if (!m_controlsContainer || !m_controlsContainer->GetSafeHwnd())
-        return;
-    RECT client{};
-    GetClientRect(&client);
-    const int top = std::max<int>(client.top, client.bottom - kControlsContainerHeight);
-    m_controlsContainer->SetWindowPos(nullptr, 0, top, client.right - client.left, client.bottom - top, SWP_NOACTIVATE);
-}
-
 void CRecorder::AttachBottomBar(CVideoRecorderBottomBar* bar)
 {
     m_pBottomBar = bar;
@@ -76,8 +54,6 @@ bool CRecorder::IsCurrentChannelRadio()
     return channel && (channel->flags & CHANNEL_FLAG_RADIO);
 }
 
-void CRecorder::ToggleStatusBar() { SaveSampleBase.VidRecFlags ^= VRF_STATUSBAR_VISIBLE; }
-
 void CRecorder::ShowSpeedText(double speed)
 {
     char text[32] = {};
@@ -85,11 +61,6 @@ void CRecorder::ShowSpeedText(double speed)
         std::snprintf(text, sizeof text, "%2.0f X", speed);
     m_speedText = text;
     ShowTimedStatusText(m_speedText);
-}
-
-void CRecorder::SetStatusText(const char* text, int kind, int flags)
-{
-    TracePrintf("status (%d, %d): %s\n", kind, flags, text ? text : "");
 }
 
 int32_t CRecorder::JumpPlayback(int steps, int32_t position)

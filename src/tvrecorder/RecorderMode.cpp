@@ -242,6 +242,11 @@ void InstallRecorderServices()
         if (DeleteCommercialMarkerPair(project))
             GetViewServices().RedrawArrangement(project, 0);
     };
+    services.SetRecorderOption = [](int option) {
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->SetPreviewStretch(option);
+    };
+    services.GetRecorderOption = []() -> int { return IsRecorderMode() ? SaveSampleBase.VidRecStretchFlags : 0; };
     services.GetRecorderNetworkType = []() -> int32_t {
         int32_t type = 0;
         if (CRecorder* recorder = GetRecorderWindow(); recorder && recorder->Controller())

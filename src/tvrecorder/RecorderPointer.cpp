@@ -1,6 +1,7 @@
 // The mouse over the recorder: the pointer hides over the picture after a
 // pause of the mouse, and in full screen the controls follow the mouse.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VCRControlsContainer.h"
 
 #include "monitor/DShowVideoMode.h"
 #include "shell/SaveSampleBase.h"
@@ -12,18 +13,26 @@ constexpr int kBottomBarZone = 99, kTopBarZone = 39;
 
 } // namespace
 
-void CRecorder::OnMouseMove(UINT keys, int x, int y)
+bool CRecorder::OnMouseMove(UINT keys, int x, int y)
 {
     (void)keys;
     KillTimer(ID_RECORDER_POINTER_TIMER);
     ShowMousePointer(false);
     const bool moved = x != m_ptLastMouse.x || y != m_ptLastMouse.y;
-    if (moved && IsFullScreen())
+    if (moved && IsFullScreen() && !(m_pControlsContainer && m_pControlsContainer->IsWindowVisible()))
         ShowControls(true);
     m_ptLastMouse = {x, y};
     SetTimer(ID_RECORDER_POINTER_TIMER, kPointerIdleMs);
+    if (IsDraggingWindow()) {
+        RECT window;
+        ::GetWindowRect(m_hWnd, &window);
+        const POINT start = WindowDragStart();
+        ::SetWindowPos(m_hWnd, nullptr, window.left + x - start.x, window.top + y - start.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
     if (!SaveSampleBase.HideControlsWithTimer || !IsFullScreen())
-        return;
+        return false;
     RECT client{};
     GetClientRect(&client);
     if (y >= client.bottom - kBottomBarZone || client.top + kTopBarZone >= y) {
@@ -34,6 +43,7 @@ void CRecorder::OnMouseMove(UINT keys, int x, int y)
         SetTimer(ID_RECORDER_HIDE_CONTROLS_TIMER, UINT(SaveSampleBase.HideControlsTimeOut) * 1000);
         m_bControlsTimerRunning = true;
     }
+    return false;
 }
 
 void CRecorder::ShowMousePointer(bool hide)
@@ -53,7 +63,3 @@ void CRecorder::ShowMousePointer(bool hide)
     }
     mode->Release();
 }
-
-// The window has no controls container of its own yet: only the pointer
-// follows the controls.
-void CRecorder::ShowControls(bool show) { ShowMousePointer(!show); }

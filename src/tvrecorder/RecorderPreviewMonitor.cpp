@@ -63,6 +63,13 @@ bool CRecorderPreviewMonitor::DrawPicture(HDC dc)
     return CGraphicsPreviewMonitor::DrawPicture(dc);
 }
 
+LPARAM CRecorderPreviewMonitor::InParentCoordinates(LPARAM lParam) const
+{
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &point, 1);
+    return MAKELPARAM(point.x, point.y);
+}
+
 void CRecorderPreviewMonitor::StayBehindSiblings()
 {
     if (!(GetStyle() & WS_CLIPSIBLINGS))
@@ -75,7 +82,15 @@ LRESULT CRecorderPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM 
     // The recorder makes the monitor's mode itself, when its state asks for one.
     if (message == WM_PREVIEW_START_MODE)
         return 1;
+    // The picture's menu is the recorder's, and so are the moves of the
+    // mouse, which show its pointer and its controls.
+    if (message == WM_RBUTTONDOWN && GetParent()) {
+        GetParent()->SendMessage(message, wParam, InParentCoordinates(lParam));
+        return 0;
+    }
     const LRESULT result = CGraphicsPreviewMonitor::WindowProc(message, wParam, lParam);
+    if (message == WM_MOUSEMOVE && GetParent())
+        GetParent()->SendMessage(message, wParam, InParentCoordinates(lParam));
     if (message == WM_CREATE && result != -1)
         StayBehindSiblings();
     return result;

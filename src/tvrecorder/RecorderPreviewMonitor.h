@@ -33,6 +33,8 @@ protected:
 
 private:
     CRecorder* Recorder() const;
+    // A mouse position of the monitor as one of the recorder window.
+    LPARAM InParentCoordinates(LPARAM lParam) const;
     // Behind its siblings and clipped by them, as the recorder's controls lie over it.
     void StayBehindSiblings();
 };

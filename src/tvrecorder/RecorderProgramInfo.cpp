@@ -4,6 +4,8 @@
 // broadcast time awaited when the clock follows it.
 #include "tvrecorder/Recorder.h"
 
+#include "tvrecorder/VCRStatusBar.h"
+
 #include "tvrecorder/RecorderState.h"
 
 #include "core/Logger.h"
@@ -41,7 +43,11 @@ CEPGInterface* CRecorder::ProgrammeGuide() const
 }
 
 // The window has no status bar of its own yet: its texts go to the trace.
-void CRecorder::ShowTimedStatusText(const std::string& text) { TracePrintf("status: %s\n", text.c_str()); }
+void CRecorder::ShowTimedStatusText(const std::string& text)
+{
+    TracePrintf("status: %s\n", text.c_str());
+    SetStatusText(text, VCR_STATUS_MAIN, VCR_STATUS_TIMED);
+}
 
 void CRecorder::RefreshProgramInfo(bool force)
 {

@@ -276,6 +276,17 @@ CHANNEL_LIST_ENTRY* CVCRChannelList::SelectedEntry() const
     return item ? item->Entry() : nullptr;
 }
 
+std::vector<CHANNEL_LIST_ENTRY*> CVCRChannelList::DisplayedEntries() const
+{
+    std::vector<CHANNEL_LIST_ENTRY*> entries;
+    if (!m_tree)
+        return entries;
+    for (CZQ_ZQTLCViewItem* item = m_tree->GetItemAt(0); item; item = m_tree->GetNextItem(item))
+        if (CHANNEL_LIST_ENTRY* entry = static_cast<CChannelListItem*>(item)->Entry())
+            entries.push_back(entry);
+    return entries;
+}
+
 bool CVCRChannelList::GetSelectedEntry(CHANNEL_LIST_ENTRY** entry)
 {
     CHANNEL_LIST_ENTRY* selected = SelectedEntry();
@@ -414,15 +425,9 @@ HMENU CVCRChannelList::BuildContextMenu(CHANNEL_LIST_ENTRY* entry)
     const ChannelMenuChoice choice = ChannelMenuFor(*m_store, entry);
     if (!choice.shown)
         return nullptr;
-    HMENU bar = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDM_CHANNEL_LIST_CONTEXT));
-    HMENU menu = bar ? ::GetSubMenu(bar, 0) : nullptr;
-    if (!menu) {
-        if (bar)
-            ::DestroyMenu(bar);
+    HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(IDM_CHANNEL_LIST_CONTEXT));
+    if (!menu)
         return nullptr;
-    }
-    ::RemoveMenu(bar, 0, MF_BYPOSITION);
-    ::DestroyMenu(bar);
     for (UINT id :
          {ID_CHANNEL_REMOVE, ID_CHANNEL_ADD, ID_CHANNEL_UPDATE_SOURCE, ID_CHANNEL_UPDATE_TARGET,
           ID_CHANNEL_UPDATE_CREATE, ID_CHANNEL_UPDATE_CLOSE, ID_CHANNEL_ACTIVATE_DEVICE, ID_CHANNEL_DEVICE_SETTINGS})

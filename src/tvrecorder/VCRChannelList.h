@@ -92,9 +92,9 @@ public:
     HRESULT SelectChannel(CHANNEL_LIST_ENTRY* entry, bool noActivation);
     bool GetSelectedEntry(CHANNEL_LIST_ENTRY** entry);
     void RemoveSelectedItem();
-    void RefreshSelectedItem();
-    HRESULT MoveSelectedUp() { return MoveSelected(true); }
-    HRESULT MoveSelectedDown() { return MoveSelected(false); }
+    void RefreshSelectedItem() override;
+    HRESULT MoveSelectedUp() override { return MoveSelected(true); }
+    HRESULT MoveSelectedDown() override { return MoveSelected(false); }
     bool IsScanRunning() const;
     void CloseChannelPage(bool shrink);
     bool IsChannelPageOpen() const { return m_pageOpen; }
@@ -106,6 +106,8 @@ public:
     void MarkEntry(CHANNEL_LIST_ENTRY* entry) override { SelectChannel(entry, true); }
     CHANNEL_LIST_ENTRY* SelectedEntry() const override;
     void TakeOutEntry(CHANNEL_LIST_ENTRY* entry) override;
+    HWND__* WindowHandle() const override { return m_hWnd; }
+    std::vector<CHANNEL_LIST_ENTRY*> DisplayedEntries() const override;
 
     // The tree list's keys: moves set the navigating mark, Enter tunes.
     bool OnTreeKey(UINT key, const std::function<bool()>& move);

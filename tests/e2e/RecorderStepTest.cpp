@@ -21,8 +21,8 @@ namespace {
 // The import screen's button, the recorder's caption, the colour bars and
 // the frame-number blocks of the live picture, the editor's monitor.
 constexpr int kRecorderButtonX = 643, kRecorderButtonY = 115;
-constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 44;
-constexpr int kGreyBarX = 270, kYellowBarX = 380, kBarsY = 250;
+constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 20;
+constexpr int kGreyBarX = 100, kYellowBarX = 250, kBarsY = 250;
 constexpr int kBlocksLeft = 226, kBlocksRight = 1050, kBlocksY = 650;
 constexpr int kTimeLineLeft = 400, kTimeLineRight = 1250, kFirstRowY = 556;
 constexpr int kEditorMonitorLeft = 745, kEditorMonitorRight = 1185, kEditorMonitorTop = 70, kEditorMonitorBottom = 395;
@@ -146,6 +146,63 @@ TEST_F(RecorderStep, TheRecorderShowsTheLiveChannelRecordsTheScheduledEntryAndHa
         return changes >= 2;
     })) << "space plays the recording on the monitor";
     ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The recorder's window on the display: its dark frame and caption strip,
+// the picture's menu by a right click, full screen by its button and back
+// with Escape, the buttons' tooltips in the status bar.
+TEST_F(RecorderStep, TheRecorderWindowOffersItsMenuAndGoesFullScreenAndBack)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    RunningProgram program(m_dir.Path() / "out.txt", {},
+                           {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
+    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+    ASSERT_TRUE(Click(kRecorderButtonX, kRecorderButtonY));
+    ASSERT_TRUE(WaitFor(RecorderLive)) << "the recorder shows the simulated channel";
+    // The first start covers the display: the frame's face at the left edge,
+    // the caption strip above the picture.
+    const auto windowShown = [](const Screenshot& s) {
+        return s.At(2, 400) == Rgb(20, 20, 20) && s.At(600, 20) == Rgb(32, 34, 40);
+    };
+    EXPECT_TRUE(WaitFor(windowShown));
+
+    // The full-screen button, third from the right in the caption strip.
+    constexpr int kFullScreenX = 1210, kButtonsY = 23;
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kFullScreenX), std::to_string(kButtonsY)}).exitCode,
+              0);
+    // The text's light pixels in the status bar's main field, below the transport bar.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        for (int y = 772; y < 798; ++y)
+            for (int x = 200; x < 780; ++x)
+                if (Red(s.At(x, y)) > 150)
+                    return true;
+        return false;
+    })) << "the button's tooltip shows in the status bar";
+    ASSERT_TRUE(Click(kFullScreenX, kButtonsY));
+    // Full screen: no caption strip, the picture centred on the dark face.
+    const auto fullScreen = [](const Screenshot& s) {
+        const uint32_t grey = s.At(300, 300);
+        return s.At(600, 20) == Rgb(20, 20, 20) && s.At(2, 400) == Rgb(20, 20, 20) && Red(grey) > 150 &&
+               Red(grey) == Blue(grey);
+    };
+    EXPECT_TRUE(WaitFor(fullScreen)) << "full screen";
+    SaveScreenPng("recorder-fullscreen");
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return windowShown(s) && RecorderLive(s); }))
+        << "back in the window";
+
+    // The picture's menu over the magenta bar.
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "650", "300", "click", "3"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        const uint32_t face = s.At(700, 330);
+        return Red(face) > 200 && Green(face) > 200 && Blue(face) > 200;
+    })) << "the picture's menu, light over the magenta bar";
+    SaveScreenPng("recorder-menu");
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

@@ -59,6 +59,19 @@ TEST_F(LockedWriteThroughCacheFileTest, EachFileObjectSeesTheOthersWritesEvenWit
     EXPECT_TRUE(first.IsContentValid());
 }
 
+TEST_F(LockedWriteThroughCacheFileTest, AFileChangedLongAgoByAnotherWriterIsReadAgain)
+{
+    OpenBoth();
+    first.Write(0, "abcd", 4);
+    first.Flush();
+    EXPECT_EQ(ReadAll(first), "abcd");
+    // Another program, without our locks, and a file time well in the past.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "wxyz!";
+    const auto past = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, past);
+    EXPECT_EQ(ReadAll(first), "wxyz!");
+}
+
 TEST_F(LockedWriteThroughCacheFileTest, ABracketHoldsTheLockAndAWriteUpgradesIt)
 {
     OpenBoth();

@@ -31,6 +31,7 @@
 #include "core/TextFormat.h"
 #include "shell/SaveSampleBase.h"
 #include "listeners/MixerServices.h"
+#include "listeners/MusicServices.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Messages.h"
@@ -123,7 +124,11 @@ TEST_F(ProjectMixerTest, TheModelMakesAndFreesTheMixerThroughTheInstalledService
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->root.stripCount, 2);
     GetMixSettingsOf(&tones.project, 0)->masterVolume[1] = 0.5f;
+    static ProjektInfo* synced = nullptr;
+    GetMusicServices().SyncSmartPreviewProject = [](ProjektInfo* project) { synced = project; };
     services.MixerUpdateMasterFaders(&tones.project);
+    GetMusicServices().SyncSmartPreviewProject = nullptr;
+    EXPECT_EQ(synced, &tones.project); // the smart preview follows first
     EXPECT_NEAR(FaderPositionToDb(NSMFindControl(made, kMasterFaderId, kNoTrack, 1)->fader.values.value),
                 20 * std::log10(0.5), 0.01);
     services.DeleteProjectMixer(&tones.project);

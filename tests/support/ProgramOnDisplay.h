@@ -525,7 +525,9 @@ constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictur
 // The draw-mode buttons above the arranger.
 constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
 // Rows of the File menu; full-screen playback is the row below the export submenu.
-constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 290, kFileMenuQuitY = 314;
+constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 306, kFileMenuQuitY = 330;
+// File > "Assistente all'eliminazione", the row below "Film...".
+constexpr int kFileMenuCleaningY = 266;
 // File > "Impostazioni programma..." (the settings open on their folders page)
 // and "Proprietà progetto...".
 constexpr int kFileMenuSettingsY = 218, kFileMenuProjectPropertiesY = 234;

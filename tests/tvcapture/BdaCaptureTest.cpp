@@ -6,7 +6,7 @@
 #include "core/SpecialFolders.h"
 #include "TestRecordItem.h"
 #include "TsTuner.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 
 #include "export/ModuleHost.h"
 #include "platform/dshow/Mpeg2Filters.h"

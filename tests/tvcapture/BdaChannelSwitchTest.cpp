@@ -3,7 +3,7 @@
 // the writer's written-bytes threshold.
 #include "TestRecordItem.h"
 #include "tests/support/TraceCapture.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 
 #include "export/MpegMuxExport.h"
 #include "platform/mfc/StandardControls.h"

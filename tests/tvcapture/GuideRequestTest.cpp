@@ -5,7 +5,7 @@
 
 #include "core/InstallationFiles.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 #include "tvcapture/EventStore.h"
 #include "tvcapture/GuideSectionCount.h"
 

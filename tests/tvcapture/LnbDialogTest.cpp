@@ -4,7 +4,7 @@
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
-#include "tests/tvcapture/BdaTunerFixture.h"
+#include "tests/support/BdaTunerFixture.h"
 
 #include "tvcapture/BDAAdvanced.h"
 

@@ -41,6 +41,9 @@
 #include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvrecorder/VCRChannelList.h"
+#include "tvrecorder/VCRStatusBar.h"
+#include "shell/UsageCounters.h"
+#include "platform/user/Compositor.h"
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
@@ -57,6 +60,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -218,7 +223,10 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     ::GetClientRect(monitor->GetSafeHwnd(), &before);
     ::SetWindowPos(recorder->GetSafeHwnd(), nullptr, 0, 0, 900, 760, SWP_NOMOVE | SWP_NOZORDER);
     ::GetClientRect(monitor->GetSafeHwnd(), &after);
-    EXPECT_GT(after.right, before.right);
+    EXPECT_NE(after.right, before.right);
+    RECT picture{};
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(after.right, picture.right - picture.left);
     EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
@@ -1854,4 +1862,405 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
     EXPECT_EQ(recorder->BrowseMode(), ID_RECORDER_BROWSE_MUSIC);
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
+}
+
+// ---- the recorder window: placement, states, status bar, menu ---------------------------
+
+namespace {
+
+class RecorderWindowTest : public RecorderTest {
+protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        keptFlags = SaveSampleBase.VidRecFlags;
+        keptPlace = {SaveSampleBase.VidRecVideoMonitorXPos, SaveSampleBase.VidRecVideoMonitorYPos,
+                     SaveSampleBase.VidRecVideoMonitorWidth, SaveSampleBase.VidRecVideoMonitorHeight};
+        SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT);
+        SetPlace(-1, -1, -1, -1);
+    }
+    void TearDown() override
+    {
+        SaveSampleBase.VidRecFlags = keptFlags;
+        SetPlace(keptPlace[0], keptPlace[1], keptPlace[2], keptPlace[3]);
+        RecorderTest::TearDown();
+    }
+    static void SetPlace(int x, int y, int width, int height)
+    {
+        SaveSampleBase.VidRecVideoMonitorXPos = x, SaveSampleBase.VidRecVideoMonitorYPos = y;
+        SaveSampleBase.VidRecVideoMonitorWidth = width, SaveSampleBase.VidRecVideoMonitorHeight = height;
+    }
+    static std::vector<int> StoredPlace()
+    {
+        return {SaveSampleBase.VidRecVideoMonitorXPos, SaveSampleBase.VidRecVideoMonitorYPos,
+                SaveSampleBase.VidRecVideoMonitorWidth, SaveSampleBase.VidRecVideoMonitorHeight};
+    }
+    static std::vector<int> WindowPlace(HWND window)
+    {
+        RECT r;
+        ::GetWindowRect(window, &r);
+        return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+    }
+    CRecorder* Open()
+    {
+        SwitchToRecorderMode();
+        PumpWindowMessages();
+        return GetRecorderWindow();
+    }
+    static std::vector<UINT> MenuIds(HMENU menu)
+    {
+        std::vector<UINT> ids;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = ::GetSubMenu(menu, i))
+                for (UINT id : MenuIds(sub))
+                    ids.push_back(id);
+            else
+                ids.push_back(::GetMenuItemID(menu, i));
+        }
+        return ids;
+    }
+    static bool Has(const std::vector<UINT>& ids, UINT id)
+    {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    static std::string Text(HWND dialog, UINT id) { return DlgItemText(dialog, int(id)); }
+
+    int32_t keptFlags = 0;
+    std::array<int32_t, 4> keptPlace{};
+};
+
+} // namespace
+
+// The first start takes the maximised size at the top-left corner and
+// stores it; a stored size below the minimum grows to it; a stored place
+// is kept; the slave operation has its own small place.
+TEST_F(RecorderWindowTest, ThePlacementIsStoredRaisedToTheMinimumOrTheSlavePlace)
+{
+    const int screenWidth = ::GetSystemMetrics(SM_CXMAXIMIZED), screenHeight = ::GetSystemMetrics(SM_CYMAXIMIZED);
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    const SIZE minimum = GetRecorderMinimumSize();
+    EXPECT_GE(minimum.cx, 845);
+    EXPECT_GE(minimum.cy, 738);
+    const std::vector<int> first{0, 0, std::max<int>(screenWidth, minimum.cx), std::max<int>(screenHeight, minimum.cy)};
+    EXPECT_EQ(StoredPlace(), first) << "the first start stores the maximised size";
+    EXPECT_EQ(WindowPlace(recorder->GetSafeHwnd()), first);
+
+    struct Case {
+        std::vector<int> stored, expected;
+        int slaves;
+    };
+    const Case cases[] = {
+        {{40, 30, 900, 760}, {40, 30, 900, 760}, 0},
+        {{40, 30, 300, 200}, {40, 30, int(minimum.cx), int(minimum.cy)}, 0},
+        {{40, 30, 900, 0}, first, 0},
+        {{40, 30, 900, 760}, {0, 0, 180, 144}, 1},
+    };
+    for (const Case& c : cases) {
+        SetPlace(c.stored[0], c.stored[1], c.stored[2], c.stored[3]);
+        recorder->SetSlaveCount(c.slaves);
+        recorder->ApplyWindowPlacement(false);
+        EXPECT_EQ(WindowPlace(recorder->GetSafeHwnd()), c.expected) << c.stored[2] << " x " << c.stored[3];
+        EXPECT_EQ(StoredPlace(), c.expected);
+        MINMAXINFO info{};
+        recorder->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, c.slaves ? 180 : minimum.cx);
+        EXPECT_EQ(info.ptMinTrackSize.y, c.slaves ? 144 : minimum.cy);
+    }
+    recorder->SetSlaveCount(0);
+    // A press on the frame beside the picture drags the window.
+    SetPlace(40, 30, 900, 740);
+    recorder->ApplyWindowPlacement(false);
+    recorder->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 20));
+    recorder->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 45));
+    recorder->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(130, 45));
+    EXPECT_EQ(WindowPlace(recorder->GetSafeHwnd()), (std::vector<int>{70, 55, 900, 740}));
+    EXPECT_EQ(StoredPlace(), (std::vector<int>{70, 55, 900, 740}));
+    // A move is stored while the layout follows the window.
+    recorder->SetWindowPos(nullptr, 70, 60, 950, 750, SWP_NOZORDER);
+    EXPECT_EQ(StoredPlace(), (std::vector<int>{70, 60, 950, 750}));
+}
+
+// The window's title and caption, the picture inside its margins (the
+// bars' strip below it), and the dark frame drawn around the client area.
+TEST_F(RecorderWindowTest, TheTitleTheMarginsAndTheDarkFrame)
+{
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    char title[100] = {};
+    recorder->GetWindowText(title, sizeof title);
+    EXPECT_STREQ(title, "ORVEX Videoregistratore");
+    EXPECT_EQ(Text(recorder->GetSafeHwnd(), IDC_RECORDER_CAPTION_TEXT), "Videoregistratore");
+
+    RECT client, picture;
+    recorder->GetClientRect(&client);
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(picture.left, 7);
+    EXPECT_EQ(picture.top, 39);
+    EXPECT_EQ(client.right - picture.right, 7);
+    // The transport bar's 99 pixels, and the status bar's strip below them while it shows.
+    ASSERT_TRUE(recorder->IsStatusBarVisible());
+    EXPECT_EQ(client.bottom - picture.bottom, 99 + 22);
+    {
+        HWND bar = recorder->StatusBar()->GetSafeHwnd();
+        RECT place, container;
+        ::GetWindowRect(bar, &place);
+        ::GetWindowRect(recorder->ControlsContainer()->GetSafeHwnd(), &container);
+        EXPECT_TRUE(::IsWindowVisible(bar));
+        EXPECT_EQ(place.top - container.top, 99) << "the status bar lies below the transport bar";
+        EXPECT_EQ(place.bottom, container.bottom);
+        EXPECT_EQ(place.right - place.left, container.right - container.left);
+    }
+    recorder->ToggleStatusBar();
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(client.bottom - picture.bottom, 99);
+    recorder->ToggleStatusBar();
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(client.bottom - picture.bottom, 99 + 22) << "the status bar shows again below the transport bar";
+    RECT monitor;
+    ::GetWindowRect(recorder->GetRecorderPreviewMonitor()->GetSafeHwnd(), &monitor);
+    ::MapWindowPoints(nullptr, recorder->GetSafeHwnd(), reinterpret_cast<POINT*>(&monitor), 2);
+    EXPECT_TRUE(::EqualRect(&monitor, &picture)) << "the picture child fills the picture rectangle";
+
+    PumpWindowMessages();
+    RECT window;
+    recorder->GetWindowRect(&window);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(window.left, window.top + 100), RGB(120, 120, 120)) << "the outer line";
+    EXPECT_EQ(screen.ColorAt(window.left + 2, window.top + 100), RGB(20, 20, 20)) << "the frame's face";
+    EXPECT_EQ(screen.ColorAt(window.right - 3, window.bottom - 3), RGB(20, 20, 20));
+}
+
+// Full screen and back: the window goes back to its maximised state, to
+// its stored place, or without one to the maximised size, which is stored.
+TEST_F(RecorderWindowTest, LeavingTheFullScreenGoesBackToTheStateBeforeIt)
+{
+    CMainFrame frame; // the full screen needs a main frame
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    const HWND window = recorder->GetSafeHwnd();
+    const std::vector<int> maximised = StoredPlace();
+    SetPlace(40, 30, 900, 760);
+    recorder->ApplyWindowPlacement(false);
+    ASSERT_EQ(WindowPlace(window), (std::vector<int>{40, 30, 900, 760}));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_FULLSCREEN);
+    ASSERT_TRUE(recorder->IsFullScreen());
+    EXPECT_TRUE(SaveSampleBase.VidRecFlags & VRF_FULLSCREEN);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, int(ID_RECORDER_CLOSE_MC)))) << "no window buttons";
+    EXPECT_FALSE(recorder->GetStyle() & WS_THICKFRAME);
+    recorder->SetFullScreen(false);
+    EXPECT_FALSE(SaveSampleBase.VidRecFlags & VRF_FULLSCREEN);
+    EXPECT_EQ(WindowPlace(window), (std::vector<int>{40, 30, 900, 760})) << "the stored place";
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, int(ID_RECORDER_CLOSE_MC))));
+    EXPECT_TRUE(recorder->GetStyle() & WS_THICKFRAME);
+
+    recorder->Maximize();
+    RECT display;
+    ASSERT_EQ(recorder->GetMonitorWorkRect(&display, false), S_OK);
+    const std::vector<int> filled{int(display.left), int(display.top), int(display.right - display.left),
+                                  int(display.bottom - display.top)};
+    EXPECT_EQ(WindowPlace(window), filled);
+    recorder->SetFullScreen(true);
+    recorder->SetFullScreen(false);
+    EXPECT_TRUE(recorder->IsMaximized());
+    EXPECT_EQ(WindowPlace(window), filled) << "maximised again";
+    EXPECT_EQ(StoredPlace(), (std::vector<int>{40, 30, 900, 760})) << "a maximised window keeps the stored place";
+
+    recorder->RestoreWindow(false);
+    EXPECT_EQ(WindowPlace(window), (std::vector<int>{40, 30, 900, 760}));
+    SetPlace(-1, -1, -1, -1);
+    recorder->SetFullScreen(true);
+    recorder->SetFullScreen(false);
+    EXPECT_EQ(StoredPlace(), maximised) << "without a stored place the maximised size is stored";
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_MINIMIZE);
+    EXPECT_TRUE(recorder->IsIconic());
+    recorder->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    EXPECT_FALSE(recorder->IsIconic());
+    recorder->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    EXPECT_TRUE(recorder->IsZoomed()) << "other system commands take their usual way";
+    recorder->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+
+    // "Apre ... per modifiche ulteriori" only for a program started for the
+    // recorder on the TV or recordings page.
+    struct Case {
+        uint32_t startFlags;
+        int page;
+        bool shown;
+    };
+    const uint32_t keptStart = SampleBase->sb_Flags;
+    const int keptPage = SaveSampleBase.VidRecMCStartMode;
+    for (const Case& c : {Case{0, 1, false}, Case{SB_FLAG_STARTED_FOR_RECORDER, 0, false},
+                          Case{SB_FLAG_STARTED_FOR_RECORDER, 2, true}}) {
+        SampleBase->sb_Flags = (keptStart & ~RECORDER_START_MASK) | c.startFlags;
+        SaveSampleBase.VidRecMCStartMode = c.page;
+        recorder->ShowWindowButtons(SW_SHOW);
+        EXPECT_EQ(::IsWindowVisible(::GetDlgItem(window, int(ID_RECORDER_EDIT))) != FALSE, c.shown) << c.page;
+    }
+    SampleBase->sb_Flags = keptStart;
+    SaveSampleBase.VidRecMCStartMode = keptPage;
+}
+
+// The picture's menu by the window's state: full screen never offers the
+// standard size or the sizes of the picture, a window never "Mostra
+// comandi"; the capture size names the device's picture.
+TEST_F(RecorderWindowTest, ThePictureMenuOffersWhatTheStateAllows)
+{
+    CMainFrame frame;
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    HMENU menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    std::vector<UINT> ids = MenuIds(menu);
+    for (UINT id : {ID_VCR_ONE_TOUCH_HALF_HOUR, ID_VCR_ONE_TOUCH_PROGRAMME, ID_VCR_CAPTURE_SIZE, ID_VCR_SIZE_PAL_768,
+                    ID_VCR_SIZE_NTSC, ID_VCR_STANDARD_SIZE, ID_VCR_NOISE_LINES, ID_VCR_WIDE_PICTURE})
+        EXPECT_TRUE(Has(ids, id)) << id;
+    for (UINT id : {ID_VCR_SHOW_CONTROLS, ID_VCR_WHATS_ON})
+        EXPECT_FALSE(Has(ids, id)) << id << " (an analog device has no guide)";
+    char text[100] = {};
+    ::GetMenuString(menu, ID_VCR_CAPTURE_SIZE, text, sizeof text, MF_BYCOMMAND);
+    const SIZE capture = recorder->CaptureSize();
+    ASSERT_GT(capture.cx, 0);
+    EXPECT_EQ(std::string(text),
+              std::to_string(capture.cx) + " x " + std::to_string(capture.cy) + " (Dimensioni acquisizione)");
+    ::DestroyMenu(menu);
+
+    recorder->SetFullScreen(true);
+    menu = recorder->BuildPictureMenu();
+    ids = MenuIds(menu);
+    for (UINT id : {ID_VCR_STANDARD_SIZE, ID_VCR_SIZE_PAL_768, ID_VCR_SIZE_NTSC, ID_VCR_CAPTURE_SIZE})
+        EXPECT_FALSE(Has(ids, id)) << id << " in full screen";
+    EXPECT_TRUE(Has(ids, ID_VCR_SHOW_CONTROLS));
+    // No separator is left at either end or doubled.
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        const bool separator = (::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        const bool last = i + 1 == ::GetMenuItemCount(menu);
+        EXPECT_FALSE(separator && (i == 0 || last)) << i;
+        if (separator && !last) {
+            EXPECT_FALSE(::GetMenuState(menu, UINT(i + 1), MF_BYPOSITION) & MF_SEPARATOR) << i;
+        }
+    }
+    ::DestroyMenu(menu);
+    recorder->SetFullScreen(false);
+
+    // The picture's sizes from the menu: the window grows so that its picture is that size.
+    SetPlace(0, 0, 1100, 900);
+    recorder->ApplyWindowPlacement(false);
+    recorder->SendMessage(WM_COMMAND, ID_VCR_SIZE_PAL_768);
+    RECT picture;
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(picture.right - picture.left,
+              std::max<LONG>(768, GetRecorderMinimumSize().cx - 14 - 2 * ::GetSystemMetrics(SM_CXFRAME)));
+}
+
+// The status bar's main field: a timed text goes after four seconds unless
+// a newer text took its place, a sticky one stays until a text that is not
+// kept replaces it, and an empty sticky text over a shown one changes nothing.
+TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
+{
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    CVCRStatusBarCtrl* bar = recorder->StatusBar();
+    ASSERT_TRUE(bar);
+    const HWND window = bar->GetSafeHwnd();
+    const auto main = [&] { return Text(window, IDC_VCR_STATUS_MAIN); };
+    struct Step {
+        const char* text;
+        unsigned flags;
+        int64_t thenMs;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"A", VCR_STATUS_TIMED, 3000, "A"},
+        {"B", VCR_STATUS_TIMED, 1200, "B"}, // A's time-out does not take B
+        {nullptr, 0, 2900, " "},            // four seconds after B
+        {"canale", 0, 0, "canale"},
+        {"", VCR_STATUS_STICKY, 0, "canale"}, // an empty sticky text over a shown one
+        {"fermo", VCR_STATUS_STICKY, 0, "fermo"},
+        {"dopo", VCR_STATUS_KEEP, 0, "fermo"},
+        {"nuovo", 0, 0, "nuovo"},
+        {"T", VCR_STATUS_TIMED, 0, "T"},
+        {"k", VCR_STATUS_KEEP, 0, "T"},
+    };
+    for (const Step& step : steps) {
+        if (step.text)
+            bar->SetStatusText(step.text, VCR_STATUS_MAIN, step.flags);
+        StepMs(step.thenMs);
+        EXPECT_EQ(main(), step.shown) << (step.text ? step.text : "(time)");
+    }
+    bar->SetStatusText("links", VCR_STATUS_LEFT, 0);
+    bar->SetStatusText("rechts", VCR_STATUS_RIGHT, 0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "links");
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_RIGHT), "rechts");
+    bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
+    for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
+        EXPECT_EQ(Text(window, id), " ");
+
+    // The bar swallows the "s" key and Escape, and gives the recorder its right-button releases.
+    for (WPARAM key : {WPARAM(0x73), WPARAM(VK_ESCAPE)}) {
+        MSG down{window, WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_TRUE(bar->PreTranslateMessage(&down)) << key;
+    }
+    MSG release{window, WM_RBUTTONUP, 0, MAKELPARAM(30, 5), 0, {}};
+    bar->PreTranslateMessage(&release);
+    POINT expected{30, 5};
+    ::MapWindowPoints(window, recorder->GetSafeHwnd(), &expected, 1);
+    MSG posted{};
+    ASSERT_TRUE(::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RBUTTONUP, WM_RBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(GET_X_LPARAM(posted.lParam), expected.x);
+    EXPECT_EQ(GET_Y_LPARAM(posted.lParam), expected.y);
+    MSG click{window, WM_LBUTTONUP, 0, 0, 0, {}};
+    bar->PreTranslateMessage(&click);
+    EXPECT_FALSE(::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+
+    // A button's tooltip is a timed text of the status bar; the tip shows nothing.
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXT;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(::GetDlgItem(recorder->GetSafeHwnd(), int(ID_RECORDER_FULLSCREEN)));
+    info.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(recorder->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(main(), "Cambia alla modalità schermo intero");
+    EXPECT_STREQ(info.lpszText, "");
+    StepMs(4040);
+    EXPECT_EQ(main(), " ");
+}
+
+// A text too wide for its field loses whole characters before "..".
+TEST(RecorderStatusText, TooWideTextsLoseWholeCharactersBeforeTwoDots)
+{
+    const auto narrowerThan = [](size_t bytes) {
+        return [bytes](const std::string& text) { return text.size() <= bytes; };
+    };
+    EXPECT_EQ(ShortenStatusText("Telegiornale", narrowerThan(20)), "Telegiornale");
+    EXPECT_EQ(ShortenStatusText("Telegiornale", narrowerThan(8)), "Telegi..");
+    // "città è" has two-byte characters: none is cut in half.
+    EXPECT_EQ(ShortenStatusText("città è bella", narrowerThan(8)), "città..");
+    EXPECT_EQ(ShortenStatusText("città è bella", narrowerThan(7)), "citt..");
+    EXPECT_EQ(ShortenStatusText("Telegiornale", narrowerThan(1)), "..");
+}
+
+// The minutes watched are counted when the state changes: 59 seconds are no
+// minute, 61 seconds one.
+TEST_F(RecorderWindowTest, WatchedMinutesAreCountedInWholeMinutes)
+{
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(State(), VRS_LIVE);
+    const auto counted = [] {
+        const auto& counters = CCRMSession::Counters();
+        for (const auto& [key, counter] : counters)
+            if (counter.name.rfind("UseVCR_previewminutes_Analog", 0) == 0)
+                return counter.count;
+        return 0;
+    };
+    const int before = counted();
+    recorder->SetRecorderState(VRS_LIVE);
+    AdvanceManualWallClock(59'000);
+    recorder->SetRecorderState(VRS_STOPPED);
+    EXPECT_EQ(counted(), before);
+    recorder->SetRecorderState(VRS_LIVE);
+    AdvanceManualWallClock(61'000);
+    recorder->SetRecorderState(VRS_STOPPED);
+    EXPECT_EQ(counted(), before + 1);
 }

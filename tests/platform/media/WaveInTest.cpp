@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -117,6 +118,23 @@ TEST_F(WaveInTest, FormatsAndDevicesThatCannotCaptureAreRefused)
     WAVEINCAPS caps{};
     ASSERT_EQ(waveInGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(caps.szPname, "Virtual input");
+}
+
+// SDL's driver for machines without sound offers a capture device of
+// silence; the system's inputs list none of it. In a child process, as the
+// audio subsystem keeps the driver it first started with.
+TEST(AudioInputSdl, TheSilentDriverListsNoSystemInput)
+{
+    EXPECT_EXIT(
+        {
+            UseVirtualAudioInput(nullptr);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            int listed = 0;
+            for (UINT device = 0; device < GetAudioInputDeviceCount(); ++device)
+                listed += IsAudioInputDeviceListed(device) ? 1 : 0;
+            std::exit(GetAudioInputDeviceCount() >= 2 && listed == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(LoadAccelerators(nullptr, "IDR_MAINFRAME"), table);
     ACCEL entries[16];
     int n = CopyAcceleratorTable(table, entries, 16);
-    ASSERT_EQ(n, 14);
+    ASSERT_EQ(n, 15);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].cmd, 0xE100);
@@ -55,12 +55,15 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(entries[12].cmd, 33510); // the length dialog of the selection
     EXPECT_EQ(entries[13].key, 'A');
     EXPECT_EQ(entries[13].cmd, 35304); // the video allocator debug window
+    EXPECT_EQ(entries[14].fVirt, FVIRTKEY | FCONTROL | FSHIFT);
+    EXPECT_EQ(entries[14].key, VK_DELETE);
+    EXPECT_EQ(entries[14].cmd, 33499); // the hard-disk cleaning wizard
 
     // A frame that swaps the loaded table for one of its own leaves the
     // shared one to the next frame that loads it.
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), table);
-    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 14);
+    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 15);
     HACCEL own = CreateAcceleratorTable(entries, 2);
     EXPECT_TRUE(DestroyAcceleratorTable(own));
     EXPECT_EQ(CopyAcceleratorTable(own, nullptr, 0), 0);

@@ -1,0 +1,123 @@
+#include "maintenance/DelFile.h"
+
+#include "platform/mmio/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+CDelFileBase::CDelFileBase(const char* path) : CHDCFileName(path, 0) {}
+
+CDelFileBase::~CDelFileBase() { m_users.clear(); }
+
+void CDelFileBase::AddUser(IDelFile* user)
+{
+    // Users are kept transitively; a visited entry stops the walk, so a
+    // cycle ends too.
+    std::vector<IDelFile*> pending{user};
+    while (!pending.empty()) {
+        IDelFile* next = pending.back();
+        pending.pop_back();
+        if (!next || next == this || !m_users.insert(next).second)
+            continue;
+        for (IDelFile* u : next->GetUsers())
+            pending.push_back(u);
+    }
+}
+
+void CDelFileBase::SetParent(IDelFile* parent)
+{
+    if (parent != this)
+        m_parent = parent;
+}
+
+void CDelFileBase::SetComment(const char* text)
+{
+    if (text)
+        m_comment = text;
+}
+
+void CDelFileBase::AddRequired(IDelFile* entry)
+{
+    if (entry && entry != this)
+        m_required.insert(entry);
+}
+
+CDelFile::CDelFile(const char* path) : CDelFileBase(path) { UpdateSize(); }
+
+void CDelFile::UpdateSize()
+{
+    m_size = 0;
+    struct stat st {};
+    if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
+        return;
+    m_size = st.st_size;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_changeTime = FileChangeTime(st);
+    if (IsFileLockedElsewhere(GetPath()))
+        SetFlags(GetFlags() | DELFILE_IN_USE);
+}
+
+int64_t FileChangeTime(const struct stat& st) { return int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec; }
+
+bool IsFileLockedElsewhere(const char* path)
+{
+    const int fd = open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    lock.l_pid = 0;
+    bool locked = false;
+    if (fcntl(fd, F_OFD_GETLK, &lock) == 0)
+        locked = lock.l_type != F_UNLCK;
+    // A classic process lock answers the same query with its owner.
+    struct flock classic {};
+    classic.l_type = F_WRLCK;
+    classic.l_whence = SEEK_SET;
+    if (!locked && fcntl(fd, F_GETLK, &classic) == 0)
+        locked = classic.l_type != F_UNLCK;
+    close(fd);
+    return locked;
+}
+
+std::set<FileIdentity> FilesOpenInOtherProcesses()
+{
+    std::set<FileIdentity> open;
+    const uid_t me = getuid();
+    const std::string self = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return open;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || self == e->d_name)
+            continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        struct stat owner {};
+        if (stat(base.c_str(), &owner) != 0 || owner.st_uid != me)
+            continue;
+        DIR* fds = opendir((base + "/fd").c_str());
+        if (!fds)
+            continue;
+        while (dirent* f = readdir(fds)) {
+            if (f->d_name[0] == '.')
+                continue;
+            struct stat st {};
+            // stat follows the link to the open file itself.
+            if (fstatat(dirfd(fds), f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+                open.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)});
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return open;
+}

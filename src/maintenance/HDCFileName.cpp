@@ -1,0 +1,288 @@
+#include "maintenance/HDCFileName.h"
+
+#include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
+#include "platform/mmio/FileSystem.h"
+#include "platform/profile/Profile.h"
+#include "platform/registry/Registry.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kMovieProjectKinds[] = {".ZUR", ".MMM", ".MRM", ".MVM", ".MVM"};
+constexpr const char* kDiscImageKinds[] = {".VOB", ".BUP", ".IFO", ".AOB", ".PLV"};
+constexpr const char* kSampleDataKinds[] = {".HDP", ".AVD", ".H0"};
+constexpr const char* kTemplateAndEffectKinds[] = {".VIS", ".TFX", ".TPT", ".VFX", ".M3D", ".T3D"};
+constexpr const char* kOwnKinds[] = {".DIP", ".LMS", ".ALB", ".ZAV", ".VIS", ".SYN",
+                                     ".TFX", ".TPT", ".VFX", ".M3D", ".T3D"};
+constexpr const char* kSiblingsKey = "Software\\ORVEX";
+// The work folder of a sibling program below its own folder.
+constexpr const char* kSiblingWorkFolder = "Vu Dezor Eduzu";
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder;
+}
+
+std::string PathSetting(int kind)
+{
+    std::string folder;
+    (void)GetPathSettingStr(kind, nullptr, &folder, 0);
+    return folder;
+}
+
+bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders)
+{
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& folder) { return PathLiesInFolder(path, folder); });
+}
+
+std::vector<std::string> SiblingFolders(const char* subfolder, const char* section, const char* key)
+{
+    std::vector<std::string> folders;
+    CollectSiblingProgramFolders(&folders, subfolder, section, key);
+    return folders;
+}
+
+// A sibling's folder from its ini, else its folder plus the default; with
+// an extra folder name, that below the sibling's folder too.
+std::vector<std::string> SiblingWorkFolders(const char* defaultSubfolder, const char* section, const char* key,
+                                            const char* extraSubfolder)
+{
+    std::vector<std::string> folders = SiblingFolders(defaultSubfolder, section, key);
+    if (extraSubfolder) {
+        std::vector<std::string> extra = SiblingFolders(extraSubfolder, nullptr, nullptr);
+        folders.insert(folders.end(), extra.begin(), extra.end());
+    }
+    return folders;
+}
+
+std::string SubfolderName(const char* first, const char* second) { return std::string(first) + "/" + second; }
+
+} // namespace
+
+std::string CanonicalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::string native = ToNativePath(path.c_str());
+    std::replace(native.begin(), native.end(), '\\', '/');
+    char resolved[PATH_MAX];
+    // A link stands for itself: its folder is resolved, never the link.
+    struct stat st {};
+    const bool link = lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (!link && realpath(native.c_str(), resolved))
+        return resolved;
+    // The deepest folder that exists, canonical, with the rest as written.
+    namespace fs = std::filesystem;
+    fs::path rest;
+    fs::path head = fs::path(native).lexically_normal();
+    while (!head.empty() && head != head.root_path()) {
+        rest = rest.empty() ? head.filename() : head.filename() / rest;
+        head = head.parent_path();
+        if (realpath(head.c_str(), resolved))
+            return (fs::path(resolved) / rest).lexically_normal().string();
+    }
+    return fs::path(native).lexically_normal().string();
+}
+
+bool PathLiesInFolder(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || path.empty())
+        return false;
+    std::string base = CanonicalPath(folder);
+    const std::string full = CanonicalPath(path);
+    if (base.empty())
+        return false;
+    if (base.back() != '/')
+        base += '/';
+    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
+}
+
+std::string GetProgramFilePathString(const char* name, int maxLength)
+{
+    std::string path = ProgramFilePath(name ? name : "");
+    if (maxLength > 0 && int(path.size()) > maxLength)
+        path.clear(); // a cut path would name another folder
+    return path;
+}
+
+bool ReadSiblingProgramSetting(const char* programFile, const char* section, const char* key, char* out, int size)
+{
+    if (!programFile || !*programFile)
+        return false;
+    std::string ini = programFile;
+    const size_t slash = ini.find_last_of("/\\");
+    const size_t dot = ini.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        ini.erase(dot);
+    ini += ".ini";
+    if (!std::filesystem::is_regular_file(ToNativePath(ini.c_str())))
+        return false;
+    char value[4096] = {};
+    GetPrivateProfileString(section, key, "", value, sizeof value, ini.c_str());
+    if (!value[0])
+        return false;
+    if (out && size > 0)
+        StrCopySafe(out, value, size_t(size));
+    return true;
+}
+
+void CollectSiblingProgramFolders(std::vector<std::string>* out, const char* subfolder, const char* section,
+                                  const char* key)
+{
+    if (!out)
+        return;
+    HKEY root = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSiblingsKey, 0, KEY_ENUMERATE_SUB_KEYS, &root) != ERROR_SUCCESS)
+        return;
+    for (DWORD index = 0;; ++index) {
+        char name[256] = {};
+        DWORD length = sizeof name;
+        if (RegEnumKeyEx(root, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY program = nullptr;
+        if (RegOpenKeyEx(root, name, 0, KEY_QUERY_VALUE, &program) != ERROR_SUCCESS)
+            continue;
+        char folder[260] = {}, exe[260] = {};
+        DWORD type = 0, size = 259;
+        const bool hasPath = RegQueryValueEx(program, "ProgramPath", nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                                             &size) == ERROR_SUCCESS &&
+                             type == REG_SZ;
+        size = 259;
+        const bool hasExe = RegQueryValueEx(program, "ProgramEXE", nullptr, &type, reinterpret_cast<BYTE*>(exe),
+                                            &size) == ERROR_SUCCESS &&
+                            type == REG_SZ;
+        RegCloseKey(program);
+        if (!hasPath || !hasExe)
+            continue;
+        const std::string programFolder = WithSeparator(folder);
+        bool appended = false;
+        if (section && key) {
+            char value[4096] = {};
+            if (ReadSiblingProgramSetting((programFolder + exe).c_str(), section, key, value, sizeof value)) {
+                out->push_back(value);
+                appended = true;
+            }
+        }
+        if (subfolder && !appended)
+            out->push_back(WithSeparator(programFolder + subfolder));
+        else if (!subfolder && !section && !key)
+            out->push_back(programFolder);
+    }
+    RegCloseKey(root);
+}
+
+CHDCFileName::CHDCFileName(const char* path, int flags) : CProjectFileName(path ? path : ""), m_flags(flags) {}
+
+bool CHDCFileName::HasAnyExtension(const char* const* list, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        if (HasExtension(list[i]))
+            return true;
+    return false;
+}
+
+bool CHDCFileName::IsMovieProjectKind() const
+{
+    return HasAnyExtension(kMovieProjectKinds, std::size(kMovieProjectKinds));
+}
+
+bool CHDCFileName::IsTemplateOrEffectKind() const
+{
+    return HasAnyExtension(kTemplateAndEffectKinds, std::size(kTemplateAndEffectKinds));
+}
+
+bool CHDCFileName::IsDiscProjectByContent() const
+{
+    FILE* file = std::fopen(ToNativePath(Path()).c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char head[16] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "QOWA", 4) == 0 &&
+           std::memcmp(head + 12, "MVPH", 4) == 0;
+}
+
+bool CHDCFileName::IsForeignFile() const
+{
+    if (HasAnyExtension(kSampleDataKinds, std::size(kSampleDataKinds)) || IsMovieProjectKind() ||
+        HasAnyExtension(kOwnKinds, std::size(kOwnKinds)))
+        return false;
+    return !IsDiscProjectByContent();
+}
+
+bool CHDCFileName::IsDiscImageFile(bool withSiblings) const
+{
+    if (!HasAnyExtension(kDiscImageKinds, std::size(kDiscImageKinds)))
+        return false;
+    if (PathLiesInFolder(Path(), PathSetting(kWorkFolderTemp)))
+        return true;
+    return withSiblings &&
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Disc Images").c_str(), "Paths",
+                                                  "TempDirectory", "Disc Images"));
+}
+
+bool CHDCFileName::IsInCaptureFolder(bool withSiblings) const
+{
+    if (PathLiesInFolder(Path(), PathSetting(kWorkFolderCapture)))
+        return true;
+    return withSiblings &&
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "My Record").c_str(),
+                                                  "VideoCapture", "CaptureDirectory", "My Record"));
+}
+
+bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
+{
+    const char* download = GetDownloadDirectory();
+    if (download && PathLiesInFolder(Path(), download))
+        return true;
+    return withSiblings &&
+           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Downloaded Media").c_str(), "ZIW",
+                                                  "LastDownloadDirectory", nullptr));
+}
+
+bool CHDCFileName::IsInProgramFolder(bool withSiblings) const
+{
+    const std::vector<std::string> own = {GetProgramFilePathString("", 0), GetContentFilePath("", 0),
+                                          GetUserDataFilePath("", 0)};
+    if (InAnyFolder(Path(), own))
+        return true;
+    return withSiblings && InAnyFolder(Path(), SiblingFolders(nullptr, nullptr, nullptr));
+}
+
+bool CHDCFileName::IsProtected(bool withSiblings) const
+{
+    if (IsTemplateOrEffectKind())
+        return true;
+    if (!IsInProgramFolder(withSiblings))
+        return false;
+    if (PathLiesInFolder(Path(), SaveSampleBase.AudioDirectoryForStyles) || HasExtension(".LNK"))
+        return true;
+    if (PathLiesInFolder(Path(), PathSetting(kWorkFolderExport)))
+        return false;
+    if (PathLiesInFolder(Path(), GetProgramFilePathString("Disc Images", 260)) ||
+        PathLiesInFolder(Path(), GetProgramFilePathString("My Record", 260)))
+        return false;
+    if (!withSiblings)
+        return true;
+    if (InAnyFolder(Path(), SiblingFolders(kSiblingWorkFolder, "Paths", "VipDirectory")) ||
+        InAnyFolder(Path(), SiblingFolders("Disc Images", "Paths", "TempDirectory")) ||
+        InAnyFolder(Path(), SiblingFolders("My Record", "VideoCapture", "CaptureDirectory")))
+        return false;
+    return true;
+}

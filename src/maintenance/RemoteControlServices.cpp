@@ -1,0 +1,117 @@
+#include "maintenance/RemoteControlServices.h"
+
+#include "core/SpecialFolders.h"
+#include "editing/MaintenanceServices.h"
+#include "maintenance/RemoteControlManager.h"
+#include "maintenance/SimulatedRemote.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/RawInput.h"
+
+#include <map>
+
+namespace {
+
+// The consumer part of each registered window; removal needs no cast of a
+// window half destroyed.
+std::map<CWnd*, CRemoteControlConsumer*>& Listeners()
+{
+    static std::map<CWnd*, CRemoteControlConsumer*> listeners;
+    return listeners;
+}
+
+bool g_rawInputRegistered = false;
+
+std::string ProgramIniText(const char* key)
+{
+    char text[MAX_PATH] = {};
+    if (CProgramIniAccess* ini = GetProgramIniAccess())
+        ini->ReadIniText("VCR", key, "", text, int(sizeof text));
+    return text;
+}
+
+void RegisterRawInputOnce(CRemoteControlManager* manager)
+{
+    if (g_rawInputRegistered)
+        return;
+    CWnd* main = AfxGetMainWnd();
+    if (HWND window = main ? main->GetSafeHwnd() : nullptr) {
+        manager->RegisterRawInput(window);
+        g_rawInputRegistered = true;
+    }
+}
+
+void AddListener(CWnd* window)
+{
+    CRemoteControlManager* manager = ProgramRemoteControl();
+    if (!manager || !window)
+        return;
+    if (auto* consumer = dynamic_cast<CRemoteControlConsumer*>(window); consumer && manager->AddConsumer(consumer))
+        Listeners()[window] = consumer;
+    RegisterRawInputOnce(manager);
+    if (CSimulatedRemote* remote = GetSimulatedRemote())
+        remote->OnListenerAdded();
+}
+
+void RemoveListener(CWnd* window)
+{
+    auto it = Listeners().find(window);
+    if (it == Listeners().end())
+        return;
+    if (CRemoteControlManager* manager = FindRemoteControlManager())
+        manager->RemoveConsumer(it->second);
+    Listeners().erase(it);
+}
+
+bool Dispatch(int code, LPARAM value, bool digits)
+{
+    CRemoteControlManager* manager = ProgramRemoteControl();
+    return manager && manager->DispatchInput(DWORD(code), value, digits);
+}
+
+void EndRemoteControl()
+{
+    DestroyRemoteControlManager();
+    StopEvdevRawInput();
+    DestroySimulatedRemote();
+    ClearRawInputRegistrations();
+    Listeners().clear();
+    g_rawInputRegistered = false;
+}
+
+} // namespace
+
+CRemoteControlManager* ProgramRemoteControl()
+{
+    if (CRemoteControlManager* manager = FindRemoteControlManager())
+        return manager;
+    CRemoteControlManager* manager = GetRemoteControlManager();
+    if (!manager)
+        return nullptr;
+    manager->LoadKeyMapByName(ProgramIniText("RemoteControlPreset").c_str());
+    const std::string device = ProgramIniText("RemoteControlDevice");
+    if (!device.empty())
+        StartEvdevRawInput(device.c_str());
+    return manager;
+}
+
+void InstallRemoteControlServices()
+{
+    MaintenanceServices& m = GetMaintenanceServices();
+    m.AddRemoteControlConsumer = &AddListener;
+    m.RemoveRemoteControlConsumer = &RemoveListener;
+    m.DispatchRemoteControlInput = &Dispatch;
+    m.TranslateRemoteControlInput = [](int code, LPARAM value) {
+        return ProgramRemoteControl() ? RemoteControlTranslateInput(DWORD(code), value) : 0;
+    };
+    m.DestroyRemoteControlManager = &EndRemoteControl;
+}
+
+void RemoveRemoteControlServices()
+{
+    MaintenanceServices& m = GetMaintenanceServices();
+    m.AddRemoteControlConsumer = nullptr;
+    m.RemoveRemoteControlConsumer = nullptr;
+    m.DispatchRemoteControlInput = nullptr;
+    m.TranslateRemoteControlInput = nullptr;
+    m.DestroyRemoteControlManager = nullptr;
+}

@@ -1,0 +1,259 @@
+// The hard-disk cleaner on a folder of real project files: movies that use
+// media, derived files beside them, a disc project with its image folder,
+// orphans, foreign files, a template, a link that points outside and a file
+// another process holds open and locked. What each mode offers and checks,
+// that no offered file is a medium of a kept project (read back by python),
+// what "Cancella" removes, and a stop in the middle of a large search.
+#include "CleanerFolder.h"
+
+#include "maintenance/CleanerDeletion.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST_F(CleanerFixture, WasteSearchOffersOnlyWhatNoKeptProjectUses)
+{
+    std::unique_ptr<FileHolder> holder = std::make_unique<FileHolder>(work + "/export/held.mp4");
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    // file -> checked by default; notes leave foreign and disc-image files
+    // and files in use unchecked.
+    const std::map<std::string, bool> expected = {
+        {"capture/rec.MVM", true},     // a recording project
+        {"capture/rec.avi", false},    // taken along by its recording project; foreign
+        {"export/held.mp4", false},    // in use by another process
+        {"export/link.mpg", false},    // a foreign file in the export folder
+        {"export/out.mp4", false},     //
+        {"media/a.PRV", false},        // previews are always offered here
+        {"media/a_mpg.H0", true},      // derived files are made again when needed
+        {"media/orphan_mpg.H0", true}, //
+        {"projects/Other.MVM", true},  // one of its media files is gone
+        {"temp/DVD Image My_Trip/VTS_01_1.VOB", false},
+    };
+    EXPECT_EQ(offered, expected);
+    for (const std::string& medium : KeptProjectMedia())
+        EXPECT_EQ(offered.count(medium), 0u) << medium;
+    EXPECT_TRUE(KeptProjectMedia().count("media/b.mpg")); // Trip keeps it though Other goes
+    const IDelFile* held = cleaner.FindEntry(work + "/export/held.mp4");
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->GetFlags() & DELFILE_IN_USE);
+}
+
+TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStillUseThem)
+{
+    const std::map<std::string, bool> offered = Search(
+        HDC_MODE_CHOSEN_FILES, {work + "/media/a.mpg", work + "/capture/rec.avi", work + "/media/none.mpg"});
+    const std::map<std::string, bool> expected = {
+        {"capture/rec.MVM", true},  // the recording's own project comes along
+        {"capture/rec.avi", true},  //
+        {"media/a.PRV", true},      //
+        {"media/a.mpg", false},     // Trip still uses it: note, unchecked
+        {"media/a_mpg.AVD", false}, // its description, reusable with it
+    };
+    EXPECT_EQ(offered, expected);
+    IDelFile* a = cleaner.FindEntry(work + "/media/a.mpg");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cleaner.GetFileNotes(a), HDC_NOTE_KEPT_USER);
+    IDelFile* trip = cleaner.FindEntry(work + "/projects/Trip.MVM");
+    ASSERT_NE(trip, nullptr);
+    EXPECT_TRUE(a->IsUsedBy(trip));
+    // The backups belong to the project's group and are used by it.
+    for (const char* backup : {"/projects/Trip_BAK.MV_", "/projects/Trip_BAK3.MV_"}) {
+        IDelFile* b = cleaner.FindEntry(work + backup);
+        ASSERT_NE(b, nullptr) << backup;
+        EXPECT_EQ(b->GetGroup(), trip->GetGroup());
+        EXPECT_TRUE(b->IsUsedBy(trip));
+    }
+}
+
+TEST_F(CleanerFixture, MediaRecordsNameTheFileTheProjectUses)
+{
+    // A file of the same name beside the project is another file.
+    WriteFileText(work + "/projects/a.mpg", "not the movie's medium");
+    // A movie that names a lost movie as its medium has lost a medium.
+    Movie("projects/Nested.MVM", {"media/lost.MVM"});
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    EXPECT_EQ(offered.count("projects/Nested.MVM"), 1u);
+    IDelFile* medium = cleaner.FindEntry(work + "/media/a.mpg");
+    ASSERT_NE(medium, nullptr);
+    EXPECT_TRUE(medium->IsUsedBy(cleaner.FindEntry(work + "/projects/Trip.MVM")));
+    EXPECT_EQ(cleaner.FindEntry(work + "/projects/a.mpg"), nullptr);
+}
+
+void SiblingKey(const std::string& name, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, ("Software\\ORVEX\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [value, text] : values)
+        RegSetValueEx(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegCloseKey(key);
+}
+
+TEST_F(CleanerFixture, SiblingProgramsKeepTheirFilesExceptInTheirWorkFolders)
+{
+    const std::string sibling = work + "/sibling";
+    fs::create_directories(sibling + "/Vu Dezor Eduzu");
+    WriteFileText(sibling + "/sib.ini", "[VideoCapture]\nCaptureDirectory=" + work + "/sibrec/\n");
+    SiblingKey("Sib", {{"ProgramPath", sibling}, {"ProgramEXE", "sib.exe"}});
+    SiblingKey("Broken", {{"ProgramPath", work + "/broken"}}); // no program file: nothing
+    std::vector<std::string> capture, work1, plain;
+    CollectSiblingProgramFolders(&capture, "My Record", "VideoCapture", "CaptureDirectory");
+    CollectSiblingProgramFolders(&work1, "Vu Dezor Eduzu", "Paths", "VipDirectory");
+    CollectSiblingProgramFolders(&plain, nullptr, nullptr, nullptr);
+    EXPECT_EQ(capture, std::vector<std::string>{work + "/sibrec/"}) << "the ini's setting";
+    EXPECT_EQ(work1, std::vector<std::string>{sibling + "/Vu Dezor Eduzu/"}) << "the default below its folder";
+    EXPECT_EQ(plain, std::vector<std::string>{sibling + "/"});
+    // file -> protected
+    const std::pair<std::string, bool> cases[] = {
+        {sibling + "/sib.dat", true},
+        {sibling + "/Vu Dezor Eduzu/clip.mpg", false},
+        {work + "/media/a.mpg", false},
+        {work + "/media/Title.TFX", true},
+    };
+    for (const auto& [path, isProtected] : cases)
+        EXPECT_EQ(CHDCFileName(path.c_str()).IsProtected(true), isProtected) << path;
+    SHDeleteKey(HKEY_LOCAL_MACHINE, "Software\\ORVEX");
+}
+
+TEST_F(CleanerFixture, FolderSettingsMatchWholeFolderNamesOnly)
+{
+    EXPECT_TRUE(PathLiesInFolder(work + "/capture/rec.avi", work + "/capture"));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture2/kept.avi", work + "/capture"));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture/rec.avi", ""));
+    EXPECT_FALSE(PathLiesInFolder(work + "/capture", work + "/capture"));
+    // An empty search setting finds nothing at all.
+    folders = {};
+    EXPECT_TRUE(Search(HDC_MODE_WASTE).empty());
+    folders = {""};
+    EXPECT_TRUE(Search(HDC_MODE_WASTE).empty());
+}
+
+TEST_F(CleanerFixture, EntriesAreFoundByTheirExactPath)
+{
+    WriteFileText(work + "/media/A.mpg", "another file");
+    Search(HDC_MODE_CHOSEN_FILES, {work + "/media/a.mpg", work + "/media/A.mpg"});
+    IDelFile* lower = cleaner.FindEntry(work + "/media/a.mpg");
+    IDelFile* upper = cleaner.FindEntry(work + "/media/A.mpg");
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_NE(lower, upper);
+    // A name that names no file finds its entry without regard to case.
+    EXPECT_NE(cleaner.FindEntry(work + "/MEDIA/a.PRV"), nullptr);
+}
+
+TEST_F(CleanerFixture, DeletionRemovesExactlyTheListedFilesThatAreStillThem)
+{
+    Search(HDC_MODE_WASTE);
+    std::vector<const CDelFile*> files;
+    for (const char* name : {"/export/link.mpg", "/media/a_mpg.H0", "/media/orphan_mpg.H0", "/export/out.mp4"})
+        files.push_back(dynamic_cast<const CDelFile*>(cleaner.FindEntry(work + name)));
+    ASSERT_EQ(std::count(files.begin(), files.end(), nullptr), 0);
+    // Replaced between listing and deleting: a new file stands there now.
+    fs::remove(work + "/export/out.mp4");
+    WriteFileText(work + "/export/out.mp4", "a new file");
+    const CleanerDeletion result = DeleteListedFiles(files, cleaner.OpenInProgram());
+    EXPECT_EQ(result.deleted.size(), 3u);
+    EXPECT_EQ(result.kept, std::vector<std::string>{files[3]->GetPath()});
+    const CommandResult gone = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import os,sys\nfor p in sys.argv[1:]: print(p.split('/work/')[1], os.path.lexists(p))\n",
+         work + "/export/link.mpg", work + "/outside/target.mpg", work + "/media/a_mpg.H0",
+         work + "/media/orphan_mpg.H0", work + "/export/out.mp4", work + "/media/a.mpg"});
+    EXPECT_EQ(gone.output,
+              "export/link.mpg False\noutside/target.mpg True\nmedia/a_mpg.H0 False\n"
+              "media/orphan_mpg.H0 False\nexport/out.mp4 True\nmedia/a.mpg True\n");
+    EXPECT_FALSE(RemoveFolderWhenEmpty(work + "/media"));
+    EXPECT_TRUE(RemoveFolderWhenEmpty(work + "/empty"));
+    EXPECT_FALSE(fs::exists(work + "/empty"));
+}
+
+// The progress range of each phase.
+struct PhaseRanges : CHDCleanerListener {
+    void OnPhase(CHardDiskCleaner*, int phase) override { current = phase; }
+    void OnProgressRange(CHardDiskCleaner*, int, int high) override { ranges[current] = high; }
+    int current = -2;
+    std::map<int, int> ranges;
+};
+
+TEST_F(CleanerFixture, TheFolderCountStopsFiveLevelsDown)
+{
+    std::string deep = work + "/deep";
+    for (int level = 1; level <= 7; ++level)
+        fs::create_directories(deep += "/" + std::to_string(level));
+    WriteFileText(deep + "/lost_mpg.H0", "peaks");
+    PhaseRanges ranges;
+    cleaner.AddListener(&ranges, 0);
+    folders = {work + "/deep/"};
+    const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
+    EXPECT_EQ(ranges.ranges[HDC_PHASE_SEARCHING], 5) << "folders counted down to the fifth level";
+    EXPECT_EQ(offered.count("deep/1/2/3/4/5/6/7/lost_mpg.H0"), 1u) << "the search itself goes deeper";
+    cleaner.RemoveListener(&ranges);
+}
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    DIR* dir = opendir("/proc/self/task");
+    while (dirent* e = dir ? readdir(dir) : nullptr)
+        count += e->d_name[0] != '.';
+    if (dir)
+        closedir(dir);
+    return count;
+}
+
+// Stops itself at the first file the walk offers.
+struct StopAtFirstOffer : CHDCleanerListener {
+    void OnFileOffered(CHardDiskCleaner* cleaner, IDelFile*) override
+    {
+        if (!stopped) {
+            stopped = true;
+            ++stops;
+            cleaner->Stop();
+        }
+    }
+    bool stopped = false;
+    int stops = 0;
+};
+
+TEST_F(CleanerFixture, StopJoinsTheWorkerAndKeepsWhatWasFound)
+{
+    for (int f = 0; f < 40; ++f) {
+        const std::string folder = work + "/many/" + std::to_string(f);
+        fs::create_directories(folder);
+        for (int i = 0; i < 100; ++i)
+            WriteFileText(folder + "/clip" + std::to_string(i) + ".H0", "x");
+    }
+    const size_t threadsBefore = ThreadCount();
+    StopAtFirstOffer listener;
+    cleaner.AddListener(&listener, 0);
+    cleaner.SetSearchInput(nullptr, &folders, true);
+    ASSERT_EQ(cleaner.StartSearch(HDC_MODE_WASTE), 0);
+    EXPECT_EQ(cleaner.StartSearch(HDC_MODE_WASTE), 1); // a second start while it runs starts nothing
+    // The owner's thread takes the worker's events until the listener stops it.
+    while (!listener.stopped && cleaner.IsRunning())
+        cleaner.DeliverEvents();
+    cleaner.DeliverEvents();
+    EXPECT_EQ(listener.stops, 1);
+    EXPECT_FALSE(cleaner.IsRunning());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_GE(cleaner.Entries().size(), 1u);
+    EXPECT_LT(cleaner.Entries().size(), 4000u);
+    cleaner.RemoveListener(&listener);
+}
+
+} // namespace

@@ -1,0 +1,520 @@
+#include "GuideFolderTest.h"
+#include "InstalledSkin.h"
+#include "OpenPopupMenu.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListEvents.h"
+#include "WindowScreenshot.h"
+#include "tvrecorder/ProgrammeGridWindow.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
+#include "shell/LocalTimeTexts.h"
+#include "tvrecorder/EPGDrawing.h"
+#include "tvrecorder/EPGProgrammDlg.h"
+#include "tvrecorder/EPGProgrammGridTimes.h"
+#include "tvrecorder/ProgrammeGuideData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Elements of one band as FillDay builds them: the first cell heads the band.
+struct BandFixture {
+    std::vector<std::unique_ptr<TZQEvent>> events;
+
+    TZQEvent* Event(int64_t start, int64_t end)
+    {
+        auto event = std::make_unique<TZQEvent>();
+        event->tStart = CTime(start);
+        event->tEnd = CTime(end);
+        events.push_back(std::move(event));
+        return events.back().get();
+    }
+};
+
+void AddBand(std::vector<SUB_ELEMENT>& elements, int band, int channels, int height, int64_t start, int64_t end)
+{
+    SUB_ELEMENT caption;
+    caption.nType = EPG_ELEMENT_CAPTION;
+    caption.nBand = band;
+    elements.push_back(caption);
+    const int first = int(elements.size());
+    for (int c = 0; c < channels; ++c) {
+        SUB_ELEMENT cell;
+        cell.nChannel = c;
+        cell.nBand = band;
+        cell.rc = RECT{c * kEpgColumnWidth, 0, (c + 1) * kEpgColumnWidth, height};
+        cell.tBandStart = start;
+        cell.tBandEnd = end;
+        cell.nBandHeight = height;
+        elements.push_back(cell);
+    }
+    elements[size_t(first)].nFirst = first;
+    elements[size_t(first)].nLast = int(elements.size()) - 1;
+}
+
+class ProgrammeGridTest : public GuideFolderTest {
+protected:
+    void SetUp() override
+    {
+        GuideFolderTest::SetUp();
+        SaveSampleBase.RepresentingFlags = 0;
+        day = GuideDayTimes::Of(kNow, 0);
+    }
+    int64_t At(int hour, int minute) const
+    {
+        return GuideDayTimes::Corrected(day.midnight, day.midnight + hour * 3600 + minute * 60);
+    }
+
+    // Two channels in the bands 16:00 and 20:00, 600 pixels each.
+    void AddAfternoonAndEvening(CEPGProgrammDlg& grid) const
+    {
+        AddBand(grid.Elements(), 0, 2, 600, At(16, 0), At(20, 0));
+        AddBand(grid.Elements(), 1, 2, 600, At(20, 0), At(24, 0));
+    }
+
+    GuideDayTimes day;
+    BandFixture fixture;
+};
+
+TEST_F(ProgrammeGridTest, TheDayOfTheSummerTimeChangeRunsFromItsMidnightAndItsBandsKeepTheClock)
+{
+    // The clock stands at 12:00 on the day summer time began (02:00 became 03:00).
+    const auto local = [](int64_t t) {
+        const time_t at = time_t(t);
+        tm out{};
+        localtime_r(&at, &out);
+        return std::make_pair(out.tm_mday, out.tm_hour);
+    };
+    EXPECT_EQ(local(day.midnight), std::make_pair(29, 0));
+    EXPECT_EQ(local(day.start), std::make_pair(29, 5));
+    EXPECT_EQ(local(day.end), std::make_pair(30, 5));
+    const std::vector<int64_t> offsets = {5 * 3600, 8 * 3600, 12 * 3600, 16 * 3600, 20 * 3600, 24 * 3600};
+    const auto [noon, four] = day.Band(offsets, 2);
+    EXPECT_EQ(local(noon), std::make_pair(29, 12));
+    EXPECT_EQ(local(four), std::make_pair(29, 16));
+    EXPECT_EQ(local(day.Band(offsets, 5).second), std::make_pair(30, 5)) << "the last band ends at the next 05:00";
+}
+
+TEST_F(ProgrammeGridTest, StackedBoxesShareTheBandAndTallOnesKeepTheirHeight)
+{
+    struct Case {
+        std::vector<int> heights;
+        int band;
+        std::vector<std::pair<int, int>> boxes;
+    };
+    const Case cases[] = {
+        {{100, 100, 400}, 900, {{0, 250}, {250, 500}, {500, 900}}},
+        {{50}, 600, {{0, 600}}},
+        {{100, 100}, 600, {{0, 300}, {300, 600}}},
+    };
+    for (const Case& c : cases) {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        AddBand(grid.Elements(), 0, 1, c.band, At(20, 0), At(24, 0));
+        for (size_t i = 0; i < c.heights.size(); ++i)
+            ASSERT_TRUE(
+                grid.AddProgramme(0, fixture.Event(At(20, int(i) * 10), At(20, int(i) * 10 + 10)), c.heights[i]));
+        grid.LayoutStacked();
+        std::vector<std::pair<int, int>> boxes;
+        for (const SUB_ELEMENT& e : grid.Elements())
+            if (e.pEvent)
+                boxes.emplace_back(e.rc.top, e.rc.bottom);
+        EXPECT_EQ(boxes, c.boxes) << c.heights.size() << " programmes in " << c.band;
+    }
+}
+
+TEST_F(ProgrammeGridTest, AlignedProgrammesOfOneHalfHourStartAtOneHeight)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddBand(grid.Elements(), 0, 2, 600, At(20, 0), At(24, 0));
+    TZQEvent* eight = fixture.Event(At(20, 0), At(20, 10));
+    TZQEvent* tenPast = fixture.Event(At(20, 10), At(20, 40));
+    TZQEvent* quarterPast = fixture.Event(At(20, 15), At(21, 0));
+    TZQEvent* nine = fixture.Event(At(21, 0), At(22, 0));
+    ASSERT_TRUE(grid.AddProgramme(0, eight, 80));
+    ASSERT_TRUE(grid.AddProgramme(0, tenPast, 90));
+    ASSERT_TRUE(grid.AddProgramme(1, quarterPast, 120));
+    ASSERT_TRUE(grid.AddProgramme(0, nine, 70));
+    grid.LayoutAligned(day.start);
+    std::map<TZQEvent*, RECT> boxes;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.pEvent)
+            boxes[e.pEvent] = e.rc;
+    EXPECT_EQ(boxes[eight].top, boxes[quarterPast].top);
+    EXPECT_EQ(boxes[tenPast].top, boxes[eight].bottom) << "directly below the 20:00 one";
+    EXPECT_EQ(boxes[eight].bottom - boxes[eight].top, 80);
+    // The slot of 20:00 is as tall as its taller channel: 80 + 90 against 120.
+    EXPECT_EQ(boxes[nine].top, 170);
+    EXPECT_EQ(boxes[tenPast].bottom, 170);
+    EXPECT_EQ(boxes[nine].bottom, 600);
+    EXPECT_EQ(boxes[quarterPast].bottom, 600) << "the channel's last box runs to the band's foot";
+}
+
+TEST_F(ProgrammeGridTest, ProgrammesJoinTheirBandInStartOrderAndOutsideOnesAreLeftOut)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddAfternoonAndEvening(grid);
+    TZQEvent* late = fixture.Event(At(21, 0), At(22, 0));
+    TZQEvent* early = fixture.Event(At(20, 0), At(21, 0));
+    TZQEvent* afternoon = fixture.Event(At(17, 0), At(18, 0));
+    EXPECT_TRUE(grid.AddProgramme(1, late, 70));
+    EXPECT_TRUE(grid.AddProgramme(1, early, 70));
+    EXPECT_TRUE(grid.AddProgramme(0, afternoon, 70));
+    TZQEvent* evening = fixture.Event(At(18, 0), At(19, 0));
+    EXPECT_TRUE(grid.AddProgramme(0, evening, 70));
+    EXPECT_TRUE(grid.AddProgramme(0, fixture.Event(At(3, 0), At(4, 0)), 70)) << "outside every band: not shown";
+    std::vector<std::pair<int, TZQEvent*>> order;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.nType == EPG_ELEMENT_PROGRAMME)
+            order.emplace_back(e.nBand * 10 + e.nChannel, e.pEvent);
+    const std::vector<std::pair<int, TZQEvent*>> expected = {{0, afternoon}, {0, evening}, {1, nullptr},
+                                                             {10, nullptr},  {11, early},  {11, late}};
+    EXPECT_EQ(order, expected);
+    // The second band's head moved one place on with the programme inserted before it.
+    const auto& elements = grid.Elements();
+    EXPECT_EQ(elements[5].nFirst, 5);
+    EXPECT_EQ(elements[5].nLast, 7);
+    EXPECT_EQ(elements[1].nLast, 3);
+}
+
+TEST_F(ProgrammeGridTest, SwappingColumnsKeepsEveryProgrammeInItsBandAndSwapsTheTable)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    grid.Channels() = {{"Uno", 0x01000001, 0}, {"Due", 0x01000002, 0}};
+    AddAfternoonAndEvening(grid);
+    TZQEvent* a = fixture.Event(At(17, 0), At(18, 0));
+    TZQEvent* b = fixture.Event(At(20, 30), At(21, 0));
+    TZQEvent* c = fixture.Event(At(21, 0), At(22, 0));
+    grid.AddProgramme(0, a, 70);
+    grid.AddProgramme(0, b, 70);
+    grid.AddProgramme(1, c, 70);
+    grid.SwapChannels(0, 1);
+    EXPECT_EQ(grid.Channels()[0].strName, "Due");
+    EXPECT_EQ(grid.Channels()[1].nKey, 0x01000001);
+    std::map<TZQEvent*, std::pair<int, int>> where; // band, column
+    std::map<TZQEvent*, LONG> left;
+    for (const SUB_ELEMENT& e : grid.Elements())
+        if (e.pEvent) {
+            where[e.pEvent] = {e.nBand, e.nChannel};
+            left[e.pEvent] = e.rc.left;
+        }
+    EXPECT_EQ(where[a], std::make_pair(0, 1));
+    EXPECT_EQ(where[b], std::make_pair(1, 1));
+    EXPECT_EQ(where[c], std::make_pair(1, 0));
+    EXPECT_EQ(left[c], 0);
+    EXPECT_EQ(left[a], kEpgColumnWidth);
+    // Each band's head is again its first cell, and column 0 comes first.
+    for (const SUB_ELEMENT& e : grid.Elements()) {
+        if (e.nFirst >= 0 && &e == &grid.Elements()[size_t(e.nFirst)]) {
+            EXPECT_EQ(e.nChannel, 0);
+        }
+    }
+    grid.SwapChannels(1, 2);
+    EXPECT_EQ(grid.Channels()[0].strName, "Due") << "no column 2: nothing changes";
+}
+
+TEST_F(ProgrammeGridTest, TheChannelTableIsReconciledAndWrittenWithNegativeKeysThatReadBack)
+{
+    const std::string path = CEPGProgrammDlg::ChannelTablePath();
+    {
+        std::ofstream file(path);
+        file << "[Base]\nNumOfEntries=4\n"
+             << "[Entry0]\nName=Gone\nDWID=16777217\n"
+             << "[Entry1]\nName=Kept\nDWID=16777218\n"
+             << "[Entry2]\nName=\nDWID=16777219\n"
+             << "[Entry3]\nName=Zero\nDWID=0\n";
+    }
+    {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        ASSERT_EQ(grid.Channels().size(), 2u) << "the entry without name and the one with key 0 are dropped";
+        grid.ReconcileChannels({0x01000002, int32_t(0xFD000003)});
+        ASSERT_EQ(grid.Channels().size(), 2u);
+        EXPECT_EQ(grid.Channels()[0].strName, "Kept");
+        EXPECT_EQ(grid.Channels()[1].strName, "...") << "no channel store: the name stays to be looked up";
+        EXPECT_EQ(grid.Channels()[1].nKey, int32_t(0xFD000003));
+    }
+    // An independent reader of the rewritten file.
+    char command[1024];
+    std::snprintf(command, sizeof command,
+                  "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; "
+                  "c.read(sys.argv[1]); print(c['Base']['NumOfEntries'], c['Entry0']['Name'], "
+                  "int(c['Entry1']['DWID']) & 0xFFFFFFFF, c['Entry1']['DWID'])\" '%s'",
+                  path.c_str());
+    FILE* pipe = popen(command, "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "2 Kept 4244635651 -50331645\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    CEPGProgrammDlg reread(nullptr, nullptr);
+    ASSERT_EQ(reread.Channels().size(), 2u);
+    EXPECT_EQ(reread.Channels()[1].nKey, int32_t(0xFD000003)) << "read back as a signed 32-bit value";
+}
+
+TEST_F(ProgrammeGridTest, AFailedWriteKeepsTheOldChannelTable)
+{
+    const std::string path = CEPGProgrammDlg::ChannelTablePath();
+    {
+        std::ofstream file(path);
+        file << "[Base]\nNumOfEntries=1\n[Entry0]\nName=Kept\nDWID=16777218\n";
+    }
+    // The new file cannot be made: a folder stands in its place.
+    std::filesystem::create_directories(path + ".new/blocker");
+    {
+        CEPGProgrammDlg grid(nullptr, nullptr);
+        grid.Channels().clear();
+    }
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("Name=Kept"), std::string::npos);
+}
+
+TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
+{
+    CEPGProgrammDlg grid(nullptr, nullptr);
+    AddAfternoonAndEvening(grid);
+    TZQEvent* a1 = fixture.Event(At(16, 0), At(17, 0));
+    TZQEvent* a2 = fixture.Event(At(18, 0), At(19, 0));
+    TZQEvent* b1 = fixture.Event(At(16, 0), At(18, 30));
+    TZQEvent* b2 = fixture.Event(At(18, 30), At(19, 0));
+    TZQEvent* a3 = fixture.Event(At(20, 0), At(21, 0));
+    for (auto [column, event] : {std::pair{0, a1}, {0, a2}, {1, b1}, {1, b2}, {0, a3}})
+        grid.AddProgramme(column, event, 100);
+    grid.LayoutStacked();
+    const auto index = [&](TZQEvent* event) {
+        for (size_t i = 0; i < grid.Elements().size(); ++i)
+            if (grid.Elements()[i].pEvent == event)
+                return int(i);
+        return -1;
+    };
+    const auto from = [&](TZQEvent* event, int direction) {
+        const SUB_ELEMENT& e = grid.Elements()[size_t(index(event))];
+        const int found = grid.FindNeighbour(e.nChannel, e.nBand, e.rc, direction);
+        return found < 0 ? nullptr : grid.Elements()[size_t(found)].pEvent;
+    };
+    // Stacked: a1 0-300, a2 300-600; b1 0-300, b2 300-600.
+    EXPECT_EQ(from(a2, EPG_DIRECTION_RIGHT), b2);
+    EXPECT_EQ(from(a1, EPG_DIRECTION_DOWN), a2);
+    EXPECT_EQ(from(a2, EPG_DIRECTION_DOWN), a3) << "the first programme of the next band";
+    EXPECT_EQ(from(a3, EPG_DIRECTION_UP), a2) << "the lowest of the band above";
+    EXPECT_EQ(from(a1, EPG_DIRECTION_LEFT), nullptr) << "column 0 has no left neighbour";
+    EXPECT_EQ(from(a3, EPG_DIRECTION_DOWN), nullptr) << "the last band";
+}
+
+// The guide of the test: three channels without a channel store.
+class NoStoreHost : public IGuideHost {
+public:
+    CChannelListStore* ChannelStore() override { return nullptr; }
+    CEPGInterface* GuideInterface() override { return nullptr; }
+};
+
+class ProgrammeGridWindowTest : public ProgrammeGridTest {
+protected:
+    void SetUp() override
+    {
+        ProgrammeGridTest::SetUp();
+        InstalledSkin::LinkSkin(tev::test::SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        RegisterSkinnedControlClasses();
+        guide = std::make_unique<CZQEPG>(&host);
+    }
+    void TearDown() override
+    {
+        guide.reset();
+        ProgrammeGridTest::TearDown();
+    }
+    void Insert(const char* channel, int key, int64_t start, int minutes, const char* title)
+    {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(start);
+        entry->pEvent->tEnd = CTime(start + minutes * 60);
+        entry->pEvent->Text(EVENT_TEXT_TITLE) = title;
+        entry->pEvent->Text(EVENT_TEXT_SHORT_DESCRIPTION) = "Una storia della sera, raccontata per chi guarda.";
+        ASSERT_TRUE(guide->InsertEvent(channel, key, entry, -1));
+    }
+    NoStoreHost host;
+    std::unique_ptr<CZQEPG> guide;
+};
+
+TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    // The clock stands at 12:00: "Adesso" shows the 12:00 band.
+    Insert("Uno", 0x01000001, At(12, 0), 60, "Notiziario");
+    Insert("Uno", 0x01000001, At(13, 0), 90, "Film del pomeriggio");
+    Insert("Due", 0x01000002, At(12, 15), 45, "Quiz");
+    Insert("Tre", 0x01000003, At(12, 30), 30, "Cucina");
+    Insert("Tre", 0x01000003, At(20, 30), 30, "Sera");
+    const char* more[] = {"Quattro", "Cinque", "Sei", "Sette", "Otto"};
+    for (int i = 0; i < 5; ++i)
+        Insert(more[i], 0x01000004 + i, At(12, 5 * i), 50, "Rubrica");
+    guide->RebuildChannelIndex();
+    CProgrammeGridWindow* window = CProgrammeGridWindow::Open(nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PumpWindowMessages();
+    CEPGProgrammDlg* panel = window->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ChannelCount(), 8);
+    ASSERT_EQ(panel->Channels().size(), 8u);
+    SaveWindowScreenshot(window->GetSafeHwnd(), "programme-grid");
+    // Where the model puts the 12:00 programme of channel 0, the screen shows a programme box:
+    // its frame colour at the box's left edge, the highlighted face inside (the grid starts on it).
+    int first = -1;
+    for (size_t i = 0; i < panel->Elements().size(); ++i)
+        if (panel->Elements()[i].pEvent && panel->Elements()[i].pEvent->Text(EVENT_TEXT_TITLE) == "Notiziario")
+            first = int(i);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(panel->Highlight(), first) << "the first visible programme is highlighted";
+    TreeElement* row = nullptr;
+    for (size_t i = size_t(first); !row; --i)
+        row = panel->Elements()[i].hRow;
+    RECT rowRect{};
+    panel->Grid()->GetItemRect(row, &rowRect, 0);
+    const SUB_ELEMENT& box = panel->Elements()[size_t(first)];
+    const RECT items = panel->Grid()->ItemArea();
+    POINT inside{items.left + box.rc.left + 1, items.top + rowRect.top + box.rc.top + 40};
+    ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &inside);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(inside.x, inside.y), RGB(110, 124, 150)) << "the box's frame";
+    EXPECT_EQ(screen.ColorAt(inside.x + 3, inside.y), RGB(70, 120, 200)) << "the highlighted face";
+
+    // The mouse onto the 12:15 programme: the old box and the new one are drawn, nothing else.
+    int quiz = -1;
+    for (size_t i = 0; i < panel->Elements().size(); ++i)
+        if (panel->Elements()[i].pEvent && panel->Elements()[i].pEvent->Text(EVENT_TEXT_TITLE) == "Quiz")
+            quiz = int(i);
+    ASSERT_GE(quiz, 0);
+    const SUB_ELEMENT& quizBox = panel->Elements()[size_t(quiz)];
+    POINT over{items.left + quizBox.rc.left + 20, items.top + rowRect.top + quizBox.rc.top + 20};
+    ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &over);
+    int draws = panel->ProgrammeDrawCount();
+    panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_EQ(panel->ProgrammeDrawCount() - draws, 2);
+    EXPECT_EQ(panel->Highlight(), quiz);
+    draws = panel->ProgrammeDrawCount();
+    panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_EQ(panel->ProgrammeDrawCount(), draws) << "already highlighted: nothing drawn";
+    // The keys move on from there: Down stays in the column, Left goes back to channel 0.
+    EXPECT_TRUE(panel->MoveHighlight(EPG_DIRECTION_LEFT));
+    EXPECT_EQ(panel->Highlight(), first);
+    EXPECT_FALSE(panel->MoveHighlight(EPG_DIRECTION_LEFT)) << "column 0: the remote leaves the grid";
+
+    // Choosing the third channel of the table in the list scrolls the grid to its column.
+    CZQ_ZQTLCBaseListbox* list = panel->ChannelList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 8);
+    CZQ_ZQTLCViewItem* third = nullptr;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto* item = dynamic_cast<CZQ_ZQTLCViewItemEx*>(list->GetItemAt(i)); item && item->Key() == 0x01000003)
+            third = item;
+    ASSERT_NE(third, nullptr);
+    list->SelectAndNotify(third->m_handle, true, false);
+    PumpWindowMessages();
+    EXPECT_EQ(panel->Grid()->GetScrollPosition().x, 2 * kEpgColumnWidth);
+    panel->Grid()->SetScrollPosition(POINT{0, panel->Grid()->GetScrollPosition().y}, 1);
+    PumpWindowMessages();
+
+    // The channel menu of a right click: by column, with or without the programme entries.
+    const auto menuAt = [&](POINT client, std::string* firstText) {
+        TLCNotifyInfo info;
+        info.point = client;
+        ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &info.point);
+        tev::test::OpenPopupMenu menu;
+        menu.whileOpen = [&] {
+            char text[128] = {};
+            GetMenuString(GetTrackedPopupMenu(), 0, text, sizeof text, MF_BYPOSITION);
+            if (firstText)
+                *firstText = text;
+        };
+        menu.Open([&] { panel->OnGridNotify(TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&info)); });
+        return menu.commands;
+    };
+    const int boxY = items.top + rowRect.top + box.rc.top + 20;
+    std::string menuFirst;
+    EXPECT_EQ(menuAt(POINT{items.left + 20, boxY}, &menuFirst),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_RECORD_PROGRAMME, ID_EPG_PROGRAMME_INFO, 0,
+                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "the first column cannot move left";
+    EXPECT_EQ(menuFirst, "Mostra ...");
+    EXPECT_EQ(menuAt(POINT{items.left + 2 * kEpgColumnWidth + 20, boxY}, nullptr),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_RECORD_PROGRAMME, ID_EPG_PROGRAMME_INFO, 0,
+                                ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT, ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "a middle column moves both ways";
+    EXPECT_EQ(menuAt(POINT{items.left + kEpgColumnWidth + 20, items.top - 10}, nullptr),
+              (std::vector<int>{ID_EPG_SHOW_CHANNEL, 0, ID_EPG_UPDATE_CHANNELS, ID_EPG_MOVE_CHANNEL_LEFT,
+                                ID_EPG_MOVE_CHANNEL_RIGHT}))
+        << "on the header: the column's entries without the programme's";
+
+    // The painter with the panel's skin: each line of a box shows what it says.
+    HDC screenDc = ::GetDC(panel->Grid()->GetSafeHwnd());
+    const auto paint = [&](const TZQEvent& event) {
+        HDC memory = CreateCompatibleDC(screenDc);
+        HBITMAP bitmap = CreateCompatibleBitmap(screenDc, kEpgColumnWidth, 200);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        panel->PaintProgramItem(memory, EPG_ITEM_NORMAL, RECT{0, 0, kEpgColumnWidth, 200}, &event, false);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < kEpgColumnWidth; ++x)
+                pixels.push_back(GetPixel(memory, x, y));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return pixels;
+    };
+    TZQEvent shown = *panel->Elements()[size_t(first)].pEvent;
+    const auto plain = paint(shown);
+    TZQEvent longer = shown;
+    longer.tEnd = CTime(shown.tEnd.GetTime() + 3600);
+    EXPECT_NE(paint(longer), plain) << "the duration line";
+    TZQEvent untitled = shown;
+    untitled.Text(EVENT_TEXT_TITLE).clear();
+    EXPECT_NE(paint(untitled), plain) << "the header line";
+    TZQEvent described = shown;
+    described.Text(6) = "Attualita";
+    EXPECT_NE(paint(described), plain) << "the details line";
+    ::ReleaseDC(panel->Grid()->GetSafeHwnd(), screenDc);
+    window->DestroyWindow();
+    PumpWindowMessages();
+}
+
+TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
+{
+    const std::vector<int> starts = {5, 8, 12, 16, 20, 24};
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {23, 4}, {12, 2}, {6, 0}, {18, 3}, {20, 4}};
+    for (auto [hour, band] : cases)
+        EXPECT_EQ(CEPGProgrammDlg::BandForHour(starts, hour), band) << hour;
+}
+
+TEST(ProgrammeGridPainter, TextsOfAProgrammeBox)
+{
+    TZQEvent event;
+    event.tStart = CTime(1774800000);
+    event.tEnd = CTime(1774800000 + 45 * 60);
+    EXPECT_EQ(CEPGDrawing::GetProgramHeaderText(&event), "") << "no title, no header";
+    event.Text(EVENT_TEXT_TITLE) = "Telegiornale";
+    EXPECT_EQ(CEPGDrawing::GetProgramHeaderText(&event),
+              FormatShortTime(event.tStart.GetTime(), TIME_NOSECONDS | TIME_NOTIMEMARKER) + " Telegiornale");
+    EXPECT_NE(CEPGDrawing::GetProgramHeaderText(&event), " Telegiornale") << "the start time comes first";
+    EXPECT_EQ(CEPGDrawing::GetDurationText(&event), "Durata: 45 Min");
+    event.Text(6) = "Film";
+    event.Text(9) = "2024";
+    EXPECT_EQ(CEPGDrawing::GetDetailsText(&event), "Film, 2024");
+    event.Text(8) = "Italia";
+    EXPECT_EQ(CEPGDrawing::GetDetailsText(&event), "Film, Italia 2024");
+    std::string description(200, 'a');
+    description += "," + std::string(99, 'b');
+    event.Text(4) = description;
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), std::string(200, 'a') + "...");
+    event.Text(5) = "Breve.";
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), "Breve.") << "the short description comes first";
+    event.Text(5).clear();
+    event.Text(4) = std::string(300, 'c');
+    EXPECT_EQ(CEPGDrawing::GetDescriptionText(&event), std::string(256, 'c') + "...");
+}
+
+} // namespace
