@@ -1,6 +1,7 @@
 #include "platform/user/FileDialogs.h"
 
 #include "platform/com/Com.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Edit.h"
@@ -9,6 +10,7 @@
 #include "platform/user/Styles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fnmatch.h>
@@ -148,6 +150,15 @@ std::string ItemName(HWND list, int i, bool* folder)
     return *folder ? name.substr(1, name.size() - 2) : name;
 }
 
+// A typed name as a path: one with a drive letter ("D:\Track02.cda")
+// through the drive map, a relative one in the folder shown.
+fs::path TypedPath(const std::string& typed, const std::string& folder)
+{
+    if (typed.size() >= 2 && std::isalpha(static_cast<unsigned char>(typed[0])) && typed[1] == ':')
+        return fs::path(ToNativePath(typed.c_str()));
+    return fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(folder) / typed;
+}
+
 // The message with the path in place of its "%s".
 std::string Filled(std::string message, const std::string& path)
 {
@@ -180,8 +191,7 @@ void Describe(Chooser& c)
     const std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
     if (!r.describe || r.descriptionLabel.empty() || typed.empty() || typed.find_first_of("*?") != std::string::npos)
         return;
-    const fs::path path = WithTypeExtension(
-        fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed, r);
+    const fs::path path = WithTypeExtension(TypedPath(typed, c.folder), r);
     if (const std::string described = r.describe(path.string()); !described.empty())
         SetDlgItemText(c.hwnd, kDescription, described.c_str());
 }
@@ -226,7 +236,7 @@ bool EnterTypedFolder(Chooser& c)
     const std::string typed = tev::user::WindowTextOf(field);
     if (typed.empty() || typed.back() == '/' || typed.back() == '\\')
         return true;
-    const fs::path path = fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed;
+    const fs::path path = TypedPath(typed, c.folder);
     std::error_code ec;
     if (!fs::exists(path, ec) && c.request->prepareFolder && !c.request->prepareFolder(path.string()))
         return false;
@@ -255,7 +265,7 @@ void Accept(Chooser& c)
         c.request->extraText = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kExtra));
     // A typed folder is taken; the path field's own text, the folder the
     // chooser is in, leaves the choice to the list.
-    const fs::path typedPath = fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed;
+    const fs::path typedPath = TypedPath(typed, c.folder);
     std::error_code same;
     if (r.kind == FileDialogRequest::Kind::Folder && !typed.empty() &&
         !fs::equivalent(typedPath, fs::path(c.folder), same)) {
@@ -295,7 +305,7 @@ void Accept(Chooser& c)
     std::error_code ec;
     const std::string caption = tev::user::WindowTextOf(c.hwnd); // the chooser's title
     for (std::string name : names) {
-        fs::path path = fs::path(name).is_absolute() ? fs::path(name) : fs::path(c.folder) / name;
+        fs::path path = TypedPath(name, c.folder);
         if (fs::is_directory(path, ec) && names.size() == 1) {
             c.folder = fs::weakly_canonical(path, ec).string();
             SetDlgItemText(c.hwnd, kName, "");

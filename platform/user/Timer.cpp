@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tev::user {
@@ -113,6 +116,63 @@ void SleepOnUserClock(DWORD ms)
         AdvanceUserClock(ms);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+namespace {
+
+// The threads pausing on the manual clock, each with the time its pause
+// ends (none while it works between pauses).
+struct ClockWaiters {
+    std::mutex lock;
+    std::map<std::thread::id, std::optional<DWORD>> due;
+};
+ClockWaiters& Waiters()
+{
+    static ClockWaiters waiters;
+    return waiters;
+}
+
+// A thread that paused once counts until it ends.
+struct ClockWaiterExit {
+    bool joined = false;
+    ~ClockWaiterExit()
+    {
+        if (!joined)
+            return;
+        std::lock_guard hold(Waiters().lock);
+        Waiters().due.erase(std::this_thread::get_id());
+    }
+};
+thread_local ClockWaiterExit t_clockWaiter;
+
+void SetOwnDue(std::optional<DWORD> due)
+{
+    std::lock_guard hold(Waiters().lock);
+    Waiters().due[std::this_thread::get_id()] = due;
+    t_clockWaiter.joined = true;
+}
+
+} // namespace
+
+void WaitOnUserClock(DWORD ms, const std::atomic<int>& stop)
+{
+    if (!g_manual) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const DWORD start = GetUserClockTime();
+    SetOwnDue(start + ms);
+    while (!stop && g_manual && GetUserClockTime() - start < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetOwnDue(std::nullopt);
+}
+
+bool UserClockWaitersSettled()
+{
+    std::lock_guard hold(Waiters().lock);
+    const DWORD now = GetUserClockTime();
+    return std::all_of(Waiters().due.begin(), Waiters().due.end(),
+                       [now](const auto& waiter) { return waiter.second && Diff(now, *waiter.second) > 0; });
 }
 
 void UseRealUserClock()

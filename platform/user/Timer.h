@@ -4,6 +4,8 @@
 
 #include "platform/user/UserTypes.h"
 
+#include <atomic>
+
 constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
 constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
@@ -27,3 +29,10 @@ bool UserClockIsManual();
 // A pause of the calling thread on the layer's clock: with the manual clock
 // the pause is what moves it on, so a stepped test lives through it at once.
 void SleepOnUserClock(DWORD ms);
+// A pause of the calling thread until the layer's clock has moved `ms` on or
+// `stop` is set. With the manual clock the thread waits for whoever steps it.
+void WaitOnUserClock(DWORD ms, const std::atomic<int>& stop);
+// With the manual clock: whether every thread that has paused in
+// WaitOnUserClock is back in a pause that is not yet due, so whoever steps
+// the clock knows those threads have done what its time asked of them.
+bool UserClockWaitersSettled();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "capture/PostRecording.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 

@@ -73,3 +73,13 @@ int FilterFileNameChars(char* text, FileNameFilterMode mode)
         text[1] = ':';
     return 0;
 }
+
+std::string SafeNameComponent(const std::string& name)
+{
+    std::string safe = name;
+    FilterFileNameChars(safe.data(), FileNameFilterMode::SingleName);
+    safe.resize(std::strlen(safe.c_str()));
+    if (safe.empty() || safe == "." || safe == "..")
+        safe = "_";
+    return safe;
+}

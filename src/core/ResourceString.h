@@ -26,3 +26,6 @@ enum class FileNameFilterMode {
 // '-' as well, runs of dots shrink to one dot and a name of a single dot
 // becomes '_'. Returns 0; nothing for a null text.
 int FilterFileNameChars(char* text, FileNameFilterMode mode = FileNameFilterMode::Path);
+// A name from outside as one component of a path (SingleName filtering);
+// an empty name or a dot or two become "_".
+std::string SafeNameComponent(const std::string& name);

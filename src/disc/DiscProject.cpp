@@ -723,6 +723,7 @@ void InstallDiscProject()
     disc.QueryCloseDiscProject = &QueryCloseDiscProject;
     disc.QueryCloseDocuments = &QueryCloseDocuments;
     disc.GetOpenMovieProject = &GetOpenMovieProject;
+    disc.NewDiscProject = &NewDiscProject;
     disc.NewDiscProjectCommand = &OnNewDiscProject;
     disc.OpenDiscProjectCommand = &OnOpenDiscProject;
     disc.SaveDiscProjectAsCommand = &OnSaveDiscProjectAs;
@@ -741,6 +742,7 @@ void RemoveDiscProject()
     disc.QueryCloseDiscProject = nullptr;
     disc.QueryCloseDocuments = nullptr;
     disc.GetOpenMovieProject = nullptr;
+    disc.NewDiscProject = nullptr;
     disc.NewDiscProjectCommand = nullptr;
     disc.OpenDiscProjectCommand = nullptr;
     disc.SaveDiscProjectAsCommand = nullptr;

@@ -34,7 +34,7 @@ CObjectVolumeDlg::CObjectVolumeDlg(ProjektInfo* project, PlayListEntry* object, 
     : CZQPako_BeautyDialog(IDD_OBJECT_VOLUME, parent), m_project(project), m_object(object), m_showMuteBox(showMuteBox)
 {
     if (!m_object) {
-        m_object = project ? FindFirstAudioObject(project) : nullptr;
+        m_object = FindFirstAudioObject(project);
         m_allObjects = true;
     }
 }
@@ -67,13 +67,13 @@ BOOL CObjectVolumeDlg::OnInitDialog()
     RegisterControlName("IDC_SCROLLBAR_VERTICAL", IDC_OBJECT_VOLUME_FADER, &m_fader, nullptr);
     if (!LoadDialogLayout("CObjectVolumeDlg.ini", false))
         return FALSE;
-    // Silence shows at the bottom, not at the 0 dB its tiny level would give.
-    const long position = !m_object || m_object->ple_Volume == 0
-                              ? 0
-                              : ObjectVolumeFaderPosition(GetObjectVolumeDb(m_object));
     m_fader.SetRange(0, kObjectVolumeFaderMaximum, ObjectVolumeFaderPosition(0.0));
-    m_fader.SetPos(position, FALSE, FALSE);
-    m_mute = m_object && (m_object->ple_Flags & PLE_MUTED) ? 1 : 0;
+    if (m_object) {
+        // Silence shows at the bottom, not at the 0 dB its tiny level would give.
+        const long position = m_object->ple_Volume == 0 ? 0 : ObjectVolumeFaderPosition(GetObjectVolumeDb(m_object));
+        m_fader.SetPos(position, FALSE, FALSE);
+        m_mute = (m_object->ple_Flags & PLE_MUTED) ? 1 : 0;
+    }
     PlaceWindow();
     UpdateData(FALSE);
     return TRUE;
@@ -107,13 +107,15 @@ void CObjectVolumeDlg::ForEachTarget(Change&& change)
         change(m_object);
         return;
     }
+    if (!m_project)
+        return;
     for (SampleInfo* track : TracksOf(m_project))
         for (PlayListEntry* object : ObjectsOf(track))
             if (ObjectMediaFlags(object) & kAudioOrMidi)
                 change(object);
 }
 
-void CObjectVolumeDlg::OnFaderMoved()
+void CObjectVolumeDlg::OnVolumeChanged()
 {
     const double db = ObjectVolumeFaderDb(m_fader.GetPos());
     ForEachTarget([db](PlayListEntry* object) { SetObjectVolumeDb(object, db, false, true); });
@@ -130,10 +132,10 @@ void CObjectVolumeDlg::OnMuteClicked()
 
 LRESULT CObjectVolumeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CREATE && !HasTarget())
+    if (message == WM_CREATE && !HasVolumeTarget())
         return -1;
     if (message == WM_VSCROLL && reinterpret_cast<HWND>(lParam) == m_fader.GetSafeHwnd() && m_fader.GetSafeHwnd())
-        OnFaderMoved();
+        OnVolumeChanged();
     const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
     // A click elsewhere closes the pop-up.
     if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE && !m_modal && !m_closing) {

@@ -37,10 +37,10 @@ public:
 protected:
     void PostNcDestroy() override;
     void OnMuteClicked();
-    // The fader moved: the targets take its level.
-    virtual void OnFaderMoved();
-    // A dialog without target does not open.
-    virtual bool HasTarget() const { return m_object != nullptr; }
+    // The fader moved: the objects take its volume.
+    virtual void OnVolumeChanged();
+    // Whether the dialog has something to set; without, its window is not made.
+    virtual bool HasVolumeTarget() const { return m_object != nullptr; }
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -181,6 +181,11 @@ struct DiscServices : ServiceTableBase {
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());
 
+    // A new disc project in place of the current one; askDefaults shows the
+    // new-project defaults first. 1 when it was made.
+    // Empty: No disc authoring: nothing is closed or made.
+    SERVICE(NewDiscProject, int(bool askDefaults), 0);
+
     // The burn screen's File menu: a new disc project, one opened from a
     // file the user chooses, and the disc project saved under a new name.
     // Empty: No disc authoring: nothing is made, opened or saved.

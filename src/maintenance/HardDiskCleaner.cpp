@@ -171,9 +171,8 @@ bool CHardDiskCleaner::PrepareStart()
         if (!(name.IsDiscProjectByContent() || name.IsDipFile()) || CanonicalPath(chosen) != openPath)
             continue;
         const std::string text = CleanerStringWith(8422, name.FileName());
-        if (AskFlexTwoButtonsKeyed(text.c_str(), 1638, 1940, __FILE__, __LINE__, nullptr, 48) == 1 &&
-            disc.NewDiscProjectCommand)
-            disc.NewDiscProjectCommand();
+        if (AskFlexTwoButtonsKeyed(text.c_str(), 1638, 1940, __FILE__, __LINE__, nullptr, 48) == 1)
+            (void)disc.NewDiscProject(false);
     }
     return true;
 }
@@ -262,7 +261,6 @@ int CHardDiskCleaner::Stop()
         m_queue = std::move(events);
     }
     DeliverEvents();
-    m_running = false;
     m_stopRequested = false;
     return 1;
 }

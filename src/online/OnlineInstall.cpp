@@ -1,5 +1,6 @@
 #include "online/OnlineInstall.h"
 
+#include "online/AlbumSyncDialog.h"
 #include "online/ContentBrowser.h"
 #include "online/ContentPackages.h"
 #include "online/KebLoginDialog.h"
@@ -46,6 +47,7 @@ void InstallOnlineServices()
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
     online.GetAlbumComponentPath = [] { return FindKebComponentPath(CurrentKebProgramFolder()); };
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
+    online.OpenAlbumDownloadDialog = &OpenAlbumDownloadDialog;
     online.UploadToCommunity = &UploadToCommunity;
     online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) {
         return AskUserData(login, save, nullptr);

@@ -23,7 +23,7 @@ BEGIN_MESSAGE_MAP(CCountDownTimerDlg, CZQPako_BeautyDialog)
 END_MESSAGE_MAP()
 
 CCountDownTimerDlg::CCountDownTimerDlg(int seconds, CWnd* parent)
-    : CZQPako_BeautyDialog(IDD_COUNTDOWN_TIMER, parent), m_seconds(seconds)
+    : CRemoteControlDialog(IDD_COUNTDOWN_TIMER, parent), m_seconds(seconds)
 {
     GetMaintenanceServices().AddRemoteControlConsumer(this);
 }

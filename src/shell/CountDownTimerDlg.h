@@ -4,8 +4,9 @@
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "shell/RemoteControlDialog.h"
 
-class CCountDownTimerDlg : public CZQPako_BeautyDialog {
+class CCountDownTimerDlg : public CRemoteControlDialog<CZQPako_BeautyDialog> {
 public:
     CCountDownTimerDlg(int seconds, CWnd* parent);
     ~CCountDownTimerDlg() override;

@@ -50,7 +50,7 @@ BEGIN_MESSAGE_MAP(CReqZQGUI, CZQPako_BeautyDialog)
     ON_MESSAGE(kPlayAnswerMessage, OnPlayAnswer)
 END_MESSAGE_MAP()
 
-CReqZQGUI::CReqZQGUI(CWnd* owner) : CZQPako_BeautyDialog(kRequesterTemplateId, owner)
+CReqZQGUI::CReqZQGUI(CWnd* owner) : CRemoteControlDialog(kRequesterTemplateId, owner)
 {
     GetMaintenanceServices().AddRemoteControlConsumer(this);
 }
@@ -149,6 +149,17 @@ void CReqZQGUI::ShowControls()
     SetDefID(UINT(defaultId));
     if (CWnd* button = GetDlgItem(defaultId))
         GotoDlgCtrl(button);
+}
+
+void CReqZQGUI::SetInitialRemoteFocus()
+{
+    if (!EnsureRemoteNavigation())
+        return;
+    CWnd* button = GetDlgItem(kRequesterButtonIds[GetDefaultButton() - 1]);
+    if (button && button->IsWindowVisible() && button->IsWindowEnabled())
+        GotoDlgCtrl(button);
+    else
+        CRemoteControlDialog::SetInitialRemoteFocus();
 }
 
 void CReqZQGUI::SetTexts()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "shell/RequesterLayout.h"
 #include "shell/RequesterStyle.h"
 
@@ -19,7 +20,7 @@ constexpr UINT WM_SHOW_REQUESTER = 0x41A;
 // The requester's template, 275 x 114 dialog units.
 constexpr UINT kRequesterTemplateId = 168;
 
-class CReqZQGUI : public CZQPako_BeautyDialog {
+class CReqZQGUI : public CRemoteControlDialog<CZQPako_BeautyDialog> {
 public:
     explicit CReqZQGUI(CWnd* owner = nullptr);
     ~CReqZQGUI() override;
@@ -51,6 +52,10 @@ public:
     // Ends the box for a click, key or close command (one of the result bits
     // of how it ended) when the box accepts it.
     void Finish(DWORD how);
+
+    // The box's default button keeps the focus where the plain rule of the
+    // remote control would take IDOK or the leftmost button.
+    void SetInitialRemoteFocus() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;

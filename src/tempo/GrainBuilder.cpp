@@ -1,5 +1,6 @@
 #include "tempo/GrainBuilder.h"
 
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainStretch.h"
 #include "tempo/InputRing.h"
 #include "tempo/ProcessSlots.h"
@@ -55,14 +56,17 @@ void ApplyFades(GrainFades& fades, Sample* buffer, int32_t length, int32_t fadeI
 }
 
 template <typename Sample>
-int32_t ResampleGrain(const Sample* in, int32_t count, Sample* out, double factor)
+int32_t ResampleGrain(const Sample* in, int32_t count, Sample* out, double factor, FactorCurve* curve)
 {
-    if (factor == 0 || factor == 1.0 || count < 1)
+    const bool following = curve && curve->active && curve->perSample;
+    if ((!following && (factor == 0 || factor == 1.0)) || count < 1)
         return 0;
-    const double step = 1.0 / factor;
+    double step = 1.0 / factor;
     double position = 0;
     int32_t made = 0;
     for (int32_t i = 0; i < count; ++i) {
+        if (following)
+            step = 1.0 / curve->Next(factor);
         while (position <= i) {
             const double r = i - position; // weight of the earlier frame
             for (int c = 0; c < 2; ++c) {
@@ -134,9 +138,9 @@ GrainBuilt FillGrain(GrainSource& source, GrainRecord& grain, const GrainRequest
     // Both add into the buffer: callers set at most one of the factors.
     if (resampled)
         // The grain resampler handles stereo grains only.
-        grain.length = request.channels == 2
-                           ? ResampleGrain(input.Data(), grain.readLength, output.Data(), grain.grainResampleFactor)
-                           : 0;
+        grain.length = request.channels == 2 ? ResampleGrain(input.Data(), grain.readLength, output.Data(),
+                                                             grain.grainResampleFactor, source.curve)
+                                             : 0;
     if (stretched)
         grain.length = StretchGrain(grain.readLength, input.Data(), output.Data(), grain.grainStretchFactor, crossfade);
     grain.outEnd = grain.outStart + grain.length;
@@ -157,14 +161,14 @@ void ApplyFades16(GrainFades& fades, int16_t* buffer, int32_t length, int32_t fa
     ApplyFades(fades, buffer, length, fadeIn, fadeOut, channels, resetCoefficient);
 }
 
-int32_t ResampleGrainFloat(const float* in, int32_t count, float* out, double factor)
+int32_t ResampleGrainFloat(const float* in, int32_t count, float* out, double factor, FactorCurve* curve)
 {
-    return ResampleGrain(in, count, out, factor);
+    return ResampleGrain(in, count, out, factor, curve);
 }
 
-int32_t ResampleGrain16(const int16_t* in, int32_t count, int16_t* out, double factor)
+int32_t ResampleGrain16(const int16_t* in, int32_t count, int16_t* out, double factor, FactorCurve* curve)
 {
-    return ResampleGrain(in, count, out, factor);
+    return ResampleGrain(in, count, out, factor, curve);
 }
 
 GrainBuilt BuildGrain(GrainSource& source, GrainRequest request, ProcessSlot& slot)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct FactorCurve;
 struct InputRing;
 struct ProcessSlot;
 struct RingFeed;
@@ -25,9 +26,10 @@ void ApplyFadesFloat(GrainFades& fades, float* buffer, int32_t length, int32_t f
 void ApplyFades16(GrainFades& fades, int16_t* buffer, int32_t length, int32_t fadeIn, int32_t fadeOut, int channels,
                   bool resetCoefficient);
 
-// Stereo grains only: output frames made at `factor` output frames per input frame.
-int32_t ResampleGrainFloat(const float* in, int32_t count, float* out, double factor);
-int32_t ResampleGrain16(const int16_t* in, int32_t count, int16_t* out, double factor);
+// Stereo grains only: output frames made at `factor` output frames per input
+// frame; with a bound per-sample curve the factor follows the curve frame by frame.
+int32_t ResampleGrainFloat(const float* in, int32_t count, float* out, double factor, FactorCurve* curve = nullptr);
+int32_t ResampleGrain16(const int16_t* in, int32_t count, int16_t* out, double factor, FactorCurve* curve = nullptr);
 
 struct GrainRequest {
     int32_t inStart = 0;
@@ -55,6 +57,7 @@ struct GrainSource {
     InputRing& ring;
     RingFeed& feed;
     int32_t grainsMade = 0;
+    FactorCurve* curve = nullptr; // per-sample factors of automation, when bound
 };
 
 enum class GrainBuilt { Made, Skipped, OutOfMemory };

@@ -16,6 +16,7 @@
 #include <span>
 
 class StretchEngine;
+struct FactorCurve;
 
 // The factors a block is synthesized with.
 struct FactorSet {
@@ -71,6 +72,7 @@ public:
     std::span<const int32_t> beats;
     GrainSource* source = nullptr;
     ProcessSlotTable* slots = nullptr;
+    FactorCurve* curve = nullptr; // the automation's factors; null without automation
     ProcessSlot slotTemplate;
     std::array<VocoderState, ProcessSlotTable::kSlots> vocoders;
     int32_t vocoderQuality = 3; // index of the vocoder's FFT size and overlap

@@ -2,6 +2,7 @@
 
 #include "core/Rounding.h"
 #include "dsp/TimeStretchKernels.h"
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainEngine.h"
 #include "tempo/ProcessSlots.h"
 #include "tempo/StretchDiagnostics.h"
@@ -86,6 +87,11 @@ int32_t Correlate(float* tail, float* head, int32_t w, double grainResampleFacto
 }
 
 double SnapNearUnitFactor(double factor) { return factor > 0.95 && factor < 1.05 ? 1.0 : factor; }
+
+void FollowFactorCurve(FactorSet& factors, FactorCurve& curve)
+{
+    factors.stretchFactor = SnapNearUnitFactor(MeanInverseFactor(curve, curve.window) * factors.inverseTempo);
+}
 
 int32_t SnapToOnset(std::span<const int32_t> onsets, int32_t x, int32_t y, ProcessSlot& slot)
 {
@@ -365,6 +371,8 @@ SpliceResult SpliceSchedule(GrainEngine& engine, ProcessSlot& slot, FactorSet& f
                                           slot.nominalHop - slot.pending, slot.longCopyPending != 0};
                 result = SpliceGrain(engine, slot, factors, grain);
                 slot.pending = slot.longCopyPending = 0;
+                if (factors.automation && engine.curve)
+                    FollowFactorCurve(factors, *engine.curve);
             }
         } else {
             if (w + kCopyReach >= slot.snapOffset + geometry.length)

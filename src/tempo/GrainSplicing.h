@@ -9,6 +9,7 @@
 #include <span>
 
 class GrainEngine;
+struct FactorCurve;
 struct FactorSet;
 struct ProcessSlot;
 
@@ -30,6 +31,9 @@ int32_t Correlate(float* tail, float* head, int32_t w, double grainResampleFacto
 
 // Under automation a factor within (0.95, 1.05) is taken as exactly 1.0.
 double SnapNearUnitFactor(double factor);
+// Under automation the stretch follows the curve: its mean inverse factor
+// times the inverse tempo, taken as 1.0 near one.
+void FollowFactorCurve(FactorSet& factors, FactorCurve& curve);
 
 // The offset (0 or negative) that moves a splice in [x, y) before the first
 // onset of the window: measured from 250 frames after y, at most −3000.

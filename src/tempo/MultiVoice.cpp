@@ -1,5 +1,6 @@
 #include "tempo/MultiVoice.h"
 
+#include "tempo/CurveWindow.h"
 #include "tempo/GrainEngine.h"
 
 #include <algorithm>
@@ -12,11 +13,15 @@ constexpr int32_t kLongestFade = 30000;
 constexpr double kLongestPeriod = 3000.0;
 constexpr float kLargestSemitones = 64.0f;
 
-// The curve's value at an input position; the curve's first value before it.
+// The curve's value at an input position: its points lie `spacing` frames
+// apart from its start, over a range that repeats; a value that cannot be
+// read counts as none.
 float CurveValueAt(const VoiceCurve& curve, int32_t position)
 {
-    const auto i = static_cast<size_t>(std::max(0, (position - curve.start) / std::max(1, curve.spacing)));
-    return curve.points[std::min(i, curve.points.size() - 1)];
+    const auto n = static_cast<int32_t>(curve.points.size());
+    float value = kCurveNoValue;
+    ReadCurveWindow(curve.points.data(), n, &value, 1, n * std::max(1, curve.spacing), position - curve.start, 0);
+    return value;
 }
 
 // The voice's next period from the measured one `d` and the mark's strength `v`.

@@ -2,6 +2,7 @@
 
 #include "dsp/RealFft.h"
 #include "dsp/Windows.h"
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainEngine.h"
 
 #include <algorithm>
@@ -75,6 +76,12 @@ void VocoderState::Build(const VocoderGeometry& g)
     rotation.assign(bins, {});
     shiftTurns.assign(bins, {});
     firstFrame = 1;
+}
+
+void VocoderState::FollowFactor(double q)
+{
+    geometry.analysisHop = VocoderGeometryOf(builtQuality, q).analysisHop;
+    builtFactor = followedFactor = q;
 }
 
 void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStart)
@@ -204,9 +211,11 @@ bool EndGrain(GrainEngine& engine, ProcessSlot& slot, const VocoderState& state,
 bool VocoderSchedule(GrainEngine& engine, ProcessSlot& slot, const FactorSet& factors, int32_t blockEnd, bool firstCall)
 {
     VocoderState& state = engine.vocoders[static_cast<size_t>(slot.index)];
-    const double q = factors.stretchFactor;
+    const bool following = factors.automation && engine.curve;
+    const bool runStarts = firstCall || engine.restart;
+    double q = following && !runStarts && state.followedFactor > 0 ? state.followedFactor : factors.stretchFactor;
     const int32_t quality = engine.vocoderQuality;
-    if (firstCall || engine.restart) {
+    if (runStarts) {
         slot.outPos = slot.outStart;
         slot.inPos = slot.startIn;
         slot.ended = slot.finished = slot.endHandled = 0;
@@ -243,6 +252,10 @@ bool VocoderSchedule(GrainEngine& engine, ProcessSlot& slot, const FactorSet& fa
         slot.firstGrain = 0;
         slot.inPos += g.analysisHop;
         slot.outPos += g.synthesisHop;
+        if (following) {
+            q = MeanInverseFactor(*engine.curve, engine.curve->window) * factors.inverseTempo;
+            state.FollowFactor(q);
+        }
     }
     return true;
 }

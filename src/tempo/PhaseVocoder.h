@@ -43,9 +43,13 @@ struct VocoderState {
     int32_t firstFrame = 1;
     int32_t firstInput = 0;
     int32_t firstOutput = 0;
+    double followedFactor = 0; // the stretch taken from the automation's curve; 0: none yet
 
     // Builds the windows of the geometry; the phase memories restart.
     void Build(const VocoderGeometry& g);
+    // A new stretch under automation: only the analysis hop depends on it,
+    // so the windows and the phases stay.
+    void FollowFactor(double q);
     // The stereo frame of W frames read at `inputStart`, replaced by the
     // phase-advanced frame written at `outputStart`.
     void Process(float* frames, int32_t inputStart, int32_t outputStart);

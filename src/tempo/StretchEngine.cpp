@@ -259,8 +259,12 @@ int32_t StretchEngine::ProcessBlock(float* outFloat, int16_t* out16, int32_t fra
         toSynthesize = room;
     }
     GrainSource source{grainEngine.grains, grainEngine.fades, ring, feed};
+    // Beat slicing pitches its grains itself; the stage then leaves the curve to them.
+    if (automation && grainMode == kBeatSlicing)
+        source.curve = &stage.curve;
     grainEngine.source = &source;
     grainEngine.slots = &slots;
+    grainEngine.curve = automation ? &stage.curve : nullptr;
     grainEngine.beats = std::span<const int32_t>(beatTables.beats.Data(), static_cast<size_t>(beatTables.beatWrite));
     grainEngine.blockInput = static_cast<int32_t>(toSynthesize / stretchFactor);
     FactorSet factors{inverseTempo, stretchFactor, formantFactor, 1.0, automation, curveReference};

@@ -27,16 +27,7 @@ constexpr int64_t kLargestClockJump = 15 * 60;
 
 // One pause between polls on the user clock: a stepped clock is moved on by
 // the test, the worker only waits for it.
-void PauseOnUserClock(const std::atomic<int>& stop)
-{
-    if (!UserClockIsManual()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-        return;
-    }
-    const DWORD start = GetUserClockTime();
-    while (!stop && UserClockIsManual() && GetUserClockTime() - start < kPollMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+void PauseOnUserClock(const std::atomic<int>& stop) { WaitOnUserClock(kPollMs, stop); }
 
 struct SectionStep {
     const char* name;          // "Current" or "Scheduled"

@@ -122,6 +122,9 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
     const RecordItemBaseInfo info = *live;
     if (HRESULT hr = item->SetFlag4(); FAILED(hr))
         return hr;
+    // The sound's overview beside the recording (none for a recording without sound).
+    if (info.recordFlags & kRecordAudio)
+        (void)m_subFile.OpenSubFile(info.filePath);
     const CCapturePresetData* preset = CurrentPresetData();
     if (!preset)
         return E_FAIL;
@@ -303,6 +306,7 @@ HRESULT CDirectShowController::StopRecord()
     std::lock_guard lock(CCaptureControllerBase::m_lock);
     if (!m_graph)
         return E_FAIL;
+    (void)m_subFile.CloseSubFile(CSubFileWriter::LENGTH_FROM_WAVE);
     SafeRelease(m_audioStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_audioStatistics);
     SafeRelease(m_videoStatisticsControl);

@@ -3,7 +3,7 @@
 // from the programme block kept with a recording (recording mode).
 #pragma once
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvrecorder/RecorderProjectData.h"
 

@@ -3,7 +3,7 @@
 // scheduled recording starts the dialog confirms itself.
 #pragma once
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <string>

@@ -93,6 +93,7 @@ CRecorderOriginalSettingsKeeper::~CRecorderOriginalSettingsKeeper()
 
 CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSettingsKeeper>())
 {
+    m_bAcceptDigits = true; // channel numbers come as digits
     InitializeCriticalSection(&m_CaptureLock);
     CRecorderOriginalSettingsKeeper::ApplyRecorderValues(GetTvCaptureServices().IsNTSCCountry());
     LoadSettings(nullptr);

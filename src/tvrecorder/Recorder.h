@@ -7,7 +7,7 @@
 #pragma once
 
 #include "capture/CaptureEngine.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "monitor/Graphics.h"
 #include "platform/win32/Sync.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -347,7 +347,11 @@ public:
     void AttachBottomBar(CVideoRecorderBottomBar* bar);
     CVideoRecorderBottomBar* BottomBar() const { return m_pBottomBar; }
     // The bars' navigation is built again at the next remote command.
-    void RebuildRemoteNavigation() { entriesReady = false; }
+    void InvalidateRemoteNavigation()
+    {
+        FreeNavItems();
+        m_bNavBuilt = false;
+    }
     void AddRemoteSubDialog(CWnd* dialog);
     void RemoveRemoteSubDialog(CWnd* dialog);
     // Offers a key to the bar of the current page; true when it used it.

@@ -7,7 +7,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
-#include "tvrecorder/RecorderVolumePopup.h"
+#include "tvrecorder/MixerVolumeDlg.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -31,14 +31,14 @@ void CRecorder::AttachBottomBar(CVideoRecorderBottomBar* bar)
 
 void CRecorder::AddRemoteSubDialog(CWnd* dialog)
 {
-    if (dialog && std::find(subDialogs.begin(), subDialogs.end(), dialog) == subDialogs.end())
-        subDialogs.push_back(dialog);
+    if (dialog && std::find(m_RemoteSubDialogs.begin(), m_RemoteSubDialogs.end(), dialog) == m_RemoteSubDialogs.end())
+        m_RemoteSubDialogs.push_back(dialog);
 }
 
 void CRecorder::RemoveRemoteSubDialog(CWnd* dialog)
 {
-    subDialogs.erase(std::remove(subDialogs.begin(), subDialogs.end(), dialog), subDialogs.end());
-    RebuildRemoteNavigation();
+    m_RemoteSubDialogs.erase(std::remove(m_RemoteSubDialogs.begin(), m_RemoteSubDialogs.end(), dialog), m_RemoteSubDialogs.end());
+    InvalidateRemoteNavigation();
 }
 
 bool CRecorder::ForwardBarKey(UINT message, WPARAM key)

@@ -1,6 +1,7 @@
 // Entering and leaving recorder mode, and the questions the rest of the
 // program asks about it.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
@@ -33,12 +34,6 @@
 #include <climits>
 
 namespace {
-
-HWND MainFrameWindow()
-{
-    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
-    return frame ? frame->GetSafeHwnd() : nullptr;
-}
 
 // The layout of the editor, kept while the recorder shows.
 void SaveEditorLayout()
@@ -104,7 +99,7 @@ void SwitchToRecorderMode()
         delete recorder;
         return;
     }
-    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(MainFrameWindow()))) {
+    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(RecorderMainFrameWindow()))) {
         delete recorder;
         return;
     }
@@ -140,7 +135,7 @@ void LeaveRecorderMode(bool closeProgram)
         ActivateProjektWindow(project);
     FinishRecorderSession(lastRecording);
     if (closes)
-        if (HWND frame = MainFrameWindow())
+        if (HWND frame = RecorderMainFrameWindow())
             ::PostMessage(frame, WM_CLOSE, 0, 0);
 }
 

@@ -3,6 +3,7 @@
 // becomes, saved beside its files.
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/VCRStatusBar.h"
 #include "projectfiles/VideoDescription.h"
 #include "pictures/VideoFrame.h"
 #include "model/Queries.h"
@@ -181,6 +182,8 @@ int CRecorder::StopCapture(bool closing)
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     Stop(false);
+    if (StatusBar())
+        StatusBar()->SetStatusText("", VCR_STATUS_LEFT, 0); // the processor load goes with the capture
     const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
     // A radio recording stays the sound file it is: no project is made of it.
     const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();

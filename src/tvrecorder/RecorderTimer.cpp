@@ -1,9 +1,11 @@
 // The recorder's scheduler: the first scheduled recording armed as the
 // engine's record item, watched every 300 ms, started shortly before its
 // time and stopped once its end has passed; while a capture runs the same
-// tick watches the free disk space and the six-hour limit.
+// tick watches the free disk space and the six-hour limit and shows the
+// processor load.
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
@@ -260,6 +262,8 @@ void CRecorder::SuperviseCapture()
         ShowMessageId(IDS_DISK_FULL, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (!m_bStopPending && StatusBar())
+        StatusBar()->ShowProcessorLoad(GetCpuUsage());
     if (const RecordItem* item = ScheduledItem();
         item && int64_t(GetWallClockSeconds()) - int64_t(item->start) - StartLeadSeconds() > kLongestRecordingSeconds)
         StopCapture(false);

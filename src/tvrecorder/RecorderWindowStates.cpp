@@ -1,6 +1,7 @@
 // The recorder window's states (normal, maximised, full screen, minimised),
 // its status bar and the container of its bars, and the picture's menu.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -433,8 +434,8 @@ void CRecorder::ShowPictureMenu(POINT client)
                                                at.y + 10, 0, m_hWnd, nullptr));
     if (command == 0 || OnRecorderCommand(command))
         return;
-    if (CFrameWnd* frame = GetMainFrameServices().GetMainFrame(); frame && frame->GetSafeHwnd())
-        ::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, command, 0);
+    if (HWND frame = RecorderMainFrameWindow())
+        ::PostMessage(frame, WM_COMMAND, command, 0);
 }
 
 SIZE CRecorder::CaptureSize()

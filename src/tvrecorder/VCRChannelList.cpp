@@ -216,7 +216,7 @@ void CVCRChannelList::OnSetupUnknownControl(CZQ_Sender*, const std::string& name
         m_tree->ApplyViewSettings(&settings);
     if (CZQ_ZQTLCView* view = m_tree->GetView())
         view->SetViewMode(1);
-    specialLists.push_back(m_tree.get());
+    m_RemoteTreeLists.push_back(m_tree.get());
     *id = IDC_CHANNEL_LIST_TREE;
     *window = m_tree->GetSafeHwnd();
 }
@@ -225,7 +225,7 @@ void CVCRChannelList::OnReleaseUnknownControl(CZQ_Sender*, const std::string& na
 {
     if (name != kTreeName || !m_tree)
         return;
-    std::erase(specialLists, static_cast<CWnd*>(m_tree.get()));
+    std::erase(m_RemoteTreeLists, static_cast<CWnd*>(m_tree.get()));
     m_tree->DeleteAllItems();
     if (m_tree->GetSafeHwnd())
         m_tree->DestroyWindow();
@@ -561,7 +561,8 @@ void CVCRChannelList::ToggleChannelPage()
         }
     }
     CheckDlgButton(IDC_CHANNEL_LIST_ADVANCED, m_pageOpen ? BST_CHECKED : BST_UNCHECKED);
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
 }
 
 // ---- closing ----

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ResourceIds.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvcapture/ChannelListStore.h"

@@ -129,7 +129,7 @@ bool CVCRControlsContainer::OnPage(UINT page)
     m_pCurrentBar->ShowWindow(SW_SHOW);
     if (m_pRecorder) {
         m_pRecorder->AddRemoteSubDialog(m_pCurrentBar.get());
-        m_pRecorder->RebuildRemoteNavigation();
+        m_pRecorder->InvalidateRemoteNavigation();
     }
     m_nCurrentPage = page;
     return true;

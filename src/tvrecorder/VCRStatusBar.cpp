@@ -3,14 +3,18 @@
 #include "tvrecorder/Recorder.h"
 
 #include "ResourceIds.h"
+#include "core/Messages.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Paint.h"
 #include "shell/CompactPath.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr COLORREF kStatusBarFace = RGB(32, 34, 38);
+constexpr UINT IDS_VCR_CPU = 3557;
 
 // The start of the UTF-8 character before `end`.
 size_t PreviousCharacter(const std::string& text, size_t end)
@@ -87,6 +91,19 @@ void CVCRStatusBarCtrl::ShowField(UINT controlId, const std::string& text, unsig
 {
     const std::string shown = text.empty() ? std::string(" ") : FitText(controlId, text, flags);
     SetDlgItemText(int(controlId), shown.c_str());
+}
+
+std::string FormatProcessorLoad(double percent)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: %3.1lf%% ", LoadResStringDefault(IDS_VCR_CPU, "CPU"), percent);
+    return text;
+}
+
+void CVCRStatusBarCtrl::ShowProcessorLoad(double percent)
+{
+    if (percent >= 0)
+        SetStatusText(FormatProcessorLoad(percent), VCR_STATUS_LEFT, 0);
 }
 
 void CVCRStatusBarCtrl::SetStatusText(const std::string& text, int kind, unsigned flags)

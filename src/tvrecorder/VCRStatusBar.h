@@ -29,6 +29,9 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
 
     void SetStatusText(const std::string& text, int kind, unsigned flags);
+    // The processor load in the left field while a capture runs (nothing
+    // for a load that could not be read).
+    void ShowProcessorLoad(double percent);
     // The text cut to the width of the control: "..", and whole characters
     // before it given up until it fits; with VCR_STATUS_COMPACT as a path.
     std::string FitText(UINT controlId, const std::string& text, unsigned flags);
@@ -48,6 +51,9 @@ private:
     CWnd* m_pRecorder;
     std::string m_strMain, m_strSticky, m_strTimed;
 };
+
+// "CPU: 12.5% ": the left field's text of a processor load in per cent.
+std::string FormatProcessorLoad(double percent);
 
 // The text cut to fit: `fits` tells whether a candidate is narrow enough.
 // Whole UTF-8 characters go, never a part of one.

@@ -2,6 +2,7 @@
 
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 
 #include "audio/Playback.h"
@@ -194,7 +195,7 @@ void CVideoRecorderBottomBar::UpdateControls()
     SetTwinButtons(IDC_VCRBAR_TIMESHIFT, IDC_VCRBAR_TIMESHIFT_ON, state == VRS_RECORD_TIMESHIFT,
                    m_pRecorder->CanTimeshift() && !playbackState && !normalRecording);
     SetTwinButtons(IDC_VCRBAR_RECORD, IDC_VCRBAR_RECORD_ON, IsRecordingState(state), !playbackState);
-    m_pRecorder->RebuildRemoteNavigation();
+    m_pRecorder->InvalidateRemoteNavigation();
 }
 
 // ---- texts, slider, level --------------------------------------------------------------------
@@ -452,8 +453,13 @@ void CVideoRecorderBottomBar::OnChannelList()
         store.ShowDialog(true);
         return;
     }
-    // The device's channels in the recorder's channel-list window.
-    store.ShowDialog(true);
+    CWnd* button = Control(IDC_VCRBAR_CHANNEL);
+    if (!button)
+        return;
+    RECT rect{};
+    button->GetWindowRect(&rect);
+    ShowRecorderChannelList(m_pRecorder, rect);
+    UpdateControls();
 }
 
 void CVideoRecorderBottomBar::OnProgrammeInfo()
@@ -1176,5 +1182,5 @@ void CVCRContainerBottomBar_VCR::UpdateControls()
         SetButtonPressed(IDC_VCRBAR_INFO, (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE) != 0);
         SetButtonPressed(IDC_VCRBAR_MUTE, recorder->IsMuted());
     }
-    recorder->RebuildRemoteNavigation();
+    recorder->InvalidateRemoteNavigation();
 }

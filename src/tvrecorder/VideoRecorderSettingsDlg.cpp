@@ -2,7 +2,7 @@
 
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
-#include "tvrecorder/RecorderVolumePopup.h"
+#include "tvrecorder/MixerVolumeDlg.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "audio/ShellServices.h"
@@ -462,7 +462,8 @@ void CVideoRecorderSettingsDlg::OnVideoDeviceChanged()
     OnAutomaticMixer();
     FillCapturePresets(false);
     UpdateDeinterlaceCheck();
-    entriesReady = false;
+    FreeNavItems();
+    m_bNavBuilt = false;
     DisableForHardwareEncoder();
 }
 
@@ -745,7 +746,8 @@ LRESULT CVideoRecorderSettingsDlg::WindowProc(UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_DESTROY) {
         KillTimer(ID_SETTINGS_METER_TIMER);
-        entriesReady = false;
+        FreeNavItems();
+        m_bNavBuilt = false;
     }
     return CRemoteControlDialog<CZQPako_BeautyDialog>::WindowProc(message, wParam, lParam);
 }

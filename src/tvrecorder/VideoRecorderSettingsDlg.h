@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ResourceIds.h"
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/PeakMeterCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"

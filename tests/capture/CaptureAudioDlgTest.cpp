@@ -4,6 +4,7 @@
 // by sox and numpy, mono and normalising, a second record press and the
 // record key.
 #include "capture/CaptureAudioDlg.h"
+#include "gui/controls/PeakMeterCtrl.h"
 
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DialogSteps.h"
@@ -208,10 +209,16 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     EXPECT_TRUE(GetRecordingState().recording);
     EXPECT_EQ(dialog->IsDlgButtonChecked(1013), BST_CHECKED);
     Feed(216 * 1024);
+    auto* left = dynamic_cast<CZQ_PeakMeterCtrl*>(dialog->GetDlgItem(1200));
+    auto* right = dynamic_cast<CZQ_PeakMeterCtrl*>(dialog->GetDlgItem(1201));
+    ASSERT_TRUE(left && right);
+    EXPECT_GT(left->GetLevel(0), 0.0f) << "the input's level while recording";
     Click(dialog, 32769);
     ASSERT_FALSE(GetRecordingState().recording);
     idle(true);
     EXPECT_EQ(Text(dialog, 1197), "Interview.WAV");
+    EXPECT_EQ(left->GetLevel(0), 0.0f) << "the bars drop when the recording stops";
+    EXPECT_EQ(right->GetLevel(0), 0.0f);
 
     const std::string wave = (folder / "Interview.WAV").string();
     ASSERT_TRUE(std::filesystem::exists(wave));

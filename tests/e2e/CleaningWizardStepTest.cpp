@@ -2,7 +2,8 @@
 // home with a saved movie that uses its medium and superfluous derived
 // files beside it; File > "Assistente all'eliminazione", "Cerca ed elimina
 // file superflui", "Avanti": the list offers only what no project uses, and
-// "Cancella" with its question answered removes exactly the checked files.
+// "Cancella" with its question answered from the remote control removes
+// exactly the checked files.
 #include "MovieTestSupport.h"
 #include "ProgramOnDisplay.h"
 
@@ -68,7 +69,12 @@ TEST_F(CleaningWizardStep, TheWasteSearchOffersOnlyUnusedFilesAndCancellaRemoves
     WriteFileText(ProgramIni(m_dir.Path()),
                   kNewProjectDialogHidden + "[Paths]\nExportDirectory=" + videos.string() + "/\n");
 
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+    // The remote answers the deletion question, the first window that listens
+    // to it: CursorRight to "No", CursorLeft back to "Sì", Enter.
+    WriteFileText(m_dir.Path() / "remote.txt", "dialog\nkey 27\nkey 25\nkey 0D\n");
+    RunningProgram program(m_dir.Path() / "out.txt", {},
+                           {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy",
+                            "TEV4_SIMULATED_REMOTE=" + (m_dir.Path() / "remote.txt").string()},
                            true);
     ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
     bool menu = false;
@@ -86,10 +92,9 @@ TEST_F(CleaningWizardStep, TheWasteSearchOffersOnlyUnusedFilesAndCancellaRemoves
     SaveScreenPng("cleaning-wizard", "580x456+354+174");
     ASSERT_TRUE(Click(kCleaningNextX, kCleaningNextY));
     // The question "Vuoi davvero eliminare i file 2 selezionati?" darkens the
-    // wizard or covers it; its first button, "Sì", is the default.
+    // wizard or covers it; the remote answers it once it listens.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !CleaningListShown(s); })) << "the question";
     SaveScreenPng("cleaning-wizard-question");
-    EXPECT_EQ(RunCommand({"xdotool", "key", "--delay", "100", "Return"}).exitCode, 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Exists(videos / "deleted_clip_mpg.H0") && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ConfigTestFixture.h"
+#include "MediaMovies.h"
 #include "MovieTestSupport.h"
 #include "TestSupport.h"
 
@@ -25,24 +26,6 @@
 namespace tev::test {
 
 namespace fs = std::filesystem;
-
-// A movie project whose 'file' records name the given media files.
-std::string MovieWithMedia(const std::vector<std::string>& media)
-{
-    std::string records;
-    for (const std::string& path : media) {
-        PhysicalFileRecord r{};
-        const fs::path p(path);
-        std::snprintf(r.dirName, sizeof r.dirName, "%s/", p.parent_path().c_str());
-        std::snprintf(r.fileName, sizeof r.fileName, "%s", p.filename().c_str());
-        std::snprintf(r.sourceFolder, sizeof r.sourceFolder, "%s/", p.parent_path().c_str());
-        std::snprintf(r.sourceName, sizeof r.sourceName, "%s", p.filename().c_str());
-        std::string bytes(PHYSICAL_FILE_RECORD_SIZE, '\0');
-        EncodePhysicalFileRecord(r, reinterpret_cast<uint8_t*>(bytes.data()));
-        records += Chunk("file", bytes);
-    }
-    return QowaFile(Chunk("SVIP", std::string(64, '\0')) + List("phys", records));
-}
 
 // Another process that holds a file open and locked until the test ends.
 class FileHolder {

@@ -6,6 +6,12 @@
 // what "Cancella" removes, and a stop in the middle of a large search.
 #include "CleanerFolder.h"
 
+#include "RequesterFixture.h"
+
+#include "core/HeadlessUiSink.h"
+#include "shell/RequesterUiSink.h"
+
+#include "listeners/DiscServices.h"
 #include "maintenance/CleanerDeletion.h"
 #include "platform/registry/Registry.h"
 
@@ -257,3 +263,70 @@ TEST_F(CleanerFixture, StopJoinsTheWorkerAndKeepsWhatWasFound)
 }
 
 } // namespace
+
+namespace {
+
+ProjektInfo* g_openDisc = nullptr;
+int g_newDiscProjects = 0;
+bool g_newAskedDefaults = true;
+
+} // namespace
+
+// Naming the disc project the disc editor has open asks whether to close it
+// before the search; "Sì" puts a new disc project in its place, without the
+// new-project defaults, so that the file can go.
+TEST_F(CleanerFixture, ChoosingTheOpenDiscProjectAsksToCloseIt)
+{
+    // Questions run on the main window's thread.
+    tev::test::TestApp app;
+    tev::test::CMainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    app.SetProgramIniPath((m_dir / "home-tev4.ini").c_str());
+    HeadlessUiSink sink;
+    UiSinkScope sinkScope{sink};
+    ProjektInfo open{};
+    std::snprintf(open.pi_DirName, sizeof open.pi_DirName, "%s", (work + "/projects").c_str());
+    std::snprintf(open.pi_FileName, sizeof open.pi_FileName, "%s", "Trip.DIP");
+    DiscServices& disc = GetDiscServices();
+    disc.GetCurrentDiscProject = [] { return g_openDisc; };
+    disc.NewDiscProject = [](bool askDefaults) {
+        ++g_newDiscProjects;
+        g_newAskedDefaults = askDefaults;
+        return 1;
+    };
+    const struct {
+        std::string chosen;
+        int button;
+        size_t questions;
+        int closed;
+    } cases[] = {
+        {work + "/projects/Trip.DIP", 1, 1, 1},
+        {work + "/projects/../projects/Trip.DIP", 2, 1, 0}, // "No" keeps it open
+        {work + "/media/a.mpg", 1, 0, 0},                   // not the open one: no question
+    };
+    for (const auto& c : cases) {
+        CSinkRequesterAnswers script(sink);
+        IRequesterAnswers* before = SetRequesterAnswers(&script);
+        const size_t asked = sink.Events(UiEventKind::TwoButtons).size();
+        sink.QueueAnswer(c.button == 1 ? 1 : 0);
+        g_openDisc = &open;
+        g_newDiscProjects = 0;
+        Search(HDC_MODE_CHOSEN_FILES, {c.chosen});
+        SetRequesterAnswers(before);
+        const std::vector<UiEvent> questions = sink.Events(UiEventKind::TwoButtons);
+        ASSERT_EQ(questions.size() - asked, c.questions) << c.chosen;
+        if (c.questions) {
+            EXPECT_NE(questions.back().text.find("Trip.DIP"), std::string::npos) << questions.back().text;
+        }
+        EXPECT_EQ(g_newDiscProjects, c.closed) << c.chosen;
+        if (c.closed) {
+            EXPECT_FALSE(g_newAskedDefaults);
+        }
+    }
+    disc.GetCurrentDiscProject = nullptr;
+    disc.NewDiscProject = nullptr;
+    g_openDisc = nullptr;
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}

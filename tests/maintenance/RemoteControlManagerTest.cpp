@@ -3,9 +3,10 @@
 // through their selector bytes, and the services the program's dialogs use.
 #include "ConfigTestFixture.h"
 #include "PlainWindowClass.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 
-#include "capture/RemoteControlDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "maintenance/MaintenanceInstall.h"
 #include "maintenance/RemoteControlManager.h"
@@ -17,6 +18,7 @@
 #include "platform/user/RawInput.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "shell/RequesterQuestions.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +265,51 @@ TEST_F(RemoteControlServicesTest, KeysOfTheSimulatedRemoteMoveAmongTheButtonsOfT
         dialog.DestroyWindow();
     }
     EXPECT_EQ(ProgramRemoteControl()->ConsumerCount(), 0u) << "the dialog left with its destruction";
+}
+
+// Presses the remote's keys on a question once it is shown, as a user would,
+// and leaves the answer to them.
+class RemoteKeyAnswers : public IRequesterAnswers {
+public:
+    explicit RemoteKeyAnswers(std::vector<UINT> keys) : m_keys(std::move(keys)) {}
+    std::optional<RequesterAction> NextAction(const CReqZQGUI&, int round) override
+    {
+        if (round > 0)
+            return std::nullopt;
+        focusId = GetDlgCtrlID(GetFocus());
+        listening = ProgramRemoteControl()->ConsumerCount();
+        for (UINT key : m_keys) {
+            m_remote.PressKey(key);
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                }
+        }
+        return RequesterAction{RequesterAction::Kind::Button, 0, -1}; // no button of its own
+    }
+    int focusId = 0;
+    size_t listening = 0;
+
+private:
+    CSimulatedRemote m_remote;
+    std::vector<UINT> m_keys;
+};
+
+// A question of the program listens to the remote while it is open, and the
+// remote's Enter answers it with its Enter button, as the keyboard's does.
+TEST_F(RemoteControlServicesTest, TheRemoteAnswersAQuestion)
+{
+    RemoteKeyAnswers answers({VK_RETURN});
+    IRequesterAnswers* before = SetRequesterAnswers(&answers);
+    const int answer = ShowReqDialogSimple(0x2400, "Vuoi davvero eliminare i file 2 selezionati?", "S\xC3\xAC", "No",
+                                           nullptr, nullptr, 48, nullptr);
+    SetRequesterAnswers(before);
+    EXPECT_EQ(answers.focusId, IDC_REQ_BUTTON1) << "the default button has the focus";
+    EXPECT_EQ(answers.listening, 1u) << "the question listens while it is open";
+    EXPECT_EQ(answer & 7, 1);
+    EXPECT_EQ(ProgramRemoteControl()->ConsumerCount(), 0u) << "and stops with its end";
 }
 
 } // namespace

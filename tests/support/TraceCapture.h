@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace tev::test {
 
 class TraceCapture {
 public:
-    explicit TraceCapture(const char* name) : m_log(std::filesystem::temp_directory_path() / name)
+    // The file is the process's own: the same test may run in other builds at once.
+    explicit TraceCapture(const char* name)
+        : m_log(std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name))
     {
         std::filesystem::remove(m_log);
         GetGlobalLogFile(m_before, sizeof m_before);

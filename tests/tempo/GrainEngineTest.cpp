@@ -1,3 +1,4 @@
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainEngine.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchEngine.h"
@@ -42,6 +43,16 @@ private:
     int32_t m_next = 0;
 };
 
+// What the engine's ring is fed from: the source, the engine's slots and beat tables.
+RingFeed FeedOf(UpstreamSource& source, StretchEngine& engine)
+{
+    RingFeed feed;
+    feed.source = &source;
+    feed.slots = &engine.slots;
+    feed.beatTables = &engine.beatTables;
+    return feed;
+}
+
 // The left channel of the whole input run through the engine in blocks of `block` frames.
 std::vector<float> Stretch(int32_t inputFrames, double tempo, float pitch, int32_t block)
 {
@@ -53,10 +64,7 @@ std::vector<float> Stretch(int32_t inputFrames, double tempo, float pitch, int32
     engine.SelectGrainLengths(settings, 1.0 / tempo);
     InputRing ring;
     EXPECT_TRUE(ring.Init(0, 1, 70000, 0));
-    RingFeed feed;
-    feed.source = &source;
-    feed.slots = &engine.slots;
-    feed.beatTables = &engine.beatTables;
+    RingFeed feed = FeedOf(source, engine);
     feed.inverseTempo = 1.0 / tempo;
     const auto wanted = static_cast<int32_t>(inputFrames / tempo) + 20000;
     std::vector<float> out(2 * static_cast<size_t>(block)), left;
@@ -128,6 +136,57 @@ TEST(GrainEngine, SmallAndLargeBlocksGiveTheSameOutput)
         largestDifference = std::max(largestDifference, static_cast<double>(std::fabs(small[static_cast<size_t>(i)] -
                                                                                       large[static_cast<size_t>(i)])));
     EXPECT_LT(largestDifference, 1e-5);
+}
+
+namespace {
+
+// Four blocks of 1024 frames of a tone under automation, with a factor
+// curve that holds `value` throughout; the engine as they leave it.
+void RunUnderAutomation(StretchEngine& engine, int32_t grainMode, float value)
+{
+    ToneSource source(kRate);
+    EngineSettings settings;
+    engine.ApplySettingsMode(settings);
+    engine.SelectGrainLengths(settings, 1.0);
+    engine.grainMode = grainMode;
+    engine.automation = 1;
+    FactorCurve& curve = engine.stage.curve;
+    ASSERT_TRUE(curve.Alloc(20000));
+    curve.active = 1;
+    for (int i = 0; i < 20000; ++i)
+        curve.Append(value);
+    InputRing ring;
+    ASSERT_TRUE(ring.Init(0, 1, 70000, 0));
+    RingFeed feed = FeedOf(source, engine);
+    std::vector<float> out(2 * 1024);
+    for (int block = 0; block < 4; ++block)
+        engine.ProcessBlock(out.data(), nullptr, 1024, ring, feed);
+}
+
+} // namespace
+
+// Under automation the vocoder's analysis hop follows the curve's stretch,
+// not the block's own factor.
+TEST(GrainEngine, TheVocoderFollowsTheFactorCurveUnderAutomation)
+{
+    StretchEngine engine(1024, 4);
+    RunUnderAutomation(engine, StretchEngine::kPhaseVocoder, 0.5f); // twice the length
+    const VocoderState& state = engine.grainEngine.vocoders[0];
+    EXPECT_EQ(state.geometry.analysisHop, VocoderGeometryOf(engine.grainEngine.vocoderQuality, 2.0).analysisHop);
+    EXPECT_EQ(state.builtFactor, 2.0);
+}
+
+// Spliced grains under automation take the curve's stretch: at twice the
+// length the input moves on by half a block per block. The first block's
+// long copy comes before any spliced grain and keeps the block's factor.
+TEST(GrainEngine, SplicingFollowsTheFactorCurveUnderAutomation)
+{
+    StretchEngine twice(1024, 4);
+    RunUnderAutomation(twice, StretchEngine::kGrainSplicing, 0.5f);
+    EXPECT_EQ(twice.inputPosition, 1024 + 3 * 512);
+    StretchEngine same(1024, 4);
+    RunUnderAutomation(same, StretchEngine::kGrainSplicing, 1.0f);
+    EXPECT_EQ(same.inputPosition, 4 * 1024);
 }
 
 TEST(GrainEngine, VoicesShareTheOutputGain)

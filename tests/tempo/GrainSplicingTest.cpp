@@ -1,3 +1,5 @@
+#include "tempo/FactorCurve.h"
+#include "tempo/GrainEngine.h"
 #include "tempo/GrainSplicing.h"
 #include "tempo/ProcessSlots.h"
 
@@ -38,6 +40,32 @@ TEST(GrainSplicing, AutomationTakesFactorsNearOneAsOne)
     EXPECT_EQ(SnapNearUnitFactor(0.951), 1.0);
     EXPECT_EQ(SnapNearUnitFactor(1.05), 1.05);
     EXPECT_EQ(SnapNearUnitFactor(0.95), 0.95);
+}
+
+TEST(GrainSplicing, UnderAutomationTheStretchFollowsTheCurvesMean)
+{
+    FactorCurve curve;
+    ASSERT_TRUE(curve.Alloc(100));
+    struct Case {
+        float value; // the curve's resample factor
+        double inverseTempo;
+        double stretch;
+    } const cases[] = {
+        {0.5f, 1.0, 2.0},
+        {1.0f, 0.8, 0.8},
+        {1.0f, 1.03, 1.0}, // near one: exactly one
+        {1.0f, 1.06, 1.06},
+    };
+    for (const Case& c : cases) {
+        curve.Clear();
+        for (int i = 0; i < 50; ++i)
+            curve.Append(c.value);
+        FactorSet factors;
+        factors.inverseTempo = c.inverseTempo;
+        factors.stretchFactor = 3.0;
+        FollowFactorCurve(factors, curve);
+        EXPECT_NEAR(factors.stretchFactor, c.stretch, 1e-9) << c.value << " " << c.inverseTempo;
+    }
 }
 
 TEST(GrainSplicing, SplicesMoveBeforeOnsetsAndBeats)

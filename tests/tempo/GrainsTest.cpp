@@ -1,3 +1,4 @@
+#include "tempo/FactorCurve.h"
 #include "tempo/GrainBuilder.h"
 #include "tempo/GrainStretch.h"
 #include "tempo/InputRing.h"
@@ -109,6 +110,23 @@ TEST(GrainResampling, HalfTheFactorHalvesTheGrainAtTheStereoLevel)
     EXPECT_EQ(ResampleGrain16(in16.data(), 10, out16.data(), 2.0), 19);
     EXPECT_EQ(out16[0], 980);
     EXPECT_EQ(out16[2], 980);
+}
+
+TEST(GrainResampling, ABoundPerSampleCurveSetsTheFactorOfEveryInputFrame)
+{
+    FactorCurve curve;
+    ASSERT_TRUE(curve.Alloc(1000));
+    curve.active = 1;
+    curve.perSample = 1;
+    for (int i = 0; i < 1000; ++i)
+        curve.Append(i < 500 ? 0.5f : 2.0f);
+    std::vector<float> in(2 * 1000, 1.0f), out(4 * 1500 + 1000);
+    // 500 frames at half the factor, 500 at twice it; even a factor of 1.0 follows the curve.
+    EXPECT_NEAR(ResampleGrainFloat(in.data(), 1000, out.data(), 1.0, &curve), 250 + 1000, 2);
+    EXPECT_EQ(curve.readAt, 0); // wrapped after the whole curve
+
+    curve.perSample = 0; // one factor per output frame: not the grain resampler's
+    EXPECT_EQ(ResampleGrainFloat(in.data(), 1000, out.data(), 0.5, &curve), 500);
 }
 
 // Stereo frames of a sine at `hz` (44.1 kHz) and the given amplitude.

@@ -120,6 +120,13 @@ TEST_F(InputRingTest, RequestsOfTheRingsSizeAreRefused)
     EXPECT_TRUE(log.Has("Man will mehr lesen als im Ringbuffer vorhanden ist"));
     EXPECT_EQ(out[0], -1.0f); // nothing copied
     EXPECT_TRUE(source->pieces.empty());
+
+    // The 16-bit writer reports an empty request in its own words.
+    InputRing shorts;
+    ASSERT_TRUE(shorts.Init(InputRing::kFormat16, 1, 1000, 0));
+    FillInputRing(shorts, feed, -5, false, 0);
+    EXPECT_TRUE(log.Has("RB Anforderung Länge kleiner Null"));
+    EXPECT_EQ(shorts.newest, 0);
 }
 
 TEST_F(InputRingTest, FramesBeyondTheNewestReadAsSilence)

@@ -28,11 +28,12 @@ TEST(MultiVoice, PitchFactorsByModeAndTheVoicesDelays)
         {MultiVoiceRecord::kNone, 0, 0, 0, 1.0, 0.5},    // the resample factor left as it was
         {MultiVoiceRecord::kCurve, 0, 1, 999, 1.0, 1.0}, // before the curve
         {MultiVoiceRecord::kCurve, 0, 1, 1000, 1.0, 1.0},
-        {MultiVoiceRecord::kCurve, 0, 1, 1150, 0.5, 1.0},                     // an octave up: half the period
+        {MultiVoiceRecord::kCurve, 0, 1, 1100, 0.5, 1.0},                     // an octave up: half the period
         {MultiVoiceRecord::kCurve, 0, 1, 1200, std::pow(2.0, 5.0 / 12), 1.0}, // five semitones down
         {MultiVoiceRecord::kCurve, 0, 1, 1300, -1.0, 1.0},                    // beyond 64 semitones
         {MultiVoiceRecord::kCurve, 0, 1, 1499, -1.0, 1.0},                    // a marker value
         {MultiVoiceRecord::kCurve, 0, 2, 1500, 1.0, 1.0},                     // a voice without a curve
+        {MultiVoiceRecord::kCurve, 0, 1, 1500, 1.0, 1.0},                     // the range repeats
     };
     for (const auto& c : cases) {
         record.kind = c.kind;
@@ -42,6 +43,12 @@ TEST(MultiVoice, PitchFactorsByModeAndTheVoicesDelays)
             << c.mode << " at " << c.position;
         EXPECT_DOUBLE_EQ(resample, c.resample) << c.mode << " at " << c.position;
     }
+    // Between two points the value ramps toward the next one: 150 frames in,
+    // 0.51 of the way from 12 to -5 semitones.
+    record.voice = 1;
+    double resample = 0;
+    EXPECT_NEAR(VoicePitchFactor(resample, 1150, MultiVoiceRecord::kCurve, record, 1.5, 0.75),
+                std::pow(2.0, -(12 - 17 * 0.51) / 12), 1e-6);
     record.harmonizerOffset = 0.12;
     const std::pair<int32_t, double> offsets[] = {{0, 0}, {1, 0.12}, {3, 0.04}};
     for (const auto& [voice, seconds] : offsets) {

@@ -371,6 +371,17 @@ TEST(PhaseVocoder, TheHopsFollowTheQualityAndTheFactor)
     EXPECT_EQ(VocoderGeometryOf(3, 1e6).analysisHop, 1);
     EXPECT_EQ(VocoderGeometryOf(5, 1.0).n, 4096);
     EXPECT_EQ(VocoderGeometryOf(9, 1.0).n, 1024); // unknown: the default
+
+    // A stretch followed under automation changes only the analysis hop.
+    VocoderState state;
+    state.Build(g);
+    state.builtQuality = 3;
+    const std::vector<float> window = state.analysisWindow;
+    state.FollowFactor(0.5);
+    EXPECT_EQ(state.geometry.analysisHop, 682);
+    EXPECT_EQ(state.geometry.synthesisHop, 341);
+    EXPECT_EQ(state.builtFactor, 0.5);
+    EXPECT_EQ(state.analysisWindow, window);
 }
 
 namespace {

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -124,6 +126,10 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     const std::string path = (m_dir.Path() / "minute.zqv").string();
     Record(controller, path, 60);
     EXPECT_LE(controller->InsertedStartFrames(), -5) << "the video began 200 ms before the sound";
+    // The overview beside the file holds the sound as it was recorded.
+    const auto overview = tev::test::RunPythonScript("tvcapture/tone_overview_peaks.py",
+                                                     {(m_dir.Path() / "minute.H0").string(), "2", "48000", "1000"});
+    EXPECT_NE(overview.output.find("ok"), std::string::npos) << overview.output;
 
     const auto frames = m_dir.Path() / "frames";
     std::filesystem::create_directory(frames);
@@ -235,6 +241,18 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
     EXPECT_NEAR(std::stod(video["duration"]), 59.8, 0.5);
     EXPECT_LT(std::abs(std::stod(video["start_time"]) - std::stod(audio["start_time"])), 0.04)
         << "sound and picture begin within a frame";
+
+    // The overview of its sound beside it.
+    const auto overview = m_dir.Path() / "minute.H0";
+    ASSERT_TRUE(std::filesystem::exists(overview)) << "the overview file beside the recording";
+    const auto read = tev::test::RunPythonScript("tvcapture/tone_overview_peaks.py",
+                                                 {overview.string(), "2", "48000", "1000"});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NE(read.output.find("ok"), std::string::npos) << read.output;
+    // A minute of sound that began 200 ms late, 48048 frames to the second.
+    long blocks = 0;
+    ASSERT_EQ(std::sscanf(read.output.c_str(), "blocks %ld", &blocks), 1) << read.output;
+    EXPECT_NEAR(double(blocks), 59.8 * 48048 / 128, 48048 / 128 / 5);
 }
 
 } // namespace

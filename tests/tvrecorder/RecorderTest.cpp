@@ -4,6 +4,9 @@
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/MixerVolumeDlg.h"
+#include "tvrecorder/VCRStartScreens.h"
+#include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -67,6 +70,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -117,12 +121,14 @@ protected:
         s_main = nullptr;
     }
     std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
-    // The clocks on by frames of 40 ms, the window timers run.
+    // The clocks on by frames of 40 ms, the window timers run once the
+    // threads pausing on the clock have done what its new time asks.
     void StepMs(int64_t ms)
     {
         for (int64_t done = 0; done < ms; done += 40) {
             devices.AdvanceMs(40);
             AdvanceManualWallClock(40);
+            EXPECT_TRUE(WaitUntil(UserClockWaitersSettled)) << "a thread on the clock did not come back to its pause";
             PumpWindowMessages();
         }
     }
@@ -451,9 +457,15 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_EQ(State(), VRS_RECORD);
     EXPECT_TRUE(IsRecorderRecording());
     StepMs(60'000);
+    ASSERT_TRUE(recorder->StatusBar());
+    const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
+    EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
     EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
+    EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT)).find("CPU"),
+              std::string::npos)
+        << "the load goes with the capture";
     EXPECT_EQ(recorder->IsPreviewRunning(), 1);
 
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
@@ -1339,7 +1351,6 @@ protected:
         return multiplexer && multiplexer->RingBuffer() && ReadRingRange(multiplexer->RingBuffer(), &base, &end) ? end
                                                                                                                  : 0;
     }
-    // Steps until the live picture opens (at most 20 s); the time waited.
     // Steps until the live picture opens (at most 20 s); the time waited,
     // and when the buffer first held enough after long enough a wait.
     int64_t StepUntilLive(CRecorder* recorder)
@@ -1864,6 +1875,258 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
     LeaveRecorderMode(false);
 }
 
+TEST_F(RecorderTest, TheVolumePopupSetsThePlaybackVolumeAndTheInputLevel)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(ShowRecorderVolumePopup(nullptr, 0, 0, 0, true));
+    EXPECT_TRUE(ShowRecorderVolumePopup(recorder, 10, 20, 0, true)) << "it closes itself when it loses the focus";
+    for (bool output : {true, false}) {
+        SCOPED_TRACE(output ? "output" : "input");
+        auto* popup = new CMixerVolumeDlg(recorder, output, false); // deletes itself with its window
+        ASSERT_TRUE(popup->Create(IDD_OBJECT_VOLUME, recorder));
+        popup->SetFromPercent(50);
+        EXPECT_EQ(popup->m_fader.GetPos(), 300);
+        // 305 gives 50; 125 gives 20 (the input level starts at 50).
+        popup->m_fader.SetPos(output ? 305 : 125, FALSE, FALSE);
+        popup->SendMessage(WM_VSCROLL, SB_THUMBPOSITION, LPARAM(popup->m_fader.GetSafeHwnd()));
+        EXPECT_EQ(output ? recorder->PlayVolume() : recorder->RecVolume(), output ? 50 : 20);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(popup->GetSafeHwnd(), IDC_OBJECT_VOLUME_MUTE)))
+            << "base mode 0: no mute box";
+        popup->DestroyWindow();
+    }
+    LeaveRecorderMode(false);
+}
+
+TEST(SmallChannelList, HeightIsARowPerChannelAndTheButtonWithinItsLimits)
+{
+    struct Case {
+        int entries, button, anchorBottom, height;
+    } cases[] = {
+        {3, 20, 2000, 300},  // the minimum
+        {30, 20, 2000, 950}, // 31 x 30 + 20
+        {30, 20, 700, 700},  // no higher than the anchor's bottom
+        {30, 20, 100, 300},  // but never under the minimum
+        {0, 20, 2000, 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SmallChannelListHeight(c.entries, c.button, c.anchorBottom), c.height) << c.entries;
+}
+
+TEST_F(RecorderTest, TheSmallChannelListTunesToAChoiceOrOpensTheFullList)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    CChannelListStore& store = recorder->ChannelStore();
+    CHANNEL_LIST_ENTRY* second = AddAnalogChannel(store, 6, "Canale 6");
+    AddAnalogChannel(store, 7, "Canale 7");
+    ASSERT_NE(second, nullptr);
+    const RECT button{100, 900, 160, 930};
+    struct Seen {
+        int rows = 0, selected = -1, height = 0, bottom = 0;
+        int focusId = 0;
+    } seen;
+    {
+        DialogSteps steps("Canali", {[&](HWND dialog) {
+                              const HWND list = GetDlgItem(dialog, IDC_VIDREC_CHANNEL_LIST_BOX);
+                              seen.rows = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+                              seen.selected = int(SendMessage(list, LB_GETCURSEL, 0, 0));
+                              RECT r{};
+                              GetWindowRect(dialog, &r);
+                              seen.height = r.bottom - r.top;
+                              seen.bottom = r.bottom;
+                              seen.focusId = GetDlgCtrlID(GetFocus());
+                              SendMessage(list, LB_SETCURSEL,
+                                          SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Canale 6")), 0);
+                              SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VIDREC_CHANNEL_LIST_BOX, LBN_SELCHANGE),
+                                          LPARAM(list));
+                          }});
+        SampleBase->sb_nVideoRecorderState = VRS_PLAYBACK;
+        ShowRecorderChannelList(recorder, button);
+    }
+    std::vector<std::string> children;
+    for (CHANNEL_LIST_ENTRY* child = store.GetCurrentDevice()->firstChild; child; child = child->next)
+        children.push_back(child->name);
+    ASSERT_LT(children.size(), 9u);
+    EXPECT_EQ(seen.rows, int(children.size())) << "every entry of the analog device, its inputs too";
+    EXPECT_EQ(seen.selected, int(std::find(children.begin(), children.end(), "Canale 5") - children.begin()))
+        << "the current channel is selected";
+    EXPECT_EQ(seen.height, 300) << "few channels: the minimum height";
+    EXPECT_EQ(seen.bottom, button.top) << "standing on the button moved up by its height";
+    EXPECT_EQ(seen.focusId, IDC_VIDREC_CHANNEL_LIST_BOX) << "the remote focus starts on the selected channel";
+    EXPECT_EQ(store.CurrentChannel(), second);
+    EXPECT_NE(RecorderState(), VRS_PLAYBACK) << "a choice during playback returns to live";
+
+    MSG drained{};
+    while (PeekMessage(&drained, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST,
+                       PM_REMOVE)) {}
+    {
+        DialogSteps steps("Canali", {[](HWND dialog) {
+                              SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VIDREC_CHANNEL_LIST_FULL, BN_CLICKED), 0);
+                          }});
+        ShowRecorderChannelList(recorder, button);
+    }
+    MSG posted{};
+    EXPECT_TRUE(
+        PeekMessage(&posted, recorder->GetSafeHwnd(), WM_RECORDER_CHANNEL_LIST, WM_RECORDER_CHANNEL_LIST, PM_REMOVE))
+        << "Elenco canali... asks the recorder for the full list";
+
+    // A device whose favourites lead lists its marked favourites folder, and
+    // the remote's Enter on the list tunes as a click does.
+    auto folder = std::make_unique<CHANNEL_LIST_ENTRY>();
+    folder->type = CHANNEL_ENTRY_FAVOURITES;
+    folder->flags = CHANNEL_FLAG_FAVOURITE;
+    SetChannelEntryName(*folder, "Preferiti");
+    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+    CHANNEL_LIST_ENTRY* favourites = store.AddEntry(folder, device, false);
+    ASSERT_NE(favourites, nullptr);
+    favourites->parent = device;
+    favourites->next = device->firstChild;
+    device->firstChild->previous = favourites;
+    device->firstChild = favourites;
+    auto favourite = std::make_unique<CHANNEL_LIST_ENTRY>();
+    favourite->type = CHANNEL_ENTRY_CHANNEL;
+    favourite->number = 9;
+    SetChannelEntryName(*favourite, "Canale 9");
+    CHANNEL_LIST_ENTRY* nine = store.AddEntry(favourite, device, false);
+    store.LinkChild(favourites, nullptr, nine);
+    std::vector<std::string> rows;
+    {
+        DialogSteps steps("Canali", {[&](HWND dialog) {
+                              const HWND list = GetDlgItem(dialog, IDC_VIDREC_CHANNEL_LIST_BOX);
+                              for (int i = 0; i < int(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+                                  char text[64] = {};
+                                  SendMessage(list, LB_GETTEXT, i, LPARAM(text));
+                                  rows.push_back(text);
+                              }
+                              SendMessage(list, LB_SETCURSEL, 0, 0);
+                              SetFocus(list);
+                              auto* small = dynamic_cast<CVideoRecorderChannelList*>(CWnd::FromHandlePermanent(dialog));
+                              ASSERT_NE(small, nullptr);
+                              small->HandleRemoteCommand(REMOTE_NAV_ENTER, REMOTE_NAV_PRESS);
+                          }});
+        ShowRecorderChannelList(recorder, button);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Canale 9"})) << "only the favourites folder's channels";
+    EXPECT_EQ(store.CurrentChannel(), nine);
+    LeaveRecorderMode(false);
+}
+
+namespace {
+
+// Takes the recorder's posted messages of one kind; the last one's lParam.
+bool TakePosted(HWND window, UINT message, LPARAM* lParam = nullptr)
+{
+    MSG posted{};
+    bool found = false;
+    while (PeekMessage(&posted, window, message, message, PM_REMOVE)) {
+        found = true;
+        if (lParam)
+            *lParam = posted.lParam;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(RecorderTest, TheStartScreenClosesTheRecorderOnExitAndPassesItsMouseAndKeysOn)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    CVCRMediaCenterStartDialog start(recorder);
+    ASSERT_TRUE(start.Create(IDD_VCR_MEDIACENTER_START, recorder));
+    EXPECT_EQ(start.m_pRemoteOwner, recorder);
+    EXPECT_EQ(start.GetDefaultRemoteFocusId(), 6950);
+    TakePosted(window, RecorderLeaveMessage());
+    EXPECT_EQ(start.PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_RELEASE), 0) << "a release does nothing";
+    EXPECT_FALSE(TakePosted(window, RecorderLeaveMessage()));
+    ::SetFocus(::GetDlgItem(start.GetSafeHwnd(), 6952));
+    EXPECT_EQ(start.PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 1);
+    EXPECT_EQ(start.m_nLastRemoteFocusId, 6952);
+    EXPECT_TRUE(TakePosted(window, RecorderLeaveMessage())) << "Exit closes the recorder";
+
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool swallowed;
+    } cases[] = {{WM_KEYDOWN, 0x73, true},
+                 {WM_KEYUP, 0x73, true},
+                 {WM_KEYDOWN, VK_ESCAPE, true},
+                 {WM_CHAR, VK_ESCAPE, true},
+                 {WM_MOUSEMOVE, 0, false}};
+    for (const Case& c : cases) {
+        MSG msg{start.GetSafeHwnd(), c.message, c.key, 0, 0, {}};
+        EXPECT_EQ(start.PreTranslateMessage(&msg) != FALSE, c.swallowed) << c.message << " " << c.key;
+    }
+    start.MoveWindow(40, 30, 200, 100);
+    MSG up{start.GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(5, 6), 0, {}};
+    start.PreTranslateMessage(&up);
+    LPARAM at = 0;
+    ASSERT_TRUE(TakePosted(window, WM_RBUTTONUP, &at)) << "the recorder's context menu works over the screen";
+    POINT expected{5, 6};
+    ::ClientToScreen(start.GetSafeHwnd(), &expected);
+    ::ScreenToClient(window, &expected);
+    EXPECT_EQ(GET_X_LPARAM(at), expected.x);
+    EXPECT_EQ(GET_Y_LPARAM(at), expected.y);
+    start.DestroyWindow();
+    LeaveRecorderMode(false);
+}
+
+TEST_F(RecorderTest, TheFullScreenButtonsShowByTheStartScreensAndTheStartMode)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    CVCRControlsFullscreen controls(recorder);
+    ASSERT_TRUE(controls.Create(IDD_VCR_CONTROLS_FULLSCREEN, recorder));
+    auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(controls.GetSafeHwnd(), id)) != FALSE; };
+    const uint32_t flags = SampleBase->sb_Flags;
+    const int32_t mode = SaveSampleBase.VidRecMCStartMode;
+    {
+        CVCRMediaCenterStartDialog start(recorder);
+        ASSERT_TRUE(start.Create(IDD_VCR_MEDIACENTER_START, recorder));
+        struct Case {
+            bool startShown;
+            uint32_t startFlags;
+            int32_t startMode;
+            bool maker, edit;
+        } cases[] = {
+            {false, 0, 1, true, false},
+            {true, 0, 1, false, false},
+            {false, SB_FLAG_STARTED_FOR_RECORDER, 1, true, true},
+            {false, SB_FLAG_STARTED_FOR_MEDIA_CENTER, 2, true, true},
+            {false, SB_FLAG_STARTED_FOR_RECORDER, 3, true, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.startShown << " " << c.startFlags << " " << c.startMode);
+            start.ShowWindow(c.startShown ? SW_SHOW : SW_HIDE);
+            SampleBase->sb_Flags = c.startFlags;
+            SaveSampleBase.VidRecMCStartMode = c.startMode;
+            ASSERT_TRUE(controls.ShowControls(SW_SHOW));
+            EXPECT_EQ(shown(6960), c.maker);
+            EXPECT_EQ(shown(7489), c.edit);
+            EXPECT_FALSE(shown(5831));
+        }
+        start.DestroyWindow();
+    }
+    SampleBase->sb_Flags = flags;
+    SaveSampleBase.VidRecMCStartMode = mode;
+    controls.ShowControls(SW_SHOW);
+    EXPECT_FALSE(shown(6960)) << "no start screen";
+
+    TakePosted(window, WM_CLOSE);
+    controls.SendMessage(WM_COMMAND, MAKEWPARAM(6618, BN_CLICKED), 0);
+    EXPECT_TRUE(TakePosted(window, WM_CLOSE));
+    TakePosted(window, WM_COMMAND);
+    controls.SendMessage(WM_COMMAND, MAKEWPARAM(7489, BN_CLICKED), 0);
+    EXPECT_TRUE(TakePosted(window, WM_COMMAND)) << "leaving for editing is the recorder's command";
+    controls.ShowControls(SW_HIDE);
+    EXPECT_FALSE(controls.IsWindowVisible());
+    controls.DestroyWindow();
+    LeaveRecorderMode(false);
+}
+
 // ---- the recorder window: placement, states, status bar, menu ---------------------------
 
 namespace {
@@ -2193,6 +2456,10 @@ TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
     bar->SetStatusText("rechts", VCR_STATUS_RIGHT, 0);
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "links");
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_RIGHT), "rechts");
+    bar->ShowProcessorLoad(0.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "an idle processor";
+    bar->ShowProcessorLoad(-1.0);
+    EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "a load that could not be read changes nothing";
     bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
     for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
         EXPECT_EQ(Text(window, id), " ");

@@ -54,18 +54,6 @@ std::string ExtensionOf(const std::string& path)
     return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
 }
 
-// A name from the service as one component of a local path.
-std::string SafeComponent(const std::string& name)
-{
-    std::string safe = name;
-    FilterFileNameChars(safe.data(), FileNameFilterMode::SingleName);
-    safe.resize(strlen(safe.c_str()));
-    if (safe.empty() || safe == "." || safe == "..")
-        safe = "_";
-    return safe;
-}
-
-// Lexically below the folder (both made absolute and normal).
 bool LiesBelow(const std::string& path, const std::string& folder)
 {
     const fs::path base = fs::absolute(folder).lexically_normal();
@@ -115,7 +103,7 @@ COAScannerElement::COAScannerElement(IZqKEBAlbumAccess* album, IScanner* scanner
 
 std::string COAScannerElement::MakeLocalFolder(const std::string& parent, const std::string& name)
 {
-    const std::string folder = parent + SafeComponent(name) + "/";
+    const std::string folder = parent + SafeNameComponent(name) + "/";
     if (parent.empty() || !LiesBelow(folder, DownloadFolder()))
         return {};
     std::error_code ignored;
@@ -247,7 +235,7 @@ std::string COAScannerElement::GetLocalPath()
             // One component below the album's own folder, which lies below the download folder.
             const std::string target = m_parentFolder.empty()
                                            ? std::string()
-                                           : m_parentFolder + SafeComponent(GetFileNameWithExtension());
+                                           : m_parentFolder + SafeNameComponent(GetFileNameWithExtension());
             bool albumKnown = false;
             const int32_t albumId = ParentAlbumId(albumKnown);
             if (!target.empty() && LiesBelow(target, DownloadFolder()) && RefreshItem() &&

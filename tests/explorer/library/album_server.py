@@ -18,13 +18,14 @@ THUMBNAIL = bytes.fromhex(
     "8100001fee05fb0bd9688b0000000049454e44ae426082")
 
 FOLDERS = [(1, "Trips"), (0, "Loose"), (2, "..")]
-ALBUMS = {1: [(10, "Summer", "1,2,3"), (11, "../../escape", "5")], 2: []}
+ALBUMS = {1: [(10, "Summer", "1,2,3"), (11, "../../escape", "5")], 2: [], 0: [(12, "Sciolti", "1")]}
 # id, name, kind, size, time, bytes
 ITEMS = {
     10: [(100, "holiday", 1, b"holiday picture bytes"), (101, "clip.wmv", 4, b"clip bytes"),
          (102, "../../../evil", 1, b"evil bytes")],
     11: [],
     0: [(103, "loose.mp3", 2, b"loose song")],
+    12: [(104, "sunset.jpg", 1, b"sunset bytes")],
 }
 BY_ID = {item[0]: item for items in ITEMS.values() for item in items}
 TIME = 132000000000000000

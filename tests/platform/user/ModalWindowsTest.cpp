@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/com/Com.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/ColorDialog.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/ControlSupport.h"
@@ -265,6 +266,52 @@ TEST_F(ModalWindowsTest, FileChoosersWalkFoldersAndAnswerWithPaths)
     EXPECT_STREQ(name, "Takes");
     CoTaskMemFree(chosen);
     SetFileDialogAnswer({});
+    fs::remove_all(root);
+}
+
+// A name typed with a drive letter is found through the drive map, here a
+// folder standing in for a CD drive's root.
+TEST_F(ModalWindowsTest, AFileTypedWithADriveLetterIsTakenFromThatDrive)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tev-lettered-" + std::to_string(GetCurrentThreadId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "disc");
+    fs::create_directories(root / "elsewhere");
+    std::fclose(std::fopen((root / "disc" / "Track02.cda").c_str(), "w"));
+    SetDriveRoot('Q', (root / "disc").c_str(), DRIVE_CDROM);
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        SetFocus(GetDlgItem(chooser, 101));
+        for (char c : std::string("Q:\\Track02.cda"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+    });
+    char file[512] = {};
+    const std::string shown = (root / "elsewhere").string();
+    OPENFILENAME ofn{
+        sizeof ofn, m_dialog,      nullptr, "Tracks\0*.cda\0", nullptr, 0, 1,       file, sizeof file, nullptr,
+        0,          shown.c_str(), nullptr, OFN_FILEMUSTEXIST, 0,       0, nullptr, 0,    nullptr,     nullptr};
+    const BOOL chosen = GetOpenFileName(&ofn);
+    // The letter alone enters the drive's root, where the name is found.
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        SetFocus(GetDlgItem(chooser, 101));
+        for (char c : std::string("Q:"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+        for (char c : std::string("Track02.cda"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+    });
+    char again[512] = {};
+    ofn.lpstrFile = again;
+    const BOOL enteredRoot = GetOpenFileName(&ofn);
+    SetDriveRoot('Q', nullptr);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(std::string(file), (root / "disc" / "Track02.cda").string());
+    ASSERT_TRUE(enteredRoot);
+    EXPECT_EQ(std::string(again), (root / "disc" / "Track02.cda").string());
     fs::remove_all(root);
 }
 

@@ -1,0 +1,47 @@
+#include "tvrecorder/RecorderChildWindows.h"
+
+#include "core/MainFrameServices.h"
+#include "platform/mfc/Frame.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "tvrecorder/Recorder.h"
+
+namespace {
+
+// The key code the recorder's child windows swallow for the "s" key.
+constexpr WPARAM kSwallowedKey = 0x73;
+
+} // namespace
+
+HWND RecorderMainFrameWindow()
+{
+    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
+    return frame ? frame->GetSafeHwnd() : nullptr;
+}
+
+CRecorder* RecorderOfChild(CWnd* parent)
+{
+    if (CRecorder* recorder = dynamic_cast<CRecorder*>(parent))
+        return recorder;
+    return GetRecorderWindow();
+}
+
+bool SwallowRecorderChildMessage(const MSG* msg, HWND child, CRecorder* recorder, bool moves)
+{
+    if (!recorder)
+        return false;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == kSwallowedKey)
+        return true;
+    if (msg->wParam == VK_ESCAPE)
+        return true;
+    if ((msg->message == WM_RBUTTONUP || (moves && msg->message == WM_MOUSEMOVE)) && msg->hwnd == child &&
+        recorder->GetSafeHwnd()) {
+        POINT point{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        ClientToScreen(child, &point);
+        ScreenToClient(recorder->GetSafeHwnd(), &point);
+        PostMessage(recorder->GetSafeHwnd(), msg->message, msg->wParam, MAKELPARAM(point.x, point.y));
+    }
+    return false;
+}
