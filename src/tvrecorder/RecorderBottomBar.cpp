@@ -37,7 +37,8 @@ void CRecorder::AddRemoteSubDialog(CWnd* dialog)
 
 void CRecorder::RemoveRemoteSubDialog(CWnd* dialog)
 {
-    m_RemoteSubDialogs.erase(std::remove(m_RemoteSubDialogs.begin(), m_RemoteSubDialogs.end(), dialog), m_RemoteSubDialogs.end());
+    m_RemoteSubDialogs.erase(std::remove(m_RemoteSubDialogs.begin(), m_RemoteSubDialogs.end(), dialog),
+                             m_RemoteSubDialogs.end());
     InvalidateRemoteNavigation();
 }
 
