@@ -56,6 +56,15 @@ void CVCRControlsContainer::ApplyRegion()
     // The window owns the copy it is given.
     HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
     ::CombineRgn(copy, m_hRegion, nullptr, RGN_COPY);
+    // The picture's shape covers the bar; the status bar's strip below it
+    // stays whole, or the status bar would be cut away.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (client.bottom > kControlsContainerHeight) {
+        HRGN strip = ::CreateRectRgn(0, kControlsContainerHeight, client.right, client.bottom);
+        ::CombineRgn(copy, copy, strip, RGN_OR);
+        ::DeleteObject(strip);
+    }
     ::SetWindowRgn(m_hWnd, copy, TRUE);
 }
 
