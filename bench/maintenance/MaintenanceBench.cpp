@@ -8,6 +8,7 @@
 #include "MediaMovies.h"
 #include "TestSupport.h"
 
+#include "bench/BenchClock.h"
 #include "maintenance/HardDiskCleaner.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
@@ -34,11 +35,6 @@ struct CleanerBenchProgram : InstalledProgramTest {
     const fs::path& Folder() const { return m_dir.Path(); }
 };
 
-double CleanerWallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The best of three wall-clock runs of our step over the best of three of
 // the reference, taken in turns.
 template <class Reference, class Own>
@@ -47,12 +43,12 @@ double BestRatio(benchmark::State& state, Reference reference, Own own)
     double bestOwn = 1e9, bestReference = 1e9;
     for (auto _ : state)
         for (int turn = 0; turn < 3; ++turn) {
-            double t0 = CleanerWallSeconds();
+            auto t0 = std::chrono::steady_clock::now();
             reference();
-            bestReference = std::min(bestReference, CleanerWallSeconds() - t0);
-            t0 = CleanerWallSeconds();
+            bestReference = std::min(bestReference, SecondsSince(t0));
+            t0 = std::chrono::steady_clock::now();
             own();
-            bestOwn = std::min(bestOwn, CleanerWallSeconds() - t0);
+            bestOwn = std::min(bestOwn, SecondsSince(t0));
         }
     return bestOwn / bestReference;
 }

@@ -5,6 +5,7 @@
 #include "maintenance/RemoteControlManager.h"
 #include "maintenance/SimulatedRemote.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "platform/user/RawInput.h"
 
 #include <map>
@@ -48,8 +49,16 @@ void AddListener(CWnd* window)
     if (auto* consumer = dynamic_cast<CRemoteControlConsumer*>(window); consumer && manager->AddConsumer(consumer))
         Listeners()[window] = consumer;
     RegisterRawInputOnce(manager);
-    if (CSimulatedRemote* remote = GetSimulatedRemote())
+    if (CSimulatedRemote* remote = GetSimulatedRemote()) {
+        remote->listenerInFront = [] {
+            const HWND active = GetActiveWindow();
+            for (const auto& [listener, consumer] : Listeners())
+                if (active && listener->GetSafeHwnd() == active)
+                    return active;
+            return HWND(nullptr);
+        };
         remote->OnListenerAdded();
+    }
 }
 
 void RemoveListener(CWnd* window)

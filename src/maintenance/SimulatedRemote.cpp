@@ -179,6 +179,11 @@ void CSimulatedRemote::PlayNextBlock()
         m_timer = 0;
         return;
     }
+    if (listenerInFront) {
+        const HWND front = listenerInFront();
+        if (!front || !m_served.insert(front).second)
+            return; // the next tick looks again
+    }
     const std::vector<std::string> block = std::move(m_blocks.front());
     m_blocks.pop_front();
     --m_due;

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,11 @@ public:
 
     // The script: false when it cannot be read; an unknown line is skipped.
     bool LoadScript(const std::string& path);
-    // A window started listening: its block is played when the loop is idle.
+    // A window started listening: its block is played when the loop is idle
+    // and a listening window not served yet is in front (a listener made
+    // without its window, as the programme guide's list at start, gets none).
     void OnListenerAdded();
+    std::function<HWND()> listenerInFront; // null: none in front
     size_t PendingBlocks() const { return m_blocks.size(); }
     // One script line, now.
     bool PlayLine(const std::string& line);
@@ -51,6 +56,7 @@ private:
     HANDLE m_device = nullptr;
     std::deque<std::vector<std::string>> m_blocks;
     size_t m_due = 0; // blocks whose listener came
+    std::set<HWND> m_served;
     UINT_PTR m_timer = 0;
 };
 

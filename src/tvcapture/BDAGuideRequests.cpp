@@ -282,8 +282,9 @@ bool CBDACaptureCtrl::SelectEpgInfoChannel(int transponder, int service)
     lastProgram = service;
     const DvbTuningBlock& tuning = transponders[size_t(transponder)]->tuning;
     if (tuning != currentTuning) {
+        // The marked service's own transponder (the scan's step would tune the scan's next one).
         currentTuning = tuning;
-        TuneCurrentTransponder();
+        PutTuneRequest();
     }
     if (!m_epgCollecting)
         StartEventThread();

@@ -1,5 +1,6 @@
 #include "tvrecorder/ExtRecCtrl.h"
 
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/Recorder.h"
 
 #include "core/File.h"
@@ -155,7 +156,9 @@ std::string TitleAsFileName(const std::string& title)
 
 // ---- the list --------------------------------------------------------------------------------
 
-CExtRecCtrl::CExtRecCtrl(CWnd* parent) : CZQPako_BeautyDialog(0, parent)
+CExtRecCtrl::CExtRecCtrl(CWnd* parent) : CExtRecCtrl(0, parent) {}
+
+CExtRecCtrl::CExtRecCtrl(UINT templateId, CWnd* parent) : CZQPako_BeautyDialog(templateId, parent)
 {
     // Without the user's media-centre folder the list lives in memory only.
     if (const std::string folder = GetEpgDataFolder(kMediaCenterFolderKind); !folder.empty())
@@ -549,7 +552,7 @@ CExtRecCtrl* GetScheduledRecordings() { return g_scheduledRecordings; }
 void CreateScheduledRecordings()
 {
     if (!g_scheduledRecordings)
-        g_scheduledRecordings = new CExtRecCtrl;
+        g_scheduledRecordings = new CEPGDlg;
 }
 
 void DeleteScheduledRecordings()

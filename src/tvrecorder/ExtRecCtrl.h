@@ -47,6 +47,8 @@ CTime NextRepeatTime(const CTime& time, int32_t repeat);
 class CExtRecCtrl : public CZQPako_BeautyDialog {
 public:
     explicit CExtRecCtrl(CWnd* parent = nullptr);
+    // The window of the template shows the list (the guide's dialog).
+    CExtRecCtrl(UINT templateId, CWnd* parent);
     // Writes the file.
     ~CExtRecCtrl() override;
     CExtRecCtrl(const CExtRecCtrl&) = delete;

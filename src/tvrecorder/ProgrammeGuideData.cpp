@@ -1,5 +1,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 
+#include "core/TextFormat.h"
+
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -13,6 +15,8 @@
 #include "tvcapture/EventStore.h"
 
 #include <algorithm>
+#include <locale>
+#include <stdexcept>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -106,10 +110,26 @@ bool Overlaps(const TZQEvent& e, const TZQEvent& n) { return e.tStart < n.tEnd &
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
+// The text's letters in lower case, accented ones too ("È" becomes "è").
 std::string Lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
+    if (std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x80; })) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    }
+    static const std::locale unicode = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    const auto& letters = std::use_facet<std::ctype<wchar_t>>(unicode);
+    std::u16string wide = Utf8ToUtf16(s);
+    for (char16_t& c : wide)
+        if (c < 0xD800 || c > 0xDFFF)
+            c = char16_t(letters.tolower(wchar_t(c)));
+    return Utf16ToUtf8(wide);
 }
 
 // A file below the folder, the path resolved (links included).

@@ -1,5 +1,6 @@
 #include "tvrecorder/Recorder.h"
 
+#include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
@@ -21,7 +22,6 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
 #include "tvcapture/DirectShowController.h"
-#include "tvrecorder/ProgrammeGridWindow.h"
 
 #include <algorithm>
 
@@ -105,6 +105,7 @@ CRecorder::~CRecorder()
     // The browser's window is a child of this one, as are the bars.
     m_mediaBrowser.reset();
     DestroyControlsContainer();
+    CloseGuideData();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
@@ -129,6 +130,7 @@ BOOL CRecorder::OnInitDialog()
     const BOOL result = CRemoteControlDialog<CGraphics>::OnInitDialog();
     LoadSkin();
     ModifyStyleEx(0, WS_EX_APPWINDOW);
+    OpenGuideData();
     NextRecord();
     CCRMSession::CountUse("UseVCR", "MODULES", 0, 1, 1);
     ApplyWindowPlacement(true);
@@ -320,12 +322,16 @@ bool CRecorder::OnRecorderCommand(UINT command)
             store.PreviousChannel();
         return true;
     }
-    if (command == ID_RECORDER_RECORD) {
-        StartRecording(false);
+    if (command == ID_RECORDER_TIMER_LIST) {
+        ShowTimerList();
         return true;
     }
     if (command == ID_RECORDER_PROGRAMME_GRID) {
-        CProgrammeGridWindow::Open(this, &ChannelStore());
+        ShowProgrammeOverview();
+        return true;
+    }
+    if (command == ID_RECORDER_RECORD) {
+        StartRecording(false);
         return true;
     }
     if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {

@@ -25,6 +25,8 @@ class CEPGInterface;
 class CVCRControlsContainer;
 class CVCRStatusBarCtrl;
 class CVideoRecorderBottomBar;
+class CZQEPG;
+class IGuideHost;
 class CVideoRecorderINFO;
 class RecordItem;
 struct struct_ExtendedRecordList;
@@ -45,9 +47,11 @@ constexpr uint32_t kRecorderHelpTopic = 135226;
 // Channel up and down (also Page Down and Page Up).
 constexpr UINT ID_RECORDER_CHANNEL_UP = 4197, ID_RECORDER_CHANNEL_DOWN = 4198;
 // The button of the bottom bar that starts and stops a recording.
-// The bottom bar's "Programma": the programme grid over the screen.
-constexpr UINT ID_RECORDER_PROGRAMME_GRID = 4168;
 constexpr UINT ID_RECORDER_RECORD = 4185;
+// The timer list: the scheduled recordings beside the current channel's programmes.
+constexpr UINT ID_RECORDER_TIMER_LIST = 4173;
+// The bottom bar's "Programma": the full-screen programme guide with its grid.
+constexpr UINT ID_RECORDER_PROGRAMME_GRID = 4168;
 // The one-touch recording commands.
 constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
 // The menu of the newest recordings: its placeholder entry and the entries
@@ -238,6 +242,15 @@ public:
     const std::string& ProgramText() const { return m_strProgramText; }
     // A text for the main field of the status bar, cleared after a moment.
     void ShowTimedStatusText(const std::string& text);
+    // The capture controller's programme-guide side; null for an analog device.
+    CEPGInterface* ProgrammeGuideInterface() const { return ProgrammeGuide(); }
+    // The programme guide's data of the recorder's channels, built with the window.
+    CZQEPG* GuideData() const { return m_pGuide.get(); }
+    // The timer list (4173): the guide's window beside the recorder.
+    void ShowTimerList();
+    // "Programma" (4168): the full-screen guide, modal; the channel chosen there is tuned afterwards.
+    void ShowProgrammeOverview();
+
     // ---- the window: skin, placement, picture geometry ----
     // The layout of the window and its caption font; false without the layout.
     bool LoadSkin();
@@ -434,6 +447,10 @@ private:
     // "Stereo", or the AC3 stream's channel layout when the channel's sound is known.
     std::string ProgramSoundText();
     void OnScheduleRequestTimer();
+    // The guide's data made with the window (its day files read in the
+    // background) and handed to the guide's window; gone with the window.
+    void OpenGuideData();
+    void CloseGuideData();
 
     // The frames of the recording the analysis has not had yet, up to its end.
     void FeedRecordedFramesToAnalysis();
@@ -498,6 +515,8 @@ private:
     bool m_bNoFollowUp = false;
     std::string m_speedText;
     std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
+    std::unique_ptr<IGuideHost> m_guideHost;
+    std::unique_ptr<CZQEPG> m_pGuide;
     UINT m_browseMode = ID_RECORDER_BROWSE_VIDEO;
     std::string m_browseLocation;
 };

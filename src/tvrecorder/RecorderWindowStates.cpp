@@ -19,6 +19,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/Styles.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/DirectShowController.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"

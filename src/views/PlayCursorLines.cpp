@@ -10,6 +10,7 @@
 #include "views/ViewZoom.h"
 
 #include "audio/TempoServices.h"
+#include "model/Projekt.h"
 #include "core/ProgramOptions.h"
 #include "platform/user/Input.h"
 #include "model/Markers.h"
@@ -64,7 +65,8 @@ void DrawEditLines(const EditLines& lines, bool erase)
 
 void DrawEditPositionLines(ProjektInfo* project, int32_t first, int32_t second)
 {
-    if (g_editLines.project)
+    // The project the lines were drawn in may have closed since.
+    if (g_editLines.project && IsValidProjekt(g_editLines.project))
         DrawEditLines(g_editLines, true);
     g_editLines = {};
     if (!project || first < 0)

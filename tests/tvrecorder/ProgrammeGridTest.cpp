@@ -4,7 +4,6 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "WindowScreenshot.h"
-#include "tvrecorder/ProgrammeGridWindow.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "shell/LocalTimeTexts.h"
 #include "tvrecorder/EPGDrawing.h"
@@ -314,6 +313,39 @@ public:
     CEPGInterface* GuideInterface() override { return nullptr; }
 };
 
+// A window over the screen that holds the grid as the guide overview does,
+// without the recorder the overview needs.
+class GridHost : public CWnd, public IProgrammeGridOwner {
+public:
+    explicit GridHost(CZQEPG* guide)
+    {
+        const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        static const char* const cls = CWnd::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
+        if (!CreateEx(0, cls, "Programma TV", WS_POPUP | WS_CLIPCHILDREN, 0, 0, screen.right, screen.bottom, nullptr,
+                      nullptr))
+            return;
+        panel = std::make_unique<CEPGProgrammDlg>(guide, this);
+        if (!panel->Create(IDD_EPG_PROGRAMM, this)) {
+            panel.reset();
+            return;
+        }
+        panel->SetWindowPos(nullptr, 0, 0, screen.right, screen.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(SW_SHOW);
+    }
+    ~GridHost() override
+    {
+        panel.reset();
+        DestroyWindow();
+    }
+    void SetSelectedDay(int) override {}
+    void CloseWithChannel(int) override {}
+    void UpdateChannel(CHANNEL_ID) override {}
+    void SetMenuOpen(bool) override {}
+    void ShowProgrammeInfo(CWnd*, int, TZQEvent*, bool) override {}
+
+    std::unique_ptr<CEPGProgrammDlg> panel;
+};
+
 class ProgrammeGridWindowTest : public ProgrammeGridTest {
 protected:
     void SetUp() override
@@ -354,14 +386,13 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     for (int i = 0; i < 5; ++i)
         Insert(more[i], 0x01000004 + i, At(12, 5 * i), 50, "Rubrica");
     guide->RebuildChannelIndex();
-    CProgrammeGridWindow* window = CProgrammeGridWindow::Open(nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
+    GridHost window(guide.get());
     PumpWindowMessages();
-    CEPGProgrammDlg* panel = window->Panel();
+    CEPGProgrammDlg* panel = window.panel.get();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ChannelCount(), 8);
     ASSERT_EQ(panel->Channels().size(), 8u);
-    SaveWindowScreenshot(window->GetSafeHwnd(), "programme-grid");
+    SaveWindowScreenshot(window.GetSafeHwnd(), "programme-grid");
     // Where the model puts the 12:00 programme of channel 0, the screen shows a programme box:
     // its frame colour at the box's left edge, the highlighted face inside (the grid starts on it).
     int first = -1;
@@ -478,8 +509,6 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     described.Text(6) = "Attualita";
     EXPECT_NE(paint(described), plain) << "the details line";
     ::ReleaseDC(panel->Grid()->GetSafeHwnd(), screenDc);
-    window->DestroyWindow();
-    PumpWindowMessages();
 }
 
 TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)

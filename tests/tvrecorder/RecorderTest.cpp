@@ -3,10 +3,16 @@
 // live picture of the device in the recorder's preview monitor, the video
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
+#include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/EPGOverView.h"
+#include "tvrecorder/EPGRecordDialogs.h"
+#include "tvrecorder/EPGSearchDlg.h"
+#include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/MixerVolumeDlg.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
+#include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -24,6 +30,7 @@
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
@@ -131,6 +138,20 @@ protected:
             EXPECT_TRUE(WaitUntil(UserClockWaitersSettled)) << "a thread on the clock did not come back to its pause";
             PumpWindowMessages();
         }
+    }
+    // Steps (at most 200 s) until a recording has started and stopped: the wall clock at either.
+    std::pair<int64_t, int64_t> StepThroughRecording(CRecorder* recorder)
+    {
+        int64_t startedAt = 0, stoppedAt = 0;
+        for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
+            StepMs(40);
+            const int64_t now = GetWallClockSeconds();
+            if (!startedAt && recorder->IsRecordingActive())
+                startedAt = now;
+            if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
+                stoppedAt = now;
+        }
+        return {startedAt, stoppedAt};
     }
     std::vector<std::string> BoxTexts() const
     {
@@ -719,6 +740,120 @@ TEST_F(RecorderTest, TheNewestRecordingsOfTheFolderFillTheMenuAndOpenForPlayback
     EXPECT_EQ(recorder->PlaybackProject(), nullptr) << "no third recording to open";
 }
 
+// The overview's search panel over the recorder's guide: the day's tips
+// sorted by channel, every programme for an empty text, a row that says
+// there is nothing, and a hit's details opened from the list.
+TEST_F(RecorderTest, TheSearchPanelListsTheDaysTipsByChannelAndSaysWhenNothingIsFound)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder);
+    CChannelListStore& store = recorder->ChannelStore();
+    CHANNEL_LIST_ENTRY* zeta = AddAnalogChannel(store, 7, "Zeta");
+    CHANNEL_LIST_ENTRY* alfa = AddAnalogChannel(store, 8, "Alfa");
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide && zeta && alfa);
+    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    const int64_t now = GetWallClockSeconds();
+    const auto add = [&](CHANNEL_LIST_ENTRY* channel, int64_t startIn, const char* title, uint32_t flags) {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(now + startIn);
+        entry->pEvent->tEnd = CTime(now + startIn + 3000);
+        entry->pEvent->Text(2) = title;
+        entry->pEvent->dwFlags = flags;
+        EXPECT_TRUE(guide->InsertEvent(channel->name, store.GetChannelId(channel), entry, -1));
+    };
+    add(zeta, 3600, "Film della sera", EVENT_FLAG_TIP);
+    add(alfa, 7200, "Concerto", EVENT_FLAG_TIP);
+    add(alfa, 12000, "Notiziario", 0);
+    add(zeta, 2 * 86400, "Domani", EVENT_FLAG_TIP);
+
+    CEPGSearchDlg tips(guide, recorder, EPG_SEARCH_TIPS | EPG_SEARCH_WINDOW);
+    tips.SetTimeWindow(CTime(now - 3600), CTime(now + 86400));
+    ASSERT_TRUE(tips.Create(IDD_EPG_SEARCH, recorder));
+    ASSERT_TRUE(tips.ResultList());
+    const auto rows = [](CEPGSearchDlg& panel) {
+        std::string text;
+        CEPGSearchDlgZQTLC* list = panel.ResultList();
+        for (CZQ_ZQTLCViewItem* i = list->GetItemAt(0); i; i = list->GetNextItem(i)) {
+            char title[256] = {};
+            i->GetColumnText(1, title, sizeof title);
+            text += std::string(i->GetText().GetString()) + ":" + title + ";";
+        }
+        return text;
+    };
+    EXPECT_EQ(rows(tips), "Alfa:Concerto;Zeta:Film della sera;");
+    ASSERT_TRUE(tips.SelectedResult());
+    EXPECT_EQ(tips.SelectedResult()->Entry()->pEvent->Text(2), "Concerto") << "the first one chosen";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(tips.GetSafeHwnd(), IDC_EPGS_INFO)));
+    char length[32] = {};
+    tips.SelectedResult()->GetColumnText(5, length, sizeof length);
+    EXPECT_STREQ(length, "50 Min.");
+
+    CEPGSearchDlg search(guide, recorder, 0);
+    ASSERT_TRUE(search.Create(IDD_EPG_SEARCH, recorder));
+    EXPECT_EQ(search.ResultList()->GetCount(), 4) << "an empty text lists every programme";
+    HWND field = ::GetDlgItem(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME);
+    EXPECT_EQ(DlgItemText(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME), "Inserisci stringa di ricerca...");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_SEARCH_NAME, EN_SETFOCUS), LPARAM(field));
+    EXPECT_EQ(DlgItemText(search.GetSafeHwnd(), IDC_EPG_SEARCH_NAME), "");
+    ::SetWindowText(field, "cinema");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_SEARCH_NAME, EN_KILLFOCUS), LPARAM(field));
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_START, BN_CLICKED));
+    EXPECT_EQ(rows(search), "Nessun risultato:;");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(search.GetSafeHwnd(), IDC_EPGS_INFO)));
+    ::SetWindowText(field, "NOTIZ");
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_START, BN_CLICKED));
+    EXPECT_EQ(rows(search), "Alfa:Notiziario;");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(search.GetSafeHwnd(), IDC_EPGS_START))) << "ready for the next search";
+
+    // Enter on a hit opens its details; recording from there schedules it.
+    DialogSteps details("Informaziioni avanzate", {[](HWND dialog) {
+                            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_RECORD, BN_CLICKED), 0);
+                        }});
+    ::SetFocus(search.ResultList()->GetSafeHwnd());
+    MSG enter{search.ResultList()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(search.PreTranslateMessage(&enter));
+    PumpWindowMessages();
+    ASSERT_EQ(GetScheduledRecordings()->Entries().GetCount(), 1);
+    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->pszTitle, "Notiziario");
+    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->nChannelKey, store.GetChannelId(alfa));
+    EXPECT_TRUE(ShownTextHas("La registrazione è stata inserita nella lista")) << "the guide window is closed";
+}
+
+// The timer entry editor: ">" on an entry it refuses keeps it open and
+// asks for no step; once valid it stores the entry and asks for the next.
+TEST_F(RecorderTest, TheEntryEditorsNextButtonStoresAValidEntryAndAsksForTheNextOne)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder);
+    struct_ExtendedRecordList entry;
+    CEPGManualEditDlg editor(&entry, recorder);
+    UINT refusedStep = 1;
+    DialogSteps steps("Modifica", {[&](HWND dialog) {
+                          SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                          refusedStep = editor.GetNavigationRequest();
+                          SetDlgItemText(dialog, IDC_EPGM_TITLE, "Film");
+                          SetDlgItemText(dialog, IDC_EPGM_HH_START, "22");
+                          SetDlgItemText(dialog, IDC_EPGM_MM_START, "00");
+                          SetDlgItemText(dialog, IDC_EPGM_HH_END, "23");
+                          SetDlgItemText(dialog, IDC_EPGM_MM_END, "30");
+                          SendMessage(GetDlgItem(dialog, IDC_EPGM_CHANNEL), CB_SELECTSTRING, WPARAM(-1),
+                                      LPARAM("Canale 5"));
+                          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                      }});
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    EXPECT_TRUE(ShownTextHas("Inserisci qui il titolo della registrazione."));
+    EXPECT_EQ(refusedStep, 0u) << "the refused step is forgotten";
+    EXPECT_EQ(editor.GetNavigationRequest(), UINT(IDC_EPGM_NEXT));
+    EXPECT_EQ(entry.pszTitle, "Film");
+    EXPECT_EQ(entry.pszFileName, (std::filesystem::path(RecordFolder()) / "Film.ZQV").string());
+    ASSERT_TRUE(entry.pStartTime && entry.pEndTime);
+    EXPECT_EQ(entry.pStartTime->Format("%H:%M"), "22:00");
+    EXPECT_EQ(entry.pEndTime->Format("%H:%M"), "23:30");
+    EXPECT_STREQ(entry.szChannelName, "Canale 5");
+}
+
 TEST_F(RecorderTest, AMediaFileOpensInANewMarkedMovieProjectThatTellsItsSoundChannels)
 {
     CRecorder* recorder = OpenOnAChannel();
@@ -793,15 +928,7 @@ TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAnd
     ASSERT_NE(recorder->ScheduledItem(), nullptr) << "the first entry is armed";
     const int64_t start = recorder->ScheduledItem()->start;
 
-    int64_t startedAt = 0, stoppedAt = 0;
-    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
-        StepMs(40);
-        const int64_t now = GetWallClockSeconds();
-        if (!startedAt && recorder->IsRecordingActive())
-            startedAt = now;
-        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
-            stoppedAt = now;
-    }
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
     EXPECT_EQ(startedAt, start - 2) << "an analog device starts two seconds early";
     EXPECT_EQ(stoppedAt, start + 61) << "stopped on the first tick after the end";
     EXPECT_EQ(State(), VRS_LIVE);
@@ -1273,6 +1400,250 @@ TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecords
 }
 
 // A radio channel records its sound into a file of its own; no project is made of it.
+// "Timer" opens the guide window beside the recorder with the channel's
+// programmes; "Registra" makes the programme a scheduled recording into a
+// file named after it, which the recorder then records on time.
+TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide);
+    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    ASSERT_FALSE(guide->LoaderRunning());
+    // The programme starts at 20:17 (the clock reads 20:15:07) and lasts a minute.
+    const int64_t start = GetWallClockSeconds() - 7 + 120;
+    auto entry = std::make_unique<EventListEntry>();
+    entry->pEvent->tStart = CTime(start);
+    entry->pEvent->tEnd = CTime(start + 60);
+    entry->pEvent->Text(2) = "Dr. House";
+    ASSERT_TRUE(guide->InsertEvent(channel->name, recorder->ChannelStore().GetChannelId(channel), entry, -1));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog && dialog->GetSafeHwnd());
+    EXPECT_TRUE(dialog->IsDigital());
+    ASSERT_TRUE(dialog->ProgrammeList());
+    EXPECT_EQ(dialog->ProgrammeList()->GetCount(), 1);
+    ASSERT_TRUE(dialog->SelectedProgramme());
+    EXPECT_EQ(dialog->SelectedProgramme()->pEvent->Text(2), "Dr. House");
+
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_RECORD, BN_CLICKED));
+    PumpWindowMessages();
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide");
+    EXPECT_TRUE(dialog->IsListEdited());
+    ASSERT_EQ(dialog->Entries().GetCount(), 1);
+    const struct_ExtendedRecordList* scheduled = dialog->GetFirstEntry();
+    EXPECT_EQ(scheduled->pszFileName, (std::filesystem::path(RecordFolder()) / "Dr. House.MPG").string());
+    EXPECT_EQ(scheduled->nChannelKey, recorder->ChannelStore().GetChannelId(channel));
+    ASSERT_TRUE(recorder->ScheduledItem());
+    EXPECT_EQ(int64_t(recorder->ScheduledItem()->start), start);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    EXPECT_FALSE(dialog->GetSafeHwnd());
+    EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
+
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
+    EXPECT_EQ(startedAt, start - 8) << "a digital tuner starts eight seconds early";
+    EXPECT_EQ(stoppedAt, start + 61);
+    ASSERT_TRUE(StepUntilFinished(recorder));
+    const std::string recorded = (std::filesystem::path(RecordFolder()) / "Dr. House.MPG").string();
+    const auto codecs = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", recorded});
+    EXPECT_EQ(codecs.exitCode, 0) << codecs.output;
+    EXPECT_NE(codecs.output.find("mpeg2video"), std::string::npos) << codecs.output;
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Dr. House.MVM");
+    EXPECT_EQ(dialog->Entries().GetCount(), 0) << "done";
+}
+
+// "Aggiorna" asks the tuner for the channel's guide and reads "Annulla"
+// while it runs; pressed again it cancels. Cancel of the window asks only
+// after a change, and "No" keeps the change.
+TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheList)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    for (int waited = 0; guide && guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    // Without guide data the window asks for it at once.
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    EXPECT_TRUE(dialog->IsUpdating());
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_UPDATE_DATA), "Annulla");
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED));
+    EXPECT_FALSE(dialog->IsUpdating());
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_UPDATE_DATA), "Aggiorna");
+
+    // Unchanged: Cancel asks nothing.
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    EXPECT_FALSE(dialog->GetSafeHwnd());
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Kept.ZQV").string();
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED)); // no update here
+    struct_ExtendedRecordList* added = Scheduled(3600, 60, REPEAT_ONCE, file);
+    dialog->InsertEntry(added);
+    dialog->RefreshList(added);
+    ASSERT_TRUE(dialog->SelectedRecording());
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_REMOVE, BN_CLICKED));
+    EXPECT_TRUE(dialog->IsListEdited());
+    EXPECT_EQ(dialog->Entries().GetCount(), 0);
+    sink.QueueAnswer(2); // "No": the changes stay
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
+    EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
+// The overview's update over the tuner: three marked channels on the three
+// transponders, each carrying a schedule of its own, walked in turn.
+class RecorderGuideUpdateTest : public RecorderDigitalTest {
+protected:
+    void SetUp() override
+    {
+        RecorderDigitalTest::SetUp();
+        tuner.reset();
+        const std::filesystem::path folder = dir.Path() / "broadcast";
+        std::filesystem::create_directories(folder);
+        for (const auto& item : std::filesystem::directory_iterator(s_broadcast->Folder()))
+            std::filesystem::copy_file(item.path(), folder / item.path().filename());
+        for (const auto& [frequency, sid, tsid] : {std::tuple{474000, 1, 101}, {522000, 10, 102}, {634000, 20, 103}}) {
+            const auto written = RunPythonScript(
+                "tvcapture/eit_schedule.py", {"insert", (folder / (std::to_string(frequency) + ".ts")).string(),
+                                              std::to_string(sid), std::to_string(tsid), "1", "2024-03-03", "0x60"});
+            ASSERT_EQ(written.exitCode, 0) << written.output;
+        }
+        tuner = std::make_unique<CTransportStreamTuner>(
+            TsTunerSetup{folder.string(), DVB_NETWORK_T, TsTunerBroadcast::kTunerName});
+    }
+    // The recorder scanned, with the channels marked for the guide.
+    CRecorder* OpenMarked(const std::vector<std::string>& names)
+    {
+        CRecorder* recorder = OpenScanned();
+        if (!recorder)
+            return nullptr;
+        auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+        for (const std::string& name : names)
+            if (CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, name))
+                controller->ProgramOfCode(channel->number)->flags |= DVB_PROGRAM_MARKED;
+        EXPECT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+        for (int waited = 0; recorder->GuideData()->LoaderRunning() && waited < 20'000; waited += 40)
+            StepMs(40);
+        return recorder;
+    }
+    static int EventsOn(CRecorder* recorder, const std::string& name)
+    {
+        const int key = recorder->ChannelStore().GetChannelId(ChannelNamed(recorder, name));
+        int count = 0;
+        for (const auto& day : recorder->GuideData()->Days())
+            for (const auto& channel : day->channels)
+                if (channel->nChannelKey == key)
+                    count += int(channel->events.size());
+        return count;
+    }
+};
+
+TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsEachSchedule)
+{
+    CRecorder* recorder = OpenMarked({"Rete Uno", "Canale Dieci", "Notizie 24"});
+    ASSERT_TRUE(recorder);
+    TraceCapture trace("guide_update.log");
+    CEPGOverView overview(recorder);
+    overview.m_pEPG = recorder->GuideData();
+    ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(overview.Grid()) << "the grid shows from the start";
+    overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
+    EXPECT_TRUE(trace.Contains("StartEPGDataRequest: Graph Build Up\n"));
+    std::vector<std::string> statuses{overview.StatusText()};
+    for (int waited = 0; overview.IsUpdating() && waited < 180'000; waited += 40) {
+        StepMs(40);
+        if (overview.StatusText() != statuses.back())
+            statuses.push_back(overview.StatusText());
+    }
+    EXPECT_FALSE(overview.IsUpdating());
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Aggiornamento Rete Uno in corso Canale 1/3 ...",
+                                                  "Aggiornamento Canale Dieci in corso Canale 2/3 ...",
+                                                  "Aggiornamento Notizie 24 in corso Canale 3/3 ...", " "}));
+    for (const char* name : {"Rete Uno", "Canale Dieci", "Notizie 24"})
+        EXPECT_GT(EventsOn(recorder, name), 0) << name;
+    EXPECT_EQ(EventsOn(recorder, "Rete Due"), 0);
+    // The grid in the overview's area shows the collected channels, one column each.
+    ASSERT_TRUE(overview.Grid());
+    PumpWindowMessages();
+    EXPECT_TRUE(::IsWindowVisible(overview.Grid()->GetSafeHwnd()));
+    std::vector<std::string> columns;
+    for (const CHANNEL_ID& channel : overview.Grid()->Channels())
+        columns.push_back(channel.strName);
+    std::sort(columns.begin(), columns.end());
+    EXPECT_EQ(columns, (std::vector<std::string>{"Canale Dieci", "Notizie 24", "Rete Uno"}));
+    SaveWindowScreenshot(overview.GetSafeHwnd(), "programme-guide-grid");
+    // "Registrazione trasmissione" of the grid's menu puts a coming programme into the recording list.
+    const SUB_ELEMENT* coming = nullptr;
+    for (const SUB_ELEMENT& element : overview.Grid()->Elements())
+        if (!coming && element.pEvent && element.pEvent->tStart.GetTime() > GetWallClockSeconds())
+            coming = &element;
+    ASSERT_TRUE(coming);
+    const CHANNEL_ID& column = overview.Grid()->Channels()[size_t(coming->nChannel)];
+    overview.ShowProgrammeInfo(overview.Grid(), column.nKey, coming->pEvent, true);
+    CEPGDlg* list = GetProgrammeGuideDialog();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->nChannelKey, column.nKey);
+    EXPECT_EQ(list->GetFirstEntry()->pszFileName,
+              (std::filesystem::path(RecordFolder()) / (coming->pEvent->Text(EVENT_TEXT_TITLE) + ".MPG")).string());
+
+    // "Cerca" shows the search in the overview's area in place of the grid; pressed again the grid is back.
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    ASSERT_TRUE(overview.SearchPanel());
+    EXPECT_FALSE(overview.Grid());
+    EXPECT_EQ(overview.Panel(), 1);
+    EXPECT_TRUE(::IsWindowVisible(overview.SearchPanel()->GetSafeHwnd()));
+    EXPECT_GT(overview.SearchPanel()->ResultList()->GetCount(), 30) << "every programme of the three channels";
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    EXPECT_FALSE(overview.SearchPanel());
+    EXPECT_EQ(overview.Panel(), 0);
+    EXPECT_TRUE(overview.Grid());
+    overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAndClosingCancels)
+{
+    CRecorder* recorder = OpenMarked({});
+    ASSERT_TRUE(recorder);
+    CEPGOverView overview(recorder);
+    overview.m_pEPG = recorder->GuideData();
+    ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.SendMessage(WM_COMMAND, ID_EPG_UPDATE_DVB);
+    EXPECT_FALSE(overview.IsUpdating());
+    EXPECT_TRUE(ShownTextHas("Nessun canale è stato scelto per le informazioni EPG"));
+
+    // The grid asks for one channel's update while some channel is marked.
+    auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+    controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
+
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    ASSERT_TRUE(overview.SearchPanel());
+    IProgrammeGridOwner& gridOwner = overview;
+    gridOwner.UpdateChannel(CHANNEL_ID{"Canale Dieci", recorder->ChannelStore().GetChannelId(channel), 0});
+    EXPECT_TRUE(overview.IsUpdating());
+    EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
+    EXPECT_FALSE(overview.SearchPanel());
+    EXPECT_TRUE(overview.Grid()) << "an update shows the grid in the search's place";
+    overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+    EXPECT_FALSE(overview.IsUpdating()) << "closing cancels the request";
+    EXPECT_EQ(EventsOn(recorder, "Rete Uno"), 0) << "no other channel was walked";
+}
+
 TEST_F(RecorderDigitalTest, ARadioRecordingStaysItsSoundFile)
 {
     CRecorder* recorder = OpenScanned();
