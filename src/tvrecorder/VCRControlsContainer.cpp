@@ -1,6 +1,7 @@
 #include "tvrecorder/VCRControlsContainer.h"
 
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "core/Logger.h"
@@ -146,9 +147,10 @@ bool CVCRControlsContainer::OnPage(UINT page)
 
 BOOL CVCRControlsContainer::PreTranslateMessage(MSG* msg)
 {
+    if (m_pRecorder && HandEscapeToRecorder(msg, m_pRecorder))
+        return TRUE;
     const UINT message = msg->message;
-    if ((message == WM_KEYDOWN || message == WM_KEYUP) &&
-        (msg->wParam == VK_F4 || msg->wParam == VK_ESCAPE || msg->wParam == VK_SPACE))
+    if ((message == WM_KEYDOWN || message == WM_KEYUP) && (msg->wParam == VK_F4 || msg->wParam == VK_SPACE))
         return TRUE;
     if (m_pRecorder && m_pRecorder->ForwardBarKey(message, msg->wParam))
         return TRUE;

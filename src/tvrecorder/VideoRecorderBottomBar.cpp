@@ -1,6 +1,7 @@
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
@@ -315,11 +316,9 @@ bool CVideoRecorderBottomBar::OnBarCommand(UINT id)
         return true;
     case IDC_VCRBAR_LOAD_VIDEO: OnLoadVideo(); return true;
     case IDC_VCRBAR_ARCHIVE: OnArchive(); return true;
-    case IDC_VCRBAR_TIMERS:
-    case IDC_VCRBAR_PROGRAMME:
-        // The programme guide's windows are the recorder's.
-        m_pRecorder->PostMessage(WM_COMMAND, id);
-        return true;
+    // The programme guide's windows are the recorder's.
+    case IDC_VCRBAR_TIMERS: m_pRecorder->PostMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST); return true;
+    case IDC_VCRBAR_PROGRAMME: m_pRecorder->PostMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID); return true;
     default: return false;
     }
 }
@@ -1009,6 +1008,8 @@ BOOL CVideoRecorderBottomBar::PreTranslateMessage(MSG* msg)
 {
     if (!m_pRecorder)
         return CZQPako_BeautyDialog::PreTranslateMessage(msg);
+    if (HandEscapeToRecorder(msg, m_pRecorder))
+        return TRUE;
     const UINT message = msg->message;
     const UINT sourceId = msg->hwnd && ::GetParent(msg->hwnd) == m_hWnd ? UINT(::GetDlgCtrlID(msg->hwnd)) : 0;
     const UINT focused = FocusedHoldButton();
@@ -1046,7 +1047,7 @@ BOOL CVideoRecorderBottomBar::PreTranslateMessage(MSG* msg)
         return TRUE;
     if (message == WM_LBUTTONUP)
         m_bReleased = true;
-    if ((message == WM_KEYDOWN || message == WM_KEYUP) && (msg->wParam == VK_F4 || msg->wParam == VK_ESCAPE))
+    if ((message == WM_KEYDOWN || message == WM_KEYUP) && msg->wParam == VK_F4)
         return TRUE;
     if (message == WM_LBUTTONDOWN && IsHoldButton(sourceId))
         PressButton(sourceId);

@@ -185,6 +185,29 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
     EXPECT_EQ(container->CurrentPage(), ID_PAGE_RECORDINGS);
 }
 
+// Escape pressed on a control of the bar goes past the bar and the
+// container to the recorder, which leaves full screen; the bar stays.
+TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
+{
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    ASSERT_TRUE(recorder->IsFullScreen());
+    CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+        MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
+        if (!app->PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    PumpWindowMessages();
+    EXPECT_FALSE(recorder->IsFullScreen());
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
+    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
+}
+
 TEST_F(RecorderBarTest, TheTransportShowsInThePlayingStatesAndTheChannelControlsOutsideThem)
 {
     struct Case {
