@@ -4,6 +4,8 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -176,6 +178,8 @@ void CRecorder::SetRecorderState(int32_t state)
         SwitchRecorderState(state);
     if (SampleBase->sb_nVideoRecorderState == VRS_PLAYBACK)
         PlayPlaybackProjectFromStart();
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateControls();
 }
 
 void CRecorder::SwitchRecorderState(int32_t state)
@@ -398,6 +402,11 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     if (message == WM_KEYDOWN && (wParam == VK_NEXT || wParam == VK_PRIOR)) {
         OnRecorderCommand(wParam == VK_NEXT ? ID_RECORDER_CHANNEL_UP : ID_RECORDER_CHANNEL_DOWN);
+        return 0;
+    }
+    if (message == WM_RECORDER_SELECT_SECTION) {
+        if (m_pControlsContainer)
+            m_pControlsContainer->OnPage(UINT(wParam));
         return 0;
     }
     if (message == WM_RECORDER_CHANNEL_LIST) {

@@ -22,7 +22,9 @@
 #include <vector>
 
 class CEPGInterface;
+class CVCRControlsContainer;
 class CVCRStatusBarCtrl;
+class CVideoRecorderBottomBar;
 class CZQEPG;
 class IGuideHost;
 class CVideoRecorderINFO;
@@ -300,7 +302,7 @@ public:
     void DestroyControlsContainer();
     void ShowControlsContainer(int command);
     void PositionControlsContainer();
-    CWnd* ControlsContainer() const { return m_pControlsContainer; }
+    CVCRControlsContainer* ControlsContainer() const { return m_pControlsContainer; }
     // The bars' container and the full-screen controls as children of the
     // window (null) or of the parent given.
     void ReparentOverlays(CWnd* parent);
@@ -350,6 +352,48 @@ public:
     const std::string& BrowseLocation() const { return m_browseLocation; }
     // Up one level, except out of the database's top views.
     void BrowseUp();
+
+    // ---- the controls container at the window's foot and its bars ----
+    // Made at the window's start on the TV page; it lies along the bottom
+    // of the window over the whole width.
+    // The transport bar of the current page, or null.
+    void AttachBottomBar(CVideoRecorderBottomBar* bar);
+    CVideoRecorderBottomBar* BottomBar() const { return m_pBottomBar; }
+    // The bars' navigation is built again at the next remote command.
+    void InvalidateRemoteNavigation()
+    {
+        FreeNavItems();
+        m_bNavBuilt = false;
+    }
+    void AddRemoteSubDialog(CWnd* dialog);
+    void RemoveRemoteSubDialog(CWnd* dialog);
+    // Offers a key to the bar of the current page; true when it used it.
+    bool ForwardBarKey(UINT message, WPARAM key);
+    bool CanMute() { return Controller() != nullptr; }
+    bool CanTimeshift() { return Controller() != nullptr && !IsDVBDevice(); }
+    bool IsPlaybackState() const;
+    bool IsCurrentChannelRadio();
+    // A recording that stops now is not followed by the armed one.
+    void SetNoFollowUp(bool on) { m_bNoFollowUp = on; }
+    bool NoFollowUp() const { return m_bNoFollowUp; }
+    // The transport's speed in the status bar: "%2.0f X", nothing for 0.
+    void ShowSpeedText(double speed);
+    const std::string& SpeedText() const { return m_speedText; }
+    // The play cursor of the transport's project moved by steps of 30
+    // seconds from position, kept within the project; the new position.
+    int32_t JumpPlayback(int steps, int32_t position);
+    static constexpr int kJumpSeconds = 30;
+    // The length of a project whose file is still written, in samples.
+    int64_t GrowingLength(ProjektInfo* project);
+    // The programme guide's dialog is open (the bars then take only the sound keys).
+    bool IsGuideOpen() const;
+    bool IsGuideVisible() const { return IsGuideOpen(); }
+    void OnBarSlider(int perMille);
+    void KeepControlsShown();
+    // The recorder's sound volume pop-up with its top-left corner there (client coordinates).
+    void ShowVolumePopup(POINT corner);
+    void SaveCurrentDiscProject();
+    void CheckRecordingGap();
 
 protected:
     CGraphicsPreviewMonitor* MakePreviewMonitor() override { return new CRecorderPreviewMonitor; }
@@ -443,7 +487,7 @@ private:
     bool m_bStatusBarVisible = false;
     // The container of the bars (template 6608) and the controls over the
     // full-screen picture; null until they are made.
-    CWnd* m_pControlsContainer = nullptr;
+    CVCRControlsContainer* m_pControlsContainer = nullptr;
     CWnd* m_pFullscreenControls = nullptr;
     // Off until the window has its first placement: the sizes of its
     // creation and of its layout are not the user's.
@@ -467,6 +511,9 @@ private:
     } m_digitalBuffers;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
+    CVideoRecorderBottomBar* m_pBottomBar = nullptr;
+    bool m_bNoFollowUp = false;
+    std::string m_speedText;
     std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
     std::unique_ptr<IGuideHost> m_guideHost;
     std::unique_ptr<CZQEPG> m_pGuide;

@@ -28,10 +28,21 @@ CRecorder* RecorderOfChild(CWnd* parent)
     return GetRecorderWindow();
 }
 
-bool SwallowRecorderChildMessage(const MSG* msg, HWND child, CRecorder* recorder, bool moves)
+bool HandEscapeToRecorder(MSG* msg, CWnd* recorder)
+{
+    if ((msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) || msg->wParam != VK_ESCAPE)
+        return false;
+    if (recorder && recorder->GetSafeHwnd())
+        recorder->PreTranslateMessage(msg);
+    return true;
+}
+
+bool SwallowRecorderChildMessage(MSG* msg, HWND child, CRecorder* recorder, bool moves)
 {
     if (!recorder)
         return false;
+    if (HandEscapeToRecorder(msg, recorder))
+        return true;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == kSwallowedKey)
         return true;
     if (msg->wParam == VK_ESCAPE)

@@ -1,6 +1,7 @@
 // The mouse over the recorder: the pointer hides over the picture after a
 // pause of the mouse, and in full screen the controls follow the mouse.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VCRControlsContainer.h"
 
 #include "monitor/DShowVideoMode.h"
 #include "shell/SaveSampleBase.h"

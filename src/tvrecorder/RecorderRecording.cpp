@@ -2,6 +2,7 @@
 // capture of the recorder's device and the movie project each recording
 // becomes, saved beside its files.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "projectfiles/VideoDescription.h"
 #include "pictures/VideoFrame.h"
@@ -133,6 +134,8 @@ void CRecorder::StartCapture(bool timeshift)
     if (IsDigitalStopPending())
         FinishCapture();
     m_bCaptureStartFailed = m_bStopPending = m_bTimeshiftFailed = false;
+    if (m_pBottomBar)
+        m_pBottomBar->ResetLevelMeter();
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         CVideoRecorderWorkerWindow notice(GetRecorderPreviewMonitor());
@@ -164,6 +167,8 @@ int CRecorder::StopCapture(bool closing)
 {
     if (!m_bStopPending && !ScheduledItem() && !IsRecordingActive())
         return 0;
+    if (m_pBottomBar)
+        m_pBottomBar->ResetLevelMeter();
     // The engine lets its record item go when it stops; the list is told of its times afterwards.
     if (const RecordItem* item = ScheduledItem())
         m_finishedStart = item->start, m_finishedEnd = item->end;

@@ -4,6 +4,7 @@
 // tick watches the free disk space and the six-hour limit and shows the
 // processor load.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
@@ -154,6 +155,8 @@ int CRecorder::FinishScheduledRecord()
 
 void CRecorder::OnScheduleTimer()
 {
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateLevelMeter();
     RecordItem* item = ScheduledItem();
     if (item) {
         const int64_t now = GetWallClockSeconds();

@@ -2,6 +2,7 @@
 // is, the picture inside the dark frame, the title, the tooltips that
 // write into the status bar, and the minutes watched and recorded.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/VCRControlsContainer.h"
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRStatusBar.h"

@@ -4,7 +4,9 @@
 #include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStatusBar.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "ResourceIds.h"
 #include "audio/SampleBase.h"
@@ -27,8 +29,6 @@
 
 namespace {
 
-// The placeholders of the bars' container: the status bar's and its own.
-constexpr UINT IDC_CONTAINER_STATUS_BAR = 6607, IDC_CONTAINER_BARS = 6608;
 constexpr UINT kWindowButtons[] = {ID_RECORDER_CLOSE_MC, ID_RECORDER_MINIMIZE, ID_RECORDER_HELP,
                                    ID_RECORDER_FULLSCREEN};
 
@@ -169,7 +169,7 @@ void CRecorder::ShowWindowButtons(int command)
 
 void CRecorder::ReparentOverlays(CWnd* parent)
 {
-    for (CWnd* overlay : {m_pControlsContainer, m_pFullscreenControls}) {
+    for (CWnd* overlay : {static_cast<CWnd*>(m_pControlsContainer), m_pFullscreenControls}) {
         if (!overlay || !overlay->GetSafeHwnd())
             continue;
         if (parent) {
@@ -233,8 +233,10 @@ void CRecorder::PlaceStatusBar()
     const int height = int(ChildRect(bar, ::GetParent(bar)).bottom - ChildRect(bar, ::GetParent(bar)).top);
     RECT place{0, 0, 0, 0};
     if (m_pControlsContainer && m_pControlsContainer->GetSafeHwnd()) {
-        HWND container = m_pControlsContainer->GetSafeHwnd();
-        place = ChildRect(::GetDlgItem(container, int(IDC_CONTAINER_STATUS_BAR)), container);
+        // Below the container's transport bar, over its width.
+        RECT container;
+        ::GetClientRect(m_pControlsContainer->GetSafeHwnd(), &container);
+        place = RECT{0, kControlsContainerHeight, container.right, kControlsContainerHeight + height};
     } else {
         // Without the bars' container the bar lies at the foot of the bars' strip.
         RECT client;
@@ -266,6 +268,8 @@ void CRecorder::ShowStatusBar(int command)
         return;
     m_pStatusBar->ShowWindow(command);
     m_pStatusBar->SetStatusText(m_pStatusBar->MainText(), VCR_STATUS_MAIN_AGAIN, 0);
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateControls();
 }
 
 bool CRecorder::IsStatusBarVisible() const { return m_bStatusBarVisible; }
@@ -276,16 +280,12 @@ void CRecorder::ToggleStatusBar()
         return;
     const bool show = !IsStatusBarVisible();
     if (m_pControlsContainer && m_pControlsContainer->GetSafeHwnd()) {
-        // The container grows by the status bar's height to show it, and shrinks to hide it.
+        // The status bar's strip lies below the transport bar: the container
+        // reaches down over it to show the bar and ends above it to hide it.
         HWND container = m_pControlsContainer->GetSafeHwnd();
-        const RECT own = ChildRect(::GetDlgItem(container, int(IDC_CONTAINER_BARS)), container);
-        RECT window = ChildRect(container, m_hWnd);
         const RECT bar = ChildRect(m_pStatusBar->GetSafeHwnd(), container);
-        const int barHeight = bar.bottom - bar.top;
-        if (window.bottom - window.top > own.bottom - own.top)
-            window.top += barHeight;
-        else
-            window.top -= barHeight;
+        RECT window = ChildRect(container, m_hWnd);
+        window.top = window.bottom - kControlsContainerHeight - (show ? bar.bottom - bar.top : 0);
         if (HWND area = ::GetDlgItem(m_hWnd, int(IDC_RECORDER_BARS_AREA)))
             ::SetWindowPos(area, nullptr, window.left, window.top, window.right - window.left,
                            window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -295,6 +295,8 @@ void CRecorder::ToggleStatusBar()
         SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE;
     else
         SaveSampleBase.VidRecFlags &= ~VRF_STATUSBAR_VISIBLE;
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateControls();
     const bool kept = IsLayoutEnabled();
     EnableLayout(false);
     LayoutAfterSize();
@@ -311,12 +313,23 @@ void CRecorder::SetStatusText(const std::string& text, int kind, unsigned flags)
 
 bool CRecorder::CreateControlsContainer()
 {
-    // The container of the bars (template 6608) is made here as a child of
-    // the window, on top of its siblings, before its status bar; until it
-    // exists the status bar is the window's own child at the bottom.
-    if (!m_pStatusBar)
+    // The container is a child on top of the window's other children; the
+    // status bar lies on its placeholder, and the TV page's bar is shown.
+    if (!m_pControlsContainer && m_hWnd) {
+        auto* container = new CVCRControlsContainer(this);
+        if (!container->Create(IDD_VCR_CONTROLS_CONTAINER, this)) {
+            delete container;
+            return false;
+        }
+        container->ModifyStyle(WS_POPUP, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        ::SetParent(container->GetSafeHwnd(), m_hWnd);
+        ::SetWindowPos(container->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        m_pControlsContainer = container;
+        PositionControlsContainer();
         CreateStatusBar(m_pControlsContainer);
-    return m_pStatusBar != nullptr;
+        m_pControlsContainer->OnPage(ID_PAGE_TV);
+    }
+    return m_pControlsContainer != nullptr;
 }
 
 void CRecorder::DestroyControlsContainer()

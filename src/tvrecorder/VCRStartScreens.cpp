@@ -33,7 +33,7 @@ bool LoadPanelSkin(CZQPako_BeautyDialog& panel, const char* layout)
 
 } // namespace
 
-bool PreTranslateRecorderPanel(const MSG* msg, HWND panel, CRecorder* recorder)
+bool PreTranslateRecorderPanel(MSG* msg, HWND panel, CRecorder* recorder)
 {
     if (SwallowRecorderChildMessage(msg, panel, recorder, false))
         return true;

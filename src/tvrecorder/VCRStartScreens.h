@@ -63,4 +63,4 @@ private:
 // The rule of the recorder's child panels in front of their own: the "s"
 // key and Escape swallowed, right-button releases passed to the recorder,
 // and Enter noted as the recorder's last remote focus.
-bool PreTranslateRecorderPanel(const MSG* msg, HWND panel, CRecorder* recorder);
+bool PreTranslateRecorderPanel(MSG* msg, HWND panel, CRecorder* recorder);

@@ -1,6 +1,7 @@
 #include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderChildWindows.h"
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
@@ -153,6 +154,8 @@ void CVCRStatusBarCtrl::OnTimedTextTimer()
 BOOL CVCRStatusBarCtrl::PreTranslateMessage(MSG* message)
 {
     if (m_pRecorder && m_pRecorder->GetSafeHwnd()) {
+        if (HandEscapeToRecorder(message, m_pRecorder))
+            return TRUE;
         const bool letterS = (message->message == WM_KEYDOWN || message->message == WM_KEYUP) &&
                              message->wParam == 0x73;
         if (letterS || message->wParam == VK_ESCAPE)

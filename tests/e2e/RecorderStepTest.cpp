@@ -174,10 +174,10 @@ TEST_F(RecorderStep, TheRecorderWindowOffersItsMenuAndGoesFullScreenAndBack)
     constexpr int kFullScreenX = 1210, kButtonsY = 23;
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kFullScreenX), std::to_string(kButtonsY)}).exitCode,
               0);
-    // The text's light pixels in the status bar's main field.
+    // The text's light pixels in the status bar's main field, below the transport bar.
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        for (int y = 780; y < 796; ++y)
-            for (int x = 500; x < 780; ++x)
+        for (int y = 772; y < 798; ++y)
+            for (int x = 200; x < 780; ++x)
                 if (Red(s.At(x, y)) > 150)
                     return true;
         return false;
@@ -203,5 +203,49 @@ TEST_F(RecorderStep, TheRecorderWindowOffersItsMenuAndGoesFullScreenAndBack)
     })) << "the picture's menu, light over the magenta bar";
     SaveScreenPng("recorder-menu");
     ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+namespace {
+
+// The transport bar along the recorder's foot and its Setup button; the
+// settings dialog's face in the middle of the recorder.
+constexpr int kBarFaceX = 560, kBarFaceY = 760, kSetupX = 824, kSetupY = 718;
+constexpr int kRecorderSettingsX = 460, kRecorderSettingsY = 480;
+
+bool DarkBarFace(const Screenshot& s)
+{
+    const uint32_t face = s.At(kBarFaceX, kBarFaceY);
+    return Red(face) < 50 && Green(face) < 50 && Blue(face) < 60 && Blue(face) >= Red(face);
+}
+
+bool RecorderSettingsOpen(const Screenshot& s)
+{
+    const uint32_t face = s.At(kRecorderSettingsX, kRecorderSettingsY);
+    return Red(face) > 200 && Green(face) > 200 && Blue(face) > 200;
+}
+
+} // namespace
+
+TEST_F(RecorderStep, TheRecorderCarriesItsTransportBarWhoseSetupOpensTheSettings)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    RunningProgram program(m_dir.Path() / "out.txt", {},
+                           {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
+    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+    ASSERT_TRUE(Click(kRecorderButtonX, kRecorderButtonY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return RecorderLive(s) && DarkBarFace(s); }))
+        << "the live picture above the dark transport bar";
+    SaveScreenPng("recorder");
+    ASSERT_FALSE(RecorderSettingsOpen(TakeScreenshot(m_dir.Path() / "screen.rgb"))) << "the picture is there before";
+    ASSERT_TRUE(Click(kSetupX, kSetupY));
+    EXPECT_TRUE(WaitFor(RecorderSettingsOpen)) << "Setup opens the recorder settings";
+    SaveScreenPng("recorder-settings");
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !RecorderSettingsOpen(s) && RecorderLive(s); }))
+        << "closed, the recorder is live again";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -2632,7 +2632,25 @@ TEST_F(RecorderWindowTest, TheTitleTheMarginsAndTheDarkFrame)
     EXPECT_EQ(picture.left, 7);
     EXPECT_EQ(picture.top, 39);
     EXPECT_EQ(client.right - picture.right, 7);
+    // The transport bar's 99 pixels, and the status bar's strip below them while it shows.
+    ASSERT_TRUE(recorder->IsStatusBarVisible());
+    EXPECT_EQ(client.bottom - picture.bottom, 99 + 22);
+    {
+        HWND bar = recorder->StatusBar()->GetSafeHwnd();
+        RECT place, container;
+        ::GetWindowRect(bar, &place);
+        ::GetWindowRect(recorder->ControlsContainer()->GetSafeHwnd(), &container);
+        EXPECT_TRUE(::IsWindowVisible(bar));
+        EXPECT_EQ(place.top - container.top, 99) << "the status bar lies below the transport bar";
+        EXPECT_EQ(place.bottom, container.bottom);
+        EXPECT_EQ(place.right - place.left, container.right - container.left);
+    }
+    recorder->ToggleStatusBar();
+    recorder->GetPictureRect(&picture);
     EXPECT_EQ(client.bottom - picture.bottom, 99);
+    recorder->ToggleStatusBar();
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(client.bottom - picture.bottom, 99 + 22) << "the status bar shows again below the transport bar";
     RECT monitor;
     ::GetWindowRect(recorder->GetRecorderPreviewMonitor()->GetSafeHwnd(), &monitor);
     ::MapWindowPoints(nullptr, recorder->GetSafeHwnd(), reinterpret_cast<POINT*>(&monitor), 2);

@@ -1,0 +1,476 @@
+// The recorder's controls container and transport bar on the simulated
+// converter and the stepped clocks: the bar of each page, its controls by
+// the recorder's state, the level meter, the volume and the shuttle held
+// on the bar's own timers, the 30-second jumps, and the record button.
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/VideoRecorderSettingsDlg.h"
+#include "ResourceIds.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
+#include "model/Projekt.h"
+#include "platform/mmio/FileSystem.h"
+#include "platform/user/Timer.h"
+#include "tvcapture/DirectShowController.h"
+#include "platform/win32/Time.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+#include "transport/ShuttleHandler.h"
+#include "views/RangeCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+#include <sys/mount.h>
+
+using namespace tev::test;
+
+namespace {
+
+class RecorderBarTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        SetProgramIniAccess(app.get());
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
+        devices.AddConverter();
+        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        std::filesystem::create_directories(RecordFolder());
+        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        UseManualWallClock(1'709'496'907);
+        // A press at the clock's zero would read as no press.
+        AdvanceUserClock(10'000);
+        CreateScheduledRecordings();
+        InstallRecorderServices();
+        SwitchToRecorderMode();
+        recorder = GetRecorderWindow();
+        ASSERT_NE(recorder, nullptr);
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        DeleteScheduledRecordings();
+        UseRealWallClock();
+        DocumentTest::TearDown();
+        SetProgramIniAccess(nullptr);
+        s_main = nullptr;
+    }
+    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
+    void StepMs(int64_t ms, int64_t frame = 10)
+    {
+        for (int64_t done = 0; done < ms; done += frame) {
+            // The graph clock moves the user clock with it.
+            devices.AdvanceMs(frame);
+            AdvanceManualWallClock(DWORD(frame));
+            PumpWindowMessages();
+        }
+    }
+    CVideoRecorderBottomBar* Bar() const { return recorder->BottomBar(); }
+    bool Visible(UINT id) const
+    {
+        CWnd* control = Bar() ? Bar()->GetDlgItem(int(id)) : nullptr;
+        return control && control->IsWindowVisible();
+    }
+    bool Enabled(UINT id) const
+    {
+        CWnd* control = Bar() ? Bar()->GetDlgItem(int(id)) : nullptr;
+        return control && control->IsWindowEnabled();
+    }
+    void Command(UINT id) { Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void SetState(int32_t state) { SampleBase->sb_nVideoRecorderState = state; }
+    // Records through the bar's record button for `ms` on a channel of its
+    // own, then opens the recording for playback, stopped at its start.
+    ProjektInfo* RecordAndOpenForPlayback(int64_t ms)
+    {
+        CChannelListStore& store = recorder->ChannelStore();
+        CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+        EXPECT_NE(device, nullptr);
+        if (!device)
+            return nullptr;
+        auto entry = std::make_unique<CHANNEL_LIST_ENTRY>();
+        entry->type = CHANNEL_ENTRY_CHANNEL;
+        entry->number = 5;
+        SetChannelEntryName(*entry, "Canale 5");
+        CHANNEL_LIST_ENTRY* channel = store.AddEntry(entry, device, false);
+        store.LinkChild(device, nullptr, channel);
+        EXPECT_EQ(store.SelectChannel(channel, true), S_OK);
+        // The finished recording keeps the name of its file.
+        DialogSteps names("Cambia nome file", {[](HWND dialog) {
+                              char name[260] = {};
+                              ::GetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name, sizeof name);
+                              ::SetDlgItemText(dialog, IDC_VIDREC_RECORD_NAME, name[0] == '_' ? name + 1 : name);
+                              PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                          }});
+        StepMs(400, 40);
+        Command(IDC_VCRBAR_RECORD);
+        EXPECT_TRUE(recorder->IsRecordingActive());
+        Bar()->UpdateControls();
+        EXPECT_TRUE(Visible(IDC_VCRBAR_RECORD_ON)) << "the lit record button while recording";
+        StepMs(ms, 40);
+        Command(IDC_VCRBAR_RECORD_ON);
+        EXPECT_FALSE(recorder->IsRecordingActive());
+        if (recorder->RecordProjects().size() != 1u)
+            return nullptr;
+        const ProjektInfo* recording = recorder->RecordProjects().back();
+        const std::string file = (std::filesystem::path(recording->pi_DirName) /
+                                  std::filesystem::path(recording->pi_FileName).replace_extension(".ZQV"))
+                                     .string();
+        if (!recorder->OpenAsPlaybackProject(file.c_str(), 0))
+            return nullptr;
+        SetState(VRS_PLAYBACK);
+        StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+        SetPlayCursorPosition(recorder->PlaybackProject(), 0, false);
+        Bar()->UpdateControls();
+        return recorder->PlaybackProject();
+    }
+    bool ShownTextHas(const std::string& part) const
+    {
+        for (const UiEvent& event : sink.Events())
+            if (event.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    InstalledSkin skin{dir.Path()};
+    CaptureDevices devices;
+    ScopedTimeZone zone{"UTC0"};
+    CRecorder* recorder = nullptr;
+};
+
+TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersOwn)
+{
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->CurrentPage(), ID_PAGE_TV);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(container->CurrentBar(), Bar());
+    EXPECT_TRUE(Bar()->IsWindowVisible());
+    EXPECT_EQ(Bar()->GetParent(), container) << "a child of the container";
+    RECT client{}, foot{};
+    recorder->GetClientRect(&client);
+    container->GetWindowRect(&foot);
+    recorder->ScreenToClient(&foot);
+    EXPECT_EQ(foot.bottom, client.bottom);
+    EXPECT_EQ(foot.bottom - foot.top, kControlsContainerHeight);
+
+    CVideoRecorderBottomBar* tvBar = Bar();
+    ASSERT_TRUE(container->OnPage(ID_PAGE_TV));
+    EXPECT_EQ(Bar(), tvBar) << "the current page again keeps its bar";
+    recorder->SendMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_RECORDINGS);
+    EXPECT_EQ(container->CurrentPage(), ID_PAGE_RECORDINGS);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_NE(dynamic_cast<CVCRContainerBottomBar_VCR*>(Bar()), nullptr);
+    EXPECT_EQ(Bar()->GetDlgItem(IDC_VCRBAR_CHANNEL), nullptr) << "the recordings bar has no channel field";
+    EXPECT_FALSE(container->OnPage(6613)) << "the media pages' bars are not this container's";
+    EXPECT_EQ(container->CurrentPage(), ID_PAGE_RECORDINGS);
+}
+
+// Escape pressed on a control of the bar goes past the bar and the
+// container to the recorder, which leaves full screen; the bar stays.
+TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
+{
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    ASSERT_TRUE(recorder->IsFullScreen());
+    CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+        MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
+        if (!app->PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    PumpWindowMessages();
+    EXPECT_FALSE(recorder->IsFullScreen());
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
+    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
+}
+
+TEST_F(RecorderBarTest, TheTransportShowsInThePlayingStatesAndTheChannelControlsOutsideThem)
+{
+    struct Case {
+        int32_t state;
+        bool transport;
+    };
+    for (const Case c : {Case{VRS_LIVE, false}, Case{VRS_PLAYBACK, true}, Case{VRS_RECORD_TIMESHIFT, true},
+                         Case{VRS_LIVE_DIGITAL, false}}) {
+        SetState(c.state);
+        Bar()->UpdateControls();
+        for (UINT id : {IDC_VCRBAR_TO_START, IDC_VCRBAR_REWIND, IDC_VCRBAR_STOP, IDC_VCRBAR_FORWARD, IDC_VCRBAR_SLIDER,
+                        IDC_VCRBAR_TIME})
+            EXPECT_EQ(Visible(id), c.transport) << "state " << c.state << " control " << id;
+        for (UINT id : {IDC_VCRBAR_CHANNEL, IDC_VCRBAR_CHANNEL_LABEL, IDC_VCRBAR_CHANNEL_UP, IDC_VCRBAR_CHANNEL_DOWN})
+            EXPECT_EQ(Visible(id), !c.transport) << "state " << c.state << " control " << id;
+        EXPECT_EQ(Enabled(IDC_VCRBAR_SETUP), IsLiveState(c.state));
+        EXPECT_EQ(Enabled(IDC_VCRBAR_D2D), c.state != VRS_PLAYBACK) << "no direct-to-disc for a playback";
+    }
+    SetState(VRS_LIVE);
+    Bar()->UpdateControls();
+    EXPECT_TRUE(Visible(IDC_VCRBAR_RECORD));
+    EXPECT_FALSE(Visible(IDC_VCRBAR_RECORD_ON));
+    EXPECT_TRUE(Enabled(IDC_VCRBAR_TIMESHIFT)) << "the analog device can record in timeshift";
+}
+
+TEST_F(RecorderBarTest, TheLevelMeterShowsTheSummedPeakInDecibelsFromTenAboveFullScale)
+{
+    struct Case {
+        int32_t left, right;
+        int value;
+    };
+    for (const Case c : {Case{65535, 0, 10}, Case{16384, 16384, 3}, Case{655, 0, 30}, Case{0, 0, 32758}}) {
+        recorder->SetAudioLevels(c.left, c.right);
+        Bar()->UpdateLevelMeter();
+        EXPECT_EQ(Bar()->LevelMeterValue(), c.value) << c.left << " + " << c.right;
+        EXPECT_EQ(BarLevelMeterValue(c.left + c.right), c.value);
+    }
+    Bar()->ResetLevelMeter();
+    EXPECT_EQ(Bar()->LevelMeterValue(), 0);
+    EXPECT_EQ(recorder->LeftLevel() + recorder->RightLevel(), 0);
+}
+
+TEST_F(RecorderBarTest, AVolumePressUnder500MsIsOneStepAndAHeldOneRepeatsEvery100MsUpTo100)
+{
+    recorder->SetPlayVolume(90, 0);
+    Bar()->PressButton(IDC_VCRBAR_VOLUME_UP);
+    StepMs(490);
+    devices.AdvanceMs(9);
+    Command(IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 95) << "499 ms is a click";
+    EXPECT_EQ(Bar()->PressedId(), 0u);
+
+    recorder->SetPlayVolume(90, 0);
+    Bar()->PressButton(IDC_VCRBAR_VOLUME_UP);
+    StepMs(500);
+    EXPECT_EQ(recorder->PlayVolume(), 95) << "held 500 ms";
+    StepMs(100);
+    EXPECT_EQ(recorder->PlayVolume(), 100);
+    StepMs(300);
+    EXPECT_EQ(recorder->PlayVolume(), 100) << "never above 100";
+    Command(IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 100) << "the release of a long press changes nothing";
+    StepMs(300);
+    EXPECT_EQ(recorder->PlayVolume(), 100) << "the repeat ended with the release";
+
+    recorder->SetPlayVolume(3, 0);
+    Command(IDC_VCRBAR_VOLUME_DOWN);
+    EXPECT_EQ(recorder->PlayVolume(), 0) << "a command without a press is a click, kept at 0";
+    EXPECT_EQ(BarSteppedVolume(98, 5), 100);
+}
+
+TEST_F(RecorderBarTest, TheRecordButtonRecordsAndAHeldForwardShuttlesAtDoublingSpeedsUpTo256)
+{
+    ASSERT_NE(RecordAndOpenForPlayback(3'000), nullptr);
+    Bar()->UpdateControls();
+
+    Bar()->PressButton(IDC_VCRBAR_FORWARD);
+    StepMs(490);
+    EXPECT_FALSE(Bar()->IsShuttling());
+    StepMs(10);
+    ASSERT_TRUE(Bar()->IsShuttling()) << "held 500 ms";
+    EXPECT_EQ(recorder->SpeedText(), " 8 X");
+    // Ticks every 600 ms; the speed doubles once more than 1, 2, 4, 8, 16 s passed.
+    struct Step {
+        int64_t ms;
+        const char* text;
+    };
+    for (const Step s : {Step{600, " 8 X"}, Step{600, "16 X"}, Step{2'400, "32 X"}, Step{4'200, "64 X"},
+                         Step{8'400, "128 X"}, Step{16'800, "256 X"}, Step{33'000, "256 X"}}) {
+        StepMs(s.ms);
+        EXPECT_EQ(recorder->SpeedText(), s.text) << "after " << s.ms;
+    }
+    EXPECT_DOUBLE_EQ(GetShuttleButtons().GetSpeed(), 256.0);
+    Bar()->ReleaseButton(IDC_VCRBAR_FORWARD);
+    StepMs(600);
+    EXPECT_FALSE(Bar()->IsShuttling());
+    EXPECT_EQ(recorder->SpeedText(), "") << "no speed once stopped";
+
+    // Backwards the status bar shows the speed without its sign.
+    Bar()->PressButton(IDC_VCRBAR_REWIND);
+    StepMs(500);
+    EXPECT_DOUBLE_EQ(GetShuttleButtons().GetSpeed(), -8.0);
+    StepMs(1'200);
+    EXPECT_EQ(recorder->SpeedText(), "16 X");
+    Bar()->ReleaseButton(IDC_VCRBAR_REWIND);
+    StepMs(600);
+    EXPECT_FALSE(Bar()->IsShuttling());
+}
+
+TEST_F(RecorderBarTest, AForwardClickJumps30SecondsOnlyWith40SecondsLeftAndABackwardClickJumpsBack)
+{
+    ProjektInfo* project = RecordAndOpenForPlayback(45'000);
+    ASSERT_NE(project, nullptr);
+    const int64_t rate = project->pi_Periods;
+    ASSERT_GT(project->pi_Size, 40 * rate) << "a recording of more than 40 s";
+    ASSERT_LT(project->pi_Size, 70 * rate);
+    Command(IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "a click is a jump of 30 s";
+    EXPECT_EQ(Bar()->JumpState(), 1) << "jumping from a stop";
+    StepMs(500);
+    EXPECT_EQ(Bar()->JumpState(), 0) << "settled half a second later";
+    Command(IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "fewer than 40 s before the end: no jump";
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 30 * rate) << "the step kept from the refused click and this one cancel out";
+    StepMs(500);
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 0);
+    StepMs(500);
+    Command(IDC_VCRBAR_REWIND);
+    EXPECT_EQ(GetPlayCursorPos(project), 0) << "not before the start";
+
+    Command(IDC_VCRBAR_PLAY);
+    EXPECT_TRUE(IsPlaying(project, 0));
+    EXPECT_TRUE(Visible(IDC_VCRBAR_PLAY_ON)) << "the lit play button while it plays";
+    EXPECT_FALSE(Visible(IDC_VCRBAR_PLAY));
+    Command(IDC_VCRBAR_PLAY_ON);
+    EXPECT_FALSE(IsPlaying(project, 0));
+    EXPECT_TRUE(Visible(IDC_VCRBAR_PLAY));
+}
+
+TEST_F(RecorderBarTest, TheRemoteCodesPressAndReleaseTheVolumeButtonsToggleMuteAndLeaveOthersUnhandled)
+{
+    recorder->SetPlayVolume(50, 0);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, 0));
+    EXPECT_EQ(Bar()->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 55) << "pressed and released at once: one step";
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_DOWN, 0));
+    StepMs(600);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_VOLUME_DOWN, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 45) << "held 600 ms: two steps down, the release adds none";
+    const bool muted = recorder->IsMuted();
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_NE(recorder->IsMuted(), muted);
+    for (int code : {0, 6, 17, 28, 99})
+        EXPECT_FALSE(Bar()->PreRemoteCommand(code, 0)) << "code " << code;
+    EXPECT_FALSE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, -1)) << "a released mute key does nothing more";
+}
+
+TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)
+{
+    const uint32_t before = uint32_t(SaveSampleBase.VidRecFlags);
+    const std::string folder = (dir.Path() / "recordings").string();
+    std::filesystem::create_directories(folder);
+    bool analogLayout = false, smallShown = true;
+    int presetItems = 0;
+    int32_t chosenPreset = -1, enginePreset = -2;
+    std::vector<int> mixModes;
+    std::deque<DialogSteps::Step> steps{[&](HWND window) {
+        auto* dialog = dynamic_cast<CVideoRecorderSettingsDlg*>(CWnd::FromHandlePermanent(window));
+        ASSERT_NE(dialog, nullptr);
+        analogLayout = !dialog->IsSmallLayout();
+        smallShown = ::IsWindowVisible(::GetDlgItem(window, IDC_VRSET_SYNC_TIME)) ||
+                     ::IsWindowVisible(::GetDlgItem(window, IDC_VRSET_REQUEST_EPG));
+        for (UINT id : {IDC_VRSET_REQUEST_EPG, IDC_VRSET_SYNC_TIME, IDC_VRSET_PREFER_AC3})
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(window, id)));
+        // The mixer handling goes to the engine at once: manual, then automatic again.
+        for (const bool automatic : {false, true}) {
+            ::CheckDlgButton(window, IDC_VRSET_AUTO_MIXER, automatic ? BST_CHECKED : BST_UNCHECKED);
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_AUTO_MIXER, BN_CLICKED), 0);
+            mixModes.push_back(recorder->ManualSoundMix());
+        }
+        // Another preset goes to the engine at once.
+        HWND presets = ::GetDlgItem(window, IDC_VRSET_PRESET);
+        presetItems = int(::SendMessage(presets, CB_GETCOUNT, 0, 0));
+        if (presetItems > 1) {
+            ::SendMessage(presets, CB_SETCURSEL, 1, 0);
+            chosenPreset = int32_t(::SendMessage(presets, CB_GETITEMDATA, 1, 0));
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_PRESET, CBN_SELCHANGE), LPARAM(presets));
+            if (recorder->Controller())
+                recorder->Controller()->GetCurrentPreset(&enginePreset);
+        }
+        // A missing folder keeps the dialog open; an existing one closes it.
+        dialog->SetRecordFolder((dir.Path() / "missing").string());
+        ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(::IsWindow(window) && ::IsWindowVisible(window)) << "a missing folder is refused";
+        dialog->SetRecordFolder(folder);
+        ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }};
+    DialogSteps settings("Impostazioni: videoregistratore", std::move(steps));
+    Command(IDC_VCRBAR_SETUP);
+    EXPECT_EQ(settings.opened, 1);
+    EXPECT_TRUE(analogLayout) << "the converter is an analog device";
+    EXPECT_FALSE(smallShown) << "the digital tuner's checks are hidden";
+    const uint32_t flipped = before ^ uint32_t(SaveSampleBase.VidRecFlags);
+    EXPECT_EQ(flipped & (VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND | VRF_PREFER_DOLBY_DIGITAL),
+              VRF_SYNC_SYSTEM_TIME | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND | VRF_PREFER_DOLBY_DIGITAL);
+    EXPECT_EQ(mixModes, (std::vector<int>{SOUND_MIX_OFF, SOUND_MIX_AUTOMATIC}));
+    if (presetItems > 1) {
+        EXPECT_EQ(enginePreset, chosenPreset) << "the chosen preset is the controller's at once";
+    }
+    std::string stored;
+    ASSERT_TRUE(SUCCEEDED(GetPathSettingStr(kWorkFolderTvRecords, nullptr, &stored, 0)));
+    EXPECT_EQ(std::filesystem::path(stored), std::filesystem::path(folder));
+    EXPECT_TRUE(ShownTextHas("Path non valido"));
+}
+
+TEST(RecorderBarRegion, TheDrawnRegionPictureCutsTheTopCornersAndKeepsTheRest)
+{
+    TempDir out;
+    const CommandResult run = RunCommand(
+        {"/usr/bin/python3", SourceDir() + "/resources/skin/make_recorder_bar.py", out.Path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    HRGN region = CreateRegionFromPictureFile((out.Path() / "zqgui.4.0/vcr/BottomBarRegion.bmp").string().c_str(),
+                                              kBarRegionKeyColour);
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(::PtInRegion(region, 0, 0)) << "the rounded corner";
+    EXPECT_TRUE(::PtInRegion(region, 12, 0));
+    EXPECT_TRUE(::PtInRegion(region, 0, 50));
+    EXPECT_TRUE(::PtInRegion(region, 1200, 98));
+    EXPECT_FALSE(::PtInRegion(region, 0, 99)) << "the picture is 99 pixels high";
+    ::DeleteObject(region);
+    EXPECT_EQ(CreateRegionFromPictureFile((out.Path() / "none.bmp").string().c_str(), kBarRegionKeyColour), nullptr);
+}
+
+TEST(RecordFolderChecks, AMissingFolderIsInvalidAReadOnlyOneRefusedAndARemovableOneQuestioned)
+{
+    EXPECT_EQ(RecordFolderProblem(""), 1778u);
+    EXPECT_EQ(RecordFolderProblem("/nonexistent/tev4"), 1778u);
+    EXPECT_EQ(RecordFolderProblem(std::filesystem::temp_directory_path().string()), 0u);
+    const std::string failure = InPrivateMounts([] {
+        const std::string base = std::filesystem::temp_directory_path() / ("tev4-rec-" + std::to_string(getpid()));
+        if (std::string e = MountTmpfs(base + "/ro"); !e.empty())
+            return e;
+        if (mount(nullptr, (base + "/ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return std::string("no read-only remount");
+        if (RecordFolderProblem(base + "/ro") != 3326u)
+            return std::string("a read-only volume was taken");
+        if (std::string e = MountTmpfs(base + "/stick"); !e.empty())
+            return e;
+        SetDriveRoot('R', (base + "/stick").c_str(), DRIVE_REMOVABLE);
+        const std::string warning = RecordFolderWarnings(base + "/stick");
+        SetDriveRoot('R', "");
+        if (warning != "Supporto dati removibile")
+            return "the removable folder gave \"" + warning + "\"";
+        if (!RecordFolderWarnings(base).empty())
+            return std::string("a plain folder was questioned");
+        return std::string();
+    });
+    if (failure == "no private mount namespace")
+        GTEST_SKIP() << failure;
+    EXPECT_EQ(failure, "");
+}
+
+} // namespace
