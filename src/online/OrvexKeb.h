@@ -37,6 +37,7 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
+                        public keb::IZqKEBCB_GetProductInfo,
                         public keb::IZqUserDataCB {
 public:
     struct _TExtPicInfo {
@@ -140,6 +141,10 @@ public:
 
     HRESULT GetDownloadRequest(keb::KebDownloadRequest* request) override;
     HRESULT GetSettingsDownloadRequest(keb::KebDownloadRequest* request) override;
+
+    // A KebProductInfo: the online video path and the program's version;
+    // 1 when the path is empty.
+    HRESULT GetProductInfo(void* info) override;
 
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
