@@ -1,6 +1,7 @@
 #include "online/KnowledgeDialog.h"
 
 #include "ResourceIds.h"
+#include "platform/mfc/WinApp.h"
 #include "core/Messages.h"
 
 CZqKnowledgeDialog::CZqKnowledgeDialog(CWnd* parent) : CZQPako_BeautyDialog(IDD_KNOWLEDGE, parent) {}
@@ -10,6 +11,7 @@ BOOL CZqKnowledgeDialog::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (LoadDialogLayout("CZqKnowledgeDialog.ini", false))
         SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    CenterWindow(AfxGetMainWnd());
     m_searchTerm = LoadResStringDefault(8163, "Inserisci quà l'oggetto della ricerca:");
     UpdateData(FALSE);
     // The prompt stays until the user goes into the edit.

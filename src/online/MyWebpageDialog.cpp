@@ -1,6 +1,7 @@
 #include "online/MyWebpageDialog.h"
 
 #include "ResourceIds.h"
+#include "platform/mfc/WinApp.h"
 #include "core/ProgramLaunch.h"
 #include "core/Messages.h"
 #include "online/AlbumSyncDialog.h"
@@ -70,6 +71,7 @@ BOOL CZqKEBMyWebpageDlg::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (LoadDialogLayout("CZqKEBMyWebpageDlg.ini", false))
         SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    CenterWindow(AfxGetMainWnd());
     SetDlgItemText(IDC_MY_WEBPAGE_PROMPT,
                    LoadResStringDefault(6379,
                                         "Per accedere al tuo Orvex Website Online, inserisci il relativo "

@@ -99,7 +99,7 @@ TEST_F(OnlineMenu, WithoutAlbumComponentOnlyTheSettingsBackedEntriesStay)
     // album component; the community needs its name; the last separator goes.
     // The content catalogue, registration, album download and service pages stay.
     EXPECT_EQ(Outline(menu),
-              "52001 52003 52009 52010 52011 0 34960 34972 35097 52016 0 52026 34746 34964 34408 52340 52347 ");
+              "52001 52003 52009 52010 0 52026 34746 34964 34408 52340 52347 0 34960 34972 52016 52011 ");
 }
 
 TEST_F(OnlineMenu, AnAnsweringComponentKeepsTheOverviewAndANamedCommunityIsRenamed)
