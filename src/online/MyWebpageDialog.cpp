@@ -8,6 +8,7 @@
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"
+#include "online/ServicePages.h"
 #include "shell/ProgramIni.h"
 
 #include <cstring>
@@ -26,13 +27,6 @@ std::string Trimmed(const std::string& text)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-template <class Interface>
-struct Released {
-    void operator()(Interface* object) const { object->Release(); }
-};
-template <class Interface>
-using ComponentPart = std::unique_ptr<Interface, Released<Interface>>;
 
 } // namespace
 
@@ -89,8 +83,8 @@ BOOL CZqKEBMyWebpageDlg::OnInitDialog()
 std::string CZqKEBMyWebpageDlg::AskComponentForAddress()
 {
     COrvexKeb bridge(0);
-    ComponentPart<IZqKEBAlbumAccess> album(bridge.QueryComponent<IZqKEBAlbumAccess>(IID_IZqKEBAlbumAccess));
-    ComponentPart<IZqKEBAccounts> accounts(bridge.QueryComponent<IZqKEBAccounts>(IID_IZqKEBAccounts));
+    KebPart<IZqKEBAlbumAccess> album(bridge.QueryComponent<IZqKEBAlbumAccess>(IID_IZqKEBAlbumAccess));
+    KebPart<IZqKEBAccounts> accounts(bridge.QueryComponent<IZqKEBAccounts>(IID_IZqKEBAccounts));
     if (!album || !accounts)
         return {};
     uint8_t key[128] = {};
@@ -106,11 +100,7 @@ std::string CZqKEBMyWebpageDlg::AskComponentForAddress()
         const std::string address(parameters->address, strnlen(parameters->address, sizeof parameters->address));
         if (!address.empty())
             syncAddress = address;
-        for (uint32_t at = 0; at < std::min<uint32_t>(parameters->count, 10); ++at) {
-            const KebLoginParameter& pair = parameters->parameters[at];
-            AppendUrlParameter(syncAddress, std::string(pair.name, strnlen(pair.name, sizeof pair.name)).c_str(),
-                               std::string(pair.value, strnlen(pair.value, sizeof pair.value)));
-        }
+        syncAddress = WithConnectionParameters(syncAddress, *parameters);
     }
     const std::string email(login->email, strnlen(login->email, sizeof login->email));
     std::string password(login->password, strnlen(login->password, sizeof login->password));

@@ -9,6 +9,7 @@
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,14 @@ private:
     int32_t m_audioExport = 0;
     std::vector<keb::KebMandator>* m_mandators = nullptr;
 };
+
+// One of the component's interfaces, released when it goes.
+template <class Interface>
+struct KebReleaser {
+    void operator()(Interface* object) const { object->Release(); }
+};
+template <class Interface>
+using KebPart = std::unique_ptr<Interface, KebReleaser<Interface>>;
 
 // The message the main frame rebuilds its online entries on.
 constexpr UINT WM_KEB_SERVICES_UPDATED = WM_ONLINE_SERVICES_UPDATED;

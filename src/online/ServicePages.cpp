@@ -26,16 +26,9 @@ constexpr DWORD kInstallationWebSettings = 0x3000b;
 constexpr UINT kOkButton = 2719;
 
 template <class Interface>
-struct Released {
-    void operator()(Interface* object) const { object->Release(); }
-};
-template <class Interface>
-using ComponentPart = std::unique_ptr<Interface, Released<Interface>>;
-
-template <class Interface>
-ComponentPart<Interface> Part(const COrvexKeb& bridge, REFIID iid)
+KebPart<Interface> Part(const COrvexKeb& bridge, REFIID iid)
 {
-    return ComponentPart<Interface>(bridge.QueryComponent<Interface>(iid));
+    return KebPart<Interface>(bridge.QueryComponent<Interface>(iid));
 }
 
 void CountOnlineUse(const char* name) { CCRMSession::CountUse(name, "ONLINE_SERVICES", 0, 1, 1); }
@@ -84,7 +77,7 @@ constexpr ServiceLink kServiceLinks[] = {
 
 bool LoadServiceConnection(COrvexKeb& bridge, int service, KebCredentials* login, KebLoginParameters* connection)
 {
-    ComponentPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
+    KebPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
     if (!accounts || !login || !connection)
         return false;
     uint8_t key[128] = {};
@@ -110,7 +103,7 @@ std::string WithConnectionParameters(const std::string& address, const KebLoginP
 void OpenOnlineVandrel()
 {
     COrvexKeb bridge(0);
-    if (ComponentPart<IZqKEBAlbumAccess> album = Part<IZqKEBAlbumAccess>(bridge, IID_IZqKEBAlbumAccess)) {
+    if (KebPart<IZqKEBAlbumAccess> album = Part<IZqKEBAlbumAccess>(bridge, IID_IZqKEBAlbumAccess)) {
         std::unique_ptr<KebCredentials> login = EmptyLogin();
         std::unique_ptr<KebLoginParameters> connection = EmptyConnection();
         if (LoadServiceConnection(bridge, KEB_ALBUM_SERVICE, login.get(), connection.get())) {
@@ -134,7 +127,7 @@ void OpenRegisterPage(const char* address)
                                                  : ReadInstallationString(kInstallationWebSettings, "WEB",
                                                                           "KEBRegisterURL", kMakerHomePage);
     COrvexKeb bridge(0);
-    if (ComponentPart<IZqKEBWebAccess> web = Part<IZqKEBWebAccess>(bridge, IID_IZqKEBWebAccess))
+    if (KebPart<IZqKEBWebAccess> web = Part<IZqKEBWebAccess>(bridge, IID_IZqKEBWebAccess))
         web->OpenUrl(page.c_str(), 0, 3);
 }
 
@@ -143,7 +136,7 @@ bool SendFileThroughComponent(const char* file, const char* address, const char*
     if (!file || !*file || !address || !*address)
         return false;
     COrvexKeb bridge(0);
-    ComponentPart<IZqKEBWebAccess> web = Part<IZqKEBWebAccess>(bridge, IID_IZqKEBWebAccess);
+    KebPart<IZqKEBWebAccess> web = Part<IZqKEBWebAccess>(bridge, IID_IZqKEBWebAccess);
     if (!web)
         return false;
     const HRESULT sent = web->SendFile(address, file, static_cast<IZqKEBCB_ApplicationInfo*>(&bridge), 0, 3);
@@ -192,7 +185,7 @@ void OpenKnowledgeBase(int kind)
         search = dialog.SearchTerm();
     }
     COrvexKeb bridge(0);
-    ComponentPart<IZqKEBKnowledge> knowledge = Part<IZqKEBKnowledge>(bridge, IID_IZqKEBKnowledge);
+    KebPart<IZqKEBKnowledge> knowledge = Part<IZqKEBKnowledge>(bridge, IID_IZqKEBKnowledge);
     if (!knowledge)
         return;
     knowledge->Show(kind, static_cast<IZqKEBCB_ApplicationInfo*>(&bridge), search.c_str(), 0);
@@ -208,7 +201,7 @@ void OpenServiceLink(int kind)
     if (!link)
         return;
     COrvexKeb bridge(0);
-    ComponentPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
+    KebPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
     if (!accounts)
         return;
     CountOnlineUse(link->counter);
