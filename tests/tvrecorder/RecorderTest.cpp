@@ -1629,10 +1629,18 @@ TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAnd
     auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
     controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
 
+    // While the grid shows, its channel list and grid are tree lists of the
+    // overview's remote-control navigation; the search takes them out.
+    IProgrammeGridOwner& gridOwner = overview;
+    ASSERT_TRUE(overview.Grid() && gridOwner.RemoteTreeLists());
+    const std::vector<CWnd*>& lists = *gridOwner.RemoteTreeLists();
+    const std::vector<CWnd*> gridLists{overview.Grid()->ChannelList(), overview.Grid()->Grid()};
+    EXPECT_EQ(lists, gridLists);
+
     CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
     overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
     ASSERT_TRUE(overview.SearchPanel());
-    IProgrammeGridOwner& gridOwner = overview;
+    EXPECT_EQ(lists.size(), 1u) << "the search's result list alone";
     gridOwner.UpdateChannel(CHANNEL_ID{"Canale Dieci", recorder->ChannelStore().GetChannelId(channel), 0});
     EXPECT_TRUE(overview.IsUpdating());
     EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");
