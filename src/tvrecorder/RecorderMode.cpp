@@ -20,6 +20,7 @@
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
 #include "tvrecorder/CutCommercialDlg.h"
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
 #include "mainframe/LayoutTypes.h"
@@ -193,6 +194,10 @@ void InstallRecorderServices()
     // The scheduled recordings live from start-up to exit, as the programme guide's base.
     services.CreateProgrammeGuide = &CreateScheduledRecordings;
     services.DeleteProgrammeGuide = &DeleteScheduledRecordings;
+    services.IsEpgDialogWindowOpen = [] {
+        const CEPGDlg* dialog = GetProgrammeGuideDialog();
+        return dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible();
+    };
     services.GetRecorderStateByte = []() -> uint8_t { return IsRecorderMode() ? uint8_t(RecorderState()) : 0; };
     services.IsRecorderBusy = [] {
         CRecorder* recorder = GetRecorderWindow();
