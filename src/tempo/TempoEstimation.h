@@ -136,8 +136,9 @@ public:
 
     void Reset();
     // After `frames` more frames went through the detector, whose onset
-    // ring is `ring`: a full step every 60000 frames or when forced.
-    void Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames, bool force);
+    // ring is `ring`: a full step every 60000 frames or when forced; true
+    // when one ran.
+    bool Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames, bool force);
     // The best track's tempo and the alternatives into the result; the final tempo.
     float ChooseTrack();
     [[nodiscard]] float RefineLockedTempo(float tempo) const;

@@ -827,3 +827,27 @@ TEST(TempoAnalysis, AGeneralResetGivesTheDetectorItsLongBeatTableAndAnAnalysisIt
     RunAnalysis(context, source, 0, source.length, AnalysisPass::kMain);
     EXPECT_EQ(context.detector.beatTableLength, 100);
 }
+
+// The display step (taps, status line, lock) follows every 20000 frames,
+// and every tempo step, which runs after more than 60000 frames.
+TEST(TempoAnalysis, TheStatusLineFollowsEachTempoStepAndEvery20000Frames)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    TempoStep(context, 0, true);
+    struct Step {
+        int32_t frames;
+        bool shown;
+    } const steps[] = {
+        {15000, false}, {15000, true}, // 30000 since the display
+        {15000, false}, {15000, true}, // the tempo step's 60000 are not more than 60000
+        {15000, true},                 // 75000: the tempo step shows its result
+        {20000, false}, {1, true},     // 20001 since the display
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        context.statusLine.clear();
+        TempoStep(context, s.frames, false);
+        EXPECT_EQ(!context.statusLine.empty(), s.shown) << "step " << i++;
+    }
+}
