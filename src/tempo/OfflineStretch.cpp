@@ -22,6 +22,7 @@ constexpr int32_t kAhead = 35000;      // input frames kept ahead of the synthes
 constexpr int32_t kSpectralOnsets = 3; // the onset mode of the pitch-mark analysis
 constexpr int32_t kRingFrames = 90000;
 constexpr float kSixteenBitScale = 32768.0f;
+constexpr UINT kResamplingText = 1545; // "Ricampionamento in corso..."
 
 // The source as stereo frames in -1..1, and silence after its end.
 class SampleUpstream : public UpstreamSource {
@@ -195,7 +196,12 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     int32_t read = 0;
     TempoStretchContext& context = GetTempoStretchContext();
     context.continueRun = 1;
+    if (!preview)
+        StartGlobalProgressRes(0, blocks, kResamplingText, 0, 0, 0);
     for (int64_t b = 0; b < blocks && static_cast<int64_t>(result.size()) < 2 * length && context.continueRun; ++b) {
+        // A cancel ends the run after this block.
+        if (!preview && UpdateProgress(b, true))
+            context.continueRun = 0;
         const int32_t toPull = b == 0 ? blockInput + kAhead : std::max(0, kAhead - (read - engine.inputPosition));
         if (toPull > 0) {
             ReadInputRing(ring, feed, {read, toPull, true, true}, nullptr, nullptr);
@@ -207,6 +213,8 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
             break;
         result.insert(result.end(), out.begin(), out.end());
     }
+    if (!preview)
+        EndProgress();
     FreeInputRing(ring);
     front.engine.reset();
     if (preview) {

@@ -660,6 +660,8 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
     const bool cancelled = !context.continueRun;
     context.busy = 0;
     context.continueRun = 1;
+    if (target && !cancelled)
+        target->pi_BeatMarkerCount = CountBeatMarkers(target, 0);
     context.block = {};
     context.followingBlock = {};
     return !cancelled;

@@ -444,6 +444,8 @@ TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
         EXPECT_GE(beats[k], click - 150) << k;
     }
     EXPECT_EQ(CountBeatMarkers(&wave.project, 0), static_cast<int32_t>(markers.size()));
+    EXPECT_EQ(wave.project.pi_BeatMarkerCount, static_cast<int32_t>(markers.size()))
+        << "the count kept for the effects";
     EXPECT_TRUE(CheckRegularBeatMarkers(&wave.project, &wave.project, true));
     FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
 }
