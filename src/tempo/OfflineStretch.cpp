@@ -42,20 +42,40 @@ private:
     size_t m_next = 0;
 };
 
-bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int32_t channels, int64_t frames)
+// One channel of the stereo frames (or both, interleaved) into a sample.
+bool WriteChannels(ProjektInfo* target, SampleInfo* sample, const std::vector<float>& stereo, int32_t first,
+                   int32_t channels, int64_t frames)
 {
-    auto* sample = FirstEntry<SampleInfo>(&target->pi_SampleInfoList);
-    if (!sample || !SetSampleSize(target, sample, frames * channels))
+    if (!SetSampleSize(target, sample, frames * channels))
         return false;
     VPointer* writer = CreateVPointerForSample(sample, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
     if (!writer)
         return false;
     const float scale = writer->vp_SampleSize == 4 ? 1.0f : kSixteenBitScale;
     for (int64_t f = 0; f < frames; ++f)
-        for (int32_t c = 0; c < channels; ++c)
+        for (int32_t c = first; c < first + channels; ++c)
             WriteSampleFromFloatRounded(
                 writer, std::clamp(stereo[static_cast<size_t>(2 * f + c)] * scale, -32768.0f, 32767.0f));
     FreeVPointer(writer, __FILE__, __LINE__);
+    return true;
+}
+
+// The result into the target's sample in its own layout; a split stereo
+// target (two mono samples) takes the right channel in its second sample.
+bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int64_t frames)
+{
+    auto* sample = FirstEntry<SampleInfo>(&target->pi_SampleInfoList);
+    if (!sample)
+        return false;
+    if (sample->si_Channels == 2) {
+        if (!WriteChannels(target, sample, stereo, 0, 2, frames))
+            return false;
+    } else {
+        SampleInfo* right = NextEntry(sample);
+        if (!WriteChannels(target, sample, stereo, 0, 1, frames) ||
+            (right && right->si_Channels != 2 && !WriteChannels(target, right, stereo, 1, 1, frames)))
+            return false;
+    }
     target->pi_Size = static_cast<int32_t>(frames);
     return true;
 }
@@ -227,7 +247,7 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     const int64_t made = std::min<int64_t>(length, static_cast<int64_t>(result.size()) / 2);
     if (made <= 0 || (made < length && context.continueRun))
         return 0;
-    if (!WriteTarget(target, result, audio.channels, made))
+    if (!WriteTarget(target, result, made))
         return 0;
     target->pi_ChangeCount = source->pi_ChangeCount + 1;
     SetProjectNamed(target, 0);

@@ -540,3 +540,22 @@ TEST(OfflineStretch, ACancelInTheProgressKeepsThePartMade)
         }
     }
 }
+
+// A split stereo project (two mono samples) is stretched as one stereo
+// pair and each channel goes back into its own sample.
+TEST(OfflineStretch, SplitStereoKeepsEachChannelInItsOwnSample)
+{
+    constexpr int32_t kFrames = 2 * 44100;
+    WaveProject source(Tone(kFrames, 440));
+    source.AddSample(Tone(kFrames, 660));
+    WaveProject target(std::vector<int16_t>(10, 0));
+    SampleInfo* right = target.AddSample(std::vector<int16_t>(10, 0));
+    source.project.pi_Periods = target.project.pi_Periods = 44100;
+    ASSERT_TRUE(StretchWaveProject(&source.project, &target.project, 1.5));
+    const int64_t length = std::llround(kFrames * 1.5);
+    EXPECT_EQ(target.project.pi_Size, length);
+    EXPECT_EQ(target.sample->si_Size, length);
+    EXPECT_EQ(right->si_Size, length);
+    EXPECT_NEAR(Frequency(Values(target.sample, length)), 440, 440 * 0.01);
+    EXPECT_NEAR(Frequency(Values(right, length)), 660, 660 * 0.01);
+}
