@@ -558,4 +558,9 @@ TEST(OfflineStretch, SplitStereoKeepsEachChannelInItsOwnSample)
     EXPECT_EQ(right->si_Size, length);
     EXPECT_NEAR(Frequency(Values(target.sample, length)), 440, 440 * 0.01);
     EXPECT_NEAR(Frequency(Values(right, length)), 660, 660 * 0.01);
+    // A target without a sample takes nothing.
+    WaveProject empty(std::vector<int16_t>(10, 0));
+    RemoveNode(empty.sample, &empty.project.pi_SampleInfoCount, 0);
+    EXPECT_FALSE(StretchWaveProject(&source.project, &empty.project, 1.5));
+    AddTailNode(&empty.project.pi_SampleInfoList, empty.sample, &empty.project.pi_SampleInfoCount, 0);
 }

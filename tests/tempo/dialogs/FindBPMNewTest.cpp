@@ -408,6 +408,15 @@ TEST_F(TempoFinder, StartAndStopPlayTheObjectsRangeLiveAndTakeItsTempo)
         EXPECT_TRUE(s.resultTaken);
         EXPECT_NEAR(s.result.tempo, analysed, 0.5) << "the live run's tempo";
         EXPECT_EQ(GetTempoStretchContext().live.source.frames, nullptr) << "the live source is freed";
+        // Started again, the play position counts from the range's start.
+        wave.project.RangeInfo.ri_Left = kRate;
+        s.result.analysisStart = 0;
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.result.analysisStart, kRate);
+        EXPECT_EQ(GetTempoStretchContext().live.reference, kRate);
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_EQ(s.result.analysisStart, kRate) << "a stop leaves it";
         finder.SendMessage(WM_COMMAND, 704);
     });
     RemoveTempoServices();
