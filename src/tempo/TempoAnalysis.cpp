@@ -33,6 +33,7 @@ constexpr int32_t kDisplayFrames = 20000;
 // this far behind the analysed position.
 constexpr int32_t kPhaseLag = 200000;
 constexpr UINT kAnalysingText = 3495;
+constexpr UINT kBeatPassText = 2122, kResamplingText = 1545;
 
 // Escape stops a run while it is busy.
 void NoticeEscape(TempoStretchContext& context)
@@ -593,6 +594,7 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
     std::unique_ptr<PitchMarkAnalysis> marks;
     if (context.tempoEffect)
         marks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(false, source.sampleRate));
+    StartGlobalProgressRes(0, blocks, FindStringTableText(kBeatPassText) ? kBeatPassText : kResamplingText, 0, 0, 0);
     for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
         const int32_t frames = std::min(n, end - at);
         const float* audio = SourceFrames(source, at, frames, context.block);
@@ -613,8 +615,11 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
         b.addBeat = [&](int32_t p) { AddProjectBeatMarker(target, start + p, kBeatsInMarkerList); };
         if (context.detector.ProcessBlock(b))
             break;
+        if (UpdateProgress(block, true))
+            context.continueRun = 0;
         NoticeEscape(context);
     }
+    EndProgress();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
 #include "WaveProject.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -852,4 +853,45 @@ TEST(TempoAnalysis, TheStatusLineFollowsEachTempoStepAndEvery20000Frames)
         TempoStep(context, s.frames, false);
         EXPECT_EQ(!context.statusLine.empty(), s.shown) << "step " << i++;
     }
+}
+
+// The stretch pass shows its blocks, (end - start) / 16000 + 3, in the
+// program's progress display under "Ricampionamento in corso..."; a cancel
+// there ends the pass after that block and the run counts as cancelled.
+TEST(TempoAnalysis, TheBeatMarkerPassShowsItsBlocksAndACancelStopsIt)
+{
+    const ClickTrack c{120, 44100, false, false, 20};
+    tev::test::TempDir dir;
+    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
+    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+    wave.project.pi_Periods = 44100;
+    static std::vector<std::string> texts;
+    static int64_t steps = 0, cancelAt = -1, shown = 0;
+    texts.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { texts.emplace_back(text ? text : ""); };
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t to) {
+        steps = to;
+        ++shown;
+        return position == cancelAt ? 1 : 0;
+    };
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    ASSERT_TRUE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Ricampionamento in corso...");
+    EXPECT_EQ(steps, wave.project.pi_Size / 16000 + 3);
+    const auto all = MarkerPositions(wave.project).size();
+    cancelAt = 1;
+    shown = 0;
+    EXPECT_FALSE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    EXPECT_EQ(shown, 2);
+    // Two blocks of 16000 frames hold the clicks at 0 and 22050, with the
+    // range's start and end markers.
+    EXPECT_EQ(MarkerPositions(wave.project).size(), 4u);
+    EXPECT_LT(4u, all);
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressSetPos = nullptr;
+    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
 }
