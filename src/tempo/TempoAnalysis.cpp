@@ -177,7 +177,7 @@ void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate)
     context.detector.beatTable = nullptr;
     context.detector.Reset(context.processType);
     context.estimation.SetRate(sampleRate);
-    context.estimation.Reset();
+    context.estimation.ResetTempoResult();
     context.estimation.strict = context.strict;
     context.phases.Reset();
     context.lock = TrackLock{};

@@ -294,7 +294,7 @@ int32_t TempoEstimation::PeriodOf(double tempo) const
     return tempo > 0 ? static_cast<int32_t>(m_framesPerMinute / tempo) : 0;
 }
 
-void TempoEstimation::Reset()
+void TempoEstimation::ResetTempoResult()
 {
     tracks = {};
     for (int32_t i = 0; i < kTracks; ++i)
