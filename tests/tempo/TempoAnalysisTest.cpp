@@ -409,17 +409,29 @@ std::vector<int32_t> MarkerPositions(ProjektInfo& project)
     return v;
 }
 
+// Twenty seconds of clicks at 120 BPM as a wave project with its own
+// marker list.
+struct MarkedClicks {
+    MarkedClicks() : wave(Sixteen(Frames(dir, Build(dir, ClickTrack{120, 44100, false, false, 20}))))
+    {
+        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+        wave.project.pi_Periods = 44100;
+    }
+    ~MarkedClicks() { FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount); }
+    MarkedClicks(const MarkedClicks&) = delete;
+    MarkedClicks& operator=(const MarkedClicks&) = delete;
+    tev::test::TempDir dir;
+    WaveProject wave;
+};
+
 } // namespace
 
 // The stretch pass writes a "Beat" marker just before every click, between
 // markers at the range's ends, and they pass the regularity test.
 TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
 {
-    const ClickTrack c{120, 44100, false, false, 20};
-    tev::test::TempDir dir;
-    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
-    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-    wave.project.pi_Periods = 44100;
+    MarkedClicks clicks;
+    WaveProject& wave = clicks.wave;
     MarkerPlacement old;
     old.mp_Position = 777;
     old.mp_Name = "old";
@@ -448,7 +460,6 @@ TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
     EXPECT_EQ(wave.project.pi_BeatMarkerCount, static_cast<int32_t>(markers.size()))
         << "the count kept for the effects";
     EXPECT_TRUE(CheckRegularBeatMarkers(&wave.project, &wave.project, true));
-    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
 }
 
 TEST(TempoAnalysis, TheWizardAnalysisFallsBackToTheKeptTempoAndThenTo120)
@@ -860,11 +871,8 @@ TEST(TempoAnalysis, TheStatusLineFollowsEachTempoStepAndEvery20000Frames)
 // there ends the pass after that block and the run counts as cancelled.
 TEST(TempoAnalysis, TheBeatMarkerPassShowsItsBlocksAndACancelStopsIt)
 {
-    const ClickTrack c{120, 44100, false, false, 20};
-    tev::test::TempDir dir;
-    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
-    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-    wave.project.pi_Periods = 44100;
+    MarkedClicks clicks;
+    WaveProject& wave = clicks.wave;
     static std::vector<std::string> texts;
     static int64_t steps = 0, cancelAt = -1, shown = 0;
     texts.clear();
@@ -893,5 +901,4 @@ TEST(TempoAnalysis, TheBeatMarkerPassShowsItsBlocksAndACancelStopsIt)
     EXPECT_LT(4u, all);
     GetRequesterServices().ProgressOpen = nullptr;
     GetRequesterServices().ProgressSetPos = nullptr;
-    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
 }
