@@ -304,7 +304,7 @@ void CFindBPMNew::OnStartStop()
         if (s.playbackTimer) {
             s.firstTick = true;
             firstBarStart = INT_MAX;
-            ToggleTempoPlayback(m_context, m_wave, ClickGainOf(m_clickFader.GetValue()));
+            ToggleFinderPlayback(m_context, m_arrangement, m_clickFader.GetValue());
             static constexpr UINT kHints[] = {1693, 2749, 2750};
             const int status = std::clamp(s.result.status, 0, 2);
             SetText(this, IDC_BPMF_HINT, LoadResStringDefault(kHints[status], ""));
@@ -319,7 +319,7 @@ void CFindBPMNew::OnStartStop()
     } else if (KillTimer(s.playbackTimer)) {
         s.playbackTimer = 0;
         // The first stop takes the tempo the live analysis detected over.
-        if (ToggleTempoPlayback(m_context, m_wave, kKeepClickGain))
+        if (ToggleFinderPlayback(m_context, m_arrangement, m_clickFader.GetValue()))
             OnTakeTempo();
         s.playPosition = s.result.analysisStart;
         m_status.Reset();

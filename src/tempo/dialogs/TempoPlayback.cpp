@@ -46,10 +46,9 @@ void PrepareLiveAnalysis(TempoStretchContext& context, ProjektInfo* wave, float 
 }
 
 // What the live run found becomes the dialog's result.
-void TakeLiveOutcome(const TempoStretchContext& context)
+void TakeLiveOutcome(const LiveOutcome& outcome)
 {
     TempoAnalysisResult& result = GetBpmDialogStateRecord().result;
-    const LiveOutcome outcome = GetLiveOutcome(context);
     result.firstBeat = outcome.firstBeat;
     if (outcome.tempo <= 0)
         return;
@@ -113,6 +112,28 @@ void Tick(CWnd& dialog, TempoStretchContext& context)
 
 } // namespace
 
+bool ToggleFinderPlayback(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    std::lock_guard lock(s.lock);
+    if (!IsPlaying(nullptr, 0)) {
+        s.resultTaken = false;
+        s.clickOn = false;
+    }
+    bool tookOver = false;
+    const LiveCommand done = StartOrStopLiveAnalysis(context, arrangement, clickFader, [&](const LiveOutcome& outcome) {
+        tookOver = !s.resultTaken;
+        if (tookOver)
+            TakeLiveOutcome(outcome);
+        s.resultTaken = true;
+    });
+    if (done == LiveCommand::kStarted)
+        s.result.analysisStart = context.referencePosition;
+    if (!IsPlaying(nullptr, 0))
+        DetachPlayingProject();
+    return tookOver;
+}
+
 bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain)
 {
     BpmDialogState& s = GetBpmDialogStateRecord();
@@ -130,7 +151,7 @@ bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float 
             return false;
         // The last played buffer may still be in the analysis.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        TakeLiveOutcome(context);
+        TakeLiveOutcome(GetLiveOutcome(context));
         context.live = LiveAnalysis{};
         ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
         context.busy = 0;

@@ -21,6 +21,11 @@ constexpr float kKeepClickGain = -1000.0f;
 // Starts the playback when nothing plays, else stops it; true when this
 // call stopped it and took over the result for the first time.
 bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain);
+// The tempo finder's own start and stop: the live command of the analysis
+// over the arrangement's selected object, the click at the fader position;
+// true when this call stopped it and took over the result for the first
+// time.
+bool ToggleFinderPlayback(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
 // The tempo dialogs' timers (100 to 103); false for any other id.
 bool OnTempoDialogTimer(CWnd& dialog, TempoStretchContext& context, UINT_PTR id);
 

@@ -6,6 +6,7 @@
 #include "tempo/dialogs/FindBPMNew.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/TempoPitchCall.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoDialogState.h"
@@ -21,6 +22,7 @@
 #include "tests/support/DialogScripts.h"
 
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audio/ShellServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
@@ -32,6 +34,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "TempoTestTimes.h"
+#include "VirtualAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,48 @@ TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
     Run([](CFindBPMNew& finder) { finder.SendMessage(WM_COMMAND, 704); });
     EXPECT_EQ(object->ple_StartZeit, 100);
     EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 120);
+}
+
+// The finder's start and stop is the live command: the object's wave plays
+// over its range as a preview of kind 39 in its own channels, and the
+// first stop takes the tempo the live run followed into the result.
+TEST_F(TempoFinder, StartAndStopPlayTheObjectsRangeLiveAndTakeItsTempo)
+{
+    VirtualAudio audio;
+    InstallTempoServices(); // the played buffers reach the live analysis
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 0);
+    Run([&](CFindBPMNew& finder) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        // Shown, the finder has analysed the range and plays it.
+        ASSERT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(PlayUnits[0].pu_SourceKind, 39);
+        EXPECT_EQ(PlayUnits[0].pu_Channels, 2);
+        EXPECT_EQ(GetTempoStretchContext().referencePosition, wave.project.RangeInfo.ri_Left);
+        const double analysed = s.result.tempo;
+        for (int i = 0; i < 200; ++i) {
+            audio.device.Step(1024);
+            DispatchWaveOutDoneMessages(0);
+        }
+        EXPECT_FALSE(audio.device.Played().empty());
+        s.result.tempo = 0;
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_TRUE(s.resultTaken);
+        EXPECT_NEAR(s.result.tempo, analysed, 0.5) << "the live run's tempo";
+        EXPECT_EQ(GetTempoStretchContext().live.source.frames, nullptr) << "the live source is freed";
+        // Started again, the play position counts from the range's start.
+        wave.project.RangeInfo.ri_Left = kRate;
+        s.result.analysisStart = 0;
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.result.analysisStart, kRate);
+        EXPECT_EQ(GetTempoStretchContext().live.reference, kRate);
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_EQ(s.result.analysisStart, kRate) << "a stop leaves it";
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    RemoveTempoServices();
 }
 
 // The stepping buttons, each pressed once or twice: the alternatives and
