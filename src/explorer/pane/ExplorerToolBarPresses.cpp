@@ -258,13 +258,6 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
     (void)SelectAlignment(name);
 }
 
-void CExplorerConfigEasyKRVT::BrowseActiveList(const std::string& location)
-{
-    m_currentFolder = location;
-    if (m_showLocation)
-        m_showLocation(location);
-}
-
 void CExplorerConfigEasyKRVT::CheckOnlyButton(CZQ_UniButton* button)
 {
     for (const auto& [id, record] : m_tabToolBars)
