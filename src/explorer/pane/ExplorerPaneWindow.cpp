@@ -336,13 +336,19 @@ bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
     if (!buttonName)
         return false;
-    // The tab the strip lists the button on, else any that holds it.
-    if (CExplorerConfigEasyKRVT* config = m_tabStrip ? GetTabConfig(m_tabStrip->GetTabOfButton(buttonName)) : nullptr;
-        config && config->PressToolbarButton(buttonName))
-        return true;
-    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
-        if (config->PressToolbarButton(buttonName))
-            return true;
+    // The tab whose tool bar holds the button comes to the front with it:
+    // the one the strip lists it on first, else the first that has it (the
+    // motion pages that the effects' commands ask for are the motion tab's).
+    std::vector<int> tabs{m_tabStrip ? m_tabStrip->GetTabOfButton(buttonName) : -1};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
+        tabs.push_back(tab);
+    for (int tab : tabs)
+        if (CExplorerConfigEasyKRVT* config = GetTabConfig(tab);
+            config && config->FindToolBarButton(buttonName, nullptr, nullptr)) {
+            if (tab != GetCurrentTab())
+                (void)OnTabCommand(tab);
+            return config->PressToolbarButton(buttonName);
+        }
     return false;
 }
 

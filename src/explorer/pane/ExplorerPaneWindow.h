@@ -70,8 +70,8 @@ public:
     // Tabs 1391..1397 as the tab commands run them; any other id only reads
     // the current tab. Answers the tab that was current.
     int OnTabCommand(int tabId);
-    // A tool-bar button pressed by the program; false for a button that
-    // shows nothing here.
+    // A tool-bar button pressed by the program, its tab brought to the
+    // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
 
     // The files tab's configuration.

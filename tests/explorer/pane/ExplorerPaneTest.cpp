@@ -30,6 +30,7 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/TreeListViewItem.h"
 #include "gui/composite/WndEnclosingCWnd.h"
+#include "gui/core/LayoutManager.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
@@ -794,6 +795,116 @@ TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
     ASSERT_TRUE(MakePane());
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+// The pane's layout names a control per tab; each tab's explorer window
+// comes from the skin of the control's digit less one.
+TEST(ExplorerTabRecords, TheLayoutsTabControlsGiveTheTabsAndTheirSkins)
+{
+    struct Case {
+        const char* name;
+        int index;
+        const char* skin;
+    };
+    for (const Case& c : {Case{"IDC_FILEMANAGER1", 0, "CExplorerV3MainWin_Tab0.ini"},
+                          Case{"IDC_FILEMANAGER4", 3, "CExplorerV3MainWin_Tab3.ini"},
+                          Case{"IDC_FILEMANAGER", -1, "CExplorerV3MainWin_Tab-1.ini"},
+                          Case{"IDC_FILEMANAGER0", -1, "CExplorerV3MainWin_Tab-1.ini"}}) {
+        EXPECT_EQ(ParseTabIndex(c.name), c.index) << c.name;
+        EXPECT_EQ(TabSkinFileName(ParseTabIndex(c.name)), c.skin) << c.name;
+    }
+    tev::test::TempDir temp;
+    const std::string layout = (temp.Path() / "layout.ini").string();
+    tev::test::WriteFileText(layout,
+                             "[dialog]\n[IDC_TOPTOOLBAR]\n[IDC_FILEMANAGER1]\n[IDC_FILEMANAGER2]\n"
+                             "[IDC_FILEMANAGER3]\n[IDC_FILEMANAGER4]\n[ALIGNMENT1]\n");
+    EXPECT_EQ(ReadTabControlNames(layout), (std::vector<std::string>{"IDC_FILEMANAGER1", "IDC_FILEMANAGER2",
+                                                                     "IDC_FILEMANAGER3", "IDC_FILEMANAGER4"}));
+    EXPECT_TRUE(ReadTabControlNames((temp.Path() / "missing.ini").string()).empty());
+}
+
+// Each tab binds a view-state record and makes its window on its first
+// visit only.
+TEST_F(ExplorerPane, EachTabHasItsOwnConfigurationMadeOnItsFirstVisit)
+{
+    ASSERT_TRUE(MakePane());
+    const std::vector<ExplorerTabRecord>& tabs = pane->GetTabRecords();
+    ASSERT_EQ(tabs.size(), 5u);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        EXPECT_EQ(tabs[i].index, int(i));
+        EXPECT_EQ(tabs[i].initialised, i == 0) << i;
+    }
+    EXPECT_EQ(tabs[0].config.get(), &pane->GetConfig());
+    for (const ExplorerTabRecord& tab : tabs)
+        EXPECT_TRUE(tab.config->GetViewState()) << tab.controlName;
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT* effects = pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    ASSERT_TRUE(effects && effects->GetMainWindow());
+    EXPECT_TRUE(tabs[3].initialised);
+    EXPECT_FALSE(tabs[1].initialised) << "a tab not visited has no window yet";
+    EXPECT_TRUE(Shows(effects->GetMainWindow()));
+    EXPECT_FALSE(Shows(pane->GetConfig().GetMainWindow()));
+    CZQExplorerMainWindow* window = effects->GetMainWindow();
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(effects->GetMainWindow(), window);
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_LAST_SWITCHED + 1), nullptr);
+}
+
+// The sub-windows of a tab's window, by the factory's table: a name it
+// makes no page for has no window and never shows; a custom layout shown
+// again keeps its pages; a layout of a set alone hides them all.
+TEST_F(ExplorerPane, TheSubWindowsOfATabComeFromTheFactoryAndShowByLayout)
+{
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT& config = *pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    struct Case {
+        const char* name;
+        int templateId;
+        bool page;
+    };
+    for (const Case& c :
+         {Case{"IDC_DIALOG_SM_ONECLICK_SUB_PAGE", 7828, false}, Case{"IDC_DIALOG_SM_COLOR_CORRECTION", 8976, false},
+          Case{"IDC_DIALOG_SM_DECORATE_SUB_PAGE", 7793, true}, Case{"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", 8930, true},
+          Case{"IDC_DIALOG_TITLES", 7831, true}, Case{"IDC_DIALOG_NOWHERE", 0, false}}) {
+        const SubWindowRecord record = config.CreateSubWindowRecord(c.name);
+        EXPECT_EQ(record.templateId, c.templateId) << c.name;
+        EXPECT_EQ(record.page != nullptr, c.page) << c.name;
+        EXPECT_EQ(record.name, c.name);
+    }
+    EXPECT_TRUE(dynamic_cast<UberDialog*>(config.CreateSubWindowRecord("IDC_DIALOG_FADES").page.get()));
+    // The window's layout made a hidden record for each of its sub-windows.
+    const auto& records = config.GetSubWindowRecords();
+    ASSERT_TRUE(records.count("IDC_DIALOG_SM_ONECLICK_SUB_PAGE"));
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_ONECLICK_SUB_PAGE").enclosing);
+    const std::string colour = config.GetButtons().at("IDC_BUTTON_SM_COLOR_SUB_PAGE").location;
+    config.ShowLocation(colour);
+    CWnd* page = records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get();
+    CWnd* row = records.at("IDC_DIALOG_PREV_NEXT").page.get();
+    ASSERT_TRUE(page && row);
+    EXPECT_TRUE(Shows(page));
+    CZQLayoutManager* layout = config.GetMainWindow()->GetLayoutManager();
+    EXPECT_EQ(layout->GetCurrentSet(), 1);
+    // The row lies below the page, across the same width.
+    RECT pageRect{}, rowRect{};
+    page->GetWindowRect(&pageRect);
+    row->GetWindowRect(&rowRect);
+    EXPECT_LE(pageRect.bottom, rowRect.top);
+    EXPECT_EQ(pageRect.left, rowRect.left);
+    EXPECT_EQ(pageRect.right, rowRect.right);
+    config.ShowLocation(colour);
+    EXPECT_EQ(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get(), page) << "shown again, not made again";
+    EXPECT_EQ(records.at("IDC_DIALOG_PREV_NEXT").page.get(), row);
+    // Another page keeps the row it shares with the colour page.
+    config.ShowLocation(config.GetButtons().at("IDC_BUTTON_SM_SHARPEN_SUB_PAGE").location);
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page);
+    EXPECT_EQ(records.at("IDC_DIALOG_PREV_NEXT").page.get(), row);
+    config.ShowLocation("cl::LAYOUTSET=0");
+    EXPECT_TRUE(config.GetShownSubWindows().empty());
+    EXPECT_EQ(layout->GetCurrentSet(), 0);
+    for (const auto& [name, record] : records)
+        EXPECT_FALSE(record.enclosing && Shows(record.enclosing.get())) << name;
 }
 
 // The files tab is an explorer window laid out by its skin: the list, the
