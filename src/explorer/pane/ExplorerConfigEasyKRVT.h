@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CExplorerLayoutWindowKRVT;
@@ -32,6 +33,8 @@ constexpr int kSyntheticPressId = -666;
 // The tool bar of one tab of the pane and what its skin says of it.
 struct TabToolBar {
     std::unique_ptr<CZQ_ToolBar> toolBar;
+    // Its button order was loaded or changed: the record keeps it.
+    bool orderKnown = false;
     // The browse controls show beside it.
     bool showBrowseControls = true;
 };
@@ -79,8 +82,27 @@ class CExplorerConfigEasyKRVT : public CExplorerConfigEasy, public UberDialogSub
 public:
     // Installs the translation handler that asks TranslateSubPath.
     CExplorerConfigEasyKRVT();
-    // The pages go before the explorer window they live in.
+    // The pages go before the explorer window they live in; the tool-bar
+    // orders are stored while the record waits for them.
     ~CExplorerConfigEasyKRVT() override;
+
+    // The number of this configuration among those the program made, from
+    // 0; the first starts with its tab visited.
+    int GetInstanceIndex() const { return m_instanceIndex; }
+    // Marks the tab visited; answers whether it was before.
+    bool SetTabVisited(bool value) { return std::exchange(m_tabVisited, value); }
+    // The record takes the view state and the order of the files' and the
+    // effects' tool bars whose order is known, and the tool bar's scroll
+    // position; nothing while storing the view state is off.
+    void SaveToolBarOrders(CZQ_ToolBar* toolBar);
+    // Each time the explorer window shows: the tab tool bars laid out in
+    // each of their layout sets, the database button heard (its press logs
+    // into the database first), the record in use.
+    void OnMainWindowShown() override;
+    CZQ_UniButton* GetDatabaseButton() const { return m_databaseButton; }
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // A button's menu stays shut while the pages of a custom layout show.
+    void OnToolbarButtonMenu(const std::string& name) override;
     // The name a "translation.ini" beside a file of the program's own
     // folders gives it; false (the file keeps its name) for any other file.
     bool TranslateSubPath(const char* path, std::string* displayName) override;
@@ -193,6 +215,7 @@ public:
     // The folder tree's switch shows the tree or the tab's tool bar; a look
     // button opens the menu of the looks.
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The database button's clicks are its press's.
     // The look button of the mode alone shows (-1: the look the folder
     // shows; any other mode turns the active list to the list look); none
     // without an active list.
@@ -393,6 +416,10 @@ private:
     bool ShowPage(SubWindowRecord& record);
     // The explorer window placed by the layout set.
     void SelectLayoutSet(int set);
+
+    int m_instanceIndex = 0;
+    bool m_tabVisited = false;
+    CZQ_UniButton* m_databaseButton = nullptr;
 
     std::map<std::string, SubWindowRecord> m_subWindows;
     std::set<std::string> m_shownSubWindows;

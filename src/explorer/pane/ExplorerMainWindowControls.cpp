@@ -197,6 +197,9 @@ bool CExplorerConfigEasyKRVT::OnMainWindowCreated()
 
 void CExplorerConfigEasyKRVT::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
 {
+    // The database button did its part as it went down.
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton))
+        return;
     const std::string name = ControlName(sender);
     if (name == kDirectoriesButton)
         OnDirectoriesButton();

@@ -124,6 +124,9 @@ void CExplorerPaneLayoutWnd::CreateTabRecords()
         record.config = m_tabs.empty() ? std::shared_ptr<CExplorerConfigEasyKRVT>(m_mainWindowToken, &m_config)
                                        : std::make_shared<CExplorerConfigEasyKRVT>();
         record.config->BindViewState(NextViewState());
+        // The files tab opens where its record says, not on its first button.
+        if (m_tabs.empty())
+            (void)record.config->SetTabVisited(true);
         record.index = ParseTabIndex(name);
         record.host = this;
         record.controlName = name;
@@ -255,19 +258,18 @@ CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
 
 void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
 {
-    if (!m_visitedTabs.insert(tabId).second)
+    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
+    if (!config || config->SetTabVisited(true))
         return;
     std::string name = m_tabStrip ? m_tabStrip->GetCheckedFolderButton(tabId) : std::string();
     if (name.empty() && m_tabStrip && m_tabStrip->GetFirstButtonOfTab(tabId))
         name = m_tabStrip->GetFirstButtonOfTab(tabId);
     // A tab the strip lists no buttons for opens on its tool bar's first.
-    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
     tagsZQBDDControlDesc first;
     if (CZQ_ToolBar* bar = config ? config->GetTabToolBar(tabId) : nullptr;
         name.empty() && bar && bar->GetControlDesc(0, &first))
         name = first.name;
-    if (config)
-        (void)config->PressToolbarButton(name.c_str());
+    (void)config->PressToolbarButton(name.c_str());
 }
 
 LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

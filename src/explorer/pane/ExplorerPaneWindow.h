@@ -122,6 +122,4 @@ private:
     std::shared_ptr<int> m_mainWindowToken = std::make_shared<int>();
     std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
     std::vector<ExplorerTabRecord> m_tabs;
-    // The tabs visited since the pane was made; the files tab from the start.
-    std::set<int> m_visitedTabs{EXPLORER_TAB_FIRST};
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,11 @@ void Relayout(CWnd* window)
 
 CExplorerConfigEasyKRVT::~CExplorerConfigEasyKRVT()
 {
+    CZQ_ToolBar* toolBar = std::exchange(m_currentToolBar, nullptr);
+    if (m_viewStatePending) {
+        SaveToolBarOrders(toolBar);
+        m_viewStatePending = false;
+    }
     // A container gives the list back as its window goes.
     for (auto& [name, record] : m_subWindows) {
         ReleasePage(record);

@@ -108,6 +108,8 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBarWindow(const ExplorerTabToolBarFil
         record.toolBar.reset();
         return false;
     }
+    // The files tab's order is its own again until it is loaded or changed.
+    m_tabToolBars[kFilesTab].orderKnown = false;
     bar->SetStyleFlags(ZQTB_STYLE_SHEET);
     bar->SetFixedControls({kToolBarScrollBar});
     bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);

@@ -851,6 +851,43 @@ TEST_F(ExplorerPane, EachTabHasItsOwnConfigurationMadeOnItsFirstVisit)
     EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_LAST_SWITCHED + 1), nullptr);
 }
 
+// Configurations are numbered as they are made; a tab is visited once.
+TEST(ExplorerTabbedConfigLife, ConfigurationsCountUpAndATabIsVisitedOnce)
+{
+    CExplorerConfigEasyKRVT first, second;
+    EXPECT_EQ(second.GetInstanceIndex(), first.GetInstanceIndex() + 1);
+    EXPECT_FALSE(second.SetTabVisited(true));
+    EXPECT_TRUE(second.SetTabVisited(true));
+}
+
+// The files tab's window, shown, hears its database button and puts its
+// record in use; the record takes the files tab's button order only once
+// the order is known, and nothing while storing the view state is off.
+TEST_F(ExplorerPane, TheShownFilesTabHearsItsDatabaseButtonAndStoresItsKnownOrder)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    ASSERT_TRUE(config.GetDatabaseButton());
+    EXPECT_EQ(config.GetDatabaseButton(), pane->GetToolBarButton("IDC_BUTTON_DATABASE"));
+    ExplorerViewState& record = *config.GetViewState();
+    EXPECT_TRUE(record.inUse);
+    CZQ_ToolBar* import = config.GetTabToolBar(EXPLORER_TAB_FIRST);
+    tagsZQBDDControlDesc first;
+    ASSERT_TRUE(import->GetControlDesc(0, &first));
+    record.align = {{"align000", "IDC_BUTTON_ELSEWHERE"}};
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), "IDC_BUTTON_ELSEWHERE") << "the order is not known yet";
+    ASSERT_TRUE(config.AddUserButton("IDC_USER_BUTTON_06666",
+                                     ExplorerUserButtonEntry{"Clips", "fs::" + folder, "IDC_TOOLBAR_IMPORT", -1}));
+    config.EnableViewStateStore(false);
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), "IDC_BUTTON_ELSEWHERE") << "storing is off";
+    config.EnableViewStateStore(true);
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), first.name);
+    EXPECT_EQ(record.lastScrollPos, -import->GetScrollOffset(false));
+}
+
 // The sub-windows of a tab's window, by the factory's table: a name it
 // makes no page for has no window and never shows; a custom layout shown
 // again keeps its pages; a layout of a set alone hides them all.
