@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kImportTab = 1391, kEffectsTab = 1394;
-constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
+constexpr const char* kDatabaseButtonId = "IDC_BUTTON_DATABASE";
 
 // Only ever counts up: a configuration made later never takes an earlier one's number.
 int g_madeConfigurations = 0;
@@ -64,7 +64,7 @@ void CExplorerConfigEasyKRVT::OnMainWindowShown()
     const auto files = m_tabToolBars.find(kImportTab);
     CZQ_ToolBar* import = files == m_tabToolBars.end() ? nullptr : files->second.toolBar.get();
     auto* database = import && import->GetSafeHwnd()
-                         ? dynamic_cast<CZQ_UniButton*>(import->FindControlByName(kDatabaseButtonName))
+                         ? dynamic_cast<CZQ_UniButton*>(import->FindControlByName(kDatabaseButtonId))
                          : nullptr;
     if (database && database != m_databaseButton) {
         database->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);

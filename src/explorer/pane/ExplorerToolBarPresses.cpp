@@ -15,6 +15,7 @@
 #include "gui/core/LayoutManager.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "shell/UsageCounters.h"
 
 #include <cstdlib>
 
@@ -28,6 +29,7 @@ constexpr const char* kCdromButton = "IDC_BUTTON_CDROM";
 constexpr const char* kDefaultTabButton = "IDC_BUTTON_MYOWN";
 constexpr const char* kToolBarScrollBar = "IDC_SCROLLBAR_BACK_FORWARD";
 constexpr int kFilesTab = 1391;
+constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
 // The position a press of the user carries; the program's presses carry 0.
 constexpr int kUserPress = 1;
 
@@ -256,6 +258,8 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
         if (name == kCdromButton && position != 0 && IsVideoDiscFolder(path, discFolder))
             path = std::string(PathKindPrefix(VideoDiscPath)) + "\n" + path;
         BrowseActiveList(path);
+        if (name == kDatabaseButtonName)
+            (void)CCRMSession::CountUse("DB_Explorer", "DATABASE", 0, 1, 1);
     }
     (void)SelectAlignment(name);
 }

@@ -35,6 +35,7 @@
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
 #include "core/StringTable.h"
+#include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
 #include "gui/core/Timers.h"
@@ -886,6 +887,29 @@ TEST_F(ExplorerPane, TheShownFilesTabHearsItsDatabaseButtonAndStoresItsKnownOrde
     config.SaveToolBarOrders(import);
     EXPECT_EQ(record.align.at("align000"), first.name);
     EXPECT_EQ(record.lastScrollPos, -import->GetScrollOffset(false));
+}
+
+// A press of the database button counts one use of the database's explorer.
+TEST_F(ExplorerPane, TheDatabaseButtonCountsItsUse)
+{
+    ASSERT_TRUE(MakePane());
+    CCRMSession::Reset();
+    CCRMSession::SetCollectionAllowed(true);
+    const auto uses = [] {
+        int count = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.group == "DATABASE" && counter.name.rfind("DB_Explorer", 0) == 0)
+                count += counter.count;
+        return count;
+    };
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    config.OnToolbarButtonPressed("IDC_BUTTON_MYOWN", 0, kSyntheticPressId);
+    EXPECT_EQ(uses(), 0);
+    config.OnToolbarButtonPressed("IDC_BUTTON_DATABASE", 0, kSyntheticPressId);
+    EXPECT_EQ(uses(), 1);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_DATABASE");
+    CCRMSession::Reset();
 }
 
 // The sub-windows of a tab's window, by the factory's table: a name it
