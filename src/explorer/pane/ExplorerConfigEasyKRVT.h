@@ -413,7 +413,8 @@ private:
     void ShowFileListAgain();
     // The page window goes, the record keeps its child window hidden.
     static void ReleasePage(SubWindowRecord& record);
-    bool ShowPage(SubWindowRecord& record);
+    // A fresh page in the record's child window, shown; none for a record without one.
+    void ShowPage(SubWindowRecord& record);
     // The explorer window placed by the layout set.
     void SelectLayoutSet(int set);
 

@@ -165,8 +165,6 @@ bool CExplorerPaneLayoutWnd::InitialiseTab(ExplorerTabRecord& record, int tabId)
     config.RefreshToolbars();
     config.ShowTabToolBar(tabId);
     AddTabWindow(tabId, std::shared_ptr<CWnd>(m_mainWindowToken, window));
-    // The pages it shows take the current object.
-    config.ActivateShownSubWindows(true);
     return true;
 }
 

@@ -99,11 +99,11 @@ void CExplorerConfigEasyKRVT::ReleasePage(SubWindowRecord& record)
         (void)record.enclosing->SetHostedWindow(nullptr);
 }
 
-bool CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
+void CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
 {
     CZQExplorerMainWindow* window = GetMainWindow();
     if (!record.enclosing || !record.enclosing->GetSafeHwnd() || !window)
-        return false;
+        return;
     ReleasePage(record);
     record.page = CreateSubWindowPage(record.name);
     if (auto* page = dynamic_cast<CNonModalObjectDialog*>(record.page.get())) {
@@ -119,14 +119,13 @@ bool CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
         record.page.reset();
     }
     if (!record.page)
-        return false;
+        return;
     (void)record.enclosing->SetHostedWindow(record.page.get());
     RECT client{};
     record.enclosing->GetClientRect(&client);
     record.page->MoveWindow(&client);
     record.enclosing->ShowWindow(SW_SHOW);
     record.page->ShowWindow(SW_SHOW);
-    return true;
 }
 
 void CExplorerConfigEasyKRVT::SelectLayoutSet(int set)
@@ -183,10 +182,13 @@ void CExplorerConfigEasyKRVT::ShowSubWindows(const std::string& location)
                 if (it->second.enclosing && it->second.enclosing->GetSafeHwnd())
                     it->second.enclosing->ShowWindow(SW_HIDE);
             }
-        for (const std::string& name : newlyShown)
-            if (SubWindowRecord& record = m_subWindows[name]; ShowPage(record))
-                if (auto* container = dynamic_cast<UberDialog*>(record.page.get()))
-                    (void)ShowSubWindow(container, true);
+        for (const std::string& name : newlyShown) {
+            SubWindowRecord& record = m_subWindows[name];
+            ShowPage(record);
+            // A container shown takes the list.
+            if (auto* container = dynamic_cast<UberDialog*>(record.page.get()))
+                (void)ShowSubWindow(container, true);
+        }
         m_shownSubWindows = wanted;
         bool anyShown = false;
         for (const std::string& name : wanted)

@@ -809,6 +809,7 @@ TEST(ExplorerTabRecords, TheLayoutsTabControlsGiveTheTabsAndTheirSkins)
     };
     for (const Case& c : {Case{"IDC_FILEMANAGER1", 0, "CExplorerV3MainWin_Tab0.ini"},
                           Case{"IDC_FILEMANAGER4", 3, "CExplorerV3MainWin_Tab3.ini"},
+                          Case{"IDC_FILEMANAGER9", 8, "CExplorerV3MainWin_Tab8.ini"},
                           Case{"IDC_FILEMANAGER", -1, "CExplorerV3MainWin_Tab-1.ini"},
                           Case{"IDC_FILEMANAGER0", -1, "CExplorerV3MainWin_Tab-1.ini"}}) {
         EXPECT_EQ(ParseTabIndex(c.name), c.index) << c.name;
@@ -961,6 +962,13 @@ TEST_F(ExplorerPane, TheSubWindowsOfATabComeFromTheFactoryAndShowByLayout)
     config.ShowLocation(config.GetButtons().at("IDC_BUTTON_SM_SHARPEN_SUB_PAGE").location);
     EXPECT_FALSE(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page);
     EXPECT_EQ(records.at("IDC_DIALOG_PREV_NEXT").page.get(), row);
+    // Names without a page in a layout are passed over, shown and hidden.
+    config.ShowLocation("cl::IDC_DIALOG_SM_ONECLICK_SUB_PAGE,IDC_DIALOG_SM_COLOR_SUB_PAGE,IDC_DIALOG_NOWHERE");
+    EXPECT_TRUE(Shows(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get()));
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_ONECLICK_SUB_PAGE").page);
+    EXPECT_EQ(layout->GetCurrentSet(), 0);
+    config.ShowLocation(colour);
+    EXPECT_TRUE(Shows(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get()));
     config.ShowLocation("cl::LAYOUTSET=0");
     EXPECT_TRUE(config.GetShownSubWindows().empty());
     EXPECT_EQ(layout->GetCurrentSet(), 0);
