@@ -153,7 +153,7 @@ void CExplorerConfigEasyKRVT::BrowseActiveList(const std::string& location)
     // pages alone leaves the list where it is.
     if (location.rfind(kCustomLayoutPrefix, 0) != 0)
         BrowseFileList(location);
-    else if (const std::string inner = GetLayoutExtraText(location); IsBrowsable(inner))
+    else if (std::string inner = location; ResolveInnerLocation(inner) && IsBrowsable(inner))
         BrowseFileList(inner);
     ShowLocation(location);
 }
