@@ -786,6 +786,11 @@ TEST_F(ExplorerPane, EachTabOfTheListKeepsItsOwnFolder)
     pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
     EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes);
     EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FADES)->GetActiveButton(), "IDC_BUTTON_WIPES");
+    // A group whose folder the content lacks leaves the list where it is.
+    pane->GetToolBarButton("IDC_BUTTON_SLIDES")->Click();
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FADES)->GetActiveButton(), "IDC_BUTTON_SLIDES");
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes);
+    pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
     EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes) << "the folder the tab was left on";
