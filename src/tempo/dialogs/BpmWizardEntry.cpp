@@ -187,7 +187,8 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
         }
         bool applied = false;
         if (!skipped) {
-            CDlgBPMWizzard dialog(context, wave, first, nullptr, options);
+            CDlgBPMWizzard dialog(context, wave, first, CWnd::FromHandle(GetMainFrameServices().GetMainFrameHwnd()),
+                                  options);
             s.wizard = &dialog;
             applied = dialog.DoModal() == IDOK;
             s.wizard = nullptr;

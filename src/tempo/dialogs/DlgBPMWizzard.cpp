@@ -15,6 +15,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
+#include "gui/core/ProgramFont.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/ColorDialog.h"
@@ -40,6 +41,9 @@ constexpr int kClickFaderStartValue = 100;
 constexpr int kPages[] = {IDD_BPM_WIZARD_ANALYSIS, IDD_BPM_WIZARD_TEMPO, IDD_BPM_WIZARD_BAR, IDD_BPM_WIZARD_ACTIONS};
 constexpr int kPhases[] = {0, 1, 3, 4};
 constexpr uint32_t kWizardTipsHiddenBit = 0x1; // of the wizard's option word
+constexpr TempoTipsControls kWizardTipsControls{IDC_BPMW_TIPS_AREA, IDC_BPMW_HIDE_TIPS, IDC_BPMW_TIPS_TOGGLE};
+// The status display's font: the program's face, 12 pixels, antialiased.
+constexpr int kStatusFontHeight = 12;
 
 CDlgBPMWizzard* WizardOf(CWnd* page) { return static_cast<CDlgBPMWizzard*>(page->GetParent()); }
 
@@ -361,7 +365,10 @@ END_MESSAGE_MAP()
 
 HBRUSH CDlgBPMWizzard::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
-    if (!control || control->GetDlgCtrlID() != IDC_BPMW_TEMPO)
+    const int id = control ? control->GetDlgCtrlID() : 0;
+    if (HBRUSH tips = TipsPartBrush(dc, id, IDC_BPMW_TIPS_TEXT, kWizardTipsControls))
+        return tips;
+    if (id != IDC_BPMW_TEMPO)
         return TStackedDialogBeauty::OnCtlColor(dc, control, kind);
     const bool locked = GetBpmDialogStateRecord().analysisDone && TestBpmWizardFlag(kTempoLocked);
     const bool fromBeats = Phase() == 4 && TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
@@ -386,7 +393,7 @@ CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, 
 
 void CDlgBPMWizzard::ShowTips(bool show, bool forced)
 {
-    if (m_tips.Show(*this, {IDC_BPMW_TIPS_AREA, IDC_BPMW_HIDE_TIPS, IDC_BPMW_TIPS_TOGGLE}, show, forced) && show)
+    if (m_tips.Show(*this, kWizardTipsControls, show, forced) && show)
         FillTips();
 }
 
@@ -495,6 +502,17 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     s.resultTaken = false;
     const bool fromBeats = TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
     m_status.SubclassDlgItem(IDC_BPMW_STATUS, this);
+    if (!m_statusFont.GetSafeHandle()) {
+        LOGFONT description{};
+        description.lfHeight = -kStatusFontHeight;
+        description.lfWeight = FW_NORMAL;
+        description.lfCharSet = DEFAULT_CHARSET;
+        description.lfQuality = ANTIALIASED_QUALITY;
+        description.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+        std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", GetDefaultFontName(0));
+        m_statusFont.CreateFontIndirect(&description);
+    }
+    m_status.SetFont(&m_statusFont);
     m_status.SetText("");
     // The thumb picture holds the three looks side by side.
     if (m_thumbBitmap && m_clickFader.SubclassDlgItem(IDC_BPMW_CLICK_FADER, this)) {
@@ -507,6 +525,8 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     }
     for (int page : kPages)
         AddPage(page, 0, 0, 0);
+    UpdateData(FALSE);
+    CenterWindow(GetDesktopWindow());
     if (fromBeats) {
         ShowPageAt(4);
         m_returnPage = 1;
@@ -694,6 +714,8 @@ void CDlgBPMWizzard::TogglePlayback(bool start)
     } else if (!playing && start) {
         if (!s.analysisDone)
             RunAutomaticAnalysis(m_context, m_wave);
+        const int phase = Phase();
+        s.barsShown = phase == 3 || phase == 4;
         const int32_t rate = std::max(1, m_wave->pi_Periods);
         const int32_t width = m_firstSample
                                   ? m_firstSample->si_Views[0].tv_LastPos - m_firstSample->si_Views[0].tv_FirstPos

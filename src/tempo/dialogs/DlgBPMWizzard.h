@@ -110,6 +110,7 @@ private:
     // The help text's rectangle of the template, in client coordinates.
     RECT m_helpRect{};
     TempoTipsPart m_tips;
+    CFont m_statusFont;
     YJ_Status m_status;
     // The click volume; made only when the skin's thumb picture loads.
     ZJ_Fader m_clickFader;

@@ -48,6 +48,7 @@ constexpr int32_t kShortestSeconds = 15;
 constexpr int32_t kViewSeconds = 7;
 constexpr double kNeighbourTempo = 3.5;
 constexpr uint32_t kFinderTipsHiddenBit = 0x4000000; // of the general option word
+constexpr TempoTipsControls kFinderTipsControls{IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0};
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
@@ -110,7 +111,10 @@ END_MESSAGE_MAP()
 
 HBRUSH CFindBPMNew::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
-    if (!control || control->GetDlgCtrlID() != IDC_BPMF_LOCK)
+    const int id = control ? control->GetDlgCtrlID() : 0;
+    if (HBRUSH tips = TipsPartBrush(dc, id, IDC_BPMF_TIPS_TEXT, kFinderTipsControls))
+        return tips;
+    if (id != IDC_BPMF_LOCK)
         return CDialog::OnCtlColor(dc, control, kind);
     const std::string& text = GetBpmDialogStateRecord().lockText;
     return LockDisplayBrush(dc, text.find("nlocked", 1) == std::string::npos);
@@ -125,7 +129,7 @@ CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, Projek
 
 void CFindBPMNew::ShowTips(bool show, bool forced)
 {
-    if (!m_tips.Show(*this, {IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0}, show, forced) || !show)
+    if (!m_tips.Show(*this, kFinderTipsControls, show, forced) || !show)
         return;
     std::string text;
     for (UINT id : {2084, 2041, 2042, 2074})
