@@ -23,6 +23,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "gui/core/DIB.h"
+#include "gui/core/ProgramFont.h"
 #include "tempo/PhaseTracks.h"
 #include "transport/controls/SkinPictures.h"
 #include "model/Markers.h"
@@ -415,6 +416,28 @@ TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
     });
     GetSettingsServices().GetWord = nullptr;
     GetSettingsServices().SetWord = nullptr;
+}
+
+// The tips are drawn on white, text and frame; the status display writes in
+// the program's face at 12 pixels, antialiased.
+TEST_F(BpmWizard, TheTipsShowOnWhiteAndTheStatusHasItsOwnFont)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        for (int id : {1068, 1067}) {
+            RECT r{};
+            w.GetDlgItem(id)->GetWindowRect(&r);
+            EXPECT_EQ(PixelAt(r.left + 1, r.top + 1), RGB(255, 255, 255)) << id;
+        }
+        auto* status = dynamic_cast<YJ_Status*>(w.GetDlgItem(403));
+        ASSERT_TRUE(status && status->font);
+        LOGFONT font{};
+        ASSERT_NE(status->font->GetLogFont(&font), 0);
+        EXPECT_EQ(font.lfHeight, -12);
+        EXPECT_EQ(font.lfQuality, ANTIALIASED_QUALITY);
+        EXPECT_STREQ(font.lfFaceName, GetDefaultFontName(0));
+        Click(w, 3185);
+    });
 }
 
 TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)

@@ -239,6 +239,11 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
         char tips[256] = {};
         finder.GetDlgItem(1067)->GetWindowText(tips, sizeof tips);
         EXPECT_NE(std::string(tips).find('\n'), std::string::npos);
+        for (int id : {1068, 1067}) { // drawn on white
+            RECT r{};
+            finder.GetDlgItem(id)->GetWindowRect(&r);
+            EXPECT_EQ(PixelAt(r.left + 1, r.top + 1), RGB(255, 255, 255)) << id;
+        }
         command(1069, BN_CLICKED);
         EXPECT_LT(height(), full);
         EXPECT_TRUE(finder.TipsHidden());
