@@ -7,7 +7,6 @@
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoPlayback.h"
-#include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
 #include "tempo/dialogs/TempoWizardActions.h"
 
@@ -707,7 +706,9 @@ void CDlgBPMWizzard::TogglePlayback(bool start)
     if (playing && !start) {
         KillTimer(s.playbackTimer);
         s.playbackTimer = 0;
-        ToggleTempoPlayback(m_context, m_wave, ClickGain());
+        // A move of the play position may have stopped it already.
+        if (IsPlaying(nullptr, 0))
+            ToggleTempoPlayback(m_context, m_wave, ClickGain());
         s.playPosition = s.result.analysisStart;
         m_status.Reset();
         s.taps.clear();
@@ -749,22 +750,12 @@ LRESULT CDlgBPMWizzard::OnRequest(WPARAM, LPARAM request)
     switch (request) {
     case kRequestPlay: TogglePlayback(true); break;
     case kRequestStop: TogglePlayback(false); break;
-    case kRequestAnalysisStart: {
-        TempoRangeView range;
-        range.startMarker = m_wave->RangeInfo.ri_Left;
-        range.endMarker = m_wave->RangeInfo.ri_Right;
-        MoveAnalysisStart(m_context, range, s.result.analysisStart);
-        break;
-    }
+    case kRequestAnalysisStart: MoveAnalysisStart(m_context, s.result.analysisStart); break;
     case kRequestRedraw: RedrawWave(); break;
     case kRequestSpace:
         if (s.playbackTimer) {
-            if (GetKeyState(VK_CONTROL) & 0x8000) {
-                TempoRangeView range;
-                range.startMarker = m_wave->RangeInfo.ri_Left;
-                range.endMarker = m_wave->RangeInfo.ri_Right;
-                MoveTempoPlayPosition(m_context, range, s.playPosition, false);
-            }
+            if (GetKeyState(VK_CONTROL) & 0x8000)
+                MoveTempoPlayPosition(m_context, s.playPosition, false);
             TogglePlayback(false);
         } else {
             TogglePlayback(true);

@@ -11,11 +11,13 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "listeners/ViewServices.h"
+#include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -102,6 +104,8 @@ void Tick(CWnd& dialog, TempoStretchContext& context)
     }
     if (ProjektInfo* wave = GetTempoWaveProject())
         GetViewServices().SetPlayCursorPos(wave, s.playPosition, 0, 0);
+    // The play position's display is the dialog's wave view.
+    FollowOpenTempoPlayCursor();
     if (s.ticks % 10 == 0)
         NotifyStatusPosition(context, s.playPosition);
     if (s.ticks % 20 == 0)
@@ -168,27 +172,81 @@ void StopForMove(TempoStretchContext& context)
         ToggleTempoPlayback(context, GetTempoWaveProject(), kKeepClickGain);
 }
 
+// The open dialog's range as its wave, its wave view and the state hold it:
+// the wave's range is "S" .. "E" (its "S" marker is the play cursor, which
+// the playback moves along).
+TempoRangeView OpenTempoRange(ProjektInfo* wave)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    TempoRangeView range;
+    range.startMarker = range.rangeLeft = wave->RangeInfo.ri_Left;
+    range.endMarker = wave->RangeInfo.ri_Right;
+    range.analysisStart = s.result.analysisStart;
+    range.playPosition = s.playPosition;
+    if (const SampleInfo* view = GetTempoViewRecord()) {
+        range.viewLeft = view->si_Views[0].tv_FirstPos;
+        range.viewRight = view->si_Views[0].tv_LastPos;
+    }
+    range.viewWidth = s.waveViewWidth;
+    range.viewSpan = GetTempoViewSpan();
+    range.sampleRate = std::max(1, wave->pi_Periods);
+    return range;
+}
+
+void ApplyTempoRange(ProjektInfo* wave, const TempoRangeView& range)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    wave->RangeInfo.ri_Left = range.rangeLeft;
+    if (MarkerListEntry* start = FindCursorEntryByName(wave, "S"))
+        start->mle_StartSample = range.rangeLeft;
+    s.result.analysisStart = range.analysisStart;
+    s.playPosition = range.playPosition;
+    if (SampleInfo* view = GetTempoViewRecord()) {
+        view->si_Views[0].tv_FirstPos = range.viewLeft;
+        view->si_Views[0].tv_LastPos = range.viewRight;
+    }
+    SetTempoViewSpan(range.viewSpan);
+}
+
 } // namespace
 
-bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p)
+bool MoveAnalysisStart(TempoStretchContext& context, int32_t p)
 {
-    if (!GetTempoWaveProject() || p < range.startMarker || p >= range.endMarker)
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave)
+        return false;
+    TempoRangeView range = OpenTempoRange(wave);
+    if (p < range.startMarker || p >= range.endMarker)
         return false;
     StopForMove(context);
     SetAnalysisStartAt(range, p);
-    GetBpmDialogStateRecord().result.analysisStart = range.analysisStart;
+    ApplyTempoRange(wave, range);
     RedrawTempoWave();
     return true;
 }
 
-void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge)
+bool MoveTempoPlayPosition(TempoStretchContext& context, int32_t p, bool keepEdge)
 {
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave)
+        return false;
     StopForMove(context);
+    TempoRangeView range = OpenTempoRange(wave);
     SetTempoPlayPosition(range, p, keepEdge);
-    BpmDialogState& s = GetBpmDialogStateRecord();
-    s.result.analysisStart = range.analysisStart;
-    s.playPosition = range.playPosition;
+    ApplyTempoRange(wave, range);
     RedrawTempoWave();
+    return true;
+}
+
+bool FollowOpenTempoPlayCursor()
+{
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave || !GetTempoViewRecord() || GetBpmDialogStateRecord().playPosition < 0)
+        return false;
+    TempoRangeView range = OpenTempoRange(wave);
+    if (FollowTempoPlayCursor(range))
+        ApplyTempoRange(wave, range);
+    return RedrawTempoWave();
 }
 
 void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip)

@@ -418,6 +418,33 @@ TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
     GetSettingsServices().SetWord = nullptr;
 }
 
+// Control and Space while playing: the analysis starts at the play
+// position (the wave's range with it) and the playback stops for good.
+TEST_F(BpmWizard, ControlSpaceStartsTheAnalysisAtThePlayPositionAndStops)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        ASSERT_TRUE(s.playbackTimer != 0 && IsPlaying(nullptr, 0)) << "the first page plays";
+        const int32_t at = wave->project.RangeInfo.ri_Left + 2 * kRate;
+        s.playPosition = at;
+        InjectKey(VK_CONTROL, true);
+        Pump();
+        w.SendMessage(kWizardRequest, 0, kRequestSpace);
+        InjectKey(VK_CONTROL, false);
+        Pump();
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.playbackTimer, 0u);
+        EXPECT_EQ(s.result.analysisStart, at);
+        EXPECT_EQ(wave->project.RangeInfo.ri_Left, at);
+        // Space alone starts it again from there.
+        w.SendMessage(kWizardRequest, 0, kRequestSpace);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.result.analysisStart, at);
+        Click(w, 3185);
+    });
+}
+
 // The tips are drawn on white, text and frame; the status display writes in
 // the program's face at 12 pixels, antialiased.
 TEST_F(BpmWizard, TheTipsShowOnWhiteAndTheStatusHasItsOwnFont)
