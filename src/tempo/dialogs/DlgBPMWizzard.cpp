@@ -802,8 +802,8 @@ bool CDlgBPMWizzard::HandleKey(const MSG& msg)
         input.endMarker = m_wave->RangeInfo.ri_Right;
         if (!input.playing)
             m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
-        if (TapTempo(*this, m_context, input))
-            TogglePlayback(true);
+        input.startPlayback = [this] { TogglePlayback(true); };
+        TapTempo(*this, m_context, input);
     }
     return true;
 }

@@ -60,6 +60,35 @@ constexpr int kFaderWidth = 150, kFaderHeight = 18;
 
 int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
 
+// The picture buttons: each takes the place of its template button (the tap
+// button's that of the frame around it) at the size of its pictures, the
+// skin's `picture` with "_u" up and "_d" down.
+struct PictureButton {
+    int id;
+    const char* picture;
+    int width, height;
+    DWORD flags;
+};
+constexpr DWORD kCaptioned = JXB_CAPTION_FROM_WINDOW;
+constexpr PictureButton kPictureButtons[] = {
+    // Each press taps, the second of a double click too.
+    {IDC_BPMF_TAP, "MBBtn_150_30", 150, 30, kCaptioned | JXB_COMMAND_ON_PRESS},
+    {IDC_BPMF_PREVIOUS_ALT, "MBBtnBPMMinus", 24, 16, 0},
+    {IDC_BPMF_NEXT_ALT, "MBBtnBPMPlus", 24, 16, 0},
+    {IDC_BPMF_BAR_EARLIER, "MBBtnBeatMinus", 24, 16, 0},
+    {IDC_BPMF_BAR_LATER, "MBBtnBeatPlus", 24, 16, 0},
+    {IDC_BPMF_PREVIOUS_PHASE, "MBBtnOffBeatMinus", 24, 16, 0},
+    {IDC_BPMF_NEXT_PHASE, "MBBtnOffBeatPlus", 24, 16, 0},
+    {IDC_BPMF_PLAY, "MBBtn_100_18", 100, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_IN, "MBBtn_60_18", 60, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_OUT, "MBBtn_60_18", 60, 18, kCaptioned},
+    {IDC_BPMF_TAKE, "MBBtn_75_18", 75, 18, kCaptioned},
+    {IDC_BPMF_CUT, "MBBtn_100_18", 100, 18, kCaptioned},
+    {IDC_BPMF_CANCEL, "MBBtn_100_18", 100, 18, kCaptioned},
+    {IDC_BPMF_HELP, "MBBtn_100_18", 100, 18, kCaptioned},
+    {IDC_BPMF_CLICK, "MBBtn_75_18", 75, 18, kCaptioned | JXB_TOGGLE},
+};
+
 void SetText(CWnd* dialog, int id, const char* text)
 {
     if (CWnd* item = dialog->GetDlgItem(id))
@@ -86,6 +115,7 @@ const char* BpmFinderToolTipText(int controlId)
 BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_PLAY, OnStartStop)
     ON_COMMAND(IDC_BPMF_TAP, OnTap)
+    ON_CONTROL(JXB_DOUBLE_CLICKED, IDC_BPMF_TAP, OnTap)
     ON_COMMAND(IDC_BPMF_TAKE, OnTakeTempo)
     ON_COMMAND(IDC_BPMF_PREVIOUS_ALT, OnPreviousAlternative)
     ON_COMMAND(IDC_BPMF_NEXT_ALT, OnNextAlternative)
@@ -152,6 +182,38 @@ void CFindBPMNew::CreateFader(JX_Fader& fader, int id, int range, int start)
                  JXF_HORIZONTAL);
 }
 
+void CFindBPMNew::CreatePictureButtons()
+{
+    for (const PictureButton& b : kPictureButtons) {
+        CWnd* replaced = GetDlgItem(b.id);
+        CWnd* place = b.id == IDC_BPMF_TAP ? GetDlgItem(IDC_BPMF_FRAME) : replaced;
+        if (!replaced || !place)
+            continue;
+        RECT r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        CString caption;
+        replaced->GetWindowText(caption);
+        replaced->DestroyWindow();
+        const int x = (r.left + r.right - b.width) / 2, y = (r.top + r.bottom - b.height) / 2;
+        auto button = std::make_unique<JX_UniButton>();
+        // No tab stop: a focused picture button would take Space for the
+        // program's playback, which the finder starts and stops itself.
+        if (!button->Create(caption, WS_CHILD | WS_VISIBLE | SS_NOTIFY, {x, y, x + b.width, y + b.height}, this,
+                            static_cast<UINT>(b.id)))
+            continue;
+        const std::string up = std::string("bitmaps\\") + b.picture + "_u.bmp";
+        const std::string down = std::string("bitmaps\\") + b.picture + "_d.bmp";
+        JXUniButtonParams params;
+        params.controlId = static_cast<uint32_t>(b.id);
+        params.normalPicture = up.c_str();
+        params.pressedPicture = down.c_str();
+        params.flags = b.flags;
+        button->Init(params);
+        m_buttons.push_back(std::move(button));
+    }
+}
+
 SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
 
 BOOL CFindBPMNew::OnInitDialog()
@@ -162,6 +224,7 @@ BOOL CFindBPMNew::OnInitDialog()
     CDialog::OnInitDialog();
     m_status.SubclassDlgItem(IDC_BPMF_STATUS, this);
     m_status.SetText("");
+    CreatePictureButtons();
     for (auto [fader, id, range, start] :
          {std::tuple{&m_tempoFader, IDC_BPMF_TEMPO_FADER, kTempoFaderRange, FaderPositionOf(m_tempo)},
           std::tuple{&m_clickFader, IDC_BPMF_CLICK_FADER, 100, kClickFaderStart}})
@@ -350,8 +413,8 @@ void CFindBPMNew::OnTap()
     input.endMarker = m_wave->RangeInfo.ri_Right;
     if (!input.playing)
         m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
-    if (TapTempo(*this, m_context, input))
-        OnStartStop();
+    input.startPlayback = [this] { OnStartStop(); };
+    TapTempo(*this, m_context, input);
 }
 
 void CFindBPMNew::ApplyTypedTempo()

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "ShippedBitmaps.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -521,20 +522,6 @@ TEST_F(BpmWizard, TheStartMarkerQuestionDecidesWhereTheAnalysisStarts)
         EXPECT_EQ(built->vip->pi_ChangeCount, changes) << "cancelled or not opened: nothing to undo";
     }
     GetRequesterServices().AskThreeButtons = nullptr;
-}
-
-// The frame-bitmap loader over the skin beside the test program.
-CDIB* LoadShippedBitmap(const char* path)
-{
-    std::string name = path;
-    name = name.substr(name.find_last_of('\\') + 1);
-    const auto file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Bitmaps" / name;
-    CZQ_DIB loaded;
-    auto picture = std::make_unique<CDIB>();
-    if (loaded.LoadFile(file.c_str()) <= 0 ||
-        !CopyZqDibSectionToDib(picture.get(), &loaded, 0, 0, loaded.GetWidth(), loaded.GetHeight()))
-        return nullptr;
-    return picture.release();
 }
 
 // The click fader is the skin's thumb over a groove: it starts at a click
