@@ -11,6 +11,7 @@
 #include "tempo/dialogs/TempoWait.h"
 #include "tempo/dialogs/TempoWizardActions.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
 #include "audio/WaveFile.h"
 #include "audiofx/TempoSettings.h"
@@ -712,6 +713,7 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
     wave->RangeInfo.ri_Right = object->ple_EndSample;
     if (IsPlaying(nullptr, 0))
         StopPlaybackNow();
+    GetCaptureServices().StopAudioCd();
     s.tapPhase = -1;
     const int32_t rate = RateOf(wave);
     const bool reset = factor != 1.0f;

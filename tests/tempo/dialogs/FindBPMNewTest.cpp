@@ -21,6 +21,7 @@
 #include "tests/support/DialogScripts.h"
 #include "ShippedBitmaps.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
@@ -260,7 +261,8 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
     GetSettingsServices().SetWord = nullptr;
 }
 
-// The buttons are the skin's pictures: the tap button 150 x 30 in the middle
+// Opening stops an audio CD that plays. The buttons are the skin's
+// pictures: the tap button 150 x 30 in the middle
 // of its frame, drawn pressed while held. Each press taps, the second of a
 // double click too; the click button is a toggle.
 TEST_F(TempoFinder, ThePictureButtonsTapOnEachPressAndToggleTheClick)
@@ -268,7 +270,11 @@ TEST_F(TempoFinder, ThePictureButtonsTapOnEachPressAndToggleTheClick)
     GetMainFrameServices().LoadFrameBitmap = &LoadShippedBitmap;
     WaveProject wave(SoxClicks(dir, 20, 2), 2);
     Place(wave, 0);
+    static int cdStops = 0;
+    cdStops = 0;
+    GetCaptureServices().StopAudioCd = [] { ++cdStops; };
     Run([](CFindBPMNew& finder) {
+        EXPECT_EQ(cdStops, 1) << "opening stops an audio CD";
         finder.SendMessage(WM_COMMAND, 700); // the playback the finder started stops
         BpmDialogState& s = GetBpmDialogStateRecord();
         auto* tap = dynamic_cast<JX_UniButton*>(finder.GetDlgItem(699));
@@ -313,6 +319,7 @@ TEST_F(TempoFinder, ThePictureButtonsTapOnEachPressAndToggleTheClick)
         finder.SendMessage(WM_COMMAND, 704);
     });
     GetMainFrameServices().LoadFrameBitmap = nullptr;
+    GetCaptureServices().StopAudioCd = nullptr;
 }
 
 // With tool tips on, each control answers its string; the help button asks
