@@ -790,7 +790,10 @@ bool CDlgBPMWizzard::HandleKey(const MSG& msg)
     if (msg.message != WM_CHAR)
         return false;
     const auto c = static_cast<int>(msg.wParam);
-    if (!std::isalnum(c) && c != ' ')
+    if (c > 0x7F || (!std::isalnum(c) && c != ' '))
+        return false;
+    // The beat that starts a bar is typed into its edit.
+    if (std::isdigit(c) && msg.hwnd && ::GetDlgCtrlID(msg.hwnd) == IDC_BPMW_BAR_START)
         return false;
     const int phase = Phase();
     if ((c == 'T' || c == 't') && (phase == 1 || (phase == 3 && s.taps.empty()))) {

@@ -419,6 +419,39 @@ TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
     GetSettingsServices().SetWord = nullptr;
 }
 
+// The wizard's keys work with the focus inside a page: "T" taps from the
+// tempo page's buttons; the bar-start edit takes digits typed into it (and
+// nothing else).
+TEST_F(BpmWizard, KeysReachTheWizardFromThePagesAndTheBarStartIsTyped)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        Click(w, 3186);
+        ASSERT_EQ(w.Phase(), 1);
+        CWnd* page = w.FindVisiblePage()->page.get();
+        page->GetDlgItem(1051)->SetFocus();
+        s.taps.clear();
+        InjectChar('T');
+        Pump();
+        EXPECT_EQ(s.taps.size(), 1u) << "tapped";
+        Click(w, 3186);
+        ASSERT_EQ(w.Phase(), 3);
+        page = w.FindVisiblePage()->page.get();
+        auto* edit = static_cast<CEdit*>(page->GetDlgItem(2227));
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+        InjectChar('2');
+        InjectChar('x');
+        Pump();
+        char text[16] = {};
+        edit->GetWindowText(text, sizeof text);
+        EXPECT_STREQ(text, "2");
+        EXPECT_EQ(GetBarStartBeat(), 2);
+        Click(w, 3185);
+    });
+}
+
 // Control and Space while playing: the analysis starts at the play
 // position (the wave's range with it) and the playback stops for good.
 TEST_F(BpmWizard, ControlSpaceStartsTheAnalysisAtThePlayPositionAndStops)
