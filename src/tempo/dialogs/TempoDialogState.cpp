@@ -326,6 +326,18 @@ void SetLockText(const std::string& text)
         ClearBpmWizardFlag(kTempoLocked);
 }
 
+void TakeAnalysisStatusLine(const TempoStretchContext& context)
+{
+    std::string line;
+    {
+        // The live analysis writes it from the playback's buffers.
+        std::lock_guard lock(TempoDialogLock());
+        line = context.statusLine;
+    }
+    if (!line.empty())
+        SetLockText(line);
+}
+
 HBRUSH LockDisplayBrush(CDC* dc, bool green)
 {
     BpmDialogState& s = GetBpmDialogStateRecord();

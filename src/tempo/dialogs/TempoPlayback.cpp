@@ -110,8 +110,10 @@ void Tick(CWnd& dialog, TempoStretchContext& context)
         NotifyStatusPosition(context, s.playPosition);
     if (s.ticks % 20 == 0)
         ShowTempoClickState();
-    if (s.ticks % 40 == 0)
+    if (s.ticks % 40 == 0) {
+        TakeAnalysisStatusLine(context);
         RefreshTempoDisplays();
+    }
     ++s.ticks;
 }
 
@@ -135,6 +137,7 @@ bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float 
         // The last played buffer may still be in the analysis.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         TakeLiveOutcome(context);
+        TakeAnalysisStatusLine(context);
         context.live = LiveAnalysis{};
         ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
         context.busy = 0;

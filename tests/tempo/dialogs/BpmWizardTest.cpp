@@ -193,6 +193,7 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         BpmDialogState& s = GetBpmDialogStateRecord();
         // The first page started the analysis with the playback.
         EXPECT_TRUE(s.analysisDone);
+        EXPECT_EQ(s.lockText.rfind("Unlocked, Tapped", 0), 0u) << "the analysis' status line: " << s.lockText;
         EXPECT_NEAR(s.result.tempo, 120, 0.5);
         EXPECT_EQ(w.Phase(), 0);
         EXPECT_EQ(Text(w, 2225), "Fase 1 - Analisi automatica");

@@ -110,6 +110,27 @@ TEST_F(TempoPlaybackTick, TheTickFollowsTheClockAndThinsOutTheDisplays)
     EXPECT_NEAR(state.playPosition, kStart + 2 * kRate * 615 / 1000, 2 * kRate * 15 / 1000);
 }
 
+// The live analysis' status line becomes the lock text with the tempo
+// display's refresh (every 40th tick) and once more when the playback stops.
+TEST_F(TempoPlaybackTick, TheAnalysisStatusLineBecomesTheLockText)
+{
+    state.result.analysisEnd = kStart + 10 * kRate;
+    Play();
+    context->statusLine = "Locked 120.0, Tapped - ";
+    AdvanceClock(15, 1); // tick 0
+    EXPECT_EQ(state.lockText, "Locked 120.0, Tapped - ");
+    EXPECT_TRUE(TestBpmWizardFlag(0x2));
+    context->statusLine = "Unlocked, Tapped 98.0";
+    AdvanceClock(15 * 39, 1);
+    EXPECT_TRUE(TestBpmWizardFlag(0x2)) << "not before tick 40";
+    AdvanceClock(15, 1);
+    EXPECT_FALSE(TestBpmWizardFlag(0x2));
+    context->statusLine = "Locked 98.0, Tapped 98.0";
+    ToggleTempoPlayback(*context, &wave.project, kKeepClickGain); // the stop
+    EXPECT_EQ(state.lockText, "Locked 98.0, Tapped 98.0");
+    EXPECT_TRUE(TestBpmWizardFlag(0x2));
+}
+
 TEST_F(TempoPlaybackTick, TheEndOfTheRangeStopsOnlyAfterTheFirstSecond)
 {
     state.result.analysisEnd = kStart + kRate / 2; // reached after half a second
