@@ -360,6 +360,7 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_WM_PAINT()
     ON_WM_CLOSE()
     ON_WM_CTLCOLOR()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 HBRUSH CDlgBPMWizzard::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
@@ -871,6 +872,14 @@ void CDlgBPMWizzard::OnClose()
 }
 
 void CDlgBPMWizzard::OnTimer(UINT_PTR id) { OnTempoDialogTimer(*this, m_context, id); }
+
+void CDlgBPMWizzard::OnDestroy()
+{
+    HideVisiblePage();
+    while (StackedPageEntry* first = GetFirstPage())
+        RemovePage(first);
+    TStackedDialogBeauty::OnDestroy();
+}
 
 void CDlgBPMWizzard::OnPaint()
 {

@@ -83,6 +83,7 @@ protected:
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    void OnDestroy();
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     LRESULT OnRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnClickFader(WPARAM wParam, LPARAM lParam);

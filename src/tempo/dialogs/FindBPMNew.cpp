@@ -729,8 +729,9 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
         blocked = object->ple_EndSample - object->ple_StartSample >= kShortestSeconds * rate;
     }
     FinderRangeMarker(wave, "S", 1, left);
-    wave->RangeInfo.ri_Left = s.result.analysisStart = left;
-    s.result.analysisEnd = object->ple_EndSample;
+    wave->RangeInfo.ri_Left = left;
+    SetAnalysisStartSample(left);
+    SetAnalysisEndSample(object->ple_EndSample);
     bool applied = false;
     if (object->ple_EndSample - left < kShortestSeconds * rate || wave->pi_Size < kShortestSeconds * rate) {
         if (blocked) {
