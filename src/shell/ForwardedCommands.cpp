@@ -120,7 +120,7 @@ void OpenTempoWizard(ProjektInfo* project, unsigned command)
             ShowMessageId(kNoSampleMessage, MB_OK);
         return;
     }
-    GetTempoServices().OpenBpmWizard(object, project, audioOnly ? 0 : 1);
+    GetTempoServices().OpenBpmWizard(object, project, audioOnly ? 0 : 1, 0);
 }
 
 void StopOrExplore(ProjektInfo* project)

@@ -4,6 +4,7 @@
 #include "VideoTestReader.h"
 
 #include "audio/ShellServices.h"
+#include "audio/TempoServices.h"
 #include "core/StringTable.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -328,6 +329,43 @@ TEST_F(TransitionServicesTest, CutsGoBackToTheLastBeatBeforeThem)
     }
     EXPECT_EQ(clips[3]->ple_EndZeit - clips[3]->ple_StartZeit, kClip);
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Without beat information the tempo wizard opens on the music (its
+// file-information form); a tempo found is worked on again, none is not.
+TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsAsksTheTempoWizard)
+{
+    PlayListEntry* music = built->Add(1, 0, 4 * kClip, MF_WAVEFILE);
+    static PlayListEntry* asked = nullptr;
+    static int options = -1, startWithBeats = -1;
+    static float tempo = 0;
+    asked = nullptr;
+    GetTempoServices().OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int start, int bits) {
+        asked = object;
+        startWithBeats = start;
+        options = bits;
+        if (tempo != 0) { // the beats the wizard gave the arrangement
+            MarkerPlacement at;
+            at.mp_Position = at.mp_Position2 = kClip - 1000;
+            NewCursorEntry(arrangement, MARKER_BEAT, &at, nullptr);
+        }
+        return tempo;
+    };
+    tempo = 0;
+    CutsToBeats(built->vip);
+    EXPECT_EQ(asked, music);
+    EXPECT_EQ(startWithBeats, 0);
+    EXPECT_EQ(options, 1);
+    EXPECT_EQ(clips[1]->ple_StartZeit, kClip) << "no tempo: nothing to work on";
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    tempo = 120;
+    CutsToBeats(built->vip);
+    EXPECT_EQ(clips[1]->ple_StartZeit, kClip - 1000) << "worked on again";
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    asked = nullptr;
+    CutsToBeats(built->vip); // it has beats now
+    EXPECT_EQ(asked, nullptr);
+    GetTempoServices().OpenBpmWizard = nullptr;
 }
 
 TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsSaysSo)

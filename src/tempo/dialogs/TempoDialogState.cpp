@@ -246,9 +246,10 @@ void InstallTempoDialogServices()
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
     GetEffectServices().OpenLoopFinderDialog = &OpenBpmFinder;
     // The third argument: start on the manipulations page when beat markers exist.
-    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats) {
-        if (object && object->ple_PI)
-            OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, 0);
+    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats, int options) {
+        return object && object->ple_PI
+                   ? OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, options)
+                   : 0.0f;
     };
     s.DrawBeatGrid = [](void* dc, ProjektInfo* project, const TrackViewRect& strip) {
         DrawTempoBeatGrid(*static_cast<CDC*>(dc), GetTempoStretchContext(), project, strip);
