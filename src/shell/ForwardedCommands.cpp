@@ -109,7 +109,7 @@ void OpenMusicTool(ProjektInfo* project, bool songWizard)
 void OpenTempoWizard(ProjektInfo* project, unsigned command)
 {
     StopIfPlaying(project);
-    PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
+    PlayListEntry* object = project ? GetCurrentOrFirstSelectedObject(project) : nullptr;
     const bool audioOnly = command == kTempoWizardOfAudio;
     const bool usable = object && object->ple_SI &&
                         (!audioOnly || (ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_MIDI)));

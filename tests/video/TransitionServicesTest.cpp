@@ -6,6 +6,7 @@
 #include "audio/ShellServices.h"
 #include "audio/TempoServices.h"
 #include "core/StringTable.h"
+#include "core/UsageCounterServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -370,7 +372,14 @@ TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsAsksTheTempoWizard)
 
 TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsSaysSo)
 {
+    static int counted = 0;
+    counted = 0;
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
+        counted += std::string(key) == "Cuts To Beats" && std::string(section) == "MODULES";
+    };
     CutsToBeats(built->vip);
+    GetUsageCounterServices().CountUse = nullptr;
+    EXPECT_EQ(counted, 1) << "a use is counted";
     const char* text = FindStringTableText(5124);
     EXPECT_TRUE(ShowedBoxContaining(text ? text : "#5124"));
     EXPECT_EQ(clips[1]->ple_StartZeit, kClip);

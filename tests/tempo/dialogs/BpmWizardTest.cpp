@@ -449,6 +449,10 @@ TEST_F(BpmWizard, KeysReachTheWizardFromThePagesAndTheBarStartIsTyped)
         edit->GetWindowText(text, sizeof text);
         EXPECT_STREQ(text, "2");
         EXPECT_EQ(GetBarStartBeat(), 2);
+        // Only letters, digits and blanks are the wizard's.
+        for (const auto& [c, taken] :
+             {std::pair{'a', true}, {' ', true}, {'7', true}, {'.', false}, {'-', false}, {char(0xE8), false}})
+            EXPECT_EQ(w.HandleKey(MSG{nullptr, WM_CHAR, static_cast<unsigned char>(c), 0, 0, {}}), taken) << c;
         Click(w, 3185);
     });
 }
@@ -478,6 +482,22 @@ TEST_F(BpmWizard, ControlSpaceStartsTheAnalysisAtThePlayPositionAndStops)
         EXPECT_EQ(s.result.analysisStart, at);
         Click(w, 3185);
     });
+}
+
+// Without an arrangement the wizard works on the wave alone: its whole
+// length is the range analysed, and Apply changes no arrangement.
+TEST_F(BpmWizard, WithoutAnArrangementTheWholeWaveIsAnalysed)
+{
+    Place(20);
+    RunWhenModal([this] {
+        auto* w = static_cast<CDlgBPMWizzard*>(GetBpmDialogStateRecord().wizard);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(TestBpmWizardFlag(0x8));
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisStart, 0);
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisEnd, wave->project.pi_Size);
+        Click(*w, 3185);
+    });
+    EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, nullptr, false, 0), 0);
 }
 
 // The tips are drawn on white, text and frame; the status display writes in
