@@ -275,6 +275,7 @@ TEST_F(TempoFinder, ThePictureButtonsTapOnEachPressAndToggleTheClick)
     GetCaptureServices().StopAudioCd = [] { ++cdStops; };
     Run([](CFindBPMNew& finder) {
         EXPECT_EQ(cdStops, 1) << "opening stops an audio CD";
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisEnd, finder.WaveProject()->pi_Size) << "the object's end";
         finder.SendMessage(WM_COMMAND, 700); // the playback the finder started stops
         BpmDialogState& s = GetBpmDialogStateRecord();
         auto* tap = dynamic_cast<JX_UniButton*>(finder.GetDlgItem(699));

@@ -201,6 +201,8 @@ TEST_F(TempoPlaybackTick, RangeMovesStopThePlaybackMoveTheWavesRangeAndRedraw)
     EXPECT_EQ(GetTempoViewSpan(), kRate / 2); // the half second left before "E"
     EXPECT_EQ(host.redraws, 1);
     EXPECT_FALSE(MoveAnalysisStart(*context, 9 * kRate)) << "before the moved start";
+    EXPECT_TRUE(MoveAnalysisStart(*context, 9 * kRate + kRate / 2)) << "at it";
+    EXPECT_EQ(host.redraws, 2);
 
     wave.project.RangeInfo.ri_Left = 3 * kRate;
     view.tv_FirstPos = 3 * kRate;
@@ -214,7 +216,7 @@ TEST_F(TempoPlaybackTick, RangeMovesStopThePlaybackMoveTheWavesRangeAndRedraw)
     // Centred it would begin at 9 s and run past "E": it ends at "E".
     EXPECT_EQ(view.tv_FirstPos, 8 * kRate);
     EXPECT_EQ(view.tv_LastPos, 10 * kRate);
-    EXPECT_EQ(host.redraws, 2);
+    EXPECT_EQ(host.redraws, 3);
 
     state.wizard = nullptr;
     EXPECT_FALSE(MoveAnalysisStart(*context, 9 * kRate)) << "no dialog open";
@@ -243,6 +245,14 @@ TEST_F(TempoPlaybackTick, TheWaveViewFollowsThePlayPosition)
     EXPECT_GE(view.tv_LastPos, state.playPosition);
     EXPECT_EQ(view.tv_LastPos - view.tv_FirstPos, kRate);
     EXPECT_EQ(host.redraws, 210);
+    // A play position at the material's start is shown too; none is not.
+    SetPlayingFlag(false);
+    state.playPosition = 0;
+    EXPECT_TRUE(FollowOpenTempoPlayCursor());
+    EXPECT_EQ(host.redraws, 211);
+    state.playPosition = -1;
+    EXPECT_FALSE(FollowOpenTempoPlayCursor());
+    EXPECT_EQ(host.redraws, 211);
 }
 
 } // namespace
