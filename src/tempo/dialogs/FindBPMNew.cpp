@@ -62,32 +62,35 @@ constexpr int kFaderWidth = 150, kFaderHeight = 18;
 int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
 
 // The picture buttons: each takes the place of its template button (the tap
-// button's that of the frame around it) at the size of its pictures, the
-// skin's `picture` with "_u" up and "_d" down.
+// button's that of the frame around it) at the size of its pictures.
 struct PictureButton {
     int id;
-    const char* picture;
+    const char* up;
+    const char* down;
     int width, height;
     DWORD flags;
 };
 constexpr DWORD kCaptioned = JXB_CAPTION_FROM_WINDOW;
+constexpr const char* kWideUp = "bitmaps\\MBBtn_100_18_u.bmp";
+constexpr const char* kWideDown = "bitmaps\\MBBtn_100_18_d.bmp";
 constexpr PictureButton kPictureButtons[] = {
     // Each press taps, the second of a double click too.
-    {IDC_BPMF_TAP, "MBBtn_150_30", 150, 30, kCaptioned | JXB_COMMAND_ON_PRESS},
-    {IDC_BPMF_PREVIOUS_ALT, "MBBtnBPMMinus", 24, 16, 0},
-    {IDC_BPMF_NEXT_ALT, "MBBtnBPMPlus", 24, 16, 0},
-    {IDC_BPMF_BAR_EARLIER, "MBBtnBeatMinus", 24, 16, 0},
-    {IDC_BPMF_BAR_LATER, "MBBtnBeatPlus", 24, 16, 0},
-    {IDC_BPMF_PREVIOUS_PHASE, "MBBtnOffBeatMinus", 24, 16, 0},
-    {IDC_BPMF_NEXT_PHASE, "MBBtnOffBeatPlus", 24, 16, 0},
-    {IDC_BPMF_PLAY, "MBBtn_100_18", 100, 18, kCaptioned},
-    {IDC_BPMF_ZOOM_IN, "MBBtn_60_18", 60, 18, kCaptioned},
-    {IDC_BPMF_ZOOM_OUT, "MBBtn_60_18", 60, 18, kCaptioned},
-    {IDC_BPMF_TAKE, "MBBtn_75_18", 75, 18, kCaptioned},
-    {IDC_BPMF_CUT, "MBBtn_100_18", 100, 18, kCaptioned},
-    {IDC_BPMF_CANCEL, "MBBtn_100_18", 100, 18, kCaptioned},
-    {IDC_BPMF_HELP, "MBBtn_100_18", 100, 18, kCaptioned},
-    {IDC_BPMF_CLICK, "MBBtn_75_18", 75, 18, kCaptioned | JXB_TOGGLE},
+    {IDC_BPMF_TAP, "bitmaps\\MBBtn_150_30_u.bmp", "bitmaps\\MBBtn_150_30_d.bmp", 150, 30,
+     kCaptioned | JXB_COMMAND_ON_PRESS},
+    {IDC_BPMF_PREVIOUS_ALT, "bitmaps\\MBBtnBPMMinus_u.bmp", "bitmaps\\MBBtnBPMMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_NEXT_ALT, "bitmaps\\MBBtnBPMPlus_u.bmp", "bitmaps\\MBBtnBPMPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_BAR_EARLIER, "bitmaps\\MBBtnBeatMinus_u.bmp", "bitmaps\\MBBtnBeatMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_BAR_LATER, "bitmaps\\MBBtnBeatPlus_u.bmp", "bitmaps\\MBBtnBeatPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_PREVIOUS_PHASE, "bitmaps\\MBBtnOffBeatMinus_u.bmp", "bitmaps\\MBBtnOffBeatMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_NEXT_PHASE, "bitmaps\\MBBtnOffBeatPlus_u.bmp", "bitmaps\\MBBtnOffBeatPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_PLAY, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_IN, "bitmaps\\MBBtn_60_18_u.bmp", "bitmaps\\MBBtn_60_18_d.bmp", 60, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_OUT, "bitmaps\\MBBtn_60_18_u.bmp", "bitmaps\\MBBtn_60_18_d.bmp", 60, 18, kCaptioned},
+    {IDC_BPMF_TAKE, "bitmaps\\MBBtn_75_18_u.bmp", "bitmaps\\MBBtn_75_18_d.bmp", 75, 18, kCaptioned},
+    {IDC_BPMF_CUT, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_CANCEL, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_HELP, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_CLICK, "bitmaps\\MBBtn_75_18_u.bmp", "bitmaps\\MBBtn_75_18_d.bmp", 75, 18, kCaptioned | JXB_TOGGLE},
 };
 
 void SetText(CWnd* dialog, int id, const char* text)
@@ -203,12 +206,10 @@ void CFindBPMNew::CreatePictureButtons()
         if (!button->Create(caption, WS_CHILD | WS_VISIBLE | SS_NOTIFY, {x, y, x + b.width, y + b.height}, this,
                             static_cast<UINT>(b.id)))
             continue;
-        const std::string up = std::string("bitmaps\\") + b.picture + "_u.bmp";
-        const std::string down = std::string("bitmaps\\") + b.picture + "_d.bmp";
         JXUniButtonParams params;
         params.controlId = static_cast<uint32_t>(b.id);
-        params.normalPicture = up.c_str();
-        params.pressedPicture = down.c_str();
+        params.normalPicture = b.up;
+        params.pressedPicture = b.down;
         params.flags = b.flags;
         button->Init(params);
         m_buttons.push_back(std::move(button));
