@@ -10,7 +10,7 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
-#include "listeners/ViewServices.h"
+#include "listeners/TransportServices.h"
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
@@ -102,8 +102,10 @@ void Tick(CWnd& dialog, TempoStretchContext& context)
         EndOfRange(dialog, context);
         return;
     }
+    // The position displays hear of the play position; the wave's own play
+    // cursor, its start marker "S", stays the start of the range analysed.
     if (ProjektInfo* wave = GetTempoWaveProject())
-        GetViewServices().SetPlayCursorPos(wave, s.playPosition, 0, 0);
+        GetTransportServices().BroadcastPlayPosition(wave, s.playPosition, false);
     // The play position's display is the dialog's wave view.
     FollowOpenTempoPlayCursor();
     if (s.ticks % 10 == 0)
@@ -176,8 +178,7 @@ void StopForMove(TempoStretchContext& context)
 }
 
 // The open dialog's range as its wave, its wave view and the state hold it:
-// the wave's range is "S" .. "E" (its "S" marker is the play cursor, which
-// the playback moves along).
+// the wave's range is "S" .. "E".
 TempoRangeView OpenTempoRange(ProjektInfo* wave)
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();

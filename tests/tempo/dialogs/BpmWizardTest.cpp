@@ -38,6 +38,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/TransportServices.h"
 #include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
@@ -498,6 +499,37 @@ TEST_F(BpmWizard, WithoutAnArrangementTheWholeWaveIsAnalysed)
         Click(*w, 3185);
     });
     EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, nullptr, false, 0), 0);
+}
+
+// The playback leaves the range analysed where it is: the position
+// displays hear of the play position, the wave's start marker stays, and
+// playing again starts at the analysis start.
+TEST_F(BpmWizard, PlayingMovesNeitherTheRangeNorItsStartMarker)
+{
+    InstallViewServices();
+    SetPlaybackTimeSource([] { return static_cast<DWORD>(GetUserClockTime()); });
+    static int32_t shown = -1;
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool) { shown = position; };
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        Click(w, 3963);
+        Click(w, 3962);
+        StampPlayClock(kRate);
+        const int32_t start = s.result.analysisStart;
+        AdvanceClock(2000, 15);
+        EXPECT_GT(s.playPosition, start + kRate);
+        EXPECT_EQ(shown, s.playPosition);
+        EXPECT_EQ(wave->project.RangeInfo.ri_Left, start);
+        EXPECT_EQ(FindCursorEntryByName(&wave->project, "S")->mle_StartSample, start);
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_EQ(s.result.analysisStart, start);
+        Click(w, 3185);
+    });
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    SetPlaybackTimeSource(nullptr);
+    RemoveViewServices();
 }
 
 // The tips are drawn on white, text and frame; the status display writes in
