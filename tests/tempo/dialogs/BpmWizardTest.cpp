@@ -431,6 +431,10 @@ TEST_F(BpmWizard, KeysReachTheWizardFromThePagesAndTheBarStartIsTyped)
         BpmDialogState& s = GetBpmDialogStateRecord();
         Click(w, 3186);
         ASSERT_EQ(w.Phase(), 1);
+        // Playing on the tempo page draws beats, on the bar page bars.
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_FALSE(s.barsShown);
         CWnd* page = w.FindVisiblePage()->page.get();
         page->GetDlgItem(1051)->SetFocus();
         s.taps.clear();
@@ -439,6 +443,9 @@ TEST_F(BpmWizard, KeysReachTheWizardFromThePagesAndTheBarStartIsTyped)
         EXPECT_EQ(s.taps.size(), 1u) << "tapped";
         Click(w, 3186);
         ASSERT_EQ(w.Phase(), 3);
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_TRUE(s.barsShown);
         page = w.FindVisiblePage()->page.get();
         auto* edit = static_cast<CEdit*>(page->GetDlgItem(2227));
         edit->SetFocus();
