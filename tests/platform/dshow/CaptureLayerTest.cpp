@@ -20,6 +20,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 
@@ -692,28 +693,41 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
 
     std::vector<std::string> colours, sizes, rates, smallRates;
     std::string shownSize, shownRate;
-    bool applyBefore = true, applyAfter = false;
-    tev::test::DialogSteps steps("Converter", {[&](HWND frame) {
-                                                   colours = ListTexts(PageControl(frame, kColours));
-                                                   sizes = ListTexts(PageControl(frame, kSizes));
-                                                   rates = ListTexts(PageControl(frame, kRates));
-                                                   shownSize = ChosenText(PageControl(frame, kSizes));
-                                                   applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
-                                                   Choose(frame, kSizes, "352 x 288");
-                                                   applyAfter = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
-                                                   SendMessage(frame, WM_COMMAND, IDOK, 0);
-                                               },
-                                               [&](HWND frame) {
-                                                   shownSize = ChosenText(PageControl(frame, kSizes));
-                                                   shownRate = ChosenText(PageControl(frame, kRates));
-                                                   // Another colour keeps the size; the small size offers its range of
-                                                   // rates.
-                                                   Choose(frame, kColours, "RGB24");
-                                                   EXPECT_EQ(ChosenText(PageControl(frame, kSizes)), "352 x 288");
-                                                   Choose(frame, kSizes, "320 x 240");
-                                                   smallRates = ListTexts(PageControl(frame, kRates));
-                                                   SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
-                                               }});
+    bool applyBefore = true, applyAfter = false, droppedByClick = false;
+    const auto firstLook = [&](HWND frame) {
+        colours = ListTexts(PageControl(frame, kColours));
+        sizes = ListTexts(PageControl(frame, kSizes));
+        rates = ListTexts(PageControl(frame, kRates));
+        shownSize = ChosenText(PageControl(frame, kSizes));
+        applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+        // The page's lists take the mouse: a click opens one.
+        HWND sizeList = PageControl(frame, kSizes);
+        RECT box{};
+        GetWindowRect(sizeList, &box);
+        InjectMouseButton(MouseButton::Left, true, box.right - 6, (box.top + box.bottom) / 2);
+        InjectMouseButton(MouseButton::Left, false, box.right - 6, (box.top + box.bottom) / 2);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        droppedByClick = SendMessage(sizeList, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        SendMessage(sizeList, CB_SHOWDROPDOWN, FALSE, 0);
+        Choose(frame, kSizes, "352 x 288");
+        applyAfter = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const auto secondLook = [&](HWND frame) {
+        shownSize = ChosenText(PageControl(frame, kSizes));
+        shownRate = ChosenText(PageControl(frame, kRates));
+        // Another colour keeps the size; the small size offers its range of rates.
+        Choose(frame, kColours, "RGB24");
+        EXPECT_EQ(ChosenText(PageControl(frame, kSizes)), "352 x 288");
+        Choose(frame, kSizes, "320 x 240");
+        smallRates = ListTexts(PageControl(frame, kRates));
+        SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
+    };
+    tev::test::DialogSteps steps("Converter", {firstLook, secondLook});
     IUnknown* object = pin;
     ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Converter", 1, &object, 1, &CLSID_CaptureFormatPropertyPage, 0,
                                      0, nullptr),
@@ -724,6 +738,7 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
     EXPECT_EQ(rates, (std::vector<std::string>{"29.970", "25.000"}));
     EXPECT_FALSE(applyBefore);
     EXPECT_TRUE(applyAfter);
+    EXPECT_TRUE(droppedByClick) << "the page lies above the tab strip";
     PinFormatSeen set = FormatOf(config);
     EXPECT_EQ(set.subtype, MEDIASUBTYPE_YUY2);
     EXPECT_EQ(set.width, 352);
