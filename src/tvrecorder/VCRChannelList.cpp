@@ -37,17 +37,6 @@ constexpr const char* kSkinSection = "initialization";
 constexpr int kNoteTop = 30, kNoteRise = 20, kNoteRightInset = 10;
 constexpr UINT kFavouriteText = 5394, kGuideText = 6075;
 
-bool ReadSkinQuad(CZQIniFileReader* reader, const char* key, RECT* out)
-{
-    char text[128] = {};
-    reader->GetString(kSkinSection, key, "", text, sizeof text);
-    int v[4] = {};
-    if (!*text || !ParseIntQuad(text, v))
-        return false;
-    *out = RECT{v[0], v[1], v[2], v[3]};
-    return true;
-}
-
 bool IsPinned(const CHANNEL_LIST_ENTRY* entry)
 {
     return entry && ((entry->flags & CHANNEL_FLAG_INPUT) || entry->type == CHANNEL_ENTRY_FAVOURITES);
@@ -286,14 +275,14 @@ void CVCRChannelList::LoadItemSkin(CZQControlTemplateCacheEntry* templateFile)
                                                       {"placementVCRChannelListItem", kLeaf}};
     for (const auto& [key, first] : placements) {
         RECT part{};
-        if (!ReadSkinQuad(reader, key, &part))
+        if (!ReadIniRect(reader, kSkinSection, key, &part, nullptr))
             continue;
         for (const int state : {0, 1})
             if (CZQ_DIB* source = templateFile->GetStateDib(state == 0 ? ZQ_STATE_STANDARD : ZQ_STATE_PRESSED))
                 m_itemImages[first + state].CopyFrom(*source, &part);
     }
-    ReadSkinQuad(reader, "bordersVCRChannelListItem", &m_itemBorders);
-    ReadSkinQuad(reader, "bordersVCRChannelListLogo", &m_logoBorders);
+    ReadIniRect(reader, kSkinSection, "bordersVCRChannelListItem", &m_itemBorders, nullptr);
+    ReadIniRect(reader, kSkinSection, "bordersVCRChannelListLogo", &m_logoBorders, nullptr);
     ReadTextFormat(&m_groupFormat, reader, kSkinSection, "textformatVCRChannelList");
     ReadTextFormat(&m_channelFormat, reader, kSkinSection, "textformatVCRChannelListChannel");
     ReadTextFormat(&m_noteFormat, reader, kSkinSection, "textformatVCRChannelListAdditionalInfo");

@@ -11,6 +11,7 @@
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
@@ -522,24 +523,9 @@ TEST_F(CaptureDialogTest, TheFormatButtonShowsTheCapturePinsFormatsAndOkSetsTheC
     devices.AddConverter();
     constexpr int kSizes = 81;
     std::vector<std::string> sizes;
-    const auto page = [](HWND frame, int id) {
-        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (HWND control = GetDlgItem(child, id); control && IsWindowVisible(child))
-                return control;
-        return HWND(nullptr);
-    };
     const auto choose = [&](HWND frame, const char* size) {
-        HWND list = page(frame, kSizes);
-        ASSERT_NE(list, nullptr) << "the format page shows";
-        for (int i = 0; i < int(SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
-            char text[32] = {};
-            SendMessage(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-            sizes.push_back(text);
-        }
-        const LRESULT line = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(size));
-        ASSERT_GE(line, 0) << size;
-        SendMessage(list, CB_SETCURSEL, WPARAM(line), 0);
-        SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(kSizes, CBN_SELCHANGE), LPARAM(list));
+        sizes = ComboLines(PageControl(frame, kSizes));
+        ChoosePageLine(frame, kSizes, size);
     };
     DialogSteps steps(CaptureDevices::kConverterName, {[&](HWND frame) {
                                                            choose(frame, "352 x 288");

@@ -6,6 +6,7 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -162,23 +163,12 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
 TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecordedSize)
 {
     devices.AddConverter();
-    const auto choose = [](HWND frame, int id, const char* text) {
-        for (HWND page = GetWindow(frame, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-            if (HWND list = GetDlgItem(page, id)) {
-                const LRESULT line = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-                ASSERT_GE(line, 0) << text;
-                SendMessage(list, CB_SETCURSEL, WPARAM(line), 0);
-                SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-                return;
-            }
-        ADD_FAILURE() << "no list " << id;
-    };
     int framesOpened = 0;
     DialogSteps advanced("Impostazioni avanzate", {[&](HWND dialog) {
                              {
                                  DialogSteps frame(CaptureDevices::kConverterName, {[&](HWND pages) {
-                                                       choose(pages, 80, "YUY2");
-                                                       choose(pages, 81, "352 x 288");
+                                                       ChoosePageLine(pages, 80, "YUY2");
+                                                       ChoosePageLine(pages, 81, "352 x 288");
                                                        ClickDlgItem(pages, IDOK);
                                                    }});
                                  ClickDlgItem(dialog, IDC_ADV_FORMAT);

@@ -57,6 +57,7 @@ private:
             if (!s_current->m_steps.empty()) {
                 Step step = std::move(s_current->m_steps.front());
                 s_current->m_steps.pop_front();
+                s_current->m_lastSeen = 0; // a later window may get its handle
                 step(reinterpret_cast<HWND>(wParam));
             }
             return 0;

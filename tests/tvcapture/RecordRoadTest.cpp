@@ -8,6 +8,7 @@
 #include "export/ModuleHost.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
@@ -240,20 +241,9 @@ TEST_F(RecordRoadTest, TheFormatChosenOnTheCapturePinsPageIsTheNextRecordingsSiz
     CDirectShowController* controller = OpenConverter();
     controller->AddPreset(PRESET_TYPE_ZQV, PRESET_USER_ZQV, 640, 480, 25.0, 48000, 3290);
     HWND owner = CreateWindowEx(0, "Static", "owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    const auto choose = [](HWND frame, int id, const char* text) {
-        for (HWND page = GetWindow(frame, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-            if (HWND list = GetDlgItem(page, id)) {
-                const LRESULT line = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-                ASSERT_GE(line, 0) << text;
-                SendMessage(list, CB_SETCURSEL, WPARAM(line), 0);
-                SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-                return;
-            }
-        ADD_FAILURE() << "no list " << id;
-    };
     const auto chooseSmall = [&](HWND frame, UINT button) {
-        choose(frame, 80, "YUY2");
-        choose(frame, 81, "352 x 288");
+        tev::test::ChoosePageLine(frame, 80, "YUY2");
+        tev::test::ChoosePageLine(frame, 81, "352 x 288");
         SendMessage(frame, WM_COMMAND, button, 0);
     };
     tev::test::DialogSteps steps(CaptureDevices::kConverterName, {[&](HWND frame) { chooseSmall(frame, IDCANCEL); },

@@ -14,6 +14,7 @@
 #include "platform/dshow/Tees.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -115,46 +116,6 @@ IMoniker* FirstDevice(REFGUID category)
     }
     SafeRelease(devices);
     return first;
-}
-
-// The control of the frame's shown page with that id.
-HWND PageControl(HWND frame, int id)
-{
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (HWND control = GetDlgItem(child, id); control && IsWindowVisible(child))
-            return control;
-    return nullptr;
-}
-
-std::vector<std::string> ListTexts(HWND list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < int(SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
-        char text[64] = {};
-        SendMessage(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-std::string ChosenText(HWND list)
-{
-    const LRESULT chosen = SendMessage(list, CB_GETCURSEL, 0, 0);
-    char text[64] = {};
-    if (chosen >= 0)
-        SendMessage(list, CB_GETLBTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-// Chooses the line of the page's list as the user does.
-void Choose(HWND frame, int id, const char* text)
-{
-    HWND list = PageControl(frame, id);
-    ASSERT_NE(list, nullptr) << id;
-    const LRESULT line = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-    ASSERT_GE(line, 0) << text;
-    SendMessage(list, CB_SETCURSEL, WPARAM(line), 0);
-    SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 struct PinFormatSeen {
@@ -695,13 +656,13 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
     std::string shownSize, shownRate;
     bool applyBefore = true, applyAfter = false, droppedByClick = false;
     const auto firstLook = [&](HWND frame) {
-        colours = ListTexts(PageControl(frame, kColours));
-        sizes = ListTexts(PageControl(frame, kSizes));
-        rates = ListTexts(PageControl(frame, kRates));
-        shownSize = ChosenText(PageControl(frame, kSizes));
+        colours = tev::test::ComboLines(tev::test::PageControl(frame, kColours));
+        sizes = tev::test::ComboLines(tev::test::PageControl(frame, kSizes));
+        rates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
+        shownSize = tev::test::ChosenLine(tev::test::PageControl(frame, kSizes));
         applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
         // The page's lists take the mouse: a click opens one.
-        HWND sizeList = PageControl(frame, kSizes);
+        HWND sizeList = tev::test::PageControl(frame, kSizes);
         RECT box{};
         GetWindowRect(sizeList, &box);
         InjectMouseButton(MouseButton::Left, true, box.right - 6, (box.top + box.bottom) / 2);
@@ -713,18 +674,18 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
         }
         droppedByClick = SendMessage(sizeList, CB_GETDROPPEDSTATE, 0, 0) != 0;
         SendMessage(sizeList, CB_SHOWDROPDOWN, FALSE, 0);
-        Choose(frame, kSizes, "352 x 288");
+        tev::test::ChoosePageLine(frame, kSizes, "352 x 288");
         applyAfter = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
         SendMessage(frame, WM_COMMAND, IDOK, 0);
     };
     const auto secondLook = [&](HWND frame) {
-        shownSize = ChosenText(PageControl(frame, kSizes));
-        shownRate = ChosenText(PageControl(frame, kRates));
+        shownSize = tev::test::ChosenLine(tev::test::PageControl(frame, kSizes));
+        shownRate = tev::test::ChosenLine(tev::test::PageControl(frame, kRates));
         // Another colour keeps the size; the small size offers its range of rates.
-        Choose(frame, kColours, "RGB24");
-        EXPECT_EQ(ChosenText(PageControl(frame, kSizes)), "352 x 288");
-        Choose(frame, kSizes, "320 x 240");
-        smallRates = ListTexts(PageControl(frame, kRates));
+        tev::test::ChoosePageLine(frame, kColours, "RGB24");
+        EXPECT_EQ(tev::test::ChosenLine(tev::test::PageControl(frame, kSizes)), "352 x 288");
+        tev::test::ChoosePageLine(frame, kSizes, "320 x 240");
+        smallRates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
         SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
     };
     tev::test::DialogSteps steps("Converter", {firstLook, secondLook});
