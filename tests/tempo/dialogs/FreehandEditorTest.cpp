@@ -425,6 +425,10 @@ TEST(FreehandLabels, StepsNotesAndBars)
     EXPECT_EQ(FreehandBarsAndBeats(2.0f, 0.0f, 120, 0.5f), "2.1");
     EXPECT_EQ(FreehandBarsAndBeats(2.5f, 0.0f, 120, 0.5f), "2.2");
     EXPECT_EQ(FreehandBarsAndBeats(0.125f, 0.0f, 120, 0.125f), "1.1:2/16");
+    // From 128 ticks a beat only the tick within the beat is shown; from 363 in 512 parts.
+    EXPECT_EQ(FreehandBarsAndBeats(0.0f, 0.0f, 120, 2.0f / 362.0f), "..:1/256");
+    EXPECT_EQ(FreehandBarsAndBeats(0.0f, 0.0f, 120, 2.0f / 363.0f), "..:1/512");
+    EXPECT_EQ(FreehandBarsAndBeats(0.01f, 0.0f, 120, 0.005f), "..:3/512");
 }
 
 TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColours)
@@ -497,6 +501,26 @@ TEST(FreehandToolChooser, ARadioGroupKeepsOneCheckedAndTheClickCloses)
     o = ThreeTools(200, 150);
     RunWhenModal([&] { ClickTool(o, 0); }); // the checked radio button stays checked
     CYJ_Freehand_MouseModeDialog again(nullptr, &o);
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
+}
+
+// A right click on a button closes the chooser, which takes the buttons as
+// they stand (a cancel behind it, had it stayed open, would keep the record
+// as it was changed meanwhile).
+TEST(FreehandToolChooser, ARightClickOnAButtonClosesItAsItStands)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    FreehandToolOptions o = ThreeTools(200, 150);
+    RunWhenModal([&] {
+        o.checked[1] = true;
+        const int x = o.x + o.margin + 2 * (o.buttonSize + o.spacing) + o.buttonSize / 2;
+        const int y = o.y + o.margin + o.buttonSize / 2;
+        InjectMouseButton(MouseButton::Right, true, x, y);
+        InjectMouseButton(MouseButton::Right, false, x, y);
+        ::PostMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    PumpMessages();
     EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
 }
 
@@ -675,3 +699,198 @@ TEST_F(FreehandTest, ASkinPicturesRectangleIsStretchedBehindTheCurves)
 }
 
 } // namespace
+
+// An editor that records what its hooks were asked, taking the drags that
+// `hit` names.
+class RecordingHooksEditor : public YJ_Freehand {
+public:
+    enum Hit { kNone, kFirst, kSecond } hit = kNone;
+    std::vector<std::string> calls;
+
+protected:
+    bool HookHit(POINT) override { return Record("hit", hit == kFirst); }
+    bool HookHitMode(POINT, int) override { return Record("hitMode", false); }
+    bool HookHitSecond(POINT) override { return Record("hitSecond", hit == kSecond); }
+    bool HookDragFree(POINT) override { return Record("dragFree", true); }
+    bool HookDrag(POINT) override { return Record("drag", true); }
+    bool HookDragSecond(POINT) override { return Record("dragSecond", true); }
+    bool HookClick(POINT) override { return Record("click", true); }
+    bool HookBandStart(POINT) override { return Record("bandStart", true); }
+    bool HookBandMove(POINT) override { return Record("bandMove", true); }
+    bool HookBandEnd() override { return Record("bandEnd", true); }
+    bool HookSecondEnd() override { return Record("secondEnd", true); }
+
+private:
+    bool Record(const char* what, bool result)
+    {
+        if (calls.empty() || calls.back() != what)
+            calls.emplace_back(what);
+        return result;
+    }
+};
+
+// A press, a drag and the release in each mouse mode: which hooks run and
+// what the owner hears on the release.
+TEST_F(FreehandTest, TheReleaseOfEachToolsDragTellsTheOwnerWhatChanged)
+{
+    editor.ShowWindow(SW_HIDE);
+    const LPARAM refresh = MAKELPARAM(kFreehandRefresh, 0);
+    struct Case {
+        int mode;
+        RecordingHooksEditor::Hit hit;
+        std::vector<std::string> calls;
+        std::vector<LPARAM> onRelease;
+    };
+    const Case cases[] = {
+        {kModeHookBand, RecordingHooksEditor::kNone, {"hitMode", "hit"}, {refresh}},
+        {kModeHookBand, RecordingHooksEditor::kFirst, {"hitMode", "hit", "dragFree"}, {refresh}},
+        {kModeHookBandReport,
+         RecordingHooksEditor::kNone,
+         {"hitMode", "hit", "bandStart", "bandMove", "bandEnd"},
+         {refresh}},
+        {kModeHookBandReport, RecordingHooksEditor::kFirst, {"hitMode", "hit", "dragFree"}, {refresh}},
+        {kModeHookTwoHits,
+         RecordingHooksEditor::kSecond,
+         {"hitMode", "hitSecond", "dragSecond", "secondEnd"},
+         {refresh}},
+        {kModeHookClick, RecordingHooksEditor::kNone, {"click"}, {}},
+        {kModeZoomRect, RecordingHooksEditor::kNone, {}, {refresh, refresh, kFreehandViewChanged}},
+        {kModePan, RecordingHooksEditor::kNone, {}, {kFreehandViewChanged}},
+        {kModePen, RecordingHooksEditor::kNone, {}, {kFreehandStrokeDone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " hit " << c.hit);
+        RecordingHooksEditor hooked;
+        ASSERT_TRUE(
+            hooked.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 7));
+        hooked.SetRanges(nullptr, 0, 0.0f, 1000.0f, 0.0f, 100.0f);
+        ASSERT_TRUE(hooked.Refresh(false));
+        hooked.SetViewRange(0, 200.0f, 400.0f, false, false);
+        hooked.mouseMode = c.mode;
+        hooked.hit = c.hit;
+        PumpMessages();
+        parent.messages.clear();
+        LeftMouse(kX + 100, kY + 50, 1);
+        LeftMouse(kX + 160, kY + 90, 0);
+        PumpMessages();
+        parent.messages.clear();
+        LeftMouse(kX + 160, kY + 90, -1);
+        std::vector<LPARAM> heard;
+        for (const ParentMessage& m : parent.messages)
+            if (m.message == kFreehandNotifyMessage)
+                heard.push_back(m.lParam);
+        parent.messages.clear();
+        EXPECT_EQ(hooked.calls, c.calls);
+        EXPECT_EQ(heard, c.onRelease);
+        EXPECT_FALSE(hooked.dragging);
+        EXPECT_EQ(hooked.bandAnchor.x, c.mode == kModePan ? 100 : -1);
+        if (c.mode == kModePan) { // dragged 60 columns to the right: the view moves 60 columns left
+            const float moved = 200.0f * 60.0f / static_cast<float>(hooked.plotRect.right - hooked.plotRect.left);
+            EXPECT_NEAR(hooked.viewMin[0], 200.0f - moved, 1e-3);
+            EXPECT_NEAR(hooked.viewMax[0], 400.0f - moved, 1e-3);
+        }
+        hooked.DestroyWindow();
+        PumpMessages();
+    }
+}
+
+// The wheel with Alt scrolls the other axis (the y axis the other way
+// round), with Shift it zooms the y axis about the value under the pointer.
+TEST_F(FreehandTest, AltScrollsTheOtherAxisAndShiftZoomsTheYAxis)
+{
+    editor.wheelEnabled = true;
+    editor.SetViewRange(1, -80.0f, -40.0f, false, false);
+    InjectMouseMove(kX + 100, kY + editor.plotRect.bottom / 4);
+    PumpMessages();
+    InjectKey(VK_MENU, true);
+    editor.SendMessage(kFreehandWheelMessage, static_cast<WPARAM>(-120), 0);
+    InjectKey(VK_MENU, false);
+    EXPECT_EQ(editor.viewMin[1], -120.0f);
+    EXPECT_EQ(editor.viewMax[1], -80.0f);
+    EXPECT_EQ(editor.viewMin[0], 0.0f);
+    EXPECT_EQ(editor.viewMax[0], 22050.0f);
+    const float anchor = -120.0f + 40.0f * 0.75f;
+    InjectKey(VK_SHIFT, true);
+    editor.SendMessage(kFreehandWheelMessage, static_cast<WPARAM>(-60), 0); // half a notch: 1.5 times the range
+    InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    EXPECT_NEAR(editor.viewMax[1] - editor.viewMin[1], 60.0f, 1e-3);
+    EXPECT_NEAR(editor.viewMin[1], anchor - 45.0f, 0.5f);
+    EXPECT_EQ(editor.viewMax[0], 22050.0f);
+}
+
+// Over the tool button and in the hook modes 3 and 7 the pointer is the
+// program's hand; a disabled editor and kind 4 show the arrow.
+TEST_F(FreehandTest, TheCursorOfAToolComesFromTheProgramsCursors)
+{
+    HCURSOR hand = LoadCursor(nullptr, MAKEINTRESOURCE(1030)), arrow = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_NE(hand, nullptr);
+    editor.toolButtonRect = {0, 0, 12, 12};
+    SetCursor(arrow);
+    LeftMouse(kX + 5, kY + 5, 0);
+    EXPECT_EQ(GetCursor(), hand);
+    auto cursorFor = [&](int mode, bool enabled) {
+        editor.mouseMode = mode;
+        editor.enabled = enabled;
+        SetCursor(nullptr);
+        editor.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor.GetSafeHwnd()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    editor.valueKind = 1;
+    EXPECT_EQ(cursorFor(kModeHookTwoHits, true), hand);
+    EXPECT_EQ(cursorFor(kModeHookBand, true), arrow);
+    EXPECT_EQ(cursorFor(kModeHookTwoHits, false), arrow);
+    editor.valueKind = 3; // the numeric grid always asks for kind 0
+    EXPECT_NE(cursorFor(kModeHookTwoHits, true), hand);
+}
+
+// On a note axis a tick off the scale moves to the nearer scale note; one
+// halfway between two is left out (C major, ticks two semitones apart from
+// A: A, B, C sharp between C and D, D sharp between D and E, F, G).
+TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
+{
+    editor.SetRanges(nullptr, 0, 0.0f, 100.0f, 0.0f, 12.0f);
+    editor.valueKind = 2;
+    editor.yScale = 0;
+    editor.scaleMask = 0x0AB5;
+    editor.gridStep[0] = 0.0f;
+    editor.gridStep[1] = 2.0f;
+    editor.curves[0].visible = false;
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    const COLORREF grid = RGB(0x42, 0x67, 0x82);
+    auto lineAt = [&](float semitone) { return PixelAt(kX + 100, kY + static_cast<int>(RowOf(semitone))) == grid; };
+    for (float drawn : {2.0f, 8.0f, 10.0f})
+        EXPECT_TRUE(lineAt(drawn)) << drawn;
+    for (float skipped : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
+        EXPECT_FALSE(lineAt(skipped)) << skipped;
+    // Without C the tick at 4 (C sharp) lies nearer to D (5) than to B: it moves there.
+    editor.scaleMask = 0x0AB4;
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    EXPECT_TRUE(lineAt(5.0f));
+}
+
+// On a logarithmic x axis the octaves start at the zoomed step, and the
+// ticks below 0 keep that step.
+TEST_F(FreehandTest, BelowZeroALogarithmicAxisKeepsTheZoomedStep)
+{
+    editor.SetRanges(nullptr, 0, -1000.0f, 1000.0f, -140.0f, -20.0f);
+    std::vector<float> data(2001, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 2001);
+    editor.SetViewRange(0, -500.0f, 500.0f, false, false); // zoom 2: step 200, zoomed 400
+    editor.xScale = 1;
+    editor.gridStep[1] = 0.0f;
+    editor.curves[0].visible = false;
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    const float perIndex = static_cast<float>(editor.columnCount - 1) / 1000.0f;
+    auto column = [&](float v) { return static_cast<int>((v + 1000.0f - 500.0f) * perIndex + 0.5f); };
+    const COLORREF grid = RGB(0x42, 0x67, 0x82);
+    EXPECT_EQ(PixelAt(kX + column(-400.0f), kY + 80), grid);
+    EXPECT_NE(PixelAt(kX + column(-200.0f), kY + 80), grid);
+}
