@@ -87,8 +87,7 @@ YJ_Freehand::YJ_Freehand() = default;
 
 YJ_Freehand::~YJ_Freehand()
 {
-    if (dragging)
-        ::ClipCursor(nullptr);
+    ::ClipCursor(nullptr);
     if (::GetCapture() == m_hWnd && m_hWnd)
         ReleaseCapture();
     FreePointArrays();
@@ -185,19 +184,23 @@ bool YJ_Freehand::Refresh(bool eraseBackground)
 {
     if (!m_hWnd)
         return false;
-    if (eraseBackground) {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        HDC dc = ::GetDC(m_hWnd);
-        HBRUSH brush = CreateSolidBrush(backgroundColour);
-        ::FillRect(dc, &client, brush);
-        DeleteObject(brush);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (eraseBackground)
+        FillBackground();
     RecalcLayout();
     for (int i = 0; i < curveCount; ++i)
         Notify(i, kFreehandRefresh, true);
     return true;
+}
+
+void YJ_Freehand::FillBackground()
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HDC dc = ::GetDC(m_hWnd);
+    HBRUSH brush = CreateSolidBrush(backgroundColour);
+    ::FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 bool YJ_Freehand::RecalcLayout()
@@ -230,14 +233,19 @@ bool YJ_Freehand::RecalcLayout()
         bands[kBottom].rect.left = bands[kLeft].rect.left;
     if (bands[kTop].size > 0 && bands[kRight].size > 0)
         bands[kTop].rect.left = bands[kLeft].rect.left;
-    const int width = Width(plotRect);
-    if (width >= 1) {
-        FreePointArrays();
-        for (FreehandCurve& c : curves)
-            c.columns.Alloc(width, kColumnCategory);
-        columnCount = curves[0].columns.Data() ? width : 0;
-    }
+    AllocPointArrays();
     return curves[0].columns.Data() != nullptr;
+}
+
+void YJ_Freehand::AllocPointArrays()
+{
+    const int width = Width(plotRect);
+    if (width < 1)
+        return;
+    FreePointArrays();
+    for (FreehandCurve& c : curves)
+        c.columns.Alloc(width, kColumnCategory);
+    columnCount = curves[0].columns.Data() ? width : 0;
 }
 
 void YJ_Freehand::FreePointArrays()

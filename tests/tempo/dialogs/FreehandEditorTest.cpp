@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <numeric>
 #include <vector>
@@ -313,6 +314,28 @@ TEST_F(FreehandTest, APenStrokeKeepsThePointerOverThePlotUntilTheRelease)
     ASSERT_TRUE(GetCursorPos(&at));
     EXPECT_EQ(at.x, kX + 1000);
     EXPECT_EQ(at.y, kY - 500);
+}
+
+// A press in the hook-click mode starts no drag but holds the pointer over
+// the plot until the release; an editor closed before it frees the pointer.
+TEST_F(FreehandTest, AnEditorClosedWhileThePointerIsHeldFreesIt)
+{
+    editor.ShowWindow(SW_HIDE);
+    auto other = std::make_unique<YJ_Freehand>();
+    ASSERT_TRUE(other->CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 7));
+    ASSERT_TRUE(other->Refresh(false));
+    other->mouseMode = kModeHookClick;
+    LeftMouse(kX + 100, kY + 80, 1);
+    ASSERT_FALSE(other->dragging);
+    RECT held{};
+    ASSERT_TRUE(GetClipCursor(&held));
+    ASSERT_EQ(held.right, kX + other->plotRect.right);
+    other->DestroyWindow();
+    other.reset();
+    RECT freed{};
+    ASSERT_TRUE(GetClipCursor(&freed));
+    EXPECT_EQ(freed.right, GetSystemMetrics(SM_CXSCREEN));
+    LeftMouse(kX + 100, kY + 80, -1);
 }
 
 TEST_F(FreehandTest, ShiftDrawsAStraightLineFromWhereItWasPressed)
