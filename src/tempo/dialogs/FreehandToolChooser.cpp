@@ -51,9 +51,11 @@ void FreehandToolButton::OnPaint()
         dc.FillSolidRect(&r, m_checked ? kPressedFace : kFace);
         return;
     }
+    BITMAP size{};
+    GetObject(picture, sizeof size, &size);
     HDC source = CreateCompatibleDC(dc.GetSafeHdc());
     HGDIOBJ old = SelectObject(source, picture);
-    BitBlt(dc.GetSafeHdc(), 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
+    StretchBlt(dc.GetSafeHdc(), 0, 0, r.right, r.bottom, source, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
 }

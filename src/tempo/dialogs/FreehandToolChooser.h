@@ -21,8 +21,8 @@ struct FreehandToolOptions {
     std::string pressedPictures[kMaxButtons], normalPictures[kMaxButtons];
 };
 
-// A two-state check button drawn from a normal and a pressed picture (a
-// plain face where a picture file is missing); a click toggles it and tells
+// A two-state check button drawn from a normal and a pressed picture,
+// stretched over the button (a plain face where a picture file is missing); a click toggles it and tells
 // the parent with BN_CLICKED, a right click with kToolRightClicked.
 class FreehandToolButton : public CWnd {
 public:

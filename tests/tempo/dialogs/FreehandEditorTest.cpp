@@ -8,6 +8,7 @@
 
 #include "PlainWindowClass.h"
 #include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
@@ -545,6 +546,30 @@ TEST(FreehandToolChooser, ARightClickOnAButtonClosesItAsItStands)
     CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
     PumpMessages();
     EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
+}
+
+// The tools' pictures fill their buttons whatever their size: the checked
+// pen shows its pressed picture, the magnet its normal one.
+TEST(FreehandToolChooser, TheToolPicturesAreStretchedOverTheirButtons)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    TempDir folder;
+    const COLORREF pressed = RGB(0, 200, 0), normal = RGB(0, 0, 200);
+    WriteBmp(folder / "pen_d.bmp", 3, 3, [&](int, int) { return static_cast<uint32_t>(pressed); });
+    WriteBmp(folder / "magnet_u.bmp", 3, 3, [&](int, int) { return static_cast<uint32_t>(normal); });
+    FreehandToolOptions o = ThreeTools(200, 150);
+    o.pressedPictures[0] = folder / "pen_d.bmp";
+    o.normalPictures[1] = folder / "magnet_u.bmp";
+    COLORREF corners[2] = {};
+    RunWhenModal([&] {
+        for (int i = 0; i < 2; ++i)
+            corners[i] = PixelAt(o.x + o.margin + i * (o.buttonSize + o.spacing) + o.buttonSize - 2,
+                                 o.y + o.margin + o.buttonSize - 2);
+        ClickTool(o, 0);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    EXPECT_EQ(corners[0], pressed);
+    EXPECT_EQ(corners[1], normal);
 }
 
 TEST(FreehandToolChooser, CountsAreClampedAndTheCornerStaysOnScreen)
