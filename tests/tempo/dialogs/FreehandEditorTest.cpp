@@ -942,3 +942,73 @@ TEST_F(FreehandTest, BelowZeroALogarithmicAxisKeepsTheZoomedStep)
     EXPECT_EQ(PixelAt(kX + column(-400.0f), kY + 80), grid);
     EXPECT_NE(PixelAt(kX + column(-200.0f), kY + 80), grid);
 }
+
+// The x grid follows the data's index grid: with 11 entries over 0 to
+// 22050 the tick at 12500 lies on entry 5's column.
+TEST_F(FreehandTest, TheXGridLinesLieOnTheColumnsOfTheDataEntries)
+{
+    std::vector<float> data(11, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 11);
+    editor.gridStep[1] = 0.0f;
+    editor.curves[0].visible = false;
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    const float perEntry = static_cast<float>(editor.columnCount - 1) / 10.0f;
+    const COLORREF grid = RGB(0x42, 0x67, 0x82);
+    EXPECT_EQ(PixelAt(kX + static_cast<int>(5 * perEntry + 0.5f), kY + 80), grid);
+    EXPECT_NE(PixelAt(kX + static_cast<int>(12500.0f / 22050.0f * (editor.columnCount - 1) + 0.5f), kY + 80), grid);
+}
+
+// Bars-and-beats labels: at tempo 0 every tick reads "1.1", so two ticks'
+// labels are drawn alike (numbers would differ).
+TEST_F(FreehandTest, BarsAndBeatsLabelTheXTicks)
+{
+    editor.bands[YJ_Freehand::kBottom].size = 16;
+    ASSERT_TRUE(editor.Refresh(false));
+    std::vector<float> data(22051, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 22051);
+    editor.xScale = 2;
+    editor.gridStep[1] = 0.0f;
+    editor.curves[0].visible = false;
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    auto column = [&](float v) { return static_cast<int>(v * (editor.columnCount - 1) / 22050.0f + 0.5f); };
+    const RECT& band = editor.bands[YJ_Freehand::kBottom].rect;
+    int inked = 0, differing = 0;
+    for (int dx = -15; dx <= 15; ++dx)
+        for (int y = band.top; y < band.bottom; ++y) {
+            const COLORREF a = PixelAt(kX + column(5000.0f) + dx, kY + y);
+            inked += a != kBack;
+            differing += a != PixelAt(kX + column(10000.0f) + dx, kY + y);
+        }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(differing, 0);
+}
+
+// The magnet on the numeric grid rounds the row to the y step at the press
+// and to the step less 0.8 as the stroke goes on.
+TEST_F(FreehandTest, TheMagnetOnTheNumericGridRoundsTheRow)
+{
+    editor.mouseMode = kModeMagnet;
+    editor.smoothStrokes = false;
+    editor.automaticStep[1] = false; // painting keeps the step
+    editor.gridStep[1] = 10.0f;
+    LeftMouse(kX + 50, kY + 47, 1);
+    LeftMouse(kX + 60, kY + 63, 0);
+    LeftMouse(kX + 60, kY + 63, -1);
+    EXPECT_EQ(Columns()[50].value, 50.0f);
+    EXPECT_EQ(Columns()[60].value, 64.0f); // 7 x 9.2
+}
+
+// Exactly halfway between two scale notes the magnet goes up.
+TEST_F(FreehandTest, TheMagnetGoesUpFromExactlyHalfway)
+{
+    editor.SetRanges(nullptr, 0, 0.0f, 100.0f, 0.0f, static_cast<float>(editor.plotRect.bottom));
+    editor.valueKind = 2;
+    editor.scaleMask = 0x0AB5;               // A (0) and B (2) in, A sharp (1) out
+    POINT p{10, editor.plotRect.bottom - 1}; // the value 1
+    editor.SnapToScale(p);
+    EXPECT_EQ(p.y, editor.plotRect.bottom - 2);
+}
