@@ -898,6 +898,8 @@ TEST_F(FreehandTest, TheCursorOfAToolComesFromTheProgramsCursors)
 // A: A, B, C sharp between C and D, D sharp between D and E, F, G).
 TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
 {
+    editor.bands[YJ_Freehand::kLeft].size = 30; // the note names
+    ASSERT_TRUE(editor.Refresh(false));
     editor.SetRanges(nullptr, 0, 0.0f, 100.0f, 0.0f, 12.0f);
     editor.valueKind = 2;
     editor.yScale = 0;
@@ -914,6 +916,8 @@ TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
         EXPECT_TRUE(lineAt(drawn)) << drawn;
     for (float skipped : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
         EXPECT_FALSE(lineAt(skipped)) << skipped;
+    if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
+        WriteScreenPng((std::string(folder) + "/freehand-note-axis.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
     // Without C the tick at 4 (C sharp) lies nearer to D (5) than to B: it moves there.
     editor.scaleMask = 0x0AB4;
     editor.Invalidate(FALSE);
