@@ -572,6 +572,25 @@ TEST(FreehandToolChooser, TheToolPicturesAreStretchedOverTheirButtons)
     EXPECT_EQ(corners[1], normal);
 }
 
+// Buttons without a group are independent checks: a click changes only its
+// own button. The popup's ground between them is the options' colour.
+TEST(FreehandToolChooser, UngroupedButtonsAreIndependentOnTheOptionsGround)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    FreehandToolOptions o = ThreeTools(200, 150);
+    o.background = 0x404430;
+    for (int i = 0; i < 3; ++i)
+        o.groups[i] = 0;
+    COLORREF gap = 0;
+    RunWhenModal([&] {
+        gap = PixelAt(o.x + o.margin + o.buttonSize + o.spacing / 2, o.y + o.margin + o.buttonSize / 2);
+        ClickTool(o, 1);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(gap, static_cast<COLORREF>(0x404430));
+}
+
 TEST(FreehandToolChooser, CountsAreClampedAndTheCornerStaysOnScreen)
 {
     CYJ_Freehand_MouseModeDialog::RegisterTemplate();
