@@ -1035,3 +1035,21 @@ TEST_F(FreehandTest, TheMagnetGoesUpFromExactlyHalfway)
     editor.SnapToScale(p);
     EXPECT_EQ(p.y, editor.plotRect.bottom - 2);
 }
+
+// Code 34 loads like code 2; another code only raises the curve count. A
+// curve's scale applies to the values it loads.
+TEST_F(FreehandTest, CodeThirtyFourLoadsAndOtherCodesOnlyCountTheCurve)
+{
+    editor.yScale = 0;
+    const int n = editor.columnCount;
+    std::vector<float> data(static_cast<size_t>(n), -60.0f);
+    editor.curves[1].scale = 2.0f;
+    editor.ExchangeCurveData(1, 34, data.data(), n);
+    EXPECT_EQ(editor.curveCount, 2);
+    EXPECT_NEAR(editor.curves[1].columns.Data()[n / 2].value, RowOf(-120.0f), 1e-3);
+    std::vector<float> other(static_cast<size_t>(n), -30.0f);
+    editor.ExchangeCurveData(2, 3, other.data(), n);
+    EXPECT_EQ(editor.curveCount, 3);
+    EXPECT_EQ(editor.curves[2].columns.Data()[n / 2].value, 0.0f);
+    EXPECT_EQ(other[n / 2], -30.0f);
+}
