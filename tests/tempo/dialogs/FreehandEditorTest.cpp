@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kX = 40, kY = 60, kWidth = 300, kHeight = 160;
 constexpr COLORREF kBack = RGB(20, 20, 20), kCurve = RGB(255, 0, 0);
+constexpr COLORREF kGrid = RGB(0x42, 0x67, 0x82);
 
 class FreehandTest : public ::testing::Test {
 protected:
@@ -39,8 +40,8 @@ protected:
         // The denoiser's order of calls: ranges, style, axes, value kind, refresh.
         editor.Setup(nullptr, 0, 0.0f, 22050.0f, -140.0f, -20.0f, kBack);
         editor.SetCurveStyle(0, 1, kCurve, 1.0f, "", "");
-        editor.SetAxis(0, 5, 10, RGB(0x42, 0x67, 0x82), RGB(0x42, 0x67, 0x82), 0);
-        editor.SetAxis(1, 7, 10, RGB(0x42, 0x67, 0x82), RGB(0x74, 0x85, 0xA5), 1);
+        editor.SetAxis(0, 5, 10, kGrid, kGrid, 0);
+        editor.SetAxis(1, 7, 10, kGrid, RGB(0x74, 0x85, 0xA5), 1);
         editor.valueKind = 3;
         ASSERT_TRUE(editor.Refresh(false));
         PumpMessages();
@@ -63,6 +64,17 @@ protected:
         return out;
     }
     FreehandColumn* Columns() { return editor.curves[0].columns.Data(); }
+    // Repaints with the curve hidden (and the y grid off unless asked for),
+    // so that only the grid is read.
+    void PaintGridOnly(bool yGrid = false)
+    {
+        if (!yGrid)
+            editor.gridStep[1] = 0.0f;
+        editor.curves[0].visible = false;
+        editor.Invalidate(FALSE);
+        editor.UpdateWindow();
+        PumpMessages();
+    }
     float RowOf(float v) const
     {
         const float rows = static_cast<float>(editor.plotRect.bottom - editor.plotRect.top) /
@@ -476,8 +488,8 @@ TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColour
     const RECT plot{kX + left, kY, kX + left + 300, kY + editor.plotRect.bottom};
     EXPECT_GT(CountColor(plot, kCurve), 250);
     // The x origin line (value 0) in the origin colour, other ticks in the grid colour.
-    EXPECT_EQ(PixelAt(kX + left, kY + 20), RGB(0x42, 0x67, 0x82));
-    EXPECT_GT(CountColor({kX, kY, kX + 30, kY + kHeight}, RGB(0x42, 0x67, 0x82)), 10); // y labels in the left band
+    EXPECT_EQ(PixelAt(kX + left, kY + 20), kGrid);
+    EXPECT_GT(CountColor({kX, kY, kX + 30, kY + kHeight}, kGrid), 10); // y labels in the left band
     if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
         WriteScreenPng((std::string(folder) + "/freehand-editor.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
 }
@@ -925,12 +937,8 @@ TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
     editor.scaleMask = 0x0AB5;
     editor.gridStep[0] = 0.0f;
     editor.gridStep[1] = 2.0f;
-    editor.curves[0].visible = false;
-    editor.Invalidate(FALSE);
-    editor.UpdateWindow();
-    PumpMessages();
-    const COLORREF grid = RGB(0x42, 0x67, 0x82);
-    auto lineAt = [&](float semitone) { return PixelAt(kX + 100, kY + static_cast<int>(RowOf(semitone))) == grid; };
+    PaintGridOnly(true);
+    auto lineAt = [&](float semitone) { return PixelAt(kX + 100, kY + static_cast<int>(RowOf(semitone))) == kGrid; };
     for (float drawn : {2.0f, 8.0f, 10.0f})
         EXPECT_TRUE(lineAt(drawn)) << drawn;
     for (float skipped : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
@@ -939,9 +947,7 @@ TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
         WriteScreenPng((std::string(folder) + "/freehand-note-axis.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
     // Without C the tick at 4 (C sharp) lies nearer to D (5) than to B: it moves there.
     editor.scaleMask = 0x0AB4;
-    editor.Invalidate(FALSE);
-    editor.UpdateWindow();
-    PumpMessages();
+    PaintGridOnly(true);
     EXPECT_TRUE(lineAt(5.0f));
 }
 
@@ -954,16 +960,11 @@ TEST_F(FreehandTest, BelowZeroALogarithmicAxisKeepsTheZoomedStep)
     editor.ExchangeCurveData(0, 2, data.data(), 2001);
     editor.SetViewRange(0, -500.0f, 500.0f, false, false); // zoom 2: step 200, zoomed 400
     editor.xScale = 1;
-    editor.gridStep[1] = 0.0f;
-    editor.curves[0].visible = false;
-    editor.Invalidate(FALSE);
-    editor.UpdateWindow();
-    PumpMessages();
+    PaintGridOnly();
     const float perIndex = static_cast<float>(editor.columnCount - 1) / 1000.0f;
     auto column = [&](float v) { return static_cast<int>((v + 1000.0f - 500.0f) * perIndex + 0.5f); };
-    const COLORREF grid = RGB(0x42, 0x67, 0x82);
-    EXPECT_EQ(PixelAt(kX + column(-400.0f), kY + 80), grid);
-    EXPECT_NE(PixelAt(kX + column(-200.0f), kY + 80), grid);
+    EXPECT_EQ(PixelAt(kX + column(-400.0f), kY + 80), kGrid);
+    EXPECT_NE(PixelAt(kX + column(-200.0f), kY + 80), kGrid);
 }
 
 // The x grid follows the data's index grid: with 11 entries over 0 to
@@ -972,15 +973,10 @@ TEST_F(FreehandTest, TheXGridLinesLieOnTheColumnsOfTheDataEntries)
 {
     std::vector<float> data(11, -60.0f);
     editor.ExchangeCurveData(0, 2, data.data(), 11);
-    editor.gridStep[1] = 0.0f;
-    editor.curves[0].visible = false;
-    editor.Invalidate(FALSE);
-    editor.UpdateWindow();
-    PumpMessages();
+    PaintGridOnly();
     const float perEntry = static_cast<float>(editor.columnCount - 1) / 10.0f;
-    const COLORREF grid = RGB(0x42, 0x67, 0x82);
-    EXPECT_EQ(PixelAt(kX + static_cast<int>(5 * perEntry + 0.5f), kY + 80), grid);
-    EXPECT_NE(PixelAt(kX + static_cast<int>(12500.0f / 22050.0f * (editor.columnCount - 1) + 0.5f), kY + 80), grid);
+    EXPECT_EQ(PixelAt(kX + static_cast<int>(5 * perEntry + 0.5f), kY + 80), kGrid);
+    EXPECT_NE(PixelAt(kX + static_cast<int>(12500.0f / 22050.0f * (editor.columnCount - 1) + 0.5f), kY + 80), kGrid);
 }
 
 // Bars-and-beats labels: at tempo 0 every tick reads "1.1", so two ticks'
@@ -992,11 +988,7 @@ TEST_F(FreehandTest, BarsAndBeatsLabelTheXTicks)
     std::vector<float> data(22051, -60.0f);
     editor.ExchangeCurveData(0, 2, data.data(), 22051);
     editor.xScale = 2;
-    editor.gridStep[1] = 0.0f;
-    editor.curves[0].visible = false;
-    editor.Invalidate(FALSE);
-    editor.UpdateWindow();
-    PumpMessages();
+    PaintGridOnly();
     auto column = [&](float v) { return static_cast<int>(v * (editor.columnCount - 1) / 22050.0f + 0.5f); };
     const RECT& band = editor.bands[YJ_Freehand::kBottom].rect;
     int inked = 0, differing = 0;
