@@ -3,6 +3,7 @@
 // the account's parameters, the media organiser, the registration and
 // plug-in pages, and a file sent through the component. The browser is a
 // stand-in opener that writes down what it was given.
+#include "ChildPrograms.h"
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
@@ -88,9 +89,12 @@ protected:
     std::vector<std::string> Opened()
     {
         EXPECT_TRUE(OpenWebAddress(kSentinel));
+        // The openers run side by side: the sentinel may be written before
+        // an earlier address, so every opener must have ended too.
         EXPECT_TRUE(WaitUntil([&] {
             return fs::exists(Root("opened.txt")) &&
-                   ReadFileText(Root("opened.txt")).find(kSentinel) != std::string::npos;
+                   ReadFileText(Root("opened.txt")).find(kSentinel) != std::string::npos &&
+                   LiveChildrenNamed("xdg-open") == 0;
         }));
         std::istringstream text(ReadFileText(Root("opened.txt")));
         std::vector<std::string> opened;
