@@ -287,20 +287,11 @@ TEST_F(RecordArchiveTest, RecordingsAreListedOldestFirstDatedByTheirRecordingWit
 
         // The folder and the free space of its file system in whole megabytes.
         EXPECT_NE(DlgItemText(dialog, IDC_RECARC_FOLDER), "");
-        // Other programs write to the disk meanwhile: the text lies between readings before and after.
-        const CommandResult before = RunPythonScript("tvrecorder/read_media_centre.py", {"freemb", tv});
-        std::string digits = RecordArchiveFreeSpaceText(tv);
-        const CommandResult after = RunPythonScript("tvrecorder/read_media_centre.py", {"freemb", tv});
-        ASSERT_EQ(before.exitCode, 0) << before.output;
-        ASSERT_EQ(after.exitCode, 0) << after.output;
-        EXPECT_EQ(digits.substr(digits.size() - 3), " MB");
-        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char c) { return !std::isdigit(c); }),
-                     digits.end());
-        const long long megabytes = std::stoll(digits), first = std::stoll(before.output),
-                        last = std::stoll(after.output);
-        EXPECT_GE(megabytes, std::min(first, last));
-        EXPECT_LE(megabytes, std::max(first, last));
-        EXPECT_NE(DlgItemText(dialog, IDC_RECARC_FREE_SPACE).find(" MB"), std::string::npos);
+        // The folder's free space in whole megabytes (exact on a file system of its own, below).
+        const std::string space = DlgItemText(dialog, IDC_RECARC_FREE_SPACE);
+        ASSERT_GE(space.size(), 4u);
+        EXPECT_EQ(space.substr(space.size() - 3), " MB");
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(space.front()))) << space;
 
         // "Ulteriori informazioni..." follows the entry's description.
         for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item)) {
@@ -385,10 +376,60 @@ TEST(RecordArchiveSpace, TheFreeSpaceIsShownInWholeMegabytes)
         if (std::string mounted = MountTmpfs(point, "none", "1536k"); !mounted.empty())
             return mounted;
         const std::string text = RecordArchiveFreeSpaceText(point);
+        const CommandResult free = RunPythonScript("tvrecorder/read_media_centre.py", {"freemb", point});
         umount(point.c_str());
+        if (free.exitCode != 0 || free.output != "1\n")
+            return "the reader says: " + free.output;
         return text == "1 MB" ? std::string() : "shown: " + text;
     });
     EXPECT_EQ(failure, "");
+}
+
+TEST_F(RecordArchiveTest, ARecordingThatWillNotOpenKeepsTheLivePictureAndTheReadersAsTheyWere)
+{
+    CRecorder* recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    SaveSampleBase.VidRecFlags |= VRF_DIGITAL_LIVE_OPEN;
+    EXPECT_FALSE(OpenRecordingFromFileRequester(nullptr));
+    RunArchive(recorder, [&](HWND dialog, CVideoRecorderRecordArchive* archive) {
+        CRecordArchiveZQTLC* list = archive->List();
+        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
+            if (item->GetText() == CString("Rotto.MVM"))
+                list->SelectItemNotify(item, true, false);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(State(), VRS_LIVE);
+    EXPECT_NE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN, 0) << "set again after the failure";
+}
+
+TEST_F(RecordArchiveTest, SfogliaOpensTheRecordingTheFileChooserGives)
+{
+    CRecorder* recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    const std::string chosen = RecordFolder() + "/Notizie.MVM";
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        *paths = {chosen};
+        return true;
+    });
+    RunArchive(recorder, [&](HWND dialog, CVideoRecorderRecordArchive*) { Press(dialog, IDC_RECARC_BROWSE); });
+    SetFileDialogAnswer(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(State(), VRS_PLAYBACK);
+    ASSERT_NE(recorder->PlaybackProject(), nullptr);
+    EXPECT_STREQ(recorder->PlaybackProject()->pi_FileName, "Notizie.MVM");
+
+    // The recorder's own command asks the same chooser; a cancel opens nothing.
+    recorder->SetRecorderState(VRS_LIVE);
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>*) {
+        asked.push_back(request);
+        return false;
+    });
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_OPEN_RECORDING);
+    SetFileDialogAnswer(nullptr);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(State(), VRS_LIVE);
 }
 
 // ---- the media-centre settings -------------------------------------------------------------------
@@ -634,11 +675,27 @@ TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearch
     EXPECT_EQ(IsDlgButtonChecked(list->WindowHandle(), IDC_CHANNEL_LIST_ADVANCED), BST_CHECKED)
         << "the channel page opened to run the search";
 
+    // The prepared list of an analog tuner: the channel list shows, no search starts.
+    delete recorder;
+    SaveSampleBase.VidRecFlags &= ~VRF_FIRST_START_DONE;
+    DialogSteps preset("Assistente al videoregistratore", {[](HWND dialog) {
+                           Press(dialog, IDC_VRWIZ_USE_PRESET);
+                           if (StillModal(dialog))
+                               Press(dialog, IDCANCEL);
+                       }});
+    recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(preset.opened, 1);
+    list = recorder->ChannelStore().Dialog();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsVisible());
+    EXPECT_EQ(IsDlgButtonChecked(list->WindowHandle(), IDC_CHANNEL_LIST_ADVANCED), BST_UNCHECKED);
+
     // Once: the next start asks nothing.
     LeaveRecorderMode(false);
     ASSERT_EQ(GetRecorderWindow(), nullptr);
     ASSERT_NE(OpenRecorder(), nullptr);
-    EXPECT_EQ(steps.opened, 1);
+    EXPECT_EQ(preset.opened, 1);
 }
 
 TEST_F(FirstStartTest, WithTheDemoVideoTheUserMayWatchItAndOutsideTheTvPageNoWizardComes)
