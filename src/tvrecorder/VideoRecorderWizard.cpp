@@ -202,9 +202,6 @@ void RunRecorderWizardIfNeeded(CRecorder* recorder)
             digital->pendingNetwork = wizard.m_nSearchSource;
         else
             recorder->SetTunerInputType(wizard.m_nSearchSource);
-        // The channel page opens for a line of the device: without channels, one of its inputs.
-        if (const CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice(); device && !list->SelectedEntry())
-            list->MarkEntry(device->firstChild);
         if (HWND window = list->WindowHandle())
             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(ID_CHANNEL_LIST_PAGE_BUTTON, BN_CLICKED), 0);
         return;

@@ -21,9 +21,12 @@
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TsTuner.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "audio/SampleBase.h"
+#include "export/ModuleHost.h"
+#include "platform/dshow/TsTuner.h"
 #include "core/ProgramVersion.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
@@ -729,6 +732,70 @@ TEST_F(FirstStartTest, WithTheDemoVideoTheUserMayWatchItAndOutsideTheTvPageNoWiz
     delete GetRecorderWindow();
     GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
     frame.DestroyWindow();
+}
+
+// The wizard of a terrestrial tuner without channels: a channel search on the region chosen.
+class DigitalFirstStartTest : public OnTsBroadcast<FirstStartTest> {
+protected:
+    void SetUp() override
+    {
+        FirstStartTest::SetUp();
+        ASSERT_EQ(s_broadcast->Failure(), "");
+        SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+        tuner = std::make_unique<CTransportStreamTuner>(
+            TsTunerSetup{s_broadcast->Folder(), DVB_NETWORK_T, TsTunerBroadcast::kTunerName});
+        app->WriteIniText("VCR", "VideoDriver", TsTunerBroadcast::kTunerName);
+        app->WriteIniText("VCR", "AudioDriver", "");
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        tuner.reset();
+        SetModuleLibraryFolder(nullptr);
+        FirstStartTest::TearDown();
+    }
+    std::unique_ptr<CTransportStreamTuner> tuner;
+};
+
+TEST_F(DigitalFirstStartTest, ATerrestrialTunerOffersItsRegionsAndSearchesTheOneChosen)
+{
+    std::vector<std::string> sources;
+    std::map<int, bool> visible;
+    DialogSteps steps(
+        "Assistente al videoregistratore", {[&](HWND dialog) {
+            CComboBox* combo = Combo(dialog, IDC_VRWIZ_SEARCH_SOURCE);
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->GetCount(); ++i) {
+                CString text;
+                combo->GetLBText(i, text);
+                sources.push_back(std::string(text.GetString()) + "=" + std::to_string(combo->GetItemData(i)));
+            }
+            for (int id : {IDC_VRWIZ_REGION_TEXT, IDC_VRWIZ_SATELLITE_TEXT, IDC_VRWIZ_USE_PRESET, IDC_VRWIZ_PRESET_LIST,
+                           IDC_VRWIZ_ANALOG_TEXT, IDC_VRWIZ_SEARCH_SOURCE, IDC_VRWIZ_CHANNEL_LIST_TEXT})
+                visible[id] = IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
+            combo->SetCurSel(1);
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VRWIZ_SEARCH_SOURCE, CBN_SELCHANGE), 0);
+            Press(dialog, IDC_VRWIZ_SEARCH);
+        }});
+    CRecorder* recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(steps.opened, 1);
+    EXPECT_EQ(sources, (std::vector<std::string>{"Italia=0", "Deutschland=1"}));
+    EXPECT_EQ(visible, (std::map<int, bool>{{IDC_VRWIZ_REGION_TEXT, true},
+                                            {IDC_VRWIZ_SATELLITE_TEXT, false},
+                                            {IDC_VRWIZ_USE_PRESET, true},
+                                            {IDC_VRWIZ_PRESET_LIST, true},
+                                            {IDC_VRWIZ_ANALOG_TEXT, false},
+                                            {IDC_VRWIZ_SEARCH_SOURCE, true},
+                                            {IDC_VRWIZ_CHANNEL_LIST_TEXT, false}}));
+    auto* controller = dynamic_cast<CDVBCaptureController*>(recorder->Controller());
+    ASSERT_NE(controller, nullptr);
+    IChannelListWindow* list = recorder->ChannelStore().Dialog();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsVisible());
+    EXPECT_EQ(IsDlgButtonChecked(list->WindowHandle(), IDC_CHANNEL_LIST_ADVANCED), BST_CHECKED);
+    EXPECT_EQ(controller->selectedNetwork, 1) << "the channel page took the region chosen";
 }
 
 // ---- the tray server ---------------------------------------------------------------------------
