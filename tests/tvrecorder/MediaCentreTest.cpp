@@ -526,6 +526,8 @@ TEST_F(MediaCenterSettingsTest, AChosenFolderTooLongForItsSettingIsRefusedNeverC
         EXPECT_EQ(Dialog(dialog)->m_strPhotoFolder, folders["foto"]) << "the row keeps its folder";
         Press(dialog, IDC_MCSET_BROWSE_VIDEOS);
         EXPECT_EQ(Dialog(dialog)->m_strVideoFolder, fits.string());
+        EXPECT_NE(DlgItemText(dialog, IDC_MCSET_VIDEO_FOLDER).find("scelta"), std::string::npos)
+            << "the row shows the folder chosen";
         Press(dialog, IDC_MCSET_OK);
     });
     SetFileDialogAnswer(nullptr);
