@@ -225,6 +225,17 @@ protected:
             names.push_back(item->GetText().GetString());
         return names;
     }
+    // The entry of that file name, selected; null when the list has none.
+    static CZQ_ZQTLCViewItem* SelectNamed(CVideoRecorderRecordArchive* archive, const char* name)
+    {
+        CRecordArchiveZQTLC* list = archive->List();
+        for (CZQ_ZQTLCViewItem* item = list ? list->GetItemAt(0) : nullptr; item; item = list->GetNextItem(item))
+            if (item->GetText() == CString(name)) {
+                list->SelectItemNotify(item, true, false);
+                return item;
+            }
+        return nullptr;
+    }
     static std::string ColumnText(CZQ_ZQTLCViewItem* item, int key)
     {
         char text[256] = {};
@@ -336,10 +347,7 @@ TEST_F(RecordArchiveTest, OpenPlaysTheChosenRecordingAndDeletingThePlayedOneGoes
     ASSERT_EQ(State(), VRS_LIVE);
     SaveSampleBase.VidRecFlags |= VRF_DIGITAL_LIVE_OPEN;
     RunArchive(recorder, [&](HWND dialog, CVideoRecorderRecordArchive* archive) {
-        CRecordArchiveZQTLC* list = archive->List();
-        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
-            if (item->GetText() == CString("Serale.MVM"))
-                list->SelectItemNotify(item, true, false);
+        ASSERT_NE(SelectNamed(archive, "Serale.MVM"), nullptr);
         Press(dialog, IDOK);
     });
     EXPECT_EQ(State(), VRS_PLAYBACK);
@@ -350,13 +358,9 @@ TEST_F(RecordArchiveTest, OpenPlaysTheChosenRecordingAndDeletingThePlayedOneGoes
     sink.QueueAnswer(1); // "Sì"
     RunArchive(recorder, [&](HWND dialog, CVideoRecorderRecordArchive* archive) {
         CRecordArchiveZQTLC* list = archive->List();
-        CZQ_ZQTLCViewItem* serale = nullptr;
-        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
-            if (item->GetText() == CString("Serale.MVM"))
-                serale = item;
+        CZQ_ZQTLCViewItem* serale = SelectNamed(archive, "Serale.MVM");
         ASSERT_NE(serale, nullptr);
         CZQ_ZQTLCViewItem* next = list->GetNextItem(serale);
-        list->SelectItemNotify(serale, true, false);
         Press(dialog, IDC_RECARC_DELETE);
         EXPECT_TRUE(ShownTextHas("Eliminare il programma"));
         EXPECT_EQ(State(), VRS_LIVE) << "the played recording is left for the live picture first";
@@ -395,10 +399,7 @@ TEST_F(RecordArchiveTest, ARecordingThatWillNotOpenKeepsTheLivePictureAndTheRead
     SaveSampleBase.VidRecFlags |= VRF_DIGITAL_LIVE_OPEN;
     EXPECT_FALSE(OpenRecordingFromFileRequester(nullptr));
     RunArchive(recorder, [&](HWND dialog, CVideoRecorderRecordArchive* archive) {
-        CRecordArchiveZQTLC* list = archive->List();
-        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
-            if (item->GetText() == CString("Rotto.MVM"))
-                list->SelectItemNotify(item, true, false);
+        ASSERT_NE(SelectNamed(archive, "Rotto.MVM"), nullptr);
         Press(dialog, IDOK);
     });
     EXPECT_EQ(State(), VRS_LIVE);
@@ -634,6 +635,34 @@ protected:
     {
         return static_cast<CComboBox*>(CWnd::FromHandle(GetDlgItem(dialog, id)));
     }
+    // The search sources as "text=item data".
+    static std::vector<std::string> SearchSources(HWND dialog)
+    {
+        std::vector<std::string> sources;
+        CComboBox* combo = Combo(dialog, IDC_VRWIZ_SEARCH_SOURCE);
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            sources.push_back(std::string(text.GetString()) + "=" + std::to_string(combo->GetItemData(i)));
+        }
+        return sources;
+    }
+    // Which of the texts, combos and buttons that depend on the network kind show.
+    static std::map<int, bool> KindControlsShown(HWND dialog)
+    {
+        std::map<int, bool> shown;
+        for (int id : {IDC_VRWIZ_REGION_TEXT, IDC_VRWIZ_SATELLITE_TEXT, IDC_VRWIZ_USE_PRESET, IDC_VRWIZ_PRESET_LIST,
+                       IDC_VRWIZ_ANALOG_TEXT, IDC_VRWIZ_SEARCH_SOURCE, IDC_VRWIZ_CHANNEL_LIST_TEXT})
+            shown[id] = IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
+        return shown;
+    }
+    // Chooses the search source and starts the search.
+    static void SearchOn(HWND dialog, int source)
+    {
+        Combo(dialog, IDC_VRWIZ_SEARCH_SOURCE)->SetCurSel(source);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VRWIZ_SEARCH_SOURCE, CBN_SELCHANGE), 0);
+        Press(dialog, IDC_VRWIZ_SEARCH);
+    }
 };
 
 TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearchOnTheAntenna)
@@ -644,21 +673,11 @@ TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearch
         "Assistente al videoregistratore", {[&](HWND dialog) {
             PumpWindowMessages();
             SaveWindowScreenshot(dialog, "recorder-wizard");
-            CComboBox* combo = Combo(dialog, IDC_VRWIZ_SEARCH_SOURCE);
-            ASSERT_NE(combo, nullptr);
-            for (int i = 0; i < combo->GetCount(); ++i) {
-                CString text;
-                combo->GetLBText(i, text);
-                sources.push_back(std::string(text.GetString()) + "=" + std::to_string(combo->GetItemData(i)));
-            }
-            for (int id : {IDC_VRWIZ_REGION_TEXT, IDC_VRWIZ_SATELLITE_TEXT, IDC_VRWIZ_USE_PRESET, IDC_VRWIZ_ANALOG_TEXT,
-                           IDC_VRWIZ_SEARCH_SOURCE, IDC_VRWIZ_CHANNEL_LIST_TEXT})
-                visible[id] = IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
+            sources = SearchSources(dialog);
+            visible = KindControlsShown(dialog);
             EXPECT_NE(DlgItemText(dialog, IDC_VRWIZ_INSTALLED).find(CaptureDevices::kConverterName), std::string::npos)
                 << DlgItemText(dialog, IDC_VRWIZ_INSTALLED);
-            combo->SetCurSel(1);
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VRWIZ_SEARCH_SOURCE, CBN_SELCHANGE), 0);
-            Press(dialog, IDC_VRWIZ_SEARCH);
+            SearchOn(dialog, 1);
         }});
     CRecorder* recorder = OpenRecorder();
     ASSERT_NE(recorder, nullptr);
@@ -668,6 +687,7 @@ TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearch
     EXPECT_EQ(visible, (std::map<int, bool>{{IDC_VRWIZ_REGION_TEXT, false},
                                             {IDC_VRWIZ_SATELLITE_TEXT, false},
                                             {IDC_VRWIZ_USE_PRESET, false},
+                                            {IDC_VRWIZ_PRESET_LIST, true},
                                             {IDC_VRWIZ_ANALOG_TEXT, true},
                                             {IDC_VRWIZ_SEARCH_SOURCE, true},
                                             {IDC_VRWIZ_CHANNEL_LIST_TEXT, false}}));
@@ -764,22 +784,11 @@ TEST_F(DigitalFirstStartTest, ATerrestrialTunerOffersItsRegionsAndSearchesTheOne
 {
     std::vector<std::string> sources;
     std::map<int, bool> visible;
-    DialogSteps steps(
-        "Assistente al videoregistratore", {[&](HWND dialog) {
-            CComboBox* combo = Combo(dialog, IDC_VRWIZ_SEARCH_SOURCE);
-            ASSERT_NE(combo, nullptr);
-            for (int i = 0; i < combo->GetCount(); ++i) {
-                CString text;
-                combo->GetLBText(i, text);
-                sources.push_back(std::string(text.GetString()) + "=" + std::to_string(combo->GetItemData(i)));
-            }
-            for (int id : {IDC_VRWIZ_REGION_TEXT, IDC_VRWIZ_SATELLITE_TEXT, IDC_VRWIZ_USE_PRESET, IDC_VRWIZ_PRESET_LIST,
-                           IDC_VRWIZ_ANALOG_TEXT, IDC_VRWIZ_SEARCH_SOURCE, IDC_VRWIZ_CHANNEL_LIST_TEXT})
-                visible[id] = IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
-            combo->SetCurSel(1);
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VRWIZ_SEARCH_SOURCE, CBN_SELCHANGE), 0);
-            Press(dialog, IDC_VRWIZ_SEARCH);
-        }});
+    DialogSteps steps("Assistente al videoregistratore", {[&](HWND dialog) {
+                          sources = SearchSources(dialog);
+                          visible = KindControlsShown(dialog);
+                          SearchOn(dialog, 1);
+                      }});
     CRecorder* recorder = OpenRecorder();
     ASSERT_NE(recorder, nullptr);
     ASSERT_EQ(steps.opened, 1);
