@@ -264,9 +264,11 @@ TEST_F(RecordArchiveTest, RecordingsAreListedOldestFirstDatedByTheirRecordingWit
     EXPECT_EQ(byName["Rotto.MVM"].recorded, StatCreationTime(tv + "/Rotto.MVM"));
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
                                [](const auto& a, const auto& b) { return a.recorded < b.recorded; }));
-    if (StatCreationTime(tv + "/serale.mpg") != StatCreationTime(tv + "/Serale.MVM")) {
-        EXPECT_EQ(fs::path(entries.front().file).filename(), "Serale.MVM")
-            << "the evening's recording is the oldest though its project is the newest file";
+    // Where the seconds tell them apart (always without birth times, where the changes set above
+    // count): the evening's recording comes first, though its project is the newest file.
+    const time_t evening = StatCreationTime(tv + "/serale.mpg");
+    if (evening < StatCreationTime(tv + "/notizie.mpg") && evening < StatCreationTime(tv + "/Rotto.MVM")) {
+        EXPECT_EQ(fs::path(entries.front().file).filename(), "Serale.MVM");
     }
 
     CRecorder* recorder = OpenRecorder();
