@@ -79,6 +79,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No tray server to close.
     SERVICE(CloseRecorderTrayServer, void());
 
+    // The main frame closes: the tray server takes over the scheduled recordings.
+    // Empty: No tray server to start.
+    SERVICE(StartRecorderTrayServer, void());
+
     // The tray server's and the capture filters' system registration.
     // Empty: The tray server is not registered.
     SERVICE(RegisterRecorderTrayServer, void());

@@ -28,6 +28,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/TrayServer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -909,7 +910,11 @@ void CEPGDlg::RestoreRecordings()
         recorder->NextRecord();
 }
 
-void CEPGDlg::WriteTrayServerSettings() { SaveRecEvents(); }
+void CEPGDlg::WriteTrayServerSettings()
+{
+    SaveRecEvents();
+    static_cast<void>(WriteTrayServerIni());
+}
 
 void CEPGDlg::OnOK()
 {

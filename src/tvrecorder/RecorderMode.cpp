@@ -4,6 +4,7 @@
 #include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderWindows.h"
 #include "tvrecorder/VCRChannelList.h"
@@ -23,6 +24,7 @@
 #include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/TrayServer.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
 #include "model/Projekt.h"
@@ -108,6 +110,7 @@ void SwitchToRecorderMode()
     recorder->SetFocus();
     if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))
         ShowRecorderInfoWindow();
+    OnRecorderModeStarted(recorder);
 }
 
 bool LeavingClosesProgram(bool closeProgram)
@@ -128,6 +131,8 @@ void LeaveRecorderMode(bool closeProgram)
     const bool closes = LeavingClosesProgram(closeProgram);
     if (!recorder->PrepareLeave())
         return;
+    CountMediaCentreUse();
+    static_cast<void>(WriteTrayServerIni());
     ProjektInfo* lastRecording = recorder->GetLastValidRecordProject();
     DestroyVideoMonitor();
     if (!closes)
@@ -180,6 +185,7 @@ void FinishRecorderSession(ProjektInfo* project)
 void InstallRecorderServices()
 {
     TvRecorderServices& services = GetTvRecorderServices();
+    InstallMediaCentreServices();
     services.IsRecorderMode = &IsRecorderMode;
     services.SwitchToRecorderMode = &SwitchToRecorderMode;
     services.LeaveRecorderMode = [] { LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK)); };

@@ -683,8 +683,9 @@ void CVCRChannelList::ToggleChannelPage()
     if (m_pageOpen) {
         CloseChannelPage(true);
     } else {
-        CHANNEL_LIST_ENTRY* selected = SelectedEntry();
         CHANNEL_LIST_ENTRY* device = m_store ? m_store->GetCurrentDevice() : nullptr;
+        // Without a line chosen (a device without channels yet) the page is the current device's.
+        CHANNEL_LIST_ENTRY* selected = SelectedEntry() ? SelectedEntry() : device;
         if (selected && device && device->device && m_store->GetDeviceOf(selected) == device) {
             RECT rect{};
             GetWindowRect(&rect);
