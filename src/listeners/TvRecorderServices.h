@@ -169,6 +169,10 @@ struct TvRecorderServices : ServiceTableBase {
     // marker is the current one.
     // Empty: Without the recorder the commercial markers stay as they are.
     SERVICE(RefreshCommercialMarkers, void(ProjektInfo* project, int flags));
+    // At the end of a drag of a commercial marker of the arrangement, the
+    // recording's own marker follows it and the recording is written.
+    // Empty: Without the recorder the recording's markers stay where they are.
+    SERVICE(MoveSourceCommercialMarker, void(ProjektInfo* arrangement));
 
     // Offers a message to the recorder window's bottom bars before the
     // project view handles it; true when a bar used it.

@@ -226,6 +226,7 @@ void InstallRecorderServices()
     services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
         SyncCommercialMarkers(project, flags != 0);
     };
+    services.MoveSourceCommercialMarker = &MoveSourceCommercialMarker;
     services.DeleteCommercialBreaks = [](ProjektInfo* project) {
         if (DeleteCommercialBreakAtMarker(project))
             GetViewServices().RedrawArrangement(project, 0);

@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <fstream>
 #include <regex>
 
@@ -465,6 +466,42 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     EXPECT_EQ(CommercialMarkers(movie.vip).size(), 2u);
 }
 
+TEST_F(CommercialRecordingTest, ADraggedMirroredMarkerMovesTheRecordingsMarkerAndIsWrittenWithIt)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    const int32_t frame = Frame(movie.vip);
+    MarkTwoBreaks(wave, frame);
+    SyncCommercialMarkers(movie.vip, true);
+    const auto mirrored = CommercialMarkers(movie.vip);
+    ASSERT_EQ(mirrored.size(), 4u);
+    object->ple_Flags |= PLE_SELECTED;
+    // The second break's end, dragged to frame 650, and one dragged past the recording's end.
+    for (const auto& [index, to, expected] : {std::tuple{3, 650 * frame, 650 * frame},
+                                              std::tuple{0, object->ple_EndZeit + 50 * frame, object->ple_EndZeit}}) {
+        SCOPED_TRACE(index);
+        MarkerListEntry* dragged = CommercialMarkers(movie.vip)[size_t(index)];
+        const int type = dragged->mle_Type;
+        movie.vip->pi_CurrentCursor = dragged;
+        dragged->mle_StartSample = to;
+        MoveSourceCommercialMarker(movie.vip);
+        EXPECT_EQ(dragged->mle_StartSample, expected) << "kept on the recording's object";
+        EXPECT_EQ(dragged->mle_Links[0], expected);
+        // Read back from the recording's description file.
+        RemoveCommercialMarkers(wave, true);
+        ASSERT_EQ(LoadVideoDescriptionFile(wave, nullptr, nullptr), DescriptionLoad::Loaded);
+        bool found = false;
+        for (MarkerListEntry* m : CommercialMarkers(wave))
+            found = found || (m->mle_Type == type && m->mle_StartSample == expected);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(CommercialMarkers(wave).size(), 4u) << "the other markers stay where they were";
+        movie.vip->pi_CurrentCursor = nullptr;
+        SyncCommercialMarkers(movie.vip, true);
+    }
+}
+
 TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovieAndKeepsTheSelection)
 {
     ArrangementBuilder movie(2);
@@ -837,8 +874,10 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
             row[3 * x] = BYTE(c >> 16), row[3 * x + 1] = BYTE(c >> 8), row[3 * x + 2] = BYTE(c);
         }
     }
-    std::filesystem::create_directories(CurrentProgramFolder() + "Bitmaps");
-    ASSERT_TRUE(SaveDibAsBmp(CurrentProgramFolder() + "Bitmaps/EPGInfoIcons.bmp", strip, DibBits(strip)));
+    // In place of the skin's own strip (a link into the skin folder).
+    const std::string icons = CurrentProgramFolder() + "Bitmaps/EPGInfoIcons.bmp";
+    std::filesystem::remove(icons);
+    ASSERT_TRUE(SaveDibAsBmp(icons, strip, DibBits(strip)));
     FreeDib(strip);
 
     ArrangementBuilder movie(2);
@@ -856,7 +895,7 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
 
     std::string title, episode;
     bool recordShown = true;
-    COLORREF topColour = 0, middleColour = 0, bottomColour = 0;
+    COLORREF topColour = 0, middleColour = 0, bottomColour = 0, ratingColour = 0, besideRating = 0;
     DialogSteps steps("Informaziioni avanzate", {[&](HWND d) {
                           title = DlgItemText(d, IDC_EPGX_TITLE);
                           episode = DlgItemText(d, IDC_EPGX_EPISODE);
@@ -871,6 +910,14 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
                           topColour = screen.ColorAt(x, column.top + h / 8);
                           middleColour = screen.ColorAt(x, column.top + h / 2);
                           bottomColour = screen.ColorAt(x, column.bottom - h / 8);
+                          // Rating 2: the one-star picture, 10 pixels in from the right, level with the title.
+                          RECT client{}, titleRect{};
+                          GetClientRect(d, &client);
+                          GetWindowRect(GetDlgItem(d, IDC_EPGX_TITLE), &titleRect);
+                          POINT star{client.right - 10 - 16 + 8, 0};
+                          ClientToScreen(d, &star);
+                          ratingColour = screen.ColorAt(star.x, titleRect.top + 8);
+                          besideRating = screen.ColorAt(star.x - 8 - 16, titleRect.top + 8);
                           PostMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                       }});
     ShowEpgInfoDialog(nullptr, GetProjektEpgInfo(wave));
@@ -881,6 +928,8 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
     EXPECT_EQ(topColour, RGB(255, 0, 0)) << "wide screen, icon 1";
     EXPECT_EQ(bottomColour, RGB(0, 0, 255)) << "the guide's mark, icon 7";
     EXPECT_NE(middleColour, RGB(255, 0, 255)) << "magenta is transparent";
+    EXPECT_EQ(ratingColour, RGB(232, 176, 32)) << "a star";
+    EXPECT_NE(besideRating, RGB(232, 176, 32)) << "one star only";
     EXPECT_EQ(GetProjektEpgInfo(wave)->picture.size(),
               size_t(PackedDibSize(reinterpret_cast<const BITMAPINFOHEADER*>(GetProjektEpgInfo(wave)->picture.data()))))
         << "the recording's picture stays with it";
