@@ -50,8 +50,7 @@ int EpgRatingPicture(int32_t rating);
 constexpr int EPG_ICON_WIDTH = 40, EPG_ICON_HEIGHT = 28;
 constexpr INT_PTR EPG_RESULT_RECORD = 1;
 
-class CEPGExtendedInfoDlg : public CRemoteControlDialog<CZQPako_BeautyDialog>,
-                            public CZQ_BeautyDialogDesignerListener {
+class CEPGExtendedInfoDlg : public CRemoteControlDialog<CZQPako_BeautyDialog>, public CZQ_BeautyDialogDesignerListener {
 public:
     CEPGExtendedInfoDlg(EventListEntry* entry, CWnd* parent);
     ~CEPGExtendedInfoDlg() override;
