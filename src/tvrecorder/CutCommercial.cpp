@@ -1,6 +1,7 @@
 #include "tvrecorder/CutCommercial.h"
 
 #include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
@@ -965,6 +966,7 @@ bool DeleteCommercialBreakAtMarker(ProjektInfo* arrangement)
         CreateUndoProjekt(arrangement);
     arrangement->pi_CurrentCursor = nullptr;
     MarkProjektChanged(arrangement, __FILE__, __LINE__);
+    GetMainFrameServices().UpdateDiscFillLevel();
     SyncCommercialMarkers(arrangement, false);
     return cut;
 }

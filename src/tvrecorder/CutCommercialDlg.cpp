@@ -369,6 +369,7 @@ void CCutCommercialDlg::OnOK()
             CreateUndoProjekt(m_arrangement);
             MarkProjektChanged(m_arrangement, __FILE__, __LINE__);
             RedrawMarkers();
+            GetMainFrameServices().UpdateDiscFillLevel();
             CCRMSession::CountUse("Cut Commercial", "MODULES", 0, 1, 1);
         }
     }

@@ -9,6 +9,7 @@
 #include "tvrecorder/CutCommercialDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "core/ConfigurationManager.h"
+#include "core/MainFrameServices.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderProjectData.h"
 
@@ -785,6 +786,9 @@ TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox
     ASSERT_NE(object, nullptr);
     RemoveCommercialMarkers(object->ple_PI, true);
     const int32_t length = object->ple_EndZeit;
+    static int fillUpdates;
+    fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
     RunDialog(movie.vip, {[&](HWND d) {
                   Check(d, IDC_CC_BLACK_BARS, false);
                   Click(d, IDC_START_CUT_COMMERCIAL);
@@ -796,6 +800,7 @@ TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox
     ASSERT_EQ(objects.size(), 2u) << "cut at the markers and the break removed";
     EXPECT_LT(objects[1]->ple_EndZeit, length);
     EXPECT_EQ(SaveSampleBase.CommercialBlackStripes, 0) << "the settings keep the choices";
+    EXPECT_EQ(fillUpdates, 1) << "the shorter movie's disc fill is shown";
 
     BITMAPINFOHEADER* grey = AllocDib(64, 48, 24);
     ASSERT_NE(grey, nullptr);
