@@ -231,7 +231,7 @@ void InstallRecorderServices()
         if (DeleteCommercialBreakAtMarker(project))
             GetViewServices().RedrawArrangement(project, 0);
     };
-    services.JumpToCommercialMarker = [](ProjektInfo* project, int forward) {
+    services.CommercialSearchWholeMovie = [](ProjektInfo* project, int forward) {
         static_cast<void>(JumpToCommercialMarker(project, forward != 0));
     };
     services.DeleteCommercialMarkers = [](ProjektInfo* project) {

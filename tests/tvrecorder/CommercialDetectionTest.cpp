@@ -23,6 +23,7 @@
 #include "tests/support/MovieTestSupport.h"
 
 #include "editing/AddFile.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -528,7 +529,8 @@ TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovie
     };
     for (const auto& [forward, expected] : {std::pair{false, 400}, std::pair{true, 600}}) {
         centred = -1;
-        EXPECT_TRUE(JumpToCommercialMarker(movie.vip, forward));
+        // As the marker menu's entries (33613, 33615) ask for it.
+        GetTvRecorderServices().CommercialSearchWholeMovie(movie.vip, forward ? 1 : 0);
         EXPECT_EQ(centred, expected * frame) << forward;
         EXPECT_EQ(marked, 4) << "every break is mirrored, though no object is selected";
         EXPECT_FALSE(object->ple_Flags & PLE_SELECTED) << "the selection is given back";
