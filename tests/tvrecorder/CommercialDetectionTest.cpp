@@ -468,6 +468,31 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     EXPECT_EQ(CommercialMarkers(movie.vip).size(), 2u);
 }
 
+TEST_F(CommercialRecordingTest, DeletingTheBreakAtAMirroredMarkerCutsOutThatBreakOnly)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    const int32_t frame = Frame(movie.vip);
+    const int32_t length = object->ple_EndZeit;
+    MarkTwoBreaks(object->ple_PI, frame);
+    SyncCommercialMarkers(movie.vip, true);
+    static int fillUpdates;
+    fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
+    movie.vip->pi_CurrentCursor = CommercialMarkers(movie.vip)[2]; // the second break's start
+    ASSERT_TRUE(DeleteCommercialBreakAtMarker(movie.vip));
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : ObjectsOf(movie.Track(0)))
+        objects.push_back(o);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[1]->ple_StartZeit, 600 * frame) << "the gap is closed";
+    EXPECT_EQ(objects[1]->ple_StartSample, 700 * frame) << "the movie goes on behind the second break";
+    EXPECT_EQ(objects[1]->ple_EndZeit, length - 100 * frame);
+    EXPECT_EQ(movie.vip->pi_CurrentCursor, nullptr);
+    EXPECT_EQ(fillUpdates, 1);
+}
+
 TEST_F(CommercialRecordingTest, ADraggedMirroredMarkerMovesTheRecordingsMarkerAndIsWrittenWithIt)
 {
     ArrangementBuilder movie(2);
