@@ -27,7 +27,27 @@ constexpr int kCcBlackBarsX = 462, kCcBlackBarsY = 316, kCcStartX = 550, kCcStar
 
 bool IsDetectionFace(uint32_t c) { return Red(c) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230; }
 
-class CommercialDetectionStep : public ProgramOnDisplayTest {};
+bool DetectionDialogShown(const Screenshot& s) { return IsDetectionFace(s.At(kCcFaceX, kCcFaceY)); }
+
+class CommercialDetectionStep : public ProgramOnDisplayTest {
+protected:
+    // The program with a new movie of the clip, and the clip's "Trova e
+    // taglia pubblicità..." chosen: true once the dialog shows.
+    ::testing::AssertionResult OpenDetectionDialog(const std::filesystem::path& clip)
+    {
+        if (StartWithNewMovie(kDropRow, {clip}).empty())
+            return ::testing::AssertionFailure() << Output() << ReadFileText(Log());
+        const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+        if (!Click(kCcClipX, timeLine.RowBottom(kDropRow) - kCcClipAboveBottom) ||
+            RunCommand({"xdotool", "click", "3"}).exitCode != 0)
+            return ::testing::AssertionFailure() << "no click on the clip";
+        if (!WaitForMenuAt(m_dir.Path() / "screen.rgb", kCcEntryX, kCcEntryY) || !Click(kCcEntryX, kCcEntryY))
+            return ::testing::AssertionFailure() << "the clip's menu";
+        if (!WaitFor(DetectionDialogShown))
+            return ::testing::AssertionFailure() << "the detection dialog";
+        return ::testing::AssertionSuccess();
+    }
+};
 
 // A recording of 720x576 at 25 fps: programme, 12 black frames, a break of
 // 300 frames, 12 black frames, programme.
@@ -58,21 +78,10 @@ TEST_F(CommercialDetectionStep, TheClipsMenuOpensTheDetectionDialogAndAnnullaClo
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropRow, {clip});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
-    const int clipY = timeLine.RowBottom(kDropRow) - kCcClipAboveBottom;
-    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
-
-    ASSERT_TRUE(Click(kCcClipX, clipY));
-    ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
-    ASSERT_TRUE(WaitForMenuAt(scratch, kCcEntryX, kCcEntryY)) << "the clip's menu";
-    ASSERT_TRUE(Click(kCcEntryX, kCcEntryY));
-    const auto shown = [](const Screenshot& s) { return IsDetectionFace(s.At(kCcFaceX, kCcFaceY)); };
-    ASSERT_TRUE(WaitFor(shown)) << "the detection dialog";
+    ASSERT_TRUE(OpenDetectionDialog(clip));
     SaveScreenPng("commercial-detection-dialog", "440x430+420+180");
     ASSERT_TRUE(Click(kCcCancelX, kCcCancelY));
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); })) << "Annulla closes it";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !DetectionDialogShown(s); })) << "Annulla closes it";
 }
 
 TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheClipsMenu)
@@ -83,18 +92,7 @@ TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheCli
         return;
     const std::filesystem::path recording = m_dir.Path() / "recording.mpg";
     ASSERT_TRUE(MakeRecordingWithABreak(recording.string()));
-    const std::string window = StartWithNewMovie(kDropRow, {recording});
-    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
-    const int clipY = timeLine.RowBottom(kDropRow) - kCcClipAboveBottom;
-    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
-
-    ASSERT_TRUE(Click(kCcClipX, clipY));
-    ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
-    ASSERT_TRUE(WaitForMenuAt(scratch, kCcEntryX, kCcEntryY)) << "the clip's menu";
-    ASSERT_TRUE(Click(kCcEntryX, kCcEntryY));
-    const auto shown = [](const Screenshot& s) { return IsDetectionFace(s.At(kCcFaceX, kCcFaceY)); };
-    ASSERT_TRUE(WaitFor(shown)) << "the detection dialog";
+    ASSERT_TRUE(OpenDetectionDialog(recording));
     // Where the recording lies in the movie.
     const std::string log = ReadFileText(Log());
     const size_t line = log.find(recording.string() + " placed in ");
@@ -114,7 +112,7 @@ TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheCli
         << ReadFileText(Log());
     SaveScreenPng("commercial-detection-found");
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0) << "the box that tells the breaks found";
-    ASSERT_TRUE(WaitFor(shown)) << "back to the dialog";
+    ASSERT_TRUE(WaitFor(DetectionDialogShown)) << "back to the dialog";
     ASSERT_TRUE(Click(kCcOkX, kCcOkY));
     ASSERT_TRUE(WaitForLogLine(Log(), "commercial breaks of \"" + movie + "\" cut out: 2 objects on the track"))
         << ReadFileText(Log());
@@ -126,6 +124,6 @@ TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheCli
                           double(kProgrammeFrames + 2 * kBlackFrames + kBreakFrames + kAfterFrames) / 25.0;
     EXPECT_GE(frames, kBreakFrames - 1);
     EXPECT_LE(frames, kBreakFrames + 2 * kBlackFrames + 1);
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); })) << "OK closes the dialog";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !DetectionDialogShown(s); })) << "OK closes the dialog";
     SaveScreenPng("commercial-detection-cut");
 }

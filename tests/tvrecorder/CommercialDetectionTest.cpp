@@ -324,6 +324,17 @@ protected:
         }
     }
 
+    // The recording on the movie with the two breaks, mirrored in the movie.
+    PlayListEntry* AddRecordingWithTwoBreaks(ArrangementBuilder& movie)
+    {
+        PlayListEntry* object = AddRecording(movie);
+        if (object) {
+            MarkTwoBreaks(object->ple_PI, Frame(movie.vip));
+            SyncCommercialMarkers(movie.vip, true);
+        }
+        return object;
+    }
+
     KeptServiceTables kept;
     std::string fixture;
 };
@@ -449,12 +460,10 @@ TEST_F(CommercialRecordingTest, TheBreakIsMarkedAtTheGeneratorsCutsAndCutOutOrKe
 TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
     const int32_t frame = Frame(movie.vip);
-    MarkTwoBreaks(wave, frame);
-    SyncCommercialMarkers(movie.vip, true);
     const auto mirrored = CommercialMarkers(movie.vip);
     ASSERT_EQ(mirrored.size(), 4u);
     EXPECT_EQ(mirrored[2]->mle_StartSample, 600 * frame);
@@ -471,12 +480,10 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
 TEST_F(CommercialRecordingTest, DeletingTheBreakAtAMirroredMarkerCutsOutThatBreakOnly)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
     ASSERT_NE(object, nullptr);
     const int32_t frame = Frame(movie.vip);
     const int32_t length = object->ple_EndZeit;
-    MarkTwoBreaks(object->ple_PI, frame);
-    SyncCommercialMarkers(movie.vip, true);
     static int fillUpdates;
     fillUpdates = 0;
     GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
@@ -496,12 +503,10 @@ TEST_F(CommercialRecordingTest, DeletingTheBreakAtAMirroredMarkerCutsOutThatBrea
 TEST_F(CommercialRecordingTest, ADraggedMirroredMarkerMovesTheRecordingsMarkerAndIsWrittenWithIt)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
     const int32_t frame = Frame(movie.vip);
-    MarkTwoBreaks(wave, frame);
-    SyncCommercialMarkers(movie.vip, true);
     const auto mirrored = CommercialMarkers(movie.vip);
     ASSERT_EQ(mirrored.size(), 4u);
     object->ple_Flags |= PLE_SELECTED;
