@@ -237,11 +237,12 @@ void InstallRecorderServices()
     services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
         SyncCommercialMarkers(project, flags != 0);
     };
+    services.MoveSourceCommercialMarker = &MoveSourceCommercialMarker;
     services.DeleteCommercialBreaks = [](ProjektInfo* project) {
         if (DeleteCommercialBreakAtMarker(project))
             GetViewServices().RedrawArrangement(project, 0);
     };
-    services.JumpToCommercialMarker = [](ProjektInfo* project, int forward) {
+    services.CommercialSearchWholeMovie = [](ProjektInfo* project, int forward) {
         static_cast<void>(JumpToCommercialMarker(project, forward != 0));
     };
     services.DeleteCommercialMarkers = [](ProjektInfo* project) {
