@@ -14,6 +14,7 @@
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "platform/win32/Sync.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void InstallTitleServices()
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
     GetVideoTitleServices().KeepTitleInFrame = &KeepTitleInFrame;
+    SetTitleQuestionThread(GetCurrentThreadId()); // the program's window thread
 }
 
 void RemoveTitleServices()

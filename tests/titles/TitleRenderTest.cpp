@@ -5,11 +5,14 @@
 #include "TestSupport.h"
 #include "TitleObject.h"
 
+#include "audio/RequesterServices.h"
+#include "export/ModuleHost.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
+#include "platform/win32/Sync.h"
 #include "titles/TitleRender.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,66 @@ TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
     EXPECT_LE(still.Width(), 720);
     EXPECT_GT(ticker.Width(), 720);
     EXPECT_GT(still.Height(), 2 * ticker.Height() - 10) << "wrapped into lines";
+}
+
+TEST_F(TitleRenderTest, AHighResolutionTitleIsDrawnLargerAndComesOutOnTheSameGrid)
+{
+    TitleObject title;
+    SetText(&title.object, "Soft edges", 30);
+    Rendered normal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    title.Record()->td_Flags |= 0x800;
+    Rendered high(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    ASSERT_TRUE(normal.frame && high.frame);
+    EXPECT_NEAR(high.Width(), normal.Width(), 3);
+    EXPECT_NEAR(high.Height(), normal.Height(), 3);
+    EXPECT_FALSE(SamePixels(normal, high)) << "the letters were drawn at twice the size and brought down";
+    EXPECT_EQ(CheckTitleHQSize(&title.object, SIZE{100, 50}, 0).cx, 200);
+    title.Record()->td_Flags &= ~0x800u;
+    EXPECT_EQ(CheckTitleHQSize(&title.object, SIZE{100, 50}, 0).cx, 100);
+}
+
+TEST_F(TitleRenderTest, ADrawingOverFortyMegabytesIsQuestionedOnceOnTheWindowThread)
+{
+    static int asked;
+    static int answer;
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
+        ++asked;
+        EXPECT_STREQ(request->key, "TitleHQRender");
+        return answer;
+    };
+    TitleObject title;
+    TitleData* t = title.Record();
+    const DWORD here = GetCurrentThreadId();
+    // 1706 x 2048 drawn at twice the size: rows of 10,240 bytes, 4096 of
+    // them, exactly 40 MiB; one row more is over.
+    struct Case {
+        uint32_t flags;
+        SIZE size;
+        DWORD thread;
+        int answer;
+        int asked;
+        LONG width;
+        uint32_t flagsAfter;
+    };
+    const Case cases[] = {
+        {0x04000800, {1706, 2048}, here, 1, 0, 3412, 0x04000800},
+        {0x04000800, {1706, 2049}, here, 1, 1, 1706, 0x04000000},
+        {0x0C000800, {1706, 2049}, here, 1, 0, 3412, 0x0C000800},
+        {0x04000800, {1706, 2049}, here, 2, 1, 3412, 0x0C000800},
+        {0x00000800, {1706, 2049}, here, 1, 0, 3412, 0x00000800},
+        {0x04000800, {1706, 2049}, here + 1, 1, 0, 3412, 0x04000800},
+        {0x04000800, {1706, 2049}, here, -1, 1, 3412, 0x04000800},
+    };
+    for (const Case& c : cases) {
+        t->td_Flags = c.flags;
+        asked = 0;
+        answer = c.answer;
+        const SIZE drawn = CheckTitleHQSize(&title.object, c.size, c.thread);
+        EXPECT_EQ(asked, c.asked) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+        EXPECT_EQ(drawn.cx, c.width) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+        EXPECT_EQ(t->td_Flags, c.flagsAfter) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+    }
+    GetRequesterServices().ShowFlexRequester = nullptr;
 }
 
 TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)
