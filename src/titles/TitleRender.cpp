@@ -197,7 +197,8 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
     if (text && !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
         return nullptr;
     const bool scrolls = (object->ple_TitleMotion & TITLE_MOTION_HORIZONTAL) != 0;
-    const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx);
+    const bool smooth = (object->ple_PictureFlags & PLE_TITLE_SOFT_EDGES) != 0;
+    const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx, smooth);
     const SIZE textSize = layout.Size();
     if (textSize.cx <= 0 || textSize.cy <= 0)
         return nullptr;
@@ -209,7 +210,8 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
     const COLORREF background = GetTitleBackground(object);
     BITMAPINFOHEADER *colour = nullptr, *alpha = nullptr;
     if (drawFactor > 1.0) {
-        const TitleLayout large(document, fontFactor * drawFactor, scrolls ? 0 : RoundToLong(area.cx * drawFactor));
+        const TitleLayout large(document, fontFactor * drawFactor, scrolls ? 0 : RoundToLong(area.cx * drawFactor),
+                                smooth);
         if (large.Size().cx <= 0 || large.Size().cy <= 0 || !DrawLayout(large, background, &colour, &alpha))
             return nullptr;
     } else if (!DrawLayout(layout, background, &colour, &alpha)) {

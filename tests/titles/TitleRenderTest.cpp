@@ -122,6 +122,31 @@ TEST_F(TitleRenderTest, AHighResolutionTitleIsDrawnLargerAndComesOutOnTheSameGri
     EXPECT_EQ(CheckTitleHQSize(&title.object, SIZE{100, 50}, 0).cx, 100);
 }
 
+// Pixels of the alpha plane neither clear nor opaque.
+int SoftAlphaPixels(const Rendered& r)
+{
+    int soft = 0;
+    for (int32_t y = 0; y < r.Height(); ++y) {
+        const BYTE* row = DibRowAddress(r.frame->GetAlphaFormat(), r.frame->GetAlphaBits(), y);
+        for (int32_t x = 0; x < r.Width(); ++x)
+            soft += row[x] != 0 && row[x] != 255;
+    }
+    return soft;
+}
+
+TEST_F(TitleRenderTest, OnlyATitleWithSoftEdgesHasSmoothedLetters)
+{
+    TitleObject title;
+    SetText(&title.object, "Soft edges", 30);
+    // Square pixels: the planes are not resized onto another grid.
+    Rendered hard(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    title.object.ple_PictureFlags |= 0x80000000u;
+    Rendered soft(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    ASSERT_TRUE(hard.frame && soft.frame);
+    EXPECT_EQ(SoftAlphaPixels(hard), 0);
+    EXPECT_GT(SoftAlphaPixels(soft), 50);
+}
+
 TEST_F(TitleRenderTest, ADrawingOverFortyMegabytesIsQuestionedOnceOnTheWindowThread)
 {
     static int asked;
