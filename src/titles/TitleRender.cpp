@@ -152,7 +152,7 @@ SIZE CheckTitleHQSize(PlayListEntry* object, SIZE bitmap, DWORD askOn)
     const SIZE large{bitmap.cx * kHighResolutionFactor, bitmap.cy * kHighResolutionFactor};
     const uint64_t rowBytes = ((uint64_t(large.cx) * 24 + 31) / 8) & ~uint64_t(3);
     const bool mayAsk = (t->td_Flags & TD_CONFIRMING) && !(t->td_Flags & TITLE_FLAG_LARGE_RENDER_ANSWERED);
-    if (large.cx > 0 && large.cy > 0 && rowBytes * uint64_t(large.cy) > kLargeRenderBytes && mayAsk && askOn != 0 &&
+    if (large.cx > 0 && rowBytes * uint64_t(large.cy) > kLargeRenderBytes && mayAsk && askOn != 0 &&
         askOn == GetCurrentThreadId()) {
         const int answer = AskKeyedRequester(StringTableText(IDS_LARGE_HQ_TITLE),
                                              {IDS_APPLY_NORMAL_RESOLUTION, IDS_IGNORE}, MB_ICONEXCLAMATION,

@@ -99,6 +99,7 @@ void InstallTitleServices()
 
 void RemoveTitleServices()
 {
+    SetTitleQuestionThread(0);
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = nullptr;
     titles.LoadTitleProjekt = nullptr;

@@ -14,6 +14,7 @@
 #include "pictures/PictureFiles.h"
 #include "platform/win32/Sync.h"
 #include "titles/TitleRender.h"
+#include "titles/TitlesInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,12 @@ TEST_F(TitleRenderTest, ADrawingOverFortyMegabytesIsQuestionedOnceOnTheWindowThr
     };
     TitleObject title;
     TitleData* t = title.Record();
-    const DWORD here = GetCurrentThreadId();
+    // The program asks on the thread that installed the titles.
+    InstallTitleServices();
+    const DWORD here = TitleQuestionThread();
+    RemoveTitleServices();
+    EXPECT_EQ(here, GetCurrentThreadId());
+    EXPECT_EQ(TitleQuestionThread(), 0u);
     // 1706 x 2048 drawn at twice the size: rows of 10,240 bytes, 4096 of
     // them, exactly 40 MiB; one row more is over.
     struct Case {
