@@ -197,6 +197,28 @@ TEST_F(TitleRenderTest, ADrawingOverFortyMegabytesIsQuestionedOnceOnTheWindowThr
     GetRequesterServices().ShowFlexRequester = nullptr;
 }
 
+TEST_F(TitleRenderTest, UnderlinedAndStruckLettersDrawTheirLines)
+{
+    // The letters' own alpha rows with coverage, plain, underlined, struck.
+    int covered[3] = {};
+    for (int kind = 0; kind < 3; ++kind) {
+        TitleObject title;
+        std::ostringstream rich;
+        rich << "TEVRICH 1\nF 0 0 0 " << (kind == 1) << ' ' << (kind == 2) << " 450 255 DejaVu Sans\nP 3\nR 0 3\nm m\n";
+        const std::string text = rich.str();
+        ASSERT_TRUE(SetTitleText(&title.object, text.data(), static_cast<int32_t>(text.size())));
+        Rendered r(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+        ASSERT_NE(r.frame, nullptr) << kind;
+        // The column of the space between the two letters.
+        const int32_t x = r.Width() / 2;
+        for (int32_t y = 0; y < r.Height(); ++y)
+            covered[kind] += DibRowAddress(r.frame->GetAlphaFormat(), r.frame->GetAlphaBits(), y)[x] != 0;
+    }
+    EXPECT_EQ(covered[0], 0) << "nothing between plain letters";
+    EXPECT_GT(covered[1], 0) << "the underline runs under the space";
+    EXPECT_GT(covered[2], 0) << "the strike runs through the space";
+}
+
 TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)
 {
     TitleObject title;
