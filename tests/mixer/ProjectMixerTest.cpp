@@ -248,6 +248,19 @@ TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
     EXPECT_EQ(root->root.visibleStrips, 6);
     EXPECT_EQ(Find(kMasterSection, -1)->left, 6 * kTrackWidth);
     EXPECT_EQ(root->root.firstVisibleStrip, 0);
+    PressScroll(kScrollRightButton);
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.visibleStrips, 10);
+    // The choice is a saved setting: at the next start a mixer opens with
+    // it where it asks for more strips than the eight a mixer starts with.
+    EXPECT_EQ(SaveSampleBase.MixerVisibleStrips, 10);
+    DeleteProjectMixer(project, true);
+    MixerExit();
+    MixerInit();
+    UseSkin(true);
+    EXPECT_EQ(GetMixerLayout().initVisibleStrips, 10);
+    Make(20);
+    EXPECT_EQ(root->root.visibleStrips, 10);
 }
 
 TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
