@@ -401,6 +401,20 @@ bool GetHoveredControlTip(MixerWindowEntry* entry, RECT* rect, int* stringId)
     return false;
 }
 
+namespace {
+
+void FillClientBlack(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    if (HDC dc = GetDC(window)) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(window, dc);
+    }
+}
+
+} // namespace
+
 LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     NestingDepth depth;
@@ -411,7 +425,10 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     root->root.window = window;
     switch (message) {
     case WM_CREATE:
-    case kPaletteIsChanging: return 0;
+    case kPaletteIsChanging:
+        if (wParam)
+            FillClientBlack(window);
+        return 0;
     case WM_DESTROY:
         if (entry->destroy)
             entry->destroy(entry);

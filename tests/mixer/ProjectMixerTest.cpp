@@ -682,6 +682,19 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     EXPECT_EQ(rect.top, 40);
 }
 
+TEST_F(MixerWindowOnProject, APaletteChangeWithAWindowBlacksTheClientAreaAndOneWithoutLeavesIt)
+{
+    Make(3);
+    Open();
+    const int x = Find(kVolumeFaderId, 0)->left + 2, y = Find(kVolumeFaderId, 0)->top + 2;
+    const COLORREF painted = ScreenAt(x, y);
+    ASSERT_NE(painted, 0u);
+    SendMessage(window, 0x0310, 0, 0); // WM_PALETTEISCHANGING without a window
+    EXPECT_EQ(ScreenAt(x, y), painted);
+    SendMessage(window, 0x0310, reinterpret_cast<WPARAM>(window), 0);
+    EXPECT_EQ(ScreenAt(x, y), 0u);
+}
+
 TEST_F(MixerWindowOnProject, AFrameDraggedByTheUserIsFittedToTheMixerOnlyWhenTheDragEnds)
 {
     Make(3);
