@@ -237,6 +237,7 @@ TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
 TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
 {
     Make(20);
+    const int32_t barOfEight = Find(kStripScrollbar, -1)->width;
     InjectKey(VK_SHIFT, true);
     for (const int32_t expected : {6, 4, 4}) {
         PressScroll(kScrollLeftButton);
@@ -261,6 +262,9 @@ TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
     EXPECT_EQ(GetMixerLayout().initVisibleStrips, 10);
     Make(20);
     EXPECT_EQ(root->root.visibleStrips, 10);
+    EXPECT_EQ(Area()->width, 10 * kTrackWidth);
+    EXPECT_EQ(Find(kStripScrollbar, -1)->width, barOfEight + 2 * kTrackWidth);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 10 * kTrackWidth);
 }
 
 TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
