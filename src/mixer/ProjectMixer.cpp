@@ -560,10 +560,6 @@ void ReloadMixerSkin(int mode)
         OpenMixerWindow(shownProject);
 }
 
-bool HasMixerSkinFile()
-{
-    const std::string skin = SaveSampleBase.MixerSkin;
-    return std::filesystem::is_regular_file(GetMixerBitmapFolder() + skin + "/" + kMixerSkinFile);
-}
+bool HasMixerSkinFile() { return MixerSkinExists(SaveSampleBase.MixerSkin) != 0; }
 
 const std::vector<ProjektInfo*>& GetMixerProjects() { return Projects(); }
