@@ -232,6 +232,12 @@ TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
     EXPECT_EQ(root->root.firstVisibleStrip, 11);
     ScrollMixerToStrip(project, 19, kScrollByTrack);
     EXPECT_EQ(root->root.firstVisibleStrip, 12);
+    EXPECT_FALSE(IsTrackStripVisible(project, GetArrangementTrack(project, 11)));
+    EXPECT_TRUE(IsTrackStripVisible(project, GetArrangementTrack(project, 12)));
+    EXPECT_EQ(GetTrackStripRoot(project, GetArrangementTrack(project, 12), false)->type, kControlTrackStrip);
+    SampleInfo stranger{};
+    EXPECT_EQ(GetTrackStripRoot(project, &stranger, false), nullptr) << "no strip is made unasked";
+    EXPECT_FALSE(IsTrackStripVisible(project, &stranger));
 }
 
 TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
