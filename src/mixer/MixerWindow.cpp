@@ -265,12 +265,10 @@ void CaptureLost(NSMControl* root)
     if (captured == root) {
         taken = part.hover;
     } else {
-        // A button down only while held comes up: no release will reach it.
-        if (NSMControl* held = NSMAsButton(captured);
-            held && (held->button.behaviour & kButtonMomentary) && held->stateValue != 0) {
+        // A button down only while held comes up (redrawn below): no
+        // release will reach it.
+        if (NSMControl* held = NSMAsButton(captured); held && (held->button.behaviour & kButtonMomentary))
             held->stateValue = 0;
-            NSMRedrawControl(held);
-        }
         // The drag flags go with the capture.
         captured->state &= ~(kStateCaptured | 0x10000);
     }
