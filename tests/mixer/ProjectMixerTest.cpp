@@ -236,8 +236,8 @@ TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
     EXPECT_TRUE(IsTrackStripVisible(project, GetArrangementTrack(project, 12)));
     EXPECT_EQ(GetTrackStripRoot(project, GetArrangementTrack(project, 12), false)->type, kControlTrackStrip);
     SampleInfo stranger{};
-    EXPECT_EQ(GetTrackStripRoot(project, &stranger, false), nullptr) << "no strip is made unasked";
     EXPECT_FALSE(IsTrackStripVisible(project, &stranger));
+    EXPECT_EQ(GetTrackStripRoot(project, &stranger, false), nullptr) << "asking made no strip";
 }
 
 TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
