@@ -1,6 +1,7 @@
 #include "MediaDbInstance.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "mediadb/PredefinedTabs.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,75 @@ TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
     std::string traced = tev::test::ReadFileText(trace);
     for (const std::string& id : {mine.str(), other.str()})
         EXPECT_NE(traced.find("Thread with ID " + id + " not called ZQDBLogout!"), std::string::npos) << id;
+}
+
+// The trace belongs to the first login that names a file; later logins set
+// only the level.
+TEST_F(MediaDbConnection, ALaterLoginKeepsTheFirstTraceFileAtItsOwnLevel)
+{
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    const std::filesystem::path other = gInstance->Root() / "other.log";
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 1), 0);
+    const std::string before = tev::test::ReadFileText(trace);
+    ASSERT_EQ(zqdba::Login(3, other.c_str(), 0), 0);
+    zqdba::DBTrace(3, "information at level 3");
+    zqdba::DBTrace(2, "warning at level 3");
+    ASSERT_EQ(zqdba::Login(2, other.c_str(), 0), 0);
+    zqdba::DBTrace(2, "warning at level 2");
+    zqdba::DBTrace(1, "failure at level 2");
+    EXPECT_FALSE(std::filesystem::exists(other));
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    EXPECT_EQ(added, "CDBAccess::Login tracefile already exists\nwarning at level 3\nfailure at level 2\n");
+    zqdba::Login(0, nullptr, 0);
+}
+
+// The id is read once per connection; a user the table lacks is added once.
+TEST_F(MediaDbConnection, TheUserIdIsReadOnceAndAMissingUserIsAddedOnce)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::CDBAccess* access = zqdba::GetDBAccessMap().GetDBAccessPtr();
+    const uint16_t id = access->GetUserID();
+    const std::string file = DatabaseFile();
+    const std::string user = zqdba::CurrentUserName();
+    auto isql = [&](const std::string& sql) { return gInstance->Isql(file, "SET HEADING OFF;\n" + sql + "COMMIT;\n"); };
+    auto rowsOf = [&](const std::string& name) {
+        return std::stoi(isql("SELECT COUNT(*) FROM T_User WHERE C_User='" + name + "';\n"));
+    };
+    ASSERT_EQ(rowsOf(user), 1);
+    isql("UPDATE T_User SET C_User='moved away' WHERE C_UserID=" + std::to_string(id) + ";\n");
+    EXPECT_EQ(access->GetUserID(), id) << "kept by the connection";
+    zqdba::CDBAccess fresh;
+    fresh.Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+    try {
+        fresh.GetUserID_local(false);
+        ADD_FAILURE() << "a missing user found without insertion";
+    } catch (const zqdba::CIBPPExtensionException& exception) {
+        EXPECT_STREQ(exception.ErrorMessage(), "Could not insert user!");
+    }
+    EXPECT_EQ(rowsOf(user), 0);
+    const uint16_t added = fresh.GetUserID();
+    EXPECT_NE(added, id);
+    EXPECT_EQ(fresh.GetUserID(), added);
+    EXPECT_EQ(rowsOf(user), 1);
+    isql("DELETE FROM T_User WHERE C_UserID=" + std::to_string(added) + ";\nUPDATE T_User SET C_User='" + user +
+         "' WHERE C_UserID=" + std::to_string(id) + ";\n");
+}
+
+// A value longer than the buffer is a failure, not a cut value.
+TEST_F(MediaDbConnection, AValueLongerThanTheBufferIsNotRead)
+{
+    const char value[] = "ZQ_WIN1252_NC";
+    ASSERT_EQ(zqdba::RegSetValueDB("Collation 9", REG_SZ, value, sizeof value, HKEY_LOCAL_MACHINE), 0);
+    char buffer[sizeof value] = {};
+    for (DWORD capacity : {DWORD(sizeof value), DWORD(sizeof value - 1)}) {
+        DWORD size = capacity;
+        EXPECT_EQ(zqdba::RegQueryValueDB("Collation 9", buffer, &size, nullptr, HKEY_LOCAL_MACHINE),
+                  capacity == sizeof value ? 0 : zqdba::kResultFailed)
+            << capacity;
+    }
+    EXPECT_STREQ(buffer, value);
+    EXPECT_EQ(zqdba::RegDeleteValueDB("Collation 9", HKEY_LOCAL_MACHINE), 0);
+    EXPECT_EQ(zqdba::RegDeleteValueDB("Collation 9", HKEY_LOCAL_MACHINE), zqdba::kResultFailed);
 }
 
 TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
