@@ -365,6 +365,23 @@ TEST_F(MediaDbConnection, AnInstanceThatCannotBeReadiedStartsNoServer)
     EXPECT_FALSE(error.empty());
 }
 
+// A handling starts the server four times at most, each start reconnecting.
+TEST_F(MediaDbConnection, TheFourthStartOfAHandlingReconnectsAndTheFifthIsRefused)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::CDBAccess* access = zqdba::GetDBAccessMap().GetDBAccessPtr();
+    zqdba::CHandleExceptionState state;
+    state.restartCount = 3;
+    access->ReleaseDatabase();
+    EXPECT_EQ(access->RestartServer(state), 1);
+    EXPECT_TRUE(access->IsConnected());
+    EXPECT_EQ(state.result, 0);
+    access->ReleaseDatabase();
+    EXPECT_EQ(access->RestartServer(state), 0);
+    EXPECT_FALSE(access->IsConnected());
+    EXPECT_EQ(state.restartCount, 5);
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
