@@ -382,6 +382,30 @@ TEST_F(MediaDbConnection, TheFourthStartOfAHandlingReconnectsAndTheFifthIsRefuse
     EXPECT_EQ(state.restartCount, 5);
 }
 
+// Dynamic objects are known by their prefixes in any case; a name that
+// only begins like one stays.
+TEST_F(MediaDbConnection, TheCleanupDropsDynamicObjectsOfAnyCaseAndLeavesNearNames)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    const std::string file = DatabaseFile();
+    auto isql = [&](const std::string& sql) { return gInstance->Isql(file, "SET HEADING OFF;\n" + sql + "COMMIT;\n"); };
+    isql(
+        "CREATE VIEW \"dyn_view_0001\" AS SELECT 1 AS X FROM RDB$DATABASE;\n"
+        "CREATE VIEW DYN_VIEWS AS SELECT 1 AS X FROM RDB$DATABASE;\n"
+        "SET TERM ^ ;\nCREATE PROCEDURE \"dyn_sp_a\" AS BEGIN END^\nCREATE PROCEDURE DYN_SPX AS BEGIN END^\n"
+        "SET TERM ; ^\n");
+    const std::string left =
+        "SELECT 'left '||(SELECT LIST(TRIM(RDB$RELATION_NAME)) FROM RDB$RELATIONS WHERE "
+        "UPPER(RDB$RELATION_NAME) STARTING 'DYN_VIEW')||' '||(SELECT "
+        "LIST(TRIM(RDB$PROCEDURE_NAME)) FROM RDB$PROCEDURES WHERE UPPER(RDB$PROCEDURE_NAME) "
+        "STARTING 'DYN_SP') FROM RDB$DATABASE;\n";
+    ASSERT_NE(isql(left).find("dyn_view_0001"), std::string::npos);
+    zqdba::GetDBAccessMap().GetDBAccessPtr()->CleanupDynamicObjects();
+    const std::string after = isql(left);
+    EXPECT_NE(after.find("left DYN_VIEWS DYN_SPX"), std::string::npos) << after;
+    isql("DROP VIEW DYN_VIEWS;\nDROP PROCEDURE DYN_SPX;\n");
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
