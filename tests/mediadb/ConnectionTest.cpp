@@ -24,6 +24,11 @@ protected:
         zqdba::Login(0, nullptr, 0);
         return zqdba::GetDBAccessMap().DatabaseFile();
     }
+    // A script run on the database as its administrator; its output.
+    static std::string Isql(const std::string& sql)
+    {
+        return gInstance->Isql(DatabaseFile(), "SET HEADING OFF;\n" + sql + "COMMIT;\n");
+    }
     // Whether the database user "orvex" is let in with the password.
     static bool AttachesAsUser(const std::string& password)
     {
@@ -208,12 +213,11 @@ TEST_F(MediaDbConnection, TheUserIdIsReadOnceAndAMissingUserIsAddedOnce)
     const uint16_t id = access->GetUserID();
     const std::string file = DatabaseFile();
     const std::string user = zqdba::CurrentUserName();
-    auto isql = [&](const std::string& sql) { return gInstance->Isql(file, "SET HEADING OFF;\n" + sql + "COMMIT;\n"); };
     auto rowsOf = [&](const std::string& name) {
-        return std::stoi(isql("SELECT COUNT(*) FROM T_User WHERE C_User='" + name + "';\n"));
+        return std::stoi(Isql("SELECT COUNT(*) FROM T_User WHERE C_User='" + name + "';\n"));
     };
     ASSERT_EQ(rowsOf(user), 1);
-    isql("UPDATE T_User SET C_User='moved away' WHERE C_UserID=" + std::to_string(id) + ";\n");
+    Isql("UPDATE T_User SET C_User='moved away' WHERE C_UserID=" + std::to_string(id) + ";\n");
     EXPECT_EQ(access->GetUserID(), id) << "kept by the connection";
     zqdba::CDBAccess fresh;
     fresh.Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
@@ -228,7 +232,7 @@ TEST_F(MediaDbConnection, TheUserIdIsReadOnceAndAMissingUserIsAddedOnce)
     EXPECT_NE(added, id);
     EXPECT_EQ(fresh.GetUserID(), added);
     EXPECT_EQ(rowsOf(user), 1);
-    isql("DELETE FROM T_User WHERE C_UserID=" + std::to_string(added) + ";\nUPDATE T_User SET C_User='" + user +
+    Isql("DELETE FROM T_User WHERE C_UserID=" + std::to_string(added) + ";\nUPDATE T_User SET C_User='" + user +
          "' WHERE C_UserID=" + std::to_string(id) + ";\n");
 }
 
@@ -387,9 +391,7 @@ TEST_F(MediaDbConnection, TheFourthStartOfAHandlingReconnectsAndTheFifthIsRefuse
 TEST_F(MediaDbConnection, TheCleanupDropsDynamicObjectsOfAnyCaseAndLeavesNearNames)
 {
     ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
-    const std::string file = DatabaseFile();
-    auto isql = [&](const std::string& sql) { return gInstance->Isql(file, "SET HEADING OFF;\n" + sql + "COMMIT;\n"); };
-    isql(
+    Isql(
         "CREATE VIEW \"dyn_view_0001\" AS SELECT 1 AS X FROM RDB$DATABASE;\n"
         "CREATE VIEW DYN_VIEWS AS SELECT 1 AS X FROM RDB$DATABASE;\n"
         "SET TERM ^ ;\nCREATE PROCEDURE \"dyn_sp_a\" AS BEGIN END^\nCREATE PROCEDURE DYN_SPX AS BEGIN END^\n"
@@ -399,11 +401,11 @@ TEST_F(MediaDbConnection, TheCleanupDropsDynamicObjectsOfAnyCaseAndLeavesNearNam
         "UPPER(RDB$RELATION_NAME) STARTING 'DYN_VIEW')||' '||(SELECT "
         "LIST(TRIM(RDB$PROCEDURE_NAME)) FROM RDB$PROCEDURES WHERE UPPER(RDB$PROCEDURE_NAME) "
         "STARTING 'DYN_SP') FROM RDB$DATABASE;\n";
-    ASSERT_NE(isql(left).find("dyn_view_0001"), std::string::npos);
+    ASSERT_NE(Isql(left).find("dyn_view_0001"), std::string::npos);
     zqdba::GetDBAccessMap().GetDBAccessPtr()->CleanupDynamicObjects();
-    const std::string after = isql(left);
+    const std::string after = Isql(left);
     EXPECT_NE(after.find("left DYN_VIEWS DYN_SPX"), std::string::npos) << after;
-    isql("DROP VIEW DYN_VIEWS;\nDROP PROCEDURE DYN_SPX;\n");
+    Isql("DROP VIEW DYN_VIEWS;\nDROP PROCEDURE DYN_SPX;\n");
 }
 
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
