@@ -408,6 +408,37 @@ TEST_F(MediaDbConnection, TheCleanupDropsDynamicObjectsOfAnyCaseAndLeavesNearNam
     Isql("DROP VIEW DYN_VIEWS;\nDROP PROCEDURE DYN_SPX;\n");
 }
 
+// Without the lock that orders the processes' first starts, the start goes
+// on alone and says why.
+TEST_F(MediaDbConnection, AFirstStartWithoutItsInitLockGoesOnAndTracesIt)
+{
+    // The new database takes the collation the process settled.
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::GetDBAccessMap().GetCollation_intern(1);
+    const std::string saved = zqdba::ReadConfigString("DBLocation");
+    const std::filesystem::path folder = gInstance->Root() / "unlocked";
+    std::filesystem::create_directories(folder / "init.lock");
+    const std::string location = folder.string() + "/";
+    zqdba::RegSetValueDB("DBLocation", REG_SZ, location.c_str(), static_cast<DWORD>(location.size() + 1),
+                         HKEY_LOCAL_MACHINE);
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    zqdba::OpenDBTrace(2, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    {
+        zqdba::CDBAccessMap map;
+        EXPECT_TRUE(map.GetDBAccessPtr()->IsConnected());
+        map.Logout();
+    }
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    EXPECT_NE(added.find("CDBAccessMap::CheckForInit : Could not get global AccEvvent \"" + location +
+                         "init.lock\" LastError: " + std::to_string(EISDIR)),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(added.find("locked for more than 20 sec"), std::string::npos) << added;
+    zqdba::OpenDBTrace(0, nullptr, false);
+    zqdba::RegSetValueDB("DBLocation", REG_SZ, saved.c_str(), static_cast<DWORD>(saved.size() + 1), HKEY_LOCAL_MACHINE);
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
