@@ -4,6 +4,7 @@
 #include "music/HarmonyTables.h"
 #include "music/LoopFileHelpers.h"
 
+#include "audio/ShellServices.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "model/Queries.h"
@@ -180,6 +181,7 @@ bool CTarniskInfo::LoadCollection()
 {
     if (!m_stale)
         return true;
+    ScopedWaitCursor waiting;
     const std::string root = ScanCollections(false);
     if (root.empty()) {
         TracePrintf("%s", "Song wizard can't find styles. Are you in the right directory?\n");

@@ -6,6 +6,8 @@
 
 #include "music/TarniskInfo.h"
 
+#include "audio/ShellServices.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -309,6 +311,47 @@ TEST_F(LoopCollection, AKestoDiscHidesItsExtraFolder)
     EXPECT_EQ(kesto.GetStyleName(0), "Rock");
     FolderCollection other(root, "Kesto_6B");
     EXPECT_EQ(other.GetStyleCount(), 2);
+}
+
+TEST_F(LoopCollection, InstrumentsTakeTheirPlacesByExactNameThenPrefixThenContainedText)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        std::vector<std::string> placed; // substyles 0, 1, ... after reading
+    };
+    const std::vector<Case> cases = {
+        {{"XDrumX", "Drumkit", "Beat"}, {"Drumkit"}},
+        {{"Drumloop", "Drums", "XDrumX"}, {"Drums"}},
+        {{"XBeatX", "Perc", "Scratch"}, {"XBeatX"}},
+        {{"Percussion", "Scratch", "Bass"}, {"Percussion", "Bass"}},
+        {{"Scratchy", "Harmonics", "Bass"}, {"Scratchy", "Bass", "Harmonics"}},
+        {{"MyVocals", "Melodic", "Harmony", "Basses", "Drums"}, {"Drums", "Basses", "Harmony", "Melodic", "MyVocals"}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::string collection = "Collection" + std::to_string(n) + "/";
+        for (const std::string& folder : cases[n].folders)
+            File(collection + "Style/" + folder + "/Loop1.wav");
+        FolderCollection c(root + collection);
+        for (size_t i = 0; i < cases[n].placed.size(); ++i)
+            EXPECT_EQ(c.GetSubStyleName(0, static_cast<int>(i)), cases[n].placed[i]) << collection << " at " << i;
+    }
+}
+
+TEST_F(LoopCollection, ReadingTheCollectionShowsTheWaitCursorOnce)
+{
+    static std::vector<bool> cursors;
+    cursors.clear();
+    GetShellServices().SetWaitCursor = [](bool on) { cursors.push_back(on); };
+    File("Rock/Bass/Bass1.wav");
+    FolderCollection c(root);
+    EXPECT_EQ(c.GetStyleCount(), 1);
+    EXPECT_EQ(cursors, (std::vector<bool>{true, false}));
+    EXPECT_EQ(c.GetStyleName(0), "Rock"); // read already: no wait
+    EXPECT_EQ(cursors.size(), 2u);
+    FolderCollection none("");
+    EXPECT_EQ(none.GetStyleCount(), 0);
+    EXPECT_EQ(cursors, (std::vector<bool>{true, false, true, false}));
+    GetShellServices().SetWaitCursor = nullptr;
 }
 
 } // namespace
