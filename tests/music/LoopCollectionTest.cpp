@@ -173,6 +173,22 @@ TEST_F(LoopCollection, ALoopsVariantsAreItsBaseNameAndOneCharacterMore)
     EXPECT_EQ(c.GetVariantCount(0, 0, 1), 1);
 }
 
+TEST_F(LoopCollection, AVariantIsLookedForByEachSpellingInTurnBeforeTheNextFile)
+{
+    // Sorted by type first: the .ogg files come before the .wav files.
+    for (const char* file : {"S/Keys/Loop.wav", "S/Keys/Loop0.ogg", "S/Keys/LoopA.ogg", "S/Keys/Loop1.wav",
+                             "S/Keys/Loop02.ogg", "S/Keys/LoopB.wav", "S/Keys/Loop05.wav"})
+        File(file);
+    FolderCollection c(root);
+    ASSERT_GT(c.GetLoopCount(0, 0), 0);
+    for (const auto& [variant, expected] : std::vector<std::pair<int, std::string>>{
+             {0, "Loop.wav"}, {1, "Loop1.wav"}, {2, "LoopB.wav"}, {5, "Loop05.wav"}, {3, ""}}) {
+        std::string found = "stale";
+        EXPECT_EQ(c.FindVariantFile(0, 0, &found, "Loop", variant), !expected.empty()) << variant;
+        EXPECT_EQ(found, expected) << variant;
+    }
+}
+
 TEST_F(LoopCollection, ReadersOutsideTheirListsAnswerTheDefaults)
 {
     File("Pop/Bass/Bass1.wav");

@@ -102,6 +102,8 @@ TEST_F(LoopHarmony, ALoopOfAHarmonySubStyleBecomesTheVariantPlayingThere)
     CGlobalCDTarniskInfo collection({content.Path().string() + "/", ""});
     collection.ScanCollections(true);
     LoopObject(0, "Keys/Keys3.wav", 1000, 2000, true);
+    LoopObject(0, "Keys/Keys7.wav", 6000, 7000, true);
+    LoopObject(0, "Keys/Keys8.wav", 8000, 9000, true);
     const struct {
         std::string path;
         int32_t position;
@@ -109,6 +111,8 @@ TEST_F(LoopHarmony, ALoopOfAHarmonySubStyleBecomesTheVariantPlayingThere)
     } cases[] = {
         {Loop("Pad/Pad1.wav"), 1500, Loop("Pad/Pad3.wav")},
         {Loop("Pad/Pad2.wav"), 5000, Loop("Pad/Pad1.wav")},       // no harmony there: variant 1
+        {Loop("Pad/Pad2.wav"), 6500, Loop("Pad/Pad2.wav")},       // harmony 7: the pad has no such variant
+        {Loop("Pad/Pad2.wav"), 8500, Loop("Pad/Pad1.wav")},       // harmony 8 is past the pitches: variant 1
         {Loop("Drums/BeatA.wav"), 1500, Loop("Drums/BeatA.wav")}, // no pitch variants
         {"/elsewhere/Pad1.wav", 1500, "/elsewhere/Pad1.wav"},     // not of the collection
     };
