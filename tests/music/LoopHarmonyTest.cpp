@@ -10,6 +10,7 @@
 #include "audio/PlayUnits.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "editing/ExplorerFiles.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
@@ -162,10 +163,14 @@ TEST_F(LoopHarmony, TheExplorersFileActionLearnsWhichFilesAreLoopsAndTheVariantT
     EXPECT_EQ(variant, Loop("Pad/Pad2.wav"));
     EXPECT_TRUE(music.PickLoopVariant(Loop("Pad/Pad3.wav").c_str(), 44100, &variant));
     EXPECT_EQ(variant, Loop("Pad/Pad1.wav"));
-    // The explorer's collection is the active one: an inserted loop is marked.
+    // The explorer's collection is the active one: an inserted loop of a
+    // harmony substyle is marked, one without pitch variants is not.
     PlayListEntry* pad = LoopObject(0, "Pad/Pad1.wav", 0, 44100, false);
-    MarkHarmonyObject(pad);
+    MarkInsertedObject(pad, Loop("Pad/Pad1.wav").c_str());
     EXPECT_TRUE(IsHarmonyObject(pad));
+    PlayListEntry* beat = LoopObject(0, "Drums/BeatA.wav", 44100, 88200, false);
+    MarkInsertedObject(beat, Loop("Drums/BeatA.wav").c_str());
+    EXPECT_FALSE(IsHarmonyObject(beat));
     RemoveExplorerLoopServices();
     EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
     GetMainFrameServices().GetCurrentProject = nullptr;
