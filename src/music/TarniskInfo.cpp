@@ -508,8 +508,8 @@ bool CTarniskInfo::HasHarmonyVariants(int style, int substyle)
     // Both lists once per collection: an empty list is not read again for
     // every substyle.
     if (!m_harmonyListsRead) {
-        ReadInstrumentList(folder, m_collectionName, &m_withHarmonies, "InstrumentsWithHarmonies");
-        ReadInstrumentList(folder, m_collectionName, &m_withoutHarmonies, "InstrumentsWithoutHarmonies");
+        ReadInstrumentsWithHarmonies(folder, m_collectionName, &m_withHarmonies);
+        ReadInstrumentsWithoutHarmonies(folder, m_collectionName, &m_withoutHarmonies);
         m_harmonyListsRead = true;
     }
     if (matches(m_withHarmonies))
