@@ -181,12 +181,14 @@ bool CTarniskInfo::LoadCollection()
 {
     if (!m_stale)
         return true;
-    ScopedWaitCursor waiting;
     const std::string root = ScanCollections(false);
     if (root.empty()) {
         TracePrintf("%s", "Song wizard can't find styles. Are you in the right directory?\n");
         return false;
     }
+    // Only a collection found is read: without one every query of the
+    // explorer and the preview would flash the cursor.
+    ScopedWaitCursor waiting;
     m_root = root;
     Reset();
     LoadStyleList();
