@@ -77,6 +77,8 @@ TEST_F(NamedRanges, UniqueNamesCutTheNameBeforeItsFirstNonLetter)
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse1"), "Verse 4");
     EXPECT_TRUE(RangeNameExists(target->vip, "intro"));
     EXPECT_FALSE(RangeNameExists(target->vip, "Intr"));
+    EXPECT_FALSE(RangeNameExists(nullptr, "Intro"));
+    EXPECT_FALSE(RangeNameExists(target->vip, nullptr));
 }
 
 // With every number taken the last one tried stands (more ranges than a
