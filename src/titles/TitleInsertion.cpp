@@ -21,6 +21,7 @@
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
 #include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
@@ -129,6 +130,8 @@ PlayListEntry* InsertTitle(ProjektInfo* project, int32_t position, const TitleIn
         ShowTrackMessage(how.occupiedMessage, track);
         return nullptr;
     }
+    // A title previewed on the monitor stops before the arrangement changes.
+    StopTitlePreview();
     const int32_t changes = GetProjektChangeCount(project);
     PlayListEntry* title = AddFileToArrangement(path, nullptr, track, position, project, kInsertMode, 1, 0,
                                                 SeriesInsertFlags(how.insertFlags), -1);

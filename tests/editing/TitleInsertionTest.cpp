@@ -8,6 +8,8 @@
 #include "model/ObjectExtras.h"
 #include "model/Projekt.h"
 #include "model/ObjectMoves.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "projectfiles/ProjectLoader.h"
@@ -15,6 +17,7 @@
 #include "titles/TitleEditing.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitlesInstall.h"
 
 #include "audio/RequesterServices.h"
@@ -148,6 +151,44 @@ TEST_F(TitleInsertion, AnOccupiedTrackIsRefusedAndLeavesTheProjectUnchanged)
     EXPECT_EQ(b.Track(2)->si_PlayListEntryCount, 1);
     // Without the check the title goes onto the track before the object.
     EXPECT_NE(InsertTitleFromFile(b.vip, 0, "title.tfx", false, 2), nullptr);
+}
+
+TEST_F(TitleInsertion, AnObjectEndingAtThePositionLeavesTheTrackFree)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "title.tfx", "Hello");
+    ProjektInfo* media = MediaStandInProjekt((dir / "media/v.avi").c_str(), MF_VIDEO, 9000, b.vip);
+    const struct {
+        int32_t track, end;
+        bool inserted;
+    } cases[] = {{1, 4410, true}, {2, 4411, false}};
+    for (const auto& c : cases) {
+        (void)Object(b, media, c.track, 0, c.end);
+        EXPECT_EQ(InsertTitleFromFile(b.vip, 4410, "title.tfx", true, c.track) != nullptr, c.inserted)
+            << "an object ending at " << c.end;
+    }
+}
+
+TEST_F(TitleInsertion, ATitlePreviewedOnTheMonitorStopsWhenATitleIsInserted)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "title.tfx", "Hello");
+    ProjektInfo* source = CreateTitleProjekt((titles / "shown.tfx").c_str(), b.vip);
+    ASSERT_NE(source, nullptr);
+    PlayListEntry* shown = CreatePlayListEntry(__FILE__, __LINE__);
+    ASSERT_NE(shown, nullptr);
+    shown->ple_PI = source;
+    shown->ple_SI = GetProjektTrackAt(source, 0);
+    LockSample(shown->ple_SI);
+    shown->ple_EndZeit = 1 << 30; // it would run for hours
+    ASSERT_NE(ToggleTitlePreview(shown, false), 0u);
+    ASSERT_TRUE(IsTitlePreviewRunning());
+    EXPECT_NE(InsertTitleFromFile(b.vip, 0, "title.tfx", false, 1), nullptr);
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    StopTitlePreview();
+    StopTitlePreview(); // the previewed file forgotten
+    UnLockSample(shown->ple_SI);
+    FreePlayListEntry(shown);
 }
 
 } // namespace

@@ -514,6 +514,33 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
 }
 
+// The switch goes by the whole-number mean of the three channels: 234
+// keeps the white background and 235 leaves it; 20 leaves the black one and
+// 21 keeps it (21, 21, 20 averages 20).
+TEST_F(TitleEditorDialog, TheBackgroundSwitchesAtTheEdgeOfItsBrightness)
+{
+    constexpr uint32_t kWhite = PLE_TITLE_WHITE_BACKGROUND, kBlack = PLE_TITLE_BLACK_BACKGROUND;
+    const struct {
+        uint32_t background;
+        COLORREF colour;
+        uint32_t after;
+    } cases[] = {{kWhite, RGB(235, 235, 234), kWhite},
+                 {kWhite, RGB(235, 235, 235), kBlack},
+                 {kBlack, RGB(21, 21, 20), kWhite},
+                 {kBlack, RGB(21, 21, 21), kBlack}};
+    for (const auto& c : cases) {
+        first->ple_PictureFlags = (first->ple_PictureFlags & ~(kWhite | kBlack)) | c.background;
+        uint32_t after = 0;
+        PlayListEntry* object = first;
+        EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+            d.ApplyTextColour(c.colour);
+            after = first->ple_PictureFlags & (kWhite | kBlack);
+            Click(d, IDOK);
+        }));
+        EXPECT_EQ(after, c.after) << std::hex << "colour " << c.colour << " on " << c.background;
+    }
+}
+
 // The back colour every character of a stored title text stands on (-1
 // for none or a mix).
 COLORREF TextBackColour(const PlayListEntry* title)
