@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/UsageCounterServices.h"
+#include "gui/dialogs/DarkenWndProvider.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ModelServices.h"
 #include "listeners/PictureServices.h"
@@ -14,6 +15,7 @@
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Edit.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
@@ -253,7 +255,11 @@ bool OpenTitleEditor(PlayListEntry** object, ProjektInfo* project)
     GetAudioEngineServices().StopPlaying();
     StopTitlePreview();
     session.Open();
-    EditorWindow()(session);
+    {
+        // The title is judged in the main window's monitor: it stays bright.
+        const CZQDarkeningWndDisabler bright(dynamic_cast<CZQ_DarkenWndProvider*>(AfxGetMainWnd()));
+        EditorWindow()(session);
+    }
     if (session.Result() == IDOK) {
         GetUsageCounterServices().CountUse("UseTitleEditorOK", "MODULES", 0, 1, 0);
         PlayListEntry* edited = FindEditedTitleObject(project, session.Current());

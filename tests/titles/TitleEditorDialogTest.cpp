@@ -56,6 +56,9 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleTemplateListLook.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
+#include "gui/dialogs/DarkenWndProvider.h"
+#include "platform/mfc/WinApp.h"
+#include "tests/support/PlainWindowClass.h"
 #include "gui/core/SkinIni.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
@@ -512,6 +515,47 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
     EXPECT_EQ(frame, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}));
     EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
+}
+
+// A main window that darkens while a modal dialog disables it.
+class DarkeningMainWindow : public CWnd, public CZQ_DarkenWndProvider {
+public:
+    DarkeningMainWindow()
+    {
+        CreateEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
+        CreateDarkenWindow(this);
+    }
+    ~DarkeningMainWindow() override
+    {
+        DestroyDarkenWindow();
+        DestroyWindow();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENABLE)
+            Darken(!wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The title is judged on the monitor of the main window: it stays bright
+// while the editor runs, and darkens again for the next dialog.
+TEST_F(TitleEditorDialog, TheMainWindowStaysBrightBehindTheEditor)
+{
+    CWinApp app("tev4");
+    DarkeningMainWindow main;
+    app.m_pMainWnd = &main;
+    bool disabled = false, darkened = true;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        disabled = !::IsWindowEnabled(main.GetSafeHwnd());
+        darkened = main.IsDarkened();
+        Click(d, IDOK);
+    }));
+    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(disabled) << "the editor is modal over the main window";
+    EXPECT_FALSE(darkened);
+    EXPECT_TRUE(main.IsDarkeningEnabled());
 }
 
 // The switch goes by the whole-number mean of the three channels: 234
