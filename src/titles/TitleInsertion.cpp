@@ -21,6 +21,7 @@
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitleEditor.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
 #include "titles/TitleValues.h"
@@ -133,8 +134,13 @@ PlayListEntry* InsertTitle(ProjektInfo* project, int32_t position, const TitleIn
     // A title previewed on the monitor stops before the arrangement changes.
     StopTitlePreview();
     const int32_t changes = GetProjektChangeCount(project);
+    // The editor the insertion opens takes the look of the last title
+    // confirmed, and a cancel there removes the title again.
+    TitleEditorModule& editor = GetTitleEditorModule();
+    editor.newTitleInserted = editor.applyLastTitleSettings = true;
     PlayListEntry* title = AddFileToArrangement(path, nullptr, track, position, project, kInsertMode, 1, 0,
                                                 SeriesInsertFlags(how.insertFlags), -1);
+    editor.newTitleInserted = editor.applyLastTitleSettings = false;
     UpdateTitleObjectBitmap(&title, project, how.keepObject);
     if (!title) {
         SetProjektChangeCount(project, changes);

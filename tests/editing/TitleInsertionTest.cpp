@@ -15,6 +15,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitleEditor.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitlePreview.h"
@@ -189,6 +190,38 @@ TEST_F(TitleInsertion, ATitlePreviewedOnTheMonitorStopsWhenATitleIsInserted)
     StopTitlePreview(); // the previewed file forgotten
     UnLockSample(shown->ple_SI);
     FreePlayListEntry(shown);
+}
+
+// The editor opened on a new default title knows it is new: it gives it the
+// last title's look, and its cancel takes the title out again.
+TEST_F(TitleInsertion, TheEditorOnANewDefaultTitleKnowsItIsNew)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "title.tfx", "Hello");
+    static bool confirm = false;
+    static std::vector<std::pair<bool, bool>> seen;
+    seen.clear();
+    SetTitleEditorWindow([](TitleEditSession& session) {
+        const TitleEditorModule& module = GetTitleEditorModule();
+        seen.emplace_back(module.newTitleInserted, module.applyLastTitleSettings);
+        if (confirm)
+            session.Confirm(1000, nullptr);
+        else
+            session.Cancel();
+    });
+    for (const bool ok : {false, true}) {
+        confirm = ok;
+        const int32_t changes = GetProjektChangeCount(b.vip);
+        PlayListEntry* title = InsertDefaultTitle(b.vip, 0, 1);
+        EXPECT_EQ(title != nullptr, ok);
+        EXPECT_EQ(b.Track(1)->si_PlayListEntryCount, ok ? 1 : 0);
+        if (!ok) {
+            EXPECT_EQ(GetProjektChangeCount(b.vip), changes);
+        }
+        EXPECT_FALSE(GetTitleEditorModule().newTitleInserted) << "only while the title is inserted";
+        EXPECT_FALSE(GetTitleEditorModule().applyLastTitleSettings);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
 }
 
 } // namespace
