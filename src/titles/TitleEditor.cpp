@@ -1,6 +1,7 @@
 #include "titles/TitleEditor.h"
 
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "core/UsageCounterServices.h"
 #include "gui/dialogs/DarkenWndProvider.h"
 #include "listeners/AudioEngineServices.h"
@@ -154,6 +155,7 @@ void TitleEditSession::Confirm(int32_t length, HWND text)
         m_current->ple_EndZeit = m_current->ple_StartZeit + length;
         m_current->ple_EndSample = m_current->ple_StartSample + length;
         if (uint32_t* flags = TitleFlagsOf(m_current)) {
+            const ScopedWaitCursor wait;
             *flags |= TD_CONFIRMING;
             GetPictureServices().InvalidateObjectFrameCache(m_current, kFrameCacheLevel);
             CopyObjectPictureSize(m_current, m_project);

@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
@@ -106,14 +107,21 @@ TEST_F(TitleEditorTest, ConfirmSetsTheLengthNameAndMarks)
     session.Open();
     EXPECT_TRUE(Flags(t) & TD_BEING_EDITED);
     static PlayListEntry* dropped;
+    static bool waiting, waitedWhileDropping;
     dropped = nullptr;
+    waiting = waitedWhileDropping = false;
+    GetShellServices().SetWaitCursor = [](bool on) { waiting = on; };
     GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
         if (level == 1)
             dropped = o;
+        waitedWhileDropping = waiting;
     };
     session.Confirm(3500, text);
     GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    GetShellServices().SetWaitCursor = nullptr;
     EXPECT_EQ(dropped, t) << "the confirmed title renders again";
+    EXPECT_TRUE(waitedWhileDropping);
+    EXPECT_FALSE(waiting) << "the cursor comes back";
     EXPECT_EQ(session.Result(), IDOK);
     EXPECT_EQ(session.Current(), t);
     EXPECT_EQ(t->ple_EndZeit, 4500);
