@@ -42,6 +42,8 @@
 #include "listeners/VideoServices.h"
 #include "listeners/MonitorServices.h"
 #include "model/TitleServices.h"
+#include "model/ObjectExtras.h"
+#include "editing/EffectFileCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,19 @@
 #include <vector>
 
 namespace {
+
+// Title material is read from its file before the editor shows it: a title
+// effect file is applied whole, a preset or rich text read as the title.
+void LoadInsertedTitle(PlayListEntry* title)
+{
+    if (GetTitleData(title))
+        return;
+    const std::string path = title->ple_SourceFileName;
+    if (EndsWithExtension(path.c_str(), ".tfx"))
+        LoadTitleOrColorEffectFile(title, path.c_str(), false, false, MF_TITLE);
+    else
+        (void)GetTitleServices().LoadTitleFromFile(title);
+}
 
 constexpr int32_t kVideoStream = 45;
 constexpr int32_t kProjectFile = 103;
@@ -477,6 +492,8 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
             if (marker >= h->ple_StartZeit && marker < h->ple_EndZeit)
                 GetVideoServices().ShowVideoFrameAt(vip, marker, false);
         }
+        if (media == MF_TITLE)
+            LoadInsertedTitle(h);
         if (media == MF_TITLE && !GetTitleServices().OpenTitleEditor(vip, h))
             h = nullptr;
         else if (media == MF_VIDEO && !(r.insertFlags & (ADD_NO_VIDEO_SOUND | ADD_NO_VIDEO_SOUND_SEARCH)))

@@ -23,6 +23,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/SpecialFolders.h"
+#include "tests/support/MovieTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,92 @@ TEST_F(TitleInsertion, TheEditorOnANewDefaultTitleKnowsItIsNew)
         EXPECT_FALSE(GetTitleEditorModule().applyLastTitleSettings);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
+}
+
+// A layered effect over an object needs its layers' tracks above the object
+// free where the object plays: the first taken track up, not linked to the
+// object, moves the object down by the layers that do not fit.
+TEST_F(TitleInsertion, ALayeredEffectMovesTheObjectDownByTheLayersInTheWay)
+{
+    using namespace tev::test;
+    const auto effect = [&](const char* name, uint32_t layers) {
+        const fs::path path = titles / name;
+        const std::string block = LittleEndian32(0) + LittleEndian32(layers) + std::string(12, '\0');
+        std::ofstream(path, std::ios::binary) << QowaFile(Chunk("SCOI", block));
+        return path.string();
+    };
+    const std::string three = effect("three.cfx", 3), one = effect("one.cfx", 1);
+    // What stands above the object on track 3 (from 1000 to 2000).
+    const struct {
+        const char* what;
+        int32_t track, start, end;
+        int32_t link;
+        const std::string* file;
+        int32_t movedTo;
+    } cases[] = {
+        {"the next track up taken", 2, 1500, 2500, 0, &three, 5},
+        {"the second track up taken", 1, 0, 1001, 0, &three, 4},
+        {"a neighbour ending where the object starts", 2, 0, 1000, 0, &three, 3},
+        {"an object linked to it", 2, 1000, 2000, 9, &three, 3},
+        {"an object linked to another", 2, 1000, 2000, 8, &three, 5},
+        {"an effect of one layer", 2, 1000, 2000, 0, &one, 3},
+    };
+    for (const auto& c : cases) {
+        ArrangementBuilder b(8);
+        ProjektInfo* media = MediaStandInProjekt((dir / "media/v.avi").c_str(), MF_VIDEO, 9000, b.vip);
+        PlayListEntry* object = Object(b, media, 3, 1000, 2000);
+        object->ple_LinkId = 9;
+        Object(b, media, c.track, c.start, c.end)->ple_LinkId = c.link;
+        MakeRoomForLayeredEffect(b.vip, object, c.file->c_str());
+        EXPECT_EQ(GetTrackIndexOfObject(b.vip, object), c.movedTo) << c.what;
+    }
+}
+
+// The slideshow caption: the picture shown (the current object, selected)
+// gets the title of "font example.tfx" over its time, grouped with it;
+// any other object gets the message and no title.
+TEST_F(TitleInsertion, ASlideshowPictureGetsItsCaptionGroupedWithIt)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "font example.tfx", "Caption");
+    SetTitleEditorWindow([](TitleEditSession& session) {
+        PlayListEntry* title = session.Current();
+        session.Confirm(title->ple_EndZeit - title->ple_StartZeit, nullptr);
+    });
+    ProjektInfo* film = MediaStandInProjekt((dir / "media/v.avi").c_str(), MF_VIDEO, 9000, b.vip);
+    ProjektInfo* photo = MediaStandInProjekt((dir / "media/p.jpg").c_str(), MF_PICTURE, 9000, b.vip);
+    PlayListEntry* video = Object(b, film, 1, 0, 4000);
+    PlayListEntry* picture = Object(b, photo, 1, 5000, 9000);
+    const auto objects = [&] {
+        int32_t count = 0;
+        for (SampleInfo* t : TracksOf(b.vip))
+            count += t->si_PlayListEntryCount;
+        return count;
+    };
+
+    video->ple_Flags |= PLE_SELECTED;
+    (void)SetCurrentObject(b.vip, video, false);
+    EXPECT_EQ(AddFontExampleTitle(b.vip), 0);
+    EXPECT_TRUE(ShowedBoxContaining("solo per gli oggetti bitmap"));
+    EXPECT_EQ(objects(), 2);
+
+    video->ple_Flags &= ~PLE_SELECTED;
+    picture->ple_Flags |= PLE_SELECTED;
+    (void)SetCurrentObject(b.vip, picture, false);
+    EXPECT_EQ(AddFontExampleTitle(b.vip), 1);
+    ASSERT_EQ(objects(), 3);
+    PlayListEntry* caption = nullptr;
+    for (SampleInfo* t : TracksOf(b.vip))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o != video && o != picture)
+                caption = o;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(Text(caption), "Caption");
+    EXPECT_EQ(caption->ple_StartZeit, 5000);
+    EXPECT_EQ(caption->ple_EndZeit, 9000) << "a still caption lasts as the picture";
+    EXPECT_NE(picture->ple_Group, 0);
+    EXPECT_EQ(caption->ple_Group, picture->ple_Group);
+    EXPECT_EQ(video->ple_Group, 0);
 }
 
 } // namespace
