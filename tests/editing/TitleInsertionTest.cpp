@@ -64,12 +64,13 @@ protected:
         return FindTitleTemplate(path, name) ? fs::path(path).filename().string() : std::string("none");
     }
     // A title preset holding `text`, written by the program's own command.
-    void WriteTitleFile(ArrangementBuilder& b, const char* name, const std::string& text)
+    void WriteTitleFile(ArrangementBuilder& b, const char* name, const std::string& text, int32_t motion = 0)
     {
         ProjektInfo* source = MediaStandInProjekt((titles / "look.tfx").c_str(), MF_TITLE, 1000, b.vip);
         PlayListEntry* model = Object(b, source, 0, 0, 1000);
         ASSERT_TRUE(CreateTitleData(model));
         ASSERT_TRUE(SetTitleText(model, text.data(), static_cast<int32_t>(text.size())));
+        model->ple_TitleMotion = motion;
         g_answer = (titles / name).string();
         ASSERT_EQ(SaveTitleEffectFile(b.vip, model, nullptr, nullptr), 1);
         g_answer.clear();
@@ -309,6 +310,33 @@ TEST_F(TitleInsertion, ASlideshowPictureGetsItsCaptionGroupedWithIt)
     EXPECT_NE(picture->ple_Group, 0);
     EXPECT_EQ(caption->ple_Group, picture->ple_Group);
     EXPECT_EQ(video->ple_Group, 0);
+}
+
+// A moving caption runs long enough to cross the picture, four seconds at
+// least (at its own material's rate), and the picture lasts as long.
+TEST_F(TitleInsertion, AMovingCaptionRunsAtLeastFourSecondsAndThePictureWithIt)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "font example.tfx", "Rolling", 0x20);
+    SetTitleEditorWindow([](TitleEditSession& session) {
+        PlayListEntry* title = session.Current();
+        session.Confirm(title->ple_EndZeit - title->ple_StartZeit, nullptr);
+    });
+    ProjektInfo* photo = MediaStandInProjekt((dir / "media/p.jpg").c_str(), MF_PICTURE, 9000, b.vip);
+    PlayListEntry* picture = Object(b, photo, 1, 5000, 6000);
+    picture->ple_Flags |= PLE_SELECTED;
+    (void)SetCurrentObject(b.vip, picture, false);
+    ASSERT_EQ(AddFontExampleTitle(b.vip), 1);
+    PlayListEntry* caption = nullptr;
+    for (PlayListEntry* o : ObjectsOf(b.Track(1)))
+        if (o != picture)
+            caption = o;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->ple_PI, nullptr);
+    ASSERT_EQ(caption->ple_TitleMotion, 0x20);
+    const int32_t end = 5000 + 4 * caption->ple_PI->pi_Periods;
+    EXPECT_EQ(caption->ple_EndZeit, end);
+    EXPECT_EQ(picture->ple_EndZeit, end) << "the picture is drawn out under it";
 }
 
 } // namespace
