@@ -26,7 +26,7 @@
 #include "platform/user/Timer.h"
 #include "shell/ForwardedCommands.h"
 #include "shell/RequesterQuestions.h"
-#include "gui/dialogs/DarkenWndProvider.h"
+#include "tests/support/DarkeningMainWindow.h"
 #include "platform/mfc/WinApp.h"
 
 #include <gtest/gtest.h>
@@ -289,32 +289,10 @@ void CaptureAudioDlgAdvance(unsigned ms)
     }
 }
 
-// A main window that darkens while it is disabled, as the program's frame
-// does for the time of a recording.
-class CaptureAudioDlgDarkeningMain : public CWnd, public CZQ_DarkenWndProvider {
-public:
-    CaptureAudioDlgDarkeningMain()
-    {
-        CreateEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
-        CreateDarkenWindow(this);
-    }
-    ~CaptureAudioDlgDarkeningMain() override
-    {
-        DestroyDarkenWindow();
-        DestroyWindow();
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_ENABLE)
-            Darken(!wParam);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
 {
     CWinApp app("tev4");
-    CaptureAudioDlgDarkeningMain main;
+    tev::test::DarkeningMainWindow main;
     app.m_pMainWnd = &main;
     CCaptureAudioDlg* dialog = Open();
     ASSERT_TRUE(dialog->SetRecordFolder(folder.c_str()));

@@ -56,9 +56,8 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleTemplateListLook.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
-#include "gui/dialogs/DarkenWndProvider.h"
 #include "platform/mfc/WinApp.h"
-#include "tests/support/PlainWindowClass.h"
+#include "tests/support/DarkeningMainWindow.h"
 #include "gui/core/SkinIni.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
@@ -517,33 +516,12 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
 }
 
-// A main window that darkens while a modal dialog disables it.
-class DarkeningMainWindow : public CWnd, public CZQ_DarkenWndProvider {
-public:
-    DarkeningMainWindow()
-    {
-        CreateEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
-        CreateDarkenWindow(this);
-    }
-    ~DarkeningMainWindow() override
-    {
-        DestroyDarkenWindow();
-        DestroyWindow();
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_ENABLE)
-            Darken(!wParam);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 // The title is judged on the monitor of the main window: it stays bright
 // while the editor runs, and darkens again for the next dialog.
 TEST_F(TitleEditorDialog, TheMainWindowStaysBrightBehindTheEditor)
 {
     CWinApp app("tev4");
-    DarkeningMainWindow main;
+    tev::test::DarkeningMainWindow main;
     app.m_pMainWnd = &main;
     bool disabled = false, darkened = true;
     PlayListEntry* object = first;
