@@ -1384,6 +1384,7 @@ void AnswerAudioInfo(HWND, UINT, UINT_PTR id, DWORD)
         ::SetWindowText(::GetDlgItem(dialog, IDC_AUDIO_INFO_ARTIST), g_audioAnswer.artist);
     if (g_audioAnswer.untick)
         ::SendMessage(::GetDlgItem(dialog, IDC_AUDIO_INFO_APPLY), BM_CLICK, 0, 0);
+    Screenshot(dialog, "title_editor_audio_info");
     ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 }
 
