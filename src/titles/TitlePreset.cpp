@@ -135,6 +135,10 @@ void CTitlePreset::ReadText(CArchive& ar)
     } catch (const CArchiveException&) {
         TracePrintf("CArchiveException wurde abgefangen!\n");
         return;
+    } catch (const CFileException&) {
+        // A file that cannot be read further ends the preset as its end would.
+        TracePrintf("CException wurde abgefangen!\n");
+        return;
     }
     // A length the file cannot hold is damage, never an allocation.
     const CFile* file = ar.GetFile();

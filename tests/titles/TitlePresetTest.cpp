@@ -1,5 +1,6 @@
 // Title presets: ".tpt" streams written and read by an independent reader,
 // older versions normalised, damaged and missing files refused.
+#include "GlobalLogCapture.h"
 #include "TestSupport.h"
 
 #include "platform/mfc/File.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,6 +158,34 @@ TEST_F(TitlePresetTest, AStreamEndingAfterTheNameHasNoTextAndEarlierEndsAreRefus
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
     }
+}
+
+// A file that reads up to its last byte and fails when asked for more.
+class FileFailingAtItsEnd : public CFile {
+public:
+    UINT Read(void* buffer, UINT count) override
+    {
+        if (GetPosition() >= GetLength())
+            throw CFileException(CFileException::hardIO, EIO, GetFilePath());
+        return CFile::Read(buffer, count);
+    }
+};
+
+// A read that fails where the text length would stand ends the preset
+// there as the end of the file does: the name kept, no text, traced.
+TEST_F(TitlePresetTest, AReadFailingAfterTheNameLeavesThePresetWithoutText)
+{
+    tev::test::GlobalLogCapture log;
+    const std::string path = Write(21, 4, "", true);
+    FileFailingAtItsEnd file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    CTitlePreset preset;
+    preset.SetText("old", 3);
+    CArchive archive(&file, CArchive::load, 4096);
+    EXPECT_NO_THROW(preset.Serialize(archive));
+    EXPECT_EQ(preset.name, CString("NNNN"));
+    EXPECT_EQ(preset.Text(), nullptr);
+    EXPECT_TRUE(log.WaitFor("CException wurde abgefangen!"));
 }
 
 TEST_F(TitlePresetTest, SettersApplyTheRuleOfTheirVersion)
