@@ -515,8 +515,24 @@ TEST_F(CommonControlsTest, DatePickerEditsItsPartsWithinTheRange)
     EXPECT_EQ(now.wMinute, 45);
 }
 
-// Where the calendar paints its selected day (its highlight's bounds).
-RECT SelectedDayBox(HWND calendar)
+// The calendar painted: the pixel colours, and where its selected day's highlight lies.
+struct CalendarPicture {
+    std::vector<std::vector<COLORREF>> rows;
+    COLORREF At(int x, int y) const { return rows[size_t(y)][size_t(x)]; }
+    RECT SelectedDay() const
+    {
+        RECT box{LONG(rows[0].size()), LONG(rows.size()), 0, 0};
+        for (int y = 0; y < int(rows.size()); ++y)
+            for (int x = 0; x < int(rows[0].size()); ++x)
+                if (At(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
+                    box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        return box;
+    }
+};
+
+CalendarPicture PaintedCalendar(HWND calendar)
 {
     RECT rc{};
     GetClientRect(calendar, &rc);
@@ -527,18 +543,19 @@ RECT SelectedDayBox(HWND calendar)
     HBITMAP target = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, target);
     SendMessage(calendar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    RECT box{rc.right, rc.bottom, 0, 0};
-    for (int y = 0; y < rc.bottom; ++y)
+    CalendarPicture picture;
+    for (int y = 0; y < rc.bottom; ++y) {
+        picture.rows.emplace_back();
         for (int x = 0; x < rc.right; ++x)
-            if (GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
-                box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
-                box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
-            }
+            picture.rows.back().push_back(GetPixel(dc, x, y));
+    }
     SelectObject(dc, old);
     DeleteObject(target);
     DeleteDC(dc);
-    return box;
+    return picture;
 }
+
+RECT SelectedDayBox(HWND calendar) { return PaintedCalendar(calendar).SelectedDay(); }
 
 TEST_F(CommonControlsTest, MonthCalendarPicksClickedDaysAndMovesByKeys)
 {
@@ -604,6 +621,18 @@ TEST_F(CommonControlsTest, MonthCalendarPicksClickedDaysAndMovesByKeys)
     EXPECT_TRUE(SendMessage(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&now)));
     EXPECT_EQ(now.wMonth, 4);
     EXPECT_EQ(now.wDay, 24);
+
+    // The last day there is: shown, and neither ">" nor a key goes past it.
+    SYSTEMTIME end{9999, 12, 0, 31, 0, 0, 0, 0};
+    ASSERT_TRUE(SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&end)));
+    const RECT lastDay = SelectedDayBox(calendar);
+    EXPECT_EQ(lastDay.left, left + 4 * w) << "a Friday";
+    ClickAt(calendar, 231 - 4, 4);
+    Press(VK_RIGHT);
+    EXPECT_EQ(SelectedDayBox(calendar).top, lastDay.top);
+    const CalendarPicture painted = PaintedCalendar(calendar);
+    EXPECT_EQ(painted.At(231 / 2 - 70, 2), GetSysColor(COLOR_BTNFACE)) << "the month's band";
+    EXPECT_EQ(painted.At(lastDay.left - 1, lastDay.top + 1), GetSysColor(COLOR_WINDOW)) << "between the days";
 }
 
 } // namespace
