@@ -33,6 +33,7 @@ constexpr const char* WC_TABCONTROL = "SysTabControl32";
 constexpr const char* UPDOWN_CLASS = "msctls_updown32";
 constexpr const char* STATUSCLASSNAME = "msctls_statusbar32";
 constexpr const char* DATETIMEPICK_CLASS = "SysDateTimePick32";
+constexpr const char* MONTHCAL_CLASS = "SysMonthCal32";
 constexpr const char* RICHEDIT_CLASS = "RichEdit20A";
 
 // The classes are always registered; kept for callers that ask first.

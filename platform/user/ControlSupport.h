@@ -123,6 +123,7 @@ void RegisterListViewClasses(State& s);
 void RegisterTreeViewClass(State& s);
 void RegisterHeaderClass(State& s);
 void RegisterDateTimeClass(State& s);
+void RegisterMonthCalendarClass(State& s);
 void RegisterRichEditClass(State& s);
 void RegisterMdiClientClass(State& s);
 // What a combo box's list tells the combo box besides LBN_*: an item was

@@ -463,6 +463,7 @@ void RegisterBuiltinClasses(State& s)
     RegisterListViewClasses(s);
     RegisterTreeViewClass(s);
     RegisterDateTimeClass(s);
+    RegisterMonthCalendarClass(s);
     RegisterRichEditClass(s);
     RegisterMdiClientClass(s);
 }

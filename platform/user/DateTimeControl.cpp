@@ -1,4 +1,5 @@
 // The date and time picker's window object.
+#include "platform/user/CivilDate.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/DateTimePicker.h"
 #include "platform/user/UpDown.h"
@@ -19,24 +20,6 @@ struct Token {
     int width;        // letters in the format (dd: 2)
     std::string text; // literals
 };
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[(month - 1) % 12];
-}
-
-// Days since 1970-01-01 of a civil date.
-long DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    long era = (y >= 0 ? y : y - 399) / 400;
-    long yoe = y - era * 400;
-    long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 bool ValidDate(const SYSTEMTIME& st)
 {
@@ -175,7 +158,7 @@ void DateTimeControl::Change(SYSTEMTIME next)
         next = m_min;
     if ((m_ranges & GDTR_MAX) && Key(next) > Key(m_max))
         next = m_max;
-    next.wDayOfWeek = static_cast<WORD>((DaysFromCivil(next.wYear, next.wMonth, next.wDay) % 7 + 11) % 7);
+    next.wDayOfWeek = static_cast<WORD>(WeekdayOfDays(DaysFromCivil(next.wYear, next.wMonth, next.wDay)));
     if (Key(next) == Key(m_time) && !m_none)
         return;
     m_time = next;
@@ -400,7 +383,7 @@ LRESULT DateTimeControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         if (!st || !ValidDate(*st))
             return FALSE;
         m_time = *st;
-        m_time.wDayOfWeek = static_cast<WORD>((DaysFromCivil(st->wYear, st->wMonth, st->wDay) % 7 + 11) % 7);
+        m_time.wDayOfWeek = static_cast<WORD>(WeekdayOfDays(DaysFromCivil(st->wYear, st->wMonth, st->wDay)));
         m_none = false;
         Invalidate();
         return TRUE;

@@ -9,6 +9,7 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Edit.h"
 #include "platform/user/Messages.h"
+#include "platform/user/MonthCalendar.h"
 #include "platform/user/Window.h"
 #include "shell/FileRequesters.h"
 #include "shell/LocalTimeTexts.h"
@@ -34,7 +35,9 @@ constexpr UINT IDS_ENTRY_NO_TITLE = 4274, IDS_ENTRY_BAD_NAME = 4943, IDS_ENTRY_N
                IDS_ENTRY_START_PASSED = 4279, IDS_ENTRY_MOVE_RECORDINGS = 7292, IDS_ENTRY_YES = 1638,
                IDS_ENTRY_NO = 1940, IDS_ENTRY_SHUTDOWN_WARNING = 7496, IDS_ENTRY_OK = 2719,
                IDS_ENTRY_CHOOSE_FOLDER = 2128, IDS_ENTRY_MEGABYTES = 3252;
-// The user's short day names, Monday first.
+// The date calendars below their buttons, in pixels.
+constexpr int kCalendarWidth = 231, kCalendarHeight = 180;
+// The repetitions, REPEAT_ONCE first.
 constexpr const char* kRepeatNames[] = {"Nessuna serie", "giornaliera", "giorni feriali", "settimanale", "mensile"};
 
 std::string FolderOf(const std::string& path)
@@ -268,10 +271,21 @@ BOOL CEPGManualEditDlg::OnInitDialog()
     }
     const bool isNew = !m_entry->pStartTime;
     const CTime now = CTime::GetCurrentTime();
-    m_startDate = m_entry->pStartTime.value_or(now);
-    m_endDate = m_entry->pEndTime.value_or(now);
-    SetDlgItemText(IDC_EPGM_SS_START, FormatRecordingDate(m_startDate).c_str());
-    SetDlgItemText(IDC_EPGM_SS_END, FormatRecordingDate(m_endDate).c_str());
+    const CTime startDate = m_entry->pStartTime.value_or(now), endDate = m_entry->pEndTime.value_or(now);
+    // The calendars open over other fields: those must leave them the pixels.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | WS_CLIPSIBLINGS);
+    for (const bool start : {true, false}) {
+        RECT button{};
+        ::GetWindowRect(::GetDlgItem(m_hWnd, start ? IDC_EPGM_SS_START : IDC_EPGM_SS_END), &button);
+        ScreenToClient(&button);
+        HWND calendar = Calendar(start);
+        ::SetWindowPos(calendar, nullptr, button.left, button.bottom + 2, kCalendarWidth, kCalendarHeight,
+                       SWP_NOZORDER | SWP_HIDEWINDOW);
+        SetCalendarDate(start, start ? startDate : endDate);
+    }
+    SetDlgItemText(IDC_EPGM_SS_START, FormatRecordingDate(startDate).c_str());
+    SetDlgItemText(IDC_EPGM_SS_END, FormatRecordingDate(endDate).c_str());
     CheckDlgButton(IDC_EPGM_TS_RECORD, m_entry->dwFlags & RECF_TIMESHIFT ? BST_CHECKED : BST_UNCHECKED);
     CHANNEL_LIST_ENTRY* channel = !m_store ? nullptr
                                   : isNew  ? m_store->GetCurrentChannel()
@@ -281,10 +295,10 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         std::snprintf(text, sizeof text, "%02d", value);
         return text;
     };
-    SetDlgItemText(IDC_EPGM_HH_START, two(m_startDate.GetHour()));
-    SetDlgItemText(IDC_EPGM_MM_START, two(m_startDate.GetMinute()));
-    SetDlgItemText(IDC_EPGM_HH_END, two(m_endDate.GetHour()));
-    SetDlgItemText(IDC_EPGM_MM_END, two(m_endDate.GetMinute()));
+    SetDlgItemText(IDC_EPGM_HH_START, two(startDate.GetHour()));
+    SetDlgItemText(IDC_EPGM_MM_START, two(startDate.GetMinute()));
+    SetDlgItemText(IDC_EPGM_HH_END, two(endDate.GetHour()));
+    SetDlgItemText(IDC_EPGM_MM_END, two(endDate.GetMinute()));
     SetDlgItemText(IDC_EPGM_CORRECTION, std::to_string(SaveSampleBase.RecordEndTimeCorrection).c_str());
     SetDlgItemText(IDC_EPGM_TITLE, m_entry->pszTitle.c_str());
     SetDlgItemText(IDC_EPGM_DEST_PATH, m_entry->pszFileName.c_str());
@@ -378,8 +392,8 @@ ManualEntryFields CEPGManualEditDlg::ReadFields()
     f.endHour = ItemText(m_hWnd, IDC_EPGM_HH_END);
     f.endMinute = ItemText(m_hWnd, IDC_EPGM_MM_END);
     f.correction = ItemText(m_hWnd, IDC_EPGM_CORRECTION);
-    f.startDate = m_startDate;
-    f.endDate = m_endDate;
+    f.startDate = CalendarDate(true, false);
+    f.endDate = CalendarDate(false, false);
     const LRESULT repeat = ::SendMessage(::GetDlgItem(m_hWnd, IDC_EPGM_CONTINUITY), CB_GETCURSEL, 0, 0);
     f.repeat = repeat < 0 ? REPEAT_ONCE : int32_t(repeat);
     f.timeshift = ::IsDlgButtonChecked(m_hWnd, IDC_EPGM_TS_RECORD) == BST_CHECKED;
@@ -413,6 +427,62 @@ bool CEPGManualEditDlg::ValidateAndStore()
     return true;
 }
 
+HWND CEPGManualEditDlg::Calendar(bool start) const
+{
+    return ::GetDlgItem(m_hWnd, start ? IDC_EPGM_START_CALENDAR : IDC_EPGM_END_CALENDAR);
+}
+
+CTime CEPGManualEditDlg::CalendarDate(bool start, bool withTime)
+{
+    SYSTEMTIME day{};
+    ::SendMessage(Calendar(start), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+    const int hour = withTime ? LeadingDigits(ItemText(m_hWnd, start ? IDC_EPGM_HH_START : IDC_EPGM_HH_END)) : 0;
+    const int minute = withTime ? LeadingDigits(ItemText(m_hWnd, start ? IDC_EPGM_MM_START : IDC_EPGM_MM_END)) : 0;
+    return CTime(day.wYear, day.wMonth, day.wDay, std::min(hour, 23), std::min(minute, 59), 0);
+}
+
+void CEPGManualEditDlg::SetCalendarDate(bool start, const CTime& date)
+{
+    const std::tm t = date.GetLocalTm();
+    const SYSTEMTIME day{WORD(t.tm_year + 1900), WORD(t.tm_mon + 1), WORD(t.tm_wday), WORD(t.tm_mday), 0, 0, 0, 0};
+    ::SendMessage(Calendar(start), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+}
+
+void CEPGManualEditDlg::ToggleCalendar(bool start)
+{
+    if (::IsWindowVisible(Calendar(!start)))
+        ToggleCalendar(!start);
+    HWND calendar = Calendar(start);
+    const bool open = !::IsWindowVisible(calendar);
+    if (open)
+        ::SetWindowPos(calendar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    else
+        ::ShowWindow(calendar, SW_HIDE);
+    if (CWnd* title = GetDlgItem(IDC_EPGM_TITLE))
+        title->ShowWindow(open ? SW_HIDE : SW_SHOW);
+    const int button = start ? IDC_EPGM_SS_START : IDC_EPGM_SS_END;
+    SetDlgItemText(button, FormatRecordingDate(CalendarDate(start, true)).c_str());
+    CheckDlgButton(button, open ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CEPGManualEditDlg::CloseCalendar(bool start)
+{
+    if (::IsWindowVisible(Calendar(start)))
+        ToggleCalendar(start);
+}
+
+void CEPGManualEditDlg::OnStartDateChanged()
+{
+    CloseCalendar(true);
+    const CTime start = CalendarDate(true, true), endTime = CalendarDate(false, true);
+    const std::tm day = start.GetLocalTm();
+    CTime end(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, endTime.GetHour(), endTime.GetMinute(), 0);
+    if (end < start)
+        end = end + CTimeSpan(86400);
+    SetCalendarDate(false, end);
+    SetDlgItemText(IDC_EPGM_SS_END, FormatRecordingDate(end).c_str());
+}
+
 void CEPGManualEditDlg::OnOK()
 {
     if (!ValidateAndStore()) {
@@ -424,13 +494,28 @@ void CEPGManualEditDlg::OnOK()
 
 LRESULT CEPGManualEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == MCN_SELECT) {
+        const UINT_PTR id = reinterpret_cast<NMHDR*>(lParam)->idFrom;
+        if (id == UINT_PTR(IDC_EPGM_START_CALENDAR))
+            OnStartDateChanged();
+        else if (id == UINT_PTR(IDC_EPGM_END_CALENDAR))
+            CloseCalendar(false);
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN) {
+        CloseCalendar(true);
+        CloseCalendar(false);
+    }
     if (message == WM_COMMAND && !m_filling) {
         const UINT id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_CHANGE && id == UINT(IDC_EPGM_TITLE))
             OnTitleUpdate();
         else if (code == EN_CHANGE && id == UINT(IDC_EPGM_DEST_PATH))
             OnDestPathChange();
-        else if (code == BN_CLICKED && id == UINT(IDC_EPGM_BROWSE)) {
+        else if (code == BN_CLICKED && (id == UINT(IDC_EPGM_SS_START) || id == UINT(IDC_EPGM_SS_END))) {
+            ToggleCalendar(id == UINT(IDC_EPGM_SS_START));
+            return 0;
+        } else if (code == BN_CLICKED && id == UINT(IDC_EPGM_BROWSE)) {
             OnBrowseDestination();
             return 0;
         } else if (code == BN_CLICKED && (id == UINT(IDC_EPGM_NEXT) || id == UINT(IDC_EPGM_PREVIOUS))) {

@@ -82,10 +82,17 @@ private:
     void OnBrowseDestination();
     void UpdateFreeSpace();
     std::string DefaultFolder() const;
+    // The date buttons open their calendar below them, one at a time, over
+    // the title; a day picked in the start calendar moves the end with it.
+    void ToggleCalendar(bool start);
+    void CloseCalendar(bool start);
+    void OnStartDateChanged();
+    HWND Calendar(bool start) const;
+    CTime CalendarDate(bool start, bool withTime);
+    void SetCalendarDate(bool start, const CTime& date);
 
     struct_ExtendedRecordList* m_entry;
     CChannelListStore* m_store = nullptr;
-    CTime m_startDate, m_endDate;
     std::string m_rememberedFolder;
     bool m_folderChanged = false;
     bool m_filling = false;

@@ -1,9 +1,13 @@
 // The rules of the guide's windows without a recorder: where the windows
 // go, what a programme's recording is named and timed, the days' lists of
 // programmes, the checks of the timer entry editor and the options' bits.
+#include "DialogScripts.h"
+#include "DialogSteps.h"
 #include "GuideFolderTest.h"
+#include "InstalledSkin.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
+#include "WindowScreenshot.h"
 
 #include "core/StringTable.h"
 #include "shell/LocalTimeTexts.h"
@@ -209,6 +213,66 @@ TEST_F(ManualEntryTest, AStoredEntryGetsItsTimesAcrossMidnightAndAZqvFile)
     ASSERT_EQ(ValidateManualEntry(f, &List(), nullptr, now, &entry), 0u);
     EXPECT_EQ(entry.pszFileName, Named("Film.MPG")) << "an extension stays";
     EXPECT_EQ(*entry.pEndTime, CTime(2026, 3, 30, 0, 15, 0));
+}
+
+TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakesTheEndAlong)
+{
+    InstalledSkin::LinkSkin(SourceDir() + "/resources/skin", Root("prog/Bitmaps"));
+    RegisterSkinnedControlClasses();
+    struct_ExtendedRecordList entry;
+    entry.pStartTime = CTime(2026, 3, 29, 22, 0, 0);
+    entry.pEndTime = CTime(2026, 3, 29, 23, 30, 0);
+    entry.pszTitle = "Film";
+    CEPGManualEditDlg editor(&entry, nullptr);
+    ManualEntryFields picked, crossing;
+    DialogSteps steps(
+        "Modifica", {[&](HWND dialog) {
+            HWND start = GetDlgItem(dialog, IDC_EPGM_START_CALENDAR), end = GetDlgItem(dialog, IDC_EPGM_END_CALENDAR);
+            HWND title = GetDlgItem(dialog, IDC_EPGM_TITLE);
+            const auto press = [&](int button) {
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+            };
+            const auto keys = [](HWND calendar, std::initializer_list<WPARAM> vks) {
+                for (const WPARAM vk : vks)
+                    SendMessage(calendar, WM_KEYDOWN, vk, 0);
+            };
+            ASSERT_TRUE(start && end);
+            EXPECT_FALSE(IsWindowVisible(start) || IsWindowVisible(end));
+            press(IDC_EPGM_SS_START);
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            SaveWindowScreenshot(dialog, "timer-entry-calendar");
+            EXPECT_TRUE(IsWindowVisible(start));
+            EXPECT_FALSE(IsWindowVisible(title)) << "the calendar covers the title";
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_EPGM_SS_START), UINT(BST_CHECKED));
+            press(IDC_EPGM_SS_END);
+            EXPECT_FALSE(IsWindowVisible(start)) << "one calendar at a time";
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_EPGM_SS_START), UINT(BST_UNCHECKED));
+            EXPECT_TRUE(IsWindowVisible(end));
+            SendMessage(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            EXPECT_FALSE(IsWindowVisible(end)) << "a click on the dialog closes it";
+            EXPECT_TRUE(IsWindowVisible(title));
+
+            press(IDC_EPGM_SS_START);
+            keys(start, {VK_RIGHT, VK_RIGHT, VK_RETURN}); // Tuesday 31 March
+            EXPECT_FALSE(IsWindowVisible(start)) << "a picked day closes its calendar";
+            EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_SS_START), FormatRecordingDate(CTime(2026, 3, 31, 22, 0, 0)));
+            EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_SS_END), FormatRecordingDate(CTime(2026, 3, 31, 23, 30, 0)));
+            picked = editor.ReadFields();
+
+            SetDlgItemText(dialog, IDC_EPGM_HH_END, "01"); // now the end lies before the start on one day
+            press(IDC_EPGM_SS_START);
+            keys(start, {VK_DOWN, VK_RETURN}); // a week on: 7 April
+            crossing = editor.ReadFields();
+            press(IDC_EPGM_SS_END);
+            keys(end, {VK_LEFT, VK_RETURN});
+            EXPECT_FALSE(IsWindowVisible(end));
+            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }});
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+    EXPECT_EQ(picked.startDate.Format("%Y-%m-%d"), "2026-03-31");
+    EXPECT_EQ(picked.endDate.Format("%Y-%m-%d"), "2026-03-31");
+    EXPECT_EQ(crossing.startDate.Format("%Y-%m-%d"), "2026-04-07");
+    EXPECT_EQ(crossing.endDate.Format("%Y-%m-%d"), "2026-04-08") << "an end before the start moves a day on";
 }
 
 // The guide on a store channel: a day lists, first, the programmes of the

@@ -1,10 +1,11 @@
-// The scroll bar, up-down, status bar, tab, header, list view and date
-// picker controls driven by their messages and through the input path.
+// The scroll bar, up-down, status bar, tab, header, list view, date
+// picker and month calendar controls driven by their messages and through the input path.
 #include "ControlFixture.h"
 
 #include "platform/user/DateTimePicker.h"
 #include "platform/user/Edit.h"
 #include "platform/user/ListView.h"
+#include "platform/user/MonthCalendar.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
@@ -512,6 +513,126 @@ TEST_F(CommonControlsTest, DatePickerEditsItsPartsWithinTheRange)
     SendMessage(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now));
     EXPECT_EQ(now.wHour, 7);
     EXPECT_EQ(now.wMinute, 45);
+}
+
+// The calendar painted: the pixel colours, and where its selected day's highlight lies.
+struct CalendarPicture {
+    std::vector<std::vector<COLORREF>> rows;
+    COLORREF At(int x, int y) const { return rows[size_t(y)][size_t(x)]; }
+    RECT SelectedDay() const
+    {
+        RECT box{LONG(rows[0].size()), LONG(rows.size()), 0, 0};
+        for (int y = 0; y < int(rows.size()); ++y)
+            for (int x = 0; x < int(rows[0].size()); ++x)
+                if (At(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
+                    box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        return box;
+    }
+};
+
+CalendarPicture PaintedCalendar(HWND calendar)
+{
+    RECT rc{};
+    GetClientRect(calendar, &rc);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, target);
+    SendMessage(calendar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    CalendarPicture picture;
+    for (int y = 0; y < rc.bottom; ++y) {
+        picture.rows.emplace_back();
+        for (int x = 0; x < rc.right; ++x)
+            picture.rows.back().push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    return picture;
+}
+
+RECT SelectedDayBox(HWND calendar) { return PaintedCalendar(calendar).SelectedDay(); }
+
+TEST_F(CommonControlsTest, MonthCalendarPicksClickedDaysAndMovesByKeys)
+{
+    std::vector<std::pair<UINT, std::string>> heard;
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        const auto* nm = reinterpret_cast<NMSELCHANGE*>(l);
+        if (m == WM_NOTIFY && (nm->nmhdr.code == MCN_SELCHANGE || nm->nmhdr.code == MCN_SELECT)) {
+            char date[40];
+            snprintf(date, sizeof date, "%04d-%02d-%02d/%d", nm->stSelStart.wYear, nm->stSelStart.wMonth,
+                     nm->stSelStart.wDay, nm->stSelStart.wDayOfWeek);
+            heard.emplace_back(nm->nmhdr.code, date);
+        }
+        return std::nullopt;
+    };
+    HWND calendar = Control(MONTHCAL_CLASS, "", 0, 10, 10, 231, 200, 71);
+    SYSTEMTIME st{2026, 3, 0, 5, 0, 0, 0, 0}; // a Thursday; 1 March 2026 is a Sunday
+    ASSERT_TRUE(SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st)));
+    SYSTEMTIME bad{2026, 2, 0, 29, 0, 0, 0, 0};
+    EXPECT_FALSE(SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&bad)));
+    SetFocus(calendar);
+    // The weeks start on Monday: the 5th lies in the second row, fourth column.
+    const RECT day5 = SelectedDayBox(calendar);
+    const int w = day5.right - day5.left, h = day5.bottom - day5.top;
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 10);
+    const int left = day5.left - 3 * w, top = day5.top - h;
+    const auto clickCell = [&](int row, int column) {
+        ClickAt(calendar, left + column * w + w / 2, top + row * h + h / 2);
+    };
+    EXPECT_TRUE(heard.empty()) << "setting the selection tells nobody";
+
+    clickCell(3, 2); // Wednesday the 18th
+    clickCell(0, 0); // Monday 23 February, shown greyed before the 1st
+    using Heard = std::vector<std::pair<UINT, std::string>>;
+    EXPECT_EQ(heard, (Heard{{MCN_SELCHANGE, "2026-03-18/3"},
+                            {MCN_SELECT, "2026-03-18/3"},
+                            {MCN_SELCHANGE, "2026-02-23/1"},
+                            {MCN_SELECT, "2026-02-23/1"}}));
+    // February is shown now: its grid starts on 26 January, so the 23rd is in the fifth row.
+    const RECT day23 = SelectedDayBox(calendar);
+    EXPECT_EQ(day23.left, left);
+    EXPECT_EQ(day23.top, top + 4 * h);
+
+    heard.clear();
+    SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
+    ClickAt(calendar, 4, 4); // "<": February again, where 5 March ends the last row
+    const RECT turned = SelectedDayBox(calendar);
+    EXPECT_EQ(turned.left, left + 3 * w);
+    EXPECT_EQ(turned.top, top + 5 * h);
+    EXPECT_TRUE(heard.empty()) << "turning the month keeps the selection";
+
+    SYSTEMTIME last{2026, 3, 0, 31, 0, 0, 0, 0};
+    SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&last));
+    Press(VK_NEXT);  // April has no 31st
+    Press(VK_RIGHT); // into May
+    Press(VK_UP);    // a week back
+    Press(VK_RETURN);
+    EXPECT_EQ(heard, (Heard{{MCN_SELCHANGE, "2026-04-30/4"},
+                            {MCN_SELCHANGE, "2026-05-01/5"},
+                            {MCN_SELCHANGE, "2026-04-24/5"},
+                            {MCN_SELECT, "2026-04-24/5"}}));
+    SYSTEMTIME now{};
+    EXPECT_TRUE(SendMessage(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&now)));
+    EXPECT_EQ(now.wMonth, 4);
+    EXPECT_EQ(now.wDay, 24);
+
+    // The last day there is: shown, and neither ">" nor a key goes past it.
+    SYSTEMTIME end{9999, 12, 0, 31, 0, 0, 0, 0};
+    ASSERT_TRUE(SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&end)));
+    const RECT lastDay = SelectedDayBox(calendar);
+    EXPECT_EQ(lastDay.left, left + 4 * w) << "a Friday";
+    ClickAt(calendar, 231 - 4, 4);
+    Press(VK_RIGHT);
+    EXPECT_EQ(SelectedDayBox(calendar).top, lastDay.top);
+    const CalendarPicture painted = PaintedCalendar(calendar);
+    EXPECT_EQ(painted.At(231 / 2 - 70, 2), GetSysColor(COLOR_BTNFACE)) << "the month's band";
+    EXPECT_EQ(painted.At(lastDay.left - 1, lastDay.top + 1), GetSysColor(COLOR_WINDOW)) << "between the days";
 }
 
 } // namespace
