@@ -2,6 +2,7 @@
 
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerWindow.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -40,6 +41,8 @@ constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
+constexpr UINT kAdvancedModeText = 8044;
+constexpr int kAdvancedModeWidth = 160, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
@@ -163,6 +166,12 @@ RECT AlbumButtonRect(const RECT& client)
     RECT rect = JpegButtonRect(client);
     OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
     return rect;
+}
+
+// "Modalitá avanzata" at the top right, above the monitor.
+RECT AdvancedModeRect(const RECT& client)
+{
+    return {client.right - kMargin - kAdvancedModeWidth, kMargin, client.right - kMargin, kMargin + kLineHeight};
 }
 
 RECT MonitorRect(const RECT& client)
@@ -335,6 +344,16 @@ void PaintTab(HWND hwnd)
         RECT caption = button;
         DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
+    const RECT advanced = AdvancedModeRect(client);
+    const int boxTop = advanced.top + (kLineHeight - kCheckBoxSize) / 2;
+    const RECT box{advanced.left, boxTop, advanced.left + kCheckBoxSize, boxTop + kCheckBoxSize};
+    FillBox(dc, box, kTabText);
+    if (!IsSimpleMode()) {
+        RECT mark = box;
+        InflateRect(&mark, -3, -3);
+        FillBox(dc, mark, kButtonColour);
+    }
+    Text(dc, box.right + 6, advanced.top, LoadResString(kAdvancedModeText), kTabText);
     if (!tab.status.empty())
         Text(dc, kMargin, client.bottom - kMargin - kLineHeight, tab.status, kTabDim);
     SelectObject(dc, font);
@@ -357,6 +376,9 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             (void)BurnJpegDiscFromEditTab();
         if (const RECT album = AlbumButtonRect(client); PtInRect(&album, at))
             (void)UploadDiscFromEditTab();
+        // The module takes the mode up as the tab shows again.
+        if (const RECT advanced = AdvancedModeRect(client); PtInRect(&advanced, at))
+            SetSimpleMode(!IsSimpleMode());
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))

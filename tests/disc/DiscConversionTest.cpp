@@ -310,8 +310,8 @@ TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
 }
 
-// The module's burn: a title per movie with a chapter at each chapter
-// marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
+// The module's burn: a title per movie with a chapter on the frame of each
+// chapter marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
 // ffprobe takes.
 TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFolder)
 {
@@ -330,8 +330,7 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("Title: 01"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
-    // One chapter per marker, each starting at the encoder's group of
-    // pictures that holds it.
+    // One chapter per marker.
     std::vector<double> starts;
     double at = 0;
     std::istringstream lines(listed.output);
@@ -346,8 +345,10 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
         }
     }
     ASSERT_EQ(starts.size(), 3u) << listed.output;
-    EXPECT_NEAR(starts[1], 3.0, 0.5);
-    EXPECT_NEAR(starts[2], 7.0, 0.5);
+    // At their markers within a frame, though 7 s (frame 175) is no start
+    // of a regular picture group.
+    EXPECT_NEAR(starts[1], 3.0, 0.02);
+    EXPECT_NEAR(starts[2], 7.0, 0.02);
     const auto iso = tev::test::RunCommand(
         {tev::test::PythonInterpreter(), "-c",
          "import pycdlib,sys; i=pycdlib.PyCdlib(); i.open(sys.argv[1]); "

@@ -16,6 +16,7 @@
 #include "audio/RequesterServices.h"
 #include "editing/DiscBackup.h"
 #include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
 #include "shell/OnlineServices.h"
@@ -267,6 +268,55 @@ TEST_F(DiscMakerWindowTest, TheAlbumButtonHandsTheDiscsMoviesToTheOnlineAlbum)
     EXPECT_EQ(handed[0].first, movie->vip);
     EXPECT_EQ(handed[0].second, (temp.Path() / "Gita.dvp").string());
     GetOnlineServices().UploadDiscFilesToAlbum = nullptr;
+}
+
+// "Modalitá avanzata" at the tab's top right switches the main screen's
+// simple mode (the option flags' 0x200); on the burn screen the tab is shown
+// again so the module gets the mode in its flags, elsewhere it is not shown.
+TEST_F(DiscMakerWindowTest, TheAdvancedModeBoxSwitchesTheSimpleModeTheModuleIsShownWith)
+{
+    static uint32_t options = 0;
+    static int screenMode = 2;
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetWord = [](SettingWord word) { return word == SettingWord::FactorsFlags ? options : 0u; };
+    settings.SetWord = [](SettingWord word, uint32_t value) {
+        if (word == SettingWord::FactorsFlags)
+            options = value;
+    };
+    settings.GetProgramOptionFlags = [] { return options; };
+    GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
+    using GetEditTabFlagsFn = uint32_t (*)();
+    auto tabFlags = DiscMakerEntry<GetEditTabFlagsFn>("GetEditTabFlags");
+    ASSERT_NE(tabFlags, nullptr);
+    options = 0x8;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_EQ(tabFlags() & 0x4000000, 0u);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    const LPARAM box = MAKELPARAM(client.right - 10 - 150, 10 + 8);
+    const struct {
+        int screen;
+        uint32_t options, flags;
+    } clicks[] = {{2, 0x208, 0x4000000}, {2, 0x8, 0}, {1, 0x208, 0}};
+    for (const auto& c : clicks) {
+        screenMode = c.screen;
+        SendMessage(tab, WM_LBUTTONUP, 0, box);
+        EXPECT_EQ(options, c.options) << c.screen;
+        EXPECT_EQ(tabFlags() & 0x4000000, c.flags) << c.screen;
+        EXPECT_EQ(tabState(nullptr), 1) << "the tab stays shown";
+    }
+    // Outside the burn screen the tab was not shown again: the module still
+    // has the advanced mode it was last shown with.
+    (void)HideDiscMakerEditTab();
+    SetSimpleMode(false);
+    EXPECT_EQ(options, 0x8u);
+    EXPECT_EQ(tabState(nullptr), 0);
+    settings.GetWord = nullptr;
+    settings.SetWord = nullptr;
+    settings.GetProgramOptionFlags = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
 }
 
 } // namespace

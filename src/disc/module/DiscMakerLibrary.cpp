@@ -778,6 +778,9 @@ DISC_MAKER_ENTRY int GetEditTabState(TWindowMoveInfo* lastMove)
     return State().tab.shown ? 1 : 0;
 }
 
+// The flags the edit tab was last shown with (for the program's tests).
+DISC_MAKER_ENTRY uint32_t GetEditTabFlags() { return State().tab.flags; }
+
 // The program's requests: 0 when burn mode opens on restored material, 1
 // for a movie changed for the disc. The tab takes them up when it shows.
 DISC_MAKER_ENTRY int CallFunction(int number, void* argument)
