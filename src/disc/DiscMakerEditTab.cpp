@@ -15,6 +15,8 @@
 #include "import/ImportFileFilters.h"
 #include "model/Projekt.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
@@ -41,7 +43,7 @@ constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
-constexpr UINT kAdvancedModeText = 8044;
+constexpr UINT kAdvancedModeText = 8044, kAdvancedModeCommand = 8044;
 constexpr int kAdvancedModeWidth = 160, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
@@ -360,6 +362,16 @@ void PaintTab(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+// The main frame's command of the box; without a main frame the mode is
+// switched here. The module takes the mode up as the tab shows again.
+void SwitchAdvancedMode()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, kAdvancedModeCommand, 0);
+    else
+        SetSimpleMode(!IsSimpleMode());
+}
+
 LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -376,9 +388,8 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             (void)BurnJpegDiscFromEditTab();
         if (const RECT album = AlbumButtonRect(client); PtInRect(&album, at))
             (void)UploadDiscFromEditTab();
-        // The module takes the mode up as the tab shows again.
         if (const RECT advanced = AdvancedModeRect(client); PtInRect(&advanced, at))
-            SetSimpleMode(!IsSimpleMode());
+            SwitchAdvancedMode();
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))

@@ -114,7 +114,6 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnDiscType)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnUpdateDiscType)
     ON_COMMAND(ID_ADVANCED_MODE, OnAdvancedMode)
-    ON_UPDATE_COMMAND_UI(ID_ADVANCED_MODE, OnUpdateAdvancedMode)
     ON_COMMAND(33282, OnCloseProgram)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
@@ -443,11 +442,6 @@ void CMainFrameCommands::OnAdvancedMode()
         GetDiscServices().SetDiscMakerSimpleMode(!simple);
     else
         SaveSampleBase.Flags ^= kSimpleModeOption;
-}
-
-void CMainFrameCommands::OnUpdateAdvancedMode(CCmdUI* item)
-{
-    item->SetCheck((SaveSampleBase.Flags & kSimpleModeOption) == 0);
 }
 
 void CMainFrameCommands::UpdateDiscFillLevel()

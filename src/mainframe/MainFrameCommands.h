@@ -133,9 +133,8 @@ protected:
     void OnDiscTypeButton();
     void OnDiscType(UINT id);
     // "Modalitá avanzata" on the burn screen: the main screen's simple mode
-    // switched (checked while it is off).
+    // switched (the box, drawn by the edit tab, is checked while it is off).
     void OnAdvancedMode();
-    void OnUpdateAdvancedMode(CCmdUI* item);
     void OnUpdateDiscType(CCmdUI* item);
     void OnCloseProgram();
     void OnMinimize();
