@@ -3,6 +3,7 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMakerWindow.h"
+#include "disc/OpticalDrive.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -501,8 +502,12 @@ int BurnDiscFromEditTab()
     TabState& tab = Tab();
     const int result = author(TabVideoDisc(), folder.c_str(), image.c_str(), &GoOnBurning, nullptr);
     tab.status = result == 0 ? image : std::string();
-    if (result == 0)
+    if (result == 0) {
         LogPrintfAlways("disc image written to %s", image.c_str());
+        // A drive the installation names gets the image too.
+        if (BurnImageToDrive(image) == DriveBurn::Written)
+            tab.status = ChosenBurnDrive();
+    }
     if (result != 0 && result != 4)
         ShowMessage(LoadResString(kBurnFailedText));
     if (tab.window)

@@ -291,6 +291,25 @@ TEST_F(DiscConversionTest, EachDiscTypeWritesTheStreamItsPlayersExpect)
     }
 }
 
+// The disc's exporter takes a chapter record whole and from the range's
+// start on; a record too short, or one before the start, is refused.
+TEST_F(DiscConversionTest, TheExporterRefusesAChapterRecordItCannotPlace)
+{
+    HeldInterface<IZQChapterInfo> chapters(CurrentDisc().exporter, IID_IZQChapterInfo);
+    ASSERT_TRUE(chapters);
+    const struct {
+        uint32_t size;
+        int64_t time;
+        HRESULT result;
+    } cases[] = {{24, 0, S_OK}, {32, 30000000, S_OK}, {23, 0, E_INVALIDARG}, {24, -1, E_INVALIDARG}};
+    for (const auto& c : cases) {
+        const ChapterRecord record{c.size, 3, c.time, 0, 0};
+        EXPECT_EQ(chapters->AddChapter(&record), c.result) << c.size << " " << c.time;
+    }
+    EXPECT_EQ(chapters->AddChapter(nullptr), E_POINTER);
+    EXPECT_EQ(chapters->ClearChapters(), S_OK);
+}
+
 // dvdauthor takes the DVD file into a title set, and lsdvd finds one title
 // as long as the movie.
 TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)

@@ -12,10 +12,13 @@
 #include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OpticalDrive.h"
 
 #include "audio/RequesterServices.h"
 #include "editing/DiscBackup.h"
+#include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
 #include "core/SettingsServices.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
@@ -317,6 +320,33 @@ TEST_F(DiscMakerWindowTest, TheAdvancedModeBoxSwitchesTheSimpleModeTheModuleIsSh
     settings.SetWord = nullptr;
     settings.GetProgramOptionFlags = nullptr;
     GetMainFrameServices().GetMainScreenMode = nullptr;
+}
+
+// The installation may name an optical drive for the burn: only a block
+// device this user may write is one; anything else is told and left alone,
+// the image staying the burn's result.
+TEST_F(DiscMakerWindowTest, OnlyAWritableBlockDeviceIsADriveToBurn)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = temp.Path() / "not-a-drive";
+    tev::test::WriteFileText(file, "image");
+    for (const std::string& device : {std::string(), file.string(), temp.Path().string(), std::string("/dev/null"),
+                                      (temp.Path() / "missing").string()})
+        EXPECT_FALSE(IsUsableBurnDrive(device)) << device;
+    const std::string image = (temp.Path() / "Disc.iso").string();
+    tev::test::WriteFileText(image, "iso");
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    struct IniBack {
+        ~IniBack() { SetProgramIniAccess(nullptr); }
+    } iniBack;
+    EXPECT_EQ(BurnImageToDrive(image), DriveBurn::NoDrive);
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "BurnDevice", file.c_str()));
+    EXPECT_EQ(ChosenBurnDrive(), file.string());
+    EXPECT_EQ(BurnImageToDrive(image), DriveBurn::Unusable);
+    EXPECT_TRUE(ShowedBoxContaining(file.string() + " non è disponibile")) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(tev::test::ReadFileText(file), "image");
 }
 
 } // namespace
