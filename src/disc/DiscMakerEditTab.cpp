@@ -59,6 +59,7 @@ using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
 using GetDiscMenuTemplateFn = int (*)(uint32_t disc, char* buffer, int size);
 using SetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, const char* path);
 using GetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, char* buffer, int size);
+using SetEditTabMonitorFn = int (*)(void* dc, const TDiscRect* rect);
 
 struct TabChapter {
     std::string text;
@@ -83,6 +84,9 @@ struct MenuChoice {
 
 struct TabState {
     HWND window = nullptr;
+    // The tab's device context, by which the module names the monitor's
+    // window when the program's play command plays into it.
+    HDC monitorDc = nullptr;
     std::vector<TabMovie> movies;
     std::vector<MenuChoice> menus;
     std::string chosenMenu;
@@ -373,6 +377,20 @@ void SwitchAdvancedMode()
         SetSimpleMode(!IsSimpleMode());
 }
 
+void TellModuleTheMonitor(TabState& tab)
+{
+    const auto tell = DiscMakerEntry<SetEditTabMonitorFn>("SetEditTabMonitor");
+    if (!tell)
+        return;
+    if (!tab.monitorDc)
+        tab.monitorDc = GetDC(tab.window);
+    RECT client;
+    GetClientRect(tab.window, &client);
+    const RECT monitor = MonitorRect(client);
+    const TDiscRect target{monitor.left, monitor.top, monitor.right, monitor.bottom};
+    (void)tell(tab.monitorDc, &target);
+}
+
 LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -431,6 +449,7 @@ HWND ShowDiscMakerTabSurface(HWND parent)
     if (tab.window) {
         RefreshDiscMakerTabSurface();
         ShowWindow(tab.window, SW_SHOW);
+        TellModuleTheMonitor(tab);
     }
     return tab.window;
 }
@@ -444,8 +463,11 @@ void HideDiscMakerTabSurface()
 void DestroyDiscMakerTabSurface()
 {
     TabState& tab = Tab();
-    if (tab.window && IsWindow(tab.window))
+    if (tab.window && IsWindow(tab.window)) {
+        if (tab.monitorDc)
+            ReleaseDC(tab.window, tab.monitorDc);
         DestroyWindow(tab.window);
+    }
     tab = TabState{};
 }
 

@@ -10,6 +10,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMakerWindow.h"
 #include "disc/DiscMovies.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/OpticalDrive.h"
@@ -20,6 +21,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/SettingsServices.h"
+#include "listeners/ListenerEvents.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
 #include "shell/OnlineServices.h"
@@ -347,6 +349,43 @@ TEST_F(DiscMakerWindowTest, OnlyAWritableBlockDeviceIsADriveToBurn)
     EXPECT_EQ(BurnImageToDrive(image), DriveBurn::Unusable);
     EXPECT_TRUE(ShowedBoxContaining(file.string() + " non è disponibile")) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(tev::test::ReadFileText(file), "image");
+}
+
+// The play command while the disc maker is shown: the module names the edit
+// tab's monitor, the preview window lies there, the video output draws into
+// it, and the player's stop ends the session with the module's notice.
+TEST_F(DiscMakerWindowTest, ThePlayCommandPlaysTheMovieInTheEditTabsMonitor)
+{
+    using GetMonitorNoticesFn = int (*)(int*, int);
+    const auto notices = DiscMakerEntry<GetMonitorNoticesFn>("GetMonitorNotices");
+    ASSERT_NE(notices, nullptr);
+    HDC dc = nullptr;
+    RECT rect{};
+    ASSERT_FALSE(GetDiscMakerPreview(&dc, &rect));
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_TRUE(StartDiscMakerMonitorPlay(movie->vip));
+    ASSERT_TRUE(GetDiscMakerPreview(&dc, &rect));
+    HWND preview = WindowFromDC(dc);
+    ReleaseDC(preview, dc);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(GetParent(preview), tab);
+    // The monitor: the right third of the tab, 4:3, below the disc's line.
+    RECT client{}, placed{};
+    GetClientRect(tab, &client);
+    GetWindowRect(preview, &placed);
+    POINT corner{placed.left, placed.top};
+    ScreenToClient(tab, &corner);
+    const int width = client.right / 3;
+    EXPECT_EQ(corner.x, client.right - 10 - width);
+    EXPECT_EQ(corner.y, 10 + 2 * 16);
+    EXPECT_EQ(rect.right - rect.left, width);
+    NotifyDiscMakerExport(movie->vip, static_cast<int>(PlayStateEvent::Stopped));
+    EXPECT_FALSE(IsDiscMakerPreviewActive());
+    EXPECT_FALSE(GetDiscMakerPreview(&dc, &rect));
+    int seen[3] = {};
+    ASSERT_EQ(notices(seen, 1), 1);
+    EXPECT_EQ(std::vector<int>(seen, seen + 3), (std::vector<int>{1, 0, 0}));
 }
 
 } // namespace
