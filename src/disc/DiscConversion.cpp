@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +127,37 @@ void AddToMetricsQuery(ProjektInfo* project, int64_t bytes)
     disc.movieBytes += bytes;
     disc.movieSeconds += MovieSeconds(project) + 0.3;
 }
+
+// The chapters an exporter takes for one conversion, dropped afterwards: the
+// disc's exporter encodes menus and other movies next.
+class ChaptersOfOneExport {
+public:
+    explicit ChaptersOfOneExport(IZQVideoExport* exporter)
+        : m_chapters(QueryExportInterface<IZQChapterInfo>(exporter, IID_IZQChapterInfo))
+    {
+    }
+    ~ChaptersOfOneExport()
+    {
+        if (!m_chapters)
+            return;
+        (void)m_chapters->ClearChapters();
+        m_chapters->Release();
+    }
+    ChaptersOfOneExport(const ChaptersOfOneExport&) = delete;
+    ChaptersOfOneExport& operator=(const ChaptersOfOneExport&) = delete;
+
+    // The exporter takes chapters and the movie, a project of the list, has
+    // chapter markers.
+    bool Wanted(ProjektInfo* movie) const
+    {
+        std::vector<int32_t> markers;
+        return m_chapters && IsVIPInList(movie) && SUCCEEDED(CollectChapterMarkers(movie, &markers, false)) &&
+               !markers.empty();
+    }
+
+private:
+    IZQChapterInfo* m_chapters;
+};
 
 } // namespace
 
@@ -314,6 +346,11 @@ int ConvertMovieForDisc(ProjektInfo* project, int conversionType, TConvertInfo* 
         uint64_t flags = GetConversionExportFlags();
         if (bufferMode)
             flags += 0x10ull << 32;
+        // The exporter starts a picture group at each chapter marker, so the
+        // disc's chapters begin on their markers' frames.
+        ChaptersOfOneExport chapters(exporter);
+        if (chapters.Wanted(project))
+            flags |= JOB_CHAPTERS;
         job.ep_pProject = project;
         job.ep_pExporter = exporter;
         job.ep_pUserInterface = &ui;

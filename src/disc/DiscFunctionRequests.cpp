@@ -9,6 +9,7 @@
 
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -21,8 +22,10 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "projectfiles/DiscProjectReader.h"
+#include "shell/OnlineServices.h"
 #include "shell/RequesterQuestions.h"
 #include "video/ThreeDManager.h"
 
@@ -46,6 +49,7 @@ constexpr uint32_t kLowSmartRender = 0x1000;
 constexpr uint32_t kLowExtendedEditTab = 0x40;
 constexpr uint32_t kHighSmartRenderCopy = 0x20;
 constexpr uint32_t kOnlineRequestSize = 308;
+constexpr int kOnlineOrigin = 1;
 constexpr uint32_t kArrangementNotOnDisc = 0x200;
 
 bool g_encodingPrepared = false;
@@ -278,6 +282,17 @@ std::string DesktopEntryText(const std::string& text)
     return escaped;
 }
 
+// The record's word at 4 is the kind of content; the online services take
+// it from the program's window.
+int RunOnlineContentRequest(const uint32_t* record)
+{
+    if (!record || record[0] != kOnlineRequestSize)
+        return 3;
+    const int kind = static_cast<int32_t>(record[1]);
+    return GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), kOnlineOrigin, kOnlineRequestSize, kind, 1) ? 0
+                                                                                                                    : 1;
+}
+
 } // namespace
 
 bool IsEncodingPrepared() { return g_encodingPrepared; }
@@ -324,7 +339,11 @@ extern "C" int CBCallFuncNr(int number, void* argument)
     try {
         using namespace discrequest;
         switch (number) {
-        case kShutDownAfterBurn: return 0;
+        case kShutDownAfterBurn:
+            // The count-down lets the user stay; the program's setting decides
+            // whether the system is asked.
+            GetShellServices().RunAutoShutdown();
+            return 0;
         case kOpenDiscProject:
             if (argument)
                 (void)OpenDiscProject(0, static_cast<const char*>(argument), kOpenWithoutQuestion);
@@ -332,9 +351,7 @@ extern "C" int CBCallFuncNr(int number, void* argument)
         case kPrepareEncoding: return PrepareEncoding();
         case kFinishEncoding: return FinishEncoding();
         case kCountUsage: CountDiscMakerUsage(static_cast<const TDMUsageInfo*>(argument)); return 0;
-        case kOnlineContent:
-            // No online-content handler exists: the request is not handled.
-            return !argument || *static_cast<const uint32_t*>(argument) != kOnlineRequestSize ? 3 : 1;
+        case kOnlineContent: return RunOnlineContentRequest(static_cast<const uint32_t*>(argument));
         case kPhotoEditorPath: return AnswerPhotoEditorPath(static_cast<TProgramPathRequest*>(argument));
         case kClearDiscCapture: return 0; // the capture dialog keeps no disc-capture flags
         case kComputeShrinkRate:

@@ -2,6 +2,8 @@
 
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerWindow.h"
+#include "disc/OpticalDrive.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -14,6 +16,8 @@
 #include "import/ImportFileFilters.h"
 #include "model/Projekt.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
@@ -40,6 +44,8 @@ constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
+constexpr UINT kAdvancedModeText = 8044, kAdvancedModeCommand = 8044;
+constexpr int kAdvancedModeWidth = 160, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
@@ -53,6 +59,7 @@ using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
 using GetDiscMenuTemplateFn = int (*)(uint32_t disc, char* buffer, int size);
 using SetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, const char* path);
 using GetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, char* buffer, int size);
+using SetEditTabMonitorFn = int (*)(void* dc, const TDiscRect* rect);
 
 struct TabChapter {
     std::string text;
@@ -77,6 +84,9 @@ struct MenuChoice {
 
 struct TabState {
     HWND window = nullptr;
+    // The tab's device context, by which the module names the monitor's
+    // window when the program's play command plays into it.
+    HDC monitorDc = nullptr;
     std::vector<TabMovie> movies;
     std::vector<MenuChoice> menus;
     std::string chosenMenu;
@@ -163,6 +173,12 @@ RECT AlbumButtonRect(const RECT& client)
     RECT rect = JpegButtonRect(client);
     OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
     return rect;
+}
+
+// "Modalitá avanzata" at the top right, above the monitor.
+RECT AdvancedModeRect(const RECT& client)
+{
+    return {client.right - kMargin - kAdvancedModeWidth, kMargin, client.right - kMargin, kMargin + kLineHeight};
 }
 
 RECT MonitorRect(const RECT& client)
@@ -335,10 +351,44 @@ void PaintTab(HWND hwnd)
         RECT caption = button;
         DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
+    const RECT advanced = AdvancedModeRect(client);
+    const int boxTop = advanced.top + (kLineHeight - kCheckBoxSize) / 2;
+    const RECT box{advanced.left, boxTop, advanced.left + kCheckBoxSize, boxTop + kCheckBoxSize};
+    FillBox(dc, box, kTabText);
+    if (!IsSimpleMode()) {
+        RECT mark = box;
+        InflateRect(&mark, -3, -3);
+        FillBox(dc, mark, kButtonColour);
+    }
+    Text(dc, box.right + 6, advanced.top, LoadResString(kAdvancedModeText), kTabText);
     if (!tab.status.empty())
         Text(dc, kMargin, client.bottom - kMargin - kLineHeight, tab.status, kTabDim);
     SelectObject(dc, font);
     EndPaint(hwnd, &ps);
+}
+
+// The main frame's command of the box; without a main frame the mode is
+// switched here. The module takes the mode up as the tab shows again.
+void SwitchAdvancedMode()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, kAdvancedModeCommand, 0);
+    else
+        SetSimpleMode(!IsSimpleMode());
+}
+
+void TellModuleTheMonitor(TabState& tab)
+{
+    const auto tell = DiscMakerEntry<SetEditTabMonitorFn>("SetEditTabMonitor");
+    if (!tell)
+        return;
+    if (!tab.monitorDc)
+        tab.monitorDc = GetDC(tab.window);
+    RECT client;
+    GetClientRect(tab.window, &client);
+    const RECT monitor = MonitorRect(client);
+    const TDiscRect target{monitor.left, monitor.top, monitor.right, monitor.bottom};
+    (void)tell(tab.monitorDc, &target);
 }
 
 LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -357,6 +407,8 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             (void)BurnJpegDiscFromEditTab();
         if (const RECT album = AlbumButtonRect(client); PtInRect(&album, at))
             (void)UploadDiscFromEditTab();
+        if (const RECT advanced = AdvancedModeRect(client); PtInRect(&advanced, at))
+            SwitchAdvancedMode();
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
@@ -397,6 +449,7 @@ HWND ShowDiscMakerTabSurface(HWND parent)
     if (tab.window) {
         RefreshDiscMakerTabSurface();
         ShowWindow(tab.window, SW_SHOW);
+        TellModuleTheMonitor(tab);
     }
     return tab.window;
 }
@@ -410,8 +463,11 @@ void HideDiscMakerTabSurface()
 void DestroyDiscMakerTabSurface()
 {
     TabState& tab = Tab();
-    if (tab.window && IsWindow(tab.window))
+    if (tab.window && IsWindow(tab.window)) {
+        if (tab.monitorDc)
+            ReleaseDC(tab.window, tab.monitorDc);
         DestroyWindow(tab.window);
+    }
     tab = TabState{};
 }
 
@@ -468,8 +524,12 @@ int BurnDiscFromEditTab()
     TabState& tab = Tab();
     const int result = author(TabVideoDisc(), folder.c_str(), image.c_str(), &GoOnBurning, nullptr);
     tab.status = result == 0 ? image : std::string();
-    if (result == 0)
+    if (result == 0) {
         LogPrintfAlways("disc image written to %s", image.c_str());
+        // A drive the installation names gets the image too.
+        if (BurnImageToDrive(image) == DriveBurn::Written)
+            tab.status = ChosenBurnDrive();
+    }
     if (result != 0 && result != 4)
         ShowMessage(LoadResString(kBurnFailedText));
     if (tab.window)

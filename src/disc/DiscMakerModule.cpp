@@ -238,6 +238,7 @@ void ExitDiscMaker()
     GetDiscServices().DestroyDiscMakerWindow();
     (void)DeleteVideoDiscOf(GetCurrentDiscProject());
     ReleaseBackgroundMedia();
+    ForgetPendingMovieChanges();
     if (const auto exit = DiscMakerEntry<ExitDMDLLFn>("ExitDMDLL"))
         exit();
 }

@@ -85,7 +85,7 @@ void PushDiscName()
 
 // The main screen's simple mode (the program option flags' bit).
 constexpr uint32_t kSimpleModeOption = 0x200;
-bool IsSimpleMode() { return GetSettingsServices().GetProgramOptionFlags() & kSimpleModeOption; }
+constexpr int kBurnScreen = 2;
 
 // The steps the two ways of showing the edit tab share; the module's answer.
 int ShowEditTab(int mode, bool extended, uint32_t flags, uint32_t extra)
@@ -95,6 +95,7 @@ int ShowEditTab(int mode, bool extended, uint32_t flags, uint32_t extra)
     ProjektInfo* disc = GetCurrentDiscProject();
     if (!disc)
         return -1;
+    SendPendingMovieChanges();
     (void)ApplyDiscMakerSkin(mode, IsSimpleMode());
     std::string temp;
     if (SUCCEEDED(GetPathSettingStr(5, nullptr, &temp, 0)))
@@ -139,6 +140,20 @@ void ShowDiscMakerForService(ProjektInfo* movie, int add)
 }
 
 } // namespace
+
+bool IsSimpleMode() { return GetSettingsServices().GetProgramOptionFlags() & kSimpleModeOption; }
+
+void SetSimpleMode(bool on)
+{
+    SettingsServices& settings = GetSettingsServices();
+    const uint32_t flags = settings.GetWord(SettingWord::FactorsFlags);
+    settings.SetWord(SettingWord::FactorsFlags, on ? flags | kSimpleModeOption : flags & ~kSimpleModeOption);
+    // The module reads the mode when its tab shows.
+    if (GetMainFrameServices().GetMainScreenMode() == kBurnScreen) {
+        (void)HideDiscMakerEditTab();
+        (void)SetDiscMakerEditMode(0);
+    }
+}
 
 HWND GetDiscMakerWindow() { return GetMainFrameServices().GetLayoutWindowHandle(kDiscMakerLayoutWindow); }
 
@@ -284,6 +299,7 @@ void InstallDiscMakerWindow()
     disc.DestroyDiscMakerWindow = &CloseDiscMakerWindow;
     disc.IsDiscMakerVisible = &IsDiscMakerVisible;
     disc.NotifyDiscMakerMoved = &NotifyMovedForService;
+    disc.SetDiscMakerSimpleMode = &SetSimpleMode;
 }
 
 void RemoveDiscMakerWindow()
@@ -296,5 +312,6 @@ void RemoveDiscMakerWindow()
     disc.DestroyDiscMakerWindow = nullptr;
     disc.IsDiscMakerVisible = nullptr;
     disc.NotifyDiscMakerMoved = nullptr;
+    disc.SetDiscMakerSimpleMode = nullptr;
     DestroyDiscMakerTabSurface();
 }

@@ -28,6 +28,10 @@ void NotifyDiscMakerMoved();
 // 1 when every open movie got its chapters' data, 0 at the first that failed.
 int PrepareMoviesForDisc(bool generateChapters);
 bool IsDiscMakerVisible();
+// The main screen's simple mode (the advanced-mode check box cleared): the
+// edit tab is shown again on the burn screen so the module takes it up.
+bool IsSimpleMode();
+void SetSimpleMode(bool on);
 
 // The window the layout manager made, null before.
 HWND GetDiscMakerWindow();

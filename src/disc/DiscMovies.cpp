@@ -3,6 +3,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 
+#include "audio/SampleBase.h"
 #include "listeners/DiscServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -11,8 +12,13 @@
 #include "projectfiles/MovieProject.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace {
+
+// The disc's movie list must be sent to the module again: a movie could not
+// join the disc when it opened.
+bool g_discMoviesChanged = false;
 
 // The module's data of each chapter marker that has some; a marker copied
 // byte by byte takes none with it.
@@ -99,7 +105,30 @@ uint32_t GetChapterDataOfMarker(const MarkerListEntry* marker)
 int DiscMakerAddMovie(ProjektInfo* movie)
 {
     MarkDiscChangedByMovies();
-    return CallMovieEntries("AddMovieToDisc", "AddDvdaToDisc", movie);
+    const int result = CallMovieEntries("AddMovieToDisc", "AddDvdaToDisc", movie);
+    if (result != 0)
+        g_discMoviesChanged = true;
+    return result;
+}
+
+bool AreDiscMoviesPending() { return g_discMoviesChanged; }
+void ForgetPendingMovieChanges() { g_discMoviesChanged = false; }
+
+void SendPendingMovieChanges()
+{
+    if (!g_discMoviesChanged)
+        return;
+    g_discMoviesChanged = false;
+    std::vector<ProjektInfo*> shown;
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (HasProjektView(p) && !IsDiscProject(p))
+                shown.push_back(p);
+    // Taken off and put on again, the disc lists the movies in their order.
+    for (ProjektInfo* movie : shown)
+        (void)DiscMakerRemoveMovie(movie);
+    for (ProjektInfo* movie : shown)
+        (void)DiscMakerAddMovie(movie);
 }
 
 int DiscMakerRemoveMovie(ProjektInfo* movie)

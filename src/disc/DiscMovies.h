@@ -15,6 +15,13 @@ struct ProjektInfo;
 // 0 or the module's error number.
 int DiscMakerAddMovie(ProjektInfo* movie);
 int DiscMakerRemoveMovie(ProjektInfo* movie);
+// A movie that could not join the disc leaves the disc's list to be sent
+// again: before the edit tab shows and before the disc project is saved,
+// every movie shown in a view is taken off the disc and put on again.
+bool AreDiscMoviesPending();
+void SendPendingMovieChanges();
+// The module's session ended: its disc is gone, nothing is left to send.
+void ForgetPendingMovieChanges();
 
 // The module's data of a chapter marker, 0 none.
 uint32_t GetChapterDataOfMarker(const MarkerListEntry* marker);

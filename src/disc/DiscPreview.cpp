@@ -465,6 +465,7 @@ void InstallDiscPreview()
     DiscServices& disc = GetDiscServices();
     disc.NotifyDiscMakerExport = &NotifyDiscMakerPlayState;
     disc.GetDiscMakerPreview = &GetDiscMakerPreview;
+    disc.StartDiscMakerMonitorPlay = &StartDiscMakerMonitorPlay;
 }
 
 void ListenForChapterCrossings(bool on)
@@ -482,5 +483,6 @@ void RemoveDiscPreview()
     DiscServices& disc = GetDiscServices();
     disc.NotifyDiscMakerExport = nullptr;
     disc.GetDiscMakerPreview = nullptr;
+    disc.StartDiscMakerMonitorPlay = nullptr;
     DeleteDiscMakerPreview();
 }

@@ -1,6 +1,7 @@
 #include "disc/DiscProject.h"
 
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMovies.h"
 
 #include "shell/FileRequesters.h"
 #include "shell/NewProjectDocument.h"
@@ -579,6 +580,7 @@ int SaveProject(ProjektInfo* project, int askName, char* pathOut, uint32_t write
     ProjektInfo* disc = project ? project : GetCurrentDiscProject();
     if (!disc)
         return 0;
+    SendPendingMovieChanges();
     std::string path;
     if (targetPath) {
         if (IsCdromPath(targetPath))
@@ -611,6 +613,7 @@ int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOu
     ProjektInfo* disc = project ? project : GetCurrentDiscProject();
     if (!IsDiscMakerLoaded() || !disc)
         return 0;
+    SendPendingMovieChanges();
     const std::string path = SaveTarget(disc, askName != 0, ".DIP", kDipFilter);
     if (path.empty())
         return 0;

@@ -354,6 +354,12 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
             s.video->max_b_frames = format.maxBFrames;
         if (format.interlacedBottomFirst)
             s.video->field_order = AV_FIELD_BB;
+        // The MPEG encoders close their groups only without their own
+        // scene-change key frames.
+        if (format.closedGops) {
+            s.video->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+            (void)av_opt_set_int(s.video, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+        }
         if (globalHeader)
             s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         s.video->thread_count = format.encoderThreads;
@@ -450,7 +456,7 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
     return S_OK;
 }
 
-HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
+HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame, bool keyFrame)
 {
     State& s = *m_state;
     if (!s.headerWritten || !s.video)
@@ -488,6 +494,8 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
         sws_scale(s.scaler, planes, strides, 0, height, p.data, p.linesize);
     }
     p.pts = s.framesWritten++;
+    // A picture taken back from the encoder keeps the type it was given.
+    p.pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     EncoderWork piece;
     piece.picture = picture;
     return s.Queue(std::move(piece));

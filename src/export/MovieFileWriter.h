@@ -34,6 +34,9 @@ struct MovieFormat {
     int32_t muxPacketSize = 0;   // 0: the muxer's default
     int32_t gopSize = 0;         // 0: the encoder's default
     int32_t maxBFrames = -1;     // -1: the encoder's default
+    // Every picture group decodes on its own, so a frame made a key frame
+    // starts one that shows from that very frame.
+    bool closedGops = false;
     bool interlacedBottomFirst = false;
     // Threads of the video encoder, 0: one per core. Encoders whose frames
     // are independent (DV) write the same bytes with any count.
@@ -55,7 +58,8 @@ public:
     HRESULT Open(const char* path, const MovieFormat& format, const WAVEFORMATEX* audio);
     bool IsOpen() const;
     // One frame: a packed DIB of 24 bits (bottom-up or top-down).
-    HRESULT WriteFrame(const BITMAPINFOHEADER* frame);
+    // keyFrame: the frame is coded on its own and starts a picture group.
+    HRESULT WriteFrame(const BITMAPINFOHEADER* frame, bool keyFrame = false);
     // One already compressed frame of the video stream (copied unchanged).
     HRESULT WriteCompressedFrame(const void* data, size_t size);
     // Interleaved 16-bit sample frames in the format given to Open.

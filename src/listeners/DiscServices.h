@@ -228,6 +228,16 @@ struct DiscServices : ServiceTableBase {
     // Empty: No disc maker: its window is never shown.
     SERVICE(IsDiscMakerVisible, bool(), false);
 
+    // The play command while the disc maker is shown: the movie plays in the
+    // edit tab's monitor; true when the module opened that preview.
+    // Empty: No disc maker: the movie plays where it always does.
+    SERVICE(StartDiscMakerMonitorPlay, bool(ProjektInfo* current), false);
+
+    // The main screen's simple mode set (the burn screen's "Modalitá
+    // avanzata" check box cleared) and taken up by the edit tab.
+    // Empty: No disc maker: the caller switches the option bit itself.
+    SERVICE(SetDiscMakerSimpleMode, void(bool on));
+
     // The chapter-marker settings edited (false: cancelled), stored as the
     // new defaults, and the markers made from them (true on success).
     // Empty: No chapter-marker dialog: counts as cancelled, so no markers are made.

@@ -30,6 +30,7 @@
 #include "editing/MaintenanceServices.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
+#include "shell/SaveSampleBase.h"
 
 #include <cstdio>
 #include <memory>
@@ -112,6 +113,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_DISCTYPE_BUTTON, OnDiscTypeButton)
     ON_COMMAND_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnDiscType)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnUpdateDiscType)
+    ON_COMMAND(ID_ADVANCED_MODE, OnAdvancedMode)
     ON_COMMAND(33282, OnCloseProgram)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
@@ -431,6 +433,15 @@ void CMainFrameCommands::OnDiscType(UINT id)
 void CMainFrameCommands::OnUpdateDiscType(CCmdUI* item)
 {
     item->SetCheck(DiscTypeOfCommand(item->m_nID) == GetDiscServices().GetCurrentDiscType());
+}
+
+void CMainFrameCommands::OnAdvancedMode()
+{
+    const bool simple = (SaveSampleBase.Flags & kSimpleModeOption) != 0;
+    if (GetDiscServices().SetDiscMakerSimpleMode)
+        GetDiscServices().SetDiscMakerSimpleMode(!simple);
+    else
+        SaveSampleBase.Flags ^= kSimpleModeOption;
 }
 
 void CMainFrameCommands::UpdateDiscFillLevel()

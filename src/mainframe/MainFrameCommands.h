@@ -33,6 +33,10 @@ constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
 constexpr UINT ID_FIRST_MOUSE_MODE = 482;
 constexpr UINT ID_LAST_MOUSE_MODE = 493;
 constexpr UINT ID_DISCTYPE_BUTTON = 33123;
+// The burn screen's advanced-mode check box and the option bit of the
+// simple mode it clears.
+constexpr UINT ID_ADVANCED_MODE = 8044;
+constexpr uint32_t kSimpleModeOption = 0x200;
 // The Effects menu's ways to the chroma key and decoration pages, which the
 // menus reach through no effect command (52601..52639; the decoration
 // entries stand on a menu level not built): their buttons of the media
@@ -128,6 +132,9 @@ protected:
     void OnChoosePartner(UINT id);
     void OnDiscTypeButton();
     void OnDiscType(UINT id);
+    // "Modalitá avanzata" on the burn screen: the main screen's simple mode
+    // switched (the box, drawn by the edit tab, is checked while it is off).
+    void OnAdvancedMode();
     void OnUpdateDiscType(CCmdUI* item);
     void OnCloseProgram();
     void OnMinimize();

@@ -963,7 +963,10 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Work of other subsystems: the transport, the media explorer and the main frame.
     DOC_COMMAND(52371, WindProject(P, true))
     DOC_COMMAND(52372, WindProject(P, false))
-    DOC_COMMAND(52373, GetTransportServices().TransportPlay(P))
+    // On the burn screen the movie plays in the disc maker's monitor.
+    DOC_COMMAND(52373, if (GetDiscServices().IsDiscMakerVisible())
+                    (void)GetDiscServices().StartDiscMakerMonitorPlay(P);
+                GetTransportServices().TransportPlay(P))
     DOC_COMMAND(52374, GetTransportServices().TransportStop(P))
     DOC_COMMAND(52375, GetTransportServices().TransportCancel(P))
     DOC_COMMAND(52370, GetTransportServices().TransportStopAndRewind(P))

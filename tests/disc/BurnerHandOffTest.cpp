@@ -3,6 +3,7 @@
 // file it was given; a running partner takes the work instead of a start.
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
+#include "tests/support/MovieTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "disc/BurnerHandOff.h"
@@ -16,11 +17,14 @@
 #include "core/PathNames.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
+#include "core/RecordFields.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
 #include "model/TrackOperations.h"
+#include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectFileRecords.h"
 #include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/ProgramWindows.h"
@@ -733,6 +737,50 @@ TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     RemovePlayListEntry(first.Track(0), a);
     RemovePlayListEntry(second.Track(0), b);
     EXPECT_EQ(BurnPictureDisc(), 0);
+}
+
+// An object file takes its media along: the file its first media-file
+// record names; an object file naming none adds nothing.
+TEST_F(BurnerHandOffTest, AnObjectFileTakesItsMediaAlong)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    const auto header = [] {
+        FileProjectInfo info;
+        InitFileProjectInfoDefaults(&info, false);
+        info.sampleRate = 48000;
+        uint8_t bytes[FILE_PROJECT_INFO_SIZE];
+        EncodeFileProjectInfo(info, bytes);
+        return tev::test::Chunk("SOBJ", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    };
+    PhysicalFileRecord record{};
+    std::snprintf(record.dirName, sizeof record.dirName, "%s/", media.c_str());
+    std::snprintf(record.fileName, sizeof record.fileName, "Clip.mpg");
+    record.mediaKind = 1;
+    uint8_t recordBytes[PHYSICAL_FILE_RECORD_SIZE];
+    EncodePhysicalFileRecord(record, recordBytes);
+    uint8_t object[FILE_OBJECT_SIZE];
+    PrefillFileObject(object);
+    PutI32(object, FILE_OBJECT_END_SAMPLE, 48000);
+    const std::string objects = tev::test::List(
+        "objs", tev::test::Chunk("objc", std::string(reinterpret_cast<const char*>(object), sizeof object)));
+    const std::string withMedia = tev::test::QowaFile(
+        header() +
+        tev::test::List("phys", tev::test::Chunk("file", std::string(reinterpret_cast<const char*>(recordBytes),
+                                                                     sizeof recordBytes))) +
+        objects);
+    tev::test::WriteFileText(media / "Clip.obj", withMedia);
+    tev::test::WriteFileText(media / "Empty.obj", tev::test::QowaFile(header() + objects));
+    tev::test::WriteFileText(media / "Clip.mpg", "video");
+    ASSERT_EQ(GetImportFileType((media / "Clip.obj").c_str(), __FILE__, __LINE__), IFK_OBJECT_FILE);
+    CBurnFileList list;
+    for (const char* name : {"Clip.obj", "Empty.obj"})
+        list.AddLast((media / name).string());
+    AddRelatedFiles(list, true);
+    DestroyImportController();
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{(media / "Clip.obj").string(), (media / "Empty.obj").string(),
+                                                        (media / "Clip.mpg").string()}));
 }
 
 } // namespace

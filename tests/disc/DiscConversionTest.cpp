@@ -291,6 +291,25 @@ TEST_F(DiscConversionTest, EachDiscTypeWritesTheStreamItsPlayersExpect)
     }
 }
 
+// The disc's exporter takes a chapter record whole and from the range's
+// start on; a record too short, or one before the start, is refused.
+TEST_F(DiscConversionTest, TheExporterRefusesAChapterRecordItCannotPlace)
+{
+    HeldInterface<IZQChapterInfo> chapters(CurrentDisc().exporter, IID_IZQChapterInfo);
+    ASSERT_TRUE(chapters);
+    const struct {
+        uint32_t size;
+        int64_t time;
+        HRESULT result;
+    } cases[] = {{24, 0, S_OK}, {32, 30000000, S_OK}, {23, 0, E_INVALIDARG}, {24, -1, E_INVALIDARG}};
+    for (const auto& c : cases) {
+        const ChapterRecord record{c.size, 3, c.time, 0, 0};
+        EXPECT_EQ(chapters->AddChapter(&record), c.result) << c.size << " " << c.time;
+    }
+    EXPECT_EQ(chapters->AddChapter(nullptr), E_POINTER);
+    EXPECT_EQ(chapters->ClearChapters(), S_OK);
+}
+
 // dvdauthor takes the DVD file into a title set, and lsdvd finds one title
 // as long as the movie.
 TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
@@ -310,8 +329,8 @@ TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
 }
 
-// The module's burn: a title per movie with a chapter at each chapter
-// marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
+// The module's burn: a title per movie with a chapter on the frame of each
+// chapter marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
 // ffprobe takes.
 TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFolder)
 {
@@ -330,8 +349,7 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("Title: 01"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
-    // One chapter per marker, each starting at the encoder's group of
-    // pictures that holds it.
+    // One chapter per marker.
     std::vector<double> starts;
     double at = 0;
     std::istringstream lines(listed.output);
@@ -346,8 +364,10 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
         }
     }
     ASSERT_EQ(starts.size(), 3u) << listed.output;
-    EXPECT_NEAR(starts[1], 3.0, 0.5);
-    EXPECT_NEAR(starts[2], 7.0, 0.5);
+    // At their markers within a frame, though 7 s (frame 175) is no start
+    // of a regular picture group.
+    EXPECT_NEAR(starts[1], 3.0, 0.02);
+    EXPECT_NEAR(starts[2], 7.0, 0.02);
     const auto iso = tev::test::RunCommand(
         {tev::test::PythonInterpreter(), "-c",
          "import pycdlib,sys; i=pycdlib.PyCdlib(); i.open(sys.argv[1]); "

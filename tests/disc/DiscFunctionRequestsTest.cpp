@@ -8,8 +8,10 @@
 #include "disc/DiscProject.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "shell/OnlineServices.h"
 #include "shell/ProgramIni.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +101,43 @@ TEST_F(DiscFunctionRequestsTest, ThePhotoEditorPathFitsItsBufferOrIsRefused)
     EXPECT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), 3);
     request = {12, buffer, sizeof buffer};
     EXPECT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), 3);
-    uint32_t online[77] = {308};
-    EXPECT_EQ(CBCallFuncNr(discrequest::kOnlineContent, online), 1);
-    online[0] = 12;
-    EXPECT_EQ(CBCallFuncNr(discrequest::kOnlineContent, online), 3);
+}
+
+// Request 12 hands the content request of its kind to the online services
+// (origin 1, the whole record's size, asking first); request 7 runs the
+// program's automatic shutdown, whose count-down and setting decide.
+TEST_F(DiscFunctionRequestsTest, OnlineContentAndShutdownGoToTheProgramsServices)
+{
+    static std::vector<std::vector<int>> asked;
+    static bool handled = false;
+    static int shutdowns = 0;
+    asked.clear();
+    GetOnlineServices().RunContentServiceDialog = [](CWnd*, int origin, int size, int kind, int askFirst) {
+        asked.push_back({origin, size, kind, askFirst});
+        return handled;
+    };
+    GetShellServices().RunAutoShutdown = [] { ++shutdowns; };
+    const struct {
+        uint32_t size;
+        bool handled;
+        int answer;
+        size_t asks;
+    } cases[] = {{308, true, 0, 1}, {308, false, 1, 1}, {307, true, 3, 0}, {309, true, 3, 0}};
+    for (const auto& c : cases) {
+        asked.clear();
+        handled = c.handled;
+        uint32_t record[77] = {c.size, 9};
+        EXPECT_EQ(CBCallFuncNr(discrequest::kOnlineContent, record), c.answer) << c.size;
+        ASSERT_EQ(asked.size(), c.asks) << c.size;
+        if (c.asks) {
+            EXPECT_EQ(asked[0], (std::vector<int>{1, 308, 9, 1}));
+        }
+    }
+    EXPECT_EQ(CBCallFuncNr(discrequest::kOnlineContent, nullptr), 3);
+    EXPECT_EQ(CBCallFuncNr(discrequest::kShutDownAfterBurn, nullptr), 0);
+    EXPECT_EQ(shutdowns, 1);
+    GetOnlineServices().RunContentServiceDialog = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
 }
 
 TEST_F(DiscFunctionRequestsTest, TheDesktopLinkIsAValidEntryThatNeverReplacesAFile)

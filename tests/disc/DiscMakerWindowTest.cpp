@@ -10,12 +10,18 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMakerWindow.h"
 #include "disc/DiscMovies.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OpticalDrive.h"
 
 #include "audio/RequesterServices.h"
 #include "editing/DiscBackup.h"
+#include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
+#include "core/SettingsServices.h"
+#include "listeners/ListenerEvents.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
 #include "shell/OnlineServices.h"
@@ -267,6 +273,119 @@ TEST_F(DiscMakerWindowTest, TheAlbumButtonHandsTheDiscsMoviesToTheOnlineAlbum)
     EXPECT_EQ(handed[0].first, movie->vip);
     EXPECT_EQ(handed[0].second, (temp.Path() / "Gita.dvp").string());
     GetOnlineServices().UploadDiscFilesToAlbum = nullptr;
+}
+
+// "Modalitá avanzata" at the tab's top right switches the main screen's
+// simple mode (the option flags' 0x200); on the burn screen the tab is shown
+// again so the module gets the mode in its flags, elsewhere it is not shown.
+TEST_F(DiscMakerWindowTest, TheAdvancedModeBoxSwitchesTheSimpleModeTheModuleIsShownWith)
+{
+    static uint32_t options = 0;
+    static int screenMode = 2;
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetWord = [](SettingWord word) { return word == SettingWord::FactorsFlags ? options : 0u; };
+    settings.SetWord = [](SettingWord word, uint32_t value) {
+        if (word == SettingWord::FactorsFlags)
+            options = value;
+    };
+    settings.GetProgramOptionFlags = [] { return options; };
+    GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
+    using GetEditTabFlagsFn = uint32_t (*)();
+    auto tabFlags = DiscMakerEntry<GetEditTabFlagsFn>("GetEditTabFlags");
+    ASSERT_NE(tabFlags, nullptr);
+    options = 0x8;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_EQ(tabFlags() & 0x4000000, 0u);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    const LPARAM box = MAKELPARAM(client.right - 10 - 150, 10 + 8);
+    const struct {
+        int screen;
+        uint32_t options, flags;
+    } clicks[] = {{2, 0x208, 0x4000000}, {2, 0x8, 0}, {1, 0x208, 0}};
+    for (const auto& c : clicks) {
+        screenMode = c.screen;
+        SendMessage(tab, WM_LBUTTONUP, 0, box);
+        EXPECT_EQ(options, c.options) << c.screen;
+        EXPECT_EQ(tabFlags() & 0x4000000, c.flags) << c.screen;
+        EXPECT_EQ(tabState(nullptr), 1) << "the tab stays shown";
+    }
+    // Outside the burn screen the tab was not shown again: the module still
+    // has the advanced mode it was last shown with.
+    (void)HideDiscMakerEditTab();
+    SetSimpleMode(false);
+    EXPECT_EQ(options, 0x8u);
+    EXPECT_EQ(tabState(nullptr), 0);
+    settings.GetWord = nullptr;
+    settings.SetWord = nullptr;
+    settings.GetProgramOptionFlags = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+}
+
+// The installation may name an optical drive for the burn: only a block
+// device this user may write is one; anything else is told and left alone,
+// the image staying the burn's result.
+TEST_F(DiscMakerWindowTest, OnlyAWritableBlockDeviceIsADriveToBurn)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = temp.Path() / "not-a-drive";
+    tev::test::WriteFileText(file, "image");
+    for (const std::string& device : {std::string(), file.string(), temp.Path().string(), std::string("/dev/null"),
+                                      (temp.Path() / "missing").string()})
+        EXPECT_FALSE(IsUsableBurnDrive(device)) << device;
+    const std::string image = (temp.Path() / "Disc.iso").string();
+    tev::test::WriteFileText(image, "iso");
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    struct IniBack {
+        ~IniBack() { SetProgramIniAccess(nullptr); }
+    } iniBack;
+    EXPECT_EQ(BurnImageToDrive(image), DriveBurn::NoDrive);
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(WriteInstallationString(0xC0006, "DiscMaker", "BurnDevice", file.c_str()));
+    EXPECT_EQ(ChosenBurnDrive(), file.string());
+    EXPECT_EQ(BurnImageToDrive(image), DriveBurn::Unusable);
+    EXPECT_TRUE(ShowedBoxContaining(file.string() + " non è disponibile")) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(tev::test::ReadFileText(file), "image");
+}
+
+// The play command while the disc maker is shown: the module names the edit
+// tab's monitor, the preview window lies there, the video output draws into
+// it, and the player's stop ends the session with the module's notice.
+TEST_F(DiscMakerWindowTest, ThePlayCommandPlaysTheMovieInTheEditTabsMonitor)
+{
+    using GetMonitorNoticesFn = int (*)(int*, int);
+    const auto notices = DiscMakerEntry<GetMonitorNoticesFn>("GetMonitorNotices");
+    ASSERT_NE(notices, nullptr);
+    HDC dc = nullptr;
+    RECT rect{};
+    ASSERT_FALSE(GetDiscMakerPreview(&dc, &rect));
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_TRUE(StartDiscMakerMonitorPlay(movie->vip));
+    ASSERT_TRUE(GetDiscMakerPreview(&dc, &rect));
+    HWND preview = WindowFromDC(dc);
+    ReleaseDC(preview, dc);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(GetParent(preview), tab);
+    // The monitor: the right third of the tab, 4:3, below the disc's line.
+    RECT client{}, placed{};
+    GetClientRect(tab, &client);
+    GetWindowRect(preview, &placed);
+    POINT corner{placed.left, placed.top};
+    ScreenToClient(tab, &corner);
+    const int width = client.right / 3;
+    EXPECT_EQ(corner.x, client.right - 10 - width);
+    EXPECT_EQ(corner.y, 10 + 2 * 16);
+    EXPECT_EQ(rect.right - rect.left, width);
+    NotifyDiscMakerExport(movie->vip, static_cast<int>(PlayStateEvent::Stopped));
+    EXPECT_FALSE(IsDiscMakerPreviewActive());
+    EXPECT_FALSE(GetDiscMakerPreview(&dc, &rect));
+    int seen[3] = {};
+    ASSERT_EQ(notices(seen, 1), 1);
+    EXPECT_EQ(std::vector<int>(seen, seen + 3), (std::vector<int>{1, 0, 0}));
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 
 #include "disc/DiscAuthoringInstall.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "shell/CrashRescue.h"
 
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -363,6 +366,46 @@ TEST_F(DiscProjectTest, TheModulesDiscTypeChoiceBecomesTheProgramsType)
     EXPECT_EQ(CBDiscTypeChanged(), 1);
     EXPECT_EQ(refreshed, 1);
     GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+}
+
+// A movie that could not join the disc leaves the list to be sent again:
+// the save takes every movie shown in a view off the disc and puts them on
+// again in the order of the project list; with nothing pending it leaves
+// the disc as it is.
+TEST_F(DiscProjectTest, AMovieThatCouldNotJoinIsSentAgainWithTheOthersBeforeTheSave)
+{
+    using GetDiscMoviesFn = int (*)(uint32_t, void**, int);
+    const auto discMovies = DiscMakerEntry<GetDiscMoviesFn>("GetDiscMovies");
+    ASSERT_NE(discMovies, nullptr);
+    const uint32_t handle = GetDiscProjectVideoDisc(disc);
+    const auto onDisc = [&] {
+        void* movies[8] = {};
+        const int count = discMovies(handle, movies, 8);
+        return std::vector<void*>(movies, movies + std::max(0, std::min(count, 8)));
+    };
+    ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (ProjektInfo* m : {movie, second})
+        (void)DiscMakerRemoveMovie(m);
+    ASSERT_EQ(DiscMakerAddMovie(second), 0);
+    EXPECT_FALSE(AreDiscMoviesPending());
+    // The disc is not there when the first one joins.
+    SetDiscProjectVideoDisc(disc, 0);
+    EXPECT_NE(DiscMakerAddMovie(movie), 0);
+    SetDiscProjectVideoDisc(disc, handle);
+    EXPECT_TRUE(AreDiscMoviesPending());
+    EXPECT_EQ(onDisc(), std::vector<void*>{second});
+    std::vector<void*> listed;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p == movie || p == second)
+            listed.push_back(p);
+    const std::string path = folder + "Pending.MFI";
+    ASSERT_EQ(SaveProject(nullptr, 0, nullptr, 0, path.c_str(), 0), 1);
+    EXPECT_FALSE(AreDiscMoviesPending());
+    EXPECT_EQ(onDisc(), listed);
+    ASSERT_EQ(DiscMakerRemoveMovie(second), 0);
+    ASSERT_EQ(SaveProject(nullptr, 0, nullptr, 0, path.c_str(), 0), 1);
+    EXPECT_EQ(onDisc(), std::vector<void*>{movie});
 }
 
 } // namespace

@@ -17,6 +17,10 @@ namespace {
 // The disc-maker window's surface and its burn button.
 constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
+// "Modalitá avanzata" above the monitor: its box, white, with the blue mark
+// while checked.
+constexpr int kAdvancedModeX = 568, kAdvancedModeY = 81;
+constexpr uint32_t kCheckBoxFace = Rgb(230, 232, 236), kCheckMark = Rgb(60, 110, 170);
 // The first template in the menu row below the monitor, the picture menu
 // below it, and the music row's file choice.
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
@@ -210,6 +214,31 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     const std::filesystem::path screenshots = std::filesystem::path(BinaryDir()) / "screenshots";
     std::filesystem::copy_file(shot, screenshots / "disc-menu-design-burnt.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// "Modalitá avanzata" at the edit tab's top right: checked while the main
+// screen is in its advanced mode; a click clears it and the tab, shown
+// again, draws it clear; a second click checks it again.
+TEST_F(DiscMakerRoad, TheAdvancedModeBoxSwitchesTheSimpleModeOnTheBurnScreen)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    ASSERT_FALSE(StartWithNewMovie(kDropRow, {}).empty()) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    // A new installation starts in the simple mode.
+    const auto checked = [](const Screenshot& s) { return s.At(kAdvancedModeX, kAdvancedModeY) == kCheckMark; };
+    const auto clear = [](const Screenshot& s) { return s.At(kAdvancedModeX, kAdvancedModeY) == kCheckBoxFace; };
+    ASSERT_TRUE(WaitFor(clear));
+    ASSERT_TRUE(Click(kAdvancedModeX, kAdvancedModeY));
+    ASSERT_TRUE(WaitFor(checked)) << ReadFileText(Log());
+    EXPECT_TRUE(SaveScreenPng("disc-maker-advanced-mode"));
+    ASSERT_TRUE(Click(kAdvancedModeX, kAdvancedModeY));
+    EXPECT_TRUE(WaitFor(clear));
+    EXPECT_TRUE(WaitFor(DiscMakerShown));
 }
 
 } // namespace

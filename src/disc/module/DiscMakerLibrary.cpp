@@ -11,6 +11,7 @@
 
 #include "platform/mmio/Mmio.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,12 @@ struct EditTab {
     void* movie = nullptr;
     uint32_t flags = 0;
     bool shown = false;
+    // Where the program draws the tab's monitor: its window's device
+    // context and the rectangle in it.
+    void* monitorDc = nullptr;
+    TDiscRect monitorRect{};
+    // The player's notices of the last monitor play: (kind, a, b) in order.
+    std::vector<std::array<int, 3>> monitorNotices;
     TWindowMoveInfo lastMove{};
     // The program's last request through CallFunction: its number (-1 for
     // none) and argument.
@@ -777,6 +784,47 @@ DISC_MAKER_ENTRY int GetEditTabState(TWindowMoveInfo* lastMove)
         *lastMove = State().tab.lastMove;
     return State().tab.shown ? 1 : 0;
 }
+
+// The program's edit tab tells where its monitor lies.
+DISC_MAKER_ENTRY int SetEditTabMonitor(void* dc, const TDiscRect* rect)
+{
+    if (!rect)
+        return 1;
+    State().tab.monitorDc = dc;
+    State().tab.monitorRect = *rect;
+    return 0;
+}
+
+static void NoteMonitorPlay(int kind, int a, int b, void*) { State().tab.monitorNotices.push_back({kind, a, b}); }
+
+// The program's play command while the tab is shown: the movie plays in
+// the tab's monitor.
+DISC_MAKER_ENTRY int StartMonitorPlay(int, TPreviewRequest* request)
+{
+    EditTab& tab = State().tab;
+    if (!request || !tab.shown || !tab.monitorDc)
+        return 1;
+    request->dc = tab.monitorDc;
+    request->target = tab.monitorRect;
+    request->notice = &NoteMonitorPlay;
+    request->user = nullptr;
+    tab.monitorNotices.clear();
+    return 0;
+}
+
+// The notices of the last monitor play, up to `room` (for the program's
+// tests): their number.
+DISC_MAKER_ENTRY int GetMonitorNotices(int* notices, int room)
+{
+    const auto& seen = State().tab.monitorNotices;
+    for (size_t i = 0; notices && i < seen.size() && static_cast<int>(i) < room; ++i)
+        for (int k = 0; k < 3; ++k)
+            notices[i * 3 + static_cast<size_t>(k)] = seen[i][static_cast<size_t>(k)];
+    return static_cast<int>(seen.size());
+}
+
+// The flags the edit tab was last shown with (for the program's tests).
+DISC_MAKER_ENTRY uint32_t GetEditTabFlags() { return State().tab.flags; }
 
 // The program's requests: 0 when burn mode opens on restored material, 1
 // for a movie changed for the disc. The tab takes them up when it shows.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,22 @@ const DiscProfile* FindDiscProfile(uint32_t profile)
     return nullptr;
 }
 
+// Where a movie with chapters starts its picture groups: the player's
+// chapters begin at a video unit, which a multiplexer starts only at a key
+// frame 0.4 s or more after the last unit began. Every chapter's frame is a
+// key frame, the others fall every `interval` frames counted back from the
+// next chapter (after the last one, on from it), so the last group before a
+// chapter is a whole one.
+bool IsChapterKeyFrame(const std::vector<int64_t>& chapters, int64_t frame, int64_t lastKey, int32_t interval)
+{
+    if (frame == 0 || lastKey < 0)
+        return true;
+    const auto next = std::lower_bound(chapters.begin(), chapters.end(), frame);
+    if (next == chapters.end())
+        return frame - lastKey >= interval;
+    return (*next - frame) % interval == 0;
+}
+
 // Parameters of the MPEG class.
 constexpr uint32_t kParamAudioCodec = 17, kParamSmart = 22, kParamConstantRate = 23, kParamSplitPoint = 26;
 constexpr uint32_t kParamTypeCode = 5, kParamTypeChoice = 8, kParamTypeLong = 12;
@@ -142,7 +159,8 @@ class CLibraryMovieExport final : public VideoExport,
                                   public IZQStatus,
                                   public IZQExportSettings,
                                   public IZQBitrateInfoAndControl,
-                                  public IZQParameter {
+                                  public IZQParameter,
+                                  public IZQChapterInfo {
 public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
@@ -176,7 +194,13 @@ public:
         if (m_measuring)
             return S_OK;
         const int64_t before = m_writer.BytesWritten();
-        const HRESULT result = m_writer.WriteFrame(frame);
+        // Counted over the parts of a cut export, which each start at 0.
+        const int64_t number = m_framesSinceChapters++;
+        const bool key = !m_chapterFrames.empty() &&
+                         IsChapterKeyFrame(m_chapterFrames, number, m_lastKeyFrame, m_keyFrameInterval);
+        if (key)
+            m_lastKeyFrame = number;
+        const HRESULT result = m_writer.WriteFrame(frame, key);
         if (written)
             *written = static_cast<uint32_t>(m_writer.BytesWritten() - before);
         return result;
@@ -273,7 +297,31 @@ protected:
             return static_cast<IZQBitrateInfoAndControl*>(this);
         if (IsEqualIID(iid, IID_IZQParameter) && IsDiscClass())
             return static_cast<IZQParameter*>(this);
+        if (IsEqualIID(iid, IID_IZQChapterInfo) && IsDiscClass())
+            return static_cast<IZQChapterInfo*>(this);
         return nullptr;
+    }
+
+public:
+    // A disc's chapters start picture groups, so that a disc's chapter
+    // begins on the frame of its marker, not at the next group.
+    HRESULT ClearChapters() override
+    {
+        m_chapterTimes.clear();
+        m_chapterFrames.clear();
+        m_framesSinceChapters = 0;
+        m_lastKeyFrame = -1;
+        return S_OK;
+    }
+    HRESULT AddChapter(const ChapterRecord* chapter) override
+    {
+        if (!chapter)
+            return E_POINTER;
+        if (chapter->cr_Size < sizeof(ChapterRecord) || chapter->cr_Time < 0)
+            return E_INVALIDARG;
+        if (!chapter->cr_End)
+            m_chapterTimes.push_back(chapter->cr_Time);
+        return S_OK;
     }
 
 public:
@@ -420,6 +468,10 @@ private:
     double m_aspect = 4.0 / 3.0;
     CMovieFileWriter m_writer;
     int64_t m_splitPoint = -1;
+    // The chapters (100 ns from the range start) and their frames, sorted.
+    std::vector<int64_t> m_chapterTimes, m_chapterFrames;
+    int64_t m_framesSinceChapters = 0, m_lastKeyFrame = -1;
+    int32_t m_keyFrameInterval = 12;
     bool m_measuring = false;
     bool m_pcmGiven = false;
 };
@@ -483,6 +535,12 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     format.rateNumerator = ntscRate ? static_cast<int32_t>(std::lround(FrameRate() * 1.001)) * 1000
                                     : static_cast<int32_t>(m_settings.les_RateMillis / 1000);
     format.rateDenominator = ntscRate ? 1001 : 1;
+    m_chapterFrames.clear();
+    for (const int64_t time : m_chapterTimes)
+        m_chapterFrames.push_back((time * format.rateNumerator + format.rateDenominator * 5000000LL) /
+                                  (format.rateDenominator * 10000000LL));
+    std::sort(m_chapterFrames.begin(), m_chapterFrames.end());
+    format.closedGops = !m_chapterFrames.empty();
     format.aspectRatio = m_aspect;
     format.videoBitRate = static_cast<int64_t>(m_settings.les_VideoKbps) * 1000;
     format.audioBitRate = static_cast<int64_t>(m_settings.les_AudioKbps) * 1000;
@@ -501,6 +559,9 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         format.muxPacketSize = disc->packetSize;
         format.gopSize = ntsc ? 18 : 15;
         format.maxBFrames = 2;
+        // Frames a picture group of our own lasts, short of the encoder's
+        // own limit with its B-frames: the encoder starts none itself.
+        m_keyFrameInterval = format.gopSize - 3;
     } else if (std::strcmp(m_class.container, "dvd") == 0) {
         format.gopSize = 12;
         format.maxBFrames = 2;
