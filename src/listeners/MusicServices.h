@@ -142,7 +142,9 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview, the preview project is not loaded.
     SERVICE(LoadPreviewProjectFile, ProjektInfo*(const char* path, ProjektInfo* parent, uint32_t loadFlags), nullptr);
 
-    // Empty: No MIDI engine: the MIDI projects are skipped.
+    // Music tools: the MIDI projects of a movie file made the movie's, with
+    // their note and track counts.
+    // Empty: The projects are read without their counts.
     SERVICE(ReadMidiProjects, MediaLoad(ProjektInfo* movie, std::vector<MidiProjectRead>& projects), MediaLoad::Loaded);
 
     // Music tools: a MIDI project written as a Standard MIDI File (false).

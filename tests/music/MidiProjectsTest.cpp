@@ -10,6 +10,8 @@
 #include "model/PlayListEntry.h"
 #include "music/MidiProjects.h"
 #include "music/MusicInstall.h"
+#include "listeners/MusicServices.h"
+#include "projectfiles/MovieProject.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,37 @@ TEST_F(MidiProjects, AdaptingToAProjectStretchesTheObjectByTheTempoRatio)
     EXPECT_EQ(o->ple_EndSample, 98000);
     EXPECT_EQ(o->ple_EndZeit, 5000 + 96000);
     EXPECT_EQ(MidiEventMilliseconds(MidiEvents(midi)[0]), 2000);
+}
+
+// A movie file holds a MIDI project's events but not its counts: the
+// reader's hand-over makes each the movie's MIDI project, counted.
+TEST_F(MidiProjects, AMidiProjectReadFromAMovieFileIsCountedAndFlagged)
+{
+    MidiProjectRead read{};
+    std::strcpy(read.header.fileName, "song.mid");
+    read.header.bpm = 120.0;
+    for (const TrackEvent& e :
+         std::vector<TrackEvent>{{0, 0, 0x90, 60, 100}, {10, 2, 0x91, 62, 0}, {20, 2, 0x90, 64, 9}}) {
+        MidiEventEntry entry{};
+        SetMidiEventMilliseconds(&entry, e.ms);
+        SetMidiEventMessage(&entry, e.track, e.status, e.data1, e.data2, 0);
+        MidiEventRecord record{};
+        std::memcpy(record.words, entry.me_Words, sizeof record.words);
+        record.time = e.ms / 1000.0;
+        read.events.push_back(record);
+    }
+    std::vector<MidiProjectRead> projects{read};
+    InstallMusicServices();
+    const MediaLoad loaded = GetMusicServices().ReadMidiProjects(&movie, projects);
+    RemoveMusicServices();
+    EXPECT_EQ(loaded, MediaLoad::Loaded);
+    ASSERT_EQ(movie.pi_MidiProjectCount, 1);
+    const ProjektInfo* midi = FirstEntry<ProjektInfo>(&movie.pi_MidiProjects);
+    EXPECT_EQ(MidiEventCount(midi), 3u);
+    EXPECT_EQ(midi->pi_MidiNoteCount, 2);
+    EXPECT_EQ(midi->pi_MidiUsedTracks, 2);
+    EXPECT_EQ(midi->pi_MidiTrackCount, 3);
+    EXPECT_TRUE(IsMidiProjectFlagged(midi));
 }
 
 TEST_F(MidiProjects, TheBlockCommandsTransposeAndAdaptTheSelectedMidiObjectsInPlace)
