@@ -400,6 +400,28 @@ TEST_F(MidiPlayback, AMovieWhoseMidiDeviceWillNotOpenIsToldOnceAndPlaysOn)
     RemoveNode(&sound, &track.si_PlayListEntryCount, 0);
 }
 
+// A device of a long name, that does not open.
+class LongNamed : public Refuser {
+public:
+    std::string Name() const override { return std::string(300, 'n'); }
+};
+
+TEST_F(MidiPlayback, TheDeviceMessageNamesAnExistingDeviceInAtMost256Characters)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ClearMidiEngineDevices();
+    AddMidiEngineDevice(std::make_unique<LongNamed>());
+    for (int device : {1, -1, static_cast<int>(0x80000000u)})
+        ShowMidiDeviceMessage(device);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    ShowMidiDeviceMessage(0);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.size(), 256u);
+    EXPECT_NE(boxes[0].text.find("nnnnnnnn"), std::string::npos) << boxes[0].text;
+}
+
 TEST_F(MidiPlayback, BehindTheObjectThePedalItHoldsIsReleased)
 {
     // The pedal of channel 2 holds no counted note; the note of channel 1
