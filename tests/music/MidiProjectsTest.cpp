@@ -283,8 +283,10 @@ TEST_F(MidiProjects, AMidiProjectReadFromAMovieFileIsCountedAndFlagged)
     std::vector<MidiProjectRead> projects{read};
     InstallMusicServices();
     const MediaLoad loaded = GetMusicServices().ReadMidiProjects(&movie, projects);
+    const MediaLoad withoutMovie = GetMusicServices().ReadMidiProjects(nullptr, projects);
     RemoveMusicServices();
     EXPECT_EQ(loaded, MediaLoad::Loaded);
+    EXPECT_EQ(withoutMovie, MediaLoad::Failed);
     ASSERT_EQ(movie.pi_MidiProjectCount, 1);
     const ProjektInfo* midi = FirstEntry<ProjektInfo>(&movie.pi_MidiProjects);
     EXPECT_EQ(MidiEventCount(midi), 3u);
