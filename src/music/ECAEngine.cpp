@@ -159,10 +159,8 @@ void CECAEngine::LoadVIPMarkers(SECAEmotion* emotion, SECAVIPMarkerList* markers
         markers->AddTail(marker);
         SECAEmotionHead head;
         bool hasParams = false, isClosing = false;
-        if (!ParseMarkerName(marker->name, &head, &hasParams, &isClosing, nullptr, kMarkerSeparators)) {
-            ended = true;
-            break;
-        }
+        if (!ParseMarkerName(marker->name, &head, &hasParams, &isClosing, nullptr, kMarkerSeparators))
+            break; // the material ends at this marker, as at the last one read
         if (isClosing) {
             emotion->endMarker = *marker;
             ended = true;
