@@ -1,6 +1,8 @@
 // MIDI projects: filtered copies, counts, the clean-up passes, sharing
 // between movies and re-timing on tempo changes.
+#include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "TestSupport.h"
 
 #include "core/List.h"
 #include "core/Memory.h"
@@ -12,6 +14,8 @@
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -263,13 +267,16 @@ TEST_F(MidiProjects, AdaptingToAProjectStretchesTheObjectByTheTempoRatio)
     EXPECT_EQ(MidiEventMilliseconds(MidiEvents(midi)[0]), 2000);
 }
 
-// A movie file holds a MIDI project's events but not its counts: the
-// reader's hand-over makes each the movie's MIDI project, counted.
+// A movie file holds a MIDI project's events but not its counts: read back,
+// each MIDI project is the movie's again, counted from its events.
 TEST_F(MidiProjects, AMidiProjectReadFromAMovieFileIsCountedAndFlagged)
 {
+    tev::test::TempDir temp;
+    ArrangementBuilder film(1);
     MidiProjectRead read{};
     std::strcpy(read.header.fileName, "song.mid");
     read.header.bpm = 120.0;
+    read.header.size = 48000;
     for (const TrackEvent& e :
          std::vector<TrackEvent>{{0, 0, 0x90, 60, 100}, {10, 2, 0x91, 62, 0}, {20, 2, 0x90, 64, 9}}) {
         MidiEventEntry entry{};
@@ -280,20 +287,26 @@ TEST_F(MidiProjects, AMidiProjectReadFromAMovieFileIsCountedAndFlagged)
         record.time = e.ms / 1000.0;
         read.events.push_back(record);
     }
-    std::vector<MidiProjectRead> projects{read};
+    ASSERT_TRUE(LoadMidiProject(film.vip, read));
+    film.Add(0, 0, 48000, MF_MIDI)->ple_PI = LastEntry<ProjektInfo>(&film.vip->pi_MidiProjects);
+    const std::string path = temp / "Midi.mvm";
+    ASSERT_TRUE(SaveProjectFile(film.vip, path.c_str(), false, 0));
+
     InstallMusicServices();
-    const MediaLoad loaded = GetMusicServices().ReadMidiProjects(&movie, projects);
-    const MediaLoad withoutMovie = GetMusicServices().ReadMidiProjects(nullptr, projects);
+    ProjektInfo* loaded = LoadRiffProjectFromPath(path.c_str(), LOAD_DIRECT_CREATION);
+    std::vector<MidiProjectRead> none{read};
+    const MediaLoad withoutMovie = GetMusicServices().ReadMidiProjects(nullptr, none);
     RemoveMusicServices();
-    EXPECT_EQ(loaded, MediaLoad::Loaded);
     EXPECT_EQ(withoutMovie, MediaLoad::Failed);
-    ASSERT_EQ(movie.pi_MidiProjectCount, 1);
-    const ProjektInfo* midi = FirstEntry<ProjektInfo>(&movie.pi_MidiProjects);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->pi_MidiProjectCount, 1);
+    const ProjektInfo* midi = FirstEntry<ProjektInfo>(&loaded->pi_MidiProjects);
     EXPECT_EQ(MidiEventCount(midi), 3u);
     EXPECT_EQ(midi->pi_MidiNoteCount, 2);
     EXPECT_EQ(midi->pi_MidiUsedTracks, 2);
     EXPECT_EQ(midi->pi_MidiTrackCount, 3);
     EXPECT_TRUE(IsMidiProjectFlagged(midi));
+    DeleteProjekt(loaded);
 }
 
 TEST_F(MidiProjects, TheBlockCommandsTransposeAndAdaptTheSelectedMidiObjectsInPlace)
