@@ -78,18 +78,18 @@ SECAVIPMarker Marker(const char* name, int32_t position)
 
 // The sections of an emotion run from its definition over its plain
 // markers to the marker that ends its material: a closing one, the next
-// emotion's definition (no section boundary of its own), or the marker
-// whose name the parser refuses, as the last one read would.
+// emotion's definition (not kept with the emotion's markers), or the marker
+// whose name the parser refuses, as the last one read would. A definition
+// right behind the emotion's own makes one section.
 TEST_F(ECAEngineTest, AnEmotionsSectionsEndAtTheMarkerThatEndsItsMaterial)
 {
     struct Case {
         const char* what;
         SECAVIPMarker last;
-        size_t listed; // the sections are as many
+        size_t listed; // markers kept; the sections are three
     };
     const Case cases[] = {
         {"a closing marker", Marker("e{calm}", 3000), 3},
-        // The last section then runs from the first plain marker on.
         {"the next definition", Marker("e{wild,a,8,16}", 3000), 2},
         {"a name the parser refuses", Marker("e{}", 3000), 3},
     };
@@ -105,15 +105,28 @@ TEST_F(ECAEngineTest, AnEmotionsSectionsEndAtTheMarkerThatEndsItsMaterial)
         engine->LoadVIPMarkers(&emotion, &markers, &sections);
         EXPECT_EQ(static_cast<size_t>(markers.GetCount()), c.listed) << c.what;
         EXPECT_EQ(emotion.endMarker.position, 3000) << c.what;
-        ASSERT_EQ(sections.size(), c.listed) << c.what;
+        ASSERT_EQ(sections.size(), 3u) << c.what;
         EXPECT_EQ(sections[0].first.position, 0) << c.what;
         EXPECT_EQ(sections[0].second.position, 1000) << c.what;
-        EXPECT_EQ(sections.back().first.position, c.listed == 3 ? 2000 : 1000) << c.what;
-        EXPECT_EQ(sections.back().second.position, 3000) << c.what;
+        EXPECT_EQ(sections[1].second.position, 2000) << c.what;
+        EXPECT_EQ(sections[2].first.position, 2000) << c.what;
+        EXPECT_EQ(sections[2].second.position, 3000) << c.what;
         while (!markers.IsEmpty())
             delete markers.RemoveHead();
         engine->Attach(nullptr, nullptr);
     }
+    MarkersOnly style({Marker("e{calm, ab, 8, 16}", 0), Marker("e{wild,a,8,16}", 3000)});
+    engine->Attach(nullptr, &style);
+    SECAEmotion emotion;
+    emotion.startMarker = Marker("e{calm, ab, 8, 16}", 0);
+    SECAVIPMarkerList markers;
+    std::vector<SECASection> sections;
+    engine->LoadVIPMarkers(&emotion, &markers, &sections);
+    EXPECT_TRUE(markers.IsEmpty());
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].first.position, 0);
+    EXPECT_EQ(sections[0].second.position, 3000);
+    engine->Attach(nullptr, nullptr);
 }
 
 TEST_F(ECAEngineTest, SamplesBecomeBeatsAtTheStylesTempoAndRate)
