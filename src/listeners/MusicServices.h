@@ -27,6 +27,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No MIDI engine: the tempo stays unchanged.
     SERVICE(SetMidiObjectTempo, bool(PlayListEntry* object, double tempo), false);
 
+    // Music tools: whether the movie holds an object that plays a MIDI
+    // project (only objects inside its range when asked).
+    // Empty: No MIDI engine: no object plays MIDI.
+    SERVICE(HasMidiObjects, bool(ProjektInfo* movie, bool onlyInRange), false);
+
     // A block command on a MIDI object: 33153 transposes it by the value in
     // semitones, 33155 adapts it to the arrangement's tempo.
     // Empty: No MIDI engine: the object stays as it is.

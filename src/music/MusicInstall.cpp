@@ -45,6 +45,7 @@ void InstallMidiPlaybackServices()
 {
     MusicServices& s = GetMusicServices();
     s.InitMidi = &InitMidi;
+    s.HasMidiObjects = &HasMidiObjects;
     s.MidiActive = &IsMidiRunning;
     s.MidiPrepare = [](bool noDevice) { PrepareMidiPlayback(PlayingProject(), noDevice); };
     s.StartMidiClock = &StartMidiClock;
@@ -103,6 +104,7 @@ void RemoveMidiPlaybackServices()
 {
     MusicServices& s = GetMusicServices();
     s.InitMidi = nullptr;
+    s.HasMidiObjects = nullptr;
     s.MidiActive = nullptr;
     s.MidiPrepare = nullptr;
     s.StartMidiClock = nullptr;
