@@ -438,6 +438,8 @@ TEST_F(MidiPlayback, AMixdownOfAMovieWithMidiObjectsAsksFirst)
     EXPECT_FALSE(HasMidiObjects(&movie, true)) << "the object ends before the range";
     movie.RangeInfo.ri_Left = kRate;
     EXPECT_TRUE(HasMidiObjects(&movie, true));
+    // The whole movie counts, not its range.
+    movie.RangeInfo.ri_Left = 3 * kRate;
     InstallMusicServices();
     GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
         ++g_mixdownQuestions;
