@@ -23,6 +23,7 @@
 #include "model/Sample.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "audio/EditingServices.h"
 #include "audio/RequesterServices.h"
@@ -215,7 +216,8 @@ int MixdownArrangement(ProjektInfo* project, bool whole, int mode, bool askWave)
 {
     if (!project)
         return 0;
-    if (HoldsObjectOfMedia(project, MF_MIDI) &&
+    // MIDI objects are not mixed: the user is told before the wave objects are.
+    if (GetMusicServices().HasMidiObjects(project, false) &&
         GetRequesterServices().AskTwoButtons(LoadResString(382), 1633u, 1583u) != 1)
         return 0;
     const int32_t start = GetFirstObjectStart(project);

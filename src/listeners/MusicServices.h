@@ -27,6 +27,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No MIDI engine: the tempo stays unchanged.
     SERVICE(SetMidiObjectTempo, bool(PlayListEntry* object, double tempo), false);
 
+    // Music tools: whether the movie holds an object that plays a MIDI
+    // project (only objects inside its range when asked).
+    // Empty: No MIDI engine: no object plays MIDI.
+    SERVICE(HasMidiObjects, bool(ProjektInfo* movie, bool onlyInRange), false);
+
     // A block command on a MIDI object: 33153 transposes it by the value in
     // semitones, 33155 adapts it to the arrangement's tempo.
     // Empty: No MIDI engine: the object stays as it is.
@@ -142,7 +147,9 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview, the preview project is not loaded.
     SERVICE(LoadPreviewProjectFile, ProjektInfo*(const char* path, ProjektInfo* parent, uint32_t loadFlags), nullptr);
 
-    // Empty: No MIDI engine: the MIDI projects are skipped.
+    // Music tools: the MIDI projects of a movie file made the movie's, with
+    // their note and track counts.
+    // Empty: The projects are read without their counts.
     SERVICE(ReadMidiProjects, MediaLoad(ProjektInfo* movie, std::vector<MidiProjectRead>& projects), MediaLoad::Loaded);
 
     // Music tools: a MIDI project written as a Standard MIDI File (false).

@@ -149,7 +149,7 @@ void CECAEngine::LoadVIPMarkers(SECAEmotion* emotion, SECAVIPMarkerList* markers
     if (!m_wrapper)
         return;
     int32_t position = emotion->startMarker.position;
-    bool ended = false;
+    bool ended = false, nextDefinition = false;
     while (true) {
         auto* marker = new SECAVIPMarker;
         if (!m_wrapper->NextSectionMarker(&position, marker)) {
@@ -159,10 +159,8 @@ void CECAEngine::LoadVIPMarkers(SECAEmotion* emotion, SECAVIPMarkerList* markers
         markers->AddTail(marker);
         SECAEmotionHead head;
         bool hasParams = false, isClosing = false;
-        if (!ParseMarkerName(marker->name, &head, &hasParams, &isClosing, nullptr, kMarkerSeparators)) {
-            ended = true;
-            break;
-        }
+        if (!ParseMarkerName(marker->name, &head, &hasParams, &isClosing, nullptr, kMarkerSeparators))
+            break; // the material ends at this marker, as at the last one read
         if (isClosing) {
             emotion->endMarker = *marker;
             ended = true;
@@ -171,17 +169,21 @@ void CECAEngine::LoadVIPMarkers(SECAEmotion* emotion, SECAVIPMarkerList* markers
         if (hasParams) { // the next emotion's definition
             emotion->endMarker = *marker;
             delete markers->RemoveTail();
-            ended = true;
+            ended = nextDefinition = true;
             break;
         }
     }
-    if (markers->IsEmpty())
+    if (markers->IsEmpty() && !nextDefinition)
         return;
     if (!ended)
         emotion->endMarker = *markers->GetTail();
     std::vector<SECAVIPMarker> listed;
     for (POSITION p = markers->GetHeadPosition(); p;)
         listed.push_back(*markers->GetNext(p));
+    // The next definition is no section of this emotion, but the last
+    // section before it ends there, as it would at a closing marker.
+    if (nextDefinition)
+        listed.push_back(emotion->endMarker);
     const size_t n = listed.size();
     sections->emplace_back(emotion->startMarker, listed[0]);
     for (size_t i = 1; i + 1 < n; ++i)

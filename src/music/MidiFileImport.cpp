@@ -638,16 +638,26 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         if (t == streamed.track && c.next == c.end)
             ReadNextBlock(file, streamed, c, namesOf(t));
     }
+    // Each track ends at its end-of-track event, which may wait behind its
+    // last record: taken before a rewind forgets it.
+    std::vector<uint32_t> endDeltas(static_cast<size_t>(tracks));
+    const auto takeEndDeltas = [&] {
+        for (int t = first; t < tracks; ++t)
+            endDeltas[static_cast<size_t>(t)] = SmfTrackEndDelta(file, t);
+    };
     if (streamed.track >= 0) {
         // Records a tick run up to the end mark left unplaced still count.
         for (int n; !streamed.ended && (n = SmfReadEvents(file, streamed.track, streamed.block.data(), kStreamBlock,
                                                           namesOf(streamed.track))) > 0;)
             streamed.records += static_cast<size_t>(n);
+        takeEndDeltas();
         SmfRewind(file);
         const size_t records = readCount + streamed.records;
         events = static_cast<MidiEventEntry*>(ShrinkMem(events, static_cast<LONG>(count * sizeof(MidiEventEntry)),
                                                         static_cast<LONG>(records * sizeof(MidiEventEntry)), 16));
         count = records;
+    } else {
+        takeEndDeltas();
     }
     const int32_t notes = totals.notes;
     const int64_t largestSecond = totals.largestSecond;
@@ -662,7 +672,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     int lastTrack = 0;
     for (int t = first; t < tracks; ++t)
         if (t == streamed.track ? streamed.records > 0 : !read[t].empty()) {
-            end = static_cast<double>(cursors[t].ticks) / division;
+            end = static_cast<double>(cursors[t].ticks + endDeltas[static_cast<size_t>(t)]) / division;
             lastTrack = t;
         }
     largestBeat = std::max(largestBeat, EndOfSignatures(file, division, end));

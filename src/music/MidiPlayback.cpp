@@ -658,9 +658,18 @@ void TellMidiOutputMissing(int device)
         ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
         return;
     }
+    ShowMidiDeviceMessage(device);
+}
+
+void ShowMidiDeviceMessage(int device)
+{
+    // There are no MIDI input devices: a number with the high bit set (or
+    // beyond the outputs) names none.
+    if (device < 0 || device >= MidiEngineDeviceCount())
+        return;
     // The synthesizer plays through the sound output: without one, that is the reason.
     const UINT textId = HasAudioOutputSystem() ? IDS_MIDI_DEVICE_MISSING : IDS_MIDI_DEVICE_WITHOUT_SOUND;
-    char text[512] = {};
+    char text[kMidiDeviceMessageLength + 1] = {};
     std::snprintf(text, sizeof text, LoadResString(textId), MidiEngineDeviceName(device).c_str());
     ShowMessageText(text, MB_ICONEXCLAMATION);
 }

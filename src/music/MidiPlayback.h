@@ -60,6 +60,10 @@ void ClearMidiTrackStates();
 void InitMidi();
 int CountSiblingInstances();
 int GetMidiOutDevice();
+// The message that the device (its name in it) is not available; nothing
+// for a number beyond the devices.
+constexpr int kMidiDeviceMessageLength = 256;
+void ShowMidiDeviceMessage(int device);
 void SetMidiOutDevice(int device);
 bool IsMidiRunning();
 bool HasMidiObjects(ProjektInfo* movie, bool onlyInRange);

@@ -15,8 +15,11 @@
 #include "music/SongWizard.h"
 
 #include "audio/PlayUnits.h"
+#include "core/List.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectReader.h"
 
 #include <cmath>
 
@@ -24,10 +27,25 @@ namespace {
 
 ProjektInfo* PlayingProject() { return GetAudioEngineServices().GetPlayingProject(); }
 
+// The MIDI projects a movie file holds, each made the movie's MIDI project
+// with its counts taken from its events (a file holds none of them).
+MediaLoad ReadMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>& projects)
+{
+    for (const MidiProjectRead& read : projects) {
+        if (!LoadMidiProject(movie, read))
+            return MediaLoad::Failed;
+        ProjektInfo* midi = LastEntry<ProjektInfo>(&movie->pi_MidiProjects);
+        RecountMidiProject(midi);
+        SetMidiProjectFlag(midi);
+    }
+    return MediaLoad::Loaded;
+}
+
 void InstallMidiPlaybackServices()
 {
     MusicServices& s = GetMusicServices();
     s.InitMidi = &InitMidi;
+    s.HasMidiObjects = &HasMidiObjects;
     s.MidiActive = &IsMidiRunning;
     s.MidiPrepare = [](bool noDevice) { PrepareMidiPlayback(PlayingProject(), noDevice); };
     s.StartMidiClock = &StartMidiClock;
@@ -86,6 +104,7 @@ void RemoveMidiPlaybackServices()
 {
     MusicServices& s = GetMusicServices();
     s.InitMidi = nullptr;
+    s.HasMidiObjects = nullptr;
     s.MidiActive = nullptr;
     s.MidiPrepare = nullptr;
     s.StartMidiClock = nullptr;
@@ -130,6 +149,7 @@ void InstallMusicServices()
         return ImportMidiFile(path, movie, nullptr, &created, &flags);
     };
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    GetMusicServices().ReadMidiProjects = &ReadMidiProjects;
     GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
@@ -170,6 +190,7 @@ void RemoveMusicServices()
     GetMusicServices().DuplicateMidiProject = nullptr;
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
+    GetMusicServices().ReadMidiProjects = nullptr;
     GetMusicServices().ExportMidi = nullptr;
     GetMusicServices().SongWizardShowPlaying = nullptr;
     GetMusicServices().GetEmotionMarkerColour = nullptr;

@@ -6,6 +6,7 @@
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
+#include "views/PositionMapping.h"
 
 #include <cmath>
 #include <memory>
@@ -19,12 +20,11 @@ constexpr uint32_t kEndMoveFlagsEmpty = 0x67;
 
 enum class Snap { Nearest, Down, Up };
 
-int32_t SnapToBar(const ProjektInfo* project, int32_t position, Snap snap)
+// On the bar grid the views draw and snap to.
+int32_t SnapToBar(ProjektInfo* project, double position, Snap snap)
 {
-    const double bar = BarLengthOf(project);
-    const double bars = position / bar;
-    const double whole = snap == Snap::Down ? std::floor(bars) : snap == Snap::Up ? std::ceil(bars) : std::round(bars);
-    return static_cast<int32_t>(std::lround(whole * bar));
+    const double mode = snap == Snap::Down ? 0.0 : snap == Snap::Up ? 1.0 : 0.5;
+    return SnapToBars(static_cast<int32_t>(std::lround(position)), project, mode);
 }
 
 int32_t MarkerAt(ProjektInfo* project, bool start)
@@ -37,11 +37,11 @@ std::unique_ptr<CSmartPreviewRange> g_range;
 
 } // namespace
 
-int32_t BarLengthOf(const ProjektInfo* project)
+double BarLengthOf(const ProjektInfo* project)
 {
     if (!project || project->pi_BPM <= 0 || project->pi_Periods <= 0)
         return kDefaultBar;
-    return static_cast<int32_t>(std::lround(project->pi_Periods * 60.0 / project->pi_BPM * 4));
+    return project->pi_Periods * 60.0 / project->pi_BPM * 4;
 }
 
 int32_t CSmartPreviewRange::MovedStart(int bars) const

@@ -43,4 +43,4 @@ CSmartPreviewRange* GetSmartPreviewRange();
 bool HandleSmartPreviewRangeKey(unsigned key, ProjektInfo* project);
 void UpdateSmartPreviewRange(int32_t playPosition);
 // A bar (four beats) of the project in samples; 88200 without a project.
-int32_t BarLengthOf(const ProjektInfo* project);
+double BarLengthOf(const ProjektInfo* project);

@@ -32,6 +32,7 @@ struct SmfTrack {
     bool ended = false;
     bool damaged = false;
     uint32_t carried = 0;
+    uint32_t endDelta = 0; // the ticks from the last record to the end mark
     std::array<int64_t, kMetaTypes> metaPosition{};
     std::array<int32_t, kMetaTypes> metaTime{};
     // The running status where each search stopped: the data bytes behind
@@ -374,6 +375,7 @@ bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event, std::vector<std
             if (!ReadByte(file, track, &type) || !ReadNumber(file, track, &length))
                 return false;
             if (type == kSmfMetaEndOfTrack) {
+                track.endDelta = time;
                 track.ended = true;
                 return false;
             }
@@ -415,7 +417,13 @@ bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event, std::vector<std
             }
             uint32_t length = 0;
             uint8_t first = 0;
-            if (!ReadNumber(file, track, &length) || length == 0 || !ReadByte(file, track, &first))
+            if (!ReadNumber(file, track, &length))
+                return false;
+            if (length == 0) {
+                track.carried = time; // an empty escape: its wait goes to the next record
+                continue;
+            }
+            if (!ReadByte(file, track, &first))
                 return false;
             track.inSysEx = true;
             track.sysExPending = length - 1;
@@ -868,6 +876,13 @@ bool IsMidiFile(HMMIO file)
     if (std::memcmp(bytes, "RIFF", 4) == 0 && ReadFromFile(file, bytes + 4, 8, nullptr, false) != 8)
         return false;
     return IsMidiFileHeader(bytes, std::memcmp(bytes, "RIFF", 4) == 0 ? 12 : 4);
+}
+
+uint32_t SmfTrackEndDelta(const SmfFile* file, int track)
+{
+    return file && file->mode == 'r' && track >= 0 && track < file->trackCount
+               ? file->tracks[static_cast<size_t>(track)].endDelta
+               : 0;
 }
 
 bool SmfTrackDamaged(const SmfFile* file, int track)

@@ -89,6 +89,9 @@ bool IsMidiFileHeader(const uint8_t* bytes, size_t size);
 // The import module's MIDI file test: the same on the first twelve bytes
 // of the open file; false when fewer can be read.
 bool IsMidiFile(HMMIO file);
+// The ticks between the track's last record and its end-of-track event,
+// once the reader met that event (0 before).
+uint32_t SmfTrackEndDelta(const SmfFile* file, int track);
 // Whether the reader stopped a track because it was damaged (a number
 // longer than four bytes, a data byte before any status, a chunk beyond
 // the file's end).

@@ -217,7 +217,8 @@ private:
         }
         if (ck.ckid == CK_MPLI) {
             if (GetMusicServices().ReadMidiProjects)
-                return GetMusicServices().ReadMidiProjects(m_project, c.midiProjects) == MediaLoad::Loaded;
+                return GetMusicServices().ReadMidiProjects(m_project, c.midiProjects) == MediaLoad::Loaded ||
+                       Fail("MIDI project", false);
             for (const MidiProjectRead& midi : c.midiProjects)
                 if (!LoadMidiProject(m_project, midi))
                     return Fail("MIDI project", false);

@@ -8,6 +8,7 @@
 #include "music/ECAWrapper.h"
 #include "music/EmotionProgress.h"
 #include "music/EmotionRandom.h"
+#include "music/StyleVIP.h"
 
 #include "core/HeadlessUiSink.h"
 #include "model/ModelDump.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,97 @@ protected:
     void TearDown() override { DeleteEngine(); }
     CECAEngine* engine = nullptr;
 };
+
+// A style project of emotion markers only.
+class MarkersOnly : public IStyleVIP {
+public:
+    explicit MarkersOnly(std::vector<SECAVIPMarker> markers) : m_markers(std::move(markers)) {}
+    bool OpenStyleProject(const char*) override { return true; }
+    double GetStyleTempo() override { return 120; }
+    bool NextSectionMarker(int32_t* position, SECAVIPMarker* out) override
+    {
+        for (const SECAVIPMarker& m : m_markers)
+            if (m.position > *position) {
+                *out = m;
+                *position = m.position;
+                return true;
+            }
+        return false;
+    }
+    bool NextTrack(SECATrack*) override { return false; }
+    bool MostUsedSampleBetween(int32_t*, int32_t*) override { return false; }
+    void CountObjectsOfSample(int32_t, int32_t* count) override { *count = 0; }
+    bool NextObjectOfSample(int32_t, SECALoop*, int32_t*, int32_t*) override { return false; }
+    bool AcceptAll() override { return true; }
+    bool SectionBoundsOfSample(int32_t, SECAVIPMarker*, SECAVIPMarker*) override { return false; }
+    bool RenderPattern(const SECAPattern*) override { return false; }
+    bool PlaceEmotion(int32_t, SECAObjectInfo*) override { return false; }
+    void CloseStyleProject() override {}
+
+private:
+    std::vector<SECAVIPMarker> m_markers;
+};
+
+SECAVIPMarker Marker(const char* name, int32_t position)
+{
+    SECAVIPMarker m;
+    std::snprintf(m.name, sizeof m.name, "%s", name);
+    m.position = position;
+    return m;
+}
+
+// The sections of an emotion run from its definition over its plain
+// markers to the marker that ends its material: a closing one, the next
+// emotion's definition (not kept with the emotion's markers), or the marker
+// whose name the parser refuses, as the last one read would. A definition
+// right behind the emotion's own makes one section.
+TEST_F(ECAEngineTest, AnEmotionsSectionsEndAtTheMarkerThatEndsItsMaterial)
+{
+    struct Case {
+        const char* what;
+        SECAVIPMarker last;
+        size_t listed; // markers kept; the sections are three
+    };
+    const Case cases[] = {
+        {"a closing marker", Marker("e{calm}", 3000), 3},
+        {"the next definition", Marker("e{wild,a,8,16}", 3000), 2},
+        {"a name the parser refuses", Marker("e{}", 3000), 3},
+    };
+    for (const Case& c : cases) {
+        MarkersOnly style({Marker("e{calm, ab, 8, 16}", 0), Marker("verse", 1000), Marker("chorus", 2000), c.last,
+                           Marker("bridge", 4000)});
+        engine->Attach(nullptr, &style);
+        SECAEmotion emotion;
+        std::snprintf(emotion.name, sizeof emotion.name, "calm");
+        emotion.startMarker = Marker("e{calm, ab, 8, 16}", 0);
+        SECAVIPMarkerList markers;
+        std::vector<SECASection> sections;
+        engine->LoadVIPMarkers(&emotion, &markers, &sections);
+        EXPECT_EQ(static_cast<size_t>(markers.GetCount()), c.listed) << c.what;
+        EXPECT_EQ(emotion.endMarker.position, 3000) << c.what;
+        ASSERT_EQ(sections.size(), 3u) << c.what;
+        EXPECT_EQ(sections[0].first.position, 0) << c.what;
+        EXPECT_EQ(sections[0].second.position, 1000) << c.what;
+        EXPECT_EQ(sections[1].second.position, 2000) << c.what;
+        EXPECT_EQ(sections[2].first.position, 2000) << c.what;
+        EXPECT_EQ(sections[2].second.position, 3000) << c.what;
+        while (!markers.IsEmpty())
+            delete markers.RemoveHead();
+        engine->Attach(nullptr, nullptr);
+    }
+    MarkersOnly style({Marker("e{calm, ab, 8, 16}", 0), Marker("e{wild,a,8,16}", 3000)});
+    engine->Attach(nullptr, &style);
+    SECAEmotion emotion;
+    emotion.startMarker = Marker("e{calm, ab, 8, 16}", 0);
+    SECAVIPMarkerList markers;
+    std::vector<SECASection> sections;
+    engine->LoadVIPMarkers(&emotion, &markers, &sections);
+    EXPECT_TRUE(markers.IsEmpty());
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].first.position, 0);
+    EXPECT_EQ(sections[0].second.position, 3000);
+    engine->Attach(nullptr, nullptr);
+}
 
 TEST_F(ECAEngineTest, SamplesBecomeBeatsAtTheStylesTempoAndRate)
 {

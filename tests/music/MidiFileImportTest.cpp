@@ -142,6 +142,36 @@ TEST_F(MidiFileImport, TempoChangesLaterInTheFileTimeTheEventsBehindThem)
     EXPECT_EQ(Statuses(p), "90/0@500 90/0@2000 90/0@2500 ");
 }
 
+// At 60 BPM and 96 ticks a beat: the project lasts to the end mark of the
+// last track with records, unless a time signature of the first track says
+// where it ends. Each file's longest track is read in blocks, the others
+// whole, so both roads are taken.
+TEST_F(MidiFileImport, AFileLastsToTheEndMarkOfItsLastTrackOrToItsLastTimeSignature)
+{
+    const std::string tempo = R"([["set_tempo",0,{"tempo":1000000}]])";
+    const std::string signature = R"([["set_tempo",0,{"tempo":1000000}], ["time_signature",384,{}]])";
+    const std::string longTrack = R"([["note_on",0,{"note":60,"velocity":80}], ["note_on",96,{"note":60,"velocity":0}],
+        ["note_on",0,{"note":62,"velocity":80}], ["note_on",96,{"note":62,"velocity":0}], ["end_of_track",96,{}]])";
+    const std::string shortTrack = R"([["note_on",0,{"note":64,"velocity":80}], ["note_on",96,{"note":64,"velocity":0}],
+        ["end_of_track",480,{}]])";
+    struct Case {
+        const char* what;
+        std::string tracks;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {"the short track last", tempo + "," + longTrack + "," + shortTrack, 6},
+        {"the long track last", tempo + "," + shortTrack + "," + longTrack, 3},
+        {"a time signature at beat 4", signature + "," + longTrack + "," + shortTrack, 4},
+    };
+    for (const Case& c : cases) {
+        ProjektInfo* p = Import(Song("end.mid", R"({"type":1,"ticks":96,"tracks":[)" + c.tracks + "]}"));
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->pi_Size, c.seconds * 48000) << c.what;
+        DeleteImported();
+    }
+}
+
 TEST_F(MidiFileImport, AFileOf130TracksImportsTheFirst128)
 {
     std::string tracks = R"([["set_tempo",0,{"tempo":500000}]])";

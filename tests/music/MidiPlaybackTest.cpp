@@ -6,6 +6,8 @@
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/Playback.h"
+#include "audio/RequesterServices.h"
+#include "editing/ArrangementMixdown.h"
 #include "core/List.h"
 #include "listeners/AudioEngineServices.h"
 #include "core/HeadlessUiSink.h"
@@ -14,6 +16,7 @@
 #include "model/Projekt.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
+#include "music/MusicInstall.h"
 #include "platform/media/MidiSynth.h"
 #include "TestSupport.h"
 
@@ -398,6 +401,54 @@ TEST_F(MidiPlayback, AMovieWhoseMidiDeviceWillNotOpenIsToldOnceAndPlaysOn)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("refuser"), std::string::npos) << boxes[0].text;
     RemoveNode(&sound, &track.si_PlayListEntryCount, 0);
+}
+
+// A device of a long name, that does not open.
+class LongNamed : public Refuser {
+public:
+    std::string Name() const override { return std::string(300, 'n'); }
+};
+
+TEST_F(MidiPlayback, TheDeviceMessageNamesAnExistingDeviceInAtMost256Characters)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ClearMidiEngineDevices();
+    AddMidiEngineDevice(std::make_unique<LongNamed>());
+    for (int device : {1, -1, static_cast<int>(0x80000000u)})
+        ShowMidiDeviceMessage(device);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    ShowMidiDeviceMessage(0);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.size(), 256u);
+    EXPECT_NE(boxes[0].text.find("nnnnnnnn"), std::string::npos) << boxes[0].text;
+}
+
+int g_mixdownQuestions = 0;
+
+// MIDI objects are not mixed down: the mixdown says so first, and a cancel
+// there ends it.
+TEST_F(MidiPlayback, AMixdownOfAMovieWithMidiObjectsAsksFirst)
+{
+    Play({{0, 0x90, 60, 100}}, 2);
+    movie.RangeInfo.ri_Left = 3 * kRate;
+    movie.RangeInfo.ri_Right = 4 * kRate;
+    EXPECT_TRUE(HasMidiObjects(&movie, false));
+    EXPECT_FALSE(HasMidiObjects(&movie, true)) << "the object ends before the range";
+    movie.RangeInfo.ri_Left = kRate;
+    EXPECT_TRUE(HasMidiObjects(&movie, true));
+    // The whole movie counts, not its range.
+    movie.RangeInfo.ri_Left = 3 * kRate;
+    InstallMusicServices();
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+        ++g_mixdownQuestions;
+        return 2;
+    };
+    EXPECT_EQ(MixdownArrangement(&movie, true, 0, false), 0);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    RemoveMusicServices();
+    EXPECT_EQ(g_mixdownQuestions, 1);
 }
 
 TEST_F(MidiPlayback, BehindTheObjectThePedalItHoldsIsReleased)

@@ -1,6 +1,8 @@
 // MIDI projects: filtered copies, counts, the clean-up passes, sharing
 // between movies and re-timing on tempo changes.
+#include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "TestSupport.h"
 
 #include "core/List.h"
 #include "core/Memory.h"
@@ -10,6 +12,10 @@
 #include "model/PlayListEntry.h"
 #include "music/MidiProjects.h"
 #include "music/MusicInstall.h"
+#include "listeners/MusicServices.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +265,48 @@ TEST_F(MidiProjects, AdaptingToAProjectStretchesTheObjectByTheTempoRatio)
     EXPECT_EQ(o->ple_EndSample, 98000);
     EXPECT_EQ(o->ple_EndZeit, 5000 + 96000);
     EXPECT_EQ(MidiEventMilliseconds(MidiEvents(midi)[0]), 2000);
+}
+
+// A movie file holds a MIDI project's events but not its counts: read back,
+// each MIDI project is the movie's again, counted from its events.
+TEST_F(MidiProjects, AMidiProjectReadFromAMovieFileIsCountedAndFlagged)
+{
+    tev::test::TempDir temp;
+    ArrangementBuilder film(1);
+    MidiProjectRead read{};
+    std::strcpy(read.header.fileName, "song.mid");
+    read.header.bpm = 120.0;
+    read.header.size = 48000;
+    for (const TrackEvent& e :
+         std::vector<TrackEvent>{{0, 0, 0x90, 60, 100}, {10, 2, 0x91, 62, 0}, {20, 2, 0x90, 64, 9}}) {
+        MidiEventEntry entry{};
+        SetMidiEventMilliseconds(&entry, e.ms);
+        SetMidiEventMessage(&entry, e.track, e.status, e.data1, e.data2, 0);
+        MidiEventRecord record{};
+        std::memcpy(record.words, entry.me_Words, sizeof record.words);
+        record.time = e.ms / 1000.0;
+        read.events.push_back(record);
+    }
+    ASSERT_TRUE(LoadMidiProject(film.vip, read));
+    film.Add(0, 0, 48000, MF_MIDI)->ple_PI = LastEntry<ProjektInfo>(&film.vip->pi_MidiProjects);
+    const std::string path = temp / "Midi.mvm";
+    ASSERT_TRUE(SaveProjectFile(film.vip, path.c_str(), false, 0));
+
+    InstallMusicServices();
+    ProjektInfo* loaded = LoadRiffProjectFromPath(path.c_str(), LOAD_DIRECT_CREATION);
+    std::vector<MidiProjectRead> none{read};
+    const MediaLoad withoutMovie = GetMusicServices().ReadMidiProjects(nullptr, none);
+    RemoveMusicServices();
+    EXPECT_EQ(withoutMovie, MediaLoad::Failed);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->pi_MidiProjectCount, 1);
+    const ProjektInfo* midi = FirstEntry<ProjektInfo>(&loaded->pi_MidiProjects);
+    EXPECT_EQ(MidiEventCount(midi), 3u);
+    EXPECT_EQ(midi->pi_MidiNoteCount, 2);
+    EXPECT_EQ(midi->pi_MidiUsedTracks, 2);
+    EXPECT_EQ(midi->pi_MidiTrackCount, 3);
+    EXPECT_TRUE(IsMidiProjectFlagged(midi));
+    DeleteProjekt(loaded);
 }
 
 TEST_F(MidiProjects, TheBlockCommandsTransposeAndAdaptTheSelectedMidiObjectsInPlace)

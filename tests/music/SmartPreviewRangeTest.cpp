@@ -54,6 +54,22 @@ TEST_F(RangeKeys, CtrlAndAKeypadDigitMakeTheRangeThatManyBars)
     EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), -1);
 }
 
+// At 130 BPM a bar is 81415.38 samples: the markers land on the first
+// whole sample of each bar, where the timeline's bar grid puts them, and
+// not on multiples of a rounded bar length.
+TEST_F(RangeKeys, TheRangeLandsOnTheBarGridWhenABarIsNoWholeNumberOfSamples)
+{
+    movie.project.pi_BPM = 130.0;
+    SetStartEndMarkers(&movie.project, 100000, 300000);
+    InjectKey(VK_CONTROL, true);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 4, &movie.project));
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 81416); // bar 1 at 81415.38
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 407077);  // bar 5 at 407076.92
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD9, &movie.project));
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 81416);
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 814154); // bar 10 at 814153.85
+}
+
 TEST_F(RangeKeys, WhilePlayingALaterStartWaitsUntilThePlayPositionPassesIt)
 {
     static ProjektInfo* s_current;

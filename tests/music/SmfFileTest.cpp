@@ -316,6 +316,31 @@ TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)
     SmfClose(&file);
 }
 
+// An escape of no bytes passes on its wait, and the wait before the end of
+// the track is kept for whoever asks for the track's length.
+TEST_F(SmfFiles, AnEmptyEscapeCarriesItsWaitAndTheEndMarkItsOwn)
+{
+    const Bytes data{0x10, 0x90, 0x40, 0x50, 0x20, 0xF7, 0x00, 0x30, 0x80, 0x40, 0x00, 0x81, 0x00, 0xFF, 0x2F, 0};
+    for (const int step : {64, 1}) {
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(data).c_str(), &format, 'r'), 1);
+        EXPECT_EQ(SmfTrackEndDelta(file, 0), 0u);
+        std::vector<SmfEvent> events(64);
+        size_t read = 0;
+        for (int n; (n = SmfReadEvents(file, 0, events.data() + read, step)) > 0;)
+            read += static_cast<size_t>(n);
+        events.resize(read);
+        ASSERT_EQ(events.size(), 2u) << "one record at a time: " << (step == 1);
+        EXPECT_EQ(events[0].time, 0x10u);
+        EXPECT_EQ(events[1].time, 0x50u);
+        EXPECT_EQ(events[1].status, 0x80);
+        EXPECT_EQ(SmfTrackEndDelta(file, 0), 0x80u);
+        EXPECT_FALSE(SmfTrackDamaged(file, 0));
+        SmfClose(&file);
+    }
+}
+
 TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
 {
     // Running status, two- and four-byte deltas, a tempo and a text meta

@@ -40,7 +40,7 @@ def song(path, description):
     for messages in wanted["tracks"]:
         track = mido.MidiTrack()
         for kind, delta, fields in messages:
-            meta = kind in ("set_tempo", "time_signature", "track_name", "sequencer_specific")
+            meta = kind in ("set_tempo", "time_signature", "track_name", "sequencer_specific", "end_of_track")
             track.append((mido.MetaMessage if meta else mido.Message)(kind, time=delta, **fields))
         made.tracks.append(track)
     made.save(path)
