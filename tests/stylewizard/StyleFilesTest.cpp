@@ -10,6 +10,7 @@
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "listeners/ViewServices.h"
 #include "model/TitleServices.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,27 @@ TEST_F(StyleFilesTest, StyleEffectFilesAreRecognisedByFolderAndExtension)
     EXPECT_TRUE(IsStyleEffectFile(own.c_str(), 2));
     EXPECT_FALSE(IsStyleEffectFile(plain.c_str(), 3));
     EXPECT_FALSE(IsInStyleFolder(plain.c_str()));
+}
+
+// The length goes through the object editor, which shows the longer
+// object at once; a length already inside the limits changes nothing.
+TEST_F(StyleFilesTest, AClampedObjectIsRedrawnAtItsNewLength)
+{
+    ArrangementBuilder arrangement(1);
+    ProjektInfo* p = arrangement.vip;
+    p->pi_Periods = 1000;
+    const std::string folder = Style("Ends", "[1]\nname=e\ntype=5\nminlength=3\nfile1=FX.cfx\n");
+    ASSERT_TRUE(LoadStyleFolder(p, folder.c_str()));
+    PlayListEntry* picture = arrangement.Add(0, 0, 1000, MF_PICTURE);
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
+    ClampObjectLengthToStyle(p, picture, (folder + "fx.cfx").c_str());
+    EXPECT_EQ(picture->ple_EndZeit, 3000);
+    EXPECT_EQ(redraws, 1);
+    ClampObjectLengthToStyle(p, picture, (folder + "fx.cfx").c_str());
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(redraws, 1) << "nothing changed, nothing to show";
 }
 
 TEST_F(StyleFilesTest, ObjectLengthsAreClampedToTheEntryOrTheTranslationLimits)

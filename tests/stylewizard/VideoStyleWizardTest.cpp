@@ -264,7 +264,7 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
     static int answer;
     static std::vector<std::string> during;
     static CWnd* shown;
-    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+    GetRequesterServices().AskKeyedTwoButtons = [](const char*, UINT, UINT, const char*, UINT) {
         during.push_back(RunButtons(*shown));
         return answer;
     };
@@ -311,7 +311,7 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
         EXPECT_EQ(markers, c.markers) << c.answer;
         EXPECT_EQ(blinking, c.blinking) << c.answer;
     }
-    GetRequesterServices().AskTwoButtons = nullptr;
+    GetRequesterServices().AskKeyedTwoButtons = nullptr;
 }
 
 // What the wizard shows at opening follows the caller's mode and record
