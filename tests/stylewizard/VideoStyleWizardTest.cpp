@@ -27,6 +27,7 @@
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "core/List.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/TitleServices.h"
@@ -368,6 +369,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     const std::string before = Lengths();
     std::string ran, balanced, scaled, fitted;
     long lengthShown = 0;
+    static int refreshes;
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
@@ -382,8 +384,11 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
         scaled = Lengths();
         // (Without music the box is disabled: its click is sent.)
         d.CheckDlgButton(IDC_VSW_FIT_TO_MUSIC, BST_CHECKED);
+        refreshes = 0;
+        GetDocumentServices().UpdateProjectAfterChange = [](ProjektInfo*, int, int, int) { ++refreshes; };
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VSW_FIT_TO_MUSIC, BN_CLICKED),
                       reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_VSW_FIT_TO_MUSIC)->m_hWnd));
+        GetDocumentServices().UpdateProjectAfterChange = nullptr;
         fitted = Lengths();
         lengthShown = d.length.GetPos();
         ClickButton(d, IDCANCEL);
@@ -392,6 +397,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     EXPECT_EQ(balanced, ran);
     EXPECT_NE(scaled, ran);
     EXPECT_EQ(fitted, before);
+    EXPECT_EQ(refreshes, 1) << "the restored movie is brought up to date";
     EXPECT_EQ(lengthShown, 100);
 }
 
