@@ -352,6 +352,8 @@ void ApplyStyle(StyleRunState& run)
         return;
     }
     run.vsw_Busy = 1;
+    if (run.vsw_StopAnimation)
+        run.vsw_StopAnimation();
     run.vsw_MusicFitState = run.vsw_MusicFitState2 = kFitStateStart;
     run.vsw_RunFlags &= ~(VSW_RUN_CANCELLED | VSW_RUN_BEAT_FITTING | VSW_RUN_DELETING);
     ResetStyleEntries(style);

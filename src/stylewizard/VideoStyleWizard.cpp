@@ -233,6 +233,7 @@ BOOL CVideoStyleWizard::OnInitDialog()
     m_guiAnimationsBefore = EnableGuiAnimations(true);
     run.vsw_ShowProgress = [this](const StyleRunState& state) { ShowProgress(state); };
     run.vsw_EnableButtons = [this](bool enable) { EnableRunButtons(enable); };
+    run.vsw_StopAnimation = [this] { (void)animation.Stop(false); };
 
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN) && InitRangeFromMarkers(run))

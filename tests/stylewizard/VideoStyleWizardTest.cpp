@@ -702,7 +702,7 @@ TEST_F(StyleWizardTest, ThePlayPositionShowsOnlyWhileThePreviewIsOnAndTheWizardI
 }
 
 // Choosing a style shows its preview animation, and a style without one
-// leaves no other style's animation playing.
+// leaves no other style's animation playing; a run stops it.
 TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
 {
     const fs::path calm = m_dir.Path() / "Styles/Calm";
@@ -722,10 +722,13 @@ TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
             d.SelectStyle(list->FindStringExact(-1, name));
             shown.push_back(std::string(name) + (d.animation.IsPlaying() ? " playing" : " still"));
         }
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        shown.push_back(std::string("run ") + (d.animation.IsPlaying() ? "playing" : "still"));
         ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing", "run still"}))
+        << "a run stops the animation";
 }
 
 TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
