@@ -481,8 +481,8 @@ void ClampObjectLengthToStyle(ProjektInfo* project, PlayListEntry* object, const
                              ? StyleLimitsOf(path, name, &minimum, &maximum)
                              : TranslationLimitsOf(project, folder, name, &minimum, &maximum);
     if (limited)
-        (void)SetObjectLength(project, object,
-                              ClampedLength(object->ple_EndZeit - object->ple_StartZeit, minimum, maximum), true, true);
+        (void)SetObjectLength(
+            project, object, ClampedLength(object->ple_EndZeit - object->ple_StartZeit, minimum, maximum), true, false);
 }
 
 int32_t CountObjectsInRange(SampleInfo* track, int32_t from, int32_t to, int32_t mediaMask)

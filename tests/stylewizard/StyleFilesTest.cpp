@@ -368,8 +368,12 @@ TEST_F(StyleFilesTest, AClampedObjectIsRedrawnAtItsNewLength)
     EXPECT_EQ(picture->ple_EndZeit, 3000);
     EXPECT_EQ(redraws, 1);
     ClampObjectLengthToStyle(p, picture, (folder + "fx.cfx").c_str());
-    GetViewServices().RedrawArrangement = nullptr;
     EXPECT_EQ(redraws, 1) << "nothing changed, nothing to show";
+    // A video read from its file follows its material, as in the object editor.
+    PlayListEntry* video = arrangement.Add(0, 5000, 6000, MF_VIDEO | MF_EXISTS);
+    ClampObjectLengthToStyle(p, video, (folder + "fx.cfx").c_str());
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(video->ple_EndZeit, 6000);
 }
 
 TEST_F(StyleFilesTest, ObjectLengthsAreClampedToTheEntryOrTheTranslationLimits)

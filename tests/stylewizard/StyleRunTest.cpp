@@ -442,6 +442,7 @@ TEST_F(StyleRunTest, StyledEndsAreSnappedAndTheirFollowersMoveWithThem)
     arrangement->Add(0, 1000, 2950, MF_PICTURE);
     arrangement->Add(0, 2950, 5150, MF_PICTURE);
     arrangement->Add(0, 5150, 6900, MF_PICTURE);
+    arrangement->Add(0, 6900, 7200, MF_PICTURE); // its end would snap onto its start
     static std::vector<std::pair<double, int>> asked;
     asked.clear();
     GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t position, double rounding, int mode) {
@@ -451,8 +452,8 @@ TEST_F(StyleRunTest, StyledEndsAreSnappedAndTheirFollowersMoveWithThem)
     PrepareRange(run);
     MarkRangeObjects(run);
     GetViewServices().SnapPositionInCurrentView = nullptr;
-    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3000 3000-5000 5000-7000 ");
-    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3000 3000-5000 5000-7000 7000-7300 ");
+    ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked.front(), std::make_pair(0.5, 6));
 }
 
