@@ -28,6 +28,11 @@ struct RequesterServices : ServiceTableBase {
 
     // Empty: No requester: the first button, which is the go-ahead these questions offer.
     SERVICE(AskTwoButtons, int(const char* text, UINT firstButtonId, UINT secondButtonId), 1);
+    // The same question with a "don't show again" box: a ticked answer is
+    // kept under `key` and given without asking from then on.
+    // Empty: No requester: the first button, as above.
+    SERVICE(AskKeyedTwoButtons,
+            int(const char* text, UINT firstButtonId, UINT secondButtonId, const char* key, UINT icon), 1);
     // A question of the string table with two buttons that the user may
     // choose not to be asked again (flags as the shell's hideable messages):
     // 1 for the first button, else 2.

@@ -7,6 +7,7 @@
 #include "model/ModelServices.h"
 #include "shell/FileRequesters.h"
 #include "shell/RequesterMessages.h"
+#include "shell/RequesterQuestions.h"
 #include "audio/RequesterServices.h"
 
 namespace {
@@ -53,6 +54,9 @@ void InstallModelRequesters()
     services.AskTwoButtons = [](const char* text, UINT first, UINT second) {
         return AskTwoButtons(text, first, second, MB_ICONQUESTION) == 1 ? 1 : 2;
     };
+    services.AskKeyedTwoButtons = [](const char* text, UINT first, UINT second, const char* key, UINT icon) {
+        return AskFlexTwoButtons(text, first, second, key, nullptr, icon);
+    };
     services.ShowMessageId = [](UINT id) { ShowMessageId(id, MB_OK); };
     GetRequesterServices().AskFileNameWithSubject = AskFileNameWithSubject;
     GetRequesterServices().ShowHideableNotice = [](const char* text, UINT buttonId, const char* key) {
@@ -66,6 +70,7 @@ void RemoveModelRequesters()
     services.AskFileName = nullptr;
     services.AskDirectory = nullptr;
     services.AskTwoButtons = nullptr;
+    services.AskKeyedTwoButtons = nullptr;
     services.ShowMessageId = nullptr;
     GetRequesterServices().AskFileNameWithSubject = nullptr;
     GetRequesterServices().ShowHideableNotice = nullptr;

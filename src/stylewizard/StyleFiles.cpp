@@ -5,10 +5,10 @@
 #include "core/Shortcut.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
-#include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "platform/profile/Profile.h"
 #include "shell/SaveSampleBase.h"
+#include "video/ObjectLengths.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -30,7 +30,6 @@ namespace {
 constexpr const char* kStyleIni = "style.ini";
 constexpr const char* kTranslationIni = "translation.ini";
 constexpr int32_t kDefaultSampleRate = 44100;
-constexpr uint32_t kLengthMoveFlags = 20;
 constexpr UINT IDS_STYLE_MUSIC_FOLDER = 6415;
 // The settings default of the style music folder is the same text.
 constexpr const char* kStyleMusicName = "Cadrelle Musica";
@@ -228,13 +227,6 @@ bool IsStyleIniName(const std::string& name) { return EqualNoCase(name.c_str(), 
 // A Windows wildcard of the scan: "*.*" matches every name, "*.ini" names
 // ending so.
 bool MatchesScanPattern(const std::string& name, int level) { return level == 0 || EndsWithExtension(name, ".ini"); }
-
-void SetLength(ProjektInfo* project, PlayListEntry* object, int32_t length)
-{
-    const int32_t current = object->ple_EndZeit - object->ple_StartZeit;
-    if (length != current)
-        (void)MoveObjectInTime(project, length - current, object, kLengthMoveFlags);
-}
 
 // The length inside [minimum, maximum] (-1: no bound), a too short object
 // taking the minimum first.
@@ -489,7 +481,8 @@ void ClampObjectLengthToStyle(ProjektInfo* project, PlayListEntry* object, const
                              ? StyleLimitsOf(path, name, &minimum, &maximum)
                              : TranslationLimitsOf(project, folder, name, &minimum, &maximum);
     if (limited)
-        SetLength(project, object, ClampedLength(object->ple_EndZeit - object->ple_StartZeit, minimum, maximum));
+        (void)SetObjectLength(
+            project, object, ClampedLength(object->ple_EndZeit - object->ple_StartZeit, minimum, maximum), true, false);
 }
 
 int32_t CountObjectsInRange(SampleInfo* track, int32_t from, int32_t to, int32_t mediaMask)

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/DocumentServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -630,6 +631,7 @@ void ScaleObjectLengths(StyleRunState& run, int32_t value)
             RevertToUndoProjekt(project, run.vsw_UndoSnapshot);
             run.vsw_ApplyState &= ~VSW_APPLY_SCALE_FROM_SNAPSHOT;
         }
+        GetDocumentServices().UpdateProjectAfterChange(project, 0, 0, 1);
         (void)CreateUndoProjekt(project);
         run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(project);
     }

@@ -367,7 +367,7 @@ PlayListEntry* ApplyStyleEntry(ProjektInfo* project, PlayListEntry* object, Vide
         } else {
             (void)MoveObject(project, parkedStart - parked->ple_StartZeit, 0, parked, kMoveFlags);
             if (object->ple_EndZeit < parked->ple_EndZeit)
-                (void)MoveObject(project, object->ple_EndZeit - parked->ple_EndZeit, 0, parked, kMoveFlags);
+                (void)MoveObjectInTime(project, object->ple_EndZeit - parked->ple_EndZeit, parked, kMoveFlags);
         }
     }
     CountEntryUse(entry);

@@ -132,11 +132,16 @@ void FreeStyleEntries(VideoStyleListEntry* style)
 
 void FreeStyle(VideoStyleListEntry* style)
 {
+    FreeStyleEntries(style);
     StyleList& styles = GetStyleList();
     std::erase_if(styles, [style](const auto& s) { return s.get() == style; });
 }
 
-void FreeAllStyles() { GetStyleList().clear(); }
+void FreeAllStyles()
+{
+    while (!GetStyleList().empty())
+        FreeStyle(GetStyleList().back().get());
+}
 
 PlayListEntry* GetFirstStyledObject(ProjektInfo* project)
 {

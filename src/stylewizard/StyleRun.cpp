@@ -9,6 +9,7 @@
 #include "editing/AddFile.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
@@ -32,6 +33,7 @@
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
+#include "video/TransitionInfo.h"
 #include "video/TransitionSeries.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ constexpr uint32_t kClearedMarks = STYLE_MARK_FINISHED | STYLE_MARK_INSERT | STY
 constexpr uint32_t kIntroOutroInsertFlags = 0x1100;
 constexpr UINT IDS_SELECT_AN_EFFECT = 3585;
 constexpr UINT IDS_CLEAR_RANGE_QUESTION = 5984;
+constexpr const char* kClearRangeQuestionKey = "VSW_ClearVIPWarning";
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
 constexpr int32_t kProgressScenesCut = 7;
@@ -172,7 +175,7 @@ void InsertBeforeObject(StyleRunState& run, VideoStyleListEntry* style, VideoSty
         return;
     const int32_t start = object->ple_StartZeit;
     if (entry->vsee_MinLength > 0)
-        (void)MoveObject(run.vsw_Project, entry->vsee_MinLength, 0, object, kMoveFlags);
+        ShiftTrackFrom(object, entry->vsee_MinLength, run.vsw_Project);
     (void)AddFileToArrangement(path.c_str(), nullptr, STYLE_RUN_TRACK, start, run.vsw_Project, kAddFileMode, 1, 0,
                                SeriesInsertFlags(kIntroOutroInsertFlags), -1);
 }
@@ -255,7 +258,8 @@ bool PrepareArrangement(StyleRunState& run)
     if (run.vsw_ApplyState & VSW_APPLY_CLEAR_RANGE) {
         PrepareRange(run);
         if (!(run.vsw_Mode & VSW_MODE_AUTOMATIC) && ClearRange(run, run.vsw_FirstStart, run.vsw_LastEnd, true) &&
-            GetRequesterServices().AskTwoButtons(LoadResString(IDS_CLEAR_RANGE_QUESTION), IDS_OK, IDS_CANCEL) != 1)
+            GetRequesterServices().AskKeyedTwoButtons(LoadResString(IDS_CLEAR_RANGE_QUESTION), IDS_OK, IDS_CANCEL,
+                                                      kClearRangeQuestionKey, MB_ICONEXCLAMATION) != 1)
             return false;
         (void)ClearRange(run, run.vsw_FirstStart, run.vsw_LastEnd, false);
         run.vsw_ApplyState &= ~VSW_APPLY_CLEAR_RANGE;
@@ -348,6 +352,8 @@ void ApplyStyle(StyleRunState& run)
         return;
     }
     run.vsw_Busy = 1;
+    if (run.vsw_StopAnimation)
+        run.vsw_StopAnimation();
     run.vsw_MusicFitState = run.vsw_MusicFitState2 = kFitStateStart;
     run.vsw_RunFlags &= ~(VSW_RUN_CANCELLED | VSW_RUN_BEAT_FITTING | VSW_RUN_DELETING);
     ResetStyleEntries(style);
@@ -368,6 +374,7 @@ void ApplyStyle(StyleRunState& run)
         run.vsw_Busy = 0;
         return;
     }
+    GetDocumentServices().UpdateProjectAfterChange(run.vsw_Project, 0, 0, 1);
     {
         // The snapshot closes the wave projects nothing uses; the music of
         // the run before is laid again.
@@ -508,10 +515,28 @@ bool InitRangeFromMarkers(StyleRunState& run)
 
 void MarkRangeObjects(StyleRunState& run)
 {
-    SampleInfo* first = run.vsw_Project ? GetProjektTrackAt(run.vsw_Project, STYLE_RUN_TRACK) : nullptr;
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* first = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
     for (PlayListEntry* o : TrackObjects(first))
         if (!IsAuxiliary(o) && o->ple_StartZeit >= run.vsw_FirstStart && o->ple_EndZeit <= run.vsw_LastEnd)
             o->ple_StyleFlags |= STYLE_MARK_STYLED;
+    // Each styled end lies on the view's raster; what follows keeps its
+    // distance to it.
+    for (PlayListEntry* o : TrackObjects(first)) {
+        if (!(o->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)))
+            continue;
+        const int32_t end = o->ple_EndZeit;
+        const int32_t delta = GetViewServices().SnapPositionInCurrentView(project, end, 0.5, 6) - end;
+        if (delta == 0 || end + delta <= o->ple_StartZeit)
+            continue;
+        PlayListEntry* follower = NextEntry(o);
+        // Room first when the object grows, so that it never runs into its follower.
+        if (follower && delta > 0)
+            ShiftTrackFrom(follower, delta, project);
+        (void)MoveObjectInTime(project, delta, o, kMoveFlags);
+        if (follower && delta < 0)
+            ShiftTrackFrom(follower, delta, project);
+    }
 }
 
 void UpdateRangeBounds(StyleRunState& run)
@@ -538,6 +563,8 @@ void ShiftTrailingObjects(StyleRunState& run, int32_t delta)
         std::reverse(trailing.begin(), trailing.end());
     for (PlayListEntry* o : trailing)
         (void)MoveObject(run.vsw_Project, delta, 0, o, kMoveFlags);
+    if (!trailing.empty())
+        GetViewServices().RedrawArrangement(run.vsw_Project, 0);
 }
 
 bool ClearRange(StyleRunState& run, int32_t from, int32_t to, bool testOnly)
@@ -644,6 +671,8 @@ void RunStyleTest(StyleRunState& run, VideoStyleListEntry* style)
             continue;
         if (entry->vsee_Type == STYLE_INTRO || entry->vsee_Type == STYLE_OUTRO)
             InsertBeforeObject(run, style, entry, o);
+        else
+            (void)ApplyStyleEntry(run.vsw_Project, o, style, entry, APPLY_ENTRY_NO_SUBSTITUTE);
         entry->vsee_Availability = 0;
         log.Entry(o, entry);
     }

@@ -70,6 +70,8 @@ struct StyleRunState {
     // The dialog's buttons a run must not be left to: off while it changes
     // the arrangement, back as they were when it ends or gives up.
     std::function<void(bool)> vsw_EnableButtons;
+    // Stops the style's preview animation of the dialog once a run starts.
+    std::function<void()> vsw_StopAnimation;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;

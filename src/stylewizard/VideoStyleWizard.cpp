@@ -11,6 +11,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
 #include "import/ImportFileFilters.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "monitor/PlayerGeometry.h"
@@ -232,6 +233,7 @@ BOOL CVideoStyleWizard::OnInitDialog()
     m_guiAnimationsBefore = EnableGuiAnimations(true);
     run.vsw_ShowProgress = [this](const StyleRunState& state) { ShowProgress(state); };
     run.vsw_EnableButtons = [this](bool enable) { EnableRunButtons(enable); };
+    run.vsw_StopAnimation = [this] { (void)animation.Stop(false); };
 
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN) && InitRangeFromMarkers(run))
@@ -638,6 +640,7 @@ void CVideoStyleWizard::OnFitToMusic()
     if (run.vsw_FitToMusic && run.vsw_UndoSnapshot) {
         run.vsw_LengthSliderOn = 0;
         RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
+        GetDocumentServices().UpdateProjectAfterChange(run.vsw_Project, 0, 0, 1);
         (void)CreateUndoProjekt(run.vsw_Project);
         run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
         length.SetPos(100, FALSE, FALSE);

@@ -10,6 +10,7 @@
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "listeners/ViewServices.h"
 #include "model/TitleServices.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,8 @@ TEST_F(StyleFilesTest, StyleEffectFilesAreRecognisedByFolderAndExtension)
     EXPECT_FALSE(IsInStyleFolder(plain.c_str()));
 }
 
+// The length goes through the object editor, which shows the longer
+// object at once and leaves every video at its material's length.
 TEST_F(StyleFilesTest, ObjectLengthsAreClampedToTheEntryOrTheTranslationLimits)
 {
     ArrangementBuilder arrangement(1);
@@ -359,10 +362,20 @@ TEST_F(StyleFilesTest, ObjectLengthsAreClampedToTheEntryOrTheTranslationLimits)
     ASSERT_TRUE(LoadStyleFolder(p, folder.c_str()));
     PlayListEntry* picture = arrangement.Add(0, 0, 1000, MF_PICTURE);
     PlayListEntry* video = arrangement.Add(0, 10000, 11000, MF_VIDEO);
+    PlayListEntry* readVideo = arrangement.Add(0, 20000, 21000, MF_VIDEO | MF_EXISTS);
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
     ClampObjectLengthToStyle(p, picture, (folder + "fx.cfx").c_str());
     EXPECT_EQ(picture->ple_EndZeit - picture->ple_StartZeit, 3000);
+    EXPECT_EQ(redraws, 1);
+    ClampObjectLengthToStyle(p, picture, (folder + "fx.cfx").c_str());
+    EXPECT_EQ(redraws, 1) << "nothing changed, nothing to show";
     ClampObjectLengthToStyle(p, video, (folder + "fx.cfx").c_str());
     EXPECT_EQ(video->ple_EndZeit - video->ple_StartZeit, 1000) << "plain video keeps its length";
+    ClampObjectLengthToStyle(p, readVideo, (folder + "fx.cfx").c_str());
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(readVideo->ple_EndZeit - readVideo->ple_StartZeit, 1000);
 
     const fs::path presets = temp.Path() / "Presets";
     fs::create_directories(presets);

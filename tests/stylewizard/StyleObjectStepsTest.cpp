@@ -7,6 +7,7 @@
 #include "audio/EffectServices.h"
 #include "audio/ShellServices.h"
 #include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
@@ -457,6 +458,14 @@ TEST_F(StyleObjectStepsTest, TheLengthSliderScalesTheArrangementWithoutTheLastRu
     run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
     std::strcpy(arrangement->Add(0, 5000, 9000, MF_PICTURE)->ple_Name, "x"); // what a run added
     run.vsw_ApplyState = VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST;
+    static int refreshed;
+    refreshed = 0;
+    GetDocumentServices().UpdateProjectAfterChange = [](ProjektInfo*, int, int, int) { ++refreshed; };
+    ScaleObjectLengths(run, 50);
+    EXPECT_EQ(refreshed, 1) << "the restored arrangement is brought up to date before its new snapshot";
+    ScaleObjectLengths(run, 60);
+    GetDocumentServices().UpdateProjectAfterChange = nullptr;
+    EXPECT_EQ(refreshed, 1) << "a later move scales what is there";
     ScaleObjectLengths(run, 50);
     EXPECT_EQ(run.vsw_ApplyState, 0u);
     EXPECT_EQ(Order(0), "ab");

@@ -122,6 +122,20 @@ TEST_F(StylePlacementTest, TransitionEntriesLayTheirTransitionAfterTheObject)
     }
 }
 
+// A title over an object an effect shortens comes back at its place and
+// ends with the object.
+TEST_F(StylePlacementTest, ATitleOverAShortenedObjectEndsWithIt)
+{
+    PlayListEntry* a = arrangement->Add(0, 0, 3000, MF_PICTURE);
+    (void)arrangement->Add(0, 3000, 6000, MF_PICTURE);
+    PlayListEntry* title = arrangement->Add(1, 500, 3000, MF_TITLE);
+    VideoStyleEffectEntry* e = Entry(STYLE_COMBI_EFFECT, 1, VSEE_ACTIVE, -1, 2000);
+    (void)ApplyStyleEntry(p, a, style, e, APPLY_ENTRY_NO_SUBSTITUTE);
+    EXPECT_EQ(a->ple_EndZeit, 2000);
+    EXPECT_EQ(title->ple_StartZeit, 500);
+    EXPECT_EQ(title->ple_EndZeit, 2000);
+}
+
 TEST_F(StylePlacementTest, AnAppliedEntryIsUsedUpByItsFrequency)
 {
     const struct {

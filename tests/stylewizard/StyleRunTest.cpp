@@ -11,6 +11,8 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleQueries.h"
+#include "model/DocumentServices.h"
+#include "listeners/ViewServices.h"
 #include "stylewizard/StyleRun.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ namespace {
 
 int g_runQuestions = 0;
 int g_runAnswer = 1;
+std::string g_questionKey;
+UINT g_questionIcon = 0;
 
 class StyleRunTest : public StyleMovieTest {
 protected:
@@ -39,6 +43,14 @@ protected:
             ++g_runQuestions;
             return g_runAnswer;
         };
+        g_questionKey.clear();
+        g_questionIcon = 0;
+        GetRequesterServices().AskKeyedTwoButtons = [](const char*, UINT, UINT, const char* key, UINT icon) {
+            ++g_runQuestions;
+            g_questionKey = key ? key : "";
+            g_questionIcon = icon;
+            return g_runAnswer;
+        };
         auto s = std::make_unique<VideoStyleListEntry>();
         std::strcpy(s->vsle_Name, "Party");
         std::snprintf(s->vsle_Folder, sizeof s->vsle_Folder, "%s/", temp.Path().c_str());
@@ -49,6 +61,7 @@ protected:
     void TearDown() override
     {
         GetRequesterServices().AskTwoButtons = nullptr;
+        GetRequesterServices().AskKeyedTwoButtons = nullptr;
         FreeAllStyles();
         StyleMovieTest::TearDown();
     }
@@ -236,6 +249,8 @@ TEST_F(StyleRunTest, ForeignObjectsAreClearedAfterTheQuestionOrAtOnceInAutomatic
     g_runAnswer = 0;
     ApplyStyle(run);
     EXPECT_EQ(g_runQuestions, 1);
+    EXPECT_EQ(g_questionKey, "VSW_ClearVIPWarning") << "the user may keep the answer";
+    EXPECT_EQ(g_questionIcon, UINT(MB_ICONEXCLAMATION));
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_FINISHED);
     EXPECT_EQ(run.vsw_Busy, 0);
     EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 1);
@@ -323,12 +338,18 @@ TEST_F(StyleRunTest, MusicBehindTheMovieFollowsItsEnd)
     PrepareRange(run);
     MarkRangeObjects(run);
     LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12000;
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
     UpdateRangeBounds(run);
     EXPECT_EQ(run.vsw_LastEnd, 12000);
     EXPECT_EQ(tail->ple_StartZeit, 15000) << "only with music in use";
+    EXPECT_EQ(redraws, 0);
     run.vsw_UseMusic = 1;
     LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12500;
     UpdateRangeBounds(run);
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(redraws, 1) << "the moved music is shown";
     EXPECT_EQ(run.vsw_FirstStart, 1000);
     EXPECT_EQ(run.vsw_LastEnd, 12500);
     EXPECT_EQ(tail->ple_StartZeit, 15500);
@@ -414,6 +435,49 @@ TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_NOT_STARTED);
 }
 
+// Styled ends go onto the view's raster; each follower keeps its distance,
+// so the pieces still join.
+TEST_F(StyleRunTest, StyledEndsAreSnappedAndTheirFollowersMoveWithThem)
+{
+    arrangement->Add(0, 1000, 2950, MF_PICTURE);
+    arrangement->Add(0, 2950, 5150, MF_PICTURE);
+    arrangement->Add(0, 5150, 6900, MF_PICTURE);
+    arrangement->Add(0, 6900, 7200, MF_PICTURE); // its end would snap onto its start
+    static std::vector<std::pair<double, int>> asked;
+    asked.clear();
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t position, double rounding, int mode) {
+        asked.emplace_back(rounding, mode);
+        return (position + 500) / 1000 * 1000;
+    };
+    PrepareRange(run);
+    MarkRangeObjects(run);
+    GetViewServices().SnapPositionInCurrentView = nullptr;
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3000 3000-5000 5000-7000 7000-7300 ");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), std::make_pair(0.5, 6));
+}
+
+// The arrangement is brought up to date once the range is cleared, before
+// the snapshot the next run starts from.
+TEST_F(StyleRunTest, TheArrangementIsRefreshedAfterTheRangeIsCleared)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT);
+    arrangement->Add(1, 2000, 3000, MF_VIDEO);
+    static std::vector<std::array<int, 4>> calls;
+    calls.clear();
+    static SampleInfo* foreignTrack;
+    foreignTrack = arrangement->Track(1);
+    GetDocumentServices().UpdateProjectAfterChange = [](ProjektInfo*, int first, int second, int redraw) {
+        calls.push_back({first, second, redraw, int(foreignTrack->si_PlayListEntryCount)});
+    };
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    ApplyStyle(run);
+    GetDocumentServices().UpdateProjectAfterChange = nullptr;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front(), (std::array<int, 4>{0, 0, 1, 0}));
+}
+
 TEST_F(StyleRunTest, TestRunLogsEveryEntryOnce)
 {
     BuildMovie();
@@ -432,6 +496,20 @@ TEST_F(StyleRunTest, TestRunLogsEveryEntryOnce)
               "Objekt: clip2\tEffekt: entry3\tMinVal: 0\tMaxVal: 100\n");
     for (const auto& e : style->vsle_Effects)
         EXPECT_EQ(e->vsee_Availability, 0);
+}
+
+// The test run puts each effect on its object: an effect longer than the
+// object lengthens it (into the next, as a transition would), and an intro
+// makes its room by moving everything behind.
+TEST_F(StyleRunTest, TestRunPutsTheEntriesOnTheObjects)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT, 1, 2500);
+    Entry(STYLE_INTRO, 1, 700)->vsee_FileCount = 1;
+    std::strcpy(style->vsle_Effects.back()->vsee_Files[0], "intro.zqv");
+    run.vsw_RunFlags = VSW_RUN_TEST;
+    ApplyStyle(run);
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3500 3700-5700 5700-7700 7700-9700 9700-11700 11700-13700 ");
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "core/List.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/TitleServices.h"
@@ -264,7 +265,7 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
     static int answer;
     static std::vector<std::string> during;
     static CWnd* shown;
-    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+    GetRequesterServices().AskKeyedTwoButtons = [](const char*, UINT, UINT, const char*, UINT) {
         during.push_back(RunButtons(*shown));
         return answer;
     };
@@ -311,7 +312,7 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
         EXPECT_EQ(markers, c.markers) << c.answer;
         EXPECT_EQ(blinking, c.blinking) << c.answer;
     }
-    GetRequesterServices().AskTwoButtons = nullptr;
+    GetRequesterServices().AskKeyedTwoButtons = nullptr;
 }
 
 // What the wizard shows at opening follows the caller's mode and record
@@ -368,6 +369,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     const std::string before = Lengths();
     std::string ran, balanced, scaled, fitted;
     long lengthShown = 0;
+    static int refreshes;
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
@@ -382,8 +384,11 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
         scaled = Lengths();
         // (Without music the box is disabled: its click is sent.)
         d.CheckDlgButton(IDC_VSW_FIT_TO_MUSIC, BST_CHECKED);
+        refreshes = 0;
+        GetDocumentServices().UpdateProjectAfterChange = [](ProjektInfo*, int, int, int) { ++refreshes; };
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VSW_FIT_TO_MUSIC, BN_CLICKED),
                       reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_VSW_FIT_TO_MUSIC)->m_hWnd));
+        GetDocumentServices().UpdateProjectAfterChange = nullptr;
         fitted = Lengths();
         lengthShown = d.length.GetPos();
         ClickButton(d, IDCANCEL);
@@ -392,6 +397,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     EXPECT_EQ(balanced, ran);
     EXPECT_NE(scaled, ran);
     EXPECT_EQ(fitted, before);
+    EXPECT_EQ(refreshes, 1) << "the restored movie is brought up to date";
     EXPECT_EQ(lengthShown, 100);
 }
 
@@ -696,7 +702,7 @@ TEST_F(StyleWizardTest, ThePlayPositionShowsOnlyWhileThePreviewIsOnAndTheWizardI
 }
 
 // Choosing a style shows its preview animation, and a style without one
-// leaves no other style's animation playing.
+// leaves no other style's animation playing; a run stops it.
 TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
 {
     const fs::path calm = m_dir.Path() / "Styles/Calm";
@@ -716,10 +722,13 @@ TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
             d.SelectStyle(list->FindStringExact(-1, name));
             shown.push_back(std::string(name) + (d.animation.IsPlaying() ? " playing" : " still"));
         }
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        shown.push_back(std::string("run ") + (d.animation.IsPlaying() ? "playing" : "still"));
         ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing", "run still"}))
+        << "a run stops the animation";
 }
 
 TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
