@@ -87,10 +87,13 @@ GUID* CDirectShowController::GetRecordFormatId(GUID* format)
     int32_t network = 0;
     const bool digital = SUCCEEDED(GetNetworkType(&network)) && network != 0;
     auto* writer = Writer();
-    if (digital || QueryExportInterface<IUnknown>(writer, IID_IZQCaptureVideoExportProxy) ||
-        dynamic_cast<CMPEGMuxExport*>(writer)) {
-        if (!digital && writer)
-            writer->Release(); // the proxy's face asked for above
+    bool proxy = false;
+    if (!digital)
+        if (auto* face = QueryExportInterface<IUnknown>(writer, IID_IZQCaptureVideoExportProxy)) {
+            face->Release();
+            proxy = true;
+        }
+    if (digital || proxy || dynamic_cast<CMPEGMuxExport*>(writer)) {
         *format = kMpeg2VideoFormat;
     } else {
         *format = dynamic_cast<CJpegVideoExport*>(writer) ? kZqvRecordFormat : GUID_NULL;
