@@ -345,7 +345,8 @@ public:
     // highest load of the recording; E_FAIL for any other writer.
     HRESULT GetWriterDiskUse(int32_t* current, double* maximum);
     bool IsRecording() { return IsRecordingActive() != 0; }
-    // The recording's planned length: a disc preset's bit rate is fitted to it.
+    // The recording's planned length: a disc preset's bit rate is fitted to it when
+    // the user agrees.
     void SetTimeLimit(double seconds);
 
 protected:
