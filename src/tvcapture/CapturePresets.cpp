@@ -284,33 +284,33 @@ const CCapturePresetData* CDirectShowController::CurrentPresetData() const
                                                                                : nullptr;
 }
 
-int CDirectShowController::AddAnalogPresets(int32_t w, int32_t h, uint32_t numerator, uint32_t denominator)
+int AddZqvLadder(CDirectShowController* controller, int32_t w, int32_t h, uint32_t numerator, uint32_t denominator,
+                 const UINT (&nameIds)[12])
 {
     const double half = numerator * 0.5 / denominator, full = double(numerator) / denominator;
     struct Rung {
-        int32_t number;
-        UINT nameId;
         int32_t width, height;
         double rate, fallback; // 0: none
     };
     const Rung ladder[] = {
-        {34, 3276, 160, 120, half, 15.0},
-        {35, 3277, 240, 180, half, 15.0},
-        {36, 3278, 320, 240, half, 15.0},
-        {37, 3279, 320, 240, full, 30.0},
-        {38, 3280, 352, h / 2, full, 0},
-        {39, 3281, 2 * w / 3, h / 2, full, 0},
-        {40, 3282, 2 * w / 3, h, full, 0},
-        {41, 3283, w, h / 2, full, 0},
-        {42, 3284, w, h, full, 0},
-        {43, 3285, 768, h, full, 0},
-        {44, 3286, 3 * w / 2, 3 * h / 2, full, 0},
+        {160, 120, half, 15.0}, {240, 180, half, 15.0},      {320, 240, half, 15.0},          {320, 240, full, 30.0},
+        {352, h / 2, full, 0},  {2 * w / 3, h / 2, full, 0}, {2 * w / 3, h, full, 0},         {w, h / 2, full, 0},
+        {w, h, full, 0},        {768, h, full, 0},           {3 * w / 2, 3 * h / 2, full, 0},
     };
-    for (const Rung& rung : ladder)
-        if (!AddZqvPresetIfSupported(this, rung.width, rung.height, rung.rate, rung.number, rung.nameId) &&
-            rung.fallback > 0)
-            AddZqvPresetIfSupported(this, rung.width, rung.height, rung.fallback, rung.number, rung.nameId);
-    return AddUserZqvPreset(this, 640, 480, full, PRESET_USER_ZQV, 3290) ? 1 : 0;
+    int32_t number = 34;
+    for (const Rung& rung : ladder) {
+        const UINT name = nameIds[number - 34];
+        if (!AddZqvPresetIfSupported(controller, rung.width, rung.height, rung.rate, number, name) && rung.fallback > 0)
+            AddZqvPresetIfSupported(controller, rung.width, rung.height, rung.fallback, number, name);
+        ++number;
+    }
+    return AddUserZqvPreset(controller, 640, 480, full, PRESET_USER_ZQV, nameIds[11]) ? 1 : 0;
+}
+
+int CDirectShowController::AddAnalogPresets(int32_t w, int32_t h, uint32_t numerator, uint32_t denominator)
+{
+    static constexpr UINT names[12] = {3276, 3277, 3278, 3279, 3280, 3281, 3282, 3283, 3284, 3285, 3286, 3290};
+    return AddZqvLadder(this, w, h, numerator, denominator, names);
 }
 
 void CDirectShowController::AddScreenPresets()

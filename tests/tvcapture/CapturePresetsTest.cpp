@@ -16,6 +16,7 @@
 #include "ResourceIds.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/SnapShotController.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,46 @@ TEST_F(CapturePresetsTest, TheAnalogLadderFollowsTheDeviceStandard)
         EXPECT_EQ(controller->GetPresetName(12, &name), E_INVALIDARG);
         controller->Release();
     }
+}
+
+// A still-frame controller whose device takes every format but 160 x 120 at the half rate.
+class StillController final : public CSnapShotController {
+public:
+    StillController() : CSnapShotController("stills", nullptr, nullptr) { AddRef(); }
+    int IsFormatSupported(CaptureFormatQuery query) override
+    {
+        return query.width != 160 || query.rateNumerator != 12500;
+    }
+    void SetStandard(uint32_t standard) { m_videoStandard = standard; }
+};
+
+TEST_F(CapturePresetsTest, TheStillFrameLadderIsTheSameLadderUnderPictureNames)
+{
+    auto* controller = new StillController;
+    controller->SetStandard(16);
+    controller->RebuildPresetList(0);
+    const auto ladder = Ladder(*controller);
+    ASSERT_EQ(ladder.size(), 12u);
+    struct Expected {
+        size_t index;
+        int32_t number, width, height;
+        double rate;
+        const char* name;
+    };
+    const Expected expected[] = {
+        {0, 34, 160, 120, 15.0, "JPEG: WEB-Server Video"}, {1, 35, 240, 180, 12.5, "JPEG: video e-mail"},
+        {5, 39, 480, 288, 25.0, "JPEG: qualità S-VHS"},    {6, 40, 480, 576, 25.0, "JPEG: qualità S-VCD"},
+        {10, 44, 1080, 864, 25.0, "JPEG: qualità HDTV"},   {11, 45, 640, 480, 25.0, "JPEG: definito per utente..."},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(ladder[e.index].number, e.number);
+        EXPECT_EQ(ladder[e.index].width, e.width);
+        EXPECT_EQ(ladder[e.index].height, e.height);
+        EXPECT_DOUBLE_EQ(ladder[e.index].rate, e.rate);
+        EXPECT_EQ(controller->Presets()[e.index].name, e.name);
+    }
+    controller->Release();
 }
 
 TEST_F(CapturePresetsTest, ARefusedHalfRateFallsBackToFifteenFrames)
