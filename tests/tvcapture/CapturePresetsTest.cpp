@@ -9,7 +9,6 @@
 #include "platform/user/Compositor.h"
 #include "core/HeadlessUiSink.h"
 #include "gui/controls/SkinnedControlClasses.h"
-#include "tests/export/DialogControls.h"
 #include "tests/support/ConfigTestFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/NullExportModule.h"
@@ -628,6 +627,10 @@ TEST_F(WriterSettingsTest, TheEncodersAnswerSaysWhetherItsBitRateIsKnown)
         EXPECT_EQ(controller->UpdateWriterBitrateInfo(), c.expected);
         controller->Release();
     }
+    auto* controller = new PolicyController(AcceptsAll);
+    controller->UseWriter(static_cast<IZQVideoExport*>(new DialogWriter));
+    EXPECT_EQ(controller->UpdateWriterBitrateInfo(), 1) << "a writer without a current preset";
+    controller->Release();
 }
 
 TEST_F(CapturePresetsTest, TheDataRateFollowsTheWriterTheFormatAndTheQuality)
@@ -664,6 +667,18 @@ TEST_F(CapturePresetsTest, TheDataRateFollowsTheWriterTheFormatAndTheQuality)
 }
 
 // The ZQV writer's own dialog, as the capture dialog's "Configurazione..." opens it.
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+// Chooses the item with the text, and tells the dialog as a choice of the user does.
+void Select(HWND dialog, int id, const char* text)
+{
+    HWND box = GetDlgItem(dialog, id);
+    const LRESULT found = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
+    EXPECT_GE(found, 0) << text;
+    SendMessage(box, CB_SETCURSEL, WPARAM(found), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
 class ZqvWriterSettingsTest : public InstalledProgramTest {
 protected:
     void SetUp() override
