@@ -80,10 +80,6 @@ CaptureSettings& GetCaptureSettings();
 // engine holds one open; null otherwise.
 void SetCurrentCaptureController(CDirectShowController* controller);
 
-// Minutes of a device, kept in the program ini under the device's label.
-constexpr int CAPTURE_MINUTES_RECORD = 3, CAPTURE_MINUTES_PREVIEW = 4;
-void AddCaptureMinutes(const char* deviceLabel, int kind, int minutes);
-
 // The recordings made while the dialog is open, newest first.
 class CCaptureFileManager {
 public:

@@ -247,6 +247,8 @@ void CCaptureDlg::OnConfigure()
         m_Controller->ShowPropertyPage(GetSafeHwnd(), kPvrConfigPage);
         m_Controller->ReloadFormat();
         StoreOutputFormat();
+    } else {
+        m_Controller->ConfigurePreset(GetSafeHwnd());
     }
     SelectCurrentPreset();
     m_PreviewRunning = m_Recording = false;

@@ -10,6 +10,7 @@
 #include "shell/UsageCounters.h"
 #include "tvcapture/CountryLookup.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/UsageMinutes.h"
 
 #include <clocale>
 #include <cstdio>
@@ -96,12 +97,6 @@ void CountMinutes(time_t now, time_t stamp, const char* counter, CDirectShowCont
 int ReadCaptureIniInt(const char* section, const char* key, int defaultValue)
 {
     return ReadSettingInt(section, key, defaultValue);
-}
-
-void AddCaptureMinutes(const char* deviceLabel, int kind, int minutes)
-{
-    const char* key = kind == CAPTURE_MINUTES_RECORD ? "AnalogCap_RecordMinutes" : "AnalogCap_PreviewMinutes";
-    WriteSettingInt(deviceLabel, key, ReadSettingInt(deviceLabel, key, 0) + minutes);
 }
 
 std::string CCaptureDlg::ModeSection() const

@@ -126,6 +126,11 @@ public:
     // call, and the peak; each clears what it answers.
     int32_t GetAverageLoad();
     int32_t TakePeakLoad();
+    // Starts the load measurement anew and keeps the capture controller's
+    // mode value (the settings dialog runs between the two calls), which
+    // RateControlMode answers back.
+    void ResetRateControl(int32_t mode, int32_t start);
+    int32_t RateControlMode() const { return m_rateControlMode; }
     // The audio rate measured by the capture, written into the wave
     // format when the headers are rewritten. E_FAIL for a file without audio.
     HRESULT SetAndRewriteSampleRate(int32_t rate);
@@ -233,4 +238,5 @@ private:
     double m_loadSum = 0;
     uint64_t m_loadCount = 0;
     int32_t m_peakLoad = 0;
+    int32_t m_rateControlMode = 0;
 };

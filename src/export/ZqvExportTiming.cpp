@@ -253,6 +253,14 @@ int32_t CJpegVideoExport::TakePeakLoad()
     return peak;
 }
 
+void CJpegVideoExport::ResetRateControl(int32_t mode, int32_t start)
+{
+    m_loadSum = 0;
+    m_loadCount = 0;
+    m_peakLoad = start;
+    m_rateControlMode = mode;
+}
+
 HRESULT CJpegVideoExport::SetAndRewriteSampleRate(int32_t rate)
 {
     if (!(m_header.jpgvh_ulFlags & ZQV_FLAG_AVI))

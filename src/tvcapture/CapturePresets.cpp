@@ -7,11 +7,13 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "core/ResourceString.h"
+#include "core/UiSink.h"
 #include "export/ExportOptions.h"
 #include "export/ExporterSettings.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "export/ZqvExport.h"
+#include "export/ZqvExportDialog.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/DocumentServices.h"
 #include "pictures/DibToolkit.h"
@@ -282,33 +284,33 @@ const CCapturePresetData* CDirectShowController::CurrentPresetData() const
                                                                                : nullptr;
 }
 
-int CDirectShowController::AddAnalogPresets(int32_t w, int32_t h, uint32_t numerator, uint32_t denominator)
+int AddZqvLadder(CDirectShowController* controller, int32_t w, int32_t h, uint32_t numerator, uint32_t denominator,
+                 const UINT (&nameIds)[12])
 {
     const double half = numerator * 0.5 / denominator, full = double(numerator) / denominator;
     struct Rung {
-        int32_t number;
-        UINT nameId;
         int32_t width, height;
         double rate, fallback; // 0: none
     };
     const Rung ladder[] = {
-        {34, 3276, 160, 120, half, 15.0},
-        {35, 3277, 240, 180, half, 15.0},
-        {36, 3278, 320, 240, half, 15.0},
-        {37, 3279, 320, 240, full, 30.0},
-        {38, 3280, 352, h / 2, full, 0},
-        {39, 3281, 2 * w / 3, h / 2, full, 0},
-        {40, 3282, 2 * w / 3, h, full, 0},
-        {41, 3283, w, h / 2, full, 0},
-        {42, 3284, w, h, full, 0},
-        {43, 3285, 768, h, full, 0},
-        {44, 3286, 3 * w / 2, 3 * h / 2, full, 0},
+        {160, 120, half, 15.0}, {240, 180, half, 15.0},      {320, 240, half, 15.0},          {320, 240, full, 30.0},
+        {352, h / 2, full, 0},  {2 * w / 3, h / 2, full, 0}, {2 * w / 3, h, full, 0},         {w, h / 2, full, 0},
+        {w, h, full, 0},        {768, h, full, 0},           {3 * w / 2, 3 * h / 2, full, 0},
     };
-    for (const Rung& rung : ladder)
-        if (!AddZqvPresetIfSupported(this, rung.width, rung.height, rung.rate, rung.number, rung.nameId) &&
-            rung.fallback > 0)
-            AddZqvPresetIfSupported(this, rung.width, rung.height, rung.fallback, rung.number, rung.nameId);
-    return AddUserZqvPreset(this, 640, 480, full, PRESET_USER_ZQV, 3290) ? 1 : 0;
+    int32_t number = 34;
+    for (const Rung& rung : ladder) {
+        const UINT name = nameIds[number - 34];
+        if (!AddZqvPresetIfSupported(controller, rung.width, rung.height, rung.rate, number, name) && rung.fallback > 0)
+            AddZqvPresetIfSupported(controller, rung.width, rung.height, rung.fallback, number, name);
+        ++number;
+    }
+    return AddUserZqvPreset(controller, 640, 480, full, PRESET_USER_ZQV, nameIds[11]) ? 1 : 0;
+}
+
+int CDirectShowController::AddAnalogPresets(int32_t w, int32_t h, uint32_t numerator, uint32_t denominator)
+{
+    static constexpr UINT names[12] = {3276, 3277, 3278, 3279, 3280, 3281, 3282, 3283, 3284, 3285, 3286, 3290};
+    return AddZqvLadder(this, w, h, numerator, denominator, names);
 }
 
 void CDirectShowController::AddScreenPresets()
@@ -597,6 +599,139 @@ HRESULT CDirectShowController::AdoptWriterFormat()
         failure.Trace(1, "CDirectShowController::AdoptWriterFormat failed!");
     }
     return 0;
+}
+
+// ---- the writer's own settings
+
+namespace {
+
+// The device refuses the writer's new format; the rate changed: switch the video standard?
+constexpr UINT kFormatRefused = 4968, kAskSwitchStandard = 7985, kButtonYes = 1638, kButtonNo = 1940;
+
+// The ZQV dialog's options for a preset: the size and rate groups locked
+// but for the user-defined preset, the audio encoder button hidden.
+ZqvDialogOptions WriterDialogOptions(const CCapturePresetData& preset)
+{
+    ZqvDialogOptions options{};
+    const BYTE locked = preset.Number() == PRESET_USER_ZQV ? 0 : 1;
+    for (int offset : {ZQV_STATE_SIZE, ZQV_STATE_SIZE_BUTTON, ZQV_STATE_RATE, ZQV_STATE_RATE_BUTTON})
+        options.states[offset - 4] = locked;
+    options.states[ZQV_STATE_ENCODER - 4] = 2;
+    return options;
+}
+
+// Size and rate back into the writer, as two requests.
+void PutSizeAndRate(IZQExportSettings* settings, int32_t width, int32_t height, double frameRate)
+{
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    value.sv_Width = width;
+    value.sv_Height = height;
+    value.sv_FrameRate = frameRate;
+    settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_SET);
+    settings->DoWithSettings(&value, SETTING_FRAME_RATE | SETTING_OP_SET);
+}
+
+} // namespace
+
+bool CDirectShowController::IsPresetFixed() const
+{
+    const CCapturePresetData* preset = CurrentPresetData();
+    return !m_writer || !preset || (preset->type != PRESET_TYPE_ZQV && preset->type != PRESET_TYPE_CAPTURE_PROXY);
+}
+
+int CDirectShowController::CheckWriterSettings(HWND parent)
+{
+    CCapturePresetData* preset = m_currentPreset >= 0 && m_currentPreset < int32_t(m_presets.size())
+                                     ? &m_presets[size_t(m_currentPreset)]
+                                     : nullptr;
+    if (!m_writer || !preset)
+        return E_FAIL;
+    IZQExportSettings* settings = nullptr;
+    HRESULT result = 0;
+    try {
+        settings = QueryExportInterface<IZQExportSettings>(m_writer, IID_IZQExportSettings);
+        if (!settings)
+            ThrowPresetFailure(E_NOINTERFACE, __LINE__);
+        bool again = true;
+        while (again) {
+            again = false;
+            double rateBefore = 0.0;
+            if (preset->type == PRESET_TYPE_ZQV) {
+                ZqvDialogOptions options = WriterDialogOptions(*preset);
+                auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+                if (zqv)
+                    zqv->ResetRateControl(m_zqvWriterMode, 0);
+                result = settings->ShowSettingsDialog(parent, &options, sizeof options, 0);
+                if (zqv)
+                    m_zqvWriterMode = zqv->RateControlMode();
+            } else if (preset->type == PRESET_TYPE_CAPTURE_PROXY) {
+                rateBefore = preset->frameRate;
+                result = settings->ShowSettingsDialog(parent, nullptr, 0, 0);
+            } else {
+                ThrowPresetFailure(E_FAIL, __LINE__);
+            }
+            if (result < 0)
+                result = 1;
+            if (result == 1)
+                break;
+            FormatInfo info{};
+            result = ReadWriterFormat(m_writer, &info, WRITER_FORMAT_MASK);
+            if (FAILED(result))
+                ThrowPresetFailure(result, __LINE__);
+            if (IsFormatSupported(CapturePinQuery(info.vsi_FrameRate, info.vsi_Rect.right, info.vsi_Rect.bottom))) {
+                preset->width = info.vsi_Rect.right - info.vsi_Rect.left;
+                preset->height = info.vsi_Rect.bottom - info.vsi_Rect.top;
+                preset->frameRate = info.vsi_FrameRate;
+            } else {
+                ShowMessageId(kFormatRefused, MB_OK | MB_ICONEXCLAMATION);
+                PutSizeAndRate(settings, preset->width, preset->height, preset->frameRate);
+                again = true;
+            }
+            CheckCaptureInterlaceAndShowWarning(Writer());
+            if (rateBefore != 0.0 && rateBefore != preset->frameRate &&
+                AskTwoButtonsId(kAskSwitchStandard, kButtonYes, kButtonNo) == 1)
+                SetVideoStandard(GetCurrentVideoStandard() == AnalogVideo_NTSC_M ? AnalogVideo_PAL_B
+                                                                                 : AnalogVideo_NTSC_M);
+        }
+    } catch (const CInfoException& failure) {
+        ApplyPresetToWriter();
+        result = failure.GetResult();
+    }
+    if (settings)
+        settings->Release();
+    return result;
+}
+
+HRESULT CDirectShowController::UpdateWriterBitrateInfo()
+{
+    const CCapturePresetData* preset = CurrentPresetData();
+    if (!m_writer || !preset)
+        return 1;
+    if (preset->type == PRESET_TYPE_ZQV)
+        return 0;
+    auto* settings = QueryExportInterface<IZQExportSettings>(m_writer, IID_IZQExportSettings);
+    if (!settings)
+        return 1;
+    SettingValue value{};
+    const HRESULT hr = settings->DoWithSettings(&value, SETTING_OPTIONS | SETTING_OP_TEST);
+    settings->Release();
+    if ((value.sv_Code & SETTING_OPTIONS) && !(value.sv_Locked & 0x100000))
+        return 0;
+    return hr;
+}
+
+int32_t CDirectShowController::GetEstimatedDataRate()
+{
+    const VIDEOINFOHEADER2& info = m_currentFormat.info;
+    const int64_t duration = info.AvgTimePerFrame;
+    if (IsZqvRecord()) {
+        const double rate = duration ? 10'000'000.0 / double(duration) : 0.0, q = m_recordQuality;
+        const int64_t bytes = 3 * int64_t(info.bmiHeader.biWidth) * std::abs(info.bmiHeader.biHeight);
+        return int32_t((0.135238 - 0.004565 * q + 0.000054603174 * q * q) * (double(bytes) / 1024) * rate);
+    }
+    const double rate = duration ? 10'000'000.0 / double(duration) : 25.0;
+    return int32_t(double(m_currentFormat.mediaType.lSampleSize) * rate / 1024);
 }
 
 HRESULT CDirectShowController::ApplyPresetToWriter()

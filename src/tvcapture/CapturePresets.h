@@ -36,6 +36,13 @@ struct CCapturePresetData {
     uint8_t Number() const { return uint8_t(id & 0xFF); }
 };
 
+// The ZQV ladder, numbers 34 to 45, of a device with that size and rate,
+// named by the twelve string ids: the rungs the device delivers, a refused
+// low rate tried once more at 15 or 30 frames, then the user-defined preset
+// (its answer is the result).
+int AddZqvLadder(CDirectShowController* controller, int32_t width, int32_t height, uint32_t numerator,
+                 uint32_t denominator, const UINT (&nameIds)[12]);
+
 // The index of the preset that fits the wanted format best, -1 when none scores.
 int FindBestPreset(CDirectShowController* controller, int32_t type, uint32_t numerator, uint32_t denominator,
                    int32_t height, int32_t width);

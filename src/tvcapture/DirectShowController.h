@@ -94,9 +94,10 @@ public:
     HRESULT GetStartPreset(int32_t* index) override;
     HRESULT ChoosePreset(int32_t index) override;
     HRESULT GetWriterInfo(void* info) override;
-    HRESULT UpdateWriterBitrateInfo() override { return E_NOTIMPL; }
+    HRESULT UpdateWriterBitrateInfo() override;
     HRESULT SetRecordQuality(int32_t quality) override;
-    int32_t GetEstimatedDataRate() override { return 0; }
+    // Kilobytes per second of the current format in the current writer.
+    int32_t GetEstimatedDataRate() override;
     uint8_t GetVideoSourceCount(int32_t connectorType) override;
     int SetVideoSource(int32_t connectorType, uint8_t number) override;
     int SetAudioSource(int32_t connectorType) override;
@@ -114,7 +115,9 @@ public:
     int HasOwnAudioPin() override;
     int IsRecordingActive() override;
     VideoFormatRecord* GetVideoFormat(VideoFormatRecord* format, int32_t kind) override;
-    int CheckWriterSettings(HWND) override { return 0; }
+    // The writer's settings dialog for the current preset, shown again while
+    // the device refuses what was chosen; 1 when cancelled.
+    int CheckWriterSettings(HWND parent) override;
     HRESULT GetRecordFileCount(int32_t* count) override;
     int HasWrittenFrames() override;
     GUID* GetRecordFormatId(GUID* format) override;
@@ -275,8 +278,9 @@ public:
     HRESULT StartPreview(uint32_t recordFlags);
     HRESULT GetLastGoodPreset(int32_t* index) const;
     HRESULT GetPresetInfo(CapturePresetDescription* description);
-    // No preset offers settings of its own: every one is fixed.
-    bool IsPresetFixed() const { return true; }
+    // Only the ZQV writer and the export module behind the proxy have settings to offer.
+    bool IsPresetFixed() const;
+    int ConfigurePreset(HWND parent) { return CheckWriterSettings(parent); }
     // The size recordings are made with in right and bottom: the screen
     // source's preset (the screen itself has any size), else the capture
     // pin's format.
@@ -341,7 +345,8 @@ public:
     // highest load of the recording; E_FAIL for any other writer.
     HRESULT GetWriterDiskUse(int32_t* current, double* maximum);
     bool IsRecording() { return IsRecordingActive() != 0; }
-    // The recording's planned length: a disc preset's bit rate is fitted to it.
+    // The recording's planned length: a disc preset's bit rate is fitted to it when
+    // the user agrees.
     void SetTimeLimit(double seconds);
 
 protected:

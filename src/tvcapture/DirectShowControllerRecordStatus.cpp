@@ -49,7 +49,7 @@ HRESULT CDirectShowController::GetWriterDiskUse(int32_t* current, double* maximu
 void CDirectShowController::SetTimeLimit(double seconds)
 {
     try {
-        CheckDiscCapacity(seconds, 1);
+        CheckDiscCapacity(seconds, 0);
     } catch (const CInfoException& failure) {
         LogPrintf(2, "SetTimeLimit: the disc preset cannot hold %.0f s (0x%.8x)\n", seconds,
                   unsigned(failure.GetResult()));

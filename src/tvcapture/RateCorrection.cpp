@@ -13,12 +13,15 @@
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
 #include "tvcapture/RecordSink.h"
+#include "tvcapture/UsageMinutes.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -82,17 +85,45 @@ void WriteIni(const std::string& section, const char* key, const std::string& va
         ini->WriteIniText(section.c_str(), key, value.c_str());
 }
 
+// A device name as a section of the program ini: brackets would end the
+// section's header early and the section would never be found again.
+std::string IniSectionName(std::string name)
+{
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '[' || c == ']'; }, '_');
+    return name;
+}
+
+const char* UsageMinutesKey(int type)
+{
+    static const char* const keys[] = {"VCR_RecordMinutes_Normal", "VCR_RecordMinutes_Timeshift", "VCR_PreviewMinutes",
+                                       "AnalogCap_RecordMinutes", "AnalogCap_PreviewMinutes"};
+    return type >= 0 && type < int(std::size(keys)) ? keys[type] : nullptr;
+}
+
 } // namespace
+
+int GetUsageMinutes(const char* section, int type)
+{
+    const char* key = UsageMinutesKey(type);
+    if (!key || !section || !GetProgramIniAccess())
+        return 0;
+    return int(std::strtol(ReadIni(IniSectionName(section), key, "0").c_str(), nullptr, 10));
+}
+
+void AddCaptureMinutes(const char* section, int type, int minutes)
+{
+    const char* key = UsageMinutesKey(type);
+    if (!key || !section || minutes < 1)
+        return;
+    WriteIni(IniSectionName(section), key, std::to_string(GetUsageMinutes(section, type) + minutes));
+}
 
 std::string CDirectShowController::RateSection(int32_t nominalRate) const
 {
     char text[1200];
     std::snprintf(text, sizeof text, "%s | %d", m_audioDeviceName.c_str(), int(nominalRate));
-    std::string section = text;
-    for (char& c : section)
-        if (c == '[' || c == ']')
-            c = '_';
-    return section;
+    return IniSectionName(text);
 }
 
 HRESULT CDirectShowController::AdjustVideoStart()

@@ -9,8 +9,11 @@
 #include "core/InfoException.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/ResourceString.h"
 #include "core/UsageCounterServices.h"
+#include "audio/RequesterServices.h"
 #include "export/ExportUtilities.h"
+#include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "export/ZqvExport.h"
 #include "import/ZQVFileInfo.h"
@@ -71,6 +74,43 @@ IPin* ThroughFilter(IGraphBuilder* graph, IPin* output, IBaseFilter* filter)
     return SUCCEEDED(hr) ? FreePin(filter, PINDIR_OUTPUT) : nullptr;
 }
 
+// The disc-capacity warning: its text, the medium's name and the adapt hint,
+// the buttons to adapt or ignore, the keys of the don't-show-again choice.
+constexpr UINT kDiscTooSmall = 7376, kMediumCd = 7377, kMediumDvd = 7378, kAdaptHint = 7379, kButtonAdapt = 3938,
+               kButtonIgnore = 1089, kButtonOk = 2719;
+
+// The user's answer to a recording that does not fit the disc: 1 to adapt,
+// 0 not to, -1 without a text to show.
+int AskDiscCapacity(double bytes, uint64_t limit, bool adaptable)
+{
+    const std::string format = LoadStringChecked(kDiscTooSmall);
+    if (format.empty())
+        return -1;
+    char size[64];
+    const double megabytes = bytes * 0.000001;
+    if (megabytes < 1000)
+        std::snprintf(size, sizeof size, "%f MB", megabytes);
+    else
+        std::snprintf(size, sizeof size, "%.2f GB", megabytes * 0.001);
+    const std::string medium = LoadStringChecked(limit == kDvdBytes ? kMediumDvd : kMediumCd);
+    char hint[512] = {};
+    if (adaptable)
+        std::snprintf(hint, sizeof hint, LoadStringChecked(kAdaptHint).c_str(), medium.c_str());
+    char text[1024];
+    std::snprintf(text, sizeof text, format.c_str(), size, medium.c_str(), hint);
+    const std::string adapt = LoadStringChecked(kButtonAdapt), ignore = LoadStringChecked(kButtonIgnore),
+                      ok = LoadStringChecked(kButtonOk);
+    FlexRequest request{};
+    request.icon = MB_ICONEXCLAMATION;
+    request.text = text;
+    request.buttons[0] = adaptable ? adapt.c_str() : ok.c_str();
+    request.buttons[1] = adaptable ? ignore.c_str() : nullptr;
+    request.rememberMode = 2;
+    request.key = adaptable ? "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__ADAPT" : "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__NOADAPT";
+    const int answer = GetRequesterServices().ShowFlexRequester(&request);
+    return adaptable && answer == 1 ? 1 : 0;
+}
+
 } // namespace
 
 bool CDirectShowController::IsZqvRecord()
@@ -87,10 +127,13 @@ GUID* CDirectShowController::GetRecordFormatId(GUID* format)
     int32_t network = 0;
     const bool digital = SUCCEEDED(GetNetworkType(&network)) && network != 0;
     auto* writer = Writer();
-    if (digital || QueryExportInterface<IUnknown>(writer, IID_IZQCaptureVideoExportProxy) ||
-        dynamic_cast<CMPEGMuxExport*>(writer)) {
-        if (!digital && writer)
-            writer->Release(); // the proxy's face asked for above
+    bool proxy = false;
+    if (!digital)
+        if (auto* face = QueryExportInterface<IUnknown>(writer, IID_IZQCaptureVideoExportProxy)) {
+            face->Release();
+            proxy = true;
+        }
+    if (digital || proxy || dynamic_cast<CMPEGMuxExport*>(writer)) {
         *format = kMpeg2VideoFormat;
     } else {
         *format = dynamic_cast<CJpegVideoExport*>(writer) ? kZqvRecordFormat : GUID_NULL;
@@ -472,11 +515,16 @@ int CDirectShowController::CheckDiscCapacity(double seconds, int silent)
         ThrowRecordFailure(hr, __LINE__);
     }
     int result = 1;
-    if (video && minimum) {
-        const double size = (double(video) + audio) * 1.08 * seconds / 8;
+    const double size = (double(video) + audio) * 1.08 * seconds / 8;
+    if (video && minimum && size > double(limit)) {
         const bool adaptable = (double(minimum) + audio) * 1.08 * seconds / 8 <= double(limit);
-        // Without a dialog to ask, a silent check adapts as the user would.
-        if (size > double(limit) && adaptable && silent) {
+        // A silent check adapts whenever it can; otherwise the user decides.
+        const int answer = silent ? int(adaptable) : AskDiscCapacity(size, limit, adaptable);
+        if (answer < 0) {
+            bitrate->Release();
+            ThrowRecordFailure(E_FAIL, __LINE__);
+        }
+        if (answer == 1) {
             const double adapted = double(limit) / 1.08 / seconds * 8 - audio;
             if (adapted < minimum || adapted > maximum) {
                 bitrate->Release();

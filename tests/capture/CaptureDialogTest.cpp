@@ -272,6 +272,45 @@ TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
     EXPECT_EQ(stored.count("TunerChannel"), 0u) << "no tuner routed";
 }
 
+TEST_F(CaptureDialogTest, ConfigurationOpensTheWritersSettingsAndThePreviewTakesTheChosenSize)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        HWND presets = ::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_PRESET);
+        const LRESULT user = ::SendMessage(presets, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                           LPARAM("ZQV: Predefinito per l'utente..."));
+        ASSERT_GE(user, 0);
+        ::SendMessage(presets, CB_SETCURSEL, WPARAM(user), 0);
+        ::SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CAP_PRESET, CBN_SELCHANGE), LPARAM(presets));
+        VideoFormatRecord format{};
+        d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        ASSERT_EQ(format.info.bmiHeader.biWidth, 720) << "the device has no 640 x 480 at 25 frames: its own size";
+        ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_CONFIGURE)));
+
+        const auto choose = [](const char* wanted) {
+            return [wanted](HWND w) {
+                HWND size = ::GetDlgItem(w, IDC_ZQV_SIZE);
+                const LRESULT item = ::SendMessage(size, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(wanted));
+                EXPECT_GE(item, 0) << wanted;
+                ::SendMessage(size, CB_SETCURSEL, WPARAM(item), 0);
+                ::SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_ZQV_SIZE, CBN_SELCHANGE), LPARAM(size));
+                ::SendMessage(::GetDlgItem(w, item >= 0 ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+            };
+        };
+        // 640 x 480 at 25 frames is refused: the settings come again.
+        DialogSteps steps("Esportazione ORVEX Video", {choose("640x480"), choose("320x240")});
+        ClickDlgItem(d.GetSafeHwnd(), IDC_CAP_CONFIGURE);
+        EXPECT_EQ(steps.opened, 2);
+        const auto boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("non sono supportati"), std::string::npos);
+        d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        EXPECT_EQ(format.info.bmiHeader.biWidth, 320) << "the preview runs at the size chosen in the settings";
+        EXPECT_EQ(format.info.bmiHeader.biHeight, 240);
+        EXPECT_EQ(int32_t(presets ? ::SendMessage(presets, CB_GETCURSEL, 0, 0) : -1), int32_t(user));
+    });
+}
+
 TEST_F(CaptureDialogTest, TheInputButtonsStepThroughTheCrossbarsVideoInputs)
 {
     devices.AddConverter();

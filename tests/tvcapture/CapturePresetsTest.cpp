@@ -7,9 +7,15 @@
 #include "export/ZqvExport.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/Compositor.h"
+#include "core/HeadlessUiSink.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "tests/support/ConfigTestFixture.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/NullExportModule.h"
+#include "ResourceIds.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/SnapShotController.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,28 @@ public:
     }
     void SetStandard(uint32_t standard) { m_videoStandard = standard; }
     void SetDeviceName(const char* name) { m_deviceName = name; }
+    // The controller records into this writer from now on (the reference passes).
+    void UseWriter(IUnknown* writer)
+    {
+        SafeRelease(m_writer);
+        m_writer = writer;
+    }
+    void SetCurrent(int32_t index) { m_currentPreset = index; }
+    void SetCaptureFormat(int32_t width, int32_t height, int64_t frameDuration, ULONG sampleSize)
+    {
+        m_currentFormat.info.bmiHeader.biWidth = width;
+        m_currentFormat.info.bmiHeader.biHeight = height;
+        m_currentFormat.info.AvgTimePerFrame = frameDuration;
+        m_currentFormat.mediaType.lSampleSize = sampleSize;
+    }
+    int32_t WriterMode() const { return m_zqvWriterMode; }
+    void SetWriterMode(int32_t mode) { m_zqvWriterMode = mode; }
+    HRESULT SetVideoStandard(uint32_t standard) override
+    {
+        standards.push_back(standard);
+        return S_OK;
+    }
+    std::vector<uint32_t> standards;
 
 private:
     std::function<bool(const CaptureFormatQuery&)> m_policy;
@@ -114,6 +142,46 @@ TEST_F(CapturePresetsTest, TheAnalogLadderFollowsTheDeviceStandard)
         EXPECT_EQ(controller->GetPresetName(12, &name), E_INVALIDARG);
         controller->Release();
     }
+}
+
+// A still-frame controller whose device takes every format but 160 x 120 at the half rate.
+class StillController final : public CSnapShotController {
+public:
+    StillController() : CSnapShotController("stills", nullptr, nullptr) { AddRef(); }
+    int IsFormatSupported(CaptureFormatQuery query) override
+    {
+        return query.width != 160 || query.rateNumerator != 12500;
+    }
+    void SetStandard(uint32_t standard) { m_videoStandard = standard; }
+};
+
+TEST_F(CapturePresetsTest, TheStillFrameLadderIsTheSameLadderUnderPictureNames)
+{
+    auto* controller = new StillController;
+    controller->SetStandard(16);
+    controller->RebuildPresetList(0);
+    const auto ladder = Ladder(*controller);
+    ASSERT_EQ(ladder.size(), 12u);
+    struct Expected {
+        size_t index;
+        int32_t number, width, height;
+        double rate;
+        const char* name;
+    };
+    const Expected expected[] = {
+        {0, 34, 160, 120, 15.0, "JPEG: WEB-Server Video"}, {1, 35, 240, 180, 12.5, "JPEG: video e-mail"},
+        {5, 39, 480, 288, 25.0, "JPEG: qualità S-VHS"},    {6, 40, 480, 576, 25.0, "JPEG: qualità S-VCD"},
+        {10, 44, 1080, 864, 25.0, "JPEG: qualità HDTV"},   {11, 45, 640, 480, 25.0, "JPEG: definito per utente..."},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(ladder[e.index].number, e.number);
+        EXPECT_EQ(ladder[e.index].width, e.width);
+        EXPECT_EQ(ladder[e.index].height, e.height);
+        EXPECT_DOUBLE_EQ(ladder[e.index].rate, e.rate);
+        EXPECT_EQ(controller->Presets()[e.index].name, e.name);
+    }
+    controller->Release();
 }
 
 TEST_F(CapturePresetsTest, ARefusedHalfRateFallsBackToFifteenFrames)
@@ -331,6 +399,331 @@ TEST_F(CapturePresetsTest, AnEncoderModulesPresetIsAddedWhenTheDeviceTakesItsFor
         module->Release();
         controller->Release();
     }
+}
+
+// A writer with a settings dialog whose choices are scripted: each dialog
+// answers the next result and leaves the next format in the record.
+class DialogWriter final : public NullExportModule<IZQExportSettings> {
+public:
+    struct Choice {
+        HRESULT answer;
+        LONG width, height;
+        double rate;
+    };
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_IZQExportSettings || !withSettings)
+            return NullExportModule::QueryInterface(iid, object);
+        *object = static_cast<IZQExportSettings*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT GetFormatInfo(FormatInfo* info, FormatHeaderRef*) override
+    {
+        info->vsi_ExportKind = EXPORT_KIND_MPEG;
+        info->vsi_Rect = {0, 0, width, height};
+        info->vsi_FrameRate = rate;
+        return S_OK;
+    }
+    HRESULT DoWithSettings(SettingValue* value, uint32_t request) override
+    {
+        requests.push_back(request);
+        if (request == (SETTING_FRAME_SIZE | SETTING_OP_SET))
+            width = value->sv_Width, height = value->sv_Height;
+        else if (request == (SETTING_FRAME_RATE | SETTING_OP_SET))
+            rate = value->sv_FrameRate;
+        else if (request == (SETTING_OPTIONS | SETTING_OP_TEST)) {
+            value->sv_Code = optionsCode;
+            value->sv_Locked = optionsLocked;
+            return optionsAnswer;
+        }
+        return S_OK;
+    }
+    HRESULT ShowSettingsDialog(HWND, void* options, uint32_t size, uint32_t) override
+    {
+        shown.emplace_back(static_cast<const BYTE*>(options), static_cast<const BYTE*>(options) + (options ? size : 0));
+        if (choices.empty())
+            return S_FALSE;
+        const Choice next = choices.front();
+        choices.erase(choices.begin());
+        if (next.answer == S_OK)
+            width = next.width, height = next.height, rate = next.rate;
+        return next.answer;
+    }
+
+    bool withSettings = true;
+    LONG width = 720, height = 576;
+    double rate = 25.0;
+    std::vector<Choice> choices;
+    std::vector<std::vector<BYTE>> shown;
+    std::vector<uint32_t> requests;
+    uint32_t optionsCode = 0, optionsLocked = 0;
+    HRESULT optionsAnswer = S_OK;
+};
+
+class WriterSettingsTest : public CapturePresetsTest {
+protected:
+    HeadlessUiSink m_sink;
+    UiSinkScope m_sinkScope{m_sink};
+};
+
+TEST_F(WriterSettingsTest, TheDialogComesBackWhileTheDeviceRefusesTheChosenFormat)
+{
+    struct Case {
+        const char* what;
+        int32_t type, number;
+        std::vector<DialogWriter::Choice> choices;
+        int questionAnswer; // -1: no question expected
+        int result, dialogs, refusals;
+        int32_t width;
+        double rate;
+        std::vector<uint32_t> standards;
+    };
+    const Case cases[] = {
+        {"a size the device takes", PRESET_TYPE_ZQV, 42, {{S_OK, 352, 288, 25.0}}, -1, 0, 1, 0, 352, 25.0, {}},
+        {"cancelled", PRESET_TYPE_ZQV, 42, {{S_FALSE, 352, 288, 25.0}}, -1, 1, 1, 0, 720, 25.0, {}},
+        {"a failing dialog counts as cancelled", PRESET_TYPE_ZQV, 45, {{E_FAIL, 0, 0, 0}}, -1, 1, 1, 0, 720, 25.0, {}},
+        {"refused, then taken",
+         PRESET_TYPE_ZQV,
+         45,
+         {{S_OK, 800, 600, 25.0}, {S_OK, 640, 480, 25.0}},
+         -1,
+         0,
+         2,
+         1,
+         640,
+         25.0,
+         {}},
+        {"refused, then cancelled",
+         PRESET_TYPE_ZQV,
+         45,
+         {{S_OK, 800, 600, 25.0}, {S_FALSE, 0, 0, 0}},
+         -1,
+         1,
+         2,
+         1,
+         720,
+         25.0,
+         {}},
+        {"the proxy's rate changes, the standard follows",
+         PRESET_TYPE_CAPTURE_PROXY,
+         46,
+         {{S_OK, 720, 480, 29.97}},
+         1,
+         0,
+         1,
+         0,
+         720,
+         29.97,
+         {AnalogVideo_NTSC_M}},
+        {"the proxy's rate changes, the standard stays",
+         PRESET_TYPE_CAPTURE_PROXY,
+         46,
+         {{S_OK, 720, 480, 29.97}},
+         0,
+         0,
+         1,
+         0,
+         720,
+         29.97,
+         {}},
+        {"the proxy's rate stays: no question",
+         PRESET_TYPE_CAPTURE_PROXY,
+         46,
+         {{S_OK, 352, 576, 25.0}},
+         -1,
+         0,
+         1,
+         0,
+         352,
+         25.0,
+         {}},
+        {"a multiplexer preset has no dialog", PRESET_TYPE_MPEG_MUX, 47, {}, -1, E_FAIL, 0, 0, 720, 25.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sink.Clear();
+        auto* controller = new PolicyController(
+            [](const CaptureFormatQuery& q) { return q.width != 800 || q.height != 600; });
+        controller->AddPreset(uint32_t(c.type), uint32_t(c.number), 720, 576, 25.0, 48000, 3284);
+        auto* writer = new DialogWriter;
+        writer->choices = c.choices;
+        controller->UseWriter(static_cast<IZQVideoExport*>(writer));
+        controller->SetCurrent(0);
+        EXPECT_EQ(controller->IsPresetFixed(), c.type == PRESET_TYPE_MPEG_MUX);
+        if (c.questionAnswer >= 0)
+            m_sink.QueueAnswer(c.questionAnswer);
+        EXPECT_EQ(controller->CheckWriterSettings(nullptr), c.result);
+        EXPECT_EQ(int(writer->shown.size()), c.dialogs);
+        const CCapturePresetData& preset = controller->Presets()[0];
+        EXPECT_EQ(preset.width, c.width);
+        EXPECT_DOUBLE_EQ(preset.frameRate, c.rate);
+        EXPECT_EQ(controller->standards, c.standards);
+        EXPECT_EQ(int(m_sink.Events(UiEventKind::Box).size()), c.refusals);
+        EXPECT_EQ(m_sink.Events(UiEventKind::TwoButtons).size(), c.questionAnswer >= 0 ? 1u : 0u);
+        if (c.refusals) {
+            EXPECT_NE(m_sink.Events(UiEventKind::Box)[0].text.find("non sono supportati"), std::string::npos);
+            // The writer was given the preset's size and rate back before the dialog came again.
+            EXPECT_EQ(writer->requests, (std::vector<uint32_t>{0x110, 0x210}));
+        }
+        for (const std::vector<BYTE>& options : writer->shown) {
+            if (c.type != PRESET_TYPE_ZQV) {
+                EXPECT_TRUE(options.empty());
+                continue;
+            }
+            const BYTE locked = c.number == PRESET_USER_ZQV ? 0 : 1;
+            const std::vector<BYTE> expected = {20, 0, 0, 0, locked, locked, locked, locked, 0, 0,
+                                                0,  0, 0, 0, 0,      0,      2,      0,      0, 0};
+            EXPECT_EQ(options, expected);
+        }
+        controller->Release();
+    }
+}
+
+TEST_F(WriterSettingsTest, WithoutWriterOrItsSettingsThePresetIsFixedAndNothingIsShown)
+{
+    auto* controller = new PolicyController(AcceptsAll);
+    controller->AddPreset(PRESET_TYPE_ZQV, 45, 640, 480, 25.0, 48000, 3290);
+    controller->SetCurrent(0);
+    EXPECT_TRUE(controller->IsPresetFixed());
+    EXPECT_EQ(controller->CheckWriterSettings(nullptr), E_FAIL);
+    auto* writer = new DialogWriter;
+    writer->withSettings = false;
+    controller->UseWriter(static_cast<IZQVideoExport*>(writer));
+    EXPECT_EQ(controller->CheckWriterSettings(nullptr), E_NOINTERFACE);
+    EXPECT_TRUE(writer->shown.empty());
+    controller->Release();
+}
+
+TEST_F(WriterSettingsTest, TheEncodersAnswerSaysWhetherItsBitRateIsKnown)
+{
+    struct Case {
+        int32_t type;
+        bool writer, withSettings;
+        uint32_t code, locked;
+        HRESULT answer, expected;
+    };
+    const Case cases[] = {
+        {PRESET_TYPE_CAPTURE_PROXY, false, true, 0, 0, S_OK, 1},
+        {PRESET_TYPE_ZQV, true, true, 0, 0, E_FAIL, 0},
+        {PRESET_TYPE_CAPTURE_PROXY, true, true, SETTING_OPTIONS, 0, 5, 0},
+        {PRESET_TYPE_CAPTURE_PROXY, true, true, SETTING_OPTIONS, 0x100000, 5, 5},
+        {PRESET_TYPE_CAPTURE_PROXY, true, true, 0, 0, E_FAIL, E_FAIL},
+        {PRESET_TYPE_CAPTURE_PROXY, true, false, SETTING_OPTIONS, 0, S_OK, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.code << " " << c.locked << " " << c.answer);
+        auto* controller = new PolicyController(AcceptsAll);
+        controller->AddPreset(uint32_t(c.type), 46, 720, 576, 25.0, 48000, 4400);
+        controller->SetCurrent(0);
+        if (c.writer) {
+            auto* writer = new DialogWriter;
+            writer->withSettings = c.withSettings;
+            writer->optionsCode = c.code;
+            writer->optionsLocked = c.locked;
+            writer->optionsAnswer = c.answer;
+            controller->UseWriter(static_cast<IZQVideoExport*>(writer));
+        }
+        EXPECT_EQ(controller->UpdateWriterBitrateInfo(), c.expected);
+        controller->Release();
+    }
+    auto* controller = new PolicyController(AcceptsAll);
+    controller->UseWriter(static_cast<IZQVideoExport*>(new DialogWriter));
+    EXPECT_EQ(controller->UpdateWriterBitrateInfo(), 1) << "a writer without a current preset";
+    controller->Release();
+}
+
+TEST_F(CapturePresetsTest, TheDataRateFollowsTheWriterTheFormatAndTheQuality)
+{
+    struct Case {
+        bool zqv;
+        int32_t width, height;
+        int64_t duration;
+        int32_t quality;
+        ULONG sampleSize;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        // 3 x 720 x 576 / 1024 = 1215 kB a frame, times 25 and the quality's factor.
+        {true, 720, 576, 400000, 0, 0, int32_t(0.135238 * 1215 * 25)},
+        {true, 720, 576, 400000, 75, 0, int32_t((0.135238 - 0.004565 * 75 + 0.000054603174 * 75 * 75) * 1215 * 25)},
+        {true, 720, -576, 400000, 90, 0, int32_t((0.135238 - 0.004565 * 90 + 0.000054603174 * 90 * 90) * 1215 * 25)},
+        {true, 720, 576, 0, 75, 0, 0},
+        {false, 720, 576, 400000, 75, 829440, 829440 * 25 / 1024},
+        {false, 720, 576, 0, 75, 829440, 829440 * 25 / 1024},
+        {false, 352, 288, 333667, 0, 304128, int32_t(304128 * (10'000'000.0 / 333667) / 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zqv << " " << c.height << " " << c.duration << " " << c.quality);
+        auto* controller = new PolicyController(AcceptsAll);
+        controller->AddPreset(uint32_t(c.zqv ? PRESET_TYPE_ZQV : PRESET_TYPE_MPEG_MUX), 42, 720, 576, 25.0, 48000,
+                              3284);
+        controller->SelectPreset(0);
+        controller->SetCaptureFormat(c.width, c.height, c.duration, c.sampleSize);
+        controller->SetRecordQuality(c.quality);
+        EXPECT_EQ(controller->GetEstimatedDataRate(), c.expected);
+        controller->Release();
+    }
+}
+
+// The ZQV writer's own dialog, as the capture dialog's "Configurazione..." opens it.
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+// Chooses the item with the text, and tells the dialog as a choice of the user does.
+void Select(HWND dialog, int id, const char* text)
+{
+    HWND box = GetDlgItem(dialog, id);
+    const LRESULT found = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
+    EXPECT_GE(found, 0) << text;
+    SendMessage(box, CB_SETCURSEL, WPARAM(found), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+class ZqvWriterSettingsTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
+        RegisterSkinnedControlClasses();
+    }
+};
+
+TEST_F(ZqvWriterSettingsTest, OnlyTheUserPresetLetsTheSizeBeChosenAndTheWriterKeepsTheModeItWasGiven)
+{
+    auto* controller = new PolicyController(AcceptsAll);
+    controller->AddPreset(PRESET_TYPE_ZQV, 42, 720, 576, 25.0, 48000, 3284);
+    controller->AddPreset(PRESET_TYPE_ZQV, PRESET_USER_ZQV, 640, 480, 25.0, 48000, 3290);
+    controller->SelectPreset(0);
+    auto* writer = dynamic_cast<CJpegVideoExport*>(controller->Writer());
+    ASSERT_NE(writer, nullptr);
+    controller->SetWriterMode(7);
+    {
+        tev::test::DialogSteps steps("Esportazione ORVEX Video", {[&](HWND w) {
+                                         EXPECT_FALSE(Enabled(w, IDC_ZQV_SIZE)) << "a fixed ladder rung";
+                                         EXPECT_FALSE(Enabled(w, IDC_ZQV_RATE));
+                                         Click(w, IDOK);
+                                     }});
+        EXPECT_EQ(controller->CheckWriterSettings(nullptr), 0);
+        EXPECT_EQ(steps.opened, 1);
+    }
+    EXPECT_EQ(writer->RateControlMode(), 7);
+    EXPECT_EQ(controller->WriterMode(), 7);
+
+    controller->SelectPreset(1);
+    EXPECT_FALSE(controller->IsPresetFixed());
+    {
+        tev::test::DialogSteps steps("Esportazione ORVEX Video", {[&](HWND w) {
+                                         EXPECT_TRUE(Enabled(w, IDC_ZQV_SIZE)) << "the user's own preset";
+                                         Select(w, IDC_ZQV_SIZE, "720x576");
+                                         Click(w, IDOK);
+                                     }});
+        EXPECT_EQ(controller->CheckWriterSettings(nullptr), 0);
+    }
+    EXPECT_EQ(controller->Presets()[1].width, 720);
+    EXPECT_EQ(controller->Presets()[1].height, 576);
+    EXPECT_EQ(writer->Settings().width, 720);
+    controller->Release();
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // The disc-capacity check of MPEG recordings: long recordings of a disc
-// preset whose bit rates would overflow the disc get a video rate that fits.
+// preset whose bit rates would overflow the disc get a video rate that fits,
+// after the user was asked unless the check is silent.
 #include "tvcapture/DirectShowController.h"
 
+#include "audio/RequesterServices.h"
 #include "export/ExportHelpers.h"
+#include "export/ModuleHost.h"
 
 #include "tests/support/NullExportModule.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +92,108 @@ TEST(DiscCapacityTest, ALongDiscRecordingGetsAVideoRateThatFits)
         controller->Release();
         writer->Release();
     }
+}
+
+// What the warning showed, and the button the user takes.
+struct SeenWarning {
+    std::string text, key;
+    std::vector<std::string> buttons;
+};
+std::vector<SeenWarning> g_warnings;
+int g_answer = 1;
+
+int AnswerWarning(FlexRequest* request)
+{
+    SeenWarning seen{request->text, request->key ? request->key : "", {}};
+    for (const char* button : request->buttons)
+        if (button)
+            seen.buttons.emplace_back(button);
+    g_warnings.push_back(seen);
+    return g_answer;
+}
+
+TEST(DiscCapacityTest, TheUserIsAskedBeforeTheVideoRateIsLowered)
+{
+    struct Case {
+        const char* what;
+        int32_t preset;
+        double seconds;
+        uint32_t video, minimum;
+        int answer, expected;
+        uint32_t adapted;
+        std::vector<std::string> buttons;
+        const char* key;
+        const char* size; // in the text
+    };
+    const Case cases[] = {
+        {"adapt",
+         PRESET_MPEG_DVD,
+         5000,
+         8'000'000,
+         2'000'000,
+         1,
+         0,
+         6'738'962,
+         {"Adatta", "Ignora"},
+         "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__ADAPT",
+         "5.55 GB"},
+        {"ignore",
+         PRESET_MPEG_DVD,
+         5000,
+         8'000'000,
+         2'000'000,
+         2,
+         1,
+         0,
+         {"Adatta", "Ignora"},
+         "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__ADAPT",
+         "5.55 GB"},
+        {"the minimum does not fit",
+         PRESET_MPEG_DVD,
+         5000,
+         8'000'000,
+         7'000'000,
+         1,
+         1,
+         0,
+         {"OK"},
+         "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__NOADAPT",
+         "5.55 GB"},
+        {"a CD in megabytes",
+         PRESET_MPEG_VCD,
+         4000,
+         1'150'000,
+         1'000'000,
+         1,
+         0,
+         1'038'174,
+         {"Adatta", "Ignora"},
+         "DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__ADAPT",
+         "741.960000 MB"},
+        {"it fits: nothing asked", PRESET_MPEG_DVD, 3600, 8'000'000, 2'000'000, 1, 1, 0, {}, nullptr, nullptr},
+    };
+    GetRequesterServices().ShowFlexRequester = &AnswerWarning;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_warnings.clear();
+        g_answer = c.answer;
+        auto* writer = new RateWriter(c.video, c.minimum, 224'000);
+        auto* controller = new DiscController(c.preset, writer);
+        EXPECT_EQ(controller->CheckDiscCapacity(c.seconds, 0), c.expected);
+        EXPECT_NEAR(double(writer->m_set), double(c.adapted), 1.0);
+        ASSERT_EQ(g_warnings.size(), c.key ? 1u : 0u);
+        if (c.key) {
+            const SeenWarning& seen = g_warnings[0];
+            EXPECT_EQ(seen.buttons, c.buttons);
+            EXPECT_EQ(seen.key, c.key);
+            EXPECT_NE(seen.text.find(c.size), std::string::npos) << seen.text;
+            EXPECT_NE(seen.text.find(c.preset == PRESET_MPEG_DVD ? "DVD" : "CD (VCD o SVCD)"), std::string::npos);
+            EXPECT_EQ(seen.text.find("Adattare") != std::string::npos, c.buttons.size() == 2) << "the adapt hint";
+        }
+        controller->Release();
+        writer->Release();
+    }
+    GetRequesterServices().ShowFlexRequester = nullptr;
 }
 
 } // namespace

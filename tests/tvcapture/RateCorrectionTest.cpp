@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/TvCaptureServiceLinks.h"
+#include "tvcapture/UsageMinutes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,42 @@ TEST_F(RateCorrectionTest, AStoredRateFarOffTheNominalOneIsNotApplied)
     auto* controller = new NamedSoundController("Mic");
     EXPECT_EQ(controller->ReadCorrectSampleRate(48000), 0.0);
     controller->Release();
+}
+
+TEST_F(RateCorrectionTest, UsageMinutesAddUpPerSectionAndKind)
+{
+    struct Step {
+        const char* section;
+        int type, minutes;
+    };
+    const Step steps[] = {
+        {"Grabber [USB]", CAPTURE_MINUTES_RECORD, 3},
+        {"Grabber [USB]", CAPTURE_MINUTES_RECORD, 2},
+        {"Grabber [USB]", CAPTURE_MINUTES_PREVIEW, 1},
+        {"Grabber [USB]", CAPTURE_MINUTES_PREVIEW, 0},
+        {"VCR", CAPTURE_MINUTES_VCR_RECORD, 7},
+        {"VCR", CAPTURE_MINUTES_VCR_TIMESHIFT, 4},
+        {"VCR", CAPTURE_MINUTES_VCR_PREVIEW, 9},
+        {"VCR", 5, 11},
+        {"VCR", -1, 11},
+        {nullptr, CAPTURE_MINUTES_RECORD, 5},
+    };
+    for (const Step& step : steps)
+        AddCaptureMinutes(step.section, step.type, step.minutes);
+
+    EXPECT_EQ(Section("Grabber _USB_"), (std::map<std::string, std::string>{{"AnalogCap_RecordMinutes", "5"},
+                                                                            {"AnalogCap_PreviewMinutes", "1"}}));
+    EXPECT_EQ(Section("VCR"), (std::map<std::string, std::string>{{"VCR_RecordMinutes_Normal", "7"},
+                                                                  {"VCR_RecordMinutes_Timeshift", "4"},
+                                                                  {"VCR_PreviewMinutes", "9"}}));
+    const std::pair<int, int> counters[] = {
+        {CAPTURE_MINUTES_VCR_RECORD, 7}, {CAPTURE_MINUTES_VCR_PREVIEW, 9}, {CAPTURE_MINUTES_RECORD, 0}, {5, 0}};
+    for (const auto& [type, minutes] : counters)
+        EXPECT_EQ(GetUsageMinutes("VCR", type), minutes) << type;
+    EXPECT_EQ(GetUsageMinutes("Grabber [USB]", CAPTURE_MINUTES_RECORD), 5) << "a name with brackets";
+    EXPECT_EQ(GetUsageMinutes(nullptr, CAPTURE_MINUTES_RECORD), 0);
+    SetProgramIniAccess(nullptr);
+    EXPECT_EQ(GetUsageMinutes("VCR", CAPTURE_MINUTES_VCR_RECORD), 0) << "without a program ini";
 }
 
 } // namespace
