@@ -2449,6 +2449,8 @@ TEST_F(RecorderTest, TheFullScreenButtonsShowByTheStartScreensAndTheStartMode)
     CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     const HWND window = recorder->GetSafeHwnd();
+    // The screens of the recorder's own go: these are the test's.
+    recorder->DestroyMediaCenterScreens();
     CVCRControlsFullscreen controls(recorder);
     ASSERT_TRUE(controls.Create(IDD_VCR_CONTROLS_FULLSCREEN, recorder));
     auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(controls.GetSafeHwnd(), id)) != FALSE; };
