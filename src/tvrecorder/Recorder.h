@@ -404,9 +404,14 @@ public:
     void RemoveRemoteSubDialog(CWnd* dialog);
     // Offers a key to the bar of the current page; true when it used it.
     bool ForwardBarKey(UINT message, WPARAM key);
-    bool CanMute() { return Controller() != nullptr; }
+    // With the engine's sound mixing off only a sound the recorder plays itself can be muted.
+    bool CanMute() { return ManualSoundMix() != SOUND_MIX_OFF || IsTimeshiftOrDigital(); }
     bool CanTimeshift() { return Controller() != nullptr && !IsDVBDevice(); }
     bool IsPlaybackState() const;
+    // A button and its twin that shows instead while the switch is on
+    // (state not BST_UNCHECKED); the remote focus follows to the one shown.
+    // 0 unless the dialog holds both.
+    int SetTwinButtons(CWnd* dialog, UINT a, UINT b, WPARAM state);
     bool IsCurrentChannelRadio();
     // A recording that stops now is not followed by the armed one.
     void SetNoFollowUp(bool on) { m_bNoFollowUp = on; }

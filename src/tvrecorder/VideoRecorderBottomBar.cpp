@@ -135,10 +135,11 @@ void CVideoRecorderBottomBar::EnableControl(UINT id, bool enable)
 
 void CVideoRecorderBottomBar::SetTwinButtons(UINT offId, UINT onId, bool on, bool enabled)
 {
-    ShowControl(offId, !on);
-    ShowControl(onId, on);
-    EnableControl(offId, enabled);
-    EnableControl(onId, enabled);
+    if (!m_pRecorder || !m_pRecorder->SetTwinButtons(this, offId, onId, on ? BST_CHECKED : BST_UNCHECKED)) {
+        ShowControl(offId, !on);
+        ShowControl(onId, on);
+    }
+    EnableControl(on ? onId : offId, enabled);
 }
 
 void CVideoRecorderBottomBar::SetButtonPressed(UINT id, bool pressed)

@@ -544,7 +544,7 @@ TEST_F(RecorderBarTest, TheTvAndRecordingsPagesSwitchTheTableAndTheTvPageGoesLiv
 
 // The TV page's table: rightwards along the bar's top row, up to "?" while
 // the edit button is hidden, down from there to the volume; with the sound
-// muted the move reaches the lit mute button instead.
+// muted the lit mute button takes over the focus and the moves.
 TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwins)
 {
     FocusAsClicked(recorder, Bar(), IDC_VCRBAR_BACK);
@@ -562,9 +562,14 @@ TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwin
     Press(recorder, REMOTE_NAV_DOWN);
     EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_VOLUME_UP), bar));
 
+    // The focused mute button gives the focus to its twin when that shows.
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_MUTE);
     recorder->SetMute(true);
     Bar()->UpdateControls();
     ASSERT_TRUE(Visible(IDC_VCRBAR_MUTE_ON));
+    EXPECT_FALSE(Visible(IDC_VCRBAR_MUTE));
+    EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_MUTE_ON), bar));
+    EXPECT_EQ(recorder->m_nLastRemoteFocusId, int(IDC_VCRBAR_MUTE_ON));
     FocusAsClicked(recorder, Bar(), IDC_VCRBAR_CHANNEL_UP);
     Press(recorder, REMOTE_NAV_RIGHT);
     EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_MUTE_ON), bar)) << "the twin of the hidden mute button";
