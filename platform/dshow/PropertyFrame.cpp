@@ -218,9 +218,9 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
         LetPagesGo(frame);
         return E_FAIL;
     }
-    frame.tabs = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin, tabWidth,
-                                tabHeight, frame.window, reinterpret_cast<HMENU>(static_cast<intptr_t>(kTabId)),
-                                nullptr, nullptr);
+    frame.tabs = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin,
+                                kMargin, tabWidth, tabHeight, frame.window,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(kTabId)), nullptr, nullptr);
     SendMessage(frame.tabs, WM_SETFONT, reinterpret_cast<WPARAM>(FrameFont()), FALSE);
     for (size_t i = 0; i < titles.size(); ++i) {
         TCITEM item{};
@@ -238,6 +238,10 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
     for (IPropertyPage* page : frame.pages) {
         page->Activate(frame.window, &frame.pageRect, TRUE);
         page->Show(SW_HIDE);
+        // A new child lies below its older siblings: the page's window goes
+        // above the tab strip, so that its controls take the mouse.
+        if (HWND made = GetWindow(frame.tabs, GW_HWNDLAST); made && made != frame.tabs)
+            SetWindowPos(made, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     frame.pages[0]->Show(SW_SHOW);
     frame.UpdateApply();
@@ -350,8 +354,9 @@ HRESULT CPropertyPageBase::Activate(HWND parent, const RECT* rect, BOOL)
     std::call_once(registered, [] { RegisterFaceClass(kPageClass, &CPropertyPageBase::PageProc); });
     if (m_window)
         return E_UNEXPECTED;
-    m_window = CreateWindowEx(0, kPageClass, m_title.c_str(), WS_CHILD | WS_VISIBLE, rect->left, rect->top,
-                              rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, nullptr, this);
+    m_window = CreateWindowEx(0, kPageClass, m_title.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect->left,
+                              rect->top, rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, nullptr,
+                              this);
     if (!m_window)
         return E_FAIL;
     CreateControls(m_window);

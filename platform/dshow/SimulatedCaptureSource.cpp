@@ -98,6 +98,36 @@ public:
         return m_source.ApplyFormat(*type);
     }
     int CapabilityCount() override { return int(m_source.m_setup.capabilities.size()); }
+
+    // The format the pin takes next: one waiting for the pins to be free, else its own.
+    HRESULT GetFormat(AM_MEDIA_TYPE** type) override
+    {
+        if (!type)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        if (!m_source.m_waitingFormat)
+            return CCaptureOutputPin::GetFormat(type);
+        *type = nullptr;
+        const auto& waiting = *m_source.m_waitingFormat;
+        AM_MEDIA_TYPE made;
+        if (const HRESULT hr = MakeCaptureType(waiting.subtype, waiting.width, waiting.height, waiting.interval, &made);
+            FAILED(hr))
+            return hr;
+        *type = CreateMediaType(&made);
+        FreeMediaType(made);
+        return *type ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // The capture pin of a device with a capability table names its format page.
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_ISpecifyPropertyPages && m_isCapture && !m_source.m_setup.capabilities.empty()) {
+            *object = static_cast<ISpecifyPropertyPages*>(&m_pages);
+            AddRef();
+            return S_OK;
+        }
+        return CCaptureOutputPin::QueryInterface(iid, object);
+    }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
         if (!type || !caps)
@@ -208,8 +238,38 @@ public:
         return rowBytes * h;
     }
 
+    // A format set while a pin is connected waits for the pins to be free.
+    void OnConnectionChanged() override
+    {
+        CCaptureOutputPin::OnConnectionChanged();
+        m_source.TakeWaitingFormat();
+    }
+
+    class FormatPages final : public ISpecifyPropertyPages {
+    public:
+        explicit FormatPages(OutputPin& pin) : m_pin(pin) {}
+        HRESULT QueryInterface(REFIID iid, void** object) override { return m_pin.QueryInterface(iid, object); }
+        ULONG AddRef() override { return m_pin.AddRef(); }
+        ULONG Release() override { return m_pin.Release(); }
+        HRESULT GetPages(CAUUID* pages) override
+        {
+            if (!pages)
+                return E_POINTER;
+            pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+            if (!pages->pElems)
+                return E_OUTOFMEMORY;
+            pages->pElems[0] = CLSID_CaptureFormatPropertyPage;
+            pages->cElems = 1;
+            return S_OK;
+        }
+
+    private:
+        OutputPin& m_pin;
+    };
+
     CSimulatedCaptureSource& m_source;
     const bool m_isCapture;
+    FormatPages m_pages{*this};
 };
 
 std::optional<ULONG> CSimulatedCaptureSource::StationWithin(ULONG range) const
@@ -691,11 +751,28 @@ HRESULT CSimulatedCaptureSource::ApplyFormat(const AM_MEDIA_TYPE& type)
         }))
         return VFW_E_INVALIDMEDIATYPE;
     std::lock_guard lock(FilterLock());
-    if (m_capture->IsConnected() || m_preview->IsConnected())
-        return VFW_E_WRONG_STATE;
+    if (m_capture->IsConnected() || m_preview->IsConnected()) {
+        // Connected pins keep their format; a stopped device takes the new one once they are free.
+        if (State() != State_Stopped)
+            return VFW_E_NOT_STOPPED;
+        m_waitingFormat = WaitingFormat{type.subtype, width, height, interval};
+        return S_OK;
+    }
     m_width = width, m_height = height, m_interval = interval, m_subtype = type.subtype;
     m_formatSet = true;
+    m_waitingFormat.reset();
     return S_OK;
+}
+
+void CSimulatedCaptureSource::TakeWaitingFormat()
+{
+    std::lock_guard lock(FilterLock());
+    if (!m_waitingFormat || m_capture->IsConnected() || m_preview->IsConnected())
+        return;
+    m_width = m_waitingFormat->width, m_height = m_waitingFormat->height, m_interval = m_waitingFormat->interval;
+    m_subtype = m_waitingFormat->subtype;
+    m_formatSet = true;
+    m_waitingFormat.reset();
 }
 
 HRESULT CSimulatedCaptureSource::DeliverFrame()

@@ -3,7 +3,8 @@
 // crossbar input: tuner, composite or S-Video), a white bar that moves
 // eight pixels a frame, the input as four blocks above the frame number,
 // and the frame number as sixteen black or white blocks along the bottom
-// (lowest bit left). While the filter runs, the graph clock hands a frame
+// (lowest bit left). A format set while a pin is connected and the device
+// is stopped is taken once both pins are free. While the filter runs, the graph clock hands a frame
 // to each connected pin at the frame rate (capture samples carry their
 // stream times, preview samples none); a frame the device drops keeps its
 // number. The filter answers the pin category and the stream formats of its
@@ -31,7 +32,8 @@ public:
     ~CSimulatedCaptureSource() override;
 
     // Also IAMCrossbar, IKsPropertySet for the tuner when the device has one, and
-    // ISpecifyPropertyPages naming the pages of the crossbar and the tuner.
+    // ISpecifyPropertyPages naming the pages of the crossbar and the tuner
+    // (the capture pin names its format page).
     HRESULT QueryInterface(REFIID iid, void** object) override;
 
     int PinCount() override { return m_setup.previewPin ? 2 : 1; }
@@ -70,6 +72,7 @@ private:
     std::optional<ULONG> StationWithin(ULONG range) const;
     bool HasTuner() const { return !m_setup.channels.empty(); }
     HRESULT ApplyFormat(const AM_MEDIA_TYPE& type);
+    void TakeWaitingFormat();
 
     SimulatedAnalogSetup m_setup;
     std::unique_ptr<OutputPin> m_capture, m_preview;
@@ -83,6 +86,12 @@ private:
     REFERENCE_TIME m_interval = kReferenceTimePerSecond / 25;
     GUID m_subtype = MEDIASUBTYPE_YUY2;
     bool m_formatSet = false;
+    struct WaitingFormat {
+        GUID subtype;
+        LONG width, height;
+        REFERENCE_TIME interval;
+    };
+    std::optional<WaitingFormat> m_waitingFormat;
     std::atomic<uint32_t> m_frames{0};
     std::atomic<bool> m_unplugged{false};
     bool m_discontinuity = false;

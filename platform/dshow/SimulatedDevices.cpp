@@ -86,6 +86,7 @@ std::vector<SimulatedVideoCapability> StandardAnalogCapabilities()
     for (const GUID& subtype : {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_RGB24}) {
         table.push_back({subtype, 720, 576, pal, pal});
         table.push_back({subtype, 640, 480, ntsc, ntsc});
+        table.push_back({subtype, 352, 288, pal, pal});
         table.push_back({subtype, 320, 240, ntsc, pal});
     }
     return table;

@@ -38,7 +38,8 @@ private:
     std::vector<std::pair<CBaseFilter*, std::function<void()>>> m_filters;
 };
 
-// 720x576 and 320x240 at 25 fps, 640x480 at 30000/1001 (each YUY2 and RGB24).
+// 720x576 and 352x288 at 25 fps, 640x480 at 30000/1001, 320x240 from 25 to
+// 30000/1001 fps (each YUY2 and RGB24).
 std::vector<SimulatedVideoCapability> StandardAnalogCapabilities();
 
 // The European channel frequencies (vision carriers): 48.25-62.25 MHz, then

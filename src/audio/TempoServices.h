@@ -53,8 +53,12 @@ struct TempoServices : ServiceTableBase {
     // Empty: No live analysis: the buffer stays silent.
     SERVICE(FillLiveTempoBuffer, void(int16_t* frames16, int32_t frames, int32_t channels));
 
+    // The tempo and bar wizard on the object's material in the arrangement:
+    // startWithBeats 1 starts on the manipulations when beat markers exist;
+    // options are the wizard's option bits. The tempo found when the user
+    // applied, else 0.
     // Empty: No tempo wizard: no tempo found (0 BPM), nothing is applied.
-    SERVICE(OpenBpmWizard, void(PlayListEntry*, ProjektInfo*, int mode));
+    SERVICE(OpenBpmWizard, float(PlayListEntry*, ProjektInfo*, int startWithBeats, int options), 0.0f);
 };
 
 inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }

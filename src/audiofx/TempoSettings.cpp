@@ -658,8 +658,7 @@ bool PrepareTempoPitchMode(void** slots, PlayListEntry* object, int mode)
     for (auto* marker = FirstEntry<MarkerListEntry>(&source->pi_CursorList); marker; marker = NextEntry(marker))
         beats += strcasecmp(marker->mle_Name, "Beat") == 0;
     const bool listed = beats >= 3;
-    // The beat detection keeps no count of its own markers yet.
-    const bool counted = false;
+    const bool counted = source->pi_BeatMarkerCount >= 3;
     set(CTempoPitchEff::kUseBeatMarkers, useMarkers);
     if ((m == 1 || m == 2) && (listed || counted || m == 2)) {
         set(CTempoPitchEff::kMode, m == 1 ? 2.0f : 1.0f);
@@ -667,6 +666,9 @@ bool PrepareTempoPitchMode(void** slots, PlayListEntry* object, int mode)
     } else if (listed) {
         set(CTempoPitchEff::kMode, 3.0f);
         set(CTempoPitchEff::kModeUsesMarkers, 1.0f);
+    } else if (counted) {
+        set(CTempoPitchEff::kMode, 2.0f);
+        set(CTempoPitchEff::kModeUsesMarkers, 0.0f);
     } else {
         set(CTempoPitchEff::kMode, 1.0f);
         set(CTempoPitchEff::kModeUsesMarkers, 0.0f);

@@ -35,7 +35,9 @@ void FillAnalysisWindow(float* values, int32_t n, int type, bool periodic)
         case kHannWindow: v = (1.0L - std::cos(twoPi * i / d)) * 0.5L; break;
         case kHammingWindow: v = 0.54f - 0.46f * std::cos(twoPi * i / d); break;
         case kBohmanWindow: {
-            const long double x = i - n / 2.0L, a = twoPi * x / d;
+            // Centred on the whole half of the length: the middle value of
+            // an odd symmetric window.
+            const long double x = i - n / 2, a = twoPi * x / d;
             v = std::fabs(std::sin(a)) * 0.318309886183769708L + (1.0L - 2.0L * std::fabs(x) / d) * std::cos(a);
             break;
         }

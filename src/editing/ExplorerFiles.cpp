@@ -494,6 +494,7 @@ void MarkInsertedObject(PlayListEntry* o, const char* name)
         GetMusicServices().RecordLoopSeriesObject(o);
         o->ple_Flags2 |= kLoopSeries;
     }
+    GetMusicServices().MarkHarmonyObject(o);
 }
 
 bool CountSiblingEditorImport(const char* path)

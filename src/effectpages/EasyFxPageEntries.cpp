@@ -31,8 +31,8 @@ template <class Page>
 CRefCountPtr<CWnd> MakeContainer(const char* layoutFile, const char* creatorName)
 {
     auto page = std::make_shared<Page>();
-    auto container = std::make_shared<UberDialog>(layoutFile);
-    container->AddCreator(creatorName, page.get(), page);
+    auto container = std::make_shared<UberDialog>();
+    (void)container->SetSubWindows({{creatorName, page.get()}}, layoutFile, {page});
     return container;
 }
 

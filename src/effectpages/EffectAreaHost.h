@@ -89,7 +89,7 @@ public:
 
     CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
     // The pages in the order they were added.
-    std::vector<CWnd*> GetSubWindows() const;
+    virtual std::vector<CWnd*> GetSubWindows() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -19,6 +19,20 @@ void UberDialog::AddCreator(const char* name, UberDialogSubWindowCreationInterfa
         m_creators.push_back({name, creator, std::move(keep)});
 }
 
+bool UberDialog::SetSubWindows(const std::map<std::string, UberDialogSubWindowCreationInterface*>& creators,
+                               const char* layoutFile, std::vector<std::shared_ptr<CWnd>> owned)
+{
+    if (!layoutFile)
+        return false;
+    m_layoutFile = layoutFile;
+    m_creators.clear();
+    for (const auto& [name, creator] : creators)
+        if (creator)
+            m_creators.push_back({name, creator, nullptr});
+    m_owned = std::move(owned);
+    return true;
+}
+
 bool UberDialog::RefreshSubWindows(bool take)
 {
     for (const Creator& c : m_creators)

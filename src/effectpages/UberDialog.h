@@ -6,6 +6,7 @@
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,14 @@ public:
 
 class UberDialog : public CZQPako_BeautyDialog {
 public:
-    explicit UberDialog(std::string layoutFile);
+    explicit UberDialog(std::string layoutFile = {});
     ~UberDialog() override;
+
+    // The container's creators by the control names of its layout (not
+    // owned), its layout file and the pages it keeps alive, in place of
+    // those it had; false (nothing changed) without a layout file.
+    bool SetSubWindows(const std::map<std::string, UberDialogSubWindowCreationInterface*>& creators,
+                       const char* layoutFile, std::vector<std::shared_ptr<CWnd>> owned);
 
     // The creator stays alive as long as the dialog (`keep` owns it).
     void AddCreator(const char* name, UberDialogSubWindowCreationInterface* creator, std::shared_ptr<void> keep);
@@ -46,4 +53,5 @@ private:
     };
     std::string m_layoutFile;
     std::vector<Creator> m_creators;
+    std::vector<std::shared_ptr<CWnd>> m_owned;
 };

@@ -74,6 +74,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No variant, the file itself is inserted.
     SERVICE(PickLoopVariant, bool(const char* path, int32_t position, std::string* variant), false);
 
+    // An object inserted from a file gets the harmony mark when its file is
+    // a loop of a harmony substyle of the active loop collection.
+    // Empty: No loop collection, the object keeps the marks it has.
+    SERVICE(MarkHarmonyObject, void(PlayListEntry* object));
+
     // The smart preview: whether it is switched on, and the object it makes
     // of a file (null: the file is inserted as usual).
     // Empty: No smart preview.

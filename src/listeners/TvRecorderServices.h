@@ -79,6 +79,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No tray server to close.
     SERVICE(CloseRecorderTrayServer, void());
 
+    // The main frame closes: the tray server takes over the scheduled recordings.
+    // Empty: No tray server to start.
+    SERVICE(StartRecorderTrayServer, void());
+
     // The tray server's and the capture filters' system registration.
     // Empty: The tray server is not registered.
     SERVICE(RegisterRecorderTrayServer, void());
@@ -102,18 +106,18 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No commercial detection: nothing is marked or cut.
     SERVICE(CutCommercialsOnTrack, void(ProjektInfo* project, SampleInfo* track, double threshold, int mode));
 
-    // Empty: No commercial search.
-    SERVICE(CommercialSearchWholeMovie, void(ProjektInfo* project, int showWholeMovie));
+    // With the whole movie marked and its objects selected, so that every
+    // recording's break marks are shown, centres the view on the commercial
+    // marker before (or, with 1, after) its centre; the range and the
+    // selection are given back.
+    // Empty: No commercial search: the view stays.
+    SERVICE(CommercialSearchWholeMovie, void(ProjektInfo* project, int forward));
 
     // Empty: The commercial ranges stay.
     SERVICE(DeleteCommercialBreaks, void(ProjektInfo* project));
 
     // Empty: The commercial markers stay.
     SERVICE(DeleteCommercialMarkers, void(ProjektInfo* project));
-
-    // Centres the view on the previous (or, with forward, the next) commercial marker.
-    // Empty: The view stays.
-    SERVICE(JumpToCommercialMarker, void(ProjektInfo* project, int forward));
 
     // Empty: No recorder bar to update.
     SERVICE(NotifyRecorderBarPlayStart, void(ProjektInfo* project));
@@ -169,6 +173,10 @@ struct TvRecorderServices : ServiceTableBase {
     // marker is the current one.
     // Empty: Without the recorder the commercial markers stay as they are.
     SERVICE(RefreshCommercialMarkers, void(ProjektInfo* project, int flags));
+    // At the end of a drag of a commercial marker of the arrangement, the
+    // recording's own marker follows it and the recording is written.
+    // Empty: Without the recorder the recording's markers stay where they are.
+    SERVICE(MoveSourceCommercialMarker, void(ProjektInfo* arrangement));
 
     // Offers a message to the recorder window's bottom bars before the
     // project view handles it; true when a bar used it.

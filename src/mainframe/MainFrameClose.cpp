@@ -7,6 +7,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "model/Projekt.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/NewProjectDocument.h"
@@ -50,7 +51,9 @@ void CMainFrame::OnClose()
     if (!MayClose())
         return;
     SaveOpenProjectList("LastOpenProjects");
-    if (!CloseAllVIPs())
+    const bool allClosed = CloseAllVIPs();
+    GetTvRecorderServices().StartRecorderTrayServer();
+    if (!allClosed)
         return;
     engine.CloseRecordWindowFor(nullptr);
     GetMusicServices().EndSmartPreview();

@@ -40,6 +40,7 @@ namespace {
 constexpr DWORD kMainMenuStyle = JXM_DEFAULT_BIT | JXM_STATUS_TEXT | JXM_ICONS;
 
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
+constexpr UINT ID_ONLINE_REGISTRATION = 52011, ID_ONLINE_MEDIA_LIBRARY = 52347;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
 constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268, ID_NEW_PROJECT_DEFAULTS = 35283;
@@ -384,6 +385,10 @@ void CMainFrameCommands::OnOnlineService(UINT id)
         return;
     if (id == ID_UPLOAD_CURRENT_VIDEO || id == ID_UPLOAD_VIDEO)
         return GetOnlineServices().UploadToCommunity(id == ID_UPLOAD_CURRENT_VIDEO ? GetCurrentProject() : nullptr);
+    if (id == ID_ONLINE_REGISTRATION)
+        return GetOnlineServices().OpenRegisterPage();
+    if (id == ID_ONLINE_MEDIA_LIBRARY)
+        return GetOnlineServices().OpenOnlineMediaOrganiser();
     if (id == 52000)
         if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
             if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2)) {

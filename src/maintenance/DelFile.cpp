@@ -5,9 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,9 +52,14 @@ void CDelFileBase::AddRequired(IDelFile* entry)
         m_required.insert(entry);
 }
 
-CDelFile::CDelFile(const char* path) : CDelFileBase(path) { UpdateSize(); }
+CDelFile::CDelFile(const char* path, const std::set<FileIdentity>* lockedFiles) : CDelFileBase(path)
+{
+    ReadStatus(lockedFiles);
+}
 
-void CDelFile::UpdateSize()
+void CDelFile::UpdateSize() { ReadStatus(nullptr); }
+
+void CDelFile::ReadStatus(const std::set<FileIdentity>* lockedFiles)
 {
     m_size = 0;
     struct stat st {};
@@ -60,7 +69,8 @@ void CDelFile::UpdateSize()
     m_device = st.st_dev;
     m_inode = st.st_ino;
     m_changeTime = FileChangeTime(st);
-    if (IsFileLockedElsewhere(GetPath()))
+    const bool locked = lockedFiles ? lockedFiles->count({m_device, m_inode}) != 0 : IsFileLockedElsewhere(GetPath());
+    if (locked)
         SetFlags(GetFlags() | DELFILE_IN_USE);
 }
 
@@ -87,6 +97,29 @@ bool IsFileLockedElsewhere(const char* path)
     if (!locked && fcntl(fd, F_GETLK, &classic) == 0)
         locked = classic.l_type != F_UNLCK;
     close(fd);
+    return locked;
+}
+
+std::set<FileIdentity> FilesLockedElsewhere()
+{
+    // "1: POSIX  ADVISORY  WRITE 4242 fd:01:123456 0 EOF"; waiters ("1: ->")
+    // hold nothing. A query through a new open file description meets
+    // every classic and open-file lock, this process's too.
+    std::set<FileIdentity> locked;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, mode, access, owner, identity;
+        if (!(fields >> id >> kind >> mode >> access >> owner >> identity) || kind == "->")
+            continue;
+        if (kind != "POSIX" && kind != "OFDLCK")
+            continue; // flock() and leases never meet a lock query
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(identity.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3)
+            locked.insert({uint64_t(makedev(major, minor)), uint64_t(inode)});
+    }
     return locked;
 }
 

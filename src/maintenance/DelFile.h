@@ -81,9 +81,18 @@ private:
 
 // An entry of a file on disk: its size is read at construction, and a
 // file another process has locked is marked in use.
+// A file identity: device and inode.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
 class CDelFile : public CDelFileBase {
 public:
-    explicit CDelFile(const char* path);
+    // With the files locked at the search's start the file is looked up
+    // there, else it is asked for a lock of its own.
+    explicit CDelFile(const char* path, const std::set<FileIdentity>* lockedFiles = nullptr);
     int64_t GetSize() const override { return m_size; }
     void UpdateSize() override;
     // The device and inode seen when the size was read (0 when none).
@@ -94,18 +103,14 @@ public:
     int64_t ChangeTime() const { return m_changeTime; }
 
 private:
+    void ReadStatus(const std::set<FileIdentity>* lockedFiles);
+
     int64_t m_size = -1;
     uint64_t m_device = 0;
     uint64_t m_inode = 0;
     int64_t m_changeTime = 0;
 };
 
-// A file identity: device and inode.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
 // The files the user's other processes hold open (their /proc fd links).
 std::set<FileIdentity> FilesOpenInOtherProcesses();
 struct stat;
@@ -113,3 +118,6 @@ struct stat;
 int64_t FileChangeTime(const struct stat& st);
 // Whether another open file description holds a lock on part of the file.
 bool IsFileLockedElsewhere(const char* path);
+// The files another open file description holds a lock on now, all at once
+// (/proc/locks): the locks IsFileLockedElsewhere would meet.
+std::set<FileIdentity> FilesLockedElsewhere();

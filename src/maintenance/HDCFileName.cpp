@@ -52,9 +52,17 @@ bool InAnyFolder(const std::string& path, const std::vector<std::string>& folder
 
 std::vector<std::string> SiblingFolders(const char* subfolder, const char* section, const char* key)
 {
-    std::vector<std::string> folders;
-    CollectSiblingProgramFolders(&folders, subfolder, section, key);
-    return folders;
+    CSearchPathMemo* memo = CSearchPathMemo::Current();
+    if (!memo) {
+        std::vector<std::string> folders;
+        CollectSiblingProgramFolders(&folders, subfolder, section, key);
+        return folders;
+    }
+    const auto text = [](const char* s) { return s ? std::string(1, '+') + s : std::string(); };
+    auto [it, added] = memo->siblingFolders.try_emplace({text(subfolder), text(section), text(key)});
+    if (added)
+        CollectSiblingProgramFolders(&it->second, subfolder, section, key);
+    return it->second;
 }
 
 // A sibling's folder from its ini, else its folder plus the default; with
@@ -72,18 +80,26 @@ std::vector<std::string> SiblingWorkFolders(const char* defaultSubfolder, const 
 
 std::string SubfolderName(const char* first, const char* second) { return std::string(first) + "/" + second; }
 
-} // namespace
+thread_local CSearchPathMemo* t_searchMemo = nullptr;
 
-std::string CanonicalPath(const std::string& path)
+std::string ResolvePath(const std::string& path)
 {
-    if (path.empty())
-        return {};
     std::string native = ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
     char resolved[PATH_MAX];
     // A link stands for itself: its folder is resolved, never the link.
     struct stat st {};
-    const bool link = lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    const bool exists = lstat(native.c_str(), &st) == 0;
+    const bool link = exists && S_ISLNK(st.st_mode);
+    // With a memo a file is its remembered folder and its name, which spares
+    // resolving the folder's every step again.
+    const size_t slash = native.rfind('/');
+    if (t_searchMemo && exists && !link && !S_ISDIR(st.st_mode) && slash != std::string::npos && slash > 0) {
+        const std::string name = native.substr(slash + 1);
+        const std::string folder = CanonicalPath(native.substr(0, slash));
+        if (name != "." && name != ".." && !folder.empty())
+            return folder + (folder.back() == '/' ? "" : "/") + name;
+    }
     if (!link && realpath(native.c_str(), resolved))
         return resolved;
     // The deepest folder that exists, canonical, with the rest as written.
@@ -97,6 +113,26 @@ std::string CanonicalPath(const std::string& path)
             return (fs::path(resolved) / rest).lexically_normal().string();
     }
     return fs::path(native).lexically_normal().string();
+}
+
+} // namespace
+
+CSearchPathMemo::CSearchPathMemo() : m_outer(t_searchMemo) { t_searchMemo = this; }
+
+CSearchPathMemo::~CSearchPathMemo() { t_searchMemo = m_outer; }
+
+CSearchPathMemo* CSearchPathMemo::Current() { return t_searchMemo; }
+
+std::string CanonicalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    if (!t_searchMemo)
+        return ResolvePath(path);
+    auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
+    if (added)
+        it->second = ResolvePath(path);
+    return it->second;
 }
 
 bool PathLiesInFolder(const std::string& path, const std::string& folder)

@@ -6,7 +6,10 @@
 
 #include "projectfiles/FileTypes.h"
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class CHDCFileName : public CProjectFileName {
@@ -41,6 +44,27 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder);
 // The canonical form: realpath of the path, or of its deepest existing
 // folder with the rest appended; '\' is taken as a separator.
 std::string CanonicalPath(const std::string& path);
+
+// While one lives, the path questions of this thread are remembered: the
+// canonical paths and the sibling programs' folders. A search asks them
+// thousands of times, and what it looks at does not move under it. Never
+// held across user actions.
+class CSearchPathMemo {
+public:
+    CSearchPathMemo();
+    ~CSearchPathMemo();
+    CSearchPathMemo(const CSearchPathMemo&) = delete;
+    CSearchPathMemo& operator=(const CSearchPathMemo&) = delete;
+
+    // The memo of this thread, null while none lives.
+    static CSearchPathMemo* Current();
+
+    std::unordered_map<std::string, std::string> canonicalPaths;
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> siblingFolders;
+
+private:
+    CSearchPathMemo* m_outer;
+};
 
 // The folders of the sibling programs (HKEY_LOCAL_MACHINE "Software\ORVEX",
 // one subkey per program with "ProgramPath" and "ProgramEXE"): with section

@@ -284,8 +284,12 @@ void CHardDiskCleaner::CheckCancel()
 void CHardDiskCleaner::Run()
 {
     try {
+        const CSearchPathMemo memo;
         m_openElsewhere = FilesOpenInOtherProcesses();
+        m_lockedElsewhere = FilesLockedElsewhere();
         m_folderNames.clear();
+        m_discProjectByContent.clear();
+        m_mediaAnalyses.clear();
         Post({EventKind::Phase, nullptr, HDC_PHASE_PREPARING});
         const int recurse = m_includeSubfolders ? WALK_RECURSE : 0;
         int folderCount = 0;

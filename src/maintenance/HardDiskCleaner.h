@@ -18,9 +18,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct WIN32_FIND_DATA;
@@ -176,6 +181,8 @@ private:
     bool AnalyzeDescriptionFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
     bool AnalyzeOverviewFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
     bool AnalyzeMediaFile(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
+    bool AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags);
+    void LinkUser(IDelFile* entry, IDelFile* user, IDelFile* parent);
     void AddPreviewFile(const std::string& path, uint32_t flags);
     int CountExpectedRecords(std::vector<ProjectFindInfo>& records, IDelFile* project, uint32_t flags);
     void OfferRequiredFiles(IDelFile* entry);
@@ -183,6 +190,17 @@ private:
     // The path as it is, or the file of its folder whose name differs only
     // in case.
     std::string ExistingPath(const std::string& path);
+    // The names of a folder as this search first read them; null when the
+    // folder cannot be read.
+    struct FolderNames {
+        std::unordered_set<std::string> exact;
+        std::unordered_map<std::string, std::string> byLowerCase;
+    };
+    const FolderNames* NamesOf(const std::string& folder) const;
+    // Whether the path names something (a broken link too), from the
+    // folder's names where they can be read.
+    bool Exists(const std::string& path) const;
+    bool IsDiscProjectByContent(const CHDCFileName& name);
     bool AreAllUsersOffered(IDelFile* entry) const;
 
     std::map<std::string, std::unique_ptr<IDelFile>> m_entries; // by canonical path
@@ -192,8 +210,22 @@ private:
     int m_mode = HDC_MODE_WASTE;
     int32_t m_groupCounter = 0;
     std::set<FileIdentity> m_openElsewhere;
-    std::set<std::string> m_openInProgram; // canonical paths, taken on the owner's thread
-    std::map<std::string, std::map<std::string, std::string>> m_folderNames; // lower-cased -> real, per search
+    std::set<FileIdentity> m_lockedElsewhere; // at the search's start
+    std::set<std::string> m_openInProgram;    // canonical paths, taken on the owner's thread
+    // Read once per search: the analysis asks after many names that do not
+    // exist (backups, derived files), and the folders do not change under it.
+    mutable std::unordered_map<std::string, std::optional<FolderNames>> m_folderNames;
+    std::unordered_map<std::string, bool> m_discProjectByContent; // per search
+    // What judging a medium for one user linked it to (entry, parent), per
+    // medium, source and flags; and the judgement being recorded.
+    using MediaKey = std::tuple<std::string, std::string, uint32_t>;
+    struct MediaAnalysis {
+        bool result = false;
+        std::vector<std::pair<IDelFile*, IDelFile*>> links;
+    };
+    std::map<MediaKey, MediaAnalysis> m_mediaAnalyses;
+    std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
+    IDelFile* m_mediaUser = nullptr;
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

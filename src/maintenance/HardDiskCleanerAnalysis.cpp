@@ -40,12 +40,6 @@ constexpr FOURCC CK_CMMN = mmioFOURCC('c', 'm', 'm', 'n');
 constexpr FOURCC CK_OUTD = mmioFOURCC('o', 'u', 't', 'd');
 constexpr FOURCC CK_SHDP = mmioFOURCC('S', 'H', 'D', 'P');
 
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && lstat(ToNativePath(path.c_str()).c_str(), &st) == 0;
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
@@ -145,27 +139,58 @@ bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 
 } // namespace
 
-std::string CHardDiskCleaner::ExistingPath(const std::string& path)
+const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string& folder) const
 {
-    if (path.empty() || Exists(path))
-        return path;
-    // A name recorded on a system that ignores case: the folder's names are
-    // read once per search, lower-cased, so many lookups in one big folder
-    // stay cheap.
-    const fs::path p(ToNativePath(path.c_str()));
-    const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
     auto it = m_folderNames.find(folder);
     if (it == m_folderNames.end()) {
-        std::map<std::string, std::string> names;
+        std::optional<FolderNames> names;
         if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir))
-                names.emplace(LowerCase(e->d_name), e->d_name);
+            names.emplace();
+            while (dirent* e = readdir(dir)) {
+                names->exact.insert(e->d_name);
+                names->byLowerCase.emplace(LowerCase(e->d_name), e->d_name);
+            }
             closedir(dir);
         }
         it = m_folderNames.emplace(folder, std::move(names)).first;
     }
-    const auto found = it->second.find(LowerCase(p.filename().string()));
-    return found == it->second.end() ? path : (p.parent_path() / found->second).string();
+    return it->second ? &*it->second : nullptr;
+}
+
+bool CHardDiskCleaner::Exists(const std::string& path) const
+{
+    if (path.empty())
+        return false;
+    const std::string native = ToNativePath(path.c_str());
+    const size_t slash = native.rfind('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (!name.empty() && name != "." && name != "..")
+        if (const FolderNames* names = NamesOf(slash == std::string::npos ? "." : native.substr(0, slash ? slash : 1)))
+            return names->exact.count(name) != 0;
+    struct stat st {};
+    return lstat(native.c_str(), &st) == 0;
+}
+
+bool CHardDiskCleaner::IsDiscProjectByContent(const CHDCFileName& name)
+{
+    // Movies name the same media again and again; each is read once.
+    auto [it, added] = m_discProjectByContent.try_emplace(name.Path());
+    if (added)
+        it->second = name.IsDiscProjectByContent();
+    return it->second;
+}
+
+std::string CHardDiskCleaner::ExistingPath(const std::string& path)
+{
+    if (path.empty() || Exists(path))
+        return path;
+    // A name recorded on a system that ignores case.
+    const fs::path p(ToNativePath(path.c_str()));
+    const FolderNames* names = NamesOf(p.parent_path().empty() ? "." : p.parent_path().string());
+    if (!names)
+        return path;
+    const auto found = names->byLowerCase.find(LowerCase(p.filename().string()));
+    return found == names->byLowerCase.end() ? path : (p.parent_path() / found->second).string();
 }
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
@@ -222,17 +247,24 @@ void CHardDiskCleaner::CollectFilesOpenInProgram()
         add(JoinPath(open->pi_DirName, open->pi_FileName));
 }
 
+void CHardDiskCleaner::LinkUser(IDelFile* entry, IDelFile* user, IDelFile* parent)
+{
+    entry->AddUser(user);
+    if (user)
+        user->AddRequired(entry);
+    if (parent)
+        entry->SetParent(parent);
+    if (m_mediaLinks && user == m_mediaUser)
+        m_mediaLinks->push_back({entry, parent});
+}
+
 IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, uint32_t flags, int32_t group,
                                      IDelFile* parent)
 {
     if (path.empty())
         return nullptr;
     if (IDelFile* existing = FindEntry(path)) {
-        existing->AddUser(user);
-        if (user)
-            user->AddRequired(existing);
-        if (parent)
-            existing->SetParent(parent);
+        LinkUser(existing, user, parent);
         return existing;
     }
     if (CHDCFileName(path.c_str()).IsProtected(true))
@@ -240,7 +272,7 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     const std::string canonical = CanonicalPath(path);
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
-    auto entry = std::make_unique<CDelFile>(canonical.c_str());
+    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
     uint32_t own = entry->GetFlags();
     if (IsOpenInProgram(canonical) || m_openElsewhere.count({entry->Device(), entry->Inode()}))
         own |= DELFILE_IN_USE;
@@ -252,6 +284,8 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     entry->SetParent(parent);
     IDelFile* registered = entry.get();
     m_entries.emplace(canonical, std::move(entry));
+    if (m_mediaLinks && user == m_mediaUser)
+        m_mediaLinks->push_back({registered, parent});
     if (!(registered->GetFlags() & DELFILE_KEPT))
         Post({EventKind::Offered, registered});
     return registered;
@@ -286,9 +320,37 @@ bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, ui
         return AnalyzeDescriptionFile(record, user, flags);
     if (name.IsH0File())
         return AnalyzeOverviewFile(record, user, flags);
-    if (name.IsDiscProjectByContent())
+    if (IsDiscProjectByContent(name))
         return AnalyzeDiscProject(record, user, flags);
-    return AnalyzeMediaFile(record, user, flags);
+    return AnalyzeMediaFileOnce(record, user, flags);
+}
+
+bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
+{
+    // Many movies use one medium: its files are judged once, and every later
+    // user is linked to what that judgement found, as judging again would.
+    if (!user || !Exists(record.path[0]))
+        return AnalyzeMediaFile(record, user, flags);
+    const MediaKey key{record.path[0], record.path[2], flags};
+    if (auto it = m_mediaAnalyses.find(key); it != m_mediaAnalyses.end()) {
+        for (const auto& [entry, parent] : it->second.links)
+            LinkUser(entry, user, parent);
+        return it->second.result;
+    }
+    MediaAnalysis analysis;
+    struct Recording {
+        CHardDiskCleaner& cleaner;
+        ~Recording()
+        {
+            cleaner.m_mediaLinks = nullptr;
+            cleaner.m_mediaUser = nullptr;
+        }
+    } recording{*this};
+    m_mediaLinks = &analysis.links;
+    m_mediaUser = user;
+    const bool result = analysis.result = AnalyzeMediaFile(record, user, flags);
+    m_mediaAnalyses.emplace(key, std::move(analysis));
+    return result;
 }
 
 int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records, IDelFile* project, uint32_t flags)

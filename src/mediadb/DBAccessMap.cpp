@@ -269,9 +269,15 @@ void CDBAccessMap::CheckForInit(CDBAccess& access)
         return;
     // Serialises the cleanup and the verification between the processes of
     // the machine; the first process that finds no other one alive cleans up.
-    int initLock = open((m_databaseFolder + "init.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660);
+    const std::string initPath = m_databaseFolder + "init.lock";
+    int initLock = open(initPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660);
+    if (initLock < 0) {
+        const int failure = errno;
+        DBTrace(1, "CDBAccessMap::CheckForInit : Could not get global AccEvvent \"" + initPath +
+                       "\" LastError: " + std::to_string(failure));
+    }
     bool locked = initLock >= 0 && LockWithin(initLock, kInitWaitMs);
-    if (!locked)
+    if (initLock >= 0 && !locked)
         DBTrace(1, "Unexpected error! Database was locked for more than 20 sec. for cleanup");
     try {
         if (m_aliveLock < 0)

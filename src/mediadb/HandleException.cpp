@@ -72,6 +72,11 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
     if (exception.SqlCode() == DB_SELF_GENERATED_SQL_ERR) {
         if (auto* own = dynamic_cast<const CIBPPExtensionException*>(&exception))
             state.result = own->Result();
+        else
+            DBTrace(1,
+                    "CDBAccess::HandleException exception with SQL code DB_SELF_GENERATED_SQL_ERR couldn't be "
+                    "casted to CIBPPExtensionException" +
+                        Described(exception));
         return GiveUp(exception, state);
     }
     auto handledOr = [&](int repaired) { return repaired == 1 ? 1 : GiveUp(exception, state); };
@@ -148,8 +153,10 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
             return 1;
         ReportCollation(state);
         return GiveUp(exception, state);
-    case kArithmetic:
-    default: return GiveUp(exception, state);
+    case kArithmetic: return GiveUp(exception, state);
+    default:
+        DBTrace(1, "CDBAccess::Could not handle exception :\n\n" + Described(exception));
+        return GiveUp(exception, state);
     }
 }
 

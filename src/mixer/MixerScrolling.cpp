@@ -8,6 +8,8 @@
 #include "mixer/NSMPlacement.h"
 #include "mixer/ProjectMixer.h"
 
+#include "shell/SaveSampleBase.h"
+
 #include "platform/user/Input.h"
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
@@ -75,6 +77,7 @@ void ChangeInitialStrips(ProjektInfo* project, NSMControl* root, int32_t change)
     Redraw(root);
     FitMixerWindow(project, 0, 0, false);
     GetMixerState().rememberedStripCount = count;
+    SaveSampleBase.MixerVisibleStrips = count; // for the next start
 }
 
 int ScrollLeftChanged(NSMControl* control, void*, int32_t, int32_t, float value)

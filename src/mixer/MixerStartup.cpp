@@ -18,6 +18,7 @@ void MixerInit()
 {
     InitMixerState();
     MixerState& state = GetMixerState();
+    state.rememberedStripCount = SaveSampleBase.MixerVisibleStrips;
     ResetMixerLayout(GetMixerLayout(), state.rememberedStripCount);
 
     MixerWindowEntry& console = GetMixerConsoleEntry();

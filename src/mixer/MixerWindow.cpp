@@ -265,6 +265,10 @@ void CaptureLost(NSMControl* root)
     if (captured == root) {
         taken = part.hover;
     } else {
+        // A button down only while held comes up (redrawn below): no
+        // release will reach it.
+        if (NSMControl* held = NSMAsButton(captured); held && (held->button.behaviour & kButtonMomentary))
+            held->stateValue = 0;
         // The drag flags go with the capture.
         captured->state &= ~(kStateCaptured | 0x10000);
     }
@@ -401,6 +405,20 @@ bool GetHoveredControlTip(MixerWindowEntry* entry, RECT* rect, int* stringId)
     return false;
 }
 
+namespace {
+
+void FillClientBlack(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    if (HDC dc = GetDC(window)) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(window, dc);
+    }
+}
+
+} // namespace
+
 LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     NestingDepth depth;
@@ -411,7 +429,10 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     root->root.window = window;
     switch (message) {
     case WM_CREATE:
-    case kPaletteIsChanging: return 0;
+    case kPaletteIsChanging:
+        if (wParam)
+            FillClientBlack(window);
+        return 0;
     case WM_DESTROY:
         if (entry->destroy)
             entry->destroy(entry);

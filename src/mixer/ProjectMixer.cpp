@@ -87,7 +87,7 @@ void BuildStrips(ProjektInfo* project, NSMControl* root)
 {
     ForEachTrack(project, [&](int32_t i, SampleInfo* track) {
         track->si_TrackNumber = i;
-        BuildTrackStrip(root, &GetTrackStrip(project, track, true)->strip, i);
+        BuildTrackStrip(root, GetTrackStripRoot(project, track, true), i);
     });
 }
 
@@ -227,10 +227,16 @@ TrackStrip* GetTrackStrip(ProjektInfo* project, const SampleInfo* track, bool cr
     return create ? (mixer->strips[track] = std::make_unique<TrackStrip>()).get() : nullptr;
 }
 
+NSMControl* GetTrackStripRoot(ProjektInfo* project, const SampleInfo* track, bool create)
+{
+    TrackStrip* kept = GetTrackStrip(project, track, create);
+    return kept ? &kept->strip : nullptr;
+}
+
 bool IsTrackStripVisible(ProjektInfo* project, const SampleInfo* track)
 {
-    const TrackStrip* kept = GetTrackStrip(project, track, false);
-    return kept && kept->strip.type == kControlTrackStrip && (kept->strip.state & kStateVisible);
+    const NSMControl* strip = GetTrackStripRoot(project, track, false);
+    return strip && strip->type == kControlTrackStrip && (strip->state & kStateVisible);
 }
 
 ProjektInfo* GetControlProject(const NSMControl* control)
@@ -554,10 +560,6 @@ void ReloadMixerSkin(int mode)
         OpenMixerWindow(shownProject);
 }
 
-bool HasMixerSkinFile()
-{
-    const std::string skin = SaveSampleBase.MixerSkin;
-    return std::filesystem::is_regular_file(GetMixerBitmapFolder() + skin + "/" + kMixerSkinFile);
-}
+bool HasMixerSkinFile() { return MixerSkinExists(SaveSampleBase.MixerSkin) != 0; }
 
 const std::vector<ProjektInfo*>& GetMixerProjects() { return Projects(); }

@@ -64,6 +64,8 @@ NSMControl* GetProjectMixerRoot(const ProjektInfo* project, int32_t key);
 HWND GetMixerWindow(const ProjektInfo* project);
 // The strip kept for a track of the project; with `create` made when missing.
 TrackStrip* GetTrackStrip(ProjektInfo* project, const SampleInfo* track, bool create);
+// The strip group of that track; null while none was made and `create` is false.
+NSMControl* GetTrackStripRoot(ProjektInfo* project, const SampleInfo* track, bool create);
 bool IsTrackStripVisible(ProjektInfo* project, const SampleInfo* track);
 // The project a control edits, by its root's owner kind.
 ProjektInfo* GetControlProject(const NSMControl* control);

@@ -5,6 +5,7 @@
 #include "model/ModelServices.h"
 #include "model/ObjectAudioInfo.h"
 #include "model/ProjectFileServices.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/VideoServices.h"
 
 #include <cstddef>
@@ -109,7 +110,11 @@ int CreateTitleData(PlayListEntry* o)
         return 0;
     std::memset(t, 0, sizeof *t);
     t->td_Size = TITLE_RECORD_SIZE;
-    t->td_PosX = 0.5f; // no video monitor yet: its picture size stays 0
+    // The picture the title is laid out on: 0 without a video monitor.
+    MonitorServices& monitor = GetMonitorServices();
+    t->td_MonitorHeight = monitor.GetVideoMonitorHeight();
+    t->td_MonitorWidth = monitor.GetVideoMonitorWidth();
+    t->td_PosX = 0.5f;
     t->td_PosY = 0.5f;
     o->ple_pTitleData = t;
     return 1;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -137,9 +138,19 @@ RangeListEntry* FindRangeByShortName(ProjektInfo* p, const char* shortName)
     return nullptr;
 }
 
+bool RangeNameExists(ProjektInfo* p, const char* name)
+{
+    if (!p || !name)
+        return false;
+    for (auto* r = FirstEntry<RangeListEntry>(&p->pi_RangeList); r; r = NextEntry(r))
+        if (strcasecmp(r->rle_ShortName, name) == 0)
+            return true;
+    return false;
+}
+
 std::string MakeUniqueRangeName(ProjektInfo* target, const char* name)
 {
-    if (!target || !name || !FindRangeByShortName(target, name))
+    if (!target || !name || !RangeNameExists(target, name))
         return name ? name : "";
     std::string stem;
     for (const char* p = name; std::isalpha(static_cast<unsigned char>(*p)); ++p)
@@ -149,7 +160,7 @@ std::string MakeUniqueRangeName(ProjektInfo* target, const char* name)
         char text[RANGE_SHORT_NAME_LEN + 8];
         std::snprintf(text, sizeof text, "%s %d", stem.c_str(), n);
         candidate = std::string(text).substr(0, RANGE_SHORT_NAME_LEN - 1);
-        if (!FindRangeByShortName(target, candidate.c_str()))
+        if (!RangeNameExists(target, candidate.c_str()))
             break;
     }
     return candidate;

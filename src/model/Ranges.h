@@ -43,7 +43,10 @@ RangeListEntry* AllocRangeEntry(const char* file, long line);
 void FreeRangeEntry(RangeListEntry* range);
 void FreeRangeList(ListHeader* list, int32_t* count);
 RangeListEntry* FindRangeByShortName(ProjektInfo* project, const char* shortName);
-// The name itself when the project has no range of that short name; else
+// Whether a range of the project has this short name, in any case.
+bool RangeNameExists(ProjektInfo* project, const char* name);
+// The name itself when the project has no range of that short name (in any
+// case); else
 // the name cut before its first character that is not a letter, with " 2"
 // ... " 99" until no range has it (the last one tried when all are taken).
 std::string MakeUniqueRangeName(ProjektInfo* project, const char* name);

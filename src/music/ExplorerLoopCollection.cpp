@@ -34,6 +34,10 @@ void InstallExplorerLoopServices()
         *variant = path;
         return ExplorerCollection().AdaptFileToHarmony(nullptr, position, *variant);
     };
+    s.MarkHarmonyObject = [](PlayListEntry* object) {
+        ExplorerCollection();
+        ::MarkHarmonyObject(object);
+    };
 }
 
 void RemoveExplorerLoopServices()
@@ -41,6 +45,7 @@ void RemoveExplorerLoopServices()
     MusicServices& s = GetMusicServices();
     s.ClaimLoopCollectionFile = nullptr;
     s.PickLoopVariant = nullptr;
+    s.MarkHarmonyObject = nullptr;
     SetExplorerTarniskInfo(nullptr);
     g_collection.reset();
 }

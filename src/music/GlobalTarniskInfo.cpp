@@ -158,33 +158,34 @@ std::string CGlobalCDTarniskInfo::FindCollectionRoot(const std::string& given, c
     for (const std::string& name : names)
         TracePrintf("TarniskRootDir: %s\n", name.c_str());
 
-    // The first folder of loop files at most four levels down.
+    // The first folder of loop files at most four levels down, below each
+    // name level by level: every folder one level down is looked at before
+    // any folder of the level below it.
     std::string found;
     for (const std::string& a : names) {
         const std::string b = folder + a + kSeparator;
+        std::vector<std::string> below;
         for (const std::string& c : listNames(b)) {
             const std::string d = b + c + kSeparator;
             if (firstLoopFile(d)) {
                 found = d;
                 break;
             }
-            for (const std::string& e : listNames(d)) {
-                const std::string f = d + e + kSeparator;
-                if (firstLoopFile(f)) {
-                    found = f;
-                    break;
-                }
-                for (const std::string& g : listNames(f))
-                    if (FolderHasLoopFiles(f + g + kSeparator)) {
-                        found = f + g + kSeparator;
-                        break;
-                    }
-                if (!found.empty())
-                    break;
-            }
-            if (!found.empty())
-                break;
+            for (const std::string& e : listNames(d))
+                below.push_back(d + e + kSeparator);
         }
+        std::vector<std::string> deepest;
+        for (size_t i = 0; found.empty() && i < below.size(); ++i) {
+            if (firstLoopFile(below[i])) {
+                found = below[i];
+                break;
+            }
+            for (const std::string& g : listNames(below[i]))
+                deepest.push_back(below[i] + g + kSeparator);
+        }
+        for (size_t i = 0; found.empty() && i < deepest.size(); ++i)
+            if (FolderHasLoopFiles(deepest[i]))
+                found = deepest[i];
         if (!found.empty())
             break;
     }

@@ -145,3 +145,14 @@ bool ReadInstrumentList(const std::string& path, const std::string& label, std::
     patterns->clear();
     return false;
 }
+
+bool ReadInstrumentsWithHarmonies(const std::string& path, const std::string& label, std::vector<std::string>* patterns)
+{
+    return ReadInstrumentList(path, label, patterns, "InstrumentsWithHarmonies");
+}
+
+bool ReadInstrumentsWithoutHarmonies(const std::string& path, const std::string& label,
+                                     std::vector<std::string>* patterns)
+{
+    return ReadInstrumentList(path, label, patterns, "InstrumentsWithoutHarmonies");
+}

@@ -38,3 +38,9 @@ bool ReadHarmonyTableOfFile(const std::string& path, const std::string& label, b
 // when none holds any.
 bool ReadInstrumentList(const std::string& path, const std::string& label, std::vector<std::string>* patterns,
                         const char* key);
+// The substyle name patterns that always have pitch variants, and those
+// that never have them.
+bool ReadInstrumentsWithHarmonies(const std::string& path, const std::string& label,
+                                  std::vector<std::string>* patterns);
+bool ReadInstrumentsWithoutHarmonies(const std::string& path, const std::string& label,
+                                     std::vector<std::string>* patterns);

@@ -4,6 +4,7 @@
 #include "music/HarmonyTables.h"
 #include "music/LoopFileHelpers.h"
 
+#include "audio/ShellServices.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "model/Queries.h"
@@ -185,6 +186,9 @@ bool CTarniskInfo::LoadCollection()
         TracePrintf("%s", "Song wizard can't find styles. Are you in the right directory?\n");
         return false;
     }
+    // Only a collection found is read: without one every query of the
+    // explorer and the preview would flash the cursor.
+    ScopedWaitCursor waiting;
     m_root = root;
     Reset();
     LoadStyleList();
@@ -506,8 +510,8 @@ bool CTarniskInfo::HasHarmonyVariants(int style, int substyle)
     // Both lists once per collection: an empty list is not read again for
     // every substyle.
     if (!m_harmonyListsRead) {
-        ReadInstrumentList(folder, m_collectionName, &m_withHarmonies, "InstrumentsWithHarmonies");
-        ReadInstrumentList(folder, m_collectionName, &m_withoutHarmonies, "InstrumentsWithoutHarmonies");
+        ReadInstrumentsWithHarmonies(folder, m_collectionName, &m_withHarmonies);
+        ReadInstrumentsWithoutHarmonies(folder, m_collectionName, &m_withoutHarmonies);
         m_harmonyListsRead = true;
     }
     if (matches(m_withHarmonies))

@@ -223,7 +223,9 @@ ULONG CZqKEBSyncDlg::Release()
     return left;
 }
 
-HRESULT CZqKEBSyncDlg::GetMandant(char* buffer, uint32_t size)
+HRESULT CZqKEBSyncDlg::GetMandant(char* buffer, uint32_t size) { return CopyKebMandant(buffer, size); }
+
+HRESULT CopyKebMandant(char* buffer, uint32_t size)
 {
     if (!buffer)
         return E_INVALIDARG;
@@ -1355,16 +1357,20 @@ HRESULT CZqKEBSyncDlg::DownloadMedia(int32_t albumId, int32_t mediaId, std::stri
 
 // ---- the opener ----
 
+std::string AlbumSyncAddress()
+{
+    constexpr DWORD kInstallationWebSettings = 0x3000b;
+    return IniText("WEB", "SyncURL",
+                   ReadInstallationString(kInstallationWebSettings, "WEB", "SyncURL", "https://album.tev4.org/xml"));
+}
+
 void OpenAlbumDownloadDialog()
 {
     CCRMSession::CountUse("OpenKEB-XML-API-Dialog", "ONLINE_SERVICES", 0, 1, 1);
     IZqKEBAlbumAccess* component = CreateAlbumComponent();
     if (!component)
         return;
-    constexpr DWORD kInstallationWebSettings = 0x3000b;
-    const std::string fallback = ReadInstallationString(kInstallationWebSettings, "WEB", "SyncURL",
-                                                        "https://album.tev4.org/xml");
-    const std::string address = IniText("WEB", "SyncURL", fallback);
+    const std::string address = AlbumSyncAddress();
     std::string shown;
     {
         CZqKEBSyncDlg dialog(component, address.c_str(), nullptr, nullptr, AfxGetMainWnd());

@@ -7,8 +7,10 @@
 #include "online/TaskIniParser.h"
 #include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"
+#include "online/ServicePages.h"
 #include "online/UploadCommands.h"
 #include "online/WebLinks.h"
+#include "platform/mfc/WinApp.h"
 #include "shell/OnlineServices.h"
 
 namespace {
@@ -48,6 +50,13 @@ void InstallOnlineServices()
     online.GetAlbumComponentPath = [] { return FindKebComponentPath(CurrentKebProgramFolder()); };
     online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
     online.OpenAlbumDownloadDialog = &OpenAlbumDownloadDialog;
+    online.OpenOnlineAlbumPage = &OpenMyWebPage;
+    online.RunAlbumServicesDialog = &OpenVideoPluginsPage;
+    online.OpenOnlineMediaOrganiser = &OpenOnlineVandrel;
+    online.OpenRegisterPage = [] { OpenRegisterPage(nullptr); };
+    online.ShowKnowledgeBase = &OpenKnowledgeBase;
+    online.OpenOnlineServiceLink = &OpenServiceLink;
+    online.SendFileThroughComponent = &SendFileThroughComponent;
     online.UploadToCommunity = &UploadToCommunity;
     online.AskAlbumLogin = [](zqkeb::KebCredentials* login, int32_t* save) {
         return AskUserData(login, save, nullptr);
@@ -81,6 +90,14 @@ void RemoveOnlineServices()
     online.CreateAlbumBridge = nullptr;
     online.GetAlbumComponentPath = nullptr;
     online.ManageOnlineLogins = nullptr;
+    online.OpenAlbumDownloadDialog = nullptr;
+    online.OpenOnlineAlbumPage = nullptr;
+    online.RunAlbumServicesDialog = nullptr;
+    online.OpenOnlineMediaOrganiser = nullptr;
+    online.OpenRegisterPage = nullptr;
+    online.ShowKnowledgeBase = nullptr;
+    online.OpenOnlineServiceLink = nullptr;
+    online.SendFileThroughComponent = nullptr;
     online.UploadToCommunity = nullptr;
     online.AskAlbumLogin = nullptr;
     online.RunOnlineServicesSetup = nullptr;

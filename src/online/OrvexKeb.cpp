@@ -3,6 +3,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "core/ProgramVersion.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
@@ -456,6 +457,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_Impersonation*>(this);
     else if (iid == IID_IZqUserDataCB)
         *object = static_cast<IZqUserDataCB*>(this);
+    else if (iid == IID_IZqKEBCB_GetProductInfo)
+        *object = static_cast<IZqKEBCB_GetProductInfo*>(this);
     else
         return *object = nullptr, E_NOINTERFACE;
     return S_OK;
@@ -698,6 +701,19 @@ HRESULT COrvexKeb::GetApplicationInfo(KebApplicationInfo* info)
         std::snprintf(info->iniPath, sizeof info->iniPath, "%s", ini->GetProgramIniPath().c_str());
     std::snprintf(info->serviceAddress, sizeof info->serviceAddress, "%s", GetServiceBaseUrl().c_str());
     return S_OK;
+}
+
+HRESULT COrvexKeb::GetProductInfo(void* info)
+{
+    if (!info)
+        return E_INVALIDARG;
+    auto* product = static_cast<KebProductInfo*>(info);
+    const std::string path = GetOnlineVideoPath();
+    std::snprintf(product->videoPath, sizeof product->videoPath, "%s", path.c_str());
+    int numbers[4] = {};
+    if (ParseVersionNumbers(&numbers[0], &numbers[1], &numbers[2], &numbers[3], GetProductVersion().c_str()))
+        std::copy(std::begin(numbers), std::end(numbers), product->version);
+    return path.empty() ? S_FALSE : S_OK;
 }
 
 HRESULT COrvexKeb::QueryMandators(std::vector<KebMandator>* list)

@@ -9,6 +9,7 @@
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
+                        public keb::IZqKEBCB_GetProductInfo,
                         public keb::IZqUserDataCB {
 public:
     struct _TExtPicInfo {
@@ -141,6 +143,10 @@ public:
     HRESULT GetDownloadRequest(keb::KebDownloadRequest* request) override;
     HRESULT GetSettingsDownloadRequest(keb::KebDownloadRequest* request) override;
 
+    // A KebProductInfo: the online video path and the program's version;
+    // 1 when the path is empty.
+    HRESULT GetProductInfo(void* info) override;
+
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
 
@@ -164,6 +170,14 @@ private:
     int32_t m_audioExport = 0;
     std::vector<keb::KebMandator>* m_mandators = nullptr;
 };
+
+// One of the component's interfaces, released when it goes.
+template <class Interface>
+struct KebReleaser {
+    void operator()(Interface* object) const { object->Release(); }
+};
+template <class Interface>
+using KebPart = std::unique_ptr<Interface, KebReleaser<Interface>>;
 
 // The message the main frame rebuilds its online entries on.
 constexpr UINT WM_KEB_SERVICES_UPDATED = WM_ONLINE_SERVICES_UPDATED;

@@ -1,6 +1,7 @@
 #include "shell/CrashService.h"
 
 #include "core/InstallationFiles.h"
+#include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
@@ -19,6 +20,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "shell/CrashGuard.h"
 #include "shell/HiddenDialogs.h"
+#include "shell/OnlineServices.h"
 #include "shell/RequesterMessages.h"
 #include "shell/UsageCounters.h"
 #include "ResourceIds.h"
@@ -402,9 +404,14 @@ bool CCrashServiceDialogSend::SendReport(const std::string& notice)
         for (const std::string& file : files)
             names.push_back(file.c_str());
         if (zip.Zip(archive.c_str(), names.data(), int(names.size())) == 1) {
-            const HttpUploadResult upload = PostFileToAddress(BuildCrashUploadUrl(), archive);
-            sent = upload.sent;
-            ShowMessageId(sent ? 9296 : 9300, sent ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONEXCLAMATION);
+            // The album component sends it when it is there; it tells the user.
+            if (OnlineServices& online = GetOnlineServices(); online.SendFileThroughComponent) {
+                sent = online.SendFileThroughComponent(archive.c_str(), BuildCrashUploadUrl().c_str(),
+                                                       LoadResStringDefault(9296, ""), LoadResStringDefault(9300, ""));
+            } else {
+                sent = PostFileToAddress(BuildCrashUploadUrl(), archive).sent;
+                ShowMessageId(sent ? 9296 : 9300, sent ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONEXCLAMATION);
+            }
         }
         zip.UnloadZipDll();
         std::remove(archive.c_str());

@@ -109,7 +109,7 @@ void OpenMusicTool(ProjektInfo* project, bool songWizard)
 void OpenTempoWizard(ProjektInfo* project, unsigned command)
 {
     StopIfPlaying(project);
-    PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
+    PlayListEntry* object = project ? GetCurrentOrFirstSelectedObject(project) : nullptr;
     const bool audioOnly = command == kTempoWizardOfAudio;
     const bool usable = object && object->ple_SI &&
                         (!audioOnly || (ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_MIDI)));
@@ -120,7 +120,7 @@ void OpenTempoWizard(ProjektInfo* project, unsigned command)
             ShowMessageId(kNoSampleMessage, MB_OK);
         return;
     }
-    GetTempoServices().OpenBpmWizard(object, project, audioOnly ? 0 : 1);
+    GetTempoServices().OpenBpmWizard(object, project, audioOnly ? 0 : 1, 0);
 }
 
 void StopOrExplore(ProjektInfo* project)

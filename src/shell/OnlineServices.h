@@ -113,11 +113,27 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No download dialog opens; the user is told.
     SERVICE(OpenAlbumDownloadDialog, void(), [] { ShowNotAvailableYet(); });
 
+    // The user's own web page on the album service.
     // Empty: No album page opens; the user is told.
     SERVICE(OpenOnlineAlbumPage, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: No album services dialog opens; the user is told.
+    // The service's page of video plug-ins for this product.
+    // Empty: No album services page opens; the user is told.
     SERVICE(RunAlbumServicesDialog, void(), [] { ShowNotAvailableYet(); });
+
+    // The service's media organiser for the album account.
+    // Empty: No media organiser opens; the user is told.
+    SERVICE(OpenOnlineMediaOrganiser, void(), [] { ShowNotAvailableYet(); });
+
+    // The service's registration page.
+    // Empty: No registration page opens; the user is told.
+    SERVICE(OpenRegisterPage, void(), [] { ShowNotAvailableYet(); });
+
+    // The file posted to the address through the album component; the
+    // messages (when not empty) tell how it went. True unless it failed.
+    // Empty: No album component: the caller sends the file itself.
+    SERVICE(SendFileThroughComponent,
+            bool(const char* file, const char* address, const char* success, const char* failure), false);
 
     // Empty: No backup import dialog opens; the user is told.
     SERVICE(ImportMediaBackup, void(), [] { ShowNotAvailableYet(); });

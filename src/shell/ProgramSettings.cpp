@@ -127,6 +127,7 @@ const SettingKey kWindows[] = {
     Int("Factors", "SmallMixerWindowTop", Changed, INT_FIELD(SmallMixerWindow.top), -1),
     Int("Factors", "SmallMixerWindowRight", Changed, INT_FIELD(SmallMixerWindow.right), -1),
     Int("Factors", "SmallMixerWindowBottom", Changed, INT_FIELD(SmallMixerWindow.bottom), -1),
+    Int("Factors", "MixerVisibleStrips", Changed, INT_FIELD(MixerVisibleStrips), 0),
     Int("Factors", "TrimEditorWindowLeft", Changed, INT_FIELD(TrimEditorWindow.left), -1),
     Int("Factors", "TrimEditorWindowTop", Changed, INT_FIELD(TrimEditorWindow.top), -1),
     Int("Factors", "TrimEditorWindowRight", Changed, INT_FIELD(TrimEditorWindow.right), -1),

@@ -149,6 +149,8 @@ bool MoveInsideListBox(HWND list, NavDirection direction)
 
 bool WasRemoteInputSeen() { return g_remoteInputSeen; }
 
+void ClearRemoteInputSeen() { g_remoteInputSeen = false; }
+
 bool IsRemoteControlKey(UINT message, WPARAM key)
 {
     return GetMaintenanceServices().TranslateRemoteControlInput(int(message), LPARAM(key)) != 0;

@@ -77,6 +77,8 @@ void LinkAllNeighbours(std::vector<RemoteNavItem>& items);
 
 // Set once raw input or an application command reached a window.
 bool WasRemoteInputSeen();
+// Forgotten when the recorder starts: its use of the remote control is counted from there.
+void ClearRemoteInputSeen();
 
 // The navigation of one window. The window class supplies its window and
 // its cancel; a derived window may take over commands, tree lists and

@@ -48,6 +48,7 @@ struct SaveSampleBaseInfo {
     int32_t PlayBufferNumber;
     int32_t MaxWaveLen;
     RECT SmallMixerWindow;
+    int32_t MixerVisibleStrips; // the mixer's strip count the user last chose; 0: none
     RECT TrimEditorWindow;
     RECT TransportWindow;
     int32_t TestBuffer1;

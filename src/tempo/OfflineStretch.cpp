@@ -22,6 +22,7 @@ constexpr int32_t kAhead = 35000;      // input frames kept ahead of the synthes
 constexpr int32_t kSpectralOnsets = 3; // the onset mode of the pitch-mark analysis
 constexpr int32_t kRingFrames = 90000;
 constexpr float kSixteenBitScale = 32768.0f;
+constexpr UINT kResamplingText = 1545; // "Ricampionamento in corso..."
 
 // The source as stereo frames in -1..1, and silence after its end.
 class SampleUpstream : public UpstreamSource {
@@ -41,20 +42,40 @@ private:
     size_t m_next = 0;
 };
 
-bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int32_t channels, int64_t frames)
+// One channel of the stereo frames (or both, interleaved) into a sample.
+bool WriteChannels(ProjektInfo* target, SampleInfo* sample, const std::vector<float>& stereo, int32_t first,
+                   int32_t channels, int64_t frames)
 {
-    auto* sample = FirstEntry<SampleInfo>(&target->pi_SampleInfoList);
-    if (!sample || !SetSampleSize(target, sample, frames * channels))
+    if (!SetSampleSize(target, sample, frames * channels))
         return false;
     VPointer* writer = CreateVPointerForSample(sample, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
     if (!writer)
         return false;
     const float scale = writer->vp_SampleSize == 4 ? 1.0f : kSixteenBitScale;
     for (int64_t f = 0; f < frames; ++f)
-        for (int32_t c = 0; c < channels; ++c)
+        for (int32_t c = first; c < first + channels; ++c)
             WriteSampleFromFloatRounded(
                 writer, std::clamp(stereo[static_cast<size_t>(2 * f + c)] * scale, -32768.0f, 32767.0f));
     FreeVPointer(writer, __FILE__, __LINE__);
+    return true;
+}
+
+// The result into the target's sample in its own layout; a split stereo
+// target (two mono samples) takes the right channel in its second sample.
+bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int64_t frames)
+{
+    auto* sample = FirstEntry<SampleInfo>(&target->pi_SampleInfoList);
+    if (!sample)
+        return false;
+    if (sample->si_Channels == 2) {
+        if (!WriteChannels(target, sample, stereo, 0, 2, frames))
+            return false;
+    } else {
+        SampleInfo* right = NextEntry(sample);
+        if (!WriteChannels(target, sample, stereo, 0, 1, frames) ||
+            (right && right->si_Channels != 2 && !WriteChannels(target, right, stereo, 1, 1, frames)))
+            return false;
+    }
     target->pi_Size = static_cast<int32_t>(frames);
     return true;
 }
@@ -195,7 +216,12 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     int32_t read = 0;
     TempoStretchContext& context = GetTempoStretchContext();
     context.continueRun = 1;
+    if (!preview)
+        StartGlobalProgressRes(0, blocks, kResamplingText, 0, 0, 0);
     for (int64_t b = 0; b < blocks && static_cast<int64_t>(result.size()) < 2 * length && context.continueRun; ++b) {
+        // A cancel ends the run after this block.
+        if (!preview && UpdateProgress(b, true))
+            context.continueRun = 0;
         const int32_t toPull = b == 0 ? blockInput + kAhead : std::max(0, kAhead - (read - engine.inputPosition));
         if (toPull > 0) {
             ReadInputRing(ring, feed, {read, toPull, true, true}, nullptr, nullptr);
@@ -207,6 +233,8 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
             break;
         result.insert(result.end(), out.begin(), out.end());
     }
+    if (!preview)
+        EndProgress();
     FreeInputRing(ring);
     front.engine.reset();
     if (preview) {
@@ -219,7 +247,7 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     const int64_t made = std::min<int64_t>(length, static_cast<int64_t>(result.size()) / 2);
     if (made <= 0 || (made < length && context.continueRun))
         return 0;
-    if (!WriteTarget(target, result, audio.channels, made))
+    if (!WriteTarget(target, result, made))
         return 0;
     target->pi_ChangeCount = source->pi_ChangeCount + 1;
     SetProjectNamed(target, 0);

@@ -110,7 +110,7 @@ int32_t OnsetDetector::ProcessBlock(const OnsetBlock& block)
     if (block.firstBlock)
         m_firstWindow = true;
     int32_t result = 0;
-    for (int32_t i = 0; i < block.frames; ++i) {
+    for (int32_t i = 0; i < block.frames && (!block.keepGoing || *block.keepGoing); ++i) {
         Frame frame;
         if (!FrameAt(m_blockStart + i, frame))
             break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +35,8 @@ struct OnsetBlock {
     bool firstBeatSearch = false;
     std::function<void(int32_t)> addBeat; // where "Beat" markers go, when set
     int32_t end = 0;                      // of the analysed range, frames from the run's start; 0: open
+    // The run's continue flag: the block's frames are taken while it is set. Null: all of them.
+    const std::atomic<int32_t>* keepGoing = nullptr;
 };
 
 class OnsetDetector {

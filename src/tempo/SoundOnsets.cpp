@@ -92,7 +92,12 @@ int32_t FindPreviousSoundOnset(PlayListEntry* object, int32_t position)
     int32_t later = values.Peak(end - kOnsetWindow, kOnsetWindow);
     for (int32_t start = end - 2 * kOnsetWindow; start >= 0; start -= kOnsetWindow) {
         const int32_t earlier = values.Peak(start, kOnsetWindow);
-        if (later - earlier > threshold) {
+        const int32_t rise = later - earlier;
+        // A rise of just the threshold needs no quiet before it; silence
+        // (a threshold of 0) holds no rise at all.
+        if (rise == threshold && threshold > 0)
+            return start - kOnsetWindow;
+        if (rise > threshold) {
             if (start < kQuietSpan + 1)
                 return 0;
             if (IsQuietBefore(project, sample, start - kQuietSpan))

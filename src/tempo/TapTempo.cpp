@@ -30,6 +30,25 @@ int32_t Strongest(const TempoEstimation& e, float tempo, float tolerance, Admitt
     return best;
 }
 
+// The strongest of the first four tracks at the known anchor that lie
+// within 2.1 BPM of the known tempo or stick to it.
+int32_t AtKnownAnchor(const TempoEstimation& e, const KnownTempo& known)
+{
+    constexpr int32_t kCollected = 4;
+    int32_t best = TrackLock::kNone, collected = 0;
+    for (const TempoTrack& t : e.tracks) {
+        if (collected == kCollected)
+            break;
+        if (!t.Active() || t.anchorPosition != known.bestAnchor ||
+            !(t.sticky || (t.currentTempo != 0 && std::fabs(t.currentTempo - known.tempo) <= 2.1f)))
+            continue;
+        ++collected;
+        if (best == TrackLock::kNone || t.beatStrength > e.tracks[static_cast<size_t>(best)].beatStrength)
+            best = t.number;
+    }
+    return best;
+}
+
 // The tapped downbeat chooses among the matched alternative's first four
 // phase entries the one whose phase track beats nearest to it.
 void ChooseTappedPhase(TapState& tap, const TempoEstimation& estimation, TempoAlternatives& alternatives,
@@ -123,8 +142,12 @@ std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, Tempo
 int32_t ChooseLockedTrack(TrackLock& lock, TempoEstimation& estimation, float tapTempo, const KnownTempo& known)
 {
     auto& tracks = estimation.tracks;
+    int32_t anchored = TrackLock::kNone;
     auto strength = [&](int32_t n) {
-        return n == TrackLock::kNone ? 0.0f : tracks[static_cast<size_t>(n)].beatStrength;
+        if (n == TrackLock::kNone)
+            return 0.0f;
+        const float s = tracks[static_cast<size_t>(n)].beatStrength;
+        return n == anchored && s == 0 ? 1.0f : s;
     };
     for (TempoTrack& t : tracks)
         t.chosenByResult = 0;
@@ -133,14 +156,12 @@ int32_t ChooseLockedTrack(TrackLock& lock, TempoEstimation& estimation, float ta
     int32_t candidate = byTap;
     const bool tempoKnown = known.tempo > 0;
     if (tempoKnown && known.bestAnchor != TrackLock::kNone) {
-        candidate = Strongest(estimation, known.tempo, 2.1f,
-                              [&](const TempoTrack& t) { return t.anchorPosition == known.bestAnchor; });
-        if (candidate == TrackLock::kNone)
-            for (const TempoTrack& t : tracks)
-                if (t.Active() && t.sticky && t.anchorPosition == known.bestAnchor)
-                    candidate = t.number;
+        candidate = AtKnownAnchor(estimation, known);
         if (candidate == TrackLock::kNone)
             return lock.locked;
+        // Found at the known anchor, it counts as strong even before it
+        // has followed a beat.
+        anchored = candidate;
     } else if (tempoKnown && known.hint != TrackLock::kNone) {
         candidate = Strongest(estimation, known.tempo, 2.2f,
                               [&](const TempoTrack& t) { return t.anchorPosition == known.hint; });

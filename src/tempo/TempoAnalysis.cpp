@@ -13,8 +13,10 @@
 #include "tempo/BeatRecords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr int32_t kDisplayFrames = 20000;
 // this far behind the analysed position.
 constexpr int32_t kPhaseLag = 200000;
 constexpr UINT kAnalysingText = 3495;
+constexpr UINT kBeatPassText = 2122, kResamplingText = 1545;
 
 // Escape stops a run while it is busy.
 void NoticeEscape(TempoStretchContext& context)
@@ -64,6 +67,7 @@ void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int
     block.followingFloats = SourceFrames(source, at + frames, block.followingFrames, context.followingBlock);
     block.onsets = context.onsetRing.data();
     block.firstBlock = first;
+    block.keepGoing = &context.continueRun;
     context.detector.ProcessBlock(block);
 }
 
@@ -80,16 +84,6 @@ void DisplayStep(TempoStretchContext& context)
     ChooseLockedTrack(context.lock, context.estimation, context.tap.tapTempo, context.known);
     if (context.tap.chosenAnchor != TapState{}.chosenAnchor)
         context.phases.beatAnchor = context.tap.chosenAnchor;
-}
-
-void TempoStep(TempoStretchContext& context, int32_t frames, bool force)
-{
-    context.estimation.Step(context.detector, context.onsetRing, frames, force);
-    context.sinceDisplay += frames;
-    if (force || context.sinceDisplay > kDisplayFrames) {
-        DisplayStep(context);
-        context.sinceDisplay = 0;
-    }
 }
 
 // The phase tracks place and emit their beats up to `upTo`; the chosen
@@ -114,6 +108,17 @@ void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo, float* audio =
 }
 
 } // namespace
+
+void TempoStep(TempoStretchContext& context, int32_t frames, bool force)
+{
+    const bool full = context.estimation.Step(context.detector, context.onsetRing, frames, force);
+    context.sinceDisplay += frames;
+    // A full step shows its result whenever it ran.
+    if (full || context.sinceDisplay > kDisplayFrames) {
+        DisplayStep(context);
+        context.sinceDisplay = 0;
+    }
+}
 
 TempoStretchContext& GetTempoStretchContext()
 {
@@ -172,7 +177,7 @@ void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate)
     context.detector.beatTable = nullptr;
     context.detector.Reset(context.processType);
     context.estimation.SetRate(sampleRate);
-    context.estimation.Reset();
+    context.estimation.ResetTempoResult();
     context.estimation.strict = context.strict;
     context.phases.Reset();
     context.lock = TrackLock{};
@@ -510,39 +515,52 @@ LiveOutcome GetLiveOutcome(const TempoStretchContext& context)
     return outcome;
 }
 
-bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
+LiveCommand StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader,
+                                    const std::function<void(const LiveOutcome&)>& stopped)
 {
     if (IsPlaying(nullptr, 0)) {
-        StopPlaying();
+        StopPlaybackNow();
         if (IsPlaying(nullptr, 0))
-            return false;
+            return LiveCommand::kNone;
+        // The last played buffer may still be in the analysis.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard lock(TempoDialogLock());
+        if (stopped)
+            stopped(GetLiveOutcome(context));
+        const int32_t rate = context.live.source.sampleRate;
         context.live = LiveAnalysis{};
+        ResetAnalysisOnly(context, rate);
         context.busy = 0;
         context.continueRun = 1;
-        return true;
+        return LiveCommand::kStopped;
     }
+    // The selected object's wave project plays over its marked range.
     PlayListEntry* object = arrangement ? FindFirstSelectedAudioObject(arrangement) : nullptr;
-    if (!object || !object->ple_SI)
-        return false;
+    ProjektInfo* wave = object ? object->ple_PI : nullptr;
     std::vector<float> frames;
     AnalysisSource source;
-    if (!ReadSampleFrames(object->ple_SI, arrangement->pi_Periods, frames, source))
-        return false;
-    // The marked range of the arrangement, in the object's sample.
-    const int32_t first = std::max(arrangement->RangeInfo.ri_Left, object->ple_StartZeit);
-    const int32_t last = std::min(arrangement->RangeInfo.ri_Right, object->ple_EndZeit);
-    const int32_t reference = first - object->ple_StartZeit + object->ple_StartSample;
-    if (last < first || reference >= source.length)
-        return false;
+    if (!wave || !ReadProjectFrames(wave, frames, source))
+        return LiveCommand::kNone;
+    const int32_t first = std::clamp(wave->RangeInfo.ri_Left, 0, source.length);
+    const int32_t last = std::min(wave->RangeInfo.ri_Right, source.length - 1);
+    if (last < first)
+        return LiveCommand::kNone;
     {
         std::lock_guard lock(TempoDialogLock());
-        StartLiveAnalysis(context, source, reference, clickFader);
+        context.referencePosition = first;
+        StartLiveAnalysis(context, source, first, clickFader);
         KeepLiveFrames(context.live, std::move(frames), source);
     }
+    SetPlayingProject(wave);
     const int64_t bytes = static_cast<int64_t>(last - first + 1) * 2 * source.channels;
-    return StartPreviewPlayback(arrangement, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate,
-                                bytes, nullptr) == 1;
+    if (StartPreviewPlayback(wave, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate, bytes,
+                             nullptr) == 1)
+        return LiveCommand::kStarted;
+    DetachPlayingProject();
+    std::lock_guard lock(TempoDialogLock());
+    context.live = LiveAnalysis{};
+    context.busy = 0;
+    return LiveCommand::kNone;
 }
 
 void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels)
@@ -576,6 +594,7 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
     std::unique_ptr<PitchMarkAnalysis> marks;
     if (context.tempoEffect)
         marks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(false, source.sampleRate));
+    StartGlobalProgressRes(0, blocks, FindStringTableText(kBeatPassText) ? kBeatPassText : kResamplingText, 0, 0, 0);
     for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
         const int32_t frames = std::min(n, end - at);
         const float* audio = SourceFrames(source, at, frames, context.block);
@@ -592,11 +611,15 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
         b.onsets = context.onsetRing.data();
         b.firstBlock = block == 0;
         b.end = end - start;
+        b.keepGoing = &context.continueRun;
         b.addBeat = [&](int32_t p) { AddProjectBeatMarker(target, start + p, kBeatsInMarkerList); };
         if (context.detector.ProcessBlock(b))
             break;
+        if (UpdateProgress(block, true))
+            context.continueRun = 0;
         NoticeEscape(context);
     }
+    EndProgress();
 }
 
 } // namespace
@@ -642,6 +665,8 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
     const bool cancelled = !context.continueRun;
     context.busy = 0;
     context.continueRun = 1;
+    if (target && !cancelled)
+        target->pi_BeatMarkerCount = CountBeatMarkers(target, 0);
     context.block = {};
     context.followingBlock = {};
     return !cancelled;

@@ -132,16 +132,6 @@ enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
 // alternatives of the analysis before stay: the phase tracks follow them.
 void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
                        int32_t clickFader);
-// The tempo finder's live command, a toggle: while nothing plays, the first
-// selected audio object's sample is analysed live over the arrangement's
-// marked range, played as a preview of kind 39; the second use stops the
-// playback and the analysis. False when nothing started or stopped.
-bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
-// The project's audio as the live source played from the source frame
-// `reference` on: its first sample, a second mono sample joining it as the
-// right channel; false without audio. The next played buffer starts the run.
-bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t reference);
-
 // What a live run found, for the dialog's result when its playback stops.
 struct LiveOutcome {
     float tempo = 0; // the followed phase track's, else the estimation's; 0: none
@@ -149,6 +139,20 @@ struct LiveOutcome {
     int32_t firstBeat = -999;
 };
 LiveOutcome GetLiveOutcome(const TempoStretchContext& context);
+
+enum class LiveCommand { kNone, kStarted, kStopped };
+// The tempo finder's live command, a toggle: while nothing plays, the wave
+// project of the arrangement's first selected audio object plays over its
+// marked range as a preview of kind 39, analysed live from the range's
+// start with the click at the fader position and the music at half level;
+// the second use stops the playback and the analysis, `stopped` learning
+// first what the run found.
+LiveCommand StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader,
+                                    const std::function<void(const LiveOutcome&)>& stopped = {});
+// The project's audio as the live source played from the source frame
+// `reference` on: its first sample, a second mono sample joining it as the
+// right channel; false without audio. The next played buffer starts the run.
+bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t reference);
 
 // The played buffer the playback engine hands on (the provider of the
 // audio engine's live tempo entry).
@@ -160,6 +164,10 @@ void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels);
 // track's beats and written into `buffer` as 16-bit samples.
 void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& source, int16_t* buffer, int32_t frames);
 
+// After `frames` more frames were analysed: the tempo step (every 60000
+// frames, or when forced), and the display step with the taps, the status
+// line and the locked track after each tempo step and every 20000 frames.
+void TempoStep(TempoStretchContext& context, int32_t frames, bool force);
 // The block loop over [start, end) frames of the source; the music start
 // the start search found, or kNoStart.
 int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end,

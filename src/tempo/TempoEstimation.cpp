@@ -294,7 +294,7 @@ int32_t TempoEstimation::PeriodOf(double tempo) const
     return tempo > 0 ? static_cast<int32_t>(m_framesPerMinute / tempo) : 0;
 }
 
-void TempoEstimation::Reset()
+void TempoEstimation::ResetTempoResult()
 {
     tracks = {};
     for (int32_t i = 0; i < kTracks; ++i)
@@ -303,15 +303,16 @@ void TempoEstimation::Reset()
     analysedPosition = sinceFullStep = fullStepPending = 0;
 }
 
-void TempoEstimation::Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames,
+bool TempoEstimation::Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames,
                            bool force)
 {
     analysedPosition = detector.consumed;
     sinceFullStep += frames;
-    if (force || fullStepPending || sinceFullStep > kFullStepFrames) {
-        FullStep(detector, ring);
-        sinceFullStep = fullStepPending = 0;
-    }
+    if (!force && !fullStepPending && sinceFullStep <= kFullStepFrames)
+        return false;
+    FullStep(detector, ring);
+    sinceFullStep = fullStepPending = 0;
+    return true;
 }
 
 void TempoEstimation::VoteIntervals(int32_t reference)

@@ -127,17 +127,20 @@ public:
     explicit TempoEstimation(int32_t sampleRate = 44100)
     {
         SetRate(sampleRate);
-        Reset();
+        ResetTempoResult();
     }
     void SetRate(int32_t sampleRate);
     // The tempo of a period and the period of a tempo at the material's rate.
     [[nodiscard]] float TempoOf(double period) const;
     [[nodiscard]] int32_t PeriodOf(double tempo) const;
 
-    void Reset();
+    // Both histograms, the onset table, the peak, lock and result fields and
+    // all tracks cleared.
+    void ResetTempoResult();
     // After `frames` more frames went through the detector, whose onset
-    // ring is `ring`: a full step every 60000 frames or when forced.
-    void Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames, bool force);
+    // ring is `ring`: a full step every 60000 frames or when forced; true
+    // when one ran.
+    bool Step(const OnsetDetector& detector, std::span<const int32_t, 100> ring, int32_t frames, bool force);
     // The best track's tempo and the alternatives into the result; the final tempo.
     float ChooseTrack();
     [[nodiscard]] float RefineLockedTempo(float tempo) const;

@@ -130,7 +130,7 @@ int32_t CrossingLength(ProjektInfo* project, PlayListEntry* title, HWND control)
     if (!project || screen <= 0 || reference <= 0 || !text ||
         !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
         return 0;
-    const SIZE measured = TitleLayout(document, 1.0, across ? 0 : boxWidth).Size();
+    const SIZE measured = TitleLayout(document, 1.0, across ? 0 : boxWidth, true).Size();
     const double extent = std::round((across ? measured.cx : measured.cy) * double(height) / reference);
     if (extent <= 0)
         return 0;

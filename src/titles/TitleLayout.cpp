@@ -17,8 +17,8 @@ bool IsBlank(const std::string& text, size_t from, size_t to)
 
 } // namespace
 
-TitleLayout::TitleLayout(const RichTextDocument& document, double fontFactor, int32_t wrapWidth)
-    : m_document(document), m_fontFactor(fontFactor), m_measure(CreateCompatibleDC(nullptr))
+TitleLayout::TitleLayout(const RichTextDocument& document, double fontFactor, int32_t wrapWidth, bool smooth)
+    : m_document(document), m_fontFactor(fontFactor), m_smooth(smooth), m_measure(CreateCompatibleDC(nullptr))
 {
     for (const RichTextFormat& f : document.formats) {
         auto it = std::find(m_distinct.begin(), m_distinct.end(), f);
@@ -69,8 +69,8 @@ HFONT TitleLayout::FontOf(size_t byte) const
     const int height = static_cast<int>(std::lround(f.twips * m_fontFactor * kDpi / 1440.0));
     HFONT font = CreateFont(-std::max(1, height), 0, 0, 0, (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL,
                             (f.effects & CFE_ITALIC) != 0, (f.effects & CFE_UNDERLINE) != 0,
-                            (f.effects & CFE_STRIKEOUT) != 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
-                            f.face.c_str());
+                            (f.effects & CFE_STRIKEOUT) != 0, DEFAULT_CHARSET, 0, 0,
+                            m_smooth ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY, 0, f.face.c_str());
     m_fonts[index] = font;
     return font;
 }

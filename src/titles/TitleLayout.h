@@ -13,8 +13,9 @@
 
 class TitleLayout {
 public:
-    // wrapWidth 0 or less: no line breaks but the text's own.
-    TitleLayout(const RichTextDocument& document, double fontFactor, int32_t wrapWidth);
+    // wrapWidth 0 or less: no line breaks but the text's own. Smoothed
+    // letters have soft edges; else every pixel is text or background.
+    TitleLayout(const RichTextDocument& document, double fontFactor, int32_t wrapWidth, bool smooth);
     ~TitleLayout();
     TitleLayout(const TitleLayout&) = delete;
     TitleLayout& operator=(const TitleLayout&) = delete;
@@ -41,6 +42,7 @@ private:
 
     const RichTextDocument& m_document;
     double m_fontFactor;
+    bool m_smooth;
     HDC m_measure;
     mutable std::map<size_t, HFONT> m_fonts; // by format index
     std::vector<RichTextFormat> m_distinct;

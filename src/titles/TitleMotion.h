@@ -19,6 +19,8 @@ constexpr int32_t TITLE_MOTION_AXES = TITLE_MOTION_HORIZONTAL | TITLE_MOTION_VER
 // ple_PictureFlags: the title's (and the editor's) background.
 constexpr uint32_t PLE_TITLE_BLACK_BACKGROUND = 0x2000;
 constexpr uint32_t PLE_TITLE_WHITE_BACKGROUND = 0x4000;
+// ple_PictureFlags: the letters are drawn with smoothed (soft) edges.
+constexpr uint32_t PLE_TITLE_SOFT_EDGES = 0x80000000;
 
 // The per-object effect that distorts a title in 3D.
 constexpr int32_t kTitleDistortionEffect = 101;

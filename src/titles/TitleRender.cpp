@@ -1,6 +1,8 @@
 #include "titles/TitleRender.h"
 
 #include "core/Logger.h"
+#include "core/StringTable.h"
+#include "editing/Questions.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
@@ -9,10 +11,12 @@
 #include "platform/gdi/Gdi.h"
 #include "titles/Premultiplication.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleEditor.h"
 #include "titles/TitleLayout.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
+#include "platform/win32/Sync.h"
 
 #include <cmath>
 #include <utility>
@@ -22,6 +26,13 @@ namespace {
 const char* const kRenderSource = "Ttl/TitleRender.cpp";
 
 LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
+
+constexpr int kHighResolutionFactor = 2;
+// Drawings above this many bytes are questioned on a high-resolution title.
+constexpr uint64_t kLargeRenderBytes = 0x2800000;
+constexpr UINT IDS_LARGE_HQ_TITLE = 3573, IDS_APPLY_NORMAL_RESOLUTION = 3572, IDS_IGNORE = 1089;
+
+DWORD g_questionThread = 0;
 
 // The layout drawn once on the background: its picture into a new packed
 // 24-bit DIB and the text's coverage into a new 8-bit plane (text 255,
@@ -130,6 +141,32 @@ namespace {
 int Brightness(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
 } // namespace
 
+DWORD TitleQuestionThread() { return g_questionThread; }
+void SetTitleQuestionThread(DWORD thread) { g_questionThread = thread; }
+
+SIZE CheckTitleHQSize(PlayListEntry* object, SIZE bitmap, DWORD askOn)
+{
+    TitleData* t = GetTitleData(object);
+    if (!t || !(t->td_Flags & kHighResolution))
+        return bitmap;
+    const SIZE large{bitmap.cx * kHighResolutionFactor, bitmap.cy * kHighResolutionFactor};
+    const uint64_t rowBytes = ((uint64_t(large.cx) * 24 + 31) / 8) & ~uint64_t(3);
+    const bool mayAsk = (t->td_Flags & TD_CONFIRMING) && !(t->td_Flags & TITLE_FLAG_LARGE_RENDER_ANSWERED);
+    if (large.cx > 0 && rowBytes * uint64_t(large.cy) > kLargeRenderBytes && mayAsk && askOn != 0 &&
+        askOn == GetCurrentThreadId()) {
+        const int answer = AskKeyedRequester(StringTableText(IDS_LARGE_HQ_TITLE),
+                                             {IDS_APPLY_NORMAL_RESOLUTION, IDS_IGNORE}, MB_ICONEXCLAMATION,
+                                             "TitleHQRender");
+        if (answer == 1) {
+            t->td_Flags &= ~(kHighResolution | TITLE_FLAG_LARGE_RENDER_ANSWERED);
+            return bitmap;
+        }
+        if (answer == 2)
+            t->td_Flags |= TITLE_FLAG_LARGE_RENDER_ANSWERED;
+    }
+    return large;
+}
+
 bool IsTooLightForWhite(COLORREF text) { return Brightness(text) > 234; }
 bool IsTooDarkForBlack(COLORREF text) { return Brightness(text) <= 20; }
 
@@ -160,15 +197,26 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
     if (text && !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
         return nullptr;
     const bool scrolls = (object->ple_TitleMotion & TITLE_MOTION_HORIZONTAL) != 0;
-    const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx);
+    const bool smooth = (object->ple_PictureFlags & PLE_TITLE_SOFT_EDGES) != 0;
+    const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx, smooth);
     const SIZE textSize = layout.Size();
     if (textSize.cx <= 0 || textSize.cy <= 0)
         return nullptr;
 
+    // A high-resolution title is laid out and drawn larger, then brought
+    // down to the output grid like any other.
+    const SIZE bitmap = CheckTitleHQSize(object, textSize, g_questionThread);
+    const double drawFactor = double(bitmap.cx) / textSize.cx;
     const COLORREF background = GetTitleBackground(object);
     BITMAPINFOHEADER *colour = nullptr, *alpha = nullptr;
-    if (!DrawLayout(layout, background, &colour, &alpha))
+    if (drawFactor > 1.0) {
+        const TitleLayout large(document, fontFactor * drawFactor, scrolls ? 0 : RoundToLong(area.cx * drawFactor),
+                                smooth);
+        if (large.Size().cx <= 0 || large.Size().cy <= 0 || !DrawLayout(large, background, &colour, &alpha))
+            return nullptr;
+    } else if (!DrawLayout(layout, background, &colour, &alpha)) {
         return nullptr;
+    }
     ResizePair(&colour, &alpha, SIZE{RoundToLong(textSize.cx / sx), RoundToLong(textSize.cy / sy)});
     {
         const ScaledDecorations scaled(t, sx, sy);

@@ -18,6 +18,16 @@ COLORREF GetTitleBackground(const PlayListEntry* object);
 bool IsTooLightForWhite(COLORREF text);
 bool IsTooDarkForBlack(COLORREF text);
 
+// The size a high-resolution title is drawn at: twice the text's size, or
+// the text's size for any other title. Only on the thread `askOn` names is
+// a drawing of more than 40 MiB questioned, once per title that may ask:
+// the user may go back to the normal resolution (which clears the flag).
+SIZE CheckTitleHQSize(PlayListEntry* object, SIZE bitmap, DWORD askOn);
+// The thread on which CheckTitleHQSize may ask: the one that installed the
+// titles' services.
+DWORD TitleQuestionThread();
+void SetTitleQuestionThread(DWORD thread);
+
 // The frame with one reference, or null (missing object or record, a size
 // below 1 x 1, an aspect outside 0.1..10, no visible text, no memory).
 IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double aspect);

@@ -14,6 +14,7 @@
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "platform/win32/Sync.h"
 
 namespace {
 
@@ -93,10 +94,12 @@ void InstallTitleServices()
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
     GetVideoTitleServices().KeepTitleInFrame = &KeepTitleInFrame;
+    SetTitleQuestionThread(GetCurrentThreadId()); // the program's window thread
 }
 
 void RemoveTitleServices()
 {
+    SetTitleQuestionThread(0);
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = nullptr;
     titles.LoadTitleProjekt = nullptr;

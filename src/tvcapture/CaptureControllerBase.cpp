@@ -326,6 +326,16 @@ HRESULT CCaptureControllerBase::ShowDeviceProperties(HWND parent)
     return ShowObjectPropertyPages(m_deviceFilter, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
 }
 
+HRESULT CCaptureControllerBase::ShowCapturePinProperties(HWND parent)
+{
+    if (!m_capturePin || !parent || !m_builder)
+        return E_FAIL;
+    // No driver of the Video for Windows kind exists here: the pin's own
+    // pages; a pin without pages shows nothing, and that is no failure.
+    ShowObjectPropertyPages(m_capturePin, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
+    return S_OK;
+}
+
 HRESULT CCaptureControllerBase::ShowCaptureFormatDialog(HWND parent)
 {
     if (!m_deviceFilter || !parent)

@@ -71,6 +71,8 @@ public:
     virtual HRESULT UpdateVideoPosition();
     // The device filter's property pages in a frame at kPropertyFrameX, kPropertyFrameY of the parent.
     virtual HRESULT ShowDeviceProperties(HWND parent);
+    // The capture pin's pages (its formats); S_OK also when it names none.
+    HRESULT ShowCapturePinProperties(HWND parent);
     HRESULT ShowCaptureFormatDialog(HWND parent);
 
     static bool InitDeviceOpenInfo(CaptureDeviceOpenInfo* info);

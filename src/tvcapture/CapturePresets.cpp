@@ -554,6 +554,51 @@ HRESULT CDirectShowController::ApplyCurrentPreset()
     return SetVideoFormat(MEDIASUBTYPE_RGB24, VIDEO_FORMAT_CAPTURE_PIN, 1, format);
 }
 
+HRESULT CDirectShowController::AdoptWriterFormat()
+{
+    if (!m_writer)
+        return E_FAIL;
+    VideoFormatRecord pin{};
+    GetVideoFormat(&pin, VIDEO_FORMAT_CAPTURE_PIN);
+    const int32_t width = pin.info.bmiHeader.biWidth, height = std::abs(pin.info.bmiHeader.biHeight);
+    const double rate = FrameRateFromDuration(pin.info.AvgTimePerFrame);
+    if (width <= 0 || height <= 0 || rate <= 0.0)
+        return 0;
+    FormatInfo info{};
+    if (ReadWriterFormat(m_writer, &info, WRITER_FORMAT_MASK) == 0 &&
+        info.vsi_Rect.right - info.vsi_Rect.left == width && info.vsi_Rect.bottom - info.vsi_Rect.top == height &&
+        AreFrameRatesEquivalent(rate, info.vsi_FrameRate))
+        return 0;
+    const auto user = std::find_if(m_presets.begin(), m_presets.end(), [](const CCapturePresetData& preset) {
+        return preset.type == PRESET_TYPE_ZQV && preset.Number() == PRESET_USER_ZQV;
+    });
+    if (user == m_presets.end())
+        return 0;
+    const auto index = int32_t(user - m_presets.begin());
+    try {
+        m_currentPreset = index;
+        SelectPreset(index);
+        CCapturePresetData& preset = m_presets[size_t(index)];
+        preset.width = width;
+        preset.height = height;
+        preset.frameRate = rate;
+        auto* settings = QueryExportInterface<IZQExportSettings>(m_writer, IID_IZQExportSettings);
+        if (!settings)
+            ThrowPresetFailure(E_NOINTERFACE, __LINE__);
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        value.sv_Width = width;
+        value.sv_Height = height;
+        value.sv_FrameRate = rate;
+        settings->DoWithSettings(&value, 0x110);
+        settings->DoWithSettings(&value, 0x210);
+        settings->Release();
+    } catch (const CInfoException& failure) {
+        failure.Trace(1, "CDirectShowController::AdoptWriterFormat failed!");
+    }
+    return 0;
+}
+
 HRESULT CDirectShowController::ApplyPresetToWriter()
 {
     const CCapturePresetData* preset = CurrentPresetData();

@@ -105,7 +105,7 @@ public:
     HRESULT StopRecord() override;
     HRESULT GetWriterFileCount(int32_t* count) override;
     HRESULT SelectPreset(int32_t index) override;
-    HRESULT AdoptWriterFormat() override { return E_NOTIMPL; }
+    HRESULT AdoptWriterFormat() override;
     int GetEPGInterface(void**) override { return 0; }
     int IsPreviewRunning() override;
     int IsAudioRunning() override;

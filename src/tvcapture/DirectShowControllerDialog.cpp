@@ -149,11 +149,20 @@ HRESULT CDirectShowController::ShowPropertyPage(HWND parent, int kind)
         return ShowDeviceProperties(parent);
     if (kind != 2)
         return E_INVALIDARG;
-    if (!m_capturePin || !parent || !m_builder)
-        return E_FAIL;
-    // A pin without pages of its own shows nothing, and that is no failure.
-    ShowObjectPropertyPages(m_capturePin, parent, kPropertyFrameX, kPropertyFrameY, m_deviceName);
-    return S_OK;
+    VideoFormatRecord before{};
+    GetVideoFormat(&before, VIDEO_FORMAT_CAPTURE_PIN);
+    const HRESULT hr = ShowCapturePinProperties(parent);
+    VideoFormatRecord after{};
+    GetVideoFormat(&after, VIDEO_FORMAT_CAPTURE_PIN);
+    // A format chosen on the pin's page becomes the user preset's and the
+    // writer's, so that the preset list does not put the old one back and
+    // the file holds the size its pictures have.
+    if (SUCCEEDED(hr) && std::memcmp(&before.info, &after.info, sizeof before.info) != 0) {
+        AdoptWriterFormat();
+        if (const CCapturePresetData* preset = CurrentPresetData(); preset && preset->Number() == PRESET_USER_ZQV)
+            ApplyCurrentPreset();
+    }
+    return hr;
 }
 
 HRESULT CDirectShowController::ShowDeviceDialog(HWND parent, uint32_t flags)

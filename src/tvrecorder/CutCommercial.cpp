@@ -1,6 +1,7 @@
 #include "tvrecorder/CutCommercial.h"
 
 #include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
@@ -43,6 +44,8 @@ constexpr int kScrollToCentre = 1;
 constexpr UINT IDS_REFINING_START = 3517, IDS_REFINING_END = 3518;
 constexpr int32_t kMidSampleSeconds = 15;
 constexpr int kVideoKind = 16;
+// The view's snapping of an object edge (the cursor and other objects left out).
+constexpr int kSnapObjectEdge = 6;
 
 // The source position of an arrangement position inside an object, and back.
 int32_t SourceOf(const PlayListEntry* object, int32_t position)
@@ -54,12 +57,10 @@ int32_t ArrangementOf(const PlayListEntry* object, int32_t source)
     return object->ple_StartZeit + (source - object->ple_StartSample);
 }
 
-// Positions snap to the arrangement's frames.
-int32_t SnapToFrame(ProjektInfo* arrangement, int32_t position)
+// Arrangement positions of breaks snap as the view snaps an object edge.
+int32_t SnapInView(ProjektInfo* arrangement, int32_t position)
 {
-    const double fps = arrangement && arrangement->pi_FrameRate > 0 ? arrangement->pi_FrameRate : 25.0;
-    const double frame = arrangement && arrangement->pi_Periods > 0 ? arrangement->pi_Periods / fps : 0.0;
-    return frame > 0 ? int32_t(std::lround(std::round(position / frame) * frame)) : position;
+    return GetViewServices().SnapPositionInCurrentView(arrangement, position, 0.5, kSnapObjectEdge);
 }
 
 bool ContainsSource(const PlayListEntry* object, int32_t source)
@@ -277,7 +278,7 @@ void SyncCommercialMarkers(ProjektInfo* arrangement, bool allObjects)
                 const auto source = int32_t(std::lround(m->mle_StartSample / (factor > 0 ? factor : 1.0)));
                 if (!ContainsSource(object, source))
                     continue;
-                const int32_t at = SnapToFrame(arrangement, ArrangementOf(object, source));
+                const int32_t at = SnapInView(arrangement, ArrangementOf(object, source));
                 if (at == last)
                     continue;
                 last = at;
@@ -577,8 +578,8 @@ bool CCutCommercial::CollectEventRanges(PlayListEntry* object, BlackRangeList* l
         startFrame = -1;
         if (!((s >= in && s < out) || (t > in && t <= out)))
             continue;
-        const int32_t a = SnapToFrame(m_project, ArrangementOf(object, std::max(s, in)));
-        const int32_t b = SnapToFrame(m_project, ArrangementOf(object, std::min(t, out)));
+        const int32_t a = SnapInView(m_project, ArrangementOf(object, std::max(s, in)));
+        const int32_t b = SnapInView(m_project, ArrangementOf(object, std::min(t, out)));
         const auto inside = [&](int32_t p) { return p >= m_searchStart && p <= m_searchEnd; };
         if (inside(a) || inside(b))
             list->push_back(BlackRange{a, b, 0});
@@ -792,7 +793,7 @@ int32_t CCutCommercial::CutCommercial(PlayListEntry* object, MarkerListEntry* ma
         if (!ContainsSource(object, startMarker->mle_StartSample))
             return -1;
     }
-    const int32_t first = SnapToFrame(m_project, ArrangementOf(object, startMarker->mle_StartSample));
+    const int32_t first = SnapInView(m_project, ArrangementOf(object, startMarker->mle_StartSample));
     PlayListEntry* current = object;
     if (first >= object->ple_EndZeit)
         current = NextEntry(object);
@@ -806,7 +807,7 @@ int32_t CCutCommercial::CutCommercial(PlayListEntry* object, MarkerListEntry* ma
             inside.push_back(current);
             continue;
         }
-        const int32_t h = SnapToFrame(m_project, ArrangementOf(current, endMarker->mle_StartSample));
+        const int32_t h = SnapInView(m_project, ArrangementOf(current, endMarker->mle_StartSample));
         if (h < m_searchStart || h > m_searchEnd || h == first)
             return -1;
         if (h < current->ple_EndZeit)
@@ -886,7 +887,7 @@ bool CCutCommercial::CutCommercialAtMarker(MarkerListEntry* arrangementMarker, b
         m_track = track;
         for (auto* m : ListWalk<MarkerListEntry>(&object->ple_PI->pi_CursorList))
             if (m->mle_Type == arrangementMarker->mle_Type &&
-                SnapToFrame(m_project, ArrangementOf(object, m->mle_StartSample)) == arrangementMarker->mle_StartSample)
+                SnapInView(m_project, ArrangementOf(object, m->mle_StartSample)) == arrangementMarker->mle_StartSample)
                 return CutCommercial(object, m, removeBreaks) >= 0;
     }
     return false;
@@ -965,6 +966,7 @@ bool DeleteCommercialBreakAtMarker(ProjektInfo* arrangement)
         CreateUndoProjekt(arrangement);
     arrangement->pi_CurrentCursor = nullptr;
     MarkProjektChanged(arrangement, __FILE__, __LINE__);
+    GetMainFrameServices().UpdateDiscFillLevel();
     SyncCommercialMarkers(arrangement, false);
     return cut;
 }

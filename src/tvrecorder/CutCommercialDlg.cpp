@@ -1,6 +1,7 @@
 #include "tvrecorder/CutCommercialDlg.h"
 
 #include "ResourceIds.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 #include "listeners/AudioEngineServices.h"
@@ -306,6 +307,8 @@ void CCutCommercialDlg::OnStart()
         m_detector.SetDialog(m_hWnd);
         found = m_detector.Run();
     }
+    LogPrintfAlways("commercial detection in \"%s\": %d breaks marked", m_arrangement ? m_arrangement->pi_FileName : "",
+                    found);
     if (found == 0) {
         ShowFlexMessage(StringText(IDS_NO_BREAKS_FOUND).c_str(), IDS_OK_BUTTON, false, nullptr, this,
                         MB_ICONINFORMATION);
@@ -369,7 +372,14 @@ void CCutCommercialDlg::OnOK()
             CreateUndoProjekt(m_arrangement);
             MarkProjektChanged(m_arrangement, __FILE__, __LINE__);
             RedrawMarkers();
+            GetMainFrameServices().UpdateDiscFillLevel();
             CCRMSession::CountUse("Cut Commercial", "MODULES", 0, 1, 1);
+            int32_t end = 0;
+            for (PlayListEntry* o : ObjectsOf(m_track))
+                end = std::max(end, o->ple_EndZeit);
+            LogPrintfAlways("commercial breaks of \"%s\" %s: %d objects on the track, ending at %d",
+                            m_arrangement->pi_FileName, okAction == 2 ? "cut out" : "cut at their markers",
+                            int(m_track->si_PlayListEntryCount), int(end));
         }
     }
     BackupCommercialMarkers(2);

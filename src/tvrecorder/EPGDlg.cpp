@@ -28,6 +28,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/TrayServer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -750,8 +751,10 @@ void CEPGDlg::OnDetails()
         return;
     CEPGExtendedInfoDlg details(entry, this);
     CChannelListStore* store = Store();
-    if (CHANNEL_LIST_ENTRY* channel = store ? store->GetCurrentChannel() : nullptr)
+    CHANNEL_LIST_ENTRY* channel = store ? store->GetCurrentChannel() : nullptr;
+    if (channel)
         details.SetChannelText(channel->name);
+    details.SetChannel(channel);
     m_pModalChild = &details;
     const INT_PTR result = details.DoModal();
     m_pModalChild = nullptr;
@@ -761,7 +764,7 @@ void CEPGDlg::OnDetails()
         ShowMessageId(IDS_GUIDE_STARTED, MB_OK);
         return;
     }
-    AddProgrammeToRecordList(entry, store ? store->GetCurrentChannel() : nullptr, nullptr, this);
+    AddProgrammeToRecordList(entry, details.GetChannel(), nullptr, this);
     m_bListEdited = 1;
 }
 
@@ -909,7 +912,11 @@ void CEPGDlg::RestoreRecordings()
         recorder->NextRecord();
 }
 
-void CEPGDlg::WriteTrayServerSettings() { SaveRecEvents(); }
+void CEPGDlg::WriteTrayServerSettings()
+{
+    SaveRecEvents();
+    static_cast<void>(WriteTrayServerIni());
+}
 
 void CEPGDlg::OnOK()
 {
@@ -1023,8 +1030,10 @@ void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventLis
         CEPGExtendedInfoDlg details(entry, parent);
         if (channel)
             details.SetChannelText(channel->name);
+        details.SetChannel(channel);
         if (details.DoModal() != EPG_RESULT_RECORD)
             return;
+        channel = details.GetChannel();
     }
     if (entry->pEvent->tEnd <= CTime::GetCurrentTime()) {
         ShowMessageId(IDS_GUIDE_STARTED, MB_OK);

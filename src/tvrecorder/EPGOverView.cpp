@@ -434,6 +434,7 @@ void CEPGOverView::ShowGrid()
     m_pGrid->ShowWindow(SW_SHOW);
     m_nPanel = 0;
     m_RemoteSubDialogs.push_back(m_pGrid.get());
+    m_pGrid->RegisterRemoteLists();
     FreeNavItems();
     m_bNavBuilt = false;
 }
@@ -443,6 +444,7 @@ void CEPGOverView::CloseGrid()
     if (!m_pGrid)
         return;
     std::erase(m_RemoteSubDialogs, static_cast<CWnd*>(m_pGrid.get()));
+    m_pGrid->UnregisterRemoteLists();
     // The grid writes its channel order as it goes.
     if (m_pGrid->GetSafeHwnd())
         m_pGrid->DestroyWindow();

@@ -54,6 +54,7 @@ public:
     // The programme's details, or straight into the recording list.
     void ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* event, bool recordNow) override;
     CChannelListStore* ChannelStore() override { return m_pChannelStore; }
+    std::vector<CWnd*>* RemoteTreeLists() override { return &m_RemoteTreeLists; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;

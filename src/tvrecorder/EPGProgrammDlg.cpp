@@ -647,3 +647,23 @@ int CEPGProgrammDlg::EnterListLeft(CWnd* list)
         return EnterListDown(list);
     return list && list == m_pGrid ? EnterGrid(false) : 0;
 }
+
+void CEPGProgrammDlg::RegisterRemoteLists()
+{
+    IProgrammeGridOwner* owner = Owner();
+    std::vector<CWnd*>* lists = owner ? owner->RemoteTreeLists() : nullptr;
+    if (!GetSafeHwnd() || !lists || !m_pChannelList || !m_pGrid)
+        return;
+    lists->push_back(m_pChannelList);
+    lists->push_back(m_pGrid);
+}
+
+void CEPGProgrammDlg::UnregisterRemoteLists()
+{
+    IProgrammeGridOwner* owner = Owner();
+    std::vector<CWnd*>* lists = owner ? owner->RemoteTreeLists() : nullptr;
+    if (!GetSafeHwnd() || !lists || !m_pChannelList || !m_pGrid)
+        return;
+    std::erase(*lists, static_cast<CWnd*>(m_pChannelList));
+    std::erase(*lists, static_cast<CWnd*>(m_pGrid));
+}

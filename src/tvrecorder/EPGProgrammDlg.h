@@ -83,6 +83,9 @@ public:
     virtual void ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* event, bool recordNow) = 0;
     // The recorder's channel store, null without a recorder window.
     virtual CChannelListStore* ChannelStore() { return nullptr; }
+    // The tree lists the owner's remote-control navigation enters, null
+    // when the owner navigates none.
+    virtual std::vector<CWnd*>* RemoteTreeLists() { return nullptr; }
 };
 
 // A channel-list entry that carries its channel key.
@@ -155,6 +158,10 @@ public:
     bool EnterGrid(bool first);
     void ScrollToSelectedChannel();
     void OnSelchangeDayTimes();
+    // The channel list and the grid join, or leave, the owner's remote
+    // tree lists.
+    void RegisterRemoteLists();
+    void UnregisterRemoteLists();
     void OnSelchangeDays();
     // The band the time choice jumps to for hour H.
     static int BandForHour(const std::vector<int>& bandStartHours, int hour);

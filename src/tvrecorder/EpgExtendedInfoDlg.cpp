@@ -11,8 +11,13 @@
 #include "platform/user/Window.h"
 #include "shell/LocalTimeTexts.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
+#include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/Recorder.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/SkinIni.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +27,9 @@ namespace {
 constexpr UINT IDS_EPISODE = 5836, IDS_NO_FURTHER_INFO = 5885, IDS_DIRECTOR = 5832, IDS_PRESENTER = 5833,
                IDS_AGE = 5834, IDS_GUEST = 5835;
 constexpr COLORREF kIconKey = 0xFF00FF;
+constexpr const char* kRatingKeys[] = {"placementIconRating1", "placementIconRating2", "placementIconRating3",
+                                       "placementIconRating4"};
+constexpr int kRatingMargin = 10;
 
 std::string Formatted(UINT id, const std::string& text)
 {
@@ -129,6 +137,13 @@ EpgDetailTexts MakeEpgDetailTexts(const EpgDetailRoles& r)
     return t;
 }
 
+int EpgRatingPicture(int32_t rating)
+{
+    if (rating <= 0)
+        return -1;
+    return rating <= 2 ? 0 : std::min(int(rating) - 2, 3);
+}
+
 std::vector<EpgFeatureIcon> EpgFeatureIcons(uint32_t flags, int top, int h)
 {
     std::vector<EpgFeatureIcon> icons;
@@ -155,8 +170,29 @@ const std::vector<uint8_t>& CEPGExtendedInfoDlg::Picture() const
     return m_bRecordMode && m_pRecordInfo ? m_pRecordInfo->picture : m_ownPicture;
 }
 
+void CEPGExtendedInfoDlg::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                                               CZQControlTemplateCacheEntry* own)
+{
+    for (CZQControlTemplateCacheEntry* templ : {shared, own}) {
+        CZQIniFileReader* ini = templ ? templ->GetIniReader() : nullptr;
+        CZQ_DIB* skin = ini ? templ->GetStateDib(ZQ_STATE_STANDARD) : nullptr;
+        if (!skin)
+            continue;
+        for (int i = 0; i < 4; ++i) {
+            char text[128] = {};
+            ini->GetString("initialization", kRatingKeys[i], "", text, sizeof text);
+            int v[4] = {};
+            if (!*text || !ParseIntQuad(text, v))
+                continue;
+            const RECT part{v[0], v[1], v[2], v[3]};
+            m_ratingPictures[i].CopyFrom(*skin, &part);
+        }
+    }
+}
+
 BOOL CEPGExtendedInfoDlg::OnInitDialog()
 {
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     CZQPako_BeautyDialog::OnInitDialog();
     if (!LoadDialogLayout("vcr\\CEPGExtendedInfoDlg.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
@@ -175,6 +211,7 @@ BOOL CEPGExtendedInfoDlg::OnInitDialog()
     if (!m_strChannel.empty() || !m_bRecordMode)
         roles.channel = m_strChannel;
     m_flags = roles.flags;
+    m_rating = roles.rating;
     const EpgDetailTexts texts = MakeEpgDetailTexts(roles);
     if (!texts.title.empty())
         SetDlgItemText(IDC_EPGX_TITLE, texts.title.c_str());
@@ -190,7 +227,36 @@ BOOL CEPGExtendedInfoDlg::OnInitDialog()
     m_icons = LoadedPicture(icons);
     if (!m_bRecordMode && event)
         m_ownPicture = LoadedPicture(std::string(event->szFile, strnlen(event->szFile, sizeof event->szFile)));
+    FillChannelChoice();
     return TRUE;
+}
+
+void CEPGExtendedInfoDlg::FillChannelChoice()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder || !recorder->QueryTunerSupport(nullptr))
+        return;
+    CChannelListStore& store = recorder->ChannelStore();
+    HWND combo = ::GetDlgItem(m_hWnd, IDC_EPGX_CHANNEL);
+    if (!combo)
+        return;
+    LRESULT chosen = 0;
+    for (int i = 0; i < store.EntryCount(); ++i) {
+        CHANNEL_LIST_ENTRY* channel = store.EntryAt(i);
+        if (!channel || channel->type != CHANNEL_ENTRY_CHANNEL)
+            continue;
+        const LRESULT index = ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(channel->name));
+        ::SendMessage(combo, CB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(channel));
+        if (channel == m_nChannel)
+            chosen = index;
+    }
+    if (::SendMessage(combo, CB_GETCOUNT, 0, 0) <= 0)
+        return;
+    ::SendMessage(combo, CB_SETCURSEL, WPARAM(chosen), 0);
+    m_nChannel = reinterpret_cast<CHANNEL_LIST_ENTRY*>(::SendMessage(combo, CB_GETITEMDATA, WPARAM(chosen), 0));
+    for (int id : {IDC_EPGX_CHANNEL_LABEL, IDC_EPGX_CHANNEL})
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(SW_SHOW);
 }
 
 void CEPGExtendedInfoDlg::PaintExtras(HDC dc)
@@ -204,6 +270,13 @@ void CEPGExtendedInfoDlg::PaintExtras(HDC dc)
         return r;
     };
     DrawPacked(dc, Picture(), placeholder(IDC_EPGX_PICTURE));
+    if (const int rating = EpgRatingPicture(m_rating); rating >= 0 && !m_ratingPictures[rating].IsEmpty()) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        const CZQ_DIB& picture = m_ratingPictures[rating];
+        picture.DrawColorKeyed(dc, client.right - picture.GetWidth() - kRatingMargin, placeholder(IDC_EPGX_TITLE).top,
+                               kIconKey, 0, false);
+    }
     if (m_icons.size() < sizeof(BITMAPINFOHEADER))
         return;
     const RECT column = placeholder(IDC_EPGX_ICONS);
@@ -221,6 +294,13 @@ LRESULT CEPGExtendedInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 {
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_EPGX_RECORD && HIWORD(wParam) == BN_CLICKED) {
         EndDialog(int(EPG_RESULT_RECORD));
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_EPGX_CHANNEL && HIWORD(wParam) == CBN_SELCHANGE) {
+        HWND combo = ::GetDlgItem(m_hWnd, IDC_EPGX_CHANNEL);
+        const LRESULT index = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
+        if (index >= 0)
+            m_nChannel = reinterpret_cast<CHANNEL_LIST_ENTRY*>(::SendMessage(combo, CB_GETITEMDATA, WPARAM(index), 0));
         return 0;
     }
     const LRESULT result = CRemoteControlDialog::WindowProc(message, wParam, lParam);

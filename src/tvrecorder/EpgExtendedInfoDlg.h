@@ -4,6 +4,8 @@
 #pragma once
 
 #include "shell/RemoteControlDialog.h"
+#include "gui/core/DIB.h"
+#include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvrecorder/RecorderProjectData.h"
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+struct CHANNEL_LIST_ENTRY;
 struct EventListEntry;
 struct TZQEvent;
 
@@ -41,10 +44,13 @@ struct EpgFeatureIcon {
 };
 std::vector<EpgFeatureIcon> EpgFeatureIcons(uint32_t flags, int columnTop, int columnHeight);
 
+// The rating picture of a rating above 0 (1 and 2 share the first), -1 for none.
+int EpgRatingPicture(int32_t rating);
+
 constexpr int EPG_ICON_WIDTH = 40, EPG_ICON_HEIGHT = 28;
 constexpr INT_PTR EPG_RESULT_RECORD = 1;
 
-class CEPGExtendedInfoDlg : public CRemoteControlDialog<CZQPako_BeautyDialog> {
+class CEPGExtendedInfoDlg : public CRemoteControlDialog<CZQPako_BeautyDialog>, public CZQ_BeautyDialogDesignerListener {
 public:
     CEPGExtendedInfoDlg(EventListEntry* entry, CWnd* parent);
     ~CEPGExtendedInfoDlg() override;
@@ -57,6 +63,14 @@ public:
         m_bRecordMode = info ? 1 : 0;
     }
     const std::vector<uint8_t>& Picture() const;
+    // The channel a recording of the programme takes; with an analog tuner
+    // the dialog offers the store's channels to choose from.
+    void SetChannel(CHANNEL_LIST_ENTRY* channel) { m_nChannel = channel; }
+    CHANNEL_LIST_ENTRY* GetChannel() const { return m_nChannel; }
+
+    // The rating pictures the layout's skin cuts out.
+    void OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                              CZQControlTemplateCacheEntry* own) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -64,6 +78,7 @@ protected:
 
 private:
     void PaintExtras(HDC dc);
+    void FillChannelChoice();
 
     EventListEntry* m_pEntry;
     ProjektEpgInfo* m_pRecordInfo = nullptr;
@@ -72,6 +87,9 @@ private:
     std::vector<uint8_t> m_icons;      // the icon strip, a packed 24-bit bitmap
     std::string m_strChannel;
     uint32_t m_flags = 0;
+    int32_t m_rating = 0;
+    CHANNEL_LIST_ENTRY* m_nChannel = nullptr;
+    CZQ_DIB m_ratingPictures[4];
 };
 
 // From "Avanzate" of the file information: the programme kept with a recording.

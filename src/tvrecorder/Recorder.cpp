@@ -1,5 +1,6 @@
 #include "tvrecorder/Recorder.h"
 
+#include "tvrecorder/MediaCentreCommands.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
@@ -364,7 +365,7 @@ bool CRecorder::OnRecorderCommand(UINT command)
         PlayLastRecording(command);
         return true;
     }
-    if (OnPictureMenuCommand(command))
+    if (OnMediaCentreCommand(this, command) || OnPictureMenuCommand(command))
         return true;
     switch (command) {
     case ID_RECORDER_CLOSE:

@@ -4,6 +4,7 @@
 #include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderWindows.h"
 #include "tvrecorder/VCRChannelList.h"
@@ -20,8 +21,10 @@
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/CutCommercial.h"
 #include "tvrecorder/CutCommercialDlg.h"
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/TrayServer.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
 #include "model/Projekt.h"
@@ -107,6 +110,7 @@ void SwitchToRecorderMode()
     recorder->SetFocus();
     if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))
         ShowRecorderInfoWindow();
+    OnRecorderModeStarted(recorder);
 }
 
 bool LeavingClosesProgram(bool closeProgram)
@@ -127,6 +131,8 @@ void LeaveRecorderMode(bool closeProgram)
     const bool closes = LeavingClosesProgram(closeProgram);
     if (!recorder->PrepareLeave())
         return;
+    CountMediaCentreUse();
+    static_cast<void>(WriteTrayServerIni());
     ProjektInfo* lastRecording = recorder->GetLastValidRecordProject();
     DestroyVideoMonitor();
     if (!closes)
@@ -179,6 +185,7 @@ void FinishRecorderSession(ProjektInfo* project)
 void InstallRecorderServices()
 {
     TvRecorderServices& services = GetTvRecorderServices();
+    InstallMediaCentreServices();
     services.IsRecorderMode = &IsRecorderMode;
     services.SwitchToRecorderMode = &SwitchToRecorderMode;
     services.LeaveRecorderMode = [] { LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK)); };
@@ -193,6 +200,10 @@ void InstallRecorderServices()
     // The scheduled recordings live from start-up to exit, as the programme guide's base.
     services.CreateProgrammeGuide = &CreateScheduledRecordings;
     services.DeleteProgrammeGuide = &DeleteScheduledRecordings;
+    services.IsEpgDialogWindowOpen = [] {
+        const CEPGDlg* dialog = GetProgrammeGuideDialog();
+        return dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible();
+    };
     services.GetRecorderStateByte = []() -> uint8_t { return IsRecorderMode() ? uint8_t(RecorderState()) : 0; };
     services.IsRecorderBusy = [] {
         CRecorder* recorder = GetRecorderWindow();
@@ -226,11 +237,12 @@ void InstallRecorderServices()
     services.RefreshCommercialMarkers = [](ProjektInfo* project, int flags) {
         SyncCommercialMarkers(project, flags != 0);
     };
+    services.MoveSourceCommercialMarker = &MoveSourceCommercialMarker;
     services.DeleteCommercialBreaks = [](ProjektInfo* project) {
         if (DeleteCommercialBreakAtMarker(project))
             GetViewServices().RedrawArrangement(project, 0);
     };
-    services.JumpToCommercialMarker = [](ProjektInfo* project, int forward) {
+    services.CommercialSearchWholeMovie = [](ProjektInfo* project, int forward) {
         static_cast<void>(JumpToCommercialMarker(project, forward != 0));
     };
     services.DeleteCommercialMarkers = [](ProjektInfo* project) {

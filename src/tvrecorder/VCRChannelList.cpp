@@ -4,7 +4,12 @@
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/ServiceCall.h"
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListEvents.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/SkinIni.h"
+#include "pictures/DIB.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/user/CompiledResources.h"
@@ -27,6 +32,10 @@ constexpr DWORD kHelpContext = 0x20000 + IDD_VCR_CHANNEL_LIST;
 constexpr RECT kDefaultPageRect{260, 30, 550, 620};
 // Selection changes of this cause come from the list itself and are always taken.
 constexpr int kSelectionCauseInternal = 4;
+constexpr const char* kSkinSection = "initialization";
+// Where a line's notes stand: "Favorito" this far below its top, "EPG" above it when both show.
+constexpr int kNoteTop = 30, kNoteRise = 20, kNoteRightInset = 10;
+constexpr UINT kFavouriteText = 5394, kGuideText = 6075;
 
 bool IsPinned(const CHANNEL_LIST_ENTRY* entry)
 {
@@ -108,6 +117,23 @@ ChannelMenuChoice ChannelMenuFor(const CChannelListStore& store, const CHANNEL_L
     choice.guideChecked = choice.guide && (entry->flags & CHANNEL_FLAG_MARKED);
     choice.shown = choice.favourite || choice.guide;
     return choice;
+}
+
+ChannelNotes ChannelNotesFor(const CChannelListStore& store, const CHANNEL_LIST_ENTRY* entry)
+{
+    ChannelNotes notes;
+    CHANNEL_LIST_ENTRY* device = store.GetCurrentDevice();
+    if (!entry || !device || entry->type != CHANNEL_ENTRY_CHANNEL)
+        return notes;
+    for (int i = 0; i < store.EntryCount(); ++i) {
+        CHANNEL_LIST_ENTRY* channel = store.EntryAt(i);
+        if (channel->type != CHANNEL_ENTRY_CHANNEL || channel->number != entry->number ||
+            store.GetDeviceOf(channel) != device)
+            continue;
+        notes.favourite = notes.favourite || (channel->flags & CHANNEL_FLAG_FAVOURITE);
+        notes.guide = notes.guide || (channel->flags & CHANNEL_FLAG_MARKED);
+    }
+    return notes;
 }
 
 bool IsDeviceScanning(IZQTuner* device)
@@ -212,8 +238,13 @@ void CVCRChannelList::OnSetupUnknownControl(CZQ_Sender*, const std::string& name
         return;
     m_tree->SetNotifyWindow(this);
     tagsZQTLCViewTemplate settings;
-    if (templateFile && LoadTreeListViewTemplate(templateFile, templateName.c_str(), &settings))
+    if (templateFile && LoadTreeListViewTemplate(templateFile, templateName.c_str(), &settings)) {
+        // The window draws its lines, cut to what the list shows, and gives each the height of its picture.
+        settings.treeFlagsToAdd |= TLS_OWNER_ITEMS | TLS_OWNER_MEASURE;
+        settings.extendedFlagsToAdd |= TLXS_CLIP_OWNER_DRAW;
         m_tree->ApplyViewSettings(&settings);
+    }
+    LoadItemSkin(templateFile);
     if (CZQ_ZQTLCView* view = m_tree->GetView())
         view->SetViewMode(1);
     m_RemoteTreeLists.push_back(m_tree.get());
@@ -230,6 +261,97 @@ void CVCRChannelList::OnReleaseUnknownControl(CZQ_Sender*, const std::string& na
     if (m_tree->GetSafeHwnd())
         m_tree->DestroyWindow();
     m_tree.reset();
+}
+
+// ---- drawing the lines ----
+
+void CVCRChannelList::LoadItemSkin(CZQControlTemplateCacheEntry* templateFile)
+{
+    CZQIniFileReader* reader = templateFile ? templateFile->GetIniReader() : nullptr;
+    if (!reader)
+        return;
+    const std::pair<const char*, int> placements[] = {{"placementVCRChannelListItem.expanded", kExpanded},
+                                                      {"placementVCRChannelListItem.collapsed", kCollapsed},
+                                                      {"placementVCRChannelListItem", kLeaf}};
+    for (const auto& [key, first] : placements) {
+        RECT part{};
+        if (!ReadIniRect(reader, kSkinSection, key, &part, nullptr))
+            continue;
+        for (const int state : {0, 1})
+            if (CZQ_DIB* source = templateFile->GetStateDib(state == 0 ? ZQ_STATE_STANDARD : ZQ_STATE_PRESSED))
+                m_itemImages[first + state].CopyFrom(*source, &part);
+    }
+    ReadIniRect(reader, kSkinSection, "bordersVCRChannelListItem", &m_itemBorders, nullptr);
+    ReadIniRect(reader, kSkinSection, "bordersVCRChannelListLogo", &m_logoBorders, nullptr);
+    ReadTextFormat(&m_groupFormat, reader, kSkinSection, "textformatVCRChannelList");
+    ReadTextFormat(&m_channelFormat, reader, kSkinSection, "textformatVCRChannelListChannel");
+    ReadTextFormat(&m_noteFormat, reader, kSkinSection, "textformatVCRChannelListAdditionalInfo");
+}
+
+const CZQ_DIB& CVCRChannelList::ItemBackground(CChannelListItem* item, bool selected) const
+{
+    int first = kLeaf;
+    if (item->CanExpand())
+        first = m_tree && m_tree->GetView() && m_tree->GetView()->IsExpanded(item) ? kExpanded : kCollapsed;
+    return m_itemImages[first + (selected ? 1 : 0)];
+}
+
+bool CVCRChannelList::OnMeasureItem(const CZQ_Sender&, TLCMeasureInfo* info)
+{
+    CZQ_ZQTLCView* view = m_tree ? m_tree->GetView() : nullptr;
+    auto* item = info && view ? dynamic_cast<CChannelListItem*>(view->ItemOf(info->item)) : nullptr;
+    if (!item)
+        return false;
+    const CZQ_DIB& picture = ItemBackground(item, false);
+    if (picture.IsEmpty())
+        return false;
+    info->width = picture.GetWidth();
+    info->height = picture.GetHeight();
+    return true;
+}
+
+bool CVCRChannelList::OnDrawItem(const CZQ_Sender&, CDC* dc, const RECT& rect, DWORD state, CZQ_ZQTLCViewItem* drawn)
+{
+    auto* item = dynamic_cast<CChannelListItem*>(drawn);
+    if (!dc || !item || !m_tree || !m_tree->GetView() || !m_tree->GetView()->GetControl())
+        return false;
+    // Only what the list shows of the line.
+    RECT r = rect, client{};
+    ::GetClientRect(m_tree->GetView()->GetControl()->GetSafeHwnd(), &client);
+    if (!IntersectRect(&r, &r, &client))
+        return true;
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&r);
+    const HDC hdc = dc->GetSafeHdc();
+
+    const CZQ_DIB& background = ItemBackground(item, (state & TLDI_SELECTED) != 0);
+    if (!background.IsEmpty()) {
+        const RECT source{0, 0, background.GetWidth(), background.GetHeight()};
+        background.DrawBordered(hdc, &rect, &source, &m_itemBorders, 1, nullptr, nullptr, 0xFFFFFFFF);
+    }
+    CHANNEL_LIST_ENTRY* entry = item->Entry();
+    if (const CDIB* logo = entry && m_store && entry->logoId != CHANNEL_LOGO_NONE ? m_store->GetChannelLogo(entry)
+                                                                                  : nullptr) {
+        const int x = rect.left + m_logoBorders.left, y = rect.top + m_logoBorders.top;
+        logo->Draw(hdc, x, y, logo->GetWidth(), logo->GetHeight(), 0, 0, TRUE);
+    }
+    // The line of a device without channels has neither logo nor notes: its text takes the group's place.
+    RECT text = rect;
+    (item->CanExpand() || !entry ? m_groupFormat : m_channelFormat).Draw(dc, item->GetText(), &text);
+
+    if (entry && m_store && entry->type == CHANNEL_ENTRY_CHANNEL) {
+        const ChannelNotes notes = ChannelNotesFor(*m_store, entry);
+        RECT place{rect.left, rect.top + kNoteTop, rect.right - kNoteRightInset, rect.bottom};
+        if (notes.favourite) {
+            RECT favourite = place;
+            m_noteFormat.Draw(dc, LoadStringChecked(kFavouriteText).c_str(), &favourite);
+            place.top -= kNoteRise;
+        }
+        if (notes.guide)
+            m_noteFormat.Draw(dc, LoadStringChecked(kGuideText).c_str(), &place);
+    }
+    dc->RestoreDC(saved);
+    return true;
 }
 
 // ---- the lines ----
@@ -476,8 +598,30 @@ void CVCRChannelList::OnMenuCommand(UINT command)
 {
     CHANNEL_LIST_ENTRY* entry = m_menuEntry;
     m_menuEntry = nullptr;
+    if (!entry || !m_store)
+        return;
+    CHANNEL_LIST_ENTRY* owner = entry->type == CHANNEL_ENTRY_DEVICE ? entry : m_store->GetDeviceOf(entry);
+    if (!owner || !owner->device)
+        return;
+    if (command == ID_CHANNEL_ACTIVATE_DEVICE) {
+        // The page belongs to the device: it goes with the old one and comes with the new one.
+        const bool pageWasOpen = m_pageOpen;
+        CloseChannelPage(true);
+        m_store->SwitchToDevice(owner);
+        if (pageWasOpen)
+            ToggleChannelPage();
+        return;
+    }
+    if (command == ID_CHANNEL_DEVICE_SETTINGS) {
+        if (IsScanRunning())
+            return;
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_RECORDER_DEVICE_SETTINGS, 0, 0);
+        OnOK();
+        return;
+    }
     IZQCaptureController* controller = ControllerOfCurrentDevice();
-    if (!entry || !m_store || !controller)
+    if (!controller)
         return;
     CHANNEL_LIST_ENTRY* device = m_store->GetCurrentDevice();
     switch (command) {
@@ -539,8 +683,9 @@ void CVCRChannelList::ToggleChannelPage()
     if (m_pageOpen) {
         CloseChannelPage(true);
     } else {
-        CHANNEL_LIST_ENTRY* selected = SelectedEntry();
         CHANNEL_LIST_ENTRY* device = m_store ? m_store->GetCurrentDevice() : nullptr;
+        // Without a line chosen (a device without channels yet) the page is the current device's.
+        CHANNEL_LIST_ENTRY* selected = SelectedEntry() ? SelectedEntry() : device;
         if (selected && device && device->device && m_store->GetDeviceOf(selected) == device) {
             RECT rect{};
             GetWindowRect(&rect);
@@ -610,7 +755,9 @@ LRESULT CVCRChannelList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case IDC_CHANNEL_LIST_HELP: GetShellServices().ShowHelpTopic(kHelpContext); return 0;
         case IDC_CHANNEL_LIST_ADVANCED: ToggleChannelPage(); return 0;
         case ID_CHANNEL_FAVOURITE:
-        case ID_CHANNEL_GUIDE_REQUEST: OnMenuCommand(LOWORD(wParam)); return 0;
+        case ID_CHANNEL_GUIDE_REQUEST:
+        case ID_CHANNEL_ACTIVATE_DEVICE:
+        case ID_CHANNEL_DEVICE_SETTINGS: OnMenuCommand(LOWORD(wParam)); return 0;
         default: break;
         }
         break;

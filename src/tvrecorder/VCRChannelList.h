@@ -1,5 +1,7 @@
 // The TV recorder's channel-list window: the current device's entries of
-// the channel-list store in a skinned tree list. Selecting a channel tunes
+// the channel-list store in a skinned tree list, each line drawn with the
+// skin's picture for its kind and state, the channel's logo and its
+// favourite and guide notes. Selecting a channel tunes
 // it, the arrow keys only move the selection, Enter tunes; a context menu
 // marks favourites and guide requests; the entries can be reordered; the
 // device's channel page opens in a widened part of the window ("Avanzate").
@@ -8,6 +10,8 @@
 #include "ResourceIds.h"
 #include "shell/RemoteControlDialog.h"
 #include "gui/composite/TreeListListBox.h"
+#include "gui/core/DIB.h"
+#include "gui/core/ZQTextFormat.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "tvcapture/ChannelListStore.h"
 
@@ -45,6 +49,13 @@ struct ChannelMenuChoice {
     bool guide = false, guideChecked = false;
 };
 ChannelMenuChoice ChannelMenuFor(const CChannelListStore& store, const CHANNEL_LIST_ENTRY* entry);
+
+// The notes a channel's line carries: one of the current device's channels
+// of its number is a favourite, or is marked for the programme guide.
+struct ChannelNotes {
+    bool favourite = false, guide = false;
+};
+ChannelNotes ChannelNotesFor(const CChannelListStore& store, const CHANNEL_LIST_ENTRY* entry);
 
 // The scan state of the device: true while its channel scan runs.
 bool IsDeviceScanning(IZQTuner* device);
@@ -111,7 +122,10 @@ public:
 
     // The tree list's keys: moves set the navigating mark, Enter tunes.
     bool OnTreeKey(UINT key, const std::function<bool()>& move);
-    // The context menu's choice for the line the menu was opened on.
+    // The context menu's choice for the line the menu was opened on: the
+    // marks; the device's activation (its channel page closed and opened
+    // again around it) and its settings (the recorder is asked, the window
+    // closes). Nothing without such a line or without its device's object.
     void OnMenuCommand(UINT command);
     // The menu that would open on the entry (its items and checks), or null.
     HMENU BuildContextMenu(CHANNEL_LIST_ENTRY* entry);
@@ -125,6 +139,8 @@ public:
                                bool, HWND* window, int* id, CZQControlTemplateCacheEntry* templateFile) override;
     void OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool) override;
 
+    bool OnMeasureItem(const CZQ_Sender&, TLCMeasureInfo* info) override;
+    bool OnDrawItem(const CZQ_Sender&, CDC* dc, const RECT& rect, DWORD state, CZQ_ZQTLCViewItem* item) override;
     bool OnSelectionChanged(const CZQ_Sender&, int cause) override;
     bool OnRButtonDown(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item) override;
 
@@ -140,6 +156,10 @@ private:
     CChannelListItem* SelectedItem() const;
     void SelectItem(CChannelListItem* item, bool noActivation);
     IZQCaptureController* ControllerOfCurrentDevice() const;
+    // The item pictures, borders and text formats of the list's skin file.
+    void LoadItemSkin(CZQControlTemplateCacheEntry* templateFile);
+    // The background of a line: expanded, collapsed or leaf, normal or selected.
+    const CZQ_DIB& ItemBackground(CChannelListItem* item, bool selected) const;
     bool IsGuideUpdating() const;
 
     CChannelListStore* m_store = nullptr;
@@ -149,4 +169,9 @@ private:
     bool m_noActivation = false;
     bool m_deleting = false;
     CHANNEL_LIST_ENTRY* m_menuEntry = nullptr;
+    // Expanded, collapsed and leaf lines, each normal then selected.
+    enum { kExpanded = 0, kCollapsed = 2, kLeaf = 4 };
+    CZQ_DIB m_itemImages[6];
+    RECT m_itemBorders{}, m_logoBorders{};
+    CZQTextFormat m_groupFormat, m_channelFormat, m_noteFormat;
 };

@@ -1,6 +1,7 @@
 #include "video/TransitionServices.h"
 
 #include "audio/ShellServices.h"
+#include "audio/TempoServices.h"
 #include "core/UsageCounterServices.h"
 #include "core/UiSink.h"
 #include "listeners/VideoServices.h"
@@ -172,14 +173,30 @@ PlayListEntry* FindTransitionFocusObject(ProjektInfo* project)
     return nullptr;
 }
 
-void CutsToBeats(ProjektInfo* project)
+namespace {
+
+// The arrangement's beat information: its beat and bar markers, in order.
+std::vector<int32_t> ArrangementBeats(ProjektInfo* project)
 {
-    GetUsageCounterServices().CountUse("Cuts To Beats", "MODULES", 0, 1, 1);
     std::vector<int32_t> beats;
     for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
         if (m->mle_Type == MARKER_BEAT || m->mle_Type == MARKER_BPM_BAR || m->mle_Type == MARKER_BPM_QUARTER)
             beats.push_back(m->mle_StartSample);
     std::sort(beats.begin(), beats.end());
+    return beats;
+}
+
+} // namespace
+
+void CutsToBeats(ProjektInfo* project)
+{
+    GetUsageCounterServices().CountUse("Cuts To Beats", "MODULES", 0, 1, 1);
+    std::vector<int32_t> beats = ArrangementBeats(project);
+    // Without beat information the tempo wizard finds it in the music (the
+    // wizard's file-information form); a tempo found is worked on again.
+    if (PlayListEntry* music = beats.empty() ? FindFirstAudioObject(project) : nullptr;
+        music && GetTempoServices().OpenBpmWizard(music, project, 0, 1) != 0)
+        beats = ArrangementBeats(project);
     SampleInfo* track = FirstTrack(project);
     PlayListEntry* first = track ? GetFirstTrackObject(track) : nullptr;
     if (beats.empty() || !first || !GetNextTrackObject(first)) {

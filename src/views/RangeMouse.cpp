@@ -27,6 +27,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -623,6 +624,7 @@ void ReleaseDraggedMarker(ProjektInfo* project, MarkerListEntry* marker, int x, 
                                           SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_RESERVED);
     if (IsCommercialBorder(marker)) {
         MoveCursorEntry(project, marker, target, 0, flags, nullptr);
+        GetTvRecorderServices().MoveSourceCommercialMarker(project);
         if (MarkerListEntry* start = FindStartMarker(project))
             MoveCursorEntry(project, start, target, 0, flags, nullptr);
     } else if (drag.clickedMarker == -1 || drag.moved) {

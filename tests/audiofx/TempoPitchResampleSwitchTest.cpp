@@ -70,3 +70,26 @@ TEST(TempoPitchResampleSwitch, FactorsAreSetAsTheirInverse)
     EXPECT_EQ(c.stages.SetStageParameter(0, CTempoPitchEff::kPitch, 2.0f, TempoPitchResampleSwitch::kEnsureOn, 1),
               1); // already on
 }
+
+// "About" 0 and 1 are within a millionth; a selector of exactly one half is
+// neither below nor above it, so selecting keeps it and only switches.
+TEST(TempoPitchResampleSwitch, TheSelectorsEdgesDecideTheStage)
+{
+    Container c;
+    struct Case {
+        float member;
+        int stage; // -1: none
+    };
+    for (const Case& k : {Case{1e-7f, 0}, Case{3e-6f, -1}, Case{0.9999999f, 1}, Case{0.999996f, -1}}) {
+        c.effect->SetParameterValueById(CTspsResContainer::kMember, k.member);
+        EXPECT_EQ(c.stages.GetActiveStage(), k.stage < 0 ? nullptr : c.stages.GetStage(k.stage)) << k.member;
+    }
+    c.effect->SetParameterValueById(CTspsResContainer::kMember, 0.5f);
+    c.stages.SelectResample();
+    EXPECT_FLOAT_EQ(c.Member(), 0.5f);
+    EXPECT_TRUE(c.stages.GetStage(1)->IsOn());
+    c.stages.SelectTempoPitch();
+    EXPECT_FLOAT_EQ(c.Member(), 0.5f);
+    EXPECT_TRUE(c.stages.GetStage(0)->IsOn());
+    EXPECT_FALSE(c.stages.GetStage(1)->IsOn());
+}

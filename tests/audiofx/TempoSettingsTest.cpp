@@ -274,6 +274,19 @@ TEST_F(TspsTest, PlaybackModeOfAnObjectFollowsItsSource)
     EXPECT_TRUE(PrepareTempoPitchMode(slots, object, 0));
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 2.0f);
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kModeUsesMarkers), 1.0f);
+    while (source.pi_CursorCount > 0)
+        RemoveNode(FirstEntry<MarkerListEntry>(&source.pi_CursorList), &source.pi_CursorCount, 0);
+
+    // Without listed markers and without a preferred method, the beat
+    // detection's count of three decides for the beat mode, not two.
+    source.pi_Pako.pako_TsAlgoInfo = 0;
+    for (auto [count, expected] : {std::pair{3, 2.0f}, {2, 1.0f}}) {
+        source.pi_BeatMarkerCount = count;
+        member->SetParameterValueById(CTempoPitchEff::kMode, 0.0f);
+        EXPECT_TRUE(PrepareTempoPitchMode(slots, object, 0));
+        EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), expected) << count;
+        EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kModeUsesMarkers), 0.0f) << count;
+    }
     object->ple_PI = nullptr;
 }
 

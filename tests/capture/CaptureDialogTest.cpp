@@ -11,6 +11,7 @@
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
@@ -513,10 +514,59 @@ TEST_F(CaptureDialogTest, TheSourceButtonShowsTheDevicesPagesAndTheyRouteAndTune
     });
 }
 
+// "Formato..." of the advanced settings stops the preview and shows the
+// capture pin's format page in a frame titled with the device's name: it
+// lists the converter's formats; 352 x 288 with OK is the pin's format once
+// the preview let it go, and Cancel leaves it.
+TEST_F(CaptureDialogTest, TheFormatButtonShowsTheCapturePinsFormatsAndOkSetsTheChosenOne)
+{
+    devices.AddConverter();
+    constexpr int kSizes = 81;
+    std::vector<std::string> sizes;
+    const auto choose = [&](HWND frame, const char* size) {
+        sizes = ComboLines(PageControl(frame, kSizes));
+        ChoosePageLine(frame, kSizes, size);
+    };
+    DialogSteps steps(CaptureDevices::kConverterName, {[&](HWND frame) {
+                                                           choose(frame, "352 x 288");
+                                                           PumpWindowMessages();
+                                                           SaveWindowScreenshot(frame, "capture_pin_format_page");
+                                                           ClickDlgItem(frame, IDOK);
+                                                       },
+                                                       [&](HWND frame) {
+                                                           choose(frame, "640 x 480");
+                                                           ClickDlgItem(frame, IDCANCEL);
+                                                       }});
+    Run([&](ScriptedCapture& d) {
+        ASSERT_NE(d.Controller(), nullptr);
+        const auto connectedSize = [&] {
+            d.Controller()->StopPreview();
+            VideoFormatRecord format{};
+            d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+            return std::to_string(format.info.bmiHeader.biWidth) + " x " +
+                   std::to_string(std::abs(format.info.bmiHeader.biHeight));
+        };
+        for (const char* expected : {"352 x 288", "352 x 288"}) {
+            Scripted<CCaptureAdv> advanced(&d, d.Controller(), 0);
+            advanced.script = [&](Scripted<CCaptureAdv>& a) {
+                ASSERT_TRUE(a.GetDlgItem(IDC_ADV_FORMAT)->IsWindowVisible()) << "the pin names its page";
+                ClickDlgItem(a.GetSafeHwnd(), IDC_ADV_FORMAT);
+                a.EndDialog(IDOK);
+            };
+            advanced.DoModal();
+            EXPECT_EQ(connectedSize(), expected);
+        }
+        EXPECT_EQ(steps.opened, 2);
+    });
+    ASSERT_GE(sizes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(sizes.begin(), sizes.begin() + 4),
+              (std::vector<std::string>{"720 x 576", "640 x 480", "352 x 288", "320 x 240"}));
+}
+
 // What the device dialogs answer when there is nothing to show: a dialog
-// needs a window, the converter has no crossbar before its own and its
-// capture pin names no pages (no failure); a controller without a device
-// finds no dialogs.
+// needs a window and the converter has no crossbar before its own; it
+// offers its own pages, its crossbar's, its tuner's and its capture pin's
+// format page; a controller without a device finds no dialogs.
 TEST_F(CaptureDialogTest, TheDeviceDialogsAnswerWhatTheyCouldShow)
 {
     devices.AddConverter();
@@ -531,13 +581,17 @@ TEST_F(CaptureDialogTest, TheDeviceDialogsAnswerWhatTheyCouldShow)
             {"source without a window", c->ShowVideoSourceDialog(nullptr), E_FAIL},
             {"tuner without a window", c->ShowTunerPropertyPage(nullptr), E_FAIL},
             {"no crossbar before the device's", c->ShowCrossbarDialog(window), E_FAIL},
-            {"the capture pin names no pages", c->ShowPropertyPage(window, 2), S_OK},
+            {"no capture pin's page without a window", c->ShowPropertyPage(nullptr, 2), E_FAIL},
             {"no such kind of page", c->ShowPropertyPage(window, 3), E_INVALIDARG},
             {"no such device flag", c->ShowDeviceDialog(window, 4), E_FAIL},
         };
         for (const auto& k : cases)
             EXPECT_EQ(k.got, k.expected) << k.what;
         EXPECT_EQ(c->QueryDeviceDialogs(), 1);
+        uint32_t caps[16] = {};
+        c->GetCaps(caps);
+        EXPECT_EQ(caps[kCapsDialogWord],
+                  uint32_t(DEVICE_DIALOG_DISPLAY | DEVICE_DIALOG_FORMAT | DEVICE_DIALOG_SOURCE | DEVICE_DIALOG_TUNER));
     });
     HRESULT made = E_FAIL;
     auto* bare = new CDirectShowController("bare", nullptr, &made);

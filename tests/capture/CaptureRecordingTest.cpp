@@ -5,6 +5,8 @@
 #include "capture/CaptureDlgControls.h"
 
 #include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -152,6 +154,57 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
     EXPECT_NEAR(double(numbers.size()), 61 * 25, 10);
     for (size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+}
+
+// "Avanzate...", then "Formato...": YUY2 at 352 x 288 chosen on the capture
+// pin's page with OK. The dialog's presets do not put the old size back
+// (the user preset takes the chosen one), and the next recording has it in
+// its header and its pictures (read by the independent reader and ffprobe).
+TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecordedSize)
+{
+    devices.AddConverter();
+    int framesOpened = 0;
+    DialogSteps advanced("Impostazioni avanzate", {[&](HWND dialog) {
+                             {
+                                 DialogSteps frame(CaptureDevices::kConverterName, {[&](HWND pages) {
+                                                       ChoosePageLine(pages, 80, "YUY2");
+                                                       ChoosePageLine(pages, 81, "352 x 288");
+                                                       ClickDlgItem(pages, IDOK);
+                                                   }});
+                                 ClickDlgItem(dialog, IDC_ADV_FORMAT);
+                                 framesOpened = frame.opened;
+                             }
+                             ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                         }});
+    std::string recorded;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        Click(d, IDC_CAP_ADVANCED);
+        ASSERT_EQ(advanced.opened, 1);
+        ASSERT_EQ(framesOpened, 1);
+        VideoFormatRecord format{};
+        d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        EXPECT_EQ(format.info.bmiHeader.biWidth, 352) << "the preview runs at the chosen size";
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d)) << ::testing::PrintToString(BoxTexts());
+        StepMs(2000);
+        Click(d, IDC_CAP_STOP);
+        EXPECT_FALSE(Recording(d));
+        const auto files = ItemFiles(d, 0);
+        ASSERT_EQ(files.size(), 1u);
+        recorded = files[0];
+    });
+    const auto pictures = dir.Path() / "pictures";
+    std::filesystem::create_directory(pictures);
+    const auto checked = RunPythonScript("export/zqv_check.py", {recorded, pictures.string()});
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    auto facts = KeyValues(checked.output);
+    EXPECT_EQ(facts["width"] + " x " + facts["height"], "352 x 288");
+    const auto probed = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0",
+                                    (pictures / "0.jpg").string()});
+    ASSERT_EQ(probed.exitCode, 0) << probed.output;
+    EXPECT_EQ(probed.output.substr(0, 7), "352,288");
 }
 
 TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacingAFile)

@@ -109,15 +109,20 @@ TEST(AnalysisWindow, BohmanIsCentredOnHalfTheLength)
         const std::vector<float> got = Window(n, kBohmanWindow, periodic);
         const double d = periodic ? n : n - 1;
         for (int32_t i = 0; i < n; ++i) {
-            const double x = i - n / 2.0, a = 2 * M_PI * x / d;
+            const double x = i - n / 2, a = 2 * M_PI * x / d;
             const double expected = std::fabs(std::sin(a)) / M_PI + (1 - 2 * std::fabs(x) / d) * std::cos(a);
             EXPECT_NEAR(got[static_cast<size_t>(i)], expected, 1e-6) << "periodic " << periodic << " i " << i;
         }
     }
-    // The peak lies at n / 2: between two values for an odd n.
+    // An odd symmetric window peaks on its middle value and falls to 0 at
+    // both ends, evenly; a periodic one peaks at n / 2.
     const std::vector<float> odd = Window(9, kBohmanWindow, false);
-    EXPECT_FLOAT_EQ(odd[4], odd[5]);
-    EXPECT_LT(odd[4], 1.0f);
+    EXPECT_FLOAT_EQ(odd[4], 1.0f);
+    EXPECT_NEAR(odd[0], 0.0f, 1e-6);
+    EXPECT_NEAR(odd[8], 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(odd[3], odd[5]);
+    const std::vector<float> five = Window(5, kBohmanWindow, false);
+    EXPECT_NEAR(five[1], 1 / M_PI, 1e-6);
     EXPECT_FLOAT_EQ(Window(8, kBohmanWindow, true)[4], 1.0f);
 }
 

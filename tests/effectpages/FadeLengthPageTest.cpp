@@ -133,4 +133,39 @@ TEST_F(FadeLengthPageTest, TheFadesEntryMakesAContainer)
     EXPECT_NE(dynamic_cast<UberDialog*>(CreateEffectPage("IDC_DIALOG_FADES").get()), nullptr);
 }
 
+// Tells which container showed or hid it.
+class RecordingCreator : public UberDialogSubWindowCreationInterface {
+public:
+    bool CreateSubWindow(CWnd*, HWND*, UINT*) override { return false; }
+    bool ShowSubWindow(CWnd*, bool show) override
+    {
+        shows.push_back(show);
+        return true;
+    }
+    bool OnContainerDestroyed() override { return true; }
+    bool RefreshSubWindow(bool) override { return true; }
+    std::vector<bool> shows;
+};
+
+// The container's creators and kept pages are replaced as a whole, and
+// only with a layout file to place them.
+TEST(UberDialogSubWindows, SetSubWindowsReplacesTheCreatorsAndKeepsThePagesOnlyWithALayout)
+{
+    UberDialog container;
+    RecordingCreator before, after;
+    container.AddCreator("IDC_BEFORE", &before, nullptr);
+    auto page = std::make_shared<CWnd>();
+    const std::weak_ptr<CWnd> kept = page;
+    EXPECT_FALSE(container.SetSubWindows({{"IDC_AFTER", &after}}, nullptr, {page}));
+    container.ShowSubWindows(true);
+    EXPECT_EQ(before.shows, std::vector<bool>{true}) << "unchanged without a layout";
+    EXPECT_TRUE(after.shows.empty());
+    EXPECT_TRUE(container.SetSubWindows({{"IDC_AFTER", &after}}, "UberDialogFades.ini", {page}));
+    page.reset();
+    EXPECT_FALSE(kept.expired()) << "the container keeps its page";
+    container.ShowSubWindows(false);
+    EXPECT_EQ(before.shows, std::vector<bool>{true});
+    EXPECT_EQ(after.shows, std::vector<bool>{false});
+}
+
 } // namespace

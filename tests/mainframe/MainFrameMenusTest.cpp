@@ -97,8 +97,9 @@ TEST_F(OnlineMenu, WithoutAlbumComponentOnlyTheSettingsBackedEntriesStay)
     PruneOnlineMenu(menu);
     // The overview, sharing, photo book, print and portal entries need the
     // album component; the community needs its name; the last separator goes.
-    // The content catalogue stays.
-    EXPECT_EQ(Outline(menu), "52001 52003 52009 52010 0 52026 34746 34964 34408 52340 52347 ");
+    // The content catalogue, registration, album download and service pages stay.
+    EXPECT_EQ(Outline(menu),
+              "52001 52003 52009 52010 0 52026 34746 34964 34408 52340 52347 0 34960 34972 52016 52011 ");
 }
 
 TEST_F(OnlineMenu, AnAnsweringComponentKeepsTheOverviewAndANamedCommunityIsRenamed)

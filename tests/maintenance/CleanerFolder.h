@@ -27,17 +27,25 @@ namespace tev::test {
 
 namespace fs = std::filesystem;
 
-// Another process that holds a file open and locked until the test ends.
+// Another process that holds a file open and locked until the test ends;
+// as another user its open files are not the user's, and only its lock
+// tells that the file is in use.
 class FileHolder {
 public:
-    explicit FileHolder(const std::string& path)
+    enum class Lock { Classic, OpenFile };
+
+    explicit FileHolder(const std::string& path, bool asAnotherUser = false, Lock lock = Lock::Classic)
     {
         int toChild[2], fromChild[2];
         EXPECT_EQ(pipe(toChild), 0);
         EXPECT_EQ(pipe(fromChild), 0);
         const std::string python = PythonInterpreter();
         const std::string code =
-            "import fcntl,sys\nf=open(sys.argv[1],'rb+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+            std::string("import fcntl,sys,os,ctypes,struct\nf=open(sys.argv[1],'rb+')\n") +
+            (lock == Lock::Classic
+                 ? "fcntl.lockf(f,fcntl.LOCK_EX)\n"
+                 : "fcntl.fcntl(f,fcntl.F_OFD_SETLK,struct.pack('hhqqi4x',fcntl.F_WRLCK,0,0,0,0))\n") +
+            (asAnotherUser ? "os.setuid(65534)\nctypes.CDLL(None).prctl(4,1,0,0,0)\n" : "") +
             "print('ready',flush=True)\nsys.stdin.read()\n";
         m_pid = fork();
         if (m_pid == 0) {

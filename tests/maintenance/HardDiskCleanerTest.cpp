@@ -53,9 +53,34 @@ TEST_F(CleanerFixture, WasteSearchOffersOnlyWhatNoKeptProjectUses)
     for (const std::string& medium : KeptProjectMedia())
         EXPECT_EQ(offered.count(medium), 0u) << medium;
     EXPECT_TRUE(KeptProjectMedia().count("media/b.mpg")); // Trip keeps it though Other goes
+    // A shared medium names every movie that uses it, whichever was judged first.
+    IDelFile* shared = cleaner.FindEntry(work + "/media/b.mpg");
+    ASSERT_NE(shared, nullptr);
+    for (const char* movie : {"/projects/Trip.MVM", "/projects/Other.MVM"})
+        EXPECT_TRUE(shared->IsUsedBy(cleaner.FindEntry(work + movie))) << movie;
     const IDelFile* held = cleaner.FindEntry(work + "/export/held.mp4");
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->GetFlags() & DELFILE_IN_USE);
+}
+
+TEST_F(CleanerFixture, AFileLockedByAnotherUsersProcessIsInUse)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "a second user needs root";
+    const std::string classic = work + "/export/locked.mp4", openFile = work + "/export/locked2.mp4";
+    WriteFileText(classic, "held by a service");
+    WriteFileText(openFile, "held by another service");
+    FileHolder classicHolder(classic, true, FileHolder::Lock::Classic);
+    FileHolder openFileHolder(openFile, true, FileHolder::Lock::OpenFile);
+    Search(HDC_MODE_WASTE);
+    for (const std::string& path : {classic, openFile}) {
+        const IDelFile* entry = cleaner.FindEntry(path);
+        ASSERT_NE(entry, nullptr) << path;
+        EXPECT_TRUE(entry->GetFlags() & DELFILE_IN_USE) << path;
+    }
+    const IDelFile* free = cleaner.FindEntry(work + "/export/out.mp4");
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(free->GetFlags() & DELFILE_IN_USE);
 }
 
 TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStillUseThem)
@@ -97,6 +122,20 @@ TEST_F(CleanerFixture, MediaRecordsNameTheFileTheProjectUses)
     ASSERT_NE(medium, nullptr);
     EXPECT_TRUE(medium->IsUsedBy(cleaner.FindEntry(work + "/projects/Trip.MVM")));
     EXPECT_EQ(cleaner.FindEntry(work + "/projects/a.mpg"), nullptr);
+}
+
+TEST_F(CleanerFixture, AMovieUsesTheMediumOfTheExactCaseWhereTwoNamesDifferInCaseOnly)
+{
+    WriteFileText(work + "/media/A.mpg", "another medium");
+    Movie("projects/Upper.MVM", {"media/A.mpg"});
+    Search(HDC_MODE_WASTE);
+    IDelFile* upper = cleaner.FindEntry(work + "/projects/Upper.MVM");
+    IDelFile* named = cleaner.FindEntry(work + "/media/A.mpg");
+    IDelFile* other = cleaner.FindEntry(work + "/media/a.mpg");
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(named->IsUsedBy(upper));
+    EXPECT_FALSE(other->IsUsedBy(upper));
 }
 
 void SiblingKey(const std::string& name, const std::vector<std::pair<const char*, std::string>>& values)

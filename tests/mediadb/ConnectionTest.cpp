@@ -1,6 +1,7 @@
 #include "MediaDbInstance.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "mediadb/PredefinedTabs.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@ protected:
     {
         zqdba::Login(0, nullptr, 0);
         return zqdba::GetDBAccessMap().DatabaseFile();
+    }
+    // A script run on the database as its administrator; its output.
+    static std::string Isql(const std::string& sql)
+    {
+        return gInstance->Isql(DatabaseFile(), "SET HEADING OFF;\n" + sql + "COMMIT;\n");
     }
     // Whether the database user "orvex" is let in with the password.
     static bool AttachesAsUser(const std::string& password)
@@ -179,6 +185,74 @@ TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
         EXPECT_NE(traced.find("Thread with ID " + id + " not called ZQDBLogout!"), std::string::npos) << id;
 }
 
+// The trace belongs to the first login that names a file; later logins set
+// only the level.
+TEST_F(MediaDbConnection, ALaterLoginKeepsTheFirstTraceFileAtItsOwnLevel)
+{
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    const std::filesystem::path other = gInstance->Root() / "other.log";
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 1), 0);
+    const std::string before = tev::test::ReadFileText(trace);
+    ASSERT_EQ(zqdba::Login(3, other.c_str(), 0), 0);
+    zqdba::DBTrace(3, "information at level 3");
+    zqdba::DBTrace(2, "warning at level 3");
+    ASSERT_EQ(zqdba::Login(2, other.c_str(), 0), 0);
+    zqdba::DBTrace(2, "warning at level 2");
+    zqdba::DBTrace(1, "failure at level 2");
+    EXPECT_FALSE(std::filesystem::exists(other));
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    EXPECT_EQ(added, "CDBAccess::Login tracefile already exists\nwarning at level 3\nfailure at level 2\n");
+    zqdba::Login(0, nullptr, 0);
+}
+
+// The id is read once per connection; a user the table lacks is added once.
+TEST_F(MediaDbConnection, TheUserIdIsReadOnceAndAMissingUserIsAddedOnce)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::CDBAccess* access = zqdba::GetDBAccessMap().GetDBAccessPtr();
+    const uint16_t id = access->GetUserID();
+    const std::string file = DatabaseFile();
+    const std::string user = zqdba::CurrentUserName();
+    auto rowsOf = [&](const std::string& name) {
+        return std::stoi(Isql("SELECT COUNT(*) FROM T_User WHERE C_User='" + name + "';\n"));
+    };
+    ASSERT_EQ(rowsOf(user), 1);
+    Isql("UPDATE T_User SET C_User='moved away' WHERE C_UserID=" + std::to_string(id) + ";\n");
+    EXPECT_EQ(access->GetUserID(), id) << "kept by the connection";
+    zqdba::CDBAccess fresh;
+    fresh.Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+    try {
+        fresh.GetUserID_local(false);
+        ADD_FAILURE() << "a missing user found without insertion";
+    } catch (const zqdba::CIBPPExtensionException& exception) {
+        EXPECT_STREQ(exception.ErrorMessage(), "Could not insert user!");
+    }
+    EXPECT_EQ(rowsOf(user), 0);
+    const uint16_t added = fresh.GetUserID();
+    EXPECT_NE(added, id);
+    EXPECT_EQ(fresh.GetUserID(), added);
+    EXPECT_EQ(rowsOf(user), 1);
+    Isql("DELETE FROM T_User WHERE C_UserID=" + std::to_string(added) + ";\nUPDATE T_User SET C_User='" + user +
+         "' WHERE C_UserID=" + std::to_string(id) + ";\n");
+}
+
+// A value longer than the buffer is a failure, not a cut value.
+TEST_F(MediaDbConnection, AValueLongerThanTheBufferIsNotRead)
+{
+    const char value[] = "ZQ_WIN1252_NC";
+    ASSERT_EQ(zqdba::RegSetValueDB("Collation 9", REG_SZ, value, sizeof value, HKEY_LOCAL_MACHINE), 0);
+    char buffer[sizeof value] = {};
+    for (DWORD capacity : {DWORD(sizeof value), DWORD(sizeof value - 1)}) {
+        DWORD size = capacity;
+        EXPECT_EQ(zqdba::RegQueryValueDB("Collation 9", buffer, &size, nullptr, HKEY_LOCAL_MACHINE),
+                  capacity == sizeof value ? 0 : zqdba::kResultFailed)
+            << capacity;
+    }
+    EXPECT_STREQ(buffer, value);
+    EXPECT_EQ(zqdba::RegDeleteValueDB("Collation 9", HKEY_LOCAL_MACHINE), 0);
+    EXPECT_EQ(zqdba::RegDeleteValueDB("Collation 9", HKEY_LOCAL_MACHINE), zqdba::kResultFailed);
+}
+
 TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
 {
     ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
@@ -293,6 +367,76 @@ TEST_F(MediaDbConnection, AnInstanceThatCannotBeReadiedStartsNoServer)
     EXPECT_EQ(fbinstance::StartServer((file / "instance").string(), tev::test::FreeLoopbackPort(), error),
               fbinstance::ServerStart::NotStarted);
     EXPECT_FALSE(error.empty());
+}
+
+// A handling starts the server four times at most, each start reconnecting.
+TEST_F(MediaDbConnection, TheFourthStartOfAHandlingReconnectsAndTheFifthIsRefused)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::CDBAccess* access = zqdba::GetDBAccessMap().GetDBAccessPtr();
+    zqdba::CHandleExceptionState state;
+    state.restartCount = 3;
+    access->ReleaseDatabase();
+    EXPECT_EQ(access->RestartServer(state), 1);
+    EXPECT_TRUE(access->IsConnected());
+    EXPECT_EQ(state.result, 0);
+    access->ReleaseDatabase();
+    EXPECT_EQ(access->RestartServer(state), 0);
+    EXPECT_FALSE(access->IsConnected());
+    EXPECT_EQ(state.restartCount, 5);
+}
+
+// Dynamic objects are known by their prefixes in any case; a name that
+// only begins like one stays.
+TEST_F(MediaDbConnection, TheCleanupDropsDynamicObjectsOfAnyCaseAndLeavesNearNames)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    Isql(
+        "CREATE VIEW \"dyn_view_0001\" AS SELECT 1 AS X FROM RDB$DATABASE;\n"
+        "CREATE VIEW DYN_VIEWS AS SELECT 1 AS X FROM RDB$DATABASE;\n"
+        "SET TERM ^ ;\nCREATE PROCEDURE \"dyn_sp_a\" AS BEGIN END^\nCREATE PROCEDURE DYN_SPX AS BEGIN END^\n"
+        "SET TERM ; ^\n");
+    const std::string left =
+        "SELECT 'left '||(SELECT LIST(TRIM(RDB$RELATION_NAME)) FROM RDB$RELATIONS WHERE "
+        "UPPER(RDB$RELATION_NAME) STARTING 'DYN_VIEW')||' '||(SELECT "
+        "LIST(TRIM(RDB$PROCEDURE_NAME)) FROM RDB$PROCEDURES WHERE UPPER(RDB$PROCEDURE_NAME) "
+        "STARTING 'DYN_SP') FROM RDB$DATABASE;\n";
+    ASSERT_NE(Isql(left).find("dyn_view_0001"), std::string::npos);
+    zqdba::GetDBAccessMap().GetDBAccessPtr()->CleanupDynamicObjects();
+    const std::string after = Isql(left);
+    EXPECT_NE(after.find("left DYN_VIEWS DYN_SPX"), std::string::npos) << after;
+    Isql("DROP VIEW DYN_VIEWS;\nDROP PROCEDURE DYN_SPX;\n");
+}
+
+// Without the lock that orders the processes' first starts, the start goes
+// on alone and says why.
+TEST_F(MediaDbConnection, AFirstStartWithoutItsInitLockGoesOnAndTracesIt)
+{
+    // The new database takes the collation the process settled.
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::GetDBAccessMap().GetCollation_intern(1);
+    const std::string saved = zqdba::ReadConfigString("DBLocation");
+    const std::filesystem::path folder = gInstance->Root() / "unlocked";
+    std::filesystem::create_directories(folder / "init.lock");
+    const std::string location = folder.string() + "/";
+    zqdba::RegSetValueDB("DBLocation", REG_SZ, location.c_str(), static_cast<DWORD>(location.size() + 1),
+                         HKEY_LOCAL_MACHINE);
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    zqdba::OpenDBTrace(2, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    {
+        zqdba::CDBAccessMap map;
+        EXPECT_TRUE(map.GetDBAccessPtr()->IsConnected());
+        map.Logout();
+    }
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    EXPECT_NE(added.find("CDBAccessMap::CheckForInit : Could not get global AccEvvent \"" + location +
+                         "init.lock\" LastError: " + std::to_string(EISDIR)),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(added.find("locked for more than 20 sec"), std::string::npos) << added;
+    zqdba::OpenDBTrace(0, nullptr, false);
+    zqdba::RegSetValueDB("DBLocation", REG_SZ, saved.c_str(), static_cast<DWORD>(saved.size() + 1), HKEY_LOCAL_MACHINE);
 }
 
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)

@@ -3,6 +3,7 @@
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 namespace {
 
 using MediaDbHandlingOnServer = tev::test::MediaDbTest;
+using tev::test::gInstance;
 
 TEST(MediaDbHandling, OwnExceptionsAreNeverRepeatedAndGiveTheirCode)
 {
@@ -29,6 +31,52 @@ TEST(MediaDbHandling, OwnExceptionsAreNeverRepeatedAndGiveTheirCode)
     EXPECT_EQ(access.HandleException(own, state), 0);
     EXPECT_EQ(state.result, zqdba::kResultCodePageDiffers);
     EXPECT_NE(state.message.str().find("here :\ndiffers"), std::string::npos);
+}
+
+// Failures no repair can mend end the handling at once with their code;
+// a code the handling does not know is traced as such.
+TEST(MediaDbHandling, FailuresWithoutARepairGiveUpAtOnceWithTheirCode)
+{
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    zqdba::OpenDBTrace(4, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    struct Case {
+        int engineCode;
+        const char* message;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {335544321, "arithmetic exception", zqdba::kResultFailed},
+        {335544517, "exception E_NOT_ALLOWED", zqdba::kResultFailed},
+        {335544430, "unable to allocate memory", zqdba::kResultOutOfMemory},
+        {336330797, "engine failure", zqdba::kResultEngine336330797},
+        {335544349, "violation of UK_TCATASSIG", zqdba::kResultFailed},
+        {335544999, "nothing known", zqdba::kResultFailed},
+    };
+    for (const Case& c : cases) {
+        zqdba::CDBAccess access;
+        zqdba::CHandleExceptionState state;
+        IBPP::SQLException failure("Statement::Execute", c.message, -901, c.engineCode);
+        EXPECT_EQ(access.HandleException(failure, state), 0) << c.engineCode;
+        EXPECT_EQ(state.result, c.result) << c.engineCode;
+        EXPECT_NE(state.message.str().find(std::string("Statement::Execute :\n") + c.message), std::string::npos)
+            << c.engineCode;
+    }
+    // A code set before is kept.
+    zqdba::CDBAccess access;
+    zqdba::CHandleExceptionState state;
+    state.result = zqdba::kResultTimedOut;
+    EXPECT_EQ(access.HandleException(IBPP::SQLException("here", "later", -901, 335544321), state), 0);
+    EXPECT_EQ(state.result, zqdba::kResultTimedOut);
+    EXPECT_EQ(access.HandleException(IBPP::SQLException("there", "own kind", -99999, 0), state), 0);
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    EXPECT_NE(added.find("CDBAccess::Could not handle exception :\n\nStatement::Execute :\nnothing known\n"),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(added.find("Could not handle exception :\n\nStatement::Execute :\narithmetic"), std::string::npos);
+    EXPECT_NE(added.find("couldn't be casted to CIBPPExtensionExceptionthere :\nown kind\n"), std::string::npos)
+        << added;
+    zqdba::OpenDBTrace(0, nullptr, false);
 }
 
 TEST(MediaDbHandling, ALockConflictWaitsDoublingUntilTwoSecondsThenGivesUp)

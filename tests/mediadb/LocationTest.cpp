@@ -1,9 +1,11 @@
 #include "AsNobody.h"
 #include "TestSupport.h"
 #include "mediadb/DBAccessMap.h"
+#include "mediadb/DBConfig.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/shell/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,53 @@ TEST(MediaDbLocation, AFolderTheUserMayNotMakeIsRefusedAsAccessDenied)
                           }),
               0);
     EXPECT_FALSE(std::filesystem::exists(wanted));
+}
+
+// A location that vanished is made anew under the application data and
+// recorded; a user of his own gets a folder beside the common one, which is
+// settled as well.
+TEST(MediaDbLocation, AVanishedLocationIsMadeAnewAndAUserOfHisOwnGetsAFolderBesideTheCommonOne)
+{
+    namespace fs = std::filesystem;
+    const std::string saved = zqdba::ReadConfigString("DBLocation");
+    auto setText = [](const char* name, const std::string& value, HKEY root) {
+        return zqdba::RegSetValueDB(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1), root);
+    };
+    auto shellFolder = [](int kind) {
+        char folder[MAX_PATH] = {};
+        SHGetFolderPath(nullptr, kind | CSIDL_FLAG_CREATE, nullptr, 0, folder);
+        return fs::path(folder);
+    };
+    auto normal = [](const fs::path& path) { return path.lexically_normal().string(); };
+    TempDir gone;
+    const std::string vanished = gone / "vanished/";
+    const fs::path common = shellFolder(CSIDL_COMMON_APPDATA) / "ORVEX/Common/Database/";
+    ASSERT_EQ(setText("DBLocation", vanished, HKEY_LOCAL_MACHINE), 0);
+    {
+        CDBAccessMap map;
+        map.VerifyDBFolder();
+        EXPECT_EQ(normal(map.DatabaseFile()), normal(common / "orvex.fdb"));
+        EXPECT_EQ(normal(zqdba::ReadConfigString("DBLocation")), normal(common));
+        EXPECT_FALSE(fs::exists(vanished));
+    }
+    const uint32_t one = 1;
+    ASSERT_EQ(zqdba::RegSetValueDB("UserDependantDB", REG_DWORD, &one, sizeof one, HKEY_CURRENT_USER), 0);
+    ASSERT_EQ(setText("DBLocation", vanished, HKEY_LOCAL_MACHINE), 0);
+    {
+        CDBAccessMap map;
+        map.VerifyDBFolder();
+        const fs::path own = shellFolder(CSIDL_APPDATA) / ("ORVEX/Common/Database." + zqdba::CurrentUserName()) / "";
+        EXPECT_EQ(normal(map.DatabaseFile()), normal(own / "orvex.fdb"));
+        EXPECT_EQ(normal(zqdba::ReadConfigString("DBLocation", HKEY_CURRENT_USER)), normal(own));
+        EXPECT_EQ(normal(zqdba::ReadConfigString("DBLocation")), normal(common));
+        EXPECT_TRUE(fs::is_directory(own));
+    }
+    zqdba::RegDeleteValueDB("UserDependantDB", HKEY_CURRENT_USER);
+    zqdba::RegDeleteValueDB("DBLocation", HKEY_CURRENT_USER);
+    if (saved.empty())
+        zqdba::RegDeleteValueDB("DBLocation", HKEY_LOCAL_MACHINE);
+    else
+        setText("DBLocation", saved, HKEY_LOCAL_MACHINE);
 }
 
 } // namespace

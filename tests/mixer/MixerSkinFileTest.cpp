@@ -8,6 +8,7 @@
 #include "mixer/NSMBitmap.h"
 
 #include "core/TextFormat.h"
+#include "mixer/ProjectMixer.h"
 #include "shell/SaveSampleBase.h"
 
 #include "TestSupport.h"
@@ -222,6 +223,11 @@ TEST(ProgramMixerSkin, TheOwnSkinBelowTheBitmapsIsFoundAndSetsItsLayoutAndKnobs)
     EXPECT_EQ(layout.rowHeights[1], 40);
 
     const std::string kept = SaveSampleBase.MixerSkin;
+    StrCopySafe(SaveSampleBase.MixerSkin, "mixer", sizeof SaveSampleBase.MixerSkin);
+    EXPECT_TRUE(HasMixerSkinFile());
+    // A name that leaves the skins' folder names no skin.
+    StrCopySafe(SaveSampleBase.MixerSkin, "../bitmaps/mixer", sizeof SaveSampleBase.MixerSkin);
+    EXPECT_FALSE(HasMixerSkinFile());
     StrCopySafe(SaveSampleBase.MixerSkin, "mixer", sizeof SaveSampleBase.MixerSkin);
     MixerInit();
     for (int tag = 1; tag < kKnobBitmapSlots; ++tag) {

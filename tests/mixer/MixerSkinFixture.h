@@ -8,6 +8,7 @@
 #include "mixer/MixerState.h"
 #include "mixer/NSMBitmap.h"
 #include "mixer/NSMControl.h"
+#include "shell/SaveSampleBase.h"
 #include "core/Memory.h"
 #include "platform/gdi/Gdi.h"
 
@@ -68,6 +69,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
+        SaveSampleBase.MixerVisibleStrips = 0; // no strip count chosen yet
         InitMixerState();
         const tev::test::CommandResult made = tev::test::RunCommand(
             {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/resources/skin/make_mixer_skin.py", Folder()});

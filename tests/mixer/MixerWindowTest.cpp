@@ -129,6 +129,30 @@ TEST_F(MixerWindowHost, AZoomedWindowPaintsScaledAndGreysWhatTheTreeLeavesUncove
     EXPECT_EQ(ScreenAt(26 + 8, 26 + 10), RGB(30, 200, 30));
 }
 
+TEST_F(MixerWindowHost, ALostCaptureLetsAButtonHeldDownOnlyWhilePressedComeUp)
+{
+    NSMControl* held = NSMCreateControl(&root, kControlButton, 200, 20, 40, 20);
+    held->button.behaviour |= kButtonMomentary;
+    NSMControl* toggle = NSMCreateControl(&root, kControlButton, 200, 60, 40, 20);
+    Open();
+    Mouse(WM_LBUTTONDOWN, 210, 30);
+    PumpWindowMessages();
+    ASSERT_EQ(held->stateValue, 1);
+    SendMessage(window, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_EQ(held->stateValue, 0);
+    EXPECT_FALSE(held->state & kStateCaptured);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE)) << "the button is drawn up again";
+    EXPECT_TRUE(dirty.left <= 200 && dirty.top <= 20 && dirty.right >= 240 && dirty.bottom >= 40);
+    PumpWindowMessages();
+    // A switching button keeps the state its press gave it.
+    Advance(1000);
+    Mouse(WM_LBUTTONDOWN, 210, 70);
+    ASSERT_EQ(toggle->stateValue, 1);
+    SendMessage(window, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_EQ(toggle->stateValue, 1);
+}
+
 TEST_F(MixerWindowHost, TwoClicksTenMillisecondsApartAreADoubleClickAndAThirdIsAPress)
 {
     Open();

@@ -232,11 +232,18 @@ TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
     EXPECT_EQ(root->root.firstVisibleStrip, 11);
     ScrollMixerToStrip(project, 19, kScrollByTrack);
     EXPECT_EQ(root->root.firstVisibleStrip, 12);
+    EXPECT_FALSE(IsTrackStripVisible(project, GetArrangementTrack(project, 11)));
+    EXPECT_TRUE(IsTrackStripVisible(project, GetArrangementTrack(project, 12)));
+    EXPECT_EQ(GetTrackStripRoot(project, GetArrangementTrack(project, 12), false)->type, kControlTrackStrip);
+    SampleInfo stranger{};
+    EXPECT_FALSE(IsTrackStripVisible(project, &stranger));
+    EXPECT_EQ(GetTrackStripRoot(project, &stranger, false), nullptr) << "asking made no strip";
 }
 
 TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
 {
     Make(20);
+    const int32_t barOfEight = Find(kStripScrollbar, -1)->width;
     InjectKey(VK_SHIFT, true);
     for (const int32_t expected : {6, 4, 4}) {
         PressScroll(kScrollLeftButton);
@@ -248,6 +255,22 @@ TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
     EXPECT_EQ(root->root.visibleStrips, 6);
     EXPECT_EQ(Find(kMasterSection, -1)->left, 6 * kTrackWidth);
     EXPECT_EQ(root->root.firstVisibleStrip, 0);
+    PressScroll(kScrollRightButton);
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.visibleStrips, 10);
+    // The choice is a saved setting: at the next start a mixer opens with
+    // it where it asks for more strips than the eight a mixer starts with.
+    EXPECT_EQ(SaveSampleBase.MixerVisibleStrips, 10);
+    DeleteProjectMixer(project, true);
+    MixerExit();
+    MixerInit();
+    UseSkin(true);
+    EXPECT_EQ(GetMixerLayout().initVisibleStrips, 10);
+    Make(20);
+    EXPECT_EQ(root->root.visibleStrips, 10);
+    EXPECT_EQ(Area()->width, 10 * kTrackWidth);
+    EXPECT_EQ(Find(kStripScrollbar, -1)->width, barOfEight + 2 * kTrackWidth);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 10 * kTrackWidth);
 }
 
 TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
@@ -667,6 +690,19 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.left, 30);
     EXPECT_EQ(rect.top, 40);
+}
+
+TEST_F(MixerWindowOnProject, APaletteChangeWithAWindowBlacksTheClientAreaAndOneWithoutLeavesIt)
+{
+    Make(3);
+    Open();
+    const int x = Find(kVolumeFaderId, 0)->left + 2, y = Find(kVolumeFaderId, 0)->top + 2;
+    const COLORREF painted = ScreenAt(x, y);
+    ASSERT_NE(painted, 0u);
+    SendMessage(window, 0x0310, 0, 0); // WM_PALETTEISCHANGING without a window
+    EXPECT_EQ(ScreenAt(x, y), painted);
+    SendMessage(window, 0x0310, reinterpret_cast<WPARAM>(window), 0);
+    EXPECT_EQ(ScreenAt(x, y), 0u);
 }
 
 TEST_F(MixerWindowOnProject, AFrameDraggedByTheUserIsFittedToTheMixerOnlyWhenTheDragEnds)

@@ -110,6 +110,22 @@ TEST_F(GlobalCollection, NothingToFindGivesAnEmptyListAndAGoneRootIsInvalid)
     EXPECT_EQ(index.GetStyleName(0), "");
 }
 
+TEST_F(GlobalCollection, TheRootIsSearchedLevelByLevelBelowEachName)
+{
+    // Loops two levels down beside several trees with loops four levels
+    // down: the nearer folder decides, whichever the listing gives first.
+    for (const char* deep : {"Ant", "Bee", "Cat", "Dog", "Elk", "Fox"})
+        File(content, std::string("Pack/") + deep + "/Style/Inst/Loop1.wav");
+    File(content, "Pack/Near/Loop1.wav");
+    CGlobalCDTarniskInfo index({"", ""});
+    EXPECT_EQ(index.FindCollectionRoot(Folder(content), "LABEL", true), Folder(content));
+    // Three levels down before four.
+    for (const char* deep : {"Ant", "Bee", "Cat", "Dog", "Elk", "Fox"})
+        File(content, std::string("Other/Set/") + deep + "/Style/Inst/Loop1.wav");
+    File(content, "Other/Set/Mid/Inst/Loop1.wav");
+    EXPECT_EQ(index.FindCollectionRoot(Folder(content, "Other"), "LABEL", true), Folder(content, "Other/Set"));
+}
+
 TEST_F(GlobalCollection, ForwardersShareOneIndexThatLivesAsLongAsOneOfThem)
 {
     File(own, "Mine/Drums/Beat1.wav");

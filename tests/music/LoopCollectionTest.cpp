@@ -6,6 +6,8 @@
 
 #include "music/TarniskInfo.h"
 
+#include "audio/ShellServices.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +173,22 @@ TEST_F(LoopCollection, ALoopsVariantsAreItsBaseNameAndOneCharacterMore)
     EXPECT_EQ(c.GetVariantCount(0, 0, 1), 1);
 }
 
+TEST_F(LoopCollection, AVariantIsLookedForByEachSpellingInTurnBeforeTheNextFile)
+{
+    // Sorted by type first: the .ogg files come before the .wav files.
+    for (const char* file : {"S/Keys/Loop.wav", "S/Keys/Loop0.ogg", "S/Keys/LoopA.ogg", "S/Keys/Loop1.wav",
+                             "S/Keys/Loop02.ogg", "S/Keys/LoopB.wav", "S/Keys/Loop05.wav"})
+        File(file);
+    FolderCollection c(root);
+    ASSERT_GT(c.GetLoopCount(0, 0), 0);
+    for (const auto& [variant, expected] : std::vector<std::pair<int, std::string>>{
+             {0, "Loop.wav"}, {1, "Loop1.wav"}, {2, "LoopB.wav"}, {5, "Loop05.wav"}, {3, ""}}) {
+        std::string found = "stale";
+        EXPECT_EQ(c.FindVariantFile(0, 0, &found, "Loop", variant), !expected.empty()) << variant;
+        EXPECT_EQ(found, expected) << variant;
+    }
+}
+
 TEST_F(LoopCollection, ReadersOutsideTheirListsAnswerTheDefaults)
 {
     File("Pop/Bass/Bass1.wav");
@@ -309,6 +327,47 @@ TEST_F(LoopCollection, AKestoDiscHidesItsExtraFolder)
     EXPECT_EQ(kesto.GetStyleName(0), "Rock");
     FolderCollection other(root, "Kesto_6B");
     EXPECT_EQ(other.GetStyleCount(), 2);
+}
+
+TEST_F(LoopCollection, InstrumentsTakeTheirPlacesByExactNameThenPrefixThenContainedText)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        std::vector<std::string> placed; // substyles 0, 1, ... after reading
+    };
+    const std::vector<Case> cases = {
+        {{"XDrumX", "Drumkit", "Beat"}, {"Drumkit"}},
+        {{"Drumloop", "Drums", "XDrumX"}, {"Drums"}},
+        {{"XBeatX", "Perc", "Scratch"}, {"XBeatX"}},
+        {{"Percussion", "Scratch", "Bass"}, {"Percussion", "Bass"}},
+        {{"Scratchy", "Harmonics", "Bass"}, {"Scratchy", "Bass", "Harmonics"}},
+        {{"MyVocals", "Melodic", "Harmony", "Basses", "Drums"}, {"Drums", "Basses", "Harmony", "Melodic", "MyVocals"}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::string collection = "Collection" + std::to_string(n) + "/";
+        for (const std::string& folder : cases[n].folders)
+            File(collection + "Style/" + folder + "/Loop1.wav");
+        FolderCollection c(root + collection);
+        for (size_t i = 0; i < cases[n].placed.size(); ++i)
+            EXPECT_EQ(c.GetSubStyleName(0, static_cast<int>(i)), cases[n].placed[i]) << collection << " at " << i;
+    }
+}
+
+TEST_F(LoopCollection, ReadingTheCollectionShowsTheWaitCursorOnce)
+{
+    static std::vector<bool> cursors;
+    cursors.clear();
+    GetShellServices().SetWaitCursor = [](bool on) { cursors.push_back(on); };
+    File("Rock/Bass/Bass1.wav");
+    FolderCollection c(root);
+    EXPECT_EQ(c.GetStyleCount(), 1);
+    EXPECT_EQ(cursors, (std::vector<bool>{true, false}));
+    EXPECT_EQ(c.GetStyleName(0), "Rock"); // read already: no wait
+    EXPECT_EQ(cursors.size(), 2u);
+    FolderCollection none("");
+    EXPECT_EQ(none.GetStyleCount(), 0);
+    EXPECT_EQ(cursors.size(), 2u); // nothing to read
+    GetShellServices().SetWaitCursor = nullptr;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "audio/PlayUnits.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "editing/ExplorerFiles.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
@@ -102,6 +103,8 @@ TEST_F(LoopHarmony, ALoopOfAHarmonySubStyleBecomesTheVariantPlayingThere)
     CGlobalCDTarniskInfo collection({content.Path().string() + "/", ""});
     collection.ScanCollections(true);
     LoopObject(0, "Keys/Keys3.wav", 1000, 2000, true);
+    LoopObject(0, "Keys/Keys7.wav", 6000, 7000, true);
+    LoopObject(0, "Keys/Keys8.wav", 8000, 9000, true);
     const struct {
         std::string path;
         int32_t position;
@@ -109,6 +112,8 @@ TEST_F(LoopHarmony, ALoopOfAHarmonySubStyleBecomesTheVariantPlayingThere)
     } cases[] = {
         {Loop("Pad/Pad1.wav"), 1500, Loop("Pad/Pad3.wav")},
         {Loop("Pad/Pad2.wav"), 5000, Loop("Pad/Pad1.wav")},       // no harmony there: variant 1
+        {Loop("Pad/Pad2.wav"), 6500, Loop("Pad/Pad2.wav")},       // harmony 7: the pad has no such variant
+        {Loop("Pad/Pad2.wav"), 8500, Loop("Pad/Pad1.wav")},       // harmony 8 is past the pitches: variant 1
         {Loop("Drums/BeatA.wav"), 1500, Loop("Drums/BeatA.wav")}, // no pitch variants
         {"/elsewhere/Pad1.wav", 1500, "/elsewhere/Pad1.wav"},     // not of the collection
     };
@@ -158,10 +163,14 @@ TEST_F(LoopHarmony, TheExplorersFileActionLearnsWhichFilesAreLoopsAndTheVariantT
     EXPECT_EQ(variant, Loop("Pad/Pad2.wav"));
     EXPECT_TRUE(music.PickLoopVariant(Loop("Pad/Pad3.wav").c_str(), 44100, &variant));
     EXPECT_EQ(variant, Loop("Pad/Pad1.wav"));
-    // The explorer's collection is the active one: an inserted loop is marked.
+    // The explorer's collection is the active one: an inserted loop of a
+    // harmony substyle is marked, one without pitch variants is not.
     PlayListEntry* pad = LoopObject(0, "Pad/Pad1.wav", 0, 44100, false);
-    MarkHarmonyObject(pad);
+    MarkInsertedObject(pad, Loop("Pad/Pad1.wav").c_str());
     EXPECT_TRUE(IsHarmonyObject(pad));
+    PlayListEntry* beat = LoopObject(0, "Drums/BeatA.wav", 44100, 88200, false);
+    MarkInsertedObject(beat, Loop("Drums/BeatA.wav").c_str());
+    EXPECT_FALSE(IsHarmonyObject(beat));
     RemoveExplorerLoopServices();
     EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
     GetMainFrameServices().GetCurrentProject = nullptr;

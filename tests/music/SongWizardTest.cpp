@@ -415,6 +415,15 @@ TEST_F(SongWizardTest, AtMostFiveInstrumentsAreTickedAndNoVipMaterial)
     }
     EXPECT_EQ(ticked, 5);
 
+    // A movie with room for four instruments gets four ticked.
+    wizard->DestroyWindow();
+    Open("Big", 4);
+    list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    ticked = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        ticked += list->GetCheck(i) ? 1 : 0;
+    EXPECT_EQ(ticked, 4);
+
     // With fewer plain instruments only those are ticked.
     wizard->DestroyWindow();
     Open("Few", 6);

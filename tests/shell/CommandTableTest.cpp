@@ -69,6 +69,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -593,6 +594,29 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     // One undo step brings them back.
     EXPECT_TRUE(Run(33070));
     EXPECT_EQ(ObjectCount(), 3);
+}
+
+// The two tempo wizard rows open the wizard on the current object: the
+// first only on sound and from the analysis, the second from its beat
+// markers when it has any; both with no option bits.
+TEST_F(SceneTest, TheTempoWizardRowsOpenTheWizardOnTheCurrentObject)
+{
+    static std::vector<std::tuple<PlayListEntry*, int, int>> opened;
+    opened.clear();
+    GetTempoServices().OpenBpmWizard = [](PlayListEntry* object, ProjektInfo*, int startWithBeats, int options) {
+        opened.emplace_back(object, startWithBeats, options);
+        return 0.0f;
+    };
+    music->ple_Flags |= PLE_SELECTED; // selected, not current
+    EXPECT_TRUE(Run(33625));
+    EXPECT_TRUE(Run(34177));
+    music->ple_Flags &= ~PLE_SELECTED;
+    scene->ple_Flags3 |= PLE3_CURRENT; // the current object is a picture
+    EXPECT_TRUE(Run(33625));
+    EXPECT_TRUE(Run(34177));
+    using Opened = std::tuple<PlayListEntry*, int, int>;
+    EXPECT_EQ(opened, (std::vector<Opened>{{music, 0, 0}, {music, 1, 0}, {scene, 1, 0}}));
+    GetTempoServices().OpenBpmWizard = nullptr;
 }
 
 TEST_F(SceneTest, MuteSwitchTakesOnlySelectedSound)

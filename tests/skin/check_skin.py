@@ -265,6 +265,10 @@ class SkinGeometry(unittest.TestCase):
             # The Media Pool's online button draws its globe keyed over its face.
             if path.name.startswith("explorer_online"):
                 continue
+            # The recorder's bottom-bar region shapes a window: its key
+            # colour is what the shape cuts away.
+            if path.name.startswith("BottomBarRegion"):
+                continue
             # The time line's markers are drawn keyed around their flag.
             if any(path.name.startswith(marker) for marker, _ in design.MARKERS.values()):
                 continue

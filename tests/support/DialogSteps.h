@@ -1,6 +1,7 @@
 // Steps played on a modal dialog from inside its modal loop: a thread hook
 // notes each new window with the dialog's caption, and a helper window of
 // the thread runs the next step when the dialog's loop picks up its message.
+// Steps may be nested: made inside a step, the newer one plays until it goes.
 #pragma once
 
 #include "platform/user/Hooks.h"
@@ -18,7 +19,8 @@ namespace tev::test {
 class DialogSteps {
 public:
     using Step = std::function<void(HWND dialog)>;
-    DialogSteps(const char* caption, std::deque<Step> steps) : m_caption(caption), m_steps(std::move(steps))
+    DialogSteps(const char* caption, std::deque<Step> steps)
+        : m_caption(caption), m_steps(std::move(steps)), m_previous(s_current)
     {
         s_current = this;
         WNDCLASS wc{};
@@ -32,7 +34,7 @@ public:
     {
         UnhookWindowsHookEx(m_hook);
         DestroyWindow(m_helper);
-        s_current = nullptr;
+        s_current = m_previous;
     }
     int opened = 0;
 
@@ -40,8 +42,10 @@ private:
     static LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
     {
         auto* create = reinterpret_cast<CBT_CREATEWND*>(lParam);
+        // Each hook of the nested steps sees the window: it counts once.
         if (code == HCBT_CREATEWND && s_current && create && create->lpcs && create->lpcs->lpszName &&
-            s_current->m_caption == create->lpcs->lpszName) {
+            s_current->m_caption == create->lpcs->lpszName && s_current->m_lastSeen != wParam) {
+            s_current->m_lastSeen = wParam;
             ++s_current->opened;
             PostMessage(s_current->m_helper, WM_APP, wParam, 0);
         }
@@ -53,6 +57,7 @@ private:
             if (!s_current->m_steps.empty()) {
                 Step step = std::move(s_current->m_steps.front());
                 s_current->m_steps.pop_front();
+                s_current->m_lastSeen = 0; // a later window may get its handle
                 step(reinterpret_cast<HWND>(wParam));
             }
             return 0;
@@ -64,6 +69,8 @@ private:
     std::deque<Step> m_steps;
     HWND m_helper = nullptr;
     HHOOK m_hook = nullptr;
+    DialogSteps* m_previous;
+    WPARAM m_lastSeen = 0;
 };
 
 } // namespace tev::test

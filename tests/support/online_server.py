@@ -25,8 +25,16 @@ halfway; "/brinlo/slow" answers once the file "release-slow" exists in the
 first argument's folder.
 "/news" serves the file "news.xml" of the first argument's folder as the
 news feed (404 while there is none) and logs "news" with its query.
+The service pages: "/webpage" and "/vandrel" answer the logged-in user's
+web page and media organiser ("vandrel" logged); "/connections/N?user=U"
+the address of service link N and its parameters (the user echoed, the
+service number), logged "connection N U" (404 for the album's service 2); "/knowledge?kind=K&search=S" the
+knowledge page of the kind, logged "knowledge K S"; a file posted as the
+form field "file" to "/sendfile" is logged "sendfile NAME SHA-256".
 The port is printed on the first line.
 """
+import email.parser
+import email.policy
 import hashlib
 import html
 import os
@@ -51,6 +59,10 @@ ACCOUNTS[5] = ("", "", "", "Servizio senza indirizzi", "", "")
 ACCOUNTS[9] = ACCOUNTS[9][:3] + ("Servizio Foto Plus",) + ACCOUNTS[9][4:]
 ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
 # The online menu's entries: kind, run flags, mode, text, address.
+# The service links' addresses by kind: plain http to another host gets no
+# parameters, an empty address falls back to the installation's link.
+CONNECTIONS = {6: "https://site.example/6", 8: "http://plain.example/blog", 10: "", 12: "",
+               13: "https://podcast.example/13", 14: "https://shop.example/14"}
 # The video communities: id, name, login service, category id and name pairs.
 COMMUNITIES = [(31, "Video & Amici", 17, 1, "Film", 2, "Musica & Danza"), (32, "Clip", 5)]
 MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
@@ -96,6 +108,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/sendfile":
+            return self.take_sent_file()
         form = urllib.parse.parse_qs(self.body().decode())
         if url.path == "/login":
             ok = (form.get("email", [""])[0], form.get("password", [""])[0]) == ACCOUNT
@@ -116,6 +130,36 @@ class Handler(BaseHTTPRequestHandler):
             log("album " + str(album[0]) + " " + album[1])
             return self.answer(200)
         self.answer(404)
+
+    def take_sent_file(self):
+        head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type")).encode()
+        message = email.parser.BytesParser(policy=email.policy.default).parsebytes(head + self.body())
+        for part in message.iter_parts():
+            if part.get_param("name", header="content-disposition") == "file":
+                data = part.get_payload(decode=True)
+                log("sendfile " + os.path.basename(part.get_filename() or "") + " " + hashlib.sha256(data).hexdigest())
+                return self.answer(200)
+        self.answer(400)
+
+    def service_page(self, url):
+        query = urllib.parse.parse_qs(url.query)
+        parts = url.path.strip("/").split("/")
+        if len(parts) == 2 and parts[0] == "connections" and parts[1].isdigit():
+            kind, user = int(parts[1]), query.get("user", [""])[0]
+            if kind not in CONNECTIONS:
+                return self.answer(404)
+            log("connection %d %s" % (kind, user))
+            return self.answer(200, row("address", CONNECTIONS[kind]) + row("user", user) + row("service", kind))
+        if url.path == "/knowledge":
+            kind, search = query.get("kind", [""])[0], query.get("search", [""])[0]
+            log("knowledge %s %s" % (kind, search))
+            return self.answer(200, row("https://knowledge.example/%s?q=%s" % (kind, escaped(search))))
+        if not self.authorised():
+            return
+        if url.path == "/webpage":
+            return self.answer(200, row("https://pages.example/me"))
+        log("vandrel")
+        self.answer(200, row("https://vandrel.example/organiser"))
 
     def do_PUT(self):
         if not self.authorised():
@@ -219,6 +263,8 @@ class Handler(BaseHTTPRequestHandler):
                     return self.answer(200, feed.read(), "application/rss+xml")
             except OSError:
                 return self.answer(404)
+        if url.path in ("/webpage", "/vandrel", "/knowledge") or url.path.startswith("/connections/"):
+            return self.service_page(url)
         if url.path.startswith("/services/"):
             log("settings " + url.path[len("/services/"):] + " " + url.query)
             query = urllib.parse.parse_qs(url.query)

@@ -62,17 +62,21 @@ TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTh
     ASSERT_TRUE(AnalyseForWizard(context, &wave.project, 0, result));
     ASSERT_NEAR(result.tempo, 120, 0.5);
 
+    // The object's wave project plays over its own marked range, not the
+    // arrangement's.
     ToneArrangement arrangement(1, 44100, 44100 * 40);
-    MemorySample sample(clicks, 1, 65536);
-    sample.info.si_Rate = 44100;
-    PlayListEntry* object = arrangement.Add(0, &sample.info, 0, 44100 * 40);
+    PlayListEntry* object = arrangement.Add(0, wave.sample, 0, 44100 * 40);
+    object->ple_PI = &wave.project;
     object->ple_EndSample = object->ple_OrigEndSample = 44100 * 40;
-    arrangement.project.RangeInfo.ri_Left = 0;
-    arrangement.project.RangeInfo.ri_Right = 44100 * 30;
-    EXPECT_FALSE(StartOrStopLiveAnalysis(context, &arrangement.project, 100)) << "nothing selected";
+    arrangement.project.RangeInfo.ri_Left = 44100 * 35;
+    arrangement.project.RangeInfo.ri_Right = 44100 * 36;
+    wave.project.RangeInfo.ri_Left = 0;
+    wave.project.RangeInfo.ri_Right = 44100 * 30;
+    EXPECT_EQ(StartOrStopLiveAnalysis(context, &arrangement.project, 100), LiveCommand::kNone) << "nothing selected";
     object->ple_Flags |= PLE_SELECTED;
-    ASSERT_TRUE(StartOrStopLiveAnalysis(context, &arrangement.project, 100));
+    ASSERT_EQ(StartOrStopLiveAnalysis(context, &arrangement.project, 100), LiveCommand::kStarted);
     ASSERT_TRUE(IsPlaying(nullptr, 0));
+    EXPECT_EQ(context.referencePosition, 0);
     EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_LIVE_TEMPO);
     EXPECT_EQ(PlayUnits[0].pu_Channels, 1) << "the sample's channels";
     for (int i = 0; i < 200; ++i) {
@@ -92,9 +96,15 @@ TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTh
     ASSERT_GE(loud.size(), 6u);
     for (size_t i = loud.size() - 5; i < loud.size(); ++i)
         EXPECT_NEAR(loud[i] - loud[i - 1], kPeriod, 150) << i;
-    EXPECT_TRUE(StartOrStopLiveAnalysis(context, &arrangement.project, 100));
+    LiveOutcome found;
+    EXPECT_EQ(StartOrStopLiveAnalysis(context, &arrangement.project, 100,
+                                      [&](const LiveOutcome& outcome) { found = outcome; }),
+              LiveCommand::kStopped);
     EXPECT_FALSE(IsPlaying(nullptr, 0));
     EXPECT_EQ(context.busy, 0);
+    EXPECT_NEAR(found.tempo, 120, 0.5) << "the run's tempo, read before the context is cleared";
+    EXPECT_NE(found.firstBeat, -999);
+    EXPECT_EQ(context.live.source.frames, nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SpectrumPeaks.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "audio/RequesterServices.h"
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
 #include "tempo/BeatRegions.h"
@@ -506,4 +507,60 @@ TEST(OfflineStretch, TheMultiVoiceTypePreparesItsPitchMarkAnalysisAtTheSourceRat
     SetStretchParameters(front, &source.project, 1.25, StretchType::kSplicing);
     front.engine->SetSpectralAnalysisMode(true, 44100);
     EXPECT_EQ(front.engine->pitchMarks, nullptr);
+}
+
+// The run shows its blocks in the progress display, trunc(length x factor
+// / 8000) + 4 of them; a cancel there ends it after the block it came in,
+// and the target keeps what was made.
+TEST(OfflineStretch, ACancelInTheProgressKeepsThePartMade)
+{
+    constexpr int32_t kFrames = 441000;
+    static int64_t steps = 0, shown = 0;
+    for (int64_t cancelAt : {int64_t{-1}, int64_t{3}}) {
+        SCOPED_TRACE(cancelAt);
+        WaveProject source(Tone(kFrames, 440));
+        WaveProject target(std::vector<int16_t>(10, 0));
+        source.project.pi_Periods = target.project.pi_Periods = 44100;
+        shown = 0;
+        static int64_t cancel;
+        cancel = cancelAt;
+        GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t to) {
+            steps = to;
+            ++shown;
+            return position == cancel ? 1 : 0;
+        };
+        ASSERT_TRUE(StretchWaveProject(&source.project, &target.project, 2.0));
+        GetRequesterServices().ProgressSetPos = nullptr;
+        EXPECT_EQ(steps, 882000 / 8000 + 4);
+        if (cancelAt < 0) {
+            EXPECT_EQ(target.project.pi_Size, 2 * kFrames);
+        } else {
+            EXPECT_EQ(shown, cancelAt + 1);
+            EXPECT_EQ(target.project.pi_Size, (cancelAt + 1) * 8000) << "the block the cancel came in is kept";
+        }
+    }
+}
+
+// A split stereo project (two mono samples) is stretched as one stereo
+// pair and each channel goes back into its own sample.
+TEST(OfflineStretch, SplitStereoKeepsEachChannelInItsOwnSample)
+{
+    constexpr int32_t kFrames = 2 * 44100;
+    WaveProject source(Tone(kFrames, 440));
+    source.AddSample(Tone(kFrames, 660));
+    WaveProject target(std::vector<int16_t>(10, 0));
+    SampleInfo* right = target.AddSample(std::vector<int16_t>(10, 0));
+    source.project.pi_Periods = target.project.pi_Periods = 44100;
+    ASSERT_TRUE(StretchWaveProject(&source.project, &target.project, 1.5));
+    const int64_t length = std::llround(kFrames * 1.5);
+    EXPECT_EQ(target.project.pi_Size, length);
+    EXPECT_EQ(target.sample->si_Size, length);
+    EXPECT_EQ(right->si_Size, length);
+    EXPECT_NEAR(Frequency(Values(target.sample, length)), 440, 440 * 0.01);
+    EXPECT_NEAR(Frequency(Values(right, length)), 660, 660 * 0.01);
+    // A target without a sample takes nothing.
+    WaveProject empty(std::vector<int16_t>(10, 0));
+    RemoveNode(empty.sample, &empty.project.pi_SampleInfoCount, 0);
+    EXPECT_FALSE(StretchWaveProject(&source.project, &empty.project, 1.5));
+    AddTailNode(&empty.project.pi_SampleInfoList, empty.sample, &empty.project.pi_SampleInfoCount, 0);
 }

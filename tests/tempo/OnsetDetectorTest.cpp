@@ -292,3 +292,28 @@ TEST(OnsetDetector, AShortHitIsPlacedBeforeItself)
         EXPECT_GE(onsets[i], s.hits[i] - 150) << i;
     }
 }
+
+// A cleared continue flag stops the frame loop inside a block: the frames
+// after it are not taken, so the hit they hold is not found.
+TEST(OnsetDetector, AClearedContinueFlagStopsTheBlock)
+{
+    Signal s;
+    s.hits = {5000};
+    const std::vector<float> frames = s.Render();
+    for (int32_t going : {1, 0}) {
+        std::atomic<int32_t> keepGoing{going};
+        std::vector<int32_t> ring(OnsetDetector::kRing, 0);
+        OnsetDetector d;
+        d.strict = 1;
+        d.Reset(1);
+        OnsetBlock block;
+        block.floats = frames.data();
+        block.frames = 16000;
+        block.onsets = ring.data();
+        block.firstBlock = true;
+        block.keepGoing = &keepGoing;
+        d.ProcessBlock(block);
+        EXPECT_EQ(d.consumed, going ? 16000 : 0) << going;
+        EXPECT_EQ(ring[0] != 0, going == 1) << going;
+    }
+}

@@ -127,3 +127,17 @@ TEST(SoundOnsets, TheSourceRangeFollowsTheTimeFactorAndTheLoop)
     EXPECT_EQ(ObjectSourceEnd(&o), 9000);
     EXPECT_EQ(ObjectSourceStart(nullptr), 0);
 }
+
+// Searching back from the end, the threshold is a third of the last
+// second's loudest value (9000): a rise of exactly 3000 ends the search
+// without a quiet test, one just below it is passed over for the loud one.
+TEST(SoundOnsets, ARiseOfJustTheThresholdIsThePreviousOnset)
+{
+    for (auto [rise, onset] : {std::pair{3000, 59899}, {2999, 44099}}) {
+        std::vector<int16_t> v(88200, 0);
+        std::fill(v.begin() + 44200, v.begin() + 44250, int16_t{9000});
+        std::fill(v.begin() + 60000, v.begin() + 60050, static_cast<int16_t>(rise));
+        SourcedObject s(v);
+        EXPECT_EQ(FindPreviousSoundOnset(&s.object, 88199), onset) << rise;
+    }
+}

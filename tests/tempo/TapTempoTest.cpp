@@ -139,3 +139,38 @@ TEST(TapTempo, AClearlyStrongerTappedTrackWinsOverTheHintAfterAWhile)
         EXPECT_EQ(lock.locked, wins ? 2 : 1) << tapped;
     }
 }
+
+// With a known tempo and anchor, the first four tracks at that anchor near
+// the tempo, or sticking to it, are the candidates; the one found there
+// holds the lock even before it has followed a beat.
+TEST(TapTempo, TheKnownAnchorsTrackLocksBeforeItHasFollowedABeat)
+{
+    const KnownTempo known{120, 4000};
+    {
+        TempoEstimation e;
+        Track(e, 1, 120, 0, 4000);
+        Track(e, 2, 120, 5, 9000); // stronger, at another anchor
+        TrackLock lock;
+        EXPECT_EQ(ChooseLockedTrack(lock, e, 0, known), 1);
+        EXPECT_EQ(e.tracks[1].chosenByResult, 1);
+        EXPECT_EQ(lock.anchor, 4000);
+    }
+    {
+        TempoEstimation e;
+        Track(e, 1, 120, 1, 4000);
+        Track(e, 2, 140, 3, 4000); // far from the tempo but sticking to it
+        e.tracks[2].sticky = 1;
+        Track(e, 3, 140, 9, 4000); // far and not sticking
+        TrackLock lock;
+        EXPECT_EQ(ChooseLockedTrack(lock, e, 0, known), 2);
+    }
+    {
+        TempoEstimation e;
+        for (int32_t n = 1; n <= 4; ++n)
+            Track(e, n, 120, 0.5f, 4000);
+        Track(e, 5, 120, 9, 4000); // a fifth is not collected
+        e.tracks[3].beatStrength = 0.7f;
+        TrackLock lock;
+        EXPECT_EQ(ChooseLockedTrack(lock, e, 0, known), 3);
+    }
+}

@@ -7,6 +7,7 @@
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
 #include "WaveProject.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -408,17 +409,29 @@ std::vector<int32_t> MarkerPositions(ProjektInfo& project)
     return v;
 }
 
+// Twenty seconds of clicks at 120 BPM as a wave project with its own
+// marker list.
+struct MarkedClicks {
+    MarkedClicks() : wave(Sixteen(Frames(dir, Build(dir, ClickTrack{120, 44100, false, false, 20}))))
+    {
+        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+        wave.project.pi_Periods = 44100;
+    }
+    ~MarkedClicks() { FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount); }
+    MarkedClicks(const MarkedClicks&) = delete;
+    MarkedClicks& operator=(const MarkedClicks&) = delete;
+    tev::test::TempDir dir;
+    WaveProject wave;
+};
+
 } // namespace
 
 // The stretch pass writes a "Beat" marker just before every click, between
 // markers at the range's ends, and they pass the regularity test.
 TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
 {
-    const ClickTrack c{120, 44100, false, false, 20};
-    tev::test::TempDir dir;
-    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
-    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-    wave.project.pi_Periods = 44100;
+    MarkedClicks clicks;
+    WaveProject& wave = clicks.wave;
     MarkerPlacement old;
     old.mp_Position = 777;
     old.mp_Name = "old";
@@ -444,8 +457,9 @@ TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
         EXPECT_GE(beats[k], click - 150) << k;
     }
     EXPECT_EQ(CountBeatMarkers(&wave.project, 0), static_cast<int32_t>(markers.size()));
+    EXPECT_EQ(wave.project.pi_BeatMarkerCount, static_cast<int32_t>(markers.size()))
+        << "the count kept for the effects";
     EXPECT_TRUE(CheckRegularBeatMarkers(&wave.project, &wave.project, true));
-    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
 }
 
 TEST(TempoAnalysis, TheWizardAnalysisFallsBackToTheKeptTempoAndThenTo120)
@@ -826,4 +840,65 @@ TEST(TempoAnalysis, AGeneralResetGivesTheDetectorItsLongBeatTableAndAnAnalysisIt
     const AnalysisSource source{silence.data(), 1, 20000, 44100};
     RunAnalysis(context, source, 0, source.length, AnalysisPass::kMain);
     EXPECT_EQ(context.detector.beatTableLength, 100);
+}
+
+// The display step (taps, status line, lock) follows every 20000 frames,
+// and every tempo step, which runs after more than 60000 frames.
+TEST(TempoAnalysis, TheStatusLineFollowsEachTempoStepAndEvery20000Frames)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    TempoStep(context, 0, true);
+    struct Step {
+        int32_t frames;
+        bool shown;
+    } const steps[] = {
+        {15000, false}, {15000, true}, // 30000 since the display
+        {15000, false}, {15000, true}, // the tempo step's 60000 are not more than 60000
+        {15000, true},                 // 75000: the tempo step shows its result
+        {20000, false}, {1, true},     // 20001 since the display
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        context.statusLine.clear();
+        TempoStep(context, s.frames, false);
+        EXPECT_EQ(!context.statusLine.empty(), s.shown) << "step " << i++;
+    }
+}
+
+// The stretch pass shows its blocks, (end - start) / 16000 + 3, in the
+// program's progress display under "Ricampionamento in corso..."; a cancel
+// there ends the pass after that block and the run counts as cancelled.
+TEST(TempoAnalysis, TheBeatMarkerPassShowsItsBlocksAndACancelStopsIt)
+{
+    MarkedClicks clicks;
+    WaveProject& wave = clicks.wave;
+    static std::vector<std::string> texts;
+    static int64_t steps = 0, cancelAt = -1, shown = 0;
+    texts.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { texts.emplace_back(text ? text : ""); };
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t to) {
+        steps = to;
+        ++shown;
+        return position == cancelAt ? 1 : 0;
+    };
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    ASSERT_TRUE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Ricampionamento in corso...");
+    EXPECT_EQ(steps, wave.project.pi_Size / 16000 + 3);
+    const auto all = MarkerPositions(wave.project).size();
+    cancelAt = 1;
+    shown = 0;
+    EXPECT_FALSE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    EXPECT_EQ(shown, 2);
+    // Two blocks of 16000 frames hold the clicks at 0 and 22050, with the
+    // range's start and end markers.
+    EXPECT_EQ(MarkerPositions(wave.project).size(), 4u);
+    EXPECT_LT(4u, all);
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressSetPos = nullptr;
 }

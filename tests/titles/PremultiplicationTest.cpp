@@ -80,6 +80,26 @@ TEST(Premultiplication, LargeGreyPicturesAlternatingBackgroundsMatchTheDirectSum
     }
 }
 
+TEST(Premultiplication, AGreyTableIsBuiltAbove65536PixelsAndThenServesItsGreyAtAnySize)
+{
+    // An uncovered pixel tells the ways apart: the table makes it black,
+    // the direct sums keep it. This grey is used by no other test.
+    const COLORREF grey = 0x313131;
+    struct Step {
+        int32_t width, height;
+        int kept; // the uncovered pixel's value afterwards
+    };
+    const Step steps[] = {{256, 256, 90}, {257, 256, 0}, {256, 256, 0}, {2, 2, 0}};
+    for (const Step& s : steps) {
+        Dib colour(s.width, s.height, 24), plane(s.width, s.height, 8);
+        FillDibBytes(colour.header, colour.Bits(), 90, nullptr);
+        FillDibBytes(plane.header, plane.Bits(), 0, nullptr);
+        ASSERT_EQ(RemovePremultiplication(colour.header, colour.Bits(), plane.header, plane.Bits(), grey), 1);
+        EXPECT_EQ(colour.Pixel(s.width - 1, s.height - 1), (std::array<int, 3>{s.kept, s.kept, s.kept}))
+            << s.width << " x " << s.height;
+    }
+}
+
 // Every mix and coverage of one channel over a plain background, in rows
 // of odd widths: each pixel solved through the whole picture's walk must
 // equal the table's entry for it, whichever loop the processor takes.

@@ -86,6 +86,12 @@ TEST_F(TitlePlacementTest, ACentredTitleIsAtAHalfAndTheEdgesOfTheAreaAreOneAndZe
 TEST_F(TitlePlacementTest, TheAntiCroppingAreaOfTenPercentMarginsIsTheUsableArea)
 {
     AntiCropping(10);
+    // Each edge moves by 5 %, rounded to the nearest pixel (28.8 is 29).
+    const RECT area = GetAntiCroppingArea(RECT{0, 0, 720, 576}, vip);
+    EXPECT_EQ(area.left, 36);
+    EXPECT_EQ(area.top, 29);
+    EXPECT_EQ(area.right, 684);
+    EXPECT_EQ(area.bottom, 547);
     SetTitlePosX(title, 1.0);
     SetTitlePosY(title, 1.0);
     EXPECT_NEAR(Frame().left, 36, 1);

@@ -5,12 +5,16 @@
 #include "TestSupport.h"
 #include "TitleObject.h"
 
+#include "audio/RequesterServices.h"
+#include "export/ModuleHost.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
+#include "platform/win32/Sync.h"
 #include "titles/TitleRender.h"
+#include "titles/TitlesInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,118 @@ TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
     EXPECT_LE(still.Width(), 720);
     EXPECT_GT(ticker.Width(), 720);
     EXPECT_GT(still.Height(), 2 * ticker.Height() - 10) << "wrapped into lines";
+}
+
+TEST_F(TitleRenderTest, AHighResolutionTitleIsDrawnLargerAndComesOutOnTheSameGrid)
+{
+    TitleObject title;
+    SetText(&title.object, "Soft edges", 30);
+    Rendered normal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    title.Record()->td_Flags |= 0x800;
+    Rendered high(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    ASSERT_TRUE(normal.frame && high.frame);
+    EXPECT_NEAR(high.Width(), normal.Width(), 3);
+    EXPECT_NEAR(high.Height(), normal.Height(), 3);
+    EXPECT_FALSE(SamePixels(normal, high)) << "the letters were drawn at twice the size and brought down";
+    EXPECT_EQ(CheckTitleHQSize(&title.object, SIZE{100, 50}, 0).cx, 200);
+    title.Record()->td_Flags &= ~0x800u;
+    EXPECT_EQ(CheckTitleHQSize(&title.object, SIZE{100, 50}, 0).cx, 100);
+}
+
+// Pixels of the alpha plane neither clear nor opaque.
+int SoftAlphaPixels(const Rendered& r)
+{
+    int soft = 0;
+    for (int32_t y = 0; y < r.Height(); ++y) {
+        const BYTE* row = DibRowAddress(r.frame->GetAlphaFormat(), r.frame->GetAlphaBits(), y);
+        for (int32_t x = 0; x < r.Width(); ++x)
+            soft += row[x] != 0 && row[x] != 255;
+    }
+    return soft;
+}
+
+TEST_F(TitleRenderTest, OnlyATitleWithSoftEdgesHasSmoothedLetters)
+{
+    TitleObject title;
+    SetText(&title.object, "Soft edges", 30);
+    // Square pixels: the planes are not resized onto another grid.
+    Rendered hard(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    title.object.ple_PictureFlags |= 0x80000000u;
+    Rendered soft(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    ASSERT_TRUE(hard.frame && soft.frame);
+    EXPECT_EQ(SoftAlphaPixels(hard), 0);
+    EXPECT_GT(SoftAlphaPixels(soft), 50);
+}
+
+TEST_F(TitleRenderTest, ADrawingOverFortyMegabytesIsQuestionedOnceOnTheWindowThread)
+{
+    static int asked;
+    static int answer;
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
+        ++asked;
+        EXPECT_STREQ(request->key, "TitleHQRender");
+        return answer;
+    };
+    TitleObject title;
+    TitleData* t = title.Record();
+    // The program asks on the thread that installed the titles.
+    InstallTitleServices();
+    const DWORD here = TitleQuestionThread();
+    RemoveTitleServices();
+    EXPECT_EQ(here, GetCurrentThreadId());
+    EXPECT_EQ(TitleQuestionThread(), 0u);
+    // 1706 x 2048 drawn at twice the size: rows of 10,240 bytes, 4096 of
+    // them, exactly 40 MiB; one row more is over.
+    struct Case {
+        uint32_t flags;
+        SIZE size;
+        DWORD thread;
+        int answer;
+        int asked;
+        LONG width;
+        uint32_t flagsAfter;
+    };
+    const Case cases[] = {
+        {0x04000800, {1706, 2048}, here, 1, 0, 3412, 0x04000800},
+        {0x04000800, {1706, 2049}, here, 1, 1, 1706, 0x04000000},
+        {0x0C000800, {1706, 2049}, here, 1, 0, 3412, 0x0C000800},
+        {0x04000800, {1706, 2049}, here, 2, 1, 3412, 0x0C000800},
+        {0x00000800, {1706, 2049}, here, 1, 0, 3412, 0x00000800},
+        {0x04000800, {1706, 2049}, here + 1, 1, 0, 3412, 0x04000800},
+        {0x04000800, {1706, 2049}, here, -1, 1, 3412, 0x04000800},
+    };
+    for (const Case& c : cases) {
+        t->td_Flags = c.flags;
+        asked = 0;
+        answer = c.answer;
+        const SIZE drawn = CheckTitleHQSize(&title.object, c.size, c.thread);
+        EXPECT_EQ(asked, c.asked) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+        EXPECT_EQ(drawn.cx, c.width) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+        EXPECT_EQ(t->td_Flags, c.flagsAfter) << std::hex << c.flags << " " << c.size.cy << " " << c.answer;
+    }
+    GetRequesterServices().ShowFlexRequester = nullptr;
+}
+
+TEST_F(TitleRenderTest, UnderlinedAndStruckLettersDrawTheirLines)
+{
+    // The letters' own alpha rows with coverage, plain, underlined, struck.
+    int covered[3] = {};
+    for (int kind = 0; kind < 3; ++kind) {
+        TitleObject title;
+        std::ostringstream rich;
+        rich << "TEVRICH 1\nF 0 0 0 " << (kind == 1) << ' ' << (kind == 2) << " 450 255 DejaVu Sans\nP 3\nR 0 3\nm m\n";
+        const std::string text = rich.str();
+        ASSERT_TRUE(SetTitleText(&title.object, text.data(), static_cast<int32_t>(text.size())));
+        Rendered r(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+        ASSERT_NE(r.frame, nullptr) << kind;
+        // The column of the space between the two letters.
+        const int32_t x = r.Width() / 2;
+        for (int32_t y = 0; y < r.Height(); ++y)
+            covered[kind] += DibRowAddress(r.frame->GetAlphaFormat(), r.frame->GetAlphaBits(), y)[x] != 0;
+    }
+    EXPECT_EQ(covered[0], 0) << "nothing between plain letters";
+    EXPECT_GT(covered[1], 0) << "the underline runs under the space";
+    EXPECT_GT(covered[2], 0) << "the strike runs through the space";
 }
 
 TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)

@@ -1,6 +1,7 @@
 // A title's text streamed between its record and a rich edit.
 #include "TitleObject.h"
 
+#include "listeners/MonitorServices.h"
 #include "model/ObjectExtras.h"
 #include "platform/user/Edit.h"
 #include "platform/user/MessageQueue.h"
@@ -74,6 +75,23 @@ TEST_F(TitleTextTest, StoringCreatesAMissingRecordAndNullArgumentsDoNothing)
     EXPECT_EQ(StoreTitleTextFromRichEdit(&title.object, nullptr), 0);
     LoadTitleTextIntoRichEdit(nullptr, control);
     LoadTitleTextIntoRichEdit(&title.object, nullptr);
+}
+
+TEST_F(TitleTextTest, ANewRecordTakesTheMonitorsPictureSizeAndReplacesTheOldOne)
+{
+    TitleObject title;
+    ASSERT_TRUE(SetTitleText(&title.object, "old", 3));
+    EXPECT_EQ(title.Record()->td_MonitorWidth, 0) << "no video monitor";
+    GetMonitorServices().GetVideoMonitorWidth = [] { return 720; };
+    GetMonitorServices().GetVideoMonitorHeight = [] { return 576; };
+    EXPECT_EQ(CreateTitleData(&title.object), 1);
+    GetMonitorServices().GetVideoMonitorWidth = nullptr;
+    GetMonitorServices().GetVideoMonitorHeight = nullptr;
+    EXPECT_EQ(title.Record()->td_MonitorWidth, 720);
+    EXPECT_EQ(title.Record()->td_MonitorHeight, 576);
+    EXPECT_EQ(TextOf(&title.object), "") << "the old text went with the old record";
+    EXPECT_EQ(title.Record()->td_Size, 136);
+    EXPECT_EQ(CreateTitleData(nullptr), 0);
 }
 
 TEST_F(TitleTextTest, ATextThatCannotGrowStopsTheStreamAndKeepsTheRecord)

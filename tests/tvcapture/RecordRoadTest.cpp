@@ -7,10 +7,15 @@
 #include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
+
+#include "platform/user/ComboBox.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +212,56 @@ TEST_F(RecordRoadTest, ARateThreePercentOffIsNeitherStoredNorWritten)
     const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(KeyValues(read.output)["sample_rate"], "48000") << "the nominal rate, not the broken measurement";
+    controller->Release();
+}
+
+// The size a recorded ZQV file's header gives and that of its first
+// picture: the independent reader checks the file and takes out its
+// pictures, ffprobe reads the first.
+std::string RecordedSizes(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const auto checked = tev::test::RunPythonScript("export/zqv_check.py", {file.string(), folder.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    auto facts = KeyValues(checked.output);
+    const auto probed = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                                               "csv=p=0", (folder / "0.jpg").string()});
+    EXPECT_EQ(probed.exitCode, 0) << probed.output;
+    return facts["width"] + "," + facts["height"] + " " +
+           probed.output.substr(0, probed.output.find_last_not_of("\r\n") + 1);
+}
+
+// The capture pin's format page as the advanced settings' "Formato..."
+// shows it over the controller's stopped preview: 352 x 288 chosen with OK
+// is the size of the next recording, in its header and its pictures (the
+// user preset and the writer take it); chosen and cancelled, the recording
+// keeps the preset's size.
+TEST_F(RecordRoadTest, TheFormatChosenOnTheCapturePinsPageIsTheNextRecordingsSize)
+{
+    CDirectShowController* controller = OpenConverter();
+    controller->AddPreset(PRESET_TYPE_ZQV, PRESET_USER_ZQV, 640, 480, 25.0, 48000, 3290);
+    HWND owner = CreateWindowEx(0, "Static", "owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    const auto chooseSmall = [&](HWND frame, UINT button) {
+        tev::test::ChoosePageLine(frame, 80, "YUY2");
+        tev::test::ChoosePageLine(frame, 81, "352 x 288");
+        SendMessage(frame, WM_COMMAND, button, 0);
+    };
+    tev::test::DialogSteps steps(CaptureDevices::kConverterName, {[&](HWND frame) { chooseSmall(frame, IDCANCEL); },
+                                                                  [&](HWND frame) { chooseSmall(frame, IDOK); }});
+    for (const char* expected : {"720,576 720,576", "352,288 352,288"}) {
+        ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+        ASSERT_EQ(controller->RunGraph(), S_OK);
+        controller->StopGraph();
+        EXPECT_EQ(controller->ShowPropertyPage(owner, 2), S_OK);
+        controller->RunGraph();
+        controller->StopGraph();
+        controller->StopPreview();
+        const auto file = m_dir.Path() / (std::string(expected).substr(0, 3) + ".zqv");
+        Record(controller, file.string(), 2);
+        EXPECT_EQ(RecordedSizes(file, m_dir.Path() / (file.stem().string() + "-pictures")), expected);
+    }
+    EXPECT_EQ(steps.opened, 2);
+    DestroyWindow(owner);
     controller->Release();
 }
 

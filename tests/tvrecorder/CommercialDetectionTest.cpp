@@ -9,6 +9,7 @@
 #include "tvrecorder/CutCommercialDlg.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "core/ConfigurationManager.h"
+#include "core/MainFrameServices.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderProjectData.h"
 
@@ -22,6 +23,7 @@
 #include "tests/support/MovieTestSupport.h"
 
 #include "editing/AddFile.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <fstream>
 #include <regex>
 
@@ -321,6 +324,17 @@ protected:
         }
     }
 
+    // The recording on the movie with the two breaks, mirrored in the movie.
+    PlayListEntry* AddRecordingWithTwoBreaks(ArrangementBuilder& movie)
+    {
+        PlayListEntry* object = AddRecording(movie);
+        if (object) {
+            MarkTwoBreaks(object->ple_PI, Frame(movie.vip));
+            SyncCommercialMarkers(movie.vip, true);
+        }
+        return object;
+    }
+
     KeptServiceTables kept;
     std::string fixture;
 };
@@ -446,12 +460,10 @@ TEST_F(CommercialRecordingTest, TheBreakIsMarkedAtTheGeneratorsCutsAndCutOutOrKe
 TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
     ASSERT_NE(object, nullptr);
     ProjektInfo* wave = object->ple_PI;
     const int32_t frame = Frame(movie.vip);
-    MarkTwoBreaks(wave, frame);
-    SyncCommercialMarkers(movie.vip, true);
     const auto mirrored = CommercialMarkers(movie.vip);
     ASSERT_EQ(mirrored.size(), 4u);
     EXPECT_EQ(mirrored[2]->mle_StartSample, 600 * frame);
@@ -463,6 +475,63 @@ TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
     EXPECT_EQ(left[0]->mle_StartSample, 600 * frame);
     SyncCommercialMarkers(movie.vip, true);
     EXPECT_EQ(CommercialMarkers(movie.vip).size(), 2u);
+}
+
+TEST_F(CommercialRecordingTest, DeletingTheBreakAtAMirroredMarkerCutsOutThatBreakOnly)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
+    ASSERT_NE(object, nullptr);
+    const int32_t frame = Frame(movie.vip);
+    const int32_t length = object->ple_EndZeit;
+    static int fillUpdates;
+    fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
+    movie.vip->pi_CurrentCursor = CommercialMarkers(movie.vip)[2]; // the second break's start
+    ASSERT_TRUE(DeleteCommercialBreakAtMarker(movie.vip));
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : ObjectsOf(movie.Track(0)))
+        objects.push_back(o);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[1]->ple_StartZeit, 600 * frame) << "the gap is closed";
+    EXPECT_EQ(objects[1]->ple_StartSample, 700 * frame) << "the movie goes on behind the second break";
+    EXPECT_EQ(objects[1]->ple_EndZeit, length - 100 * frame);
+    EXPECT_EQ(movie.vip->pi_CurrentCursor, nullptr);
+    EXPECT_EQ(fillUpdates, 1);
+}
+
+TEST_F(CommercialRecordingTest, ADraggedMirroredMarkerMovesTheRecordingsMarkerAndIsWrittenWithIt)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecordingWithTwoBreaks(movie);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* wave = object->ple_PI;
+    const int32_t frame = Frame(movie.vip);
+    const auto mirrored = CommercialMarkers(movie.vip);
+    ASSERT_EQ(mirrored.size(), 4u);
+    object->ple_Flags |= PLE_SELECTED;
+    // The second break's end, dragged to frame 650, and one dragged past the recording's end.
+    for (const auto& [index, to, expected] : {std::tuple{3, 650 * frame, 650 * frame},
+                                              std::tuple{0, object->ple_EndZeit + 50 * frame, object->ple_EndZeit}}) {
+        SCOPED_TRACE(index);
+        MarkerListEntry* dragged = CommercialMarkers(movie.vip)[size_t(index)];
+        const int type = dragged->mle_Type;
+        movie.vip->pi_CurrentCursor = dragged;
+        dragged->mle_StartSample = to;
+        MoveSourceCommercialMarker(movie.vip);
+        EXPECT_EQ(dragged->mle_StartSample, expected) << "kept on the recording's object";
+        EXPECT_EQ(dragged->mle_Links[0], expected);
+        // Read back from the recording's description file.
+        RemoveCommercialMarkers(wave, true);
+        ASSERT_EQ(LoadVideoDescriptionFile(wave, nullptr, nullptr), DescriptionLoad::Loaded);
+        bool found = false;
+        for (MarkerListEntry* m : CommercialMarkers(wave))
+            found = found || (m->mle_Type == type && m->mle_StartSample == expected);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(CommercialMarkers(wave).size(), 4u) << "the other markers stay where they were";
+        movie.vip->pi_CurrentCursor = nullptr;
+        SyncCommercialMarkers(movie.vip, true);
+    }
 }
 
 TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovieAndKeepsTheSelection)
@@ -490,7 +559,8 @@ TEST_F(CommercialRecordingTest, TheJumpCentresTheNearestBreakMarkOfTheWholeMovie
     };
     for (const auto& [forward, expected] : {std::pair{false, 400}, std::pair{true, 600}}) {
         centred = -1;
-        EXPECT_TRUE(JumpToCommercialMarker(movie.vip, forward));
+        // As the marker menu's entries (33613, 33615) ask for it.
+        GetTvRecorderServices().CommercialSearchWholeMovie(movie.vip, forward ? 1 : 0);
         EXPECT_EQ(centred, expected * frame) << forward;
         EXPECT_EQ(marked, 4) << "every break is mirrored, though no object is selected";
         EXPECT_FALSE(object->ple_Flags & PLE_SELECTED) << "the selection is given back";
@@ -748,6 +818,9 @@ TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox
     ASSERT_NE(object, nullptr);
     RemoveCommercialMarkers(object->ple_PI, true);
     const int32_t length = object->ple_EndZeit;
+    static int fillUpdates;
+    fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
     RunDialog(movie.vip, {[&](HWND d) {
                   Check(d, IDC_CC_BLACK_BARS, false);
                   Click(d, IDC_START_CUT_COMMERCIAL);
@@ -759,6 +832,7 @@ TEST_F(CommercialDialogTest, OkCutsTheBreaksOutAndTheSamplerTakesTheMeanOfTheBox
     ASSERT_EQ(objects.size(), 2u) << "cut at the markers and the break removed";
     EXPECT_LT(objects[1]->ple_EndZeit, length);
     EXPECT_EQ(SaveSampleBase.CommercialBlackStripes, 0) << "the settings keep the choices";
+    EXPECT_EQ(fillUpdates, 1) << "the shorter movie's disc fill is shown";
 
     BITMAPINFOHEADER* grey = AllocDib(64, 48, 24);
     ASSERT_NE(grey, nullptr);
@@ -837,8 +911,10 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
             row[3 * x] = BYTE(c >> 16), row[3 * x + 1] = BYTE(c >> 8), row[3 * x + 2] = BYTE(c);
         }
     }
-    std::filesystem::create_directories(CurrentProgramFolder() + "Bitmaps");
-    ASSERT_TRUE(SaveDibAsBmp(CurrentProgramFolder() + "Bitmaps/EPGInfoIcons.bmp", strip, DibBits(strip)));
+    // In place of the skin's own strip (a link into the skin folder).
+    const std::string icons = CurrentProgramFolder() + "Bitmaps/EPGInfoIcons.bmp";
+    std::filesystem::remove(icons);
+    ASSERT_TRUE(SaveDibAsBmp(icons, strip, DibBits(strip)));
     FreeDib(strip);
 
     ArrangementBuilder movie(2);
@@ -856,7 +932,7 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
 
     std::string title, episode;
     bool recordShown = true;
-    COLORREF topColour = 0, middleColour = 0, bottomColour = 0;
+    COLORREF topColour = 0, middleColour = 0, bottomColour = 0, ratingColour = 0, besideRating = 0;
     DialogSteps steps("Informaziioni avanzate", {[&](HWND d) {
                           title = DlgItemText(d, IDC_EPGX_TITLE);
                           episode = DlgItemText(d, IDC_EPGX_EPISODE);
@@ -871,6 +947,14 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
                           topColour = screen.ColorAt(x, column.top + h / 8);
                           middleColour = screen.ColorAt(x, column.top + h / 2);
                           bottomColour = screen.ColorAt(x, column.bottom - h / 8);
+                          // Rating 2: the one-star picture, 10 pixels in from the right, level with the title.
+                          RECT client{}, titleRect{};
+                          GetClientRect(d, &client);
+                          GetWindowRect(GetDlgItem(d, IDC_EPGX_TITLE), &titleRect);
+                          POINT star{client.right - 10 - 16 + 8, 0};
+                          ClientToScreen(d, &star);
+                          ratingColour = screen.ColorAt(star.x, titleRect.top + 8);
+                          besideRating = screen.ColorAt(star.x - 8 - 16, titleRect.top + 8);
                           PostMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                       }});
     ShowEpgInfoDialog(nullptr, GetProjektEpgInfo(wave));
@@ -881,6 +965,8 @@ TEST_F(EpgDetailDialogTest, ARecordingsProgrammeShowsWithoutTheRecordButtonAndKe
     EXPECT_EQ(topColour, RGB(255, 0, 0)) << "wide screen, icon 1";
     EXPECT_EQ(bottomColour, RGB(0, 0, 255)) << "the guide's mark, icon 7";
     EXPECT_NE(middleColour, RGB(255, 0, 255)) << "magenta is transparent";
+    EXPECT_EQ(ratingColour, RGB(232, 176, 32)) << "a star";
+    EXPECT_NE(besideRating, RGB(232, 176, 32)) << "one star only";
     EXPECT_EQ(GetProjektEpgInfo(wave)->picture.size(),
               size_t(PackedDibSize(reinterpret_cast<const BITMAPINFOHEADER*>(GetProjektEpgInfo(wave)->picture.data()))))
         << "the recording's picture stays with it";

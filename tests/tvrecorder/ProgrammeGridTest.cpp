@@ -511,6 +511,56 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     ::ReleaseDC(panel->Grid()->GetSafeHwnd(), screenDc);
 }
 
+TEST_F(ProgrammeGridWindowTest, ChoosingAnHourBringsItsFirstProgrammesToTheTop)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    // The 05:00 band holds two programmes after 06:00; the later bands keep
+    // the grid long enough to scroll.
+    Insert("Uno", 0x01000001, At(6, 30), 30, "Mattina");
+    Insert("Due", 0x01000002, At(7, 0), 60, "Buongiorno");
+    for (int hour : {12, 16, 20})
+        for (int minute : {0, 30}) {
+            Insert("Uno", 0x01000001, At(hour, minute), 30, "Rubrica");
+            Insert("Due", 0x01000002, At(hour, minute), 30, "Rubrica");
+        }
+    guide->RebuildChannelIndex();
+    GridHost window(guide.get());
+    PumpWindowMessages();
+    CEPGProgrammDlg* panel = window.panel.get();
+    ASSERT_NE(panel, nullptr);
+    CWnd* times = panel->GetDlgItem(IDC_EPG_DAY_TIMES);
+    ASSERT_NE(times, nullptr);
+    // Entry 1 is 06:00 ("Adesso" first, then 06:00, 12:00, 18:00, 20:00).
+    times->SendMessage(CB_SETCURSEL, 1, 0);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_DAY_TIMES, CBN_SELCHANGE), LPARAM(times->GetSafeHwnd()));
+    PumpWindowMessages();
+    const auto element = [&](const char* title) -> const SUB_ELEMENT* {
+        for (const SUB_ELEMENT& e : panel->Elements())
+            if (e.pEvent && e.pEvent->Text(EVENT_TEXT_TITLE) == title)
+                return &e;
+        return nullptr;
+    };
+    const SUB_ELEMENT* morning = element("Mattina");
+    const SUB_ELEMENT* later = element("Buongiorno");
+    ASSERT_TRUE(morning && later);
+    // The band's programmes lie in a row below its caption's row.
+    const SUB_ELEMENT* programmes = nullptr;
+    const SUB_ELEMENT* caption = nullptr;
+    for (const SUB_ELEMENT* e = morning; !caption; --e)
+        if (e->nType == EPG_ELEMENT_CAPTION)
+            caption = e;
+        else if (e->hRow && !programmes)
+            programmes = e;
+    ASSERT_TRUE(programmes && caption->hRow);
+    RECT rowRect{}, captionRect{};
+    panel->Grid()->GetItemRect(programmes->hRow, &rowRect, 0);
+    panel->Grid()->GetItemRect(caption->hRow, &captionRect, 0);
+    ASSERT_GT(later->rc.top, morning->rc.top) << "07:00 lies below 06:30";
+    // The grid scrolls past the caption by the mean height of each column's
+    // first programme from 06:00 on.
+    EXPECT_NEAR(rowRect.top + (morning->rc.top + later->rc.top) / 2.0, captionRect.bottom - captionRect.top, 1.0);
+}
+
 TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
 {
     const std::vector<int> starts = {5, 8, 12, 16, 20, 24};

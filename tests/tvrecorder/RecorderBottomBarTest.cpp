@@ -2,6 +2,8 @@
 // converter and the stepped clocks: the bar of each page, its controls by
 // the recorder's state, the level meter, the volume and the shuttle held
 // on the bar's own timers, the 30-second jumps, and the record button.
+#include "listeners/TvRecorderServices.h"
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderBarFocus.h"
@@ -368,6 +370,18 @@ TEST_F(RecorderBarTest, TheRemoteCodesPressAndReleaseTheVolumeButtonsToggleMuteA
     for (int code : {0, 6, 17, 28, 99})
         EXPECT_FALSE(Bar()->PreRemoteCommand(code, 0)) << "code " << code;
     EXPECT_FALSE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, -1)) << "a released mute key does nothing more";
+}
+
+TEST_F(RecorderBarTest, WhileTheGuideDialogShowsOnlyTheVolumeAndMuteCodesReachTheBar)
+{
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    PumpWindowMessages();
+    ASSERT_TRUE(GetTvRecorderServices().IsEpgDialogWindowOpen());
+    EXPECT_FALSE(Bar()->PreRemoteCommand(BAR_REMOTE_NEXT, 0));
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    GetProgrammeGuideDialog()->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(GetTvRecorderServices().IsEpgDialogWindowOpen());
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_NEXT, 0)) << "the guide hidden, the channel keys are the bar's";
 }
 
 TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)

@@ -807,17 +807,36 @@ TEST_F(RecorderTest, TheSearchPanelListsTheDaysTipsByChannelAndSaysWhenNothingIs
     EXPECT_EQ(rows(search), "Alfa:Notiziario;");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(search.GetSafeHwnd(), IDC_EPGS_START))) << "ready for the next search";
 
-    // Enter on a hit opens its details; recording from there schedules it.
-    DialogSteps details("Informaziioni avanzate", {[](HWND dialog) {
-                            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_RECORD, BN_CLICKED), 0);
-                        }});
+    // Enter on a hit opens its details; the tuner's channels are offered
+    // there, the programme's own chosen; recording schedules it on the one chosen.
+    std::string offered, preset;
+    DialogSteps details(
+        "Informaziioni avanzate", {[&](HWND dialog) {
+            HWND channels = GetDlgItem(dialog, IDC_EPGX_CHANNEL);
+            char text[64] = {};
+            const LRESULT count = SendMessage(channels, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0;
+                 i < count && IsWindowVisible(channels) && IsWindowVisible(GetDlgItem(dialog, IDC_EPGX_CHANNEL_LABEL));
+                 ++i) {
+                SendMessage(channels, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+                offered += std::string(text) + ";";
+            }
+            SendMessage(channels, CB_GETLBTEXT, WPARAM(SendMessage(channels, CB_GETCURSEL, 0, 0)), LPARAM(text));
+            preset = text;
+            Screenshot(dialog, "programme-detail-guide");
+            SendMessage(channels, CB_SELECTSTRING, WPARAM(-1), LPARAM("Zeta"));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_CHANNEL, CBN_SELCHANGE), LPARAM(channels));
+            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_RECORD, BN_CLICKED), 0);
+        }});
     ::SetFocus(search.ResultList()->GetSafeHwnd());
     MSG enter{search.ResultList()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_TRUE(search.PreTranslateMessage(&enter));
     PumpWindowMessages();
     ASSERT_EQ(GetScheduledRecordings()->Entries().GetCount(), 1);
     EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->pszTitle, "Notiziario");
-    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->nChannelKey, store.GetChannelId(alfa));
+    EXPECT_EQ(offered, "S-Video;Composite;Canale 5;Zeta;Alfa;") << "every channel of the store, inputs too";
+    EXPECT_EQ(preset, "Alfa");
+    EXPECT_EQ(GetScheduledRecordings()->GetFirstEntry()->nChannelKey, store.GetChannelId(zeta));
     EXPECT_TRUE(ShownTextHas("La registrazione è stata inserita nella lista")) << "the guide window is closed";
 }
 
@@ -1629,10 +1648,18 @@ TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAnd
     auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
     controller->ProgramOfCode(ChannelNamed(recorder, "Rete Uno")->number)->flags |= DVB_PROGRAM_MARKED;
 
+    // While the grid shows, its channel list and grid are tree lists of the
+    // overview's remote-control navigation; the search takes them out.
+    IProgrammeGridOwner& gridOwner = overview;
+    ASSERT_TRUE(overview.Grid() && gridOwner.RemoteTreeLists());
+    const std::vector<CWnd*>& lists = *gridOwner.RemoteTreeLists();
+    const std::vector<CWnd*> gridLists{overview.Grid()->ChannelList(), overview.Grid()->Grid()};
+    EXPECT_EQ(lists, gridLists);
+
     CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Canale Dieci");
     overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
     ASSERT_TRUE(overview.SearchPanel());
-    IProgrammeGridOwner& gridOwner = overview;
+    EXPECT_EQ(lists.size(), 1u) << "the search's result list alone";
     gridOwner.UpdateChannel(CHANNEL_ID{"Canale Dieci", recorder->ChannelStore().GetChannelId(channel), 0});
     EXPECT_TRUE(overview.IsUpdating());
     EXPECT_EQ(overview.StatusText(), "Aggiornamento Canale Dieci in corso  ...");

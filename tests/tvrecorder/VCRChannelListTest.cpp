@@ -2,11 +2,14 @@
 // list keeps, the context menu by the device's flags, reordering, tuning
 // by Enter but not by the arrow keys, and closing held while a scan runs.
 #include "InstalledSkin.h"
+#include "OpenPopupMenu.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
 
 #include "listeners/TvRecorderServices.h"
+#include "gui/composite/TreeListView.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/Menu.h"
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
@@ -168,11 +171,31 @@ TEST_F(ChannelListTest, TheMenuOffersWhatTheDeviceAllows)
     EXPECT_FALSE(ChannelMenuFor(*store, one).favouriteChecked);
 }
 
+// The notes of a line: a favourite or guide mark on any of the device's
+// channels of its number; none for what is no channel.
+TEST_F(ChannelListTest, TheNotesFollowEveryChannelOfTheNumber)
+{
+    CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
+    CHANNEL_LIST_ENTRY* two = Add(CHANNEL_ENTRY_CHANNEL, "Due", 2, device, CHANNEL_FLAG_MARKED);
+    CHANNEL_LIST_ENTRY* favourites = Add(CHANNEL_ENTRY_FAVOURITES, "Favoriti", 0, device, CHANNEL_FLAG_FAVOURITE);
+    Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, favourites, CHANNEL_FLAG_FAVOURITE);
+    const struct {
+        CHANNEL_LIST_ENTRY* entry;
+        bool favourite, guide;
+    } cases[] = {{one, true, false}, {two, false, true}, {favourites, false, false}, {nullptr, false, false}};
+    for (const auto& c : cases) {
+        const ChannelNotes notes = ChannelNotesFor(*store, c.entry);
+        EXPECT_EQ(notes.favourite, c.favourite) << (c.entry ? c.entry->name : "none");
+        EXPECT_EQ(notes.guide, c.guide) << (c.entry ? c.entry->name : "none");
+    }
+}
+
 TEST_F(ChannelListTest, MovingTheFirstUpFailsAndTheSecondUpBecomesTheFirstChild)
 {
     CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
     CHANNEL_LIST_ENTRY* two = Add(CHANNEL_ENTRY_CHANNEL, "Due", 2, device);
     CHANNEL_LIST_ENTRY* three = Add(CHANNEL_ENTRY_CHANNEL, "Tre", 3, device);
+    three->logoId = CHANNEL_LOGO_NONE;
     EXPECT_EQ(store->SwapWithSibling(one, true), E_FAIL);
     EXPECT_EQ(store->SwapWithSibling(three, false), E_FAIL);
     EXPECT_EQ(store->SwapWithSibling(two, true), S_OK);
@@ -284,6 +307,88 @@ TEST_F(ChannelListWindowTest, ArrowKeysMoveWithoutTuningAndEnterTunes)
     SaveWindowScreenshot(Window()->GetSafeHwnd(), "channel-list");
 }
 
+// Each line drawn offscreen: the skin's picture for an expanded group, a
+// collapsed group, a channel and the selected channel (each its own face
+// colour), the channel's logo at its top left, and the notes at the right
+// edge: "Favorito" 30 pixels below the top, "EPG" 20 pixels above it when
+// both show, else in its place.
+TEST_F(ChannelListWindowTest, EachLineShowsItsPictureLogoAndNotes)
+{
+    // A logo atlas whose one cell is the TV logo, plain red (colours as 0xBBGGRR).
+    const auto atlas = folder.Path() / "prog" / "Bitmaps" / "default";
+    WriteBmp(atlas / "dvblogo.bmp", 40, 30, [](int, int) { return uint32_t(RGB(200, 40, 40)); });
+    WriteFileText(atlas / "logo.ini", "[Base]\nCountX=1\nCountY=1\nLastLine=1\nDimX=40\nDimY=30\nChannelID0000=1\n");
+    store = std::make_unique<CChannelListStore>("");
+    store->RegisterDevice(&tuner, &settings);
+    device = store->GetCurrentDevice();
+    CHANNEL_LIST_ENTRY* national = Add(CHANNEL_ENTRY_BOUQUET, "Nazionali", 0, device);
+    CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, national, CHANNEL_FLAG_MARKED);
+    one->logoId = CHANNEL_LOGO_TV;
+    CHANNEL_LIST_ENTRY* two = Add(CHANNEL_ENTRY_CHANNEL, "Due", 2, national, CHANNEL_FLAG_MARKED);
+    CHANNEL_LIST_ENTRY* local = Add(CHANNEL_ENTRY_BOUQUET, "Locali", 0, device);
+    Add(CHANNEL_ENTRY_CHANNEL, "Quattro", 4, local);
+    CHANNEL_LIST_ENTRY* three = Add(CHANNEL_ENTRY_CHANNEL, "Tre", 3, device);
+    three->logoId = CHANNEL_LOGO_NONE;
+    CHANNEL_LIST_ENTRY* favourites = Add(CHANNEL_ENTRY_FAVOURITES, "Favoriti", 0, device, CHANNEL_FLAG_FAVOURITE);
+    Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, favourites, CHANNEL_FLAG_FAVOURITE);
+    store->SelectChannel(two, true);
+    store->ShowDialog(true);
+    ASSERT_NE(Window(), nullptr);
+    CChannelListZQTLC* tree = Window()->Tree();
+    CZQ_ZQTLCView* view = tree->GetView();
+    const auto itemOf = [&](const CHANNEL_LIST_ENTRY* entry) {
+        for (CZQ_ZQTLCViewItem* i = tree->GetItemAt(0); i; i = tree->GetNextItem(i))
+            if (static_cast<CChannelListItem*>(i)->Entry() == entry)
+                return i;
+        return static_cast<CZQ_ZQTLCViewItem*>(nullptr);
+    };
+    view->Expand(itemOf(national), true, false);
+    view->Expand(itemOf(local), false, false);
+    PumpWindowMessages();
+    const ScreenImage& screen = ComposeScreen();
+    const auto onScreen = [&](const CHANNEL_LIST_ENTRY* entry) {
+        RECT cell{};
+        EXPECT_TRUE(view->GetItemRect(itemOf(entry), &cell)) << entry->name;
+        MapWindowPoints(view->GetControl()->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&cell), 2);
+        return cell;
+    };
+    const auto face = [&](const RECT& line) { return screen.ColorAt((line.left + line.right) / 2, line.bottom - 4); };
+    const auto notePixels = [&](const RECT& line, int top) {
+        int count = 0;
+        for (int y = line.top + top; y < line.top + top + 14; ++y)
+            for (int x = line.right - 10 - 70; x < line.right - 10; ++x) {
+                const COLORREF c = screen.ColorAt(x, y);
+                count += GetRValue(c) > 200 && GetGValue(c) > 140 && GetGValue(c) < 230 && GetBValue(c) < 90;
+            }
+        return count;
+    };
+
+    const struct {
+        const CHANNEL_LIST_ENTRY* entry;
+        int height;
+        COLORREF face;
+        bool epgAbove, noteBelow;
+    } lines[] = {
+        {national, 32, RGB(44, 62, 98), false, false}, {local, 32, RGB(62, 50, 90), false, false},
+        {one, 48, RGB(36, 44, 64), true, true},   // favourite and guide
+        {two, 48, RGB(0, 120, 215), false, true}, // selected, guide only
+        {three, 48, RGB(36, 44, 64), false, false},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.entry->name);
+        const RECT cell = onScreen(line.entry);
+        EXPECT_EQ(cell.bottom - cell.top, line.height);
+        EXPECT_EQ(face(cell), line.face);
+        EXPECT_EQ(notePixels(cell, 10) > 5, line.epgAbove);
+        EXPECT_EQ(notePixels(cell, 30) > 5, line.noteBelow);
+    }
+    // The logo inside its borders at the top left; a channel without one shows its face there.
+    const RECT first = onScreen(one), plain = onScreen(three);
+    EXPECT_EQ(screen.ColorAt(first.left + 6 + 20, first.top + 6 + 15), RGB(200, 40, 40));
+    EXPECT_EQ(screen.ColorAt(plain.left + 6 + 20, plain.top + 6 + 15), RGB(36, 44, 64));
+    SaveWindowScreenshot(Window()->GetSafeHwnd(), "channel-list-lines");
+}
+
 TEST_F(ChannelListWindowTest, TheMenuHoldsOnlyTheOfferedMarks)
 {
     CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device, CHANNEL_FLAG_MARKED);
@@ -334,6 +439,62 @@ TEST_F(ChannelListWindowTest, AvanzateWidensTheWindowForTheDevicesPageAndNarrows
     EXPECT_FALSE(Window()->IsChannelPageOpen());
     EXPECT_EQ(width(), narrow);
     EXPECT_EQ(IsDlgButtonChecked(window, IDC_CHANNEL_LIST_ADVANCED), UINT(BST_UNCHECKED));
+}
+
+// The device commands act on the line the menu was opened on: without one
+// nothing happens; "Attiva dispositivo" closes the open channel page,
+// switches and opens it again; "Impostazione dispositivo" asks the recorder
+// for its device settings and closes the window, but not during a scan.
+TEST_F(ChannelListWindowTest, TheDeviceCommandsActOnTheLineOfTheMenu)
+{
+    CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
+    device->flags |= CHANNEL_FLAG_OFFERS_GUIDE;
+    store->SelectChannel(one, true);
+    store->ShowDialog(true);
+    ASSERT_NE(Window(), nullptr);
+    HWND window = Window()->GetSafeHwnd();
+    const auto openMenuOnFirstLine = [&] {
+        OpenPopupMenu popup;
+        CZQ_Sender sender;
+        popup.Open([&] { Window()->OnRButtonDown(sender, POINT{5, 5}, Window()->Tree()->GetItemAt(0)); });
+        EXPECT_FALSE(popup.commands.empty()) << "the menu opened";
+    };
+    const auto settingsAsked = [&] {
+        MSG msg;
+        return PeekMessage(&msg, parent, WM_RECORDER_DEVICE_SETTINGS, WM_RECORDER_DEVICE_SETTINGS, PM_REMOVE) != 0;
+    };
+
+    SendMessage(window, WM_COMMAND, ID_CHANNEL_DEVICE_SETTINGS, 0);
+    EXPECT_TRUE(IsWindow(window)) << "no line remembered";
+    EXPECT_FALSE(settingsAsked());
+
+    SendMessage(window, WM_COMMAND, IDC_CHANNEL_LIST_ADVANCED, 0);
+    ASSERT_TRUE(Window()->IsChannelPageOpen());
+    RECT wide{};
+    GetWindowRect(window, &wide);
+    openMenuOnFirstLine();
+    SendMessage(window, WM_COMMAND, ID_CHANNEL_ACTIVATE_DEVICE, 0);
+    ASSERT_EQ(tuner.pages.size(), 3u);
+    EXPECT_EQ(tuner.pages[1].close, 1u);
+    EXPECT_EQ(tuner.pages[2].close, 0u);
+    EXPECT_TRUE(Window()->IsChannelPageOpen());
+    RECT after{};
+    GetWindowRect(window, &after);
+    EXPECT_EQ(after.right - after.left, wide.right - wide.left);
+    SendMessage(window, WM_COMMAND, ID_CHANNEL_ACTIVATE_DEVICE, 0);
+    EXPECT_EQ(tuner.pages.size(), 3u) << "the line was used and forgotten";
+
+    openMenuOnFirstLine();
+    tuner.scanning = true;
+    SendMessage(window, WM_COMMAND, ID_CHANNEL_DEVICE_SETTINGS, 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(settingsAsked()) << "not while the scan runs";
+    tuner.scanning = false;
+    openMenuOnFirstLine();
+    SendMessage(window, WM_COMMAND, ID_CHANNEL_DEVICE_SETTINGS, 0);
+    EXPECT_FALSE(IsWindow(window)) << "closed as with OK";
+    EXPECT_TRUE(settingsAsked());
+    EXPECT_EQ(store->Dialog(), nullptr);
 }
 
 TEST_F(ChannelListWindowTest, ClosingWaitsForTheScanToEnd)

@@ -4,7 +4,9 @@
 #include "VideoTestReader.h"
 
 #include "audio/ShellServices.h"
+#include "audio/TempoServices.h"
 #include "core/StringTable.h"
+#include "core/UsageCounterServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -330,9 +333,53 @@ TEST_F(TransitionServicesTest, CutsGoBackToTheLastBeatBeforeThem)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Without beat information the tempo wizard opens on the music (its
+// file-information form); a tempo found is worked on again, none is not.
+TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsAsksTheTempoWizard)
+{
+    PlayListEntry* music = built->Add(1, 0, 4 * kClip, MF_WAVEFILE);
+    static PlayListEntry* asked = nullptr;
+    static int options = -1, startWithBeats = -1;
+    static float tempo = 0;
+    asked = nullptr;
+    GetTempoServices().OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int start, int bits) {
+        asked = object;
+        startWithBeats = start;
+        options = bits;
+        if (tempo != 0) { // the beats the wizard gave the arrangement
+            MarkerPlacement at;
+            at.mp_Position = at.mp_Position2 = kClip - 1000;
+            NewCursorEntry(arrangement, MARKER_BEAT, &at, nullptr);
+        }
+        return tempo;
+    };
+    tempo = 0;
+    CutsToBeats(built->vip);
+    EXPECT_EQ(asked, music);
+    EXPECT_EQ(startWithBeats, 0);
+    EXPECT_EQ(options, 1);
+    EXPECT_EQ(clips[1]->ple_StartZeit, kClip) << "no tempo: nothing to work on";
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    tempo = 120;
+    CutsToBeats(built->vip);
+    EXPECT_EQ(clips[1]->ple_StartZeit, kClip - 1000) << "worked on again";
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    asked = nullptr;
+    CutsToBeats(built->vip); // it has beats now
+    EXPECT_EQ(asked, nullptr);
+    GetTempoServices().OpenBpmWizard = nullptr;
+}
+
 TEST_F(TransitionServicesTest, CutsToBeatsWithoutBeatsSaysSo)
 {
+    static int counted = 0;
+    counted = 0;
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
+        counted += std::string(key) == "Cuts To Beats" && std::string(section) == "MODULES";
+    };
     CutsToBeats(built->vip);
+    GetUsageCounterServices().CountUse = nullptr;
+    EXPECT_EQ(counted, 1) << "a use is counted";
     const char* text = FindStringTableText(5124);
     EXPECT_TRUE(ShowedBoxContaining(text ? text : "#5124"));
     EXPECT_EQ(clips[1]->ple_StartZeit, kClip);

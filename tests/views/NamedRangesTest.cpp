@@ -70,6 +70,15 @@ TEST_F(NamedRanges, UniqueNamesCutTheNameBeforeItsFirstNonLetter)
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse1"), "Verse 3");
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse 2"), "Verse 3");
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Intro"), "Intro 2");
+    // Names are the same in any case: "verse 3" is free, "VERSE 3" then not.
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "INTRO"), "INTRO 2");
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "verse 2"), "verse 3");
+    Add(target->vip, 0, 10, "VERSE 3");
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse1"), "Verse 4");
+    EXPECT_TRUE(RangeNameExists(target->vip, "intro"));
+    EXPECT_FALSE(RangeNameExists(target->vip, "Intr"));
+    EXPECT_FALSE(RangeNameExists(nullptr, "Intro"));
+    EXPECT_FALSE(RangeNameExists(target->vip, nullptr));
 }
 
 // With every number taken the last one tried stands (more ranges than a

@@ -2,6 +2,7 @@
 // real view: selecting and extending the cursor range, moving it with
 // Shift, picking and dragging the play cursor in the marker strip, the Ctrl
 // drag zoom, and the auto-scroll past the edge on each timer tick.
+#include "KeptServiceTables.h"
 #include "MarkerSkinFiles.h"
 #include "ProjectViewFixture.h"
 
@@ -20,6 +21,7 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "core/SettingsServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "model/Markers.h"
 #include "model/Ranges.h"
 #include "model/TimeFormats.h"
@@ -503,9 +505,24 @@ TEST_F(RangeMouse, ACommercialBorderIsPickedAndDraggedWithTheCursor)
     Run({{Step::Move, X(70000), StripY(), 0}});
     EXPECT_EQ(border->mle_StartSample, Position(X(70000)));
     EXPECT_EQ(GetStartMarkerPosition(p), Position(X(70000)));
+    // The release has the recording's own marker follow, the border placed and current.
+    KeptServiceTables kept;
+    static std::vector<std::pair<MarkerListEntry*, int32_t>> followed;
+    followed.clear();
+    GetTvRecorderServices().MoveSourceCommercialMarker = [](ProjektInfo* project) {
+        followed.emplace_back(project->pi_CurrentCursor, project->pi_CurrentCursor->mle_StartSample);
+    };
     Run({{Step::Release, X(70000), StripY(), 0}});
     EXPECT_EQ(border->mle_StartSample, Position(X(70000)));
     EXPECT_EQ(p->pi_CurrentCursor, nullptr);
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0].first, border);
+    EXPECT_EQ(followed[0].second, Position(X(70000)));
+    // The play cursor's own drag leaves the recording alone.
+    Run({{Step::Press, X(20000), StripY(), 0},
+         {Step::Move, X(30000), StripY(), 0},
+         {Step::Release, X(30000), StripY(), 0}});
+    EXPECT_EQ(followed.size(), 1u);
 }
 
 // Ctrl pressed during a drag past the edge widens the window by one and a

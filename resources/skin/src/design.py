@@ -149,6 +149,16 @@ TOOL_BUTTON_SIZE = 30
 CLICK_THUMB_SIZE = (11, 18)
 FINDER_THUMB_SIZE = (30, 18)
 FINDER_FADER_SIZE = (150, 18)
+# The tempo finder's picture buttons: (width, height, glyph or None), each
+# drawn up (_u) and down (_d); the caption of a face without a glyph is
+# the button's own text.
+FINDER_BUTTONS = {
+    "MBBtn_150_30": (150, 30, None), "MBBtn_100_18": (100, 18, None), "MBBtn_75_18": (75, 18, None),
+    "MBBtn_60_18": (60, 18, None),
+    "MBBtnBPMMinus": (24, 16, "minus"), "MBBtnBPMPlus": (24, 16, "plus"),
+    "MBBtnBeatMinus": (24, 16, "minus"), "MBBtnBeatPlus": (24, 16, "plus"),
+    "MBBtnOffBeatMinus": (24, 16, "minus"), "MBBtnOffBeatPlus": (24, 16, "plus"),
+}
 AR_TRANSITION_SIZES = {"ar_transition_default": (24, 24), "ar_transition_small": (12, 12)}
 # (picture, kind) of the slide states.
 SLIDES = {

@@ -46,6 +46,8 @@ ICONS = {
     "pen_magnet": ["M3 12.5 L3.6 10.3 L9 4.9 L10.6 6.5 L5.2 11.9 Z",
                    "M10.5 9.5 V12 A2 2 0 0 0 14.5 12 V9.5", "M10.5 10.8 H11.8", "M13.2 10.8 H14.5"],
     "eraser": ["M2.5 10.5 L8 5 L12.5 9.5 L9.5 12.5 H5 Z", "M5.2 7.8 L9.7 12.3", "M9.5 12.5 H13.5"],
+    "minus": ["M4.5 8 H11.5"],
+    "plus": ["M4.5 8 H11.5", "M8 4.5 V11.5"],
 }
 
 
@@ -185,6 +187,18 @@ def tool_button(size, p, name, pressed):
     face = p["pressed"] if pressed else p["panel"]
     return (rect(0, 0, size, size, p["well"]) + rect(1, 1, size - 2, size - 2, face, RADIUS_SMALL) +
             icon(name, size / 2, size / 2, p["text"], 20))
+
+
+def picture_button(w, h, p, pressed, glyph):
+    """A push button face of the tempo finder: framed, raised or pressed in,
+    with a glyph in the middle when it has one."""
+    face = p["pressed"] if pressed else p["raised"]
+    edge = p["accent"] if pressed else p["line"]
+    out = rect(0, 0, w, h, p["panel"]) + rect(0.5, 0.5, w - 1, h - 1, face, RADIUS_SMALL,
+                                              f'stroke="{hexc(edge)}" stroke-width="1"')
+    if glyph:
+        out += icon(glyph, w / 2, h / 2, p["text"], min(w, h) - 2)
+    return out
 
 
 def fader_thumb(w, h, fill, edge):

@@ -130,6 +130,10 @@ def render_design(skin, out, work):
          "MBFader_Thumb", skin)
     bw, bh = d.FINDER_FADER_SIZE
     save(opaque(render((bw, bh), drawing.fader_track(bw, bh, p), work), p["panel"]), out, "MBFadeBK_150_18", skin)
+    for name, (w, h, glyph) in d.FINDER_BUTTONS.items():
+        for state, pressed in (("_u", False), ("_d", True)):
+            save(opaque(render((w, h), drawing.picture_button(w, h, p, pressed, glyph), work), p["panel"]), out,
+                 name + state, skin)
     save(opaque(render((64, 48), drawing.rect(0.5, 0.5, 63, 47, p["accent_soft"], d.RADIUS_LARGE,
                                               f'stroke="{drawing.hexc(p["accent"])}"'), work), p["well"]),
          out, "DragObject", skin)

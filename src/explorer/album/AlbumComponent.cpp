@@ -3,6 +3,9 @@
 // token the login gives. Credentials live in an owner-only file of the
 // user's configuration folder, never anywhere else.
 #include "explorer/album/KebInterfaces.h"
+
+#include "core/ProgramLaunch.h"
+#include "platform/net/HttpUpload.h"
 #include "platform/shell/Shell.h"
 
 #include <curl/curl.h>
@@ -285,7 +288,23 @@ std::string ProgramServiceAddress(IUnknown* callback)
     return address;
 }
 
-class AlbumComponent final : public IZqKEBAlbumAccess, public IZqKEBAccounts, public IZqKEBCommunity {
+// The service number of a key GetServiceKey made, or -1.
+int ServiceOfKey(const std::string& key)
+{
+    const std::string prefix = "album-service-";
+    if (key.rfind(prefix, 0) != 0 || key.size() == prefix.size() ||
+        key.find_first_not_of("0123456789", prefix.size()) != std::string::npos || key.size() > prefix.size() + 6)
+        return -1;
+    return std::atoi(key.c_str() + prefix.size());
+}
+
+HRESULT OpenServicePage(const std::string& address) { return OpenWebAddress(address.c_str()) ? S_OK : E_FAIL; }
+
+class AlbumComponent final : public IZqKEBAlbumAccess,
+                             public IZqKEBAccounts,
+                             public IZqKEBCommunity,
+                             public IZqKEBWebAccess,
+                             public IZqKEBKnowledge {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -297,6 +316,10 @@ public:
             *object = static_cast<IZqKEBAccounts*>(this);
         else if (iid == IID_IZqKEBCommunity)
             *object = static_cast<IZqKEBCommunity*>(this);
+        else if (iid == IID_IZqKEBWebAccess)
+            *object = static_cast<IZqKEBWebAccess*>(this);
+        else if (iid == IID_IZqKEBKnowledge)
+            *object = static_cast<IZqKEBKnowledge*>(this);
         else
             return *object = nullptr, E_NOINTERFACE;
         AddRef();
@@ -509,14 +532,41 @@ public:
             CopyText(record->texts[at], sizeof record->texts[at], at < rows[0].size() ? rows[0][at] : "");
         return S_OK;
     }
-    HRESULT GetLoginParameters(IZqUserDataCB*, KebLoginParameters* parameters, int32_t, const uint8_t*, int32_t,
-                               int32_t) override
+    // The client's name, then what the service names for the service and
+    // the user of its stored login: its address and further parameters.
+    HRESULT GetLoginParameters(IZqUserDataCB* callback, KebLoginParameters* parameters, int32_t, const uint8_t* key,
+                               int32_t, int32_t) override
     {
         if (!parameters)
             return E_INVALIDARG;
         parameters->count = 1;
         CopyText(parameters->parameters[0].name, sizeof parameters->parameters[0].name, "client");
         CopyText(parameters->parameters[0].value, sizeof parameters->parameters[0].value, "tev4 album");
+        const int service = ServiceOfKey(KeyText(key));
+        const std::string address = ProgramServiceAddress(callback);
+        if (service < 0 || address.empty())
+            return S_OK;
+        auto login = std::make_unique<KebCredentials>();
+        std::string user;
+        if (LoadCredentials(KeyText(key), *login))
+            user = login->nickname[0] ? login->nickname : login->email;
+        std::memset(login.get(), 0, sizeof *login);
+        Rows rows;
+        if (FAILED(
+                FetchAlbumRows(address + "/connections/" + std::to_string(service) + "?user=" + Escaped(user), &rows)))
+            return S_OK;
+        // Lines of a name and its value; "address" names the address.
+        for (const std::vector<std::string>& row : rows) {
+            const std::string value = row.size() > 1 ? row[1] : "";
+            if (row[0] == "address") {
+                CopyText(parameters->address, sizeof parameters->address, value);
+            } else if (!row[0].empty() && parameters->count < 10) {
+                KebLoginParameter& pair = parameters->parameters[parameters->count++];
+                pair.size = sizeof pair;
+                CopyText(pair.name, sizeof pair.name, row[0]);
+                CopyText(pair.value, sizeof pair.value, value);
+            }
+        }
         return S_OK;
     }
     HRESULT GetServiceKey(int32_t service, uint8_t* key, uint32_t keySize) override
@@ -529,7 +579,56 @@ public:
 
     HRESULT Reserved11() override { return E_NOTIMPL; }
     HRESULT Reserved15() override { return E_NOTIMPL; }
-    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT Reserved20() override { return E_NOTIMPL; }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT Reserved22() override { return E_NOTIMPL; }
+    HRESULT Reserved23() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+
+    HRESULT GetWebPageUrl(char* buffer, uint32_t size) override
+    {
+        if (!buffer || size == 0)
+            return E_INVALIDARG;
+        const std::string page = LoggedInPage("/webpage");
+        if (page.empty())
+            return E_FAIL;
+        if (page.size() >= size)
+            return E_INVALIDARG;
+        CopyText(buffer, size, page);
+        return S_OK;
+    }
+    HRESULT OpenVandrel() override
+    {
+        const std::string page = LoggedInPage("/vandrel");
+        return page.empty() ? E_FAIL : OpenServicePage(page);
+    }
+
+    HRESULT OpenUrl(const char* address, int32_t, int32_t) override
+    {
+        return address ? OpenServicePage(address) : E_INVALIDARG;
+    }
+    HRESULT SendFile(const char* address, const char* file, IUnknown*, int32_t, int32_t) override
+    {
+        if (!address || !file || !*file)
+            return E_INVALIDARG;
+        if (!IsPermittedAlbumAddress(address))
+            return E_ACCESSDENIED;
+        return PostFileToAddress(address, file).sent ? S_OK : E_FAIL;
+    }
+
+    // The service names the page of the kind (and, for a search, the text).
+    HRESULT Show(int32_t kind, IUnknown* callback, const char* search, int32_t) override
+    {
+        const std::string address = ProgramServiceAddress(callback);
+        Rows rows;
+        if (address.empty() ||
+            FAILED(FetchAlbumRows(address + "/knowledge?kind=" + std::to_string(kind) +
+                                      "&search=" + Escaped(search ? search : ""),
+                                  &rows)) ||
+            rows.empty() || rows[0].empty())
+            return E_FAIL;
+        return OpenServicePage(rows[0][0]);
+    }
 
     // A line per community: its id, name and login service, then pairs of
     // category id and name.
@@ -638,6 +737,15 @@ private:
         item.mediaKind = Number(fields, 2);
         item.bytes = Wide(fields, 3);
         item.time = Wide(fields, 4);
+    }
+    // The first field of a page of the logged-in session, or empty.
+    std::string LoggedInPage(const std::string& path)
+    {
+        Rows rows;
+        uint32_t count = 0;
+        if (FAILED(List(m_base + path, rows, &count)) || rows.empty() || rows[0].empty())
+            return {};
+        return rows[0][0];
     }
     // The program may stop a long transfer.
     bool Continues() const { return !m_sync || SUCCEEDED(m_sync->CheckContinue(0, 0)); }

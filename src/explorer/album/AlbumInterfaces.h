@@ -201,8 +201,15 @@ public:
     virtual HRESULT CreateAlbum(KebAlbum* album) = 0;
     virtual HRESULT CreateFolder(KebFolder* folder) = 0;
     virtual HRESULT GetItemInfo(int32_t itemId, KebItem* item) = 0;
-    virtual HRESULT Reserved19() = 0;
+    // The logged-in user's own page on the service.
+    virtual HRESULT GetWebPageUrl(char* buffer, uint32_t size) = 0;
     virtual HRESULT GetAlbumCount(int32_t folderId, uint32_t* count) = 0;
+    virtual HRESULT Reserved20() = 0;
+    virtual HRESULT Reserved21() = 0;
+    virtual HRESULT Reserved22() = 0;
+    virtual HRESULT Reserved23() = 0;
+    // The service's media organiser for the logged-in user, in the browser.
+    virtual HRESULT OpenVandrel() = 0;
 
 protected:
     ~IZqKEBAlbumAccess() = default;
@@ -224,8 +231,40 @@ protected:
     ~IZqKEBCommunity() = default;
 };
 
+inline constexpr IID IID_IZqKEBWebAccess = {
+    0x4015903C, 0x087C, 0x4CB3, {0xBB, 0x03, 0xFD, 0xEB, 0x86, 0xA2, 0xE8, 0x6E}};
+inline constexpr IID IID_IZqKEBKnowledge = {
+    0x435F39E8, 0xC084, 0x4E68, {0x84, 0x0D, 0xDF, 0x9E, 0x81, 0xB4, 0x0F, 0xE7}};
+
+// Pages of the service in the desktop's browser, and files sent to it.
+class IZqKEBWebAccess : public IUnknown {
+public:
+    // Only web addresses open.
+    virtual HRESULT OpenUrl(const char* address, int32_t unused, int32_t flags) = 0;
+    virtual HRESULT Reserved4() = 0;
+    // Posts the file to the address (https, or http to this machine);
+    // `status` may answer IZqKEBCB_ActionStatusInfo for the progress, whose
+    // failing step stops the transfer.
+    virtual HRESULT SendFile(const char* address, const char* file, IUnknown* status, int32_t unused,
+                             int32_t flags) = 0;
+
+protected:
+    ~IZqKEBWebAccess() = default;
+};
+
+// The service's knowledge pages: kind 1 searches for the text; the
+// callback's IZqKEBCB_ApplicationInfo names the service.
+class IZqKEBKnowledge : public IUnknown {
+public:
+    virtual HRESULT Show(int32_t kind, IUnknown* callback, const char* search, int32_t unused) = 0;
+
+protected:
+    ~IZqKEBKnowledge() = default;
+};
+
 // The component's main object, with one reference; it answers
-// IID_IZqKEBAlbumAccess, IID_IZqKEBAccounts and IID_IZqKEBCommunity.
+// IID_IZqKEBAlbumAccess, IID_IZqKEBAccounts, IID_IZqKEBCommunity,
+// IID_IZqKEBWebAccess and IID_IZqKEBKnowledge.
 IZqKEBAlbumAccess* CreateAlbumComponent();
 // Logs the album into the service at the address with the stored login of
 // the service, asking the callback's IZqUserDataCB anew while the service

@@ -119,8 +119,16 @@ struct KebMandator {
     char text[256];
 };
 
+// The program's product: its online video path, then the four numbers of
+// its version from byte 128.
+struct KebProductInfo {
+    char videoPath[128];
+    int32_t version[4];
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(KebProductInfo) == 144);
 static_assert(sizeof(KebVersion) == 272 && sizeof(KebComponentInfo) == 68 && sizeof(KebComponentRecord) == 516);
 static_assert(sizeof(KebExportRequest) == 72 && sizeof(KebItemData) == 24 && sizeof(KebItemFile) == 288);
 static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 265);

@@ -288,7 +288,7 @@ public:
     // "BUTTON_NO_" button. The album logs in for its own button and out
     // for any other first.
     void zqtbRightButtonDown(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
-    void OnToolbarButtonMenu(const std::string& name);
+    virtual void OnToolbarButtonMenu(const std::string& name);
     // The menu of the button with its states: the link's own commands for
     // a user button only, moving it and new links where links may go.
     bool BuildButtonMenu(JX_Menu& menu, const std::string& name);

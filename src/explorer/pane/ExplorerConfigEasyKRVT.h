@@ -7,6 +7,7 @@
 
 #include "explorer/pane/ExplorerDragFeedback.h"
 
+#include "effectpages/RefCountPtr.h"
 #include "effectpages/UberDialog.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
 #include "explorer/pane/ExplorerLayoutLocations.h"
@@ -14,10 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CExplorerLayoutWindowKRVT;
+class CWndEnclosingCWnd;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileList;
 class JX_Menu;
@@ -29,6 +33,8 @@ constexpr int kSyntheticPressId = -666;
 // The tool bar of one tab of the pane and what its skin says of it.
 struct TabToolBar {
     std::unique_ptr<CZQ_ToolBar> toolBar;
+    // Its button order was loaded or changed: the record keeps it.
+    bool orderKnown = false;
     // The browse controls show beside it.
     bool showBrowseControls = true;
 };
@@ -58,12 +64,45 @@ bool IsEffectSubPage(const std::string& name);
 // 0 for a name the factory does not know.
 int SubWindowTemplateId(const std::string& name);
 
+// A sub-window of the tab's explorer window ("IDC_DIALOG_" in its layout):
+// the hidden child that holds the page while a custom layout shows it. A
+// name the factory makes no page for has no child and never shows.
+struct SubWindowRecord {
+    std::shared_ptr<CWndEnclosingCWnd> enclosing;
+    // Made again each time the sub-window comes to show; its window lives
+    // while it shows.
+    CRefCountPtr<CWnd> page;
+    int templateId = 0;
+    std::string name;
+};
+
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CExplorerConfigEasy, public UberDialogSubWindowCreationInterface {
 public:
     // Installs the translation handler that asks TranslateSubPath.
     CExplorerConfigEasyKRVT();
+    // The pages go before the explorer window they live in; the tool-bar
+    // orders are stored while the record waits for them.
+    ~CExplorerConfigEasyKRVT() override;
+
+    // The number of this configuration among those the program made, from
+    // 0; the first starts with its tab visited.
+    int GetInstanceIndex() const { return m_instanceIndex; }
+    // Marks the tab visited; answers whether it was before.
+    bool SetTabVisited(bool value) { return std::exchange(m_tabVisited, value); }
+    // The record takes the view state and the order of the files' and the
+    // effects' tool bars whose order is known, and the tool bar's scroll
+    // position; nothing while storing the view state is off.
+    void SaveToolBarOrders(CZQ_ToolBar* toolBar);
+    // Each time the explorer window shows: the tab tool bars laid out in
+    // each of their layout sets, the database button heard (its press logs
+    // into the database first), the record in use.
+    void OnMainWindowShown() override;
+    CZQ_UniButton* GetDatabaseButton() const { return m_databaseButton; }
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // A button's menu stays shut while the pages of a custom layout show.
+    void OnToolbarButtonMenu(const std::string& name) override;
     // The name a "translation.ini" beside a file of the program's own
     // folders gives it; false (the file keeps its name) for any other file.
     bool TranslateSubPath(const char* path, std::string* displayName) override;
@@ -176,6 +215,7 @@ public:
     // The folder tree's switch shows the tree or the tab's tool bar; a look
     // button opens the menu of the looks.
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The database button's clicks are its press's.
     // The look button of the mode alone shows (-1: the look the folder
     // shows; any other mode turns the active list to the list look); none
     // without an active list.
@@ -304,10 +344,32 @@ public:
     bool SelectAlignment(const std::string& name);
     int GetAlignment() const { return m_alignment; }
 
-    // The layout window shows the pages of a custom layout ("cl::") on the
-    // current tab, or the list for any other location.
-    using LocationShower = std::function<void(const std::string& location)>;
-    void SetLocationShower(LocationShower shower) { m_showLocation = std::move(shower); }
+    // ---- the sub-windows of custom layouts ----
+    // The tab whose pages these are: a page is live while its tab shows.
+    void SetExplorerTabId(int tab) { m_tabId = tab; }
+    int GetExplorerTabId() const { return m_tabId; }
+    // A fresh page of the sub-window name, not yet a window; empty for a
+    // name the factory makes none for. A title or fade container borrows
+    // this configuration's list ("IDC_ZQTLC1" of its layout).
+    CRefCountPtr<CWnd> CreateSubWindowPage(const std::string& name);
+    // The record of the name: its page and template; its child window comes
+    // with the explorer window's control of the name.
+    SubWindowRecord CreateSubWindowRecord(const std::string& name);
+    const std::map<std::string, SubWindowRecord>& GetSubWindowRecords() const { return m_subWindows; }
+    const std::set<std::string>& GetShownSubWindows() const { return m_shownSubWindows; }
+    // The pages that show now, in name order.
+    std::vector<CWnd*> GetShownSubWindowPages() const;
+    // A custom layout ("cl::") shows its sub-windows in the layout set it
+    // names, its folder in the list a container borrows; the sub-windows it
+    // shared with the layout before keep their pages. Any other location
+    // shows the list again at the location, the pages gone.
+    void ShowLocation(const std::string& location);
+    void RefreshLocation() { ShowLocation(m_currentFolder); }
+    // The way up, the drive, options and path boxes and the folder switch.
+    void ShowBrowseControls(bool show);
+    // A page takes (true) or lets go of the current object.
+    void ActivateNamedSubWindow(const std::string& name, bool flag);
+    void ActivateShownSubWindows(bool flag);
 
 private:
     void AddLayoutButtonEntry(const char* key, UINT caption, const char* dialogName);
@@ -343,6 +405,27 @@ private:
     // list, a file becomes the newest recent location and gets the file action.
     void ActivateEntry(CZQ_ZQTLCViewItem* item);
 
+    // The list shows the location (a plain path gets "fs::").
+    void BrowseFileList(const std::string& location);
+    void ShowSubWindows(const std::string& location);
+    // The hidden child that holds the name's page, placed where the layout says.
+    void CreateSubWindowControl(const std::string& name, const RECT& rect, HWND* window, int* id);
+    void ShowFileListAgain();
+    // The page window goes, the record keeps its child window hidden.
+    static void ReleasePage(SubWindowRecord& record);
+    // A fresh page in the record's child window, shown; none for a record without one.
+    void ShowPage(SubWindowRecord& record);
+    // The explorer window placed by the layout set.
+    void SelectLayoutSet(int set);
+
+    int m_instanceIndex = 0;
+    bool m_tabVisited = false;
+    CZQ_UniButton* m_databaseButton = nullptr;
+
+    std::map<std::string, SubWindowRecord> m_subWindows;
+    std::set<std::string> m_shownSubWindows;
+    int m_tabId = 0;
+
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CWnd* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.
@@ -361,5 +444,4 @@ private:
     bool m_directoriesShown = false;
     int m_browseControlsDistance = 5;
     SIZE m_iconExpansion{0, 0};
-    LocationShower m_showLocation;
 };

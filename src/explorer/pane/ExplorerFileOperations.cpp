@@ -72,9 +72,10 @@ void RefreshFolderInExplorer(const std::string& folder)
     const std::string wanted = FileOpsPlainFolder(folder);
     if (!pane || wanted.empty())
         return;
-    for (int i = 0; CZQExplorerZqtlcFileList* list = pane->GetConfig().GetFileListAt(i); ++i)
-        if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
-            list->Refresh();
+    for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i)
+            if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
+                list->Refresh();
 }
 
 std::string FileOpsFormat(UINT id, const char* fallback, const std::string& path)

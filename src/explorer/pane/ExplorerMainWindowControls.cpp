@@ -7,6 +7,7 @@
 #include "explorer/library/MainWindow.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/composite/WndEnclosingCWnd.h"
 #include "gui/controls/UniButton.h"
 #include "gui/core/GuiLibrary.h"
 #include "transport/controls/OwnerDrawnMenu.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr const char* kTabToolBarPrefix = "IDC_TOOLBAR_";
+constexpr const char* kSubWindowPrefix = "IDC_DIALOG_";
 constexpr const char* kFolderTree = "IDC_ZQTLC1";
 constexpr const char* kFileList = "IDC_ZQTLC2";
 constexpr const char* kDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
@@ -70,6 +72,7 @@ const ExplorerTabToolBarFile* TabToolBarFileOf(const std::string& name)
 }
 
 bool IsTabToolBarName(const std::string& name) { return name.rfind(kTabToolBarPrefix, 0) == 0; }
+bool IsSubWindowName(const std::string& name) { return name.rfind(kSubWindowPrefix, 0) == 0; }
 
 const char* LookButtonOf(int mode)
 {
@@ -86,6 +89,18 @@ const char* LookButtonOf(int mode)
 void CExplorerConfigEasyKRVT::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,
                                                      bool visible, CWnd** object)
 {
+    if (IsSubWindowName(name)) {
+        // A second control of the name replaces the first's record.
+        if (!object)
+            return;
+        SubWindowRecord& record = m_subWindows[name] = CreateSubWindowRecord(name);
+        // Its window comes with the control's window, placed by the layout.
+        if (record.page) {
+            record.enclosing = std::make_shared<CWndEnclosingCWnd>();
+            *object = record.enclosing.get();
+        }
+        return;
+    }
     if (!IsTabToolBarName(name)) {
         CExplorerConfigEasy::OnCreateUnknownControl(sender, name, rect, visible, object);
         return;
@@ -99,6 +114,10 @@ void CExplorerConfigEasyKRVT::OnSetupUnknownControl(CZQ_Sender* sender, const st
                                                     const std::string& templateName, const RECT& rect, bool visible,
                                                     HWND* window, int* id, CZQControlTemplateCacheEntry* entry)
 {
+    if (IsSubWindowName(name)) {
+        CreateSubWindowControl(name, rect, window, id);
+        return;
+    }
     if (!IsTabToolBarName(name)) {
         CExplorerConfigEasy::OnSetupUnknownControl(sender, name, templateName, rect, visible, window, id, entry);
         // A list draws in its view's control, a sibling of its own window:
@@ -121,6 +140,22 @@ void CExplorerConfigEasyKRVT::OnSetupUnknownControl(CZQ_Sender* sender, const st
     CZQ_ToolBar* bar = GetTabToolBar(file->tab);
     bar->MoveWindow(&rect);
     *window = bar->GetSafeHwnd();
+    *id = kSyntheticPressId;
+}
+
+void CExplorerConfigEasyKRVT::CreateSubWindowControl(const std::string& name, const RECT& rect, HWND* window, int* id)
+{
+    const auto it = m_subWindows.find(name);
+    CZQExplorerMainWindow* main = GetMainWindow();
+    // A name without a page gets no window: the designer's own handling applies.
+    if (it == m_subWindows.end() || !it->second.enclosing || !main || !main->GetSafeHwnd() || !window || !id)
+        return;
+    CWndEnclosingCWnd& enclosing = *it->second.enclosing;
+    if (!enclosing.Create(it->second.page.get(), main, UINT(GetFreeControlId(main->GetSafeHwnd()))))
+        return;
+    enclosing.MoveWindow(&rect);
+    enclosing.ShowWindow(SW_HIDE);
+    *window = enclosing.GetSafeHwnd();
     *id = kSyntheticPressId;
 }
 
@@ -162,6 +197,9 @@ bool CExplorerConfigEasyKRVT::OnMainWindowCreated()
 
 void CExplorerConfigEasyKRVT::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
 {
+    // The database button did its part as it went down.
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton))
+        return;
     const std::string name = ControlName(sender);
     if (name == kDirectoriesButton)
         OnDirectoriesButton();

@@ -105,7 +105,7 @@ constexpr UINT kExplorerMenuCommands[] = {33288, 33286, 33285, 33391, 33293, 334
 CZQExplorerZqtlcFileList* ActiveList()
 {
     CExplorerPaneLayoutWnd* pane = GetExplorerPane();
-    return pane ? pane->GetConfig().GetActiveExplorerFileList() : nullptr;
+    return pane ? pane->GetActiveConfig().GetActiveExplorerFileList() : nullptr;
 }
 
 // The paths of the active list's files.
@@ -138,9 +138,11 @@ std::string CurrentFolderPlain()
 void EachListButTheTree(const std::function<void(CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList&)>& act)
 {
     CExplorerPaneLayoutWnd* pane = GetExplorerPane();
-    for (int i = 0; CZQExplorerZqtlcFileList* list = pane ? pane->GetConfig().GetFileListAt(i) : nullptr; ++i)
-        if (list->GetViewMode() != TreeMode)
-            act(pane->GetConfig(), *list);
+    for (CExplorerConfigEasyKRVT* config :
+         pane ? pane->GetInitialisedConfigs() : std::vector<CExplorerConfigEasyKRVT*>())
+        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i)
+            if (list->GetViewMode() != TreeMode)
+                act(*config, *list);
 }
 
 void FillExplorerServices(ExplorerServices& services)
@@ -162,13 +164,13 @@ void FillExplorerServices(ExplorerServices& services)
     services.GetExplorerAllFiles = [](std::vector<std::string>* files) { *files = AllFilePaths(); };
     services.GetExplorerSelectionList = [](char* buffer, int size) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
-        return pane ? pane->GetConfig().GetSelectedFilesQuoted(buffer, size) : -1;
+        return pane ? pane->GetActiveConfig().GetSelectedFilesQuoted(buffer, size) : -1;
     };
     services.GetExplorerFocusedFile = [] {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         std::string path;
         if (pane)
-            (void)pane->GetConfig().GetFocusedEntryPath(&path);
+            (void)pane->GetActiveConfig().GetFocusedEntryPath(&path);
         return path;
     };
     services.GetExplorerCurrentFolder = CurrentFolder;
@@ -208,7 +210,7 @@ void FillExplorerServices(ExplorerServices& services)
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         if (!pane)
             return 0;
-        CExplorerConfigEasyKRVT& config = pane->GetConfig();
+        CExplorerConfigEasyKRVT& config = pane->GetActiveConfig();
         if (command >= 0 && command < int(std::size(kExplorerMenuCommands)))
             config.DispatchFileCommand(kExplorerMenuCommands[command], nullptr);
         else if (command == 14)
@@ -233,7 +235,7 @@ void FillExplorerServices(ExplorerServices& services)
     };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
-        *files = pane ? pane->GetConfig().GetSelectedFiles() : std::vector<std::string>();
+        *files = pane ? pane->GetActiveConfig().GetSelectedFiles() : std::vector<std::string>();
     };
     services.ForwardExplorerDeviceChange = [](unsigned event, unsigned long deviceType, unsigned long unitMask) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
@@ -249,7 +251,8 @@ void FillExplorerServices(ExplorerServices& services)
     };
     services.RefreshExplorerUsedFiles = [] {
         if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
-            (void)pane->GetConfig().UpdateUsedFileMarksInEditMode();
+            for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+                (void)config->UpdateUsedFileMarksInEditMode();
     };
     services.ShowFileInExplorer = [](const char* path) {
         const std::string file = path ? path : "";

@@ -8,6 +8,7 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 
+#include "core/IniFileReader.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "gui/core/GuiLibrary.h"
@@ -19,36 +20,21 @@
 #include "shell/SaveSampleBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace {
 
-bool ShowsTheList(int tabId)
-{
-    return tabId == EXPLORER_TAB_FIRST || tabId == EXPLORER_TAB_TITLES || tabId == EXPLORER_TAB_FADES;
-}
-
-// The name a container's layout gives the files tab's list.
-constexpr const char* kFileListCreator = "IDC_ZQTLC1";
+// The layout of the pane: the tab strip and a control for each tab.
+constexpr const char* kPaneLayout = "CExplorerLayoutWindowKRVT.ini";
+constexpr const char* kTabControlPrefix = "IDC_FILEMANAGER";
 // The files tab's list in its explorer window.
 constexpr const char* kFilesTabList = "IDC_ZQTLC2";
-// The tool bars' margin in their column.
-constexpr int kTabToolBarMargin = 4;
-// The skin of the files tab's explorer window, which says beside which tool
-// bars the browse controls show.
-constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
-constexpr const char* kPrevNextRow = "IDC_DIALOG_PREV_NEXT";
 // The online buttons of the strip: the online catalogue and the browser of
 // films from the internet.
 constexpr int kOnlineServiceTab = 1396;
 // The smallest size the pane may be dragged to.
 constexpr int kMinimumWidth = 350, kMinimumHeight = 230;
-
-bool ShowsAFolder(const std::string& location)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(location.substr(location.rfind("::") == 2 ? 4 : 0), error);
-}
 
 // Each tabbed pane takes the next record, the first from the sixth on.
 ExplorerViewState* NextViewState()
@@ -61,19 +47,41 @@ ExplorerViewState* NextViewState()
 
 } // namespace
 
+int ParseTabIndex(const std::string& controlName)
+{
+    const char last = controlName.empty() ? '\0' : controlName.back();
+    return last >= '0' && last <= '9' ? last - '0' - 1 : -1;
+}
+
+std::string TabSkinFileName(int index) { return "CExplorerV3MainWin_Tab" + std::to_string(index) + ".ini"; }
+
+std::vector<std::string> ReadTabControlNames(const std::string& layoutPath)
+{
+    std::vector<std::string> names;
+    CZQIniFileReader layout;
+    if (!layout.Open(layoutPath.c_str()))
+        return names;
+    std::vector<char> buffer(4096);
+    const int size = layout.GetSectionNames(buffer.data(), int(buffer.size()));
+    for (const char* name = buffer.data(); name < buffer.data() + size && *name; name += strlen(name) + 1)
+        if (std::string(name).rfind(kTabControlPrefix, 0) == 0)
+            names.emplace_back(name);
+    return names;
+}
+
 CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
 CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
 {
-    // The containers borrow the list from the configuration: they go first.
-    for (CWnd* window : GetSubWindows())
-        if (auto* container = dynamic_cast<UberDialog*>(window); container && container->m_hWnd)
-            container->DestroyWindow();
-    // The list and its entries ask the configuration to the end: the files
-    // tab's window goes now, not after the configuration.
+    // The pages and the containers that borrow a list go first; the list and
+    // its entries ask their configuration to the end: the tabs' windows go
+    // now, not after their configurations.
     RemovePagesOwnedWith(m_mainWindowToken);
-    if (CZQExplorerMainWindow* window = m_config.GetMainWindow(); window && window->m_hWnd)
-        window->DestroyWindow();
+    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
+        config->ShowLocation(std::string());
+        if (CZQExplorerMainWindow* window = config->GetMainWindow(); window && window->m_hWnd)
+            window->DestroyWindow();
+    }
     m_fileList = nullptr;
 }
 
@@ -89,52 +97,120 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RegisterLayoutWindow(title.c_str(), id, nullptr);
     CreateTabBar();
-
-    m_config.BindViewState(NextViewState());
-    m_config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), kFilesTabSkin);
-    m_config.SetLocationShower([this](const std::string& location) { ShowLocation(location); });
-    m_config.FillButtonTable();
-    if (m_tabStrip)
-        m_config.UpdateButtonToolbarNames([this](const std::string& name) {
-            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
-        });
-    CreateTabToolBars();
-    m_config.RefreshToolbars();
-    const ExplorerViewState& state = *m_config.GetViewState();
-    // The files tab's explorer window, laid out by its skin: the list, the
-    // folder tree, the tab's tool bar and the buttons beside them.
-    const RECT area = GetPageArea();
-    if (m_config.CreateMainWindow(this, IDC_EXPLORER_FILE_LIST, false)) {
-        CZQExplorerMainWindow* window = m_config.GetMainWindow();
-        window->MoveWindow(&area);
+    CreateTabRecords();
+    if (!m_tabs.empty()) {
+        (void)InitialiseTab(m_tabs.front(), EXPLORER_TAB_FIRST);
         m_fileList = m_config.GetFileList(kFilesTabList);
-        AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_mainWindowToken, window));
+        const ExplorerViewState& state = *m_config.GetViewState();
+        if (m_fileList) {
+            const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
+            m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
+            m_config.UpdateViewModeButtons(m_fileList->GetViewMode());
+            // The button or folder the record remembers; a folder deleted or
+            // locked since opens the projects' button instead.
+            m_config.RestoreLastTab();
+        }
     }
-    if (m_fileList) {
-        m_config.SetActiveFileList(m_fileList);
-        m_config.InitExplorerContent();
-        const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
-        m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
-        m_config.UpdateViewModeButtons(m_fileList->GetViewMode());
-        // The button or folder the record remembers; a folder deleted or
-        // locked since opens the projects' button instead.
-        m_config.RestoreLastTab();
-    }
-    // The containers of the quick titles and the fades, each showing the
-    // files tab's list beside its page.
-    m_config.SetLendableFileList(m_fileList, m_config.GetMainWindow());
-    AddListContainer(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
-    AddListContainer(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
     OnTabCommand(EXPLORER_TAB_FIRST);
     return 1;
 }
 
-void CExplorerPaneLayoutWnd::AddListContainer(int tabId, const char* dialogName)
+void CExplorerPaneLayoutWnd::CreateTabRecords()
 {
-    CRefCountPtr<CWnd> page = CreateEffectPage(dialogName);
-    if (auto* container = dynamic_cast<UberDialog*>(page.get()))
-        container->AddCreator(kFileListCreator, &m_config, nullptr);
-    AddPage(tabId, std::move(page));
+    // Each configuration binds the next view-state record as it is made.
+    for (const std::string& name : ReadTabControlNames(ProgramFilePath(kExplorerSkinFolder) + kPaneLayout)) {
+        ExplorerTabRecord record;
+        // The first tab's configuration is the pane's own.
+        record.config = m_tabs.empty() ? std::shared_ptr<CExplorerConfigEasyKRVT>(m_mainWindowToken, &m_config)
+                                       : std::make_shared<CExplorerConfigEasyKRVT>();
+        record.config->BindViewState(NextViewState());
+        // The files tab opens where its record says, not on its first button.
+        if (m_tabs.empty())
+            (void)record.config->SetTabVisited(true);
+        record.index = ParseTabIndex(name);
+        record.host = this;
+        record.controlName = name;
+        m_tabs.push_back(std::move(record));
+    }
+}
+
+bool CExplorerPaneLayoutWnd::InitialiseTab(ExplorerTabRecord& record, int tabId)
+{
+    if (record.initialised || !record.host)
+        return record.initialised && record.config->GetMainWindow();
+    record.initialised = true;
+    CExplorerConfigEasyKRVT& config = *record.config;
+    config.SetExplorerTabId(tabId);
+    config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), TabSkinFileName(record.index).c_str());
+    config.FillButtonTable();
+    if (m_tabStrip)
+        config.UpdateButtonToolbarNames([this](const std::string& name) {
+            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
+        });
+    // The tab's explorer window, laid out by its skin: its list, its tool
+    // bar, the buttons beside them and the pages its buttons show.
+    const UINT id = tabId == EXPLORER_TAB_FIRST ? IDC_EXPLORER_FILE_LIST : UINT(GetFreeControlId(m_hWnd));
+    if (!config.CreateMainWindow(this, id, false))
+        return false;
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    const RECT area = GetPageArea();
+    window->MoveWindow(&area);
+    CZQExplorerZqtlcFileList* list = config.GetFileList(kFilesTabList);
+    if (list) {
+        config.SetActiveFileList(list);
+        config.InitExplorerContent();
+    }
+    // The title and fade containers show the tab's own list beside their page.
+    config.SetLendableFileList(list, window);
+    config.RefreshToolbars();
+    config.ShowTabToolBar(tabId);
+    AddTabWindow(tabId, std::shared_ptr<CWnd>(m_mainWindowToken, window));
+    return true;
+}
+
+CExplorerConfigEasyKRVT* CExplorerPaneLayoutWnd::GetTabConfig(int tabId)
+{
+    const size_t position = size_t(tabId - EXPLORER_TAB_FIRST);
+    if (tabId < EXPLORER_TAB_FIRST || position >= m_tabs.size())
+        return nullptr;
+    ExplorerTabRecord& record = m_tabs[position];
+    (void)InitialiseTab(record, tabId);
+    return record.config.get();
+}
+
+CExplorerConfigEasyKRVT& CExplorerPaneLayoutWnd::GetActiveConfig()
+{
+    CExplorerConfigEasyKRVT* config = GetTabConfig(GetCurrentTab());
+    return config ? *config : m_config;
+}
+
+std::vector<CExplorerConfigEasyKRVT*> CExplorerPaneLayoutWnd::GetInitialisedConfigs() const
+{
+    std::vector<CExplorerConfigEasyKRVT*> configs;
+    for (const ExplorerTabRecord& record : m_tabs)
+        if (record.initialised && record.config->GetMainWindow())
+            configs.push_back(record.config.get());
+    return configs;
+}
+
+std::vector<CWnd*> CExplorerPaneLayoutWnd::GetSubWindows() const
+{
+    std::vector<CWnd*> windows = CLayoutWndTmpl::GetSubWindows();
+    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
+        for (CWnd* page : config->GetShownSubWindowPages())
+            windows.push_back(page);
+    return windows;
+}
+
+std::string CExplorerPaneLayoutWnd::GetShownSubPage(int tabId)
+{
+    const size_t position = size_t(tabId - EXPLORER_TAB_FIRST);
+    if (tabId < EXPLORER_TAB_FIRST || position >= m_tabs.size() || !m_tabs[position].initialised)
+        return {};
+    for (const std::string& name : m_tabs[position].config->GetShownSubWindows())
+        if (name != "IDC_DIALOG_PREV_NEXT")
+            return name;
+    return {};
 }
 
 void CExplorerPaneLayoutWnd::CreateTabBar()
@@ -150,44 +226,26 @@ void CExplorerPaneLayoutWnd::CreateTabBar()
     }
 }
 
-void CExplorerPaneLayoutWnd::CreateTabToolBars()
-{
-    for (const ExplorerTabToolBarFile& file : ExplorerTabToolBarFiles()) {
-        // The files tab's comes with its explorer window; the one of later
-        // starts is not shown yet.
-        if (file.tab == EXPLORER_TAB_FIRST)
-            continue;
-        if (m_config.CreateTabToolBar(file, this))
-            SetPageRightStrip(file.tab, EXPLORER_TAB_TOOLBAR_WIDTH);
-    }
-    PlaceTabToolBars();
-}
-
 void CExplorerPaneLayoutWnd::PlaceTabToolBars()
 {
     RECT client{};
     GetClientRect(&client);
     if (m_tabStrip && m_tabStrip->m_hWnd)
         m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
-    if (CZQExplorerMainWindow* window = m_config.GetMainWindow(); window && window->m_hWnd) {
-        const RECT area = GetPageArea();
-        window->MoveWindow(&area);
-        m_config.PlaceFileList();
+    const RECT area = GetPageArea();
+    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
+        config->GetMainWindow()->MoveWindow(&area);
+        config->PlaceFileList();
     }
-    const int left = client.right - EXPLORER_TAB_TOOLBAR_WIDTH + kTabToolBarMargin;
-    const int width = EXPLORER_TAB_TOOLBAR_WIDTH - 2 * kTabToolBarMargin;
-    const int top = EXPLORER_TAB_BAR_HEIGHT + kTabToolBarMargin;
-    for (int tab = EXPLORER_TAB_FIRST + 1; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
-        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd)
-            bar->MoveWindow(left, top, width, std::max(0, int(client.bottom) - top - kTabToolBarMargin));
 }
 
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name) const
 {
     CZQ_ToolBar* bar = nullptr;
-    return m_config.FindToolBarButton(name, nullptr, &bar)
-               ? dynamic_cast<CZQ_UniButton*>(bar->FindControlByName(name.c_str()))
-               : nullptr;
+    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
+        if (config->FindToolBarButton(name, nullptr, &bar))
+            return dynamic_cast<CZQ_UniButton*>(bar->FindControlByName(name.c_str()));
+    return nullptr;
 }
 
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
@@ -196,34 +254,20 @@ CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
                                                                                    : nullptr;
 }
 
-void CExplorerPaneLayoutWnd::ShowLocation(const std::string& location)
-{
-    const int tab = GetCurrentTab();
-    if (location.rfind(kCustomLayoutPrefix, 0) != 0) {
-        BrowseTo(location);
-        return;
-    }
-    // The list beside a page shows the layout's folder.
-    const std::string inner = GetLayoutExtraText(location);
-    if (!inner.empty() && ShowsAFolder(inner))
-        BrowseTo(inner);
-    for (const std::string& name : ParseLayoutNames(location))
-        if (name != kPrevNextRow && name != "IDC_DIALOG_FADES" && name != "IDC_DIALOG_TITLES")
-            (void)ShowSubPage(tab, name.c_str());
-}
-
 void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
 {
-    if (!m_visitedTabs.insert(tabId).second)
+    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
+    if (!config || config->SetTabVisited(true))
         return;
     std::string name = m_tabStrip ? m_tabStrip->GetCheckedFolderButton(tabId) : std::string();
     if (name.empty() && m_tabStrip && m_tabStrip->GetFirstButtonOfTab(tabId))
         name = m_tabStrip->GetFirstButtonOfTab(tabId);
     // A tab the strip lists no buttons for opens on its tool bar's first.
     tagsZQBDDControlDesc first;
-    if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tabId); name.empty() && bar && bar->GetControlDesc(0, &first))
+    if (CZQ_ToolBar* bar = config ? config->GetTabToolBar(tabId) : nullptr;
+        name.empty() && bar && bar->GetControlDesc(0, &first))
         name = first.name;
-    (void)m_config.PressToolbarButton(name.c_str());
+    (void)config->PressToolbarButton(name.c_str());
 }
 
 LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -270,32 +314,42 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
         m_config.OnEmbeddedBrowserButton();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
-    // One list serves the tabs that show it: each gets back its own folder.
-    if (m_fileList && tabId != previous) {
-        if (ShowsTheList(previous))
-            m_tabFolders[previous] = std::string(m_fileList->GetCurrentPath());
-        const std::string folder = ShowsTheList(tabId) ? FolderOfTab(tabId) : std::string();
-        if (!folder.empty() && folder != std::string(m_fileList->GetCurrentPath()))
-            BrowseTo(folder);
-    }
+    // The tab's window comes before the listeners hear of the tab.
+    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
     ActivateTab(tabId);
-    m_config.ShowTabToolBar(tabId);
+    if (config) {
+        config->ShowTabToolBar(0);
+        config->RefreshLocation();
+    }
     PressFirstButtonOfTab(tabId);
     if (m_tabStrip)
         (void)m_tabStrip->SetTabButton(tabId);
-    m_config.UpdateUsedFileMarks();
+    if (config)
+        config->UpdateUsedFileMarks();
+    // The tab's window and all it holds drawn at once: what the window
+    // shown before left there goes.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return previous;
 }
 
 bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
-    return m_config.PressToolbarButton(buttonName);
-}
-
-std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const
-{
-    const auto it = m_tabFolders.find(tabId);
-    return it == m_tabFolders.end() ? std::string() : it->second;
+    if (!buttonName)
+        return false;
+    // The tab whose tool bar holds the button comes to the front with it:
+    // the one the strip lists it on first, else the first that has it (the
+    // motion pages that the effects' commands ask for are the motion tab's).
+    std::vector<int> tabs{m_tabStrip ? m_tabStrip->GetTabOfButton(buttonName) : -1};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
+        tabs.push_back(tab);
+    for (int tab : tabs)
+        if (CExplorerConfigEasyKRVT* config = GetTabConfig(tab);
+            config && config->FindToolBarButton(buttonName, nullptr, nullptr)) {
+            if (tab != GetCurrentTab())
+                (void)OnTabCommand(tab);
+            return config->PressToolbarButton(buttonName);
+        }
+    return false;
 }
 
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetUpButton()

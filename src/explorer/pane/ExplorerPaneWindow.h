@@ -36,6 +36,28 @@ constexpr UINT kBrowseToMessage = WM_APP + 0x53;
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
 
+class CExplorerPaneLayoutWnd;
+
+// A tab of the pane: its configuration, whose explorer window is made on the
+// tab's first visit from the tab's skin, and the layout's control of it.
+struct ExplorerTabRecord {
+    std::shared_ptr<CExplorerConfigEasyKRVT> config;
+    bool initialised = false;
+    // The skin's number: CExplorerV3MainWin_Tab<index>.ini.
+    int index = 0;
+    CExplorerPaneLayoutWnd* host = nullptr;
+    std::string controlName;
+};
+
+// The tab's index of a layout control ("IDC_FILEMANAGER" and a digit): the
+// digit less one, -1 for a name that does not end in one.
+int ParseTabIndex(const std::string& controlName);
+// The explorer window's skin of the tab index.
+std::string TabSkinFileName(int index);
+// The tab controls of the pane's layout file in the explorer's skin
+// folder, in their order; empty when the file lacks.
+std::vector<std::string> ReadTabControlNames(const std::string& layoutPath);
+
 class CExplorerPaneLayoutWnd : public CLayoutWndTmpl<CExplorerLayoutWindowKRVT, CLayoutWndHandleCloseAndChangeStyle> {
 public:
     CExplorerPaneLayoutWnd();
@@ -48,11 +70,25 @@ public:
     // Tabs 1391..1397 as the tab commands run them; any other id only reads
     // the current tab. Answers the tab that was current.
     int OnTabCommand(int tabId);
-    // A tool-bar button pressed by the program; false for a button that
-    // shows nothing here.
+    // A tool-bar button pressed by the program, its tab brought to the
+    // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
 
+    // The files tab's configuration.
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
+    // The tab's configuration, its explorer window made on the first ask;
+    // null for a tab the layout lacks.
+    CExplorerConfigEasyKRVT* GetTabConfig(int tabId);
+    // The current tab's; the files tab's when the tab has none.
+    CExplorerConfigEasyKRVT& GetActiveConfig();
+    const std::vector<ExplorerTabRecord>& GetTabRecords() const { return m_tabs; }
+    // Every configuration whose explorer window stands, the files tab's first.
+    std::vector<CExplorerConfigEasyKRVT*> GetInitialisedConfigs() const;
+    // The page the tab's layout shows (its row of the previous and next
+    // object aside); empty when it shows the list.
+    std::string GetShownSubPage(int tabId);
+    // The pages the tabs show, besides those of the effect area.
+    std::vector<CWnd*> GetSubWindows() const override;
     CZQExplorerZqtlcFileList* GetFileList() const { return m_fileList; }
     // The window the files tab's list draws in; null without a list.
     CWnd* GetFileListWindow() const;
@@ -65,26 +101,19 @@ public:
     CZQ_UniButton* GetUpButton();
     // The button of a tab's tool bar; null for a name no tool bar holds.
     CZQ_UniButton* GetToolBarButton(const std::string& name) const;
-    // Shows the pages of a custom layout on the current tab (the list
-    // beside them browsing their folder), or the list at any other location.
-    void ShowLocation(const std::string& location);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void CreateTabBar();
-    void CreateTabToolBars();
+    // A record for each tab control of the layout; the first is the files tab's.
+    void CreateTabRecords();
+    // The tab's skin and explorer window, once: false when it has none.
+    bool InitialiseTab(ExplorerTabRecord& record, int tabId);
     void PlaceTabToolBars();
     // The first visit of a tab presses its checked or first button.
     void PressFirstButtonOfTab(int tabId);
-    // The container of the dialog name on the tab, lent the list.
-    void AddListContainer(int tabId, const char* dialogName);
-
-    // The folder the lent list shows on the tab: the one it showed when the
-    // tab was left; empty before (its first button's folder opens then).
-    std::string FolderOfTab(int tabId) const;
-
     CExplorerConfigEasyKRVT m_config;
     // The files tab's list, of its explorer window.
     CZQExplorerZqtlcFileList* m_fileList = nullptr;
@@ -92,7 +121,5 @@ private:
     // owning it, and lets go of it by this token.
     std::shared_ptr<int> m_mainWindowToken = std::make_shared<int>();
     std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
-    std::map<int, std::string> m_tabFolders;
-    // The tabs visited since the pane was made; the files tab from the start.
-    std::set<int> m_visitedTabs{EXPLORER_TAB_FIRST};
+    std::vector<ExplorerTabRecord> m_tabs;
 };

@@ -15,6 +15,7 @@
 #include "gui/core/LayoutManager.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "shell/UsageCounters.h"
 
 #include <cstdlib>
 
@@ -28,6 +29,7 @@ constexpr const char* kCdromButton = "IDC_BUTTON_CDROM";
 constexpr const char* kDefaultTabButton = "IDC_BUTTON_MYOWN";
 constexpr const char* kToolBarScrollBar = "IDC_SCROLLBAR_BACK_FORWARD";
 constexpr int kFilesTab = 1391;
+constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
 // The position a press of the user carries; the program's presses carry 0.
 constexpr int kUserPress = 1;
 
@@ -108,6 +110,8 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBarWindow(const ExplorerTabToolBarFil
         record.toolBar.reset();
         return false;
     }
+    // The files tab's order is its own again until it is loaded or changed.
+    m_tabToolBars[kFilesTab].orderKnown = false;
     bar->SetStyleFlags(ZQTB_STYLE_SHEET);
     bar->SetFixedControls({kToolBarScrollBar});
     bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
@@ -254,15 +258,10 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
         if (name == kCdromButton && position != 0 && IsVideoDiscFolder(path, discFolder))
             path = std::string(PathKindPrefix(VideoDiscPath)) + "\n" + path;
         BrowseActiveList(path);
+        if (name == kDatabaseButtonName)
+            (void)CCRMSession::CountUse("DB_Explorer", "DATABASE", 0, 1, 1);
     }
     (void)SelectAlignment(name);
-}
-
-void CExplorerConfigEasyKRVT::BrowseActiveList(const std::string& location)
-{
-    m_currentFolder = location;
-    if (m_showLocation)
-        m_showLocation(location);
 }
 
 void CExplorerConfigEasyKRVT::CheckOnlyButton(CZQ_UniButton* button)

@@ -253,7 +253,10 @@ std::string CExplorerToolBarWindowKRVT::GetCheckedFolderButton(int tabCommand)
 {
     if (!m_tabButtons.count(tabCommand) || !m_owner)
         return {};
-    CExplorerConfigEasyKRVT& config = m_owner->GetConfig();
+    CExplorerConfigEasyKRVT* tab = m_owner->GetTabConfig(tabCommand);
+    if (!tab)
+        return {};
+    CExplorerConfigEasyKRVT& config = *tab;
     CZQ_ToolBar* toolBar = config.GetTabToolBar(tabCommand);
     if (!toolBar)
         return {};

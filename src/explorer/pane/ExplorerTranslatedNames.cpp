@@ -36,8 +36,6 @@ bool LiesInProgramFolder(const std::string& path, std::string folder)
 
 } // namespace
 
-CExplorerConfigEasyKRVT::CExplorerConfigEasyKRVT() { m_translationHandler = CreateTranslationHandler(1); }
-
 bool CExplorerConfigEasyKRVT::TranslateSubPath(const char* path, std::string* displayName)
 {
     if (!path || !*path || !displayName)

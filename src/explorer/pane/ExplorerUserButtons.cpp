@@ -207,6 +207,10 @@ void CExplorerConfigEasyKRVT::RenumberUserButtons(CZQ_ToolBar* toolBar)
     const std::string toolBarName = GetToolBarName(toolBar);
     if (toolBarName.empty())
         return;
+    // The record keeps the order from now on.
+    for (auto& [tab, record] : m_tabToolBars)
+        if (record.toolBar.get() == toolBar)
+            record.orderKnown = true;
     int id = kFirstUserButtonId;
     for (const std::string& name : UserButtonOrder(toolBar))
         if (auto button = m_buttons.find(name); button != m_buttons.end() && button->second.toolbar == toolBarName)

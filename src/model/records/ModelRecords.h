@@ -435,6 +435,9 @@ struct ProjektInfo : ListNode {
     int32_t pi_DiscChangeCount;
     ListHeader pi_DspMarkerList;
     int32_t pi_DspMarkerCount;
+    // The "Beat" markers the beat detection counted after it last placed
+    // them; 3 or more make the project beat material for the tempo effect.
+    int32_t pi_BeatMarkerCount;
     void* pi_PreviewFrame; // IZQVideoFrame
     MoviePreviewSettings pi_Thumbnail;
     ProjectDateInfo pi_ProjectDate;

@@ -158,8 +158,8 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
                     SetBpmWizardFlag(kStretchToRestore);
                 }
             }
-            s.result.analysisStart = 0;
-            s.result.analysisEnd = wave->pi_Size;
+            SetAnalysisStartSample(0);
+            SetAnalysisEndSample(wave->pi_Size);
             RangeMarker(wave, "S", 1, wave->RangeInfo.ri_Left);
             RangeMarker(wave, "E", 2, wave->RangeInfo.ri_Right);
             s.waveViewWidth = std::min(s.waveViewWidth, wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left);
@@ -180,14 +180,15 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
             }
             RangeMarker(wave, "S", 1, wave->RangeInfo.ri_Left);
             RangeMarker(wave, "E", 2, wave->RangeInfo.ri_Right);
-            s.result.analysisStart = wave->RangeInfo.ri_Left;
-            s.result.analysisEnd = wave->RangeInfo.ri_Right;
+            SetAnalysisStartSample(wave->RangeInfo.ri_Left);
+            SetAnalysisEndSample(wave->RangeInfo.ri_Right);
             if (!skipped)
                 skipped = LengthRefused((wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left) / rate, limited, true);
         }
         bool applied = false;
         if (!skipped) {
-            CDlgBPMWizzard dialog(context, wave, first, nullptr, options);
+            CDlgBPMWizzard dialog(context, wave, first, CWnd::FromHandle(GetMainFrameServices().GetMainFrameHwnd()),
+                                  options);
             s.wizard = &dialog;
             applied = dialog.DoModal() == IDOK;
             s.wizard = nullptr;

@@ -7,7 +7,6 @@
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoPlayback.h"
-#include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
 #include "tempo/dialogs/TempoWizardActions.h"
 
@@ -15,6 +14,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
+#include "gui/core/ProgramFont.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/ColorDialog.h"
@@ -40,6 +40,9 @@ constexpr int kClickFaderStartValue = 100;
 constexpr int kPages[] = {IDD_BPM_WIZARD_ANALYSIS, IDD_BPM_WIZARD_TEMPO, IDD_BPM_WIZARD_BAR, IDD_BPM_WIZARD_ACTIONS};
 constexpr int kPhases[] = {0, 1, 3, 4};
 constexpr uint32_t kWizardTipsHiddenBit = 0x1; // of the wizard's option word
+constexpr TempoTipsControls kWizardTipsControls{IDC_BPMW_TIPS_AREA, IDC_BPMW_HIDE_TIPS, IDC_BPMW_TIPS_TOGGLE};
+// The status display's font: the program's face, 12 pixels, antialiased.
+constexpr int kStatusFontHeight = 12;
 
 CDlgBPMWizzard* WizardOf(CWnd* page) { return static_cast<CDlgBPMWizzard*>(page->GetParent()); }
 
@@ -357,11 +360,15 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_WM_PAINT()
     ON_WM_CLOSE()
     ON_WM_CTLCOLOR()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 HBRUSH CDlgBPMWizzard::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
-    if (!control || control->GetDlgCtrlID() != IDC_BPMW_TEMPO)
+    const int id = control ? control->GetDlgCtrlID() : 0;
+    if (HBRUSH tips = TipsPartBrush(dc, id, IDC_BPMW_TIPS_TEXT, kWizardTipsControls))
+        return tips;
+    if (id != IDC_BPMW_TEMPO)
         return TStackedDialogBeauty::OnCtlColor(dc, control, kind);
     const bool locked = GetBpmDialogStateRecord().analysisDone && TestBpmWizardFlag(kTempoLocked);
     const bool fromBeats = Phase() == 4 && TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
@@ -386,7 +393,7 @@ CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, 
 
 void CDlgBPMWizzard::ShowTips(bool show, bool forced)
 {
-    if (m_tips.Show(*this, {IDC_BPMW_TIPS_AREA, IDC_BPMW_HIDE_TIPS, IDC_BPMW_TIPS_TOGGLE}, show, forced) && show)
+    if (m_tips.Show(*this, kWizardTipsControls, show, forced) && show)
         FillTips();
 }
 
@@ -495,6 +502,17 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     s.resultTaken = false;
     const bool fromBeats = TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
     m_status.SubclassDlgItem(IDC_BPMW_STATUS, this);
+    if (!m_statusFont.GetSafeHandle()) {
+        LOGFONT description{};
+        description.lfHeight = -kStatusFontHeight;
+        description.lfWeight = FW_NORMAL;
+        description.lfCharSet = DEFAULT_CHARSET;
+        description.lfQuality = ANTIALIASED_QUALITY;
+        description.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+        std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", GetDefaultFontName(0));
+        m_statusFont.CreateFontIndirect(&description);
+    }
+    m_status.SetFont(&m_statusFont);
     m_status.SetText("");
     // The thumb picture holds the three looks side by side.
     if (m_thumbBitmap && m_clickFader.SubclassDlgItem(IDC_BPMW_CLICK_FADER, this)) {
@@ -507,6 +525,8 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     }
     for (int page : kPages)
         AddPage(page, 0, 0, 0);
+    UpdateData(FALSE);
+    CenterWindow(GetDesktopWindow());
     if (fromBeats) {
         ShowPageAt(4);
         m_returnPage = 1;
@@ -687,13 +707,17 @@ void CDlgBPMWizzard::TogglePlayback(bool start)
     if (playing && !start) {
         KillTimer(s.playbackTimer);
         s.playbackTimer = 0;
-        ToggleTempoPlayback(m_context, m_wave, ClickGain());
+        // A move of the play position may have stopped it already.
+        if (IsPlaying(nullptr, 0))
+            ToggleTempoPlayback(m_context, m_wave, ClickGain());
         s.playPosition = s.result.analysisStart;
         m_status.Reset();
         s.taps.clear();
     } else if (!playing && start) {
         if (!s.analysisDone)
             RunAutomaticAnalysis(m_context, m_wave);
+        const int phase = Phase();
+        s.barsShown = phase == 3 || phase == 4;
         const int32_t rate = std::max(1, m_wave->pi_Periods);
         const int32_t width = m_firstSample
                                   ? m_firstSample->si_Views[0].tv_LastPos - m_firstSample->si_Views[0].tv_FirstPos
@@ -727,22 +751,12 @@ LRESULT CDlgBPMWizzard::OnRequest(WPARAM, LPARAM request)
     switch (request) {
     case kRequestPlay: TogglePlayback(true); break;
     case kRequestStop: TogglePlayback(false); break;
-    case kRequestAnalysisStart: {
-        TempoRangeView range;
-        range.startMarker = m_wave->RangeInfo.ri_Left;
-        range.endMarker = m_wave->RangeInfo.ri_Right;
-        MoveAnalysisStart(m_context, range, s.result.analysisStart);
-        break;
-    }
+    case kRequestAnalysisStart: MoveAnalysisStart(m_context, s.result.analysisStart); break;
     case kRequestRedraw: RedrawWave(); break;
     case kRequestSpace:
         if (s.playbackTimer) {
-            if (GetKeyState(VK_CONTROL) & 0x8000) {
-                TempoRangeView range;
-                range.startMarker = m_wave->RangeInfo.ri_Left;
-                range.endMarker = m_wave->RangeInfo.ri_Right;
-                MoveTempoPlayPosition(m_context, range, s.playPosition, false);
-            }
+            if (GetKeyState(VK_CONTROL) & 0x8000)
+                MoveTempoPlayPosition(m_context, s.playPosition, false);
             TogglePlayback(false);
         } else {
             TogglePlayback(true);
@@ -777,7 +791,10 @@ bool CDlgBPMWizzard::HandleKey(const MSG& msg)
     if (msg.message != WM_CHAR)
         return false;
     const auto c = static_cast<int>(msg.wParam);
-    if (!std::isalnum(c) && c != ' ')
+    if (c > 0x7F || (!std::isalnum(c) && c != ' '))
+        return false;
+    // The beat that starts a bar is typed into its edit.
+    if (std::isdigit(c) && msg.hwnd && ::GetDlgCtrlID(msg.hwnd) == IDC_BPMW_BAR_START)
         return false;
     const int phase = Phase();
     if ((c == 'T' || c == 't') && (phase == 1 || (phase == 3 && s.taps.empty()))) {
@@ -789,8 +806,8 @@ bool CDlgBPMWizzard::HandleKey(const MSG& msg)
         input.endMarker = m_wave->RangeInfo.ri_Right;
         if (!input.playing)
             m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
-        if (TapTempo(*this, m_context, input))
-            TogglePlayback(true);
+        input.startPlayback = [this] { TogglePlayback(true); };
+        TapTempo(*this, m_context, input);
     }
     return true;
 }
@@ -855,6 +872,14 @@ void CDlgBPMWizzard::OnClose()
 }
 
 void CDlgBPMWizzard::OnTimer(UINT_PTR id) { OnTempoDialogTimer(*this, m_context, id); }
+
+void CDlgBPMWizzard::OnDestroy()
+{
+    HideVisiblePage();
+    while (StackedPageEntry* first = GetFirstPage())
+        RemovePage(first);
+    TStackedDialogBeauty::OnDestroy();
+}
 
 void CDlgBPMWizzard::OnPaint()
 {

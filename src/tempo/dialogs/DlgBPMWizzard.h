@@ -83,6 +83,7 @@ protected:
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    void OnDestroy();
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     LRESULT OnRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnClickFader(WPARAM wParam, LPARAM lParam);
@@ -110,6 +111,7 @@ private:
     // The help text's rectangle of the template, in client coordinates.
     RECT m_helpRect{};
     TempoTipsPart m_tips;
+    CFont m_statusFont;
     YJ_Status m_status;
     // The click volume; made only when the skin's thumb picture loads.
     ZJ_Fader m_clickFader;

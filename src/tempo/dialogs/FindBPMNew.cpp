@@ -11,6 +11,7 @@
 #include "tempo/dialogs/TempoWait.h"
 #include "tempo/dialogs/TempoWizardActions.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
 #include "audio/WaveFile.h"
 #include "audiofx/TempoSettings.h"
@@ -48,6 +49,7 @@ constexpr int32_t kShortestSeconds = 15;
 constexpr int32_t kViewSeconds = 7;
 constexpr double kNeighbourTempo = 3.5;
 constexpr uint32_t kFinderTipsHiddenBit = 0x4000000; // of the general option word
+constexpr TempoTipsControls kFinderTipsControls{IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0};
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
@@ -58,6 +60,38 @@ constexpr const char* kFaderBackgroundPicture = "Bitmaps\\MBFadeBK_150_18.bmp";
 constexpr int kFaderWidth = 150, kFaderHeight = 18;
 
 int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
+
+// The picture buttons: each takes the place of its template button (the tap
+// button's that of the frame around it) at the size of its pictures.
+struct PictureButton {
+    int id;
+    const char* up;
+    const char* down;
+    int width, height;
+    DWORD flags;
+};
+constexpr DWORD kCaptioned = JXB_CAPTION_FROM_WINDOW;
+constexpr const char* kWideUp = "bitmaps\\MBBtn_100_18_u.bmp";
+constexpr const char* kWideDown = "bitmaps\\MBBtn_100_18_d.bmp";
+constexpr PictureButton kPictureButtons[] = {
+    // Each press taps, the second of a double click too.
+    {IDC_BPMF_TAP, "bitmaps\\MBBtn_150_30_u.bmp", "bitmaps\\MBBtn_150_30_d.bmp", 150, 30,
+     kCaptioned | JXB_COMMAND_ON_PRESS},
+    {IDC_BPMF_PREVIOUS_ALT, "bitmaps\\MBBtnBPMMinus_u.bmp", "bitmaps\\MBBtnBPMMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_NEXT_ALT, "bitmaps\\MBBtnBPMPlus_u.bmp", "bitmaps\\MBBtnBPMPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_BAR_EARLIER, "bitmaps\\MBBtnBeatMinus_u.bmp", "bitmaps\\MBBtnBeatMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_BAR_LATER, "bitmaps\\MBBtnBeatPlus_u.bmp", "bitmaps\\MBBtnBeatPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_PREVIOUS_PHASE, "bitmaps\\MBBtnOffBeatMinus_u.bmp", "bitmaps\\MBBtnOffBeatMinus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_NEXT_PHASE, "bitmaps\\MBBtnOffBeatPlus_u.bmp", "bitmaps\\MBBtnOffBeatPlus_d.bmp", 24, 16, 0},
+    {IDC_BPMF_PLAY, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_IN, "bitmaps\\MBBtn_60_18_u.bmp", "bitmaps\\MBBtn_60_18_d.bmp", 60, 18, kCaptioned},
+    {IDC_BPMF_ZOOM_OUT, "bitmaps\\MBBtn_60_18_u.bmp", "bitmaps\\MBBtn_60_18_d.bmp", 60, 18, kCaptioned},
+    {IDC_BPMF_TAKE, "bitmaps\\MBBtn_75_18_u.bmp", "bitmaps\\MBBtn_75_18_d.bmp", 75, 18, kCaptioned},
+    {IDC_BPMF_CUT, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_CANCEL, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_HELP, kWideUp, kWideDown, 100, 18, kCaptioned},
+    {IDC_BPMF_CLICK, "bitmaps\\MBBtn_75_18_u.bmp", "bitmaps\\MBBtn_75_18_d.bmp", 75, 18, kCaptioned | JXB_TOGGLE},
+};
 
 void SetText(CWnd* dialog, int id, const char* text)
 {
@@ -85,6 +119,7 @@ const char* BpmFinderToolTipText(int controlId)
 BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_PLAY, OnStartStop)
     ON_COMMAND(IDC_BPMF_TAP, OnTap)
+    ON_CONTROL(JXB_DOUBLE_CLICKED, IDC_BPMF_TAP, OnTap)
     ON_COMMAND(IDC_BPMF_TAKE, OnTakeTempo)
     ON_COMMAND(IDC_BPMF_PREVIOUS_ALT, OnPreviousAlternative)
     ON_COMMAND(IDC_BPMF_NEXT_ALT, OnNextAlternative)
@@ -110,7 +145,10 @@ END_MESSAGE_MAP()
 
 HBRUSH CFindBPMNew::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
-    if (!control || control->GetDlgCtrlID() != IDC_BPMF_LOCK)
+    const int id = control ? control->GetDlgCtrlID() : 0;
+    if (HBRUSH tips = TipsPartBrush(dc, id, IDC_BPMF_TIPS_TEXT, kFinderTipsControls))
+        return tips;
+    if (id != IDC_BPMF_LOCK)
         return CDialog::OnCtlColor(dc, control, kind);
     const std::string& text = GetBpmDialogStateRecord().lockText;
     return LockDisplayBrush(dc, text.find("nlocked", 1) == std::string::npos);
@@ -125,7 +163,7 @@ CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, Projek
 
 void CFindBPMNew::ShowTips(bool show, bool forced)
 {
-    if (!m_tips.Show(*this, {IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0}, show, forced) || !show)
+    if (!m_tips.Show(*this, kFinderTipsControls, show, forced) || !show)
         return;
     std::string text;
     for (UINT id : {2084, 2041, 2042, 2074})
@@ -148,6 +186,36 @@ void CFindBPMNew::CreateFader(JX_Fader& fader, int id, int range, int start)
                  JXF_HORIZONTAL);
 }
 
+void CFindBPMNew::CreatePictureButtons()
+{
+    for (const PictureButton& b : kPictureButtons) {
+        CWnd* replaced = GetDlgItem(b.id);
+        CWnd* place = b.id == IDC_BPMF_TAP ? GetDlgItem(IDC_BPMF_FRAME) : replaced;
+        if (!replaced || !place)
+            continue;
+        RECT r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        CString caption;
+        replaced->GetWindowText(caption);
+        replaced->DestroyWindow();
+        const int x = (r.left + r.right - b.width) / 2, y = (r.top + r.bottom - b.height) / 2;
+        auto button = std::make_unique<JX_UniButton>();
+        // No tab stop: a focused picture button would take Space for the
+        // program's playback, which the finder starts and stops itself.
+        if (!button->Create(caption, WS_CHILD | WS_VISIBLE | SS_NOTIFY, {x, y, x + b.width, y + b.height}, this,
+                            static_cast<UINT>(b.id)))
+            continue;
+        JXUniButtonParams params;
+        params.controlId = static_cast<uint32_t>(b.id);
+        params.normalPicture = b.up;
+        params.pressedPicture = b.down;
+        params.flags = b.flags;
+        button->Init(params);
+        m_buttons.push_back(std::move(button));
+    }
+}
+
 SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
 
 BOOL CFindBPMNew::OnInitDialog()
@@ -158,6 +226,7 @@ BOOL CFindBPMNew::OnInitDialog()
     CDialog::OnInitDialog();
     m_status.SubclassDlgItem(IDC_BPMF_STATUS, this);
     m_status.SetText("");
+    CreatePictureButtons();
     for (auto [fader, id, range, start] :
          {std::tuple{&m_tempoFader, IDC_BPMF_TEMPO_FADER, kTempoFaderRange, FaderPositionOf(m_tempo)},
           std::tuple{&m_clickFader, IDC_BPMF_CLICK_FADER, 100, kClickFaderStart}})
@@ -304,7 +373,7 @@ void CFindBPMNew::OnStartStop()
         if (s.playbackTimer) {
             s.firstTick = true;
             firstBarStart = INT_MAX;
-            ToggleTempoPlayback(m_context, m_wave, ClickGainOf(m_clickFader.GetValue()));
+            ToggleFinderPlayback(m_context, m_arrangement, m_clickFader.GetValue());
             static constexpr UINT kHints[] = {1693, 2749, 2750};
             const int status = std::clamp(s.result.status, 0, 2);
             SetText(this, IDC_BPMF_HINT, LoadResStringDefault(kHints[status], ""));
@@ -319,7 +388,7 @@ void CFindBPMNew::OnStartStop()
     } else if (KillTimer(s.playbackTimer)) {
         s.playbackTimer = 0;
         // The first stop takes the tempo the live analysis detected over.
-        if (ToggleTempoPlayback(m_context, m_wave, kKeepClickGain))
+        if (ToggleFinderPlayback(m_context, m_arrangement, m_clickFader.GetValue()))
             OnTakeTempo();
         s.playPosition = s.result.analysisStart;
         m_status.Reset();
@@ -346,8 +415,8 @@ void CFindBPMNew::OnTap()
     input.endMarker = m_wave->RangeInfo.ri_Right;
     if (!input.playing)
         m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
-    if (TapTempo(*this, m_context, input))
-        OnStartStop();
+    input.startPlayback = [this] { OnStartStop(); };
+    TapTempo(*this, m_context, input);
 }
 
 void CFindBPMNew::ApplyTypedTempo()
@@ -645,6 +714,7 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
     wave->RangeInfo.ri_Right = object->ple_EndSample;
     if (IsPlaying(nullptr, 0))
         StopPlaybackNow();
+    GetCaptureServices().StopAudioCd();
     s.tapPhase = -1;
     const int32_t rate = RateOf(wave);
     const bool reset = factor != 1.0f;
@@ -660,8 +730,9 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
         blocked = object->ple_EndSample - object->ple_StartSample >= kShortestSeconds * rate;
     }
     FinderRangeMarker(wave, "S", 1, left);
-    wave->RangeInfo.ri_Left = s.result.analysisStart = left;
-    s.result.analysisEnd = object->ple_EndSample;
+    wave->RangeInfo.ri_Left = left;
+    SetAnalysisStartSample(left);
+    SetAnalysisEndSample(object->ple_EndSample);
     bool applied = false;
     if (object->ple_EndSample - left < kShortestSeconds * rate || wave->pi_Size < kShortestSeconds * rate) {
         if (blocked) {

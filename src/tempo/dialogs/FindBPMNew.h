@@ -13,9 +13,11 @@
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/StandardControls.h"
 #include "transport/controls/JXFader.h"
+#include "transport/controls/JXUniButton.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct PlayListEntry;
 struct ProjektInfo;
@@ -98,6 +100,8 @@ protected:
 private:
     void StopLivePlayback();
     void CreateFader(JX_Fader& fader, int id, int range, int start);
+    // The skin's picture buttons in place of the template's buttons.
+    void CreatePictureButtons();
     void Zoom(bool in);
     void ShowTips(bool show, bool forced);
     void MoveBarStart(int step);
@@ -114,6 +118,7 @@ private:
     int32_t m_rate = 44100;
     YJ_Status m_status;
     JX_Fader m_tempoFader, m_clickFader;
+    std::vector<std::unique_ptr<JX_UniButton>> m_buttons;
     TempoTipsPart m_tips;
     std::unique_ptr<CZQ_DialogToolTips> m_toolTips; // while tool tips are on
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -132,16 +133,20 @@ std::string FreehandNoteName(float frequency, float referencePitch)
 
 std::string FreehandBarsAndBeats(float seconds, float timeOffset, int tempo, float step)
 {
-    const int ticksPerBeat = static_cast<int>(std::floor(static_cast<float>(tempo) / 60.0f / step + 0.5f));
+    const double ticks = std::floor(static_cast<double>(tempo) / 60.0 / static_cast<double>(step) + 0.5);
+    const int ticksPerBeat = static_cast<int>(std::clamp(ticks, 0.0, static_cast<double>(INT32_MAX)));
     const float u = (seconds + timeOffset) * static_cast<float>(tempo) * 1.0666667f; // 64ths of a beat
     std::string label = std::to_string(static_cast<int>(std::floor(u * 0.00390625f + 0.05f)) + 1) + "." +
                         std::to_string(static_cast<int>(std::floor(u * 0.015625f + 0.05f)) % 4 + 1);
     if (ticksPerBeat >= 128)
         label = "..";
+    // The tick within the beat, in 2^k parts; k stays below 30 for any int count.
     const int k = static_cast<int>(std::floor(std::log2(static_cast<float>(ticksPerBeat)) - 1.5f));
-    if (k > 0 && k < 7) {
-        const int part = static_cast<int>(std::floor(u / static_cast<float>(1 << (6 - k)) + 0.05f)) % (1 << k);
-        label += ":" + std::to_string(part + 1) + "/" + std::to_string(1 << (k + 2));
+    if (k > 0) {
+        const auto parts = static_cast<int64_t>(1) << k;
+        const double tick = std::floor(static_cast<double>(u) / std::ldexp(1.0, 6 - k) + 0.05);
+        const auto part = static_cast<int64_t>(std::fmod(tick, static_cast<double>(parts)));
+        label += ":" + std::to_string(part + 1) + "/" + std::to_string(parts * 4);
     }
     return label;
 }
@@ -454,13 +459,20 @@ void YJ_Freehand::DrawXAxis(HDC dc)
                 break;
             tick(c, v, v == 0.0f, true);
         }
-        if (xScale == 1)
-            v = v == 0.0f ? gridStep[0] : v * 2.0f;
-        else
+        if (xScale != 1) {
             v += s;
+        } else if (v == 0.0f) {
+            // Octaves from the zoomed step on; the negative ticks keep that step too.
+            s = gridStep[0];
+            v = s;
+        } else {
+            v *= 2.0f;
+        }
         if (!(v > 0.0f))
             break;
     }
+    if (!(s > 0.0f))
+        return;
     for (float v = -s; v >= viewMin[0]; v -= s) { // negative values map linearly
         if (v > viewMax[0])
             continue;
@@ -526,25 +538,24 @@ void YJ_Freehand::DrawYAxis(HDC dc)
             Text(dc, left, top, text);
         }
     };
-    // On the note axis a tick outside the scale moves to the nearest allowed
-    // semitone within [low, high]; none there skips the tick.
+    // On the note axis a tick outside the scale moves to the nearer allowed
+    // semitone within [low, high]; one as near to both, or with none allowed
+    // there, is left out.
     auto snap = [&](float v, float low, float high, float& out) {
         if (valueKind != 2 || PitchAllowed(scaleMask, v)) {
             out = v;
             return true;
         }
         const float n = std::floor(v + 0.5f);
-        for (float d = 1.0f; d <= 12.0f; d += 1.0f) {
-            if (n + d <= high && PitchAllowed(scaleMask, n + d)) {
-                out = n + d;
-                return true;
-            }
-            if (n - d >= low && PitchAllowed(scaleMask, n - d)) {
-                out = n - d;
-                return true;
-            }
-        }
-        return false;
+        float up = n, down = n;
+        for (int step = 0; step < 12 && up < high && !PitchAllowed(scaleMask, up); ++step)
+            up += 1.0f;
+        for (int step = 0; step < 12 && down > low && !PitchAllowed(scaleMask, down); ++step)
+            down -= 1.0f;
+        if (up - v == v - down)
+            return false;
+        out = up - v < v - down ? up : down;
+        return PitchAllowed(scaleMask, out);
     };
     const bool originColours = valueKind != 2 && valueKind != 4;
     float lastDrawn = viewMin[1];

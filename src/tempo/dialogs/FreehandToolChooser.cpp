@@ -18,6 +18,7 @@ constexpr COLORREF kFace = RGB(200, 200, 200), kPressedFace = RGB(90, 90, 90);
 BEGIN_MESSAGE_MAP(FreehandToolButton, CWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()
 
 FreehandToolButton::~FreehandToolButton()
@@ -50,22 +51,38 @@ void FreehandToolButton::OnPaint()
         dc.FillSolidRect(&r, m_checked ? kPressedFace : kFace);
         return;
     }
+    BITMAP size{};
+    GetObject(picture, sizeof size, &size);
     HDC source = CreateCompatibleDC(dc.GetSafeHdc());
     HGDIOBJ old = SelectObject(source, picture);
-    BitBlt(dc.GetSafeHdc(), 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
+    StretchBlt(dc.GetSafeHdc(), 0, 0, r.right, r.bottom, source, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
+}
+
+void FreehandToolButton::Tell(WORD code)
+{
+    ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void FreehandToolButton::OnLButtonUp(UINT, CPoint)
 {
     SetCheck(!m_checked);
-    ::SendMessage(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
-                  reinterpret_cast<LPARAM>(m_hWnd));
+    Tell(BN_CLICKED);
+}
+
+void FreehandToolButton::OnRButtonUp(UINT, CPoint point)
+{
+    RECT r{};
+    GetClientRect(&r);
+    if (PtInRect(&r, point))
+        Tell(kToolRightClicked);
 }
 
 BEGIN_MESSAGE_MAP(CYJ_Freehand_MouseModeDialog, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, kFirstButton, kFirstButton + 9, OnButton)
+    // A right click on any button closes the chooser as it stands.
+    ON_CONTROL_RANGE(FreehandToolButton::kToolRightClicked, kFirstButton, kFirstButton + 9, OnButtonRightClick)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 

@@ -21,11 +21,12 @@ struct FreehandToolOptions {
     std::string pressedPictures[kMaxButtons], normalPictures[kMaxButtons];
 };
 
-// A two-state check button drawn from a normal and a pressed picture (a
-// plain face where a picture file is missing); a click toggles it and tells
-// the parent with BN_CLICKED.
+// A two-state check button drawn from a normal and a pressed picture,
+// stretched over the button (a plain face where a picture file is missing); a click toggles it and tells
+// the parent with BN_CLICKED, a right click with kToolRightClicked.
 class FreehandToolButton : public CWnd {
 public:
+    static constexpr WORD kToolRightClicked = 2;
     ~FreehandToolButton() override;
     void SetPictures(const std::string& normal, const std::string& pressed);
     void SetCheck(bool checked);
@@ -34,9 +35,11 @@ public:
 protected:
     void OnPaint();
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void Tell(WORD code);
     bool m_checked = false;
     HBITMAP m_normal = nullptr, m_pressed = nullptr;
 };
@@ -56,6 +59,7 @@ public:
 
 protected:
     void OnButton(UINT id);
+    void OnButtonRightClick(UINT) { OnOK(); }
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     DECLARE_MESSAGE_MAP()
 

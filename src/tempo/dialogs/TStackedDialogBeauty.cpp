@@ -119,9 +119,9 @@ void TStackedDialogBeauty::ShowFirstPage()
 
 StackedPageEntry* TStackedDialogBeauty::Neighbour(int step)
 {
-    if (m_pages.empty())
+    StackedPageEntry* end = step > 0 ? GetLastPage() : GetFirstPage();
+    if (!end)
         return nullptr;
-    StackedPageEntry* end = step > 0 ? &m_pages.back() : &m_pages.front();
     for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
         if (!it->visible)
             continue;

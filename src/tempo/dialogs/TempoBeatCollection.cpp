@@ -86,7 +86,9 @@ bool RunAutomaticAnalysis(TempoStretchContext& context, ProjektInfo* wave)
     found.alternative = -1;
     const TempoWaitCursor waiting;
     const DialogProgress progress(context, wave);
-    if (!AnalyseForWizard(context, wave, context.tap.keptTempo, found))
+    const bool analysed = AnalyseForWizard(context, wave, context.tap.keptTempo, found);
+    TakeAnalysisStatusLine(context);
+    if (!analysed)
         return false;
     IntoResult(found, r);
     s.resultTempo = found.tempo;

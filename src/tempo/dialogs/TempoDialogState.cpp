@@ -246,9 +246,10 @@ void InstallTempoDialogServices()
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
     GetEffectServices().OpenLoopFinderDialog = &OpenBpmFinder;
     // The third argument: start on the manipulations page when beat markers exist.
-    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats) {
-        if (object && object->ple_PI)
-            OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, 0);
+    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats, int options) {
+        return object && object->ple_PI
+                   ? OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, options)
+                   : 0.0f;
     };
     s.DrawBeatGrid = [](void* dc, ProjektInfo* project, const TrackViewRect& strip) {
         DrawTempoBeatGrid(*static_cast<CDC*>(dc), GetTempoStretchContext(), project, strip);
@@ -324,6 +325,18 @@ void SetLockText(const std::string& text)
         SetBpmWizardFlag(kTempoLocked);
     else
         ClearBpmWizardFlag(kTempoLocked);
+}
+
+void TakeAnalysisStatusLine(const TempoStretchContext& context)
+{
+    std::string line;
+    {
+        // The live analysis writes it from the playback's buffers.
+        std::lock_guard lock(TempoDialogLock());
+        line = context.statusLine;
+    }
+    if (!line.empty())
+        SetLockText(line);
 }
 
 HBRUSH LockDisplayBrush(CDC* dc, bool green)

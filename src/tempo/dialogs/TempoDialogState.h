@@ -145,6 +145,9 @@ void SetAnalysisStartSample(int32_t position);
 void SetAnalysisEndSample(int32_t position);
 // Bit 0x2 tells that the tempo is locked in.
 void SetLockText(const std::string& text);
+// The analysis' status line ("Locked ..., Tapped ...") becomes the lock
+// text; nothing while the analysis has written none.
+void TakeAnalysisStatusLine(const TempoStretchContext& context);
 // The lock and tempo displays: text drawn transparent over the green brush
 // (locked) or the red one; the brushes are made on first use.
 HBRUSH LockDisplayBrush(CDC* dc, bool green);

@@ -10,12 +10,14 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
-#include "listeners/ViewServices.h"
+#include "listeners/TransportServices.h"
+#include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -46,10 +48,9 @@ void PrepareLiveAnalysis(TempoStretchContext& context, ProjektInfo* wave, float 
 }
 
 // What the live run found becomes the dialog's result.
-void TakeLiveOutcome(const TempoStretchContext& context)
+void TakeLiveOutcome(const LiveOutcome& outcome)
 {
     TempoAnalysisResult& result = GetBpmDialogStateRecord().result;
-    const LiveOutcome outcome = GetLiveOutcome(context);
     result.firstBeat = outcome.firstBeat;
     if (outcome.tempo <= 0)
         return;
@@ -100,18 +101,47 @@ void Tick(CWnd& dialog, TempoStretchContext& context)
         EndOfRange(dialog, context);
         return;
     }
+    // The position displays hear of the play position; the wave's own play
+    // cursor, its start marker "S", stays the start of the range analysed.
     if (ProjektInfo* wave = GetTempoWaveProject())
-        GetViewServices().SetPlayCursorPos(wave, s.playPosition, 0, 0);
+        GetTransportServices().BroadcastPlayPosition(wave, s.playPosition, false);
+    // The play position's display is the dialog's wave view.
+    FollowOpenTempoPlayCursor();
     if (s.ticks % 10 == 0)
         NotifyStatusPosition(context, s.playPosition);
     if (s.ticks % 20 == 0)
         ShowTempoClickState();
-    if (s.ticks % 40 == 0)
+    if (s.ticks % 40 == 0) {
+        TakeAnalysisStatusLine(context);
         RefreshTempoDisplays();
+    }
     ++s.ticks;
 }
 
 } // namespace
+
+bool ToggleFinderPlayback(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    std::lock_guard lock(s.lock);
+    if (!IsPlaying(nullptr, 0)) {
+        s.resultTaken = false;
+        s.clickOn = false;
+    }
+    bool tookOver = false;
+    const LiveCommand done = StartOrStopLiveAnalysis(context, arrangement, clickFader, [&](const LiveOutcome& outcome) {
+        tookOver = !s.resultTaken;
+        if (tookOver)
+            TakeLiveOutcome(outcome);
+        TakeAnalysisStatusLine(context);
+        s.resultTaken = true;
+    });
+    if (done == LiveCommand::kStarted)
+        s.result.analysisStart = context.referencePosition;
+    if (!IsPlaying(nullptr, 0))
+        DetachPlayingProject();
+    return tookOver;
+}
 
 bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain)
 {
@@ -130,7 +160,8 @@ bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float 
             return false;
         // The last played buffer may still be in the analysis.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        TakeLiveOutcome(context);
+        TakeLiveOutcome(GetLiveOutcome(context));
+        TakeAnalysisStatusLine(context);
         context.live = LiveAnalysis{};
         ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
         context.busy = 0;
@@ -168,27 +199,80 @@ void StopForMove(TempoStretchContext& context)
         ToggleTempoPlayback(context, GetTempoWaveProject(), kKeepClickGain);
 }
 
+// The open dialog's range as its wave, its wave view and the state hold it:
+// the wave's range is "S" .. "E".
+TempoRangeView OpenTempoRange(ProjektInfo* wave)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    TempoRangeView range;
+    range.startMarker = range.rangeLeft = wave->RangeInfo.ri_Left;
+    range.endMarker = wave->RangeInfo.ri_Right;
+    range.analysisStart = s.result.analysisStart;
+    range.playPosition = s.playPosition;
+    if (const SampleInfo* view = GetTempoViewRecord()) {
+        range.viewLeft = view->si_Views[0].tv_FirstPos;
+        range.viewRight = view->si_Views[0].tv_LastPos;
+    }
+    range.viewWidth = s.waveViewWidth;
+    range.viewSpan = GetTempoViewSpan();
+    range.sampleRate = std::max(1, wave->pi_Periods);
+    return range;
+}
+
+void ApplyTempoRange(ProjektInfo* wave, const TempoRangeView& range)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    wave->RangeInfo.ri_Left = range.rangeLeft;
+    if (MarkerListEntry* start = FindCursorEntryByName(wave, "S"))
+        start->mle_StartSample = range.rangeLeft;
+    s.result.analysisStart = range.analysisStart;
+    s.playPosition = range.playPosition;
+    if (SampleInfo* view = GetTempoViewRecord()) {
+        view->si_Views[0].tv_FirstPos = range.viewLeft;
+        view->si_Views[0].tv_LastPos = range.viewRight;
+    }
+    SetTempoViewSpan(range.viewSpan);
+}
+
 } // namespace
 
-bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p)
+bool MoveAnalysisStart(TempoStretchContext& context, int32_t p)
 {
-    if (!GetTempoWaveProject() || p < range.startMarker || p >= range.endMarker)
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave)
+        return false;
+    TempoRangeView range = OpenTempoRange(wave);
+    if (p < range.startMarker || p >= range.endMarker)
         return false;
     StopForMove(context);
     SetAnalysisStartAt(range, p);
-    GetBpmDialogStateRecord().result.analysisStart = range.analysisStart;
+    ApplyTempoRange(wave, range);
     RedrawTempoWave();
     return true;
 }
 
-void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge)
+bool MoveTempoPlayPosition(TempoStretchContext& context, int32_t p, bool keepEdge)
 {
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave)
+        return false;
     StopForMove(context);
+    TempoRangeView range = OpenTempoRange(wave);
     SetTempoPlayPosition(range, p, keepEdge);
-    BpmDialogState& s = GetBpmDialogStateRecord();
-    s.result.analysisStart = range.analysisStart;
-    s.playPosition = range.playPosition;
+    ApplyTempoRange(wave, range);
     RedrawTempoWave();
+    return true;
+}
+
+bool FollowOpenTempoPlayCursor()
+{
+    ProjektInfo* wave = GetTempoWaveProject();
+    if (!wave || !GetTempoViewRecord() || GetBpmDialogStateRecord().playPosition < 0)
+        return false;
+    TempoRangeView range = OpenTempoRange(wave);
+    if (FollowTempoPlayCursor(range))
+        ApplyTempoRange(wave, range);
+    return RedrawTempoWave();
 }
 
 void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip)

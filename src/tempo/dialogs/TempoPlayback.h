@@ -21,14 +21,23 @@ constexpr float kKeepClickGain = -1000.0f;
 // Starts the playback when nothing plays, else stops it; true when this
 // call stopped it and took over the result for the first time.
 bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain);
+// The tempo finder's own start and stop: the live command of the analysis
+// over the arrangement's selected object, the click at the fader position;
+// true when this call stopped it and took over the result for the first
+// time.
+bool ToggleFinderPlayback(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
 // The tempo dialogs' timers (100 to 103); false for any other id.
 bool OnTempoDialogTimer(CWnd& dialog, TempoStretchContext& context, UINT_PTR id);
 
-struct TempoRangeView;
-// The range moves of the open dialog: a running playback stops first
-// (when the move is taken), and the wave is redrawn afterwards.
-bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p);
-void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge);
+// The range moves of the open dialog over its wave's "S" and "E", its wave
+// view and the state: a running playback stops first (when the move is
+// taken), and the wave is redrawn afterwards. False without an open dialog
+// (and, for the analysis start, when p lies outside "S" .. "E").
+bool MoveAnalysisStart(TempoStretchContext& context, int32_t p);
+bool MoveTempoPlayPosition(TempoStretchContext& context, int32_t p, bool keepEdge);
+// The open dialog's wave view follows the play position when it left the
+// view, and the wave is redrawn; the redraw's answer, false without a dialog.
+bool FollowOpenTempoPlayCursor();
 
 class CDC;
 struct TrackViewRect;

@@ -45,6 +45,10 @@ bool TapTempo(CWnd& dialog, TempoStretchContext& context, const TapInput& input)
         s.tapPhase = 0;
         // Playback that has not reported a position yet plays from the start marker.
         const int32_t base = input.playing && input.playedPosition >= 0 ? input.playedPosition : input.startMarker;
+        // The run is timed and drawn from here on whether or not the
+        // playback started just now.
+        if (!input.playing && input.startPlayback)
+            input.startPlayback();
         const int64_t toEnd = static_cast<int64_t>(input.endMarker - base) * 1000 / rate;
         dialog.SetTimer(kTapRunEndTimer, static_cast<UINT>(std::max<int64_t>(toEnd, 0)));
         s.firstTapTime = now;

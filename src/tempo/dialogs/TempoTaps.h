@@ -7,6 +7,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <functional>
 
 class CWnd;
 struct TempoStretchContext;
@@ -23,9 +24,12 @@ struct TapInput {
     // While playing: the analysis start plus the played position.
     int32_t playedPosition = 0;
     int32_t startMarker = 0, endMarker = 0; // "S" and "E"
+    // The dialog's own start of its playback (which also resets the tap
+    // phase), called by a first tap while nothing plays.
+    std::function<void()> startPlayback;
 };
 
-// One tap; true when the dialog must start its playback now.
+// One tap; true when it started the dialog's playback.
 bool TapTempo(CWnd& dialog, TempoStretchContext& context, const TapInput& input);
 // The tap timers (100, 101, 103); any other id is not handled (false).
 bool OnTapTimer(CWnd& dialog, TempoStretchContext& context, UINT_PTR id);

@@ -1,5 +1,6 @@
 #include "tempo/dialogs/TempoTipsPart.h"
 
+#include "platform/mfc/DC.h"
 #include "platform/mfc/Wnd.h"
 
 TempoTipsPart::TempoTipsPart(SettingWord word, uint32_t hiddenBit)
@@ -31,4 +32,18 @@ bool TempoTipsPart::Show(CWnd& dialog, const TempoTipsControls& controls, bool s
         dialog.SetDlgItemText(controls.toggle, m_hidden ? ">>" : "<<");
     dialog.CenterWindow();
     return true;
+}
+
+HBRUSH TipsPartBrush(CDC* dc, int controlId, int textId, const TempoTipsControls& controls)
+{
+    int stock = -1;
+    if (controlId == textId || controlId == controls.area)
+        stock = WHITE_BRUSH;
+    else if (controlId == controls.hide)
+        stock = NULL_BRUSH;
+    if (stock < 0)
+        return nullptr;
+    if (dc)
+        dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(stock));
 }

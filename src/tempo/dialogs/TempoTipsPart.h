@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/SettingsServices.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <cstdint>
 
+class CDC;
 class CWnd;
 
 struct TempoTipsControls {
@@ -14,6 +16,10 @@ struct TempoTipsControls {
     int hide;   // the check box that hides them
     int toggle; // the button that switches, or 0
 };
+
+// The tips' look: the text and its area on white, the hide box on no brush,
+// each with its text over a transparent background; null for other controls.
+HBRUSH TipsPartBrush(CDC* dc, int controlId, int textId, const TempoTipsControls& controls);
 
 class TempoTipsPart {
 public:

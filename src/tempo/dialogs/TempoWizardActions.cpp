@@ -261,9 +261,10 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
     const std::vector<int32_t> bars = s.positions;
 
     const int32_t offset = object->ple_StartZeit - object->ple_StartSample;
+    // From the first bar at or after the start marker; with none there, from the first bar.
     const int32_t startMarker = s.result.analysisStart;
-    const size_t firstIndex = static_cast<size_t>(
-        std::find_if(bars.begin(), bars.end(), [&](int32_t b) { return b >= startMarker; }) - bars.begin());
+    const auto fromMarker = std::find_if(bars.begin(), bars.end(), [&](int32_t b) { return b >= startMarker; });
+    const size_t firstIndex = fromMarker == bars.end() ? 0 : static_cast<size_t>(fromMarker - bars.begin());
     const int32_t end = offset + std::min(object->ple_EndSample, wave->pi_Size);
     s.mixdownStart = object->ple_StartZeit;
     s.mixdownEnd = object->ple_EndZeit;
@@ -296,12 +297,13 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
         if (TestBpmWizardFlag(kKeepFirstPiece))
             lastPiece = right;
         right->ple_Flags2 |= kBeatPiece;
-        if (n == 1 && left) {
+        if (n == 1) {
             const int32_t group = FindFreeGroupNumber();
-            for (PlayListEntry* piece : {right, left}) {
-                piece->ple_PrevGroup = piece->ple_Group;
-                piece->ple_Group = group;
-            }
+            for (PlayListEntry* piece : {right, left})
+                if (piece) {
+                    piece->ple_PrevGroup = piece->ple_Group;
+                    piece->ple_Group = group;
+                }
         }
         if (left)
             left->ple_Flags &= ~PLE_LOOP_INIT;

@@ -38,14 +38,33 @@ bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && 
 
 bool ShiftHeld() { return GetAsyncKeyState(VK_SHIFT) < 0; }
 
-// The cursor of a kind: the application ships none of the editor's cursor
-// resources, so only the system arrow (kind 4, or a disabled editor) is set
-// and every other kind leaves the default handling.
+// The cursor resource of a cursor kind (4 is the system arrow).
+UINT CursorResource(int kind)
+{
+    switch (kind) {
+    case 1: return 1120;
+    case 2: return 1119;
+    case 3:
+    case 7: return 1030;
+    case 5: return 4943;
+    case 6: return 528;
+    case 8: return 5305;
+    case 11: return 288;
+    case 12: return 287;
+    case 15: return 261;
+    default: return 285;
+    }
+}
+
+// Sets the cursor of a kind; a disabled editor shows the arrow. False when
+// the program has no such cursor, leaving it to the default handling.
 bool SetFreehandCursor(int kind, bool enabled)
 {
-    if (enabled && kind != 4)
+    HCURSOR cursor = !enabled || kind == 4 ? LoadCursor(nullptr, IDC_ARROW)
+                                           : LoadCursor(nullptr, MAKEINTRESOURCE(CursorResource(kind)));
+    if (!cursor)
         return false;
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(cursor);
     return true;
 }
 
@@ -68,8 +87,7 @@ YJ_Freehand::YJ_Freehand() = default;
 
 YJ_Freehand::~YJ_Freehand()
 {
-    if (dragging)
-        ::ClipCursor(nullptr);
+    ::ClipCursor(nullptr);
     if (::GetCapture() == m_hWnd && m_hWnd)
         ReleaseCapture();
     FreePointArrays();
@@ -166,19 +184,23 @@ bool YJ_Freehand::Refresh(bool eraseBackground)
 {
     if (!m_hWnd)
         return false;
-    if (eraseBackground) {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        HDC dc = ::GetDC(m_hWnd);
-        HBRUSH brush = CreateSolidBrush(backgroundColour);
-        ::FillRect(dc, &client, brush);
-        DeleteObject(brush);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (eraseBackground)
+        FillBackground();
     RecalcLayout();
     for (int i = 0; i < curveCount; ++i)
         Notify(i, kFreehandRefresh, true);
     return true;
+}
+
+void YJ_Freehand::FillBackground()
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HDC dc = ::GetDC(m_hWnd);
+    HBRUSH brush = CreateSolidBrush(backgroundColour);
+    ::FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 bool YJ_Freehand::RecalcLayout()
@@ -211,14 +233,19 @@ bool YJ_Freehand::RecalcLayout()
         bands[kBottom].rect.left = bands[kLeft].rect.left;
     if (bands[kTop].size > 0 && bands[kRight].size > 0)
         bands[kTop].rect.left = bands[kLeft].rect.left;
-    const int width = Width(plotRect);
-    if (width >= 1) {
-        FreePointArrays();
-        for (FreehandCurve& c : curves)
-            c.columns.Alloc(width, kColumnCategory);
-        columnCount = curves[0].columns.Data() ? width : 0;
-    }
+    AllocPointArrays();
     return curves[0].columns.Data() != nullptr;
+}
+
+void YJ_Freehand::AllocPointArrays()
+{
+    const int width = Width(plotRect);
+    if (width < 1)
+        return;
+    FreePointArrays();
+    for (FreehandCurve& c : curves)
+        c.columns.Alloc(width, kColumnCategory);
+    columnCount = curves[0].columns.Data() ? width : 0;
 }
 
 void YJ_Freehand::FreePointArrays()

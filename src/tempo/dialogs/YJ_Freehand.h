@@ -105,6 +105,9 @@ public:
     int SetAxis(int axis, int minTicks, int maxTicks, COLORREF gridColour, COLORREF originColour, int scaleKind);
     bool Refresh(bool eraseBackground);
     bool RecalcLayout();
+    // Gives each curve a cleared column per plot pixel; a plot narrower than
+    // one pixel keeps the old columns.
+    void AllocPointArrays();
     void FreePointArrays();
     void Notify(int curve, int code, bool send);
 
@@ -217,6 +220,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Fills the client area with the background colour at once.
+    void FillBackground();
     void DrawCaption(CDC* dc);
     void DrawToolButton(CDC* dc);
     void DrawXAxis(HDC dc);

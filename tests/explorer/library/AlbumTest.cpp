@@ -320,8 +320,13 @@ public:
     HRESULT CreateAlbum(KebAlbum*) override { return E_FAIL; }
     HRESULT CreateFolder(KebFolder*) override { return E_FAIL; }
     HRESULT GetItemInfo(int32_t, KebItem*) override { return E_FAIL; }
-    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT GetWebPageUrl(char*, uint32_t) override { return E_FAIL; }
     HRESULT GetAlbumCount(int32_t, uint32_t*) override { return E_FAIL; }
+    HRESULT Reserved20() override { return E_NOTIMPL; }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT Reserved22() override { return E_NOTIMPL; }
+    HRESULT Reserved23() override { return E_NOTIMPL; }
+    HRESULT OpenVandrel() override { return E_FAIL; }
 };
 
 TEST(OnlineAlbumRules, AScanThatFailsHandsOutTheEntriesMadeBeforeTheFailure)

@@ -29,10 +29,13 @@
 #include "gui/composite/TreeListEvents.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/TreeListViewItem.h"
+#include "gui/composite/WndEnclosingCWnd.h"
+#include "gui/core/LayoutManager.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
 #include "core/StringTable.h"
+#include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
 #include "gui/core/Timers.h"
@@ -606,13 +609,15 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
     // Every button of the tab tool bars has its entry in the button table,
     // and a caption.
     for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
-        CZQ_ToolBar* bar = pane->GetConfig().GetTabToolBar(tab);
+        CExplorerConfigEasyKRVT* config = pane->GetTabConfig(tab);
+        ASSERT_TRUE(config) << tab;
+        CZQ_ToolBar* bar = config->GetTabToolBar(tab);
         ASSERT_TRUE(bar) << tab;
         tagsZQBDDControlDesc desc;
         for (int i = 0; bar->GetControlDesc(i, &desc); ++i) {
             if (desc.type != "CZQ_UniButton")
                 continue;
-            EXPECT_EQ(pane->GetConfig().GetButtons().count(desc.name), 1u) << desc.name;
+            EXPECT_EQ(config->GetButtons().count(desc.name), 1u) << desc.name;
             CString caption;
             desc.object->GetWindowText(caption);
             EXPECT_FALSE(caption.IsEmpty()) << desc.name;
@@ -650,10 +655,15 @@ TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
     EXPECT_EQ(shown(), "IDC_DIALOG_SM_COLOR_SUB_PAGE");
     GetExplorerServices().OpenExplorerEffectSubPage(52601);
     EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    // The tab's sub-windows: the brightness page above the row of the
+    // previous and next object show, the colour page went.
+    const auto& records = pane->GetTabConfig(EXPLORER_TAB_EFFECTS)->GetSubWindowRecords();
     int visible = 0;
-    for (CWnd* page : pane->GetSubWindows())
-        visible += Shows(page);
-    EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
+    for (const auto& [name, record] : records)
+        visible += record.enclosing && Shows(record.enclosing.get());
+    EXPECT_EQ(visible, 2);
+    EXPECT_TRUE(Shows(records.at("IDC_DIALOG_PREV_NEXT").page.get()));
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page);
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
     // A decoration's button shows its page; no button changes nothing.
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
@@ -696,27 +706,35 @@ TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
     EXPECT_TRUE(pane->IsWindowVisible());
 }
 
-// The containers of the titles and the fades tabs borrow the files tab's
-// list: shown, one holds it on the right half beside its page, and gives it
-// back when the tab changes; the files tab shows it in full again.
+// The titles and the fades tabs each have their own explorer window, whose
+// container borrows the tab's list: shown, it holds the list on the right
+// half beside its page; a folder of the tab shows the list alone again.
 TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
 {
+    const TestContentFolder content(temp.Path());
+    const std::string slides = content.Folder("Plugins/standard/"), titles = content.Folder("Titles/standard/");
     ASSERT_TRUE(MakePane());
-    CWnd* list = pane->GetFileListWindow();
     const auto placeIn = [](CWnd* window, CWnd* in) {
         RECT r{};
         window->GetWindowRect(&r);
         in->ScreenToClient(&r);
         return r;
     };
-    for (int tab : {EXPLORER_TAB_TITLES, EXPLORER_TAB_FADES}) {
+    for (const auto& [tab, opened] : {std::pair{EXPLORER_TAB_TITLES, titles}, std::pair{EXPLORER_TAB_FADES, slides}}) {
         pane->OnTabCommand(tab);
+        CExplorerConfigEasyKRVT* config = pane->GetTabConfig(tab);
+        ASSERT_TRUE(config) << tab;
+        CZQExplorerZqtlcFileList* tabList = config->GetFileList("IDC_ZQTLC2");
+        ASSERT_TRUE(tabList && tabList != pane->GetFileList()) << tab;
+        EXPECT_EQ(std::string(tabList->GetCurrentPath()), "fs::" + opened) << tab;
+        CWnd* list = tabList->GetView()->GetControl();
         ASSERT_TRUE(Shows(list)) << tab;
         CWnd* container = list->GetParent();
-        ASSERT_NE(container->m_hWnd, pane->m_hWnd) << tab;
-        EXPECT_TRUE(Shows(container)) << tab;
+        ASSERT_TRUE(dynamic_cast<UberDialog*>(container)) << tab;
+        EXPECT_EQ(container->GetParent()->GetParent()->m_hWnd, config->GetMainWindow()->m_hWnd) << tab;
         RECT client{};
         container->GetClientRect(&client);
+        EXPECT_EQ(client.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH) << tab;
         const RECT place = placeIn(list, container);
         EXPECT_EQ(place.left, client.right / 2) << tab;
         EXPECT_EQ(place.right, client.right) << tab;
@@ -730,68 +748,52 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
                 EXPECT_EQ(placeIn(child, container).right, client.right / 2) << tab;
             }
         EXPECT_EQ(pages, 1) << tab;
+        // The files tab's list stays home, hidden with its window.
+        EXPECT_EQ(pane->GetFileListWindow()->GetParent()->m_hWnd, pane->GetConfig().GetMainWindow()->m_hWnd);
+        EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+        // Back to a plain folder the container goes and the list shows
+        // alone in the tab's window.
+        config->ShowLocation("fs::" + folder);
+        EXPECT_TRUE(config->GetShownSubWindows().empty()) << tab;
+        EXPECT_EQ(list->GetParent()->m_hWnd, config->GetMainWindow()->m_hWnd) << tab;
+        EXPECT_TRUE(Shows(list)) << tab;
     }
-    // An effects page chosen meanwhile leaves the lent list where it shows.
-    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_COLOR_SUB_PAGE");
-    EXPECT_TRUE(Shows(list));
-    // Off to the effects tab: the list goes home to the files tab's
-    // explorer window, hidden with it.
-    CWnd* filesWindow = pane->GetConfig().GetMainWindow();
-    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_EQ(list->GetParent()->m_hWnd, filesWindow->m_hWnd);
-    EXPECT_FALSE(Shows(list));
-    pane->OnTabCommand(EXPLORER_TAB_TITLES);
-    pane->OnTabCommand(EXPLORER_TAB_FIRST);
-    EXPECT_EQ(list->GetParent()->m_hWnd, filesWindow->m_hWnd);
-    EXPECT_TRUE(Shows(list));
-    const RECT home = placeIn(list, pane);
-    EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(home.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
-    EXPECT_EQ(home.bottom, 400 - kLocationRowHeight);
-    // A pane made smaller while the list is lent keeps it beside the page.
-    pane->OnTabCommand(EXPLORER_TAB_TITLES);
-    pane->MoveWindow(0, 0, 500, 300);
-    CWnd* container = list->GetParent();
-    RECT client{};
-    container->GetClientRect(&client);
-    EXPECT_EQ(client.right, 500 - EXPLORER_TAB_TOOLBAR_WIDTH);
-    EXPECT_EQ(placeIn(list, container).left, (500 - EXPLORER_TAB_TOOLBAR_WIDTH) / 2);
-    EXPECT_EQ(placeIn(list, container).bottom, client.bottom);
 }
 
-// One list serves the files, titles and transitions tabs: the transitions
-// and titles first open on the folder of their first button, the content's
-// "standard" groups, and each tab gets back what it showed.
+// Each tab keeps its own list: the transitions and titles open on the
+// folder of their first button, the content's "standard" groups, and the
+// files tab's list keeps its folder meanwhile.
 TEST_F(ExplorerPane, EachTabOfTheListKeepsItsOwnFolder)
 {
     const TestContentFolder content(temp.Path());
     const std::string slides = content.Folder("Plugins/standard/"), titles = content.Folder("Titles/standard/");
     ASSERT_EQ(GetContentFilePath("Plugins/standard/", 0), slides);
     ASSERT_TRUE(MakePane());
-    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
-    const auto shown = [&] { return std::string(list.GetCurrentPath()); };
+    const auto shown = [&](int tab) {
+        return std::string(pane->GetTabConfig(tab)->GetFileList("IDC_ZQTLC2")->GetCurrentPath());
+    };
     pane->BrowseTo(folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), "fs::" + slides);
-    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_PLUGINS_STANDARD");
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + slides);
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FADES)->GetActiveButton(), "IDC_BUTTON_PLUGINS_STANDARD");
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
-    EXPECT_EQ(shown(), "fs::" + titles);
-    pane->OnTabCommand(EXPLORER_TAB_FIRST);
-    EXPECT_EQ(shown(), "fs::" + folder);
+    EXPECT_EQ(shown(EXPLORER_TAB_TITLES), "fs::" + titles);
+    EXPECT_EQ(shown(EXPLORER_TAB_FIRST), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    pane->BrowseTo(folder + "../");
-    const std::string left = shown();
-    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_EQ(shown(), left) << "a tab without the list leaves it alone";
-    pane->OnTabCommand(EXPLORER_TAB_FIRST);
-    EXPECT_EQ(shown(), "fs::" + folder);
-    pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), left) << "the folder the tab was left on";
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + slides) << "the tab's first button opens on its first visit only";
     // The group buttons open their folders beside the page.
     const std::string wipes = content.Folder("Plugins/Wipes/");
     pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
-    EXPECT_EQ(shown(), "fs::" + wipes);
-    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_WIPES");
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes);
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FADES)->GetActiveButton(), "IDC_BUTTON_WIPES");
+    // A group whose folder the content lacks leaves the list where it is.
+    pane->GetToolBarButton("IDC_BUTTON_SLIDES")->Click();
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FADES)->GetActiveButton(), "IDC_BUTTON_SLIDES");
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes);
+    pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    pane->OnTabCommand(EXPLORER_TAB_FADES);
+    EXPECT_EQ(shown(EXPLORER_TAB_FADES), "fs::" + wipes) << "the folder the tab was left on";
 }
 
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
@@ -799,6 +801,184 @@ TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
     ASSERT_TRUE(MakePane());
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+// The pane's layout names a control per tab; each tab's explorer window
+// comes from the skin of the control's digit less one.
+TEST(ExplorerTabRecords, TheLayoutsTabControlsGiveTheTabsAndTheirSkins)
+{
+    struct Case {
+        const char* name;
+        int index;
+        const char* skin;
+    };
+    for (const Case& c : {Case{"IDC_FILEMANAGER1", 0, "CExplorerV3MainWin_Tab0.ini"},
+                          Case{"IDC_FILEMANAGER4", 3, "CExplorerV3MainWin_Tab3.ini"},
+                          Case{"IDC_FILEMANAGER9", 8, "CExplorerV3MainWin_Tab8.ini"},
+                          Case{"IDC_FILEMANAGER", -1, "CExplorerV3MainWin_Tab-1.ini"},
+                          Case{"IDC_FILEMANAGER0", -1, "CExplorerV3MainWin_Tab-1.ini"}}) {
+        EXPECT_EQ(ParseTabIndex(c.name), c.index) << c.name;
+        EXPECT_EQ(TabSkinFileName(ParseTabIndex(c.name)), c.skin) << c.name;
+    }
+    tev::test::TempDir temp;
+    const std::string layout = (temp.Path() / "layout.ini").string();
+    tev::test::WriteFileText(layout,
+                             "[dialog]\n[IDC_TOPTOOLBAR]\n[IDC_FILEMANAGER1]\n[IDC_FILEMANAGER2]\n"
+                             "[IDC_FILEMANAGER3]\n[IDC_FILEMANAGER4]\n[ALIGNMENT1]\n");
+    EXPECT_EQ(ReadTabControlNames(layout), (std::vector<std::string>{"IDC_FILEMANAGER1", "IDC_FILEMANAGER2",
+                                                                     "IDC_FILEMANAGER3", "IDC_FILEMANAGER4"}));
+    EXPECT_TRUE(ReadTabControlNames((temp.Path() / "missing.ini").string()).empty());
+}
+
+// Each tab binds a view-state record and makes its window on its first
+// visit only.
+TEST_F(ExplorerPane, EachTabHasItsOwnConfigurationMadeOnItsFirstVisit)
+{
+    ASSERT_TRUE(MakePane());
+    const std::vector<ExplorerTabRecord>& tabs = pane->GetTabRecords();
+    ASSERT_EQ(tabs.size(), 5u);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        EXPECT_EQ(tabs[i].index, int(i));
+        EXPECT_EQ(tabs[i].initialised, i == 0) << i;
+    }
+    EXPECT_EQ(tabs[0].config.get(), &pane->GetConfig());
+    for (const ExplorerTabRecord& tab : tabs)
+        EXPECT_TRUE(tab.config->GetViewState()) << tab.controlName;
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT* effects = pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    ASSERT_TRUE(effects && effects->GetMainWindow());
+    EXPECT_TRUE(tabs[3].initialised);
+    EXPECT_FALSE(tabs[1].initialised) << "a tab not visited has no window yet";
+    EXPECT_TRUE(Shows(effects->GetMainWindow()));
+    EXPECT_FALSE(Shows(pane->GetConfig().GetMainWindow()));
+    CZQExplorerMainWindow* window = effects->GetMainWindow();
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(effects->GetMainWindow(), window);
+    EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_LAST_SWITCHED + 1), nullptr);
+}
+
+// Configurations are numbered as they are made; a tab is visited once.
+TEST(ExplorerTabbedConfigLife, ConfigurationsCountUpAndATabIsVisitedOnce)
+{
+    CExplorerConfigEasyKRVT first, second;
+    EXPECT_EQ(second.GetInstanceIndex(), first.GetInstanceIndex() + 1);
+    EXPECT_FALSE(second.SetTabVisited(true));
+    EXPECT_TRUE(second.SetTabVisited(true));
+}
+
+// The files tab's window, shown, hears its database button and puts its
+// record in use; the record takes the files tab's button order only once
+// the order is known, and nothing while storing the view state is off.
+TEST_F(ExplorerPane, TheShownFilesTabHearsItsDatabaseButtonAndStoresItsKnownOrder)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    ASSERT_TRUE(config.GetDatabaseButton());
+    EXPECT_EQ(config.GetDatabaseButton(), pane->GetToolBarButton("IDC_BUTTON_DATABASE"));
+    ExplorerViewState& record = *config.GetViewState();
+    EXPECT_TRUE(record.inUse);
+    CZQ_ToolBar* import = config.GetTabToolBar(EXPLORER_TAB_FIRST);
+    tagsZQBDDControlDesc first;
+    ASSERT_TRUE(import->GetControlDesc(0, &first));
+    record.align = {{"align000", "IDC_BUTTON_ELSEWHERE"}};
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), "IDC_BUTTON_ELSEWHERE") << "the order is not known yet";
+    ASSERT_TRUE(config.AddUserButton("IDC_USER_BUTTON_06666",
+                                     ExplorerUserButtonEntry{"Clips", "fs::" + folder, "IDC_TOOLBAR_IMPORT", -1}));
+    config.EnableViewStateStore(false);
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), "IDC_BUTTON_ELSEWHERE") << "storing is off";
+    config.EnableViewStateStore(true);
+    config.SaveToolBarOrders(import);
+    EXPECT_EQ(record.align.at("align000"), first.name);
+    EXPECT_EQ(record.lastScrollPos, -import->GetScrollOffset(false));
+}
+
+// A press of the database button counts one use of the database's explorer.
+TEST_F(ExplorerPane, TheDatabaseButtonCountsItsUse)
+{
+    ASSERT_TRUE(MakePane());
+    CCRMSession::Reset();
+    CCRMSession::SetCollectionAllowed(true);
+    const auto uses = [] {
+        int count = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.group == "DATABASE" && counter.name.rfind("DB_Explorer", 0) == 0)
+                count += counter.count;
+        return count;
+    };
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    config.OnToolbarButtonPressed("IDC_BUTTON_MYOWN", 0, kSyntheticPressId);
+    EXPECT_EQ(uses(), 0);
+    config.OnToolbarButtonPressed("IDC_BUTTON_DATABASE", 0, kSyntheticPressId);
+    EXPECT_EQ(uses(), 1);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_DATABASE");
+    CCRMSession::Reset();
+}
+
+// The sub-windows of a tab's window, by the factory's table: a name it
+// makes no page for has no window and never shows; a custom layout shown
+// again keeps its pages; a layout of a set alone hides them all.
+TEST_F(ExplorerPane, TheSubWindowsOfATabComeFromTheFactoryAndShowByLayout)
+{
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT& config = *pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    struct Case {
+        const char* name;
+        int templateId;
+        bool page;
+    };
+    for (const Case& c :
+         {Case{"IDC_DIALOG_SM_ONECLICK_SUB_PAGE", 7828, false}, Case{"IDC_DIALOG_SM_COLOR_CORRECTION", 8976, false},
+          Case{"IDC_DIALOG_SM_DECORATE_SUB_PAGE", 7793, true}, Case{"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", 8930, true},
+          Case{"IDC_DIALOG_TITLES", 7831, true}, Case{"IDC_DIALOG_NOWHERE", 0, false}}) {
+        const SubWindowRecord record = config.CreateSubWindowRecord(c.name);
+        EXPECT_EQ(record.templateId, c.templateId) << c.name;
+        EXPECT_EQ(record.page != nullptr, c.page) << c.name;
+        EXPECT_EQ(record.name, c.name);
+    }
+    EXPECT_TRUE(dynamic_cast<UberDialog*>(config.CreateSubWindowRecord("IDC_DIALOG_FADES").page.get()));
+    // The window's layout made a hidden record for each of its sub-windows.
+    const auto& records = config.GetSubWindowRecords();
+    ASSERT_TRUE(records.count("IDC_DIALOG_SM_ONECLICK_SUB_PAGE"));
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_ONECLICK_SUB_PAGE").enclosing);
+    const std::string colour = config.GetButtons().at("IDC_BUTTON_SM_COLOR_SUB_PAGE").location;
+    config.ShowLocation(colour);
+    CWnd* page = records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get();
+    CWnd* row = records.at("IDC_DIALOG_PREV_NEXT").page.get();
+    ASSERT_TRUE(page && row);
+    EXPECT_TRUE(Shows(page));
+    CZQLayoutManager* layout = config.GetMainWindow()->GetLayoutManager();
+    EXPECT_EQ(layout->GetCurrentSet(), 1);
+    // The row lies below the page, across the same width.
+    RECT pageRect{}, rowRect{};
+    page->GetWindowRect(&pageRect);
+    row->GetWindowRect(&rowRect);
+    EXPECT_LE(pageRect.bottom, rowRect.top);
+    EXPECT_EQ(pageRect.left, rowRect.left);
+    EXPECT_EQ(pageRect.right, rowRect.right);
+    config.ShowLocation(colour);
+    EXPECT_EQ(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get(), page) << "shown again, not made again";
+    EXPECT_EQ(records.at("IDC_DIALOG_PREV_NEXT").page.get(), row);
+    // Another page keeps the row it shares with the colour page.
+    config.ShowLocation(config.GetButtons().at("IDC_BUTTON_SM_SHARPEN_SUB_PAGE").location);
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page);
+    EXPECT_EQ(records.at("IDC_DIALOG_PREV_NEXT").page.get(), row);
+    // Names without a page in a layout are passed over, shown and hidden.
+    config.ShowLocation("cl::IDC_DIALOG_SM_ONECLICK_SUB_PAGE,IDC_DIALOG_SM_COLOR_SUB_PAGE,IDC_DIALOG_NOWHERE");
+    EXPECT_TRUE(Shows(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get()));
+    EXPECT_FALSE(records.at("IDC_DIALOG_SM_ONECLICK_SUB_PAGE").page);
+    EXPECT_EQ(layout->GetCurrentSet(), 0);
+    config.ShowLocation(colour);
+    EXPECT_TRUE(Shows(records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").page.get()));
+    config.ShowLocation("cl::LAYOUTSET=0");
+    EXPECT_TRUE(config.GetShownSubWindows().empty());
+    EXPECT_EQ(layout->GetCurrentSet(), 0);
+    for (const auto& [name, record] : records)
+        EXPECT_FALSE(record.enclosing && Shows(record.enclosing.get())) << name;
 }
 
 // The files tab is an explorer window laid out by its skin: the list, the
@@ -901,7 +1081,7 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     config.GetFileList("IDC_ZQTLC1")->Navigate(("fs::" + folder + "inner/").c_str());
     EXPECT_EQ(std::string(pane->GetFileList()->GetCurrentPath()), "fs::" + folder + "inner/");
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_TRUE(Shows(config.GetTabToolBar(EXPLORER_TAB_EFFECTS)));
+    EXPECT_TRUE(Shows(pane->GetTabConfig(EXPLORER_TAB_EFFECTS)->GetTabToolBar(EXPLORER_TAB_EFFECTS)));
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_TRUE(Shows(tree));
     treeSwitch->Click();
@@ -941,12 +1121,14 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
     control->SendMessage(WM_SYSKEYDOWN, VK_BACK, 0x20000001);
     control->SendMessage(WM_KEYDOWN, VK_UP, 1);
     EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
-    // The titles tab shows the list too, but only the files tab goes up.
+    // The titles tab's own list, beside its page, does not go up.
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
     EXPECT_FALSE(Shows(pane->GetUpButton()));
-    pane->BrowseTo(inner);
-    control->SendMessage(WM_KEYDOWN, VK_BACK, 1);
-    EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
+    CZQExplorerZqtlcFileList* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetFileList("IDC_ZQTLC2");
+    ASSERT_TRUE(titles);
+    titles->Navigate(("fs::" + inner).c_str());
+    titles->GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+    EXPECT_EQ(std::string(titles->GetCurrentPath()), "fs::" + inner);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_TRUE(Shows(pane->GetUpButton()));
 }
@@ -1087,7 +1269,7 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars
         button->Click();
         EXPECT_EQ(pane->GetShownSubPage(c.tab), c.page);
         EXPECT_EQ(button->GetCheck(), 1) << c.button;
-        EXPECT_EQ(pane->GetConfig().GetActiveButton(), c.button);
+        EXPECT_EQ(pane->GetTabConfig(c.tab)->GetActiveButton(), c.button);
         CString caption;
         button->GetWindowText(caption);
         EXPECT_STREQ(caption, c.caption);
@@ -1103,7 +1285,7 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars
         EXPECT_LE(pageRect.right, buttonRect.left) << c.page;
         // The other tab's tool bar is hidden.
         const int other = c.tab == EXPLORER_TAB_EFFECTS ? EXPLORER_TAB_LAST_SWITCHED : EXPLORER_TAB_EFFECTS;
-        EXPECT_FALSE(Shows(pane->GetConfig().GetTabToolBar(other))) << c.button;
+        EXPECT_FALSE(Shows(pane->GetTabConfig(other)->GetTabToolBar(other))) << c.button;
     }
     // A page an object's menu brings to the front lights its button alone.
     GetExplorerServices().OpenExplorerEffectSubPage(52603);
@@ -3208,15 +3390,15 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
 TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
 {
     ASSERT_TRUE(MakePane());
-    CExplorerConfigEasyKRVT& config = pane->GetConfig();
     // Five titles fit: no scroll bar, the sheet at its top.
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
-    CZQ_ToolBar* titles = config.GetTabToolBar(EXPLORER_TAB_TITLES);
+    CZQ_ToolBar* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetTabToolBar(EXPLORER_TAB_TITLES);
     EXPECT_FALSE(Shows(titles->GetScrollBar()));
     EXPECT_EQ(titles->GetScrollOffset(false), 0);
     // The effects' buttons do not: each press of the arrow away from the
     // start moves the sheet up by a button and its gap, to its end at most.
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT& config = *pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
     CZQ_ToolBar* effects = config.GetTabToolBar(EXPLORER_TAB_EFFECTS);
     ASSERT_TRUE(Shows(effects->GetScrollBar()));
     // The scroll bar stands at the tool bar's right edge, as high as its buttons' area.

@@ -13,11 +13,15 @@
 #include "platform/media/AudioInput.h"
 #include "platform/dshow/Tees.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 
@@ -112,6 +116,24 @@ IMoniker* FirstDevice(REFGUID category)
     }
     SafeRelease(devices);
     return first;
+}
+
+struct PinFormatSeen {
+    GUID subtype;
+    LONG width, height;
+    REFERENCE_TIME interval;
+};
+
+PinFormatSeen FormatOf(IAMStreamConfig* config)
+{
+    AM_MEDIA_TYPE* type = nullptr;
+    PinFormatSeen seen{};
+    if (SUCCEEDED(config->GetFormat(&type)) && type) {
+        const VIDEOINFOHEADER2* info = VideoInfo2Of(*type);
+        seen = {type->subtype, info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight), info->AvgTimePerFrame};
+        DeleteMediaType(type);
+    }
+    return seen;
 }
 
 class CaptureLayerTest : public ::testing::Test {
@@ -287,7 +309,7 @@ TEST_F(CaptureLayerTest, TheStreamFormatsFollowTheCapabilityTableOrAnyWhenThereI
         EXPECT_EQ(size, 128);
         AM_MEDIA_TYPE* type = nullptr;
         if (withTable) {
-            ASSERT_EQ(count, 6);
+            ASSERT_EQ(count, 8);
             VIDEO_STREAM_CONFIG_CAPS caps{};
             ASSERT_EQ(config->GetStreamCaps(1, &type, reinterpret_cast<BYTE*>(&caps)), S_OK);
             EXPECT_EQ(caps.MaxOutputSize.cx, 640);
@@ -295,7 +317,7 @@ TEST_F(CaptureLayerTest, TheStreamFormatsFollowTheCapabilityTableOrAnyWhenThereI
             EXPECT_EQ(VideoInfo2Of(*type)->AvgTimePerFrame, 333'667);
             EXPECT_EQ(config->SetFormat(type), S_OK);
             DeleteMediaType(type);
-            EXPECT_EQ(config->GetStreamCaps(6, &type, reinterpret_cast<BYTE*>(&caps)), S_FALSE);
+            EXPECT_EQ(config->GetStreamCaps(8, &type, reinterpret_cast<BYTE*>(&caps)), S_FALSE);
         } else {
             EXPECT_EQ(count, 0);
         }
@@ -600,6 +622,137 @@ TEST_F(CaptureLayerTest, ASoundInputIsListedAndDeliversWhatItCapturesWhileRunnin
     UseVirtualAudioInput(nullptr);
 }
 
+// The capture pin of a device with formats names their page (the preview
+// pin and a device without a table name none). The page lists the table's
+// colour formats, the sizes of the chosen one and its rates, and shows the
+// pin's format; OK sets the chosen one, Cancel leaves the pin as it was. A
+// connected pin of the stopped device takes a new format once it is free.
+TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
+{
+    constexpr int kColours = 80, kSizes = 81, kRates = 82, kApply = 0x3021;
+    auto* source = new CSimulatedCaptureSource;
+    IPin* pin = PinOf(source, 0);
+    IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+    ISpecifyPropertyPages* named = QueryLayer<ISpecifyPropertyPages>(pin, IID_ISpecifyPropertyPages);
+    ASSERT_NE(named, nullptr);
+    CAUUID pages{};
+    ASSERT_EQ(named->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 1u);
+    EXPECT_EQ(pages.pElems[0], CLSID_CaptureFormatPropertyPage);
+    CoTaskMemFree(pages.pElems);
+    named->Release();
+    IPin* preview = PinOf(source, 1);
+    EXPECT_EQ(QueryLayer<ISpecifyPropertyPages>(preview, IID_ISpecifyPropertyPages), nullptr);
+    preview->Release();
+    SimulatedAnalogSetup tableless;
+    tableless.capabilities.clear();
+    auto* plain = new CSimulatedCaptureSource(tableless);
+    IPin* plainPin = PinOf(plain, 0);
+    EXPECT_EQ(QueryLayer<ISpecifyPropertyPages>(plainPin, IID_ISpecifyPropertyPages), nullptr);
+    plainPin->Release();
+    plain->Release();
+
+    std::vector<std::string> colours, sizes, rates, smallRates;
+    std::string shownSize, shownRate;
+    bool applyBefore = true, applyAfter = false, droppedByClick = false;
+    const auto firstLook = [&](HWND frame) {
+        colours = tev::test::ComboLines(tev::test::PageControl(frame, kColours));
+        sizes = tev::test::ComboLines(tev::test::PageControl(frame, kSizes));
+        rates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
+        shownSize = tev::test::ChosenLine(tev::test::PageControl(frame, kSizes));
+        applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+        // The page's lists take the mouse: a click opens one.
+        HWND sizeList = tev::test::PageControl(frame, kSizes);
+        RECT box{};
+        GetWindowRect(sizeList, &box);
+        InjectMouseButton(MouseButton::Left, true, box.right - 6, (box.top + box.bottom) / 2);
+        InjectMouseButton(MouseButton::Left, false, box.right - 6, (box.top + box.bottom) / 2);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        droppedByClick = SendMessage(sizeList, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        SendMessage(sizeList, CB_SHOWDROPDOWN, FALSE, 0);
+        tev::test::ChoosePageLine(frame, kSizes, "352 x 288");
+        applyAfter = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const auto secondLook = [&](HWND frame) {
+        shownSize = tev::test::ChosenLine(tev::test::PageControl(frame, kSizes));
+        shownRate = tev::test::ChosenLine(tev::test::PageControl(frame, kRates));
+        // Another colour keeps the size; the small size offers its range of rates.
+        tev::test::ChoosePageLine(frame, kColours, "RGB24");
+        EXPECT_EQ(tev::test::ChosenLine(tev::test::PageControl(frame, kSizes)), "352 x 288");
+        tev::test::ChoosePageLine(frame, kSizes, "320 x 240");
+        smallRates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
+        SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
+    };
+    tev::test::DialogSteps steps("Converter", {firstLook, secondLook});
+    IUnknown* object = pin;
+    ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Converter", 1, &object, 1, &CLSID_CaptureFormatPropertyPage, 0,
+                                     0, nullptr),
+              S_OK);
+    EXPECT_EQ(colours, (std::vector<std::string>{"YUY2", "RGB24"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"720 x 576", "640 x 480", "352 x 288", "320 x 240"}));
+    EXPECT_EQ(shownSize, "320 x 240") << "the pin's format before any was set";
+    EXPECT_EQ(rates, (std::vector<std::string>{"29.970", "25.000"}));
+    EXPECT_FALSE(applyBefore);
+    EXPECT_TRUE(applyAfter);
+    EXPECT_TRUE(droppedByClick) << "the page lies above the tab strip";
+    PinFormatSeen set = FormatOf(config);
+    EXPECT_EQ(set.subtype, MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(set.width, 352);
+    EXPECT_EQ(set.height, 288);
+    EXPECT_EQ(set.interval, 400'000);
+
+    ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Converter", 1, &object, 1, &CLSID_CaptureFormatPropertyPage, 0,
+                                     0, nullptr),
+              S_OK);
+    EXPECT_EQ(steps.opened, 2);
+    EXPECT_EQ(shownSize, "352 x 288");
+    EXPECT_EQ(shownRate, "25.000");
+    EXPECT_EQ(smallRates, (std::vector<std::string>{"29.970", "25.000"}));
+    set = FormatOf(config);
+    EXPECT_EQ(set.subtype, MEDIASUBTYPE_YUY2) << "cancelled: nothing changed";
+    EXPECT_EQ(set.width, 352);
+
+    // Connected, the pin keeps its format until it is free; running, it takes none.
+    graph->AddFilter(source, "source");
+    auto* sink = new CNullRenderer;
+    graph->AddFilter(sink, "sink");
+    sink->Release();
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    AM_MEDIA_TYPE* large = nullptr;
+    VIDEO_STREAM_CONFIG_CAPS caps{};
+    ASSERT_EQ(config->GetStreamCaps(0, &large, reinterpret_cast<BYTE*>(&caps)), S_OK);
+    EXPECT_EQ(config->SetFormat(large), S_OK);
+    EXPECT_EQ(FormatOf(config).width, 720) << "the format the pin takes next";
+    AM_MEDIA_TYPE connected{};
+    ASSERT_EQ(pin->ConnectionMediaType(&connected), S_OK);
+    EXPECT_EQ(VideoInfo2Of(connected)->bmiHeader.biWidth, 352) << "the connection keeps its format";
+    FreeMediaType(connected);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_EQ(config->SetFormat(large), VFW_E_NOT_STOPPED);
+    control->Stop();
+    IPin* input = PinOf(sink, 0);
+    graph->Disconnect(input);
+    graph->Disconnect(pin);
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    EXPECT_EQ(FormatOf(config).width, 720) << "taken once the pin was free";
+    AM_MEDIA_TYPE reconnected{};
+    ASSERT_EQ(pin->ConnectionMediaType(&reconnected), S_OK);
+    EXPECT_EQ(VideoInfo2Of(reconnected)->bmiHeader.biWidth, 720);
+    FreeMediaType(reconnected);
+    graph->Disconnect(input);
+    graph->Disconnect(pin);
+    input->Release();
+    DeleteMediaType(large);
+    config->Release();
+    pin->Release();
+    source->Release();
+}
+
 // The frame shows only pages it can make for the objects: an unknown class
 // and a page whose interface the object lacks are left out, and without any
 // page nothing opens.
@@ -611,11 +764,12 @@ TEST_F(CaptureLayerTest, APropertyFrameWithoutAPageItCanShowOpensNothing)
     auto* source = new CSimulatedCaptureSource(plain);
     IUnknown* object = static_cast<IBaseFilter*>(source);
     const CLSID unknown = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
-    const CLSID pages[] = {unknown, CLSID_CrossbarPropertyPage, CLSID_TvTunerPropertyPage};
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 0, &object, 3, pages, 0, 0, nullptr), E_INVALIDARG);
+    const CLSID pages[] = {unknown, CLSID_CrossbarPropertyPage, CLSID_TvTunerPropertyPage,
+                           CLSID_CaptureFormatPropertyPage};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 0, &object, 4, pages, 0, 0, nullptr), E_INVALIDARG);
     EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 0, pages, 0, 0, nullptr), E_INVALIDARG);
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 3, pages, 0, 0, nullptr), E_FAIL)
-        << "no crossbar and no tuner for the pages";
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &object, 4, pages, 0, 0, nullptr), E_FAIL)
+        << "no crossbar, no tuner and no stream formats (the filter is no pin) for the pages";
     EXPECT_EQ(ShowObjectPropertyPages(object, nullptr, 10, 10, "x"), E_NOINTERFACE) << "it names no pages";
     source->Release();
 }

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "ShippedBitmaps.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -23,6 +24,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "gui/core/DIB.h"
+#include "gui/core/ProgramFont.h"
 #include "tempo/PhaseTracks.h"
 #include "transport/controls/SkinPictures.h"
 #include "model/Markers.h"
@@ -36,6 +38,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/TransportServices.h"
 #include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +194,7 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         BpmDialogState& s = GetBpmDialogStateRecord();
         // The first page started the analysis with the playback.
         EXPECT_TRUE(s.analysisDone);
+        EXPECT_EQ(s.lockText.rfind("Unlocked, Tapped", 0), 0u) << "the analysis' status line: " << s.lockText;
         EXPECT_NEAR(s.result.tempo, 120, 0.5);
         EXPECT_EQ(w.Phase(), 0);
         EXPECT_EQ(Text(w, 2225), "Fase 1 - Analisi automatica");
@@ -417,6 +421,146 @@ TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
     GetSettingsServices().SetWord = nullptr;
 }
 
+// The wizard's keys work with the focus inside a page: "T" taps from the
+// tempo page's buttons; the bar-start edit takes digits typed into it (and
+// nothing else).
+TEST_F(BpmWizard, KeysReachTheWizardFromThePagesAndTheBarStartIsTyped)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        Click(w, 3186);
+        ASSERT_EQ(w.Phase(), 1);
+        // Playing on the tempo page draws beats, on the bar page bars.
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_FALSE(s.barsShown);
+        CWnd* page = w.FindVisiblePage()->page.get();
+        page->GetDlgItem(1051)->SetFocus();
+        s.taps.clear();
+        InjectChar('T');
+        Pump();
+        EXPECT_EQ(s.taps.size(), 1u) << "tapped";
+        Click(w, 3186);
+        ASSERT_EQ(w.Phase(), 3);
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_TRUE(s.barsShown);
+        page = w.FindVisiblePage()->page.get();
+        auto* edit = static_cast<CEdit*>(page->GetDlgItem(2227));
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+        InjectChar('2');
+        InjectChar('x');
+        Pump();
+        char text[16] = {};
+        edit->GetWindowText(text, sizeof text);
+        EXPECT_STREQ(text, "2");
+        EXPECT_EQ(GetBarStartBeat(), 2);
+        // Only letters, digits and blanks are the wizard's.
+        for (const auto& [c, taken] :
+             {std::pair{'a', true}, {' ', true}, {'7', true}, {'.', false}, {'-', false}, {char(0xE8), false}})
+            EXPECT_EQ(w.HandleKey(MSG{nullptr, WM_CHAR, static_cast<unsigned char>(c), 0, 0, {}}), taken) << c;
+        Click(w, 3185);
+    });
+}
+
+// Control and Space while playing: the analysis starts at the play
+// position (the wave's range with it) and the playback stops for good.
+TEST_F(BpmWizard, ControlSpaceStartsTheAnalysisAtThePlayPositionAndStops)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        ASSERT_TRUE(s.playbackTimer != 0 && IsPlaying(nullptr, 0)) << "the first page plays";
+        const int32_t at = wave->project.RangeInfo.ri_Left + 2 * kRate;
+        s.playPosition = at;
+        InjectKey(VK_CONTROL, true);
+        Pump();
+        w.SendMessage(kWizardRequest, 0, kRequestSpace);
+        InjectKey(VK_CONTROL, false);
+        Pump();
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.playbackTimer, 0u);
+        EXPECT_EQ(s.result.analysisStart, at);
+        EXPECT_EQ(wave->project.RangeInfo.ri_Left, at);
+        // Space alone starts it again from there.
+        w.SendMessage(kWizardRequest, 0, kRequestSpace);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.result.analysisStart, at);
+        Click(w, 3185);
+    });
+}
+
+// Without an arrangement the wizard works on the wave alone: its whole
+// length is the range analysed, and Apply changes no arrangement.
+TEST_F(BpmWizard, WithoutAnArrangementTheWholeWaveIsAnalysed)
+{
+    Place(20);
+    RunWhenModal([this] {
+        auto* w = static_cast<CDlgBPMWizzard*>(GetBpmDialogStateRecord().wizard);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(TestBpmWizardFlag(0x8));
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisStart, 0);
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisEnd, wave->project.pi_Size);
+        Click(*w, 3185);
+    });
+    EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, nullptr, false, 0), 0);
+}
+
+// The playback leaves the range analysed where it is: the position
+// displays hear of the play position, the wave's start marker stays, and
+// playing again starts at the analysis start.
+TEST_F(BpmWizard, PlayingMovesNeitherTheRangeNorItsStartMarker)
+{
+    InstallViewServices();
+    SetPlaybackTimeSource([] { return static_cast<DWORD>(GetUserClockTime()); });
+    static int32_t shown = -1;
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool) { shown = position; };
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        Click(w, 3963);
+        Click(w, 3962);
+        StampPlayClock(kRate);
+        const int32_t start = s.result.analysisStart;
+        AdvanceClock(2000, 15);
+        EXPECT_GT(s.playPosition, start + kRate);
+        EXPECT_EQ(shown, s.playPosition);
+        EXPECT_EQ(wave->project.RangeInfo.ri_Left, start);
+        EXPECT_EQ(FindCursorEntryByName(&wave->project, "S")->mle_StartSample, start);
+        Click(w, 3963);
+        Click(w, 3962);
+        EXPECT_EQ(s.result.analysisStart, start);
+        Click(w, 3185);
+    });
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    SetPlaybackTimeSource(nullptr);
+    RemoveViewServices();
+}
+
+// The tips are drawn on white, text and frame; the status display writes in
+// the program's face at 12 pixels, antialiased.
+TEST_F(BpmWizard, TheTipsShowOnWhiteAndTheStatusHasItsOwnFont)
+{
+    Place(20);
+    Run([&](CDlgBPMWizzard& w) {
+        for (int id : {1068, 1067}) {
+            RECT r{};
+            w.GetDlgItem(id)->GetWindowRect(&r);
+            EXPECT_EQ(PixelAt(r.left + 1, r.top + 1), RGB(255, 255, 255)) << id;
+        }
+        auto* status = dynamic_cast<YJ_Status*>(w.GetDlgItem(403));
+        ASSERT_TRUE(status && status->font);
+        LOGFONT font{};
+        ASSERT_NE(status->font->GetLogFont(&font), 0);
+        EXPECT_EQ(font.lfHeight, -12);
+        EXPECT_EQ(font.lfQuality, ANTIALIASED_QUALITY);
+        EXPECT_STREQ(font.lfFaceName, GetDefaultFontName(0));
+        Click(w, 3185);
+    });
+}
+
 TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)
 {
     PlayListEntry* object = Place(20);
@@ -471,20 +615,6 @@ TEST_F(BpmWizard, TheStartMarkerQuestionDecidesWhereTheAnalysisStarts)
         EXPECT_EQ(built->vip->pi_ChangeCount, changes) << "cancelled or not opened: nothing to undo";
     }
     GetRequesterServices().AskThreeButtons = nullptr;
-}
-
-// The frame-bitmap loader over the skin beside the test program.
-CDIB* LoadShippedBitmap(const char* path)
-{
-    std::string name = path;
-    name = name.substr(name.find_last_of('\\') + 1);
-    const auto file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Bitmaps" / name;
-    CZQ_DIB loaded;
-    auto picture = std::make_unique<CDIB>();
-    if (loaded.LoadFile(file.c_str()) <= 0 ||
-        !CopyZqDibSectionToDib(picture.get(), &loaded, 0, 0, loaded.GetWidth(), loaded.GetHeight()))
-        return nullptr;
-    return picture.release();
 }
 
 // The click fader is the skin's thumb over a groove: it starts at a click

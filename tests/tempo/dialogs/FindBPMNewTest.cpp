@@ -6,6 +6,7 @@
 #include "tempo/dialogs/FindBPMNew.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/TempoPitchCall.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoDialogState.h"
@@ -19,9 +20,13 @@
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
+#include "ShippedBitmaps.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audio/ShellServices.h"
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "views/ViewsInstall.h"
@@ -29,9 +34,11 @@
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "TempoTestTimes.h"
+#include "VirtualAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +246,11 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
         char tips[256] = {};
         finder.GetDlgItem(1067)->GetWindowText(tips, sizeof tips);
         EXPECT_NE(std::string(tips).find('\n'), std::string::npos);
+        for (int id : {1068, 1067}) { // drawn on white
+            RECT r{};
+            finder.GetDlgItem(id)->GetWindowRect(&r);
+            EXPECT_EQ(PixelAt(r.left + 1, r.top + 1), RGB(255, 255, 255)) << id;
+        }
         command(1069, BN_CLICKED);
         EXPECT_LT(height(), full);
         EXPECT_TRUE(finder.TipsHidden());
@@ -250,6 +262,68 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
     });
     GetSettingsServices().GetWord = nullptr;
     GetSettingsServices().SetWord = nullptr;
+}
+
+// Opening stops an audio CD that plays. The buttons are the skin's
+// pictures: the tap button 150 x 30 in the middle
+// of its frame, drawn pressed while held. Each press taps, the second of a
+// double click too; the click button is a toggle.
+TEST_F(TempoFinder, ThePictureButtonsTapOnEachPressAndToggleTheClick)
+{
+    GetMainFrameServices().LoadFrameBitmap = &LoadShippedBitmap;
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 0);
+    static int cdStops = 0;
+    cdStops = 0;
+    GetCaptureServices().StopAudioCd = [] { ++cdStops; };
+    Run([](CFindBPMNew& finder) {
+        EXPECT_EQ(cdStops, 1) << "opening stops an audio CD";
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisEnd, finder.WaveProject()->pi_Size) << "the object's end";
+        finder.SendMessage(WM_COMMAND, 700); // the playback the finder started stops
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        auto* tap = dynamic_cast<JX_UniButton*>(finder.GetDlgItem(699));
+        ASSERT_NE(tap, nullptr);
+        RECT frame{}, r{};
+        finder.GetDlgItem(732)->GetWindowRect(&frame);
+        tap->GetWindowRect(&r);
+        EXPECT_EQ(r.right - r.left, 150);
+        EXPECT_EQ(r.bottom - r.top, 30);
+        EXPECT_NEAR(r.left + r.right, frame.left + frame.right, 1);
+        EXPECT_NEAR(r.top + r.bottom, frame.top + frame.bottom, 1);
+        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, face{r.left + 6, r.top + 6};
+        const COLORREF up = PixelAt(face.x, face.y);
+        // The first tap starts the playback from "S" (which starts the run anew).
+        InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+        Pump();
+        EXPECT_NE(s.playbackTimer, 0u) << "the press taps";
+        EXPECT_EQ(s.taps, std::vector<int32_t>{0});
+        EXPECT_NE(PixelAt(face.x, face.y), up) << "drawn pressed";
+        InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+        Pump();
+        EXPECT_EQ(s.tapPhase, -1) << "the release does not tap";
+        EXPECT_EQ(PixelAt(face.x, face.y), up);
+        InjectMouseButton(MouseButton::Left, true, at.x, at.y); // a double click
+        InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+        Pump();
+        EXPECT_EQ(s.tapPhase, 0) << "its second press taps while playing";
+        Screenshot(finder.GetSafeHwnd(), "tempo-finder-buttons");
+
+        RECT click{};
+        finder.GetDlgItem(1043)->GetWindowRect(&click);
+        EXPECT_EQ(click.right - click.left, 75);
+        const ClickSettings& settings = GetTempoStretchContext().phases.click;
+        for (const int on : {1, 0}) {
+            InjectMouseButton(MouseButton::Left, true, click.left + 5, click.top + 5);
+            InjectMouseButton(MouseButton::Left, false, click.left + 5, click.top + 5);
+            Pump();
+            EXPECT_EQ(finder.IsDlgButtonChecked(1043), on ? BST_CHECKED : BST_UNCHECKED);
+            EXPECT_EQ(settings.clickOff, 1 - on);
+            AdvanceClock(1000); // no double click
+        }
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    GetMainFrameServices().LoadFrameBitmap = nullptr;
+    GetCaptureServices().StopAudioCd = nullptr;
 }
 
 // With tool tips on, each control answers its string; the help button asks
@@ -375,6 +449,48 @@ TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
     Run([](CFindBPMNew& finder) { finder.SendMessage(WM_COMMAND, 704); });
     EXPECT_EQ(object->ple_StartZeit, 100);
     EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 120);
+}
+
+// The finder's start and stop is the live command: the object's wave plays
+// over its range as a preview of kind 39 in its own channels, and the
+// first stop takes the tempo the live run followed into the result.
+TEST_F(TempoFinder, StartAndStopPlayTheObjectsRangeLiveAndTakeItsTempo)
+{
+    VirtualAudio audio;
+    InstallTempoServices(); // the played buffers reach the live analysis
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 0);
+    Run([&](CFindBPMNew& finder) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        // Shown, the finder has analysed the range and plays it.
+        ASSERT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(PlayUnits[0].pu_SourceKind, 39);
+        EXPECT_EQ(PlayUnits[0].pu_Channels, 2);
+        EXPECT_EQ(GetTempoStretchContext().referencePosition, wave.project.RangeInfo.ri_Left);
+        const double analysed = s.result.tempo;
+        for (int i = 0; i < 200; ++i) {
+            audio.device.Step(1024);
+            DispatchWaveOutDoneMessages(0);
+        }
+        EXPECT_FALSE(audio.device.Played().empty());
+        s.result.tempo = 0;
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_TRUE(s.resultTaken);
+        EXPECT_NEAR(s.result.tempo, analysed, 0.5) << "the live run's tempo";
+        EXPECT_EQ(GetTempoStretchContext().live.source.frames, nullptr) << "the live source is freed";
+        // Started again, the play position counts from the range's start.
+        wave.project.RangeInfo.ri_Left = kRate;
+        s.result.analysisStart = 0;
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(s.result.analysisStart, kRate);
+        EXPECT_EQ(GetTempoStretchContext().live.reference, kRate);
+        finder.SendMessage(WM_COMMAND, 700);
+        EXPECT_EQ(s.result.analysisStart, kRate) << "a stop leaves it";
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    RemoveTempoServices();
 }
 
 // The stepping buttons, each pressed once or twice: the alternatives and

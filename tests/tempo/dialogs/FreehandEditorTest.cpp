@@ -8,6 +8,7 @@
 
 #include "PlainWindowClass.h"
 #include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <numeric>
 #include <vector>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kX = 40, kY = 60, kWidth = 300, kHeight = 160;
 constexpr COLORREF kBack = RGB(20, 20, 20), kCurve = RGB(255, 0, 0);
+constexpr COLORREF kGrid = RGB(0x42, 0x67, 0x82);
 
 class FreehandTest : public ::testing::Test {
 protected:
@@ -37,8 +40,8 @@ protected:
         // The denoiser's order of calls: ranges, style, axes, value kind, refresh.
         editor.Setup(nullptr, 0, 0.0f, 22050.0f, -140.0f, -20.0f, kBack);
         editor.SetCurveStyle(0, 1, kCurve, 1.0f, "", "");
-        editor.SetAxis(0, 5, 10, RGB(0x42, 0x67, 0x82), RGB(0x42, 0x67, 0x82), 0);
-        editor.SetAxis(1, 7, 10, RGB(0x42, 0x67, 0x82), RGB(0x74, 0x85, 0xA5), 1);
+        editor.SetAxis(0, 5, 10, kGrid, kGrid, 0);
+        editor.SetAxis(1, 7, 10, kGrid, RGB(0x74, 0x85, 0xA5), 1);
         editor.valueKind = 3;
         ASSERT_TRUE(editor.Refresh(false));
         PumpMessages();
@@ -61,6 +64,17 @@ protected:
         return out;
     }
     FreehandColumn* Columns() { return editor.curves[0].columns.Data(); }
+    // Repaints with the curve hidden (and the y grid off unless asked for),
+    // so that only the grid is read.
+    void PaintGridOnly(bool yGrid = false)
+    {
+        if (!yGrid)
+            editor.gridStep[1] = 0.0f;
+        editor.curves[0].visible = false;
+        editor.Invalidate(FALSE);
+        editor.UpdateWindow();
+        PumpMessages();
+    }
     float RowOf(float v) const
     {
         const float rows = static_cast<float>(editor.plotRect.bottom - editor.plotRect.top) /
@@ -315,6 +329,28 @@ TEST_F(FreehandTest, APenStrokeKeepsThePointerOverThePlotUntilTheRelease)
     EXPECT_EQ(at.y, kY - 500);
 }
 
+// A press in the hook-click mode starts no drag but holds the pointer over
+// the plot until the release; an editor closed before it frees the pointer.
+TEST_F(FreehandTest, AnEditorClosedWhileThePointerIsHeldFreesIt)
+{
+    editor.ShowWindow(SW_HIDE);
+    auto other = std::make_unique<YJ_Freehand>();
+    ASSERT_TRUE(other->CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 7));
+    ASSERT_TRUE(other->Refresh(false));
+    other->mouseMode = kModeHookClick;
+    LeftMouse(kX + 100, kY + 80, 1);
+    ASSERT_FALSE(other->dragging);
+    RECT held{};
+    ASSERT_TRUE(GetClipCursor(&held));
+    ASSERT_EQ(held.right, kX + other->plotRect.right);
+    other->DestroyWindow();
+    other.reset();
+    RECT freed{};
+    ASSERT_TRUE(GetClipCursor(&freed));
+    EXPECT_EQ(freed.right, GetSystemMetrics(SM_CXSCREEN));
+    LeftMouse(kX + 100, kY + 80, -1);
+}
+
 TEST_F(FreehandTest, ShiftDrawsAStraightLineFromWhereItWasPressed)
 {
     Columns()[120].flags = kColumnLocked;
@@ -425,6 +461,10 @@ TEST(FreehandLabels, StepsNotesAndBars)
     EXPECT_EQ(FreehandBarsAndBeats(2.0f, 0.0f, 120, 0.5f), "2.1");
     EXPECT_EQ(FreehandBarsAndBeats(2.5f, 0.0f, 120, 0.5f), "2.2");
     EXPECT_EQ(FreehandBarsAndBeats(0.125f, 0.0f, 120, 0.125f), "1.1:2/16");
+    // From 128 ticks a beat only the tick within the beat is shown; from 363 in 512 parts.
+    EXPECT_EQ(FreehandBarsAndBeats(0.0f, 0.0f, 120, 2.0f / 362.0f), "..:1/256");
+    EXPECT_EQ(FreehandBarsAndBeats(0.0f, 0.0f, 120, 2.0f / 363.0f), "..:1/512");
+    EXPECT_EQ(FreehandBarsAndBeats(0.01f, 0.0f, 120, 0.005f), "..:3/512");
 }
 
 TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColours)
@@ -448,8 +488,8 @@ TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColour
     const RECT plot{kX + left, kY, kX + left + 300, kY + editor.plotRect.bottom};
     EXPECT_GT(CountColor(plot, kCurve), 250);
     // The x origin line (value 0) in the origin colour, other ticks in the grid colour.
-    EXPECT_EQ(PixelAt(kX + left, kY + 20), RGB(0x42, 0x67, 0x82));
-    EXPECT_GT(CountColor({kX, kY, kX + 30, kY + kHeight}, RGB(0x42, 0x67, 0x82)), 10); // y labels in the left band
+    EXPECT_EQ(PixelAt(kX + left, kY + 20), kGrid);
+    EXPECT_GT(CountColor({kX, kY, kX + 30, kY + kHeight}, kGrid), 10); // y labels in the left band
     if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
         WriteScreenPng((std::string(folder) + "/freehand-editor.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
 }
@@ -498,6 +538,69 @@ TEST(FreehandToolChooser, ARadioGroupKeepsOneCheckedAndTheClickCloses)
     RunWhenModal([&] { ClickTool(o, 0); }); // the checked radio button stays checked
     CYJ_Freehand_MouseModeDialog again(nullptr, &o);
     EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
+}
+
+// A right click on a button closes the chooser, which takes the buttons as
+// they stand (a cancel behind it, had it stayed open, would keep the record
+// as it was changed meanwhile).
+TEST(FreehandToolChooser, ARightClickOnAButtonClosesItAsItStands)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    FreehandToolOptions o = ThreeTools(200, 150);
+    RunWhenModal([&] {
+        o.checked[1] = true;
+        const int x = o.x + o.margin + 2 * (o.buttonSize + o.spacing) + o.buttonSize / 2;
+        const int y = o.y + o.margin + o.buttonSize / 2;
+        InjectMouseButton(MouseButton::Right, true, x, y);
+        InjectMouseButton(MouseButton::Right, false, x, y);
+        ::PostMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    PumpMessages();
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
+}
+
+// The tools' pictures fill their buttons whatever their size: the checked
+// pen shows its pressed picture, the magnet its normal one.
+TEST(FreehandToolChooser, TheToolPicturesAreStretchedOverTheirButtons)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    TempDir folder;
+    const COLORREF pressed = RGB(0, 200, 0), normal = RGB(0, 0, 200);
+    WriteBmp(folder / "pen_d.bmp", 3, 3, [&](int, int) { return static_cast<uint32_t>(pressed); });
+    WriteBmp(folder / "magnet_u.bmp", 3, 3, [&](int, int) { return static_cast<uint32_t>(normal); });
+    FreehandToolOptions o = ThreeTools(200, 150);
+    o.pressedPictures[0] = folder / "pen_d.bmp";
+    o.normalPictures[1] = folder / "magnet_u.bmp";
+    COLORREF corners[2] = {};
+    RunWhenModal([&] {
+        for (int i = 0; i < 2; ++i)
+            corners[i] = PixelAt(o.x + o.margin + i * (o.buttonSize + o.spacing) + o.buttonSize - 2,
+                                 o.y + o.margin + o.buttonSize - 2);
+        ClickTool(o, 0);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    EXPECT_EQ(corners[0], pressed);
+    EXPECT_EQ(corners[1], normal);
+}
+
+// Buttons without a group are independent checks: a click changes only its
+// own button. The popup's ground between them is the options' colour.
+TEST(FreehandToolChooser, UngroupedButtonsAreIndependentOnTheOptionsGround)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    FreehandToolOptions o = ThreeTools(200, 150);
+    o.background = 0x404430;
+    for (int i = 0; i < 3; ++i)
+        o.groups[i] = 0;
+    COLORREF gap = 0;
+    RunWhenModal([&] {
+        gap = PixelAt(o.x + o.margin + o.buttonSize + o.spacing / 2, o.y + o.margin + o.buttonSize / 2);
+        ClickTool(o, 1);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(gap, static_cast<COLORREF>(0x404430));
 }
 
 TEST(FreehandToolChooser, CountsAreClampedAndTheCornerStaysOnScreen)
@@ -675,3 +778,270 @@ TEST_F(FreehandTest, ASkinPicturesRectangleIsStretchedBehindTheCurves)
 }
 
 } // namespace
+
+// An editor that records what its hooks were asked, taking the drags that
+// `hit` names.
+class RecordingHooksEditor : public YJ_Freehand {
+public:
+    enum Hit { kNone, kFirst, kSecond } hit = kNone;
+    std::vector<std::string> calls;
+
+protected:
+    bool HookHit(POINT) override { return Record("hit", hit == kFirst); }
+    bool HookHitMode(POINT, int) override { return Record("hitMode", false); }
+    bool HookHitSecond(POINT) override { return Record("hitSecond", hit == kSecond); }
+    bool HookDragFree(POINT) override { return Record("dragFree", true); }
+    bool HookDrag(POINT) override { return Record("drag", true); }
+    bool HookDragSecond(POINT) override { return Record("dragSecond", true); }
+    bool HookClick(POINT) override { return Record("click", true); }
+    bool HookBandStart(POINT) override { return Record("bandStart", true); }
+    bool HookBandMove(POINT) override { return Record("bandMove", true); }
+    bool HookBandEnd() override { return Record("bandEnd", true); }
+    bool HookSecondEnd() override { return Record("secondEnd", true); }
+
+private:
+    bool Record(const char* what, bool result)
+    {
+        if (calls.empty() || calls.back() != what)
+            calls.emplace_back(what);
+        return result;
+    }
+};
+
+// A press, a drag and the release in each mouse mode: which hooks run and
+// what the owner hears on the release.
+TEST_F(FreehandTest, TheReleaseOfEachToolsDragTellsTheOwnerWhatChanged)
+{
+    editor.ShowWindow(SW_HIDE);
+    const LPARAM refresh = MAKELPARAM(kFreehandRefresh, 0);
+    struct Case {
+        int mode;
+        RecordingHooksEditor::Hit hit;
+        std::vector<std::string> calls;
+        std::vector<LPARAM> onRelease;
+    };
+    const Case cases[] = {
+        {kModeHookBand, RecordingHooksEditor::kNone, {"hitMode", "hit"}, {refresh}},
+        {kModeHookBand, RecordingHooksEditor::kFirst, {"hitMode", "hit", "dragFree"}, {refresh}},
+        {kModeHookBandReport,
+         RecordingHooksEditor::kNone,
+         {"hitMode", "hit", "bandStart", "bandMove", "bandEnd"},
+         {refresh}},
+        {kModeHookBandReport, RecordingHooksEditor::kFirst, {"hitMode", "hit", "dragFree"}, {refresh}},
+        {kModeHookTwoHits,
+         RecordingHooksEditor::kSecond,
+         {"hitMode", "hitSecond", "dragSecond", "secondEnd"},
+         {refresh}},
+        {kModeHookClick, RecordingHooksEditor::kNone, {"click"}, {}},
+        {kModeZoomRect, RecordingHooksEditor::kNone, {}, {refresh, refresh, kFreehandViewChanged}},
+        {kModePan, RecordingHooksEditor::kNone, {}, {kFreehandViewChanged}},
+        {kModePen, RecordingHooksEditor::kNone, {}, {kFreehandStrokeDone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " hit " << c.hit);
+        RecordingHooksEditor hooked;
+        ASSERT_TRUE(
+            hooked.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 7));
+        hooked.SetRanges(nullptr, 0, 0.0f, 1000.0f, 0.0f, 100.0f);
+        ASSERT_TRUE(hooked.Refresh(false));
+        hooked.SetViewRange(0, 200.0f, 400.0f, false, false);
+        hooked.mouseMode = c.mode;
+        hooked.hit = c.hit;
+        PumpMessages();
+        parent.messages.clear();
+        LeftMouse(kX + 100, kY + 50, 1);
+        LeftMouse(kX + 160, kY + 90, 0);
+        PumpMessages();
+        parent.messages.clear();
+        LeftMouse(kX + 160, kY + 90, -1);
+        std::vector<LPARAM> heard;
+        for (const ParentMessage& m : parent.messages)
+            if (m.message == kFreehandNotifyMessage)
+                heard.push_back(m.lParam);
+        parent.messages.clear();
+        EXPECT_EQ(hooked.calls, c.calls);
+        EXPECT_EQ(heard, c.onRelease);
+        EXPECT_FALSE(hooked.dragging);
+        EXPECT_EQ(hooked.bandAnchor.x, c.mode == kModePan ? 100 : -1);
+        if (c.mode == kModePan) { // dragged 60 columns to the right: the view moves 60 columns left
+            const float moved = 200.0f * 60.0f / static_cast<float>(hooked.plotRect.right - hooked.plotRect.left);
+            EXPECT_NEAR(hooked.viewMin[0], 200.0f - moved, 1e-3);
+            EXPECT_NEAR(hooked.viewMax[0], 400.0f - moved, 1e-3);
+        }
+        hooked.DestroyWindow();
+        PumpMessages();
+    }
+}
+
+// The wheel with Alt scrolls the other axis (the y axis the other way
+// round), with Shift it zooms the y axis about the value under the pointer.
+TEST_F(FreehandTest, AltScrollsTheOtherAxisAndShiftZoomsTheYAxis)
+{
+    editor.wheelEnabled = true;
+    editor.SetViewRange(1, -80.0f, -40.0f, false, false);
+    InjectMouseMove(kX + 100, kY + editor.plotRect.bottom / 4);
+    PumpMessages();
+    InjectKey(VK_MENU, true);
+    editor.SendMessage(kFreehandWheelMessage, static_cast<WPARAM>(-120), 0);
+    InjectKey(VK_MENU, false);
+    EXPECT_EQ(editor.viewMin[1], -120.0f);
+    EXPECT_EQ(editor.viewMax[1], -80.0f);
+    EXPECT_EQ(editor.viewMin[0], 0.0f);
+    EXPECT_EQ(editor.viewMax[0], 22050.0f);
+    const float anchor = -120.0f + 40.0f * 0.75f;
+    InjectKey(VK_SHIFT, true);
+    editor.SendMessage(kFreehandWheelMessage, static_cast<WPARAM>(-60), 0); // half a notch: 1.5 times the range
+    InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    EXPECT_NEAR(editor.viewMax[1] - editor.viewMin[1], 60.0f, 1e-3);
+    EXPECT_NEAR(editor.viewMin[1], anchor - 45.0f, 0.5f);
+    EXPECT_EQ(editor.viewMax[0], 22050.0f);
+}
+
+// Over the tool button and in the hook modes 3 and 7 the pointer is the
+// program's hand; a disabled editor and kind 4 show the arrow.
+TEST_F(FreehandTest, TheCursorOfAToolComesFromTheProgramsCursors)
+{
+    HCURSOR hand = LoadCursor(nullptr, MAKEINTRESOURCE(1030)), arrow = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_NE(hand, nullptr);
+    editor.toolButtonRect = {0, 0, 12, 12};
+    SetCursor(arrow);
+    LeftMouse(kX + 5, kY + 5, 0);
+    EXPECT_EQ(GetCursor(), hand);
+    auto cursorFor = [&](int mode, bool enabled) {
+        editor.mouseMode = mode;
+        editor.enabled = enabled;
+        SetCursor(nullptr);
+        editor.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor.GetSafeHwnd()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    editor.valueKind = 1;
+    EXPECT_EQ(cursorFor(kModeHookTwoHits, true), hand);
+    EXPECT_EQ(cursorFor(kModeHookBand, true), arrow);
+    EXPECT_EQ(cursorFor(kModeHookTwoHits, false), arrow);
+    editor.valueKind = 3; // the numeric grid always asks for kind 0
+    EXPECT_NE(cursorFor(kModeHookTwoHits, true), hand);
+}
+
+// On a note axis a tick off the scale moves to the nearer scale note; one
+// halfway between two is left out (C major, ticks two semitones apart from
+// A: A, B, C sharp between C and D, D sharp between D and E, F, G).
+TEST_F(FreehandTest, NoteTicksOffTheScaleMoveToTheNearerNoteOrAreLeftOut)
+{
+    editor.bands[YJ_Freehand::kLeft].size = 30; // the note names
+    ASSERT_TRUE(editor.Refresh(false));
+    editor.SetRanges(nullptr, 0, 0.0f, 100.0f, 0.0f, 12.0f);
+    editor.valueKind = 2;
+    editor.yScale = 0;
+    editor.scaleMask = 0x0AB5;
+    editor.gridStep[0] = 0.0f;
+    editor.gridStep[1] = 2.0f;
+    PaintGridOnly(true);
+    auto lineAt = [&](float semitone) { return PixelAt(kX + 100, kY + static_cast<int>(RowOf(semitone))) == kGrid; };
+    for (float drawn : {2.0f, 8.0f, 10.0f})
+        EXPECT_TRUE(lineAt(drawn)) << drawn;
+    for (float skipped : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
+        EXPECT_FALSE(lineAt(skipped)) << skipped;
+    if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
+        WriteScreenPng((std::string(folder) + "/freehand-note-axis.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
+    // Without C the tick at 4 (C sharp) lies nearer to D (5) than to B: it moves there.
+    editor.scaleMask = 0x0AB4;
+    PaintGridOnly(true);
+    EXPECT_TRUE(lineAt(5.0f));
+}
+
+// On a logarithmic x axis the octaves start at the zoomed step, and the
+// ticks below 0 keep that step.
+TEST_F(FreehandTest, BelowZeroALogarithmicAxisKeepsTheZoomedStep)
+{
+    editor.SetRanges(nullptr, 0, -1000.0f, 1000.0f, -140.0f, -20.0f);
+    std::vector<float> data(2001, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 2001);
+    editor.SetViewRange(0, -500.0f, 500.0f, false, false); // zoom 2: step 200, zoomed 400
+    editor.xScale = 1;
+    PaintGridOnly();
+    const float perIndex = static_cast<float>(editor.columnCount - 1) / 1000.0f;
+    auto column = [&](float v) { return static_cast<int>((v + 1000.0f - 500.0f) * perIndex + 0.5f); };
+    EXPECT_EQ(PixelAt(kX + column(-400.0f), kY + 80), kGrid);
+    EXPECT_NE(PixelAt(kX + column(-200.0f), kY + 80), kGrid);
+}
+
+// The x grid follows the data's index grid: with 11 entries over 0 to
+// 22050 the tick at 12500 lies on entry 5's column.
+TEST_F(FreehandTest, TheXGridLinesLieOnTheColumnsOfTheDataEntries)
+{
+    std::vector<float> data(11, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 11);
+    PaintGridOnly();
+    const float perEntry = static_cast<float>(editor.columnCount - 1) / 10.0f;
+    EXPECT_EQ(PixelAt(kX + static_cast<int>(5 * perEntry + 0.5f), kY + 80), kGrid);
+    EXPECT_NE(PixelAt(kX + static_cast<int>(12500.0f / 22050.0f * (editor.columnCount - 1) + 0.5f), kY + 80), kGrid);
+}
+
+// Bars-and-beats labels: at tempo 0 every tick reads "1.1", so two ticks'
+// labels are drawn alike (numbers would differ).
+TEST_F(FreehandTest, BarsAndBeatsLabelTheXTicks)
+{
+    editor.bands[YJ_Freehand::kBottom].size = 16;
+    ASSERT_TRUE(editor.Refresh(false));
+    std::vector<float> data(22051, -60.0f);
+    editor.ExchangeCurveData(0, 2, data.data(), 22051);
+    editor.xScale = 2;
+    PaintGridOnly();
+    auto column = [&](float v) { return static_cast<int>(v * (editor.columnCount - 1) / 22050.0f + 0.5f); };
+    const RECT& band = editor.bands[YJ_Freehand::kBottom].rect;
+    int inked = 0, differing = 0;
+    for (int dx = -15; dx <= 15; ++dx)
+        for (int y = band.top; y < band.bottom; ++y) {
+            const COLORREF a = PixelAt(kX + column(5000.0f) + dx, kY + y);
+            inked += a != kBack;
+            differing += a != PixelAt(kX + column(10000.0f) + dx, kY + y);
+        }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(differing, 0);
+}
+
+// The magnet on the numeric grid rounds the row to the y step at the press
+// and to the step less 0.8 as the stroke goes on.
+TEST_F(FreehandTest, TheMagnetOnTheNumericGridRoundsTheRow)
+{
+    editor.mouseMode = kModeMagnet;
+    editor.smoothStrokes = false;
+    editor.automaticStep[1] = false; // painting keeps the step
+    editor.gridStep[1] = 10.0f;
+    LeftMouse(kX + 50, kY + 47, 1);
+    LeftMouse(kX + 60, kY + 63, 0);
+    LeftMouse(kX + 60, kY + 63, -1);
+    EXPECT_EQ(Columns()[50].value, 50.0f);
+    EXPECT_EQ(Columns()[60].value, 64.0f); // 7 x 9.2
+}
+
+// Exactly halfway between two scale notes the magnet goes up.
+TEST_F(FreehandTest, TheMagnetGoesUpFromExactlyHalfway)
+{
+    editor.SetRanges(nullptr, 0, 0.0f, 100.0f, 0.0f, static_cast<float>(editor.plotRect.bottom));
+    editor.valueKind = 2;
+    editor.scaleMask = 0x0AB5;               // A (0) and B (2) in, A sharp (1) out
+    POINT p{10, editor.plotRect.bottom - 1}; // the value 1
+    editor.SnapToScale(p);
+    EXPECT_EQ(p.y, editor.plotRect.bottom - 2);
+}
+
+// Code 34 loads like code 2; another code only raises the curve count. A
+// curve's scale applies to the values it loads.
+TEST_F(FreehandTest, CodeThirtyFourLoadsAndOtherCodesOnlyCountTheCurve)
+{
+    editor.yScale = 0;
+    const int n = editor.columnCount;
+    std::vector<float> data(static_cast<size_t>(n), -60.0f);
+    editor.curves[1].scale = 2.0f;
+    editor.ExchangeCurveData(1, 34, data.data(), n);
+    EXPECT_EQ(editor.curveCount, 2);
+    EXPECT_NEAR(editor.curves[1].columns.Data()[n / 2].value, RowOf(-120.0f), 1e-3);
+    std::vector<float> other(static_cast<size_t>(n), -30.0f);
+    editor.ExchangeCurveData(2, 3, other.data(), n);
+    EXPECT_EQ(editor.curveCount, 3);
+    EXPECT_EQ(editor.curves[2].columns.Data()[n / 2].value, 0.0f);
+    EXPECT_EQ(other[n / 2], -30.0f);
+}

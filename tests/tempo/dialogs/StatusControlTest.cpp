@@ -56,7 +56,7 @@ protected:
 
 TEST_F(StatusControl, GrowingDrawsOnlyTheAddedColumns)
 {
-    status.SetPos(50);
+    EXPECT_TRUE(status.SetPos(50));
     PumpMessages();
     EXPECT_EQ(BarEnd(), 100);
     EXPECT_TRUE(Blank(100, kStatusWidth));

@@ -110,6 +110,27 @@ TEST_F(TempoPlaybackTick, TheTickFollowsTheClockAndThinsOutTheDisplays)
     EXPECT_NEAR(state.playPosition, kStart + 2 * kRate * 615 / 1000, 2 * kRate * 15 / 1000);
 }
 
+// The live analysis' status line becomes the lock text with the tempo
+// display's refresh (every 40th tick) and once more when the playback stops.
+TEST_F(TempoPlaybackTick, TheAnalysisStatusLineBecomesTheLockText)
+{
+    state.result.analysisEnd = kStart + 10 * kRate;
+    Play();
+    context->statusLine = "Locked 120.0, Tapped - ";
+    AdvanceClock(15, 1); // tick 0
+    EXPECT_EQ(state.lockText, "Locked 120.0, Tapped - ");
+    EXPECT_TRUE(TestBpmWizardFlag(0x2));
+    context->statusLine = "Unlocked, Tapped 98.0";
+    AdvanceClock(15 * 39, 1);
+    EXPECT_TRUE(TestBpmWizardFlag(0x2)) << "not before tick 40";
+    AdvanceClock(15, 1);
+    EXPECT_FALSE(TestBpmWizardFlag(0x2));
+    context->statusLine = "Locked 98.0, Tapped 98.0";
+    ToggleTempoPlayback(*context, &wave.project, kKeepClickGain); // the stop
+    EXPECT_EQ(state.lockText, "Locked 98.0, Tapped 98.0");
+    EXPECT_TRUE(TestBpmWizardFlag(0x2));
+}
+
 TEST_F(TempoPlaybackTick, TheEndOfTheRangeStopsOnlyAfterTheFirstSecond)
 {
     state.result.analysisEnd = kStart + kRate / 2; // reached after half a second
@@ -156,26 +177,82 @@ TEST_F(TempoPlaybackTick, TheToggleStartsTheLiveAnalysisAndTakesTheResultOverOnc
     EXPECT_FALSE(ToggleTempoPlayback(*context, &wave.project, kKeepClickGain)); // taken over already
 }
 
-TEST_F(TempoPlaybackTick, RangeMovesStopThePlaybackAndRedraw)
+// The range moves act on the open dialog's wave: its range left, the
+// analysis start and the play position, its wave view and the view span.
+TEST_F(TempoPlaybackTick, RangeMovesStopThePlaybackMoveTheWavesRangeAndRedraw)
 {
-    TempoRangeView range;
-    range.startMarker = 0;
-    range.endMarker = 10 * kRate;
+    wave.project.RangeInfo.ri_Left = 0;
+    wave.project.RangeInfo.ri_Right = 10 * kRate;
+    state.waveViewWidth = 2 * kRate;
+    TrackViewRect& view = wave.sample->si_Views[0];
+    view.tv_FirstPos = 0;
+    view.tv_LastPos = 2 * kRate;
     SetPlayingFlag(true);
-    EXPECT_FALSE(MoveAnalysisStart(*context, range, range.endMarker));
+    EXPECT_FALSE(MoveAnalysisStart(*context, 10 * kRate)); // at "E"
     EXPECT_TRUE(IsPlaying(nullptr, 0));
     EXPECT_EQ(host.redraws, 0);
-    EXPECT_TRUE(MoveAnalysisStart(*context, range, 2 * kRate));
+    EXPECT_TRUE(MoveAnalysisStart(*context, 9 * kRate + kRate / 2));
     EXPECT_FALSE(IsPlaying(nullptr, 0));
-    EXPECT_EQ(state.result.analysisStart, 2 * kRate);
+    EXPECT_EQ(state.result.analysisStart, 9 * kRate + kRate / 2);
+    EXPECT_EQ(state.playPosition, 9 * kRate + kRate / 2);
+    EXPECT_EQ(wave.project.RangeInfo.ri_Left, 9 * kRate + kRate / 2);
+    EXPECT_EQ(view.tv_FirstPos, 9 * kRate + kRate / 2);
+    EXPECT_EQ(view.tv_LastPos, 11 * kRate + kRate / 2);
+    EXPECT_EQ(GetTempoViewSpan(), kRate / 2); // the half second left before "E"
     EXPECT_EQ(host.redraws, 1);
+    EXPECT_FALSE(MoveAnalysisStart(*context, 9 * kRate)) << "before the moved start";
+    EXPECT_TRUE(MoveAnalysisStart(*context, 9 * kRate + kRate / 2)) << "at it";
+    EXPECT_EQ(host.redraws, 2);
 
+    wave.project.RangeInfo.ri_Left = 3 * kRate;
+    view.tv_FirstPos = 3 * kRate;
+    view.tv_LastPos = 5 * kRate;
     SetPlayingFlag(true);
-    MoveTempoPlayPosition(*context, range, 20 * kRate, false); // clamped to "E"
+    EXPECT_TRUE(MoveTempoPlayPosition(*context, 20 * kRate, false)); // clamped to "E"
     EXPECT_FALSE(IsPlaying(nullptr, 0));
     EXPECT_EQ(state.playPosition, 10 * kRate);
     EXPECT_EQ(state.result.analysisStart, 10 * kRate);
-    EXPECT_EQ(host.redraws, 2);
+    EXPECT_EQ(wave.project.RangeInfo.ri_Left, 10 * kRate);
+    // Centred it would begin at 9 s and run past "E": it ends at "E".
+    EXPECT_EQ(view.tv_FirstPos, 8 * kRate);
+    EXPECT_EQ(view.tv_LastPos, 10 * kRate);
+    EXPECT_EQ(host.redraws, 3);
+
+    state.wizard = nullptr;
+    EXPECT_FALSE(MoveAnalysisStart(*context, 9 * kRate)) << "no dialog open";
+    EXPECT_FALSE(MoveTempoPlayPosition(*context, 9 * kRate, false));
+    state.wizard = &host;
+}
+
+// Each tick shows the play position in the dialog's wave view: the wave is
+// redrawn, and once the position leaves the view the view moves to it.
+TEST_F(TempoPlaybackTick, TheWaveViewFollowsThePlayPosition)
+{
+    wave.project.RangeInfo.ri_Left = kStart;
+    wave.project.RangeInfo.ri_Right = kStart + 15 * kRate;
+    state.result.analysisEnd = kStart + 15 * kRate;
+    TrackViewRect& view = wave.sample->si_Views[0];
+    view.tv_FirstPos = 0;
+    view.tv_LastPos = 2 * kRate;
+    SetTempoViewSpan(kRate);
+    Play();
+    AdvanceClock(15 * 10, 1);
+    EXPECT_EQ(host.redraws, 10);
+    EXPECT_EQ(view.tv_FirstPos, 0) << "still in view";
+    AdvanceClock(15 * 200, 1); // past the view's end
+    EXPECT_GT(state.playPosition, 2 * kRate);
+    EXPECT_LE(view.tv_FirstPos, state.playPosition);
+    EXPECT_GE(view.tv_LastPos, state.playPosition);
+    EXPECT_EQ(view.tv_LastPos - view.tv_FirstPos, kRate);
+    EXPECT_EQ(host.redraws, 210);
+    // A play position at the material's start is shown too; none is not.
+    SetPlayingFlag(false);
+    state.playPosition = 0;
+    EXPECT_TRUE(FollowOpenTempoPlayCursor());
+    EXPECT_EQ(host.redraws, 211);
+    state.playPosition = -1;
+    EXPECT_FALSE(FollowOpenTempoPlayCursor());
+    EXPECT_EQ(host.redraws, 211);
 }
 
 } // namespace

@@ -122,6 +122,31 @@ TEST_F(TempoTaps, TheFirstTapStartsThePlaybackAtTheStartMarker)
     EXPECT_EQ(state.taps.size(), 1u);
 }
 
+// The dialog's start of its playback resets the tap phase, the tap list and
+// the tap timers; the run's first line and its end at "E" come after it.
+TEST_F(TempoTaps, TheRunIsTimedAfterTheDialogStartsItsPlayback)
+{
+    input.playing = false;
+    input.startMarker = 8000;
+    input.endMarker = 8000 + kRate; // a second of range
+    int starts = 0;
+    input.startPlayback = [&] {
+        ++starts;
+        state.tapPhase = -1;
+        state.taps.clear();
+        window.KillTimer(kTapRunEndTimer);
+    };
+    EXPECT_TRUE(Tap());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(state.tapPhase, -1);
+    EXPECT_EQ(state.taps, std::vector<int32_t>{8000});
+    EXPECT_EQ(context->tap.newDownbeat, 7500);
+    AdvanceClock(950, 10);
+    EXPECT_EQ(state.taps.size(), 1u);
+    AdvanceClock(100, 10);
+    EXPECT_TRUE(state.taps.empty()) << "the end of the range ended the run";
+}
+
 TEST_F(TempoTaps, TwoIdleSecondsEndTheRun)
 {
     Tap();

@@ -25,6 +25,7 @@
 
 #include "audio/RequesterServices.h"
 #include "audio/ShellServices.h"
+#include "listeners/ViewServices.h"
 #include "model/DocumentServices.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "TempoTestTimes.h"
@@ -150,6 +151,43 @@ TEST_F(TempoWizardActions, SplitsAtTheBarsIntoNumberedPieces)
     // The first cut gave the two first pieces one new group.
     EXPECT_NE(pieces[0]->ple_Group, 0);
     EXPECT_EQ(pieces[0]->ple_Group, pieces[1]->ple_Group);
+}
+
+// The cuts begin at the first bar at or after the start marker; with the
+// marker past every bar they begin at the first bar.
+TEST_F(TempoWizardActions, SplittingBeginsAtTheStartMarkersBar)
+{
+    const std::pair<int32_t, size_t> cases[] = {
+        {5 * kBarFrames, 6u},     // bars 5 to 9 cut
+        {5 * kBarFrames + 1, 5u}, // the marker just after bar 5: from bar 6
+        {11 * kBarFrames, 10u},   // no bar at or after the marker: all of them
+    };
+    for (const auto& [marker, count] : cases) {
+        SCOPED_TRACE(marker);
+        TearDown();
+        SetUp();
+        Place(1000);
+        state.result.analysisStart = marker;
+        ASSERT_TRUE(SplitObjectAtBars(context, &wave.project, a, object, false));
+        EXPECT_EQ(AllObjects().size(), count);
+    }
+}
+
+// A first cut that snaps onto the object's start leaves no left piece: the
+// object alone takes the new group and the first number.
+TEST_F(TempoWizardActions, AFirstCutWithoutALeftPieceStillGroupsTheObject)
+{
+    Place(1000);
+    state.result.analysisStart = kBarFrames; // the first bar cut is the first index
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t p, double, int) {
+        return p == 1000 + kBarFrames ? 1000 : p;
+    };
+    ASSERT_TRUE(SplitObjectAtBars(context, &wave.project, a, object, false));
+    GetViewServices().SnapPositionInCurrentView = nullptr;
+    const std::vector<PlayListEntry*> pieces = AllObjects();
+    ASSERT_EQ(pieces.size(), 9u);
+    EXPECT_STREQ(pieces[0]->ple_Name, "Drums R001");
+    EXPECT_NE(pieces[0]->ple_Group, 0);
 }
 
 // The wizard's split runs under the please-wait window and one wait cursor

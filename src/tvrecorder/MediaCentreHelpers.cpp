@@ -1,0 +1,86 @@
+#include "tvrecorder/MediaCentreHelpers.h"
+
+#include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
+#include "core/StringTable.h"
+#include "listeners/TvRecorderServices.h"
+#include "platform/mfc/Frame.h"
+#include "shell/RemoteControlNavigation.h"
+#include "shell/RequesterQuestions.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/TrayServer.h"
+#include "tvrecorder/VideoRecorderWizard.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr UINT IDS_FIRST_START_QUESTION = 4916, IDS_WATCH_VIDEO = 4909, IDS_CANCEL = 1506;
+
+// The remote-control use markers of the recorder's life.
+struct RecorderInputCounts {
+    int keyPresses = 0, mouseClicks = 0;
+};
+RecorderInputCounts g_inputCounts;
+
+} // namespace
+
+std::string RecorderTutorialPath() { return ProgramFilePath("Tutorials/recorder.wmv"); }
+
+void ShowRecorderFirstStartQuestion(CRecorder* recorder)
+{
+    const std::string tutorial = RecorderTutorialPath();
+    std::error_code error;
+    if (recorder && std::filesystem::is_regular_file(tutorial, error) &&
+        AskFlexTwoButtons(StringTableText(IDS_FIRST_START_QUESTION).c_str(), IDS_WATCH_VIDEO, IDS_CANCEL, nullptr,
+                          recorder, MB_ICONQUESTION) == 1) {
+        recorder->SetRecorderState(VRS_MEDIACENTER);
+        if (CFrameWnd* frame = GetMainFrameServices().GetMainFrame(); frame && frame->GetSafeHwnd())
+            ::SendMessage(frame->GetSafeHwnd(), WM_MAINFRAME_PLAY_TUTORIAL, 1, LPARAM(tutorial.c_str()));
+        return;
+    }
+    RunRecorderWizardIfNeeded(recorder);
+}
+
+void OnRecorderModeStarted(CRecorder* recorder)
+{
+    g_inputCounts = RecorderInputCounts{};
+    ClearRemoteInputSeen();
+    if (!recorder || (SaveSampleBase.VidRecFlags & VRF_FIRST_START_DONE))
+        return;
+    SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+    ShowRecorderFirstStartQuestion(recorder);
+}
+
+void CountRecorderKeyPress()
+{
+    if (IsRecorderMode())
+        ++g_inputCounts.keyPresses;
+}
+
+void CountRecorderMouseClick()
+{
+    if (IsRecorderMode())
+        ++g_inputCounts.mouseClicks;
+}
+
+void CountMediaCentreUse()
+{
+    if (WasRemoteInputSeen() && g_inputCounts.keyPresses > g_inputCounts.mouseClicks)
+        CCRMSession::CountUse("MediaCenter_RemoteControl_IR", nullptr, 0, 1, 1);
+}
+
+void InstallMediaCentreServices()
+{
+    TvRecorderServices& services = GetTvRecorderServices();
+    services.StartRecorderTrayServer = [] { static_cast<void>(StartTrayServer()); };
+    services.CloseRecorderTrayServer = [] { static_cast<void>(CloseTrayServer()); };
+    services.RegisterRecorderTrayServer = [] { static_cast<void>(RegisterTrayServer()); };
+    services.UnregisterRecorderTrayServer = [] { static_cast<void>(UnregisterTrayServer()); };
+    services.CountKeyPress = &CountRecorderKeyPress;
+    services.CountLeftClick = &CountRecorderMouseClick;
+}

@@ -1,0 +1,32 @@
+// The recorder's contacts outside its window: the question at its first
+// start, the counting of the remote control's use when it closes, and the
+// tray server's ini after the scheduled recordings changed.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <string>
+
+class CRecorder;
+
+// The recorder's demo video, "Tutorials/recorder.wmv" in the program folder.
+std::string RecorderTutorialPath();
+// The message to the main frame that plays a video (wParam 1, lParam the path).
+constexpr UINT WM_MAINFRAME_PLAY_TUTORIAL = 1184;
+
+// Asked once, at the recorder's first start: with the demo video present
+// the user may watch it (the recorder waits in VRS_MEDIACENTER); otherwise
+// the set-up wizard runs when the tuner has no channels.
+void ShowRecorderFirstStartQuestion(CRecorder* recorder);
+// The first switch into recorder mode sets VRF_FIRST_START_DONE and asks.
+void OnRecorderModeStarted(CRecorder* recorder);
+
+// The keys and clicks the program saw while the recorder lived.
+void CountRecorderKeyPress();
+void CountRecorderMouseClick();
+// When the recorder closes: "MediaCenter_RemoteControl_IR" once when remote
+// input arrived and keys outnumbered clicks.
+void CountMediaCentreUse();
+
+// Fills the recorder services of the tray server and the input counters.
+void InstallMediaCentreServices();

@@ -1,0 +1,337 @@
+// The online service pages against the service on 127.0.0.1: the user's web
+// page dialog, the knowledge search and its dialog, the service links with
+// the account's parameters, the media organiser, the registration and
+// plug-in pages, and a file sent through the component. The browser is a
+// stand-in opener that writes down what it was given.
+#include "ChildPrograms.h"
+#include "ConfigTestFixture.h"
+#include "DialogSteps.h"
+#include "InstalledSkin.h"
+#include "LoopbackServer.h"
+#include "ResourceIds.h"
+#include "TestSupport.h"
+#include "WindowScreenshot.h"
+#include "core/HeadlessUiSink.h"
+#include "core/ProgramLaunch.h"
+#include "online/KnowledgeDialog.h"
+#include "online/MyWebpageDialog.h"
+#include "online/OrvexKeb.h"
+#include "online/ServicePages.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Window.h"
+#include "shell/ProgramIni.h"
+#include "shell/UsageCounters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PagesTestApp : CWinApp, CProgramIni {};
+
+constexpr const char* kSentinel = "https://sentinel.example/";
+
+class ServicePagesTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        ASSERT_GT(server.Port(), 0);
+        fs::create_directories(Root("bin"));
+        WriteFileText(Root("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Root("opened.txt") + "'\n");
+        fs::permissions(Root("bin/xdg-open"), fs::perms::owner_all);
+        oldPath = std::getenv("PATH");
+        setenv("PATH", (Root("bin") + ":" + oldPath).c_str(), 1);
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\nServiceBaseURL=" +
+                          server.Url("") + "\nSyncURL=" + server.Url("") +
+                          "\nmyPELTALink=https://pelta.example/p\nKEBRegisterURL=https://register.example/new\n"
+                          "QIVURL=https://plugins.example/q\n");
+        app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
+        InstalledSkin::LinkSkin(SourceDir() + "/resources/skin", Root("prog/Bitmaps"));
+        RegisterSkinnedControlClasses();
+        SetKebProgramFolder(BinaryDir() + "/app");
+        CCRMSession::Reset();
+    }
+    void TearDown() override
+    {
+        SetKebProgramFolder("");
+        setenv("PATH", oldPath.c_str(), 1);
+        InstalledProgramTest::TearDown();
+    }
+    // Keeps the service's login with a nickname.
+    void StoreLogin(int service, const char* email, const char* password, const char* nickname)
+    {
+        COrvexKeb bridge(0);
+        ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        accounts->GetServiceKey(service, key, sizeof key);
+        zqkeb::KebCredentials login{};
+        login.size = sizeof login;
+        std::strcpy(login.email, email);
+        std::strcpy(login.password, password);
+        std::strcpy(login.nickname, nickname);
+        EXPECT_EQ(accounts->StoreLogin(&bridge, &login, key), S_OK);
+        accounts->Release();
+    }
+    // What the opener was given, sorted, once the sentinel opened after
+    // the calls under test came too.
+    std::vector<std::string> Opened()
+    {
+        EXPECT_TRUE(OpenWebAddress(kSentinel));
+        // The openers run side by side: the sentinel may be written before
+        // an earlier address, so every opener must have ended too.
+        EXPECT_TRUE(WaitUntil([&] {
+            return fs::exists(Root("opened.txt")) &&
+                   ReadFileText(Root("opened.txt")).find(kSentinel) != std::string::npos &&
+                   LiveChildrenNamed("xdg-open") == 0;
+        }));
+        std::istringstream text(ReadFileText(Root("opened.txt")));
+        std::vector<std::string> opened;
+        for (std::string line; std::getline(text, line);)
+            if (line != kSentinel)
+                opened.push_back(line);
+        std::sort(opened.begin(), opened.end());
+        fs::remove(Root("opened.txt"));
+        return opened;
+    }
+    std::string Log() { return fs::exists(received / "uploads.log") ? ReadFileText(received / "uploads.log") : ""; }
+    static int Uses(const std::string& name)
+    {
+        int count = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (key.rfind(name, 0) == 0 && counter.group == "ONLINE_SERVICES")
+                count += counter.count;
+        return count;
+    }
+
+    fs::path received = [this] {
+        fs::create_directories(m_dir.Path() / "received");
+        return m_dir.Path() / "received";
+    }();
+    LoopbackServer server{{PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()}};
+    PagesTestApp app;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    std::string oldPath;
+};
+
+std::string EditText(HWND dialog, int id)
+{
+    char text[1024] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+// Ends the dialog as the buttons do.
+void Press(HWND dialog, int id) { SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+struct WebpageProbe : CZqKEBMyWebpageDlg {
+    using CZqKEBMyWebpageDlg::CZqKEBMyWebpageDlg;
+    bool Ended() const { return m_nModalResult != -1; }
+};
+
+} // namespace
+
+TEST_F(ServicePagesTest, TheWebPageComesFromTheAlbumWhenNoneIsKeptAndOpensOnOk)
+{
+    StoreLogin(zqkeb::KEB_ALBUM_SERVICE, "me@example.org", "right", "me");
+    DialogSteps steps("Il mio Orvex Webseite Online", {[](HWND dialog) {
+                          EXPECT_EQ(EditText(dialog, IDC_MY_WEBPAGE_URL), "https://pages.example/me");
+                          EXPECT_NE(EditText(dialog, IDC_MY_WEBPAGE_PROMPT).find("Website Online"), std::string::npos);
+                          PumpWindowMessages();
+                          SaveWindowScreenshot(dialog, "my-webpage");
+                          Press(dialog, IDOK);
+                      }});
+    OpenMyWebPage();
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://pages.example/me"});
+    EXPECT_EQ(app.GetIniText("kebz", "my_webpage", ""), "https://pages.example/me");
+    EXPECT_NE(Log().find("login me@example.org ok"), std::string::npos) << Log();
+    EXPECT_EQ(Uses("OpenMyWebPage"), 1);
+}
+
+TEST_F(ServicePagesTest, AKeptAddressShowsWithoutTheComponentAndOnlyAWebAddressEndsTheDialog)
+{
+    app.WriteIniText("kebz", "my_webpage", "https://kept.example/", nullptr);
+    WebpageProbe dialog(nullptr);
+    DialogSteps steps("Il mio Orvex Webseite Online", {[&](HWND window) {
+                          EXPECT_EQ(EditText(window, IDC_MY_WEBPAGE_URL), "https://kept.example/");
+                          for (const char* refused : {"   ", "", "file:///etc/passwd", "javascript:alert(1)"}) {
+                              SetDlgItemText(window, IDC_MY_WEBPAGE_URL, refused);
+                              Press(window, IDOK);
+                              EXPECT_FALSE(dialog.Ended()) << "\"" << refused << "\"";
+                          }
+                          SetDlgItemText(window, IDC_MY_WEBPAGE_URL, "  https://typed.example/page \t");
+                          Press(window, 34961);
+                      }});
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(Log().find("login"), std::string::npos) << "the component was asked: " << Log();
+    EXPECT_EQ(app.GetIniText("kebz", "my_webpage", ""), "https://typed.example/page");
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://typed.example/page"});
+
+    WebpageProbe cancelled(nullptr);
+    DialogSteps cancel("Il mio Orvex Webseite Online", {[](HWND window) { Press(window, IDCANCEL); }});
+    EXPECT_EQ(cancelled.DoModal(), 1);
+}
+
+TEST_F(ServicePagesTest, ARefusedLoginLeavesTheWebPageToBeTyped)
+{
+    StoreLogin(zqkeb::KEB_ALBUM_SERVICE, "me@example.org", "wrong", "me");
+    WebpageProbe dialog(nullptr);
+    DialogSteps steps("Il mio Orvex Webseite Online", {[](HWND window) {
+                          EXPECT_EQ(EditText(window, IDC_MY_WEBPAGE_URL), "");
+                          Press(window, IDCANCEL);
+                      }});
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_NE(Log().find("login me@example.org refused"), std::string::npos) << Log();
+    EXPECT_EQ(app.GetIniText("kebz", "my_webpage", ""), "");
+}
+
+TEST_F(ServicePagesTest, TheKnowledgeSearchTakesATermOnlyFromTheEditTheUserWentInto)
+{
+    struct Case {
+        const char* name;
+        bool enter;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"never entered", false, "ignored", ""},
+        {"entered and typed", true, "transizioni", "transizioni"},
+        {"entered, nothing typed", true, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        CZqKnowledgeDialog dialog(nullptr);
+        DialogSteps steps("Cerca notizie e workshop...", {[&](HWND window) {
+                              EXPECT_EQ(EditText(window, IDC_KNOWLEDGE_TERM), "Inserisci quà l'oggetto della ricerca:");
+                              if (c.enter) {
+                                  SetFocus(GetDlgItem(window, IDC_KNOWLEDGE_TERM));
+                                  EXPECT_EQ(EditText(window, IDC_KNOWLEDGE_TERM), "") << c.name;
+                              }
+                              if (c.typed)
+                                  SetDlgItemText(window, IDC_KNOWLEDGE_TERM, c.typed);
+                              if (c.enter) { // a later visit keeps what was typed
+                                  SetFocus(GetDlgItem(window, IDOK));
+                                  SetFocus(GetDlgItem(window, IDC_KNOWLEDGE_TERM));
+                                  EXPECT_EQ(EditText(window, IDC_KNOWLEDGE_TERM), c.typed ? c.typed : "") << c.name;
+                              }
+                              if (c.enter && c.typed) {
+                                  PumpWindowMessages();
+                                  SaveWindowScreenshot(window, "knowledge-search");
+                              }
+                              Press(window, IDOK);
+                          }});
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
+        EXPECT_EQ(dialog.SearchTerm(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ServicePagesTest, TheKnowledgeBaseSearchesATypedWordAndOpensThePagesOfTheOtherKinds)
+{
+    {
+        DialogSteps steps("Cerca notizie e workshop...",
+                          {[](HWND window) { Press(window, IDCANCEL); }, [](HWND window) { Press(window, IDOK); }});
+        OpenKnowledgeBase(1); // cancelled
+        OpenKnowledgeBase(1); // OK without a term
+        EXPECT_EQ(steps.opened, 2);
+    }
+    EXPECT_EQ(Log().find("knowledge"), std::string::npos) << Log();
+    EXPECT_EQ(Uses("OpenKnowledgeBase"), 0);
+    {
+        DialogSteps steps("Cerca notizie e workshop...", {[](HWND window) {
+                              SetFocus(GetDlgItem(window, IDC_KNOWLEDGE_TERM));
+                              SetDlgItemText(window, IDC_KNOWLEDGE_TERM, "dissolvenza & musica");
+                              Press(window, IDOK);
+                          }});
+        OpenKnowledgeBase(1);
+    }
+    OpenKnowledgeBase(3);
+    EXPECT_NE(Log().find("knowledge 1 dissolvenza & musica\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("knowledge 3 \n"), std::string::npos) << Log();
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://knowledge.example/1?q=dissolvenza%20%26%20musica",
+                                                  "https://knowledge.example/3?q="}));
+    EXPECT_EQ(Uses("OpenKnowledgeBase"), 2);
+}
+
+TEST_F(ServicePagesTest, ServiceLinksCarryTheAccountsParametersOnlyToSealedAddresses)
+{
+    StoreLogin(kServiceLinkWebsite, "anna@example.org", "pw", "anna");
+    struct Case {
+        int kind;
+        const char* counter;
+        const char* opened; // null: nothing opens
+    } cases[] = {
+        {6, "OpenWebsiteServiceLink", "https://site.example/6?client=tev4%20album&user=anna&service=6"},
+        // Plain http to another machine: the address opens bare.
+        {8, "OpenBlogServiceLink", "http://plain.example/blog"},
+        // The service names no address: the installation's link.
+        {10, "OpenMyPELTALink", "https://pelta.example/p?client=tev4%20album&user=&service=10"},
+        // Neither names one: nothing opens, the use still counts.
+        {12, "OpenPhotoBookLink", nullptr},
+        {14, "OpenMusicShopLink", "https://shop.example/14?client=tev4%20album&user=&service=14"},
+    };
+    for (const Case& c : cases) {
+        OpenServiceLink(c.kind);
+        EXPECT_EQ(Opened(), c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}) << c.kind;
+        EXPECT_EQ(Uses(c.counter), 1) << c.kind;
+        EXPECT_NE(Log().find("connection " + std::to_string(c.kind) + " "), std::string::npos) << c.kind;
+    }
+    OpenServiceLink(7); // no link of that kind
+    EXPECT_EQ(Opened(), std::vector<std::string>{});
+}
+
+TEST_F(ServicePagesTest, TheMediaOrganiserRegistrationAndPlugInPagesOpen)
+{
+    StoreLogin(zqkeb::KEB_ALBUM_SERVICE, "me@example.org", "right", "me");
+    OpenOnlineVandrel();
+    EXPECT_NE(Log().find("login me@example.org ok\nvandrel\n"), std::string::npos) << Log();
+    EXPECT_EQ(Uses("OnOpenOnlineVandrel"), 1);
+    OpenRegisterPage(nullptr);
+    OpenRegisterPage("https://other.example/register");
+    OpenRegisterPage("file:///etc/passwd");
+    OpenVideoPluginsPage();
+    const std::vector<std::string> opened = Opened();
+    ASSERT_EQ(opened.size(), 4u) << ::testing::PrintToString(opened);
+    EXPECT_EQ(opened[0], "https://other.example/register");
+    EXPECT_TRUE(std::regex_match(
+        opened[1],
+        std::regex(R"(https://plugins\.example/q\?prodid=%2fvideo%2fcinavo%2fstd&version=\d+\.\d+\.\d+\.\d+)")))
+        << opened[1];
+    EXPECT_EQ(opened[2], "https://register.example/new");
+    EXPECT_EQ(opened[3], "https://vandrel.example/organiser");
+    EXPECT_EQ(Uses("OpenVirtualDubPlugins"), 1);
+}
+
+TEST_F(ServicePagesTest, AZippedFileSentThroughTheComponentArrivesWhole)
+{
+    const fs::path log = m_dir.Path() / "crash/CrashLog.zip";
+    fs::create_directories(log.parent_path());
+    ASSERT_EQ(
+        RunCommand({PythonInterpreter(), "-c",
+                    "import sys, zipfile\n"
+                    "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('tev4.log', 'crash at 0x1234\\n' * 50)",
+                    log.string()})
+            .exitCode,
+        0);
+    EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "", "Non inviato."));
+    const std::string digest = RunCommand({"sha256sum", log.string()}).output.substr(0, 64);
+    EXPECT_NE(Log().find("sendfile CrashLog.zip " + digest), std::string::npos) << Log();
+    // Plain http to another machine is refused; the failure is told.
+    EXPECT_FALSE(SendFileThroughComponent(log.c_str(), "http://example.org/sendfile", "Inviato.", "Non inviato."));
+    EXPECT_FALSE(SendFileThroughComponent("", server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
+    std::vector<std::string> boxes;
+    for (const UiEvent& event : sink.Events(UiEventKind::Box))
+        boxes.push_back(event.text);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Non inviato."), 1) << ::testing::PrintToString(boxes);
+}
