@@ -58,6 +58,8 @@ protected:
         app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
         std::filesystem::create_directories(RecordFolder());
         SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
         UseManualWallClock(1'709'496'907);
         // A press at the clock's zero would read as no press.
         AdvanceUserClock(10'000);
