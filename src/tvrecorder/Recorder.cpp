@@ -5,6 +5,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -435,6 +436,13 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_RECORDER_CHANNEL_LIST) {
         ChannelStore().ShowDialog(lParam != 1);
+        return 0;
+    }
+    // The channel list's "Impostazione dispositivo": the transport bar opens the settings.
+    if (message == WM_RECORDER_DEVICE_SETTINGS) {
+        CVideoRecorderBottomBar* bar = m_pControlsContainer ? m_pControlsContainer->CurrentBar() : nullptr;
+        if (bar && bar->GetSafeHwnd())
+            ::PostMessage(bar->GetSafeHwnd(), WM_BAR_OPEN_SETTINGS, 0, 0);
         return 0;
     }
     // The window's close box is the recorder's close command.

@@ -7,6 +7,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderBarFocus.h"
+#include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -473,6 +474,17 @@ TEST_F(RecorderBarTest, CaricaOpensTheRecordArchiveAndLoadVideoAsksForTheFileOnT
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 2) << "the recordings page";
     EXPECT_EQ(RecorderState(), VRS_LIVE);
+}
+
+// The channel list's "Impostazione dispositivo" asks the recorder, whose bar opens the settings.
+TEST_F(RecorderBarTest, TheChannelListsDeviceSettingsRequestOpensTheSettingsThroughTheBar)
+{
+    DialogSteps settings("Impostazioni: videoregistratore",
+                         {[](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }});
+    recorder->PostMessage(WM_RECORDER_DEVICE_SETTINGS, 0, 0);
+    PumpWindowMessages();
+    PumpWindowMessages();
+    EXPECT_EQ(settings.opened, 1);
 }
 
 TEST(RecorderBarRegion, TheDrawnRegionPictureCutsTheTopCornersAndKeepsTheRest)
