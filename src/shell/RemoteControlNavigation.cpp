@@ -610,8 +610,9 @@ void CRemoteControlNavigator::MoveRemoteFocus(NavDirection direction)
     if (!start)
         return;
     const RemoteNavItem* current = FindNavItem(GetDlgCtrlID(start), GetParent(start));
-    // Every neighbour lies strictly further in the direction, so the walk ends.
-    while (current) {
+    // A computed neighbour lies strictly further in the direction; a table
+    // of fixed neighbours may lead round, so the walk passes each item once at most.
+    for (size_t steps = 0; current && steps <= m_NavItems.size(); ++steps) {
         if (MoveInsideControl(*current, direction))
             return;
         const NavTarget& next = current->Neighbour(direction);

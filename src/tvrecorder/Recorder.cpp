@@ -5,7 +5,9 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "audio/Playback.h"
@@ -103,14 +105,19 @@ CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSett
 
 CRecorder::~CRecorder()
 {
+    // The focus moving while the children go finds no page any more.
+    m_bTearingDown = true;
     // The browser's window is a child of this one, as are the bars.
     m_mediaBrowser.reset();
+    DestroyMediaCenterScreens();
     DestroyControlsContainer();
     CloseGuideData();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
+    // The live picture stops playing with the window: its project outlives
+    // the recorder as a document and must not play on from a closed device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
-        ExpireRecorderPlayback(m_pDigitalLiveProject);
+        CloseDigitalLiveProject(false);
     CloseDevice();
     if (m_pInfoWnd) {
         m_pInfoWnd->LinkRecorder(nullptr);
@@ -135,8 +142,7 @@ BOOL CRecorder::OnInitDialog()
     NextRecord();
     CCRMSession::CountUse("UseVCR", "MODULES", 0, 1, 1);
     ApplyWindowPlacement(true);
-    // The media-centre and explorer start screens and the full-screen
-    // controls are made here once they exist.
+    CreateMediaCenterScreens();
     if (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE)
         ToggleStatusBar();
     if (SaveSampleBase.VidRecFlags & VRF_FULLSCREEN)
@@ -144,10 +150,20 @@ BOOL CRecorder::OnInitDialog()
     ShowWindow(SW_HIDE);
     ShowWindow(SW_SHOW);
     GoLive();
+    if (SaveSampleBase.VidRecMCStartMode == 2)
+        SaveSampleBase.VidRecMCStartMode = 1;
     for (UINT id : {ID_RECORDER_TOPMOST, ID_RECORDER_RESTORE, ID_RECORDER_MAXIMIZE, 7042u, 7108u, 7109u, 7104u, 7105u,
                     7107u, 7110u, 7106u})
         if (HWND control = ::GetDlgItem(m_hWnd, int(id)))
             ::ShowWindow(control, SW_HIDE);
+    // The page of the last session; without one the TV page.
+    if (SaveSampleBase.VidRecMCStartMode == 1) {
+        SelectMediaCenterSection(ID_PAGE_TV);
+    } else {
+        ShowPreview(false);
+        CloseMediaCenterStart(true);
+    }
+    UpdateRemoteSubDialogs();
     CCRMSession::CountUse(IsDVBDevice() ? "UseVCR_DVB" : "UseVCR_Analog", "VCR", 0, 1, 1);
     return result;
 }
@@ -406,12 +422,27 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_RECORDER_SELECT_SECTION) {
-        if (m_pControlsContainer)
-            m_pControlsContainer->OnPage(UINT(wParam));
+        OnSelectSection(UINT(wParam));
         return 0;
+    }
+    // Coming to the front, the window gives the focus on to its remote-control target.
+    if (message == WM_ACTIVATE || message == WM_SETFOCUS) {
+        const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
+        const bool activated = message == WM_SETFOCUS || LOWORD(wParam) != WA_INACTIVE ||
+                               reinterpret_cast<HWND>(lParam) == m_hWnd;
+        if (activated && !IsIconic() && !m_bTearingDown)
+            SetInitialRemoteFocus();
+        return result;
     }
     if (message == WM_RECORDER_CHANNEL_LIST) {
         ChannelStore().ShowDialog(lParam != 1);
+        return 0;
+    }
+    // The channel list's "Impostazione dispositivo": the transport bar opens the settings.
+    if (message == WM_RECORDER_DEVICE_SETTINGS) {
+        CVideoRecorderBottomBar* bar = m_pControlsContainer ? m_pControlsContainer->CurrentBar() : nullptr;
+        if (bar && bar->GetSafeHwnd())
+            ::PostMessage(bar->GetSafeHwnd(), WM_BAR_OPEN_SETTINGS, 0, 0);
         return 0;
     }
     // The window's close box is the recorder's close command.

@@ -23,6 +23,9 @@
 
 class CEPGInterface;
 class CVCRControlsContainer;
+struct RecorderNavRow;
+class CVCRControlsFullscreen;
+class CVCRMediaCenterStartDialog;
 class CVCRStatusBarCtrl;
 class CVideoRecorderBottomBar;
 class CZQEPG;
@@ -353,6 +356,38 @@ public:
     // Up one level, except out of the database's top views.
     void BrowseUp();
 
+    // ---- pages and the remote-control navigation ----
+    // The media-centre start screen and the controls over the full-screen
+    // picture, children of the window, made anew (both hidden).
+    void CreateMediaCenterScreens();
+    void DestroyMediaCenterScreens();
+    CVCRMediaCenterStartDialog* MediaCenterStart() const { return m_pMediaCenterStartDlg; }
+    CVCRControlsFullscreen* FullscreenControls() const { return m_pFullscreenControls; }
+    // Switches to the TV (ID_PAGE_TV) or the recordings page: the start
+    // screen closes, the recorder goes live when nothing is captured, and
+    // the navigation follows the page. Between these two pages the bar stays.
+    void SelectMediaCenterSection(UINT page);
+    // What WM_RECORDER_SELECT_SECTION asks: from the media centre the TV page
+    // starts stopped and, without channels, opens the channel list.
+    void OnSelectSection(UINT page);
+    // Hides the start screen, or (selectTv) selects the TV page instead.
+    void CloseMediaCenterStart(bool selectTv);
+    void ShowPreview(bool show);
+    // The current page's bar brings its controls up to date; 0 without a bar.
+    int UpdateBottomBarControls();
+    // The panels shown join the navigation, whose table is built anew for
+    // what is on the screen, and the focus is set.
+    void UpdateRemoteSubDialogs();
+    // The fixed table of the screen shown: the start screen's, the TV
+    // page's or the recordings page's.
+    int CollectNavigableControls() override;
+    // The start screen's last or default control, the window's remembered
+    // control, else the bar's.
+    void SetInitialRemoteFocus() override;
+    // The start screen takes the commands while shown; in full screen a key
+    // first shows the hidden controls; then the page's bar.
+    int PreRemoteCommand(int command, int state) override;
+
     // ---- the controls container at the window's foot and its bars ----
     // Made at the window's start on the TV page; it lies along the bottom
     // of the window over the whole width.
@@ -369,9 +404,14 @@ public:
     void RemoveRemoteSubDialog(CWnd* dialog);
     // Offers a key to the bar of the current page; true when it used it.
     bool ForwardBarKey(UINT message, WPARAM key);
-    bool CanMute() { return Controller() != nullptr; }
+    // With the engine's sound mixing off only a sound the recorder plays itself can be muted.
+    bool CanMute() { return ManualSoundMix() != SOUND_MIX_OFF || IsTimeshiftOrDigital(); }
     bool CanTimeshift() { return Controller() != nullptr && !IsDVBDevice(); }
     bool IsPlaybackState() const;
+    // A button and its twin that shows instead while the switch is on
+    // (state not BST_UNCHECKED); the remote focus follows to the one shown.
+    // 0 unless the dialog holds both.
+    int SetTwinButtons(CWnd* dialog, UINT a, UINT b, WPARAM state);
     bool IsCurrentChannelRadio();
     // A recording that stops now is not followed by the armed one.
     void SetNoFollowUp(bool on) { m_bNoFollowUp = on; }
@@ -400,6 +440,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // One navigation item per row of a table, with the neighbours the row names.
+    void AddFixedNavItems(const RecorderNavRow* rows, size_t count);
+    void MatchStatusBarToFlag();
+    void ShowControlOf(UINT id, int command);
     bool OnRecorderCommand(UINT command);
     // The work of the window's timers; false when that message ends there.
     bool OnRecorderTimer(UINT id);
@@ -488,7 +532,9 @@ private:
     // The container of the bars (template 6608) and the controls over the
     // full-screen picture; null until they are made.
     CVCRControlsContainer* m_pControlsContainer = nullptr;
-    CWnd* m_pFullscreenControls = nullptr;
+    CVCRControlsFullscreen* m_pFullscreenControls = nullptr;
+    CVCRMediaCenterStartDialog* m_pMediaCenterStartDlg = nullptr;
+    bool m_bTearingDown = false;
     // Off until the window has its first placement: the sizes of its
     // creation and of its layout are not the user's.
     bool m_bLayoutEnabled = false;

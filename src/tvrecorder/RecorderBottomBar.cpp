@@ -47,7 +47,35 @@ bool CRecorder::ForwardBarKey(UINT message, WPARAM key)
     return m_pBottomBar && m_pBottomBar->OnKeyMessage(message, key);
 }
 
-bool CRecorder::IsPlaybackState() const { return RecorderState() == VRS_PLAYBACK; }
+bool CRecorder::IsPlaybackState() const
+{
+    const int32_t state = RecorderState();
+    return state == VRS_PLAYBACK || state == VRS_MEDIACENTER;
+}
+
+int CRecorder::SetTwinButtons(CWnd* dialog, UINT a, UINT b, WPARAM state)
+{
+    const HWND owner = dialog ? dialog->GetSafeHwnd() : nullptr;
+    const HWND first = owner ? ::GetDlgItem(owner, int(a)) : nullptr;
+    const HWND second = owner ? ::GetDlgItem(owner, int(b)) : nullptr;
+    if (!first || !second)
+        return 0;
+    const bool unchecked = state == BST_UNCHECKED;
+    ::ShowWindow(first, unchecked ? SW_SHOW : SW_HIDE);
+    ::EnableWindow(first, unchecked);
+    ::SendMessage(first, BM_SETCHECK, state, 0);
+    ::ShowWindow(second, unchecked ? SW_HIDE : SW_SHOW);
+    ::EnableWindow(second, !unchecked);
+    ::SendMessage(second, BM_SETCHECK, BST_UNCHECKED, 0);
+    // The remote focus goes over to the twin that shows instead of its button.
+    const HWND shown = unchecked ? first : second;
+    const UINT hidden = unchecked ? b : a;
+    if (m_nLastRemoteFocusId == int(hidden)) {
+        ::SetFocus(shown);
+        m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
+    }
+    return 1;
+}
 
 bool CRecorder::IsCurrentChannelRadio()
 {

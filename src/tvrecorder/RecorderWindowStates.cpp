@@ -5,6 +5,7 @@
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
@@ -26,6 +27,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,6 +155,8 @@ int CRecorder::SetFullScreen(bool on)
     LayoutAfterSize();
     m_bSwitchingFullScreen = false;
     EnableLayout(!IsMaximized() && !on);
+    // The window buttons of the navigation are the full-screen controls' now, or the window's again.
+    UpdateRemoteSubDialogs();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
     return 1;
 }
@@ -169,7 +174,7 @@ void CRecorder::ShowWindowButtons(int command)
 
 void CRecorder::ReparentOverlays(CWnd* parent)
 {
-    for (CWnd* overlay : {static_cast<CWnd*>(m_pControlsContainer), m_pFullscreenControls}) {
+    for (CWnd* overlay : {static_cast<CWnd*>(m_pControlsContainer), static_cast<CWnd*>(m_pFullscreenControls)}) {
         if (!overlay || !overlay->GetSafeHwnd())
             continue;
         if (parent) {
@@ -335,12 +340,9 @@ bool CRecorder::CreateControlsContainer()
 void CRecorder::DestroyControlsContainer()
 {
     DestroyStatusBar();
-    if (!m_pControlsContainer)
-        return;
-    if (m_pControlsContainer->GetSafeHwnd())
-        m_pControlsContainer->DestroyWindow();
-    delete m_pControlsContainer;
-    m_pControlsContainer = nullptr;
+    std::unique_ptr<CVCRControlsContainer> container(std::exchange(m_pControlsContainer, nullptr));
+    if (container && container->GetSafeHwnd())
+        container->DestroyWindow();
 }
 
 void CRecorder::ShowControlsContainer(int command)

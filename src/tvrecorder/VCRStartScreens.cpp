@@ -86,9 +86,10 @@ void CVCRMediaCenterStartDialog::OnPage(UINT id)
     if (!m_pRecorder || !m_pRecorder->GetSafeHwnd())
         return;
     // Closing and going back close the recorder; a page button selects its page.
-    const UINT command = id == IDC_VCR_START_CLOSE || id == IDC_VCR_START_BACK ? ID_RECORDER_CLOSE_MC
-                                                                               : id - kStartPageButtonOffset;
-    m_pRecorder->SendMessage(WM_COMMAND, command, 0);
+    if (id == IDC_VCR_START_CLOSE || id == IDC_VCR_START_BACK)
+        m_pRecorder->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE_MC, 0);
+    else
+        m_pRecorder->SelectMediaCenterSection(id - kStartPageButtonOffset);
 }
 
 int CVCRMediaCenterStartDialog::PreRemoteCommand(int command, int state)

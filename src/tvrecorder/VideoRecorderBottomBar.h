@@ -89,6 +89,7 @@ public:
     bool OnKeyMessage(UINT message, WPARAM key);
     bool PreRemoteCommand(int command, int keyState);
     int GetDefaultRemoteFocusId() const { return IDC_VCRBAR_BACK; }
+    UINT LastRemoteFocusId() const { return m_nLastRemoteFocusId; }
 
     // Press and release of a hold button (mouse, key or remote control).
     void PressButton(UINT id);

@@ -92,7 +92,16 @@ std::filesystem::path ScheduleRecording(const std::filesystem::path& root)
     return file;
 }
 
-using RecorderStep = ProgramOnDisplayTest;
+class RecorderStep : public ProgramOnDisplayTest {
+protected:
+    // A user who has opened the recorder before: the first start's question
+    // and wizard (no channels yet) are behind them. The recorder's default
+    // flags are 1184; 8 marks the first start done.
+    void PastTheRecordersFirstStart()
+    {
+        WriteFileText(ProgramIni(m_dir.Path()), kNewProjectDialogHidden + "[Video Settings]\nVidRecFlags=1192\n");
+    }
+};
 
 } // namespace
 
@@ -158,6 +167,7 @@ TEST_F(RecorderStep, TheRecorderWindowOffersItsMenuAndGoesFullScreenAndBack)
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
+    PastTheRecordersFirstStart();
     RunningProgram program(m_dir.Path() / "out.txt", {},
                            {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
     ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
@@ -210,7 +220,7 @@ namespace {
 
 // The transport bar along the recorder's foot and its Setup button; the
 // settings dialog's face in the middle of the recorder.
-constexpr int kBarFaceX = 560, kBarFaceY = 760, kSetupX = 824, kSetupY = 718;
+constexpr int kBarFaceX = 560, kBarFaceY = 760, kSetupX = 608, kSetupY = 726;
 constexpr int kRecorderSettingsX = 460, kRecorderSettingsY = 480;
 
 bool DarkBarFace(const Screenshot& s)
@@ -233,6 +243,7 @@ TEST_F(RecorderStep, TheRecorderCarriesItsTransportBarWhoseSetupOpensTheSettings
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
+    PastTheRecordersFirstStart();
     RunningProgram program(m_dir.Path() / "out.txt", {},
                            {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
     ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();

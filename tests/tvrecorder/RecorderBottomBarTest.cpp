@@ -6,9 +6,13 @@
 #include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderBarFocus.h"
+#include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/VideoRecorderRecordArchive.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
@@ -25,6 +29,7 @@
 #include "core/MainFrameServices.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Timer.h"
 #include "tvcapture/DirectShowController.h"
 #include "platform/win32/Time.h"
@@ -56,6 +61,8 @@ protected:
         app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
         std::filesystem::create_directories(RecordFolder());
         SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
         UseManualWallClock(1'709'496'907);
         // A press at the clock's zero would read as no press.
         AdvanceUserClock(10'000);
@@ -178,7 +185,7 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
     CVideoRecorderBottomBar* tvBar = Bar();
     ASSERT_TRUE(container->OnPage(ID_PAGE_TV));
     EXPECT_EQ(Bar(), tvBar) << "the current page again keeps its bar";
-    recorder->SendMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_RECORDINGS);
+    ASSERT_TRUE(container->OnPage(ID_PAGE_RECORDINGS));
     EXPECT_EQ(container->CurrentPage(), ID_PAGE_RECORDINGS);
     ASSERT_NE(Bar(), nullptr);
     EXPECT_NE(dynamic_cast<CVCRContainerBottomBar_VCR*>(Bar()), nullptr);
@@ -440,6 +447,46 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     EXPECT_TRUE(ShownTextHas("Path non valido"));
 }
 
+// "Carica" opens the archive of the record folder; "Carica filmato" (the
+// bar menu's) goes to the recordings page and asks for the file to play.
+TEST_F(RecorderBarTest, CaricaOpensTheRecordArchiveAndLoadVideoAsksForTheFileOnTheRecordingsPage)
+{
+    bool archiveShown = false;
+    DialogSteps archive("Apri registrazione....", {[&](HWND dialog) {
+                            archiveShown = dynamic_cast<CVideoRecorderRecordArchive*>(
+                                               CWnd::FromHandlePermanent(dialog)) != nullptr;
+                            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                        }});
+    Command(IDC_VCRBAR_ARCHIVE);
+    PumpWindowMessages();
+    EXPECT_EQ(archive.opened, 1);
+    EXPECT_TRUE(archiveShown);
+    EXPECT_EQ(RecorderState(), VRS_LIVE) << "nothing is played";
+
+    int asked = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>*) {
+        ++asked;
+        return false;
+    });
+    Command(IDC_VCRBAR_LOAD_VIDEO);
+    PumpWindowMessages();
+    SetFileDialogAnswer(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 2) << "the recordings page";
+    EXPECT_EQ(RecorderState(), VRS_LIVE);
+}
+
+// The channel list's "Impostazione dispositivo" asks the recorder, whose bar opens the settings.
+TEST_F(RecorderBarTest, TheChannelListsDeviceSettingsRequestOpensTheSettingsThroughTheBar)
+{
+    DialogSteps settings("Impostazioni: videoregistratore",
+                         {[](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }});
+    recorder->PostMessage(WM_RECORDER_DEVICE_SETTINGS, 0, 0);
+    PumpWindowMessages();
+    PumpWindowMessages();
+    EXPECT_EQ(settings.opened, 1);
+}
+
 TEST(RecorderBarRegion, TheDrawnRegionPictureCutsTheTopCornersAndKeepsTheRest)
 {
     TempDir out;
@@ -488,3 +535,160 @@ TEST(RecordFolderChecks, AMissingFolderIsInvalidAReadOnlyOneRefusedAndARemovable
 }
 
 } // namespace
+
+// ---- pages and the remote-control navigation ----
+
+namespace {
+
+// The control that has the focus: its id and the window holding it.
+std::pair<int, HWND> Focused()
+{
+    const HWND focus = ::GetFocus();
+    return {focus ? ::GetDlgCtrlID(focus) : 0, focus ? ::GetParent(focus) : nullptr};
+}
+
+// A control focused as a click would: the recorder remembers it.
+void FocusAsClicked(CRecorder* recorder, CWnd* owner, int id)
+{
+    ASSERT_TRUE(FocusBarControl(owner, id));
+    recorder->m_nLastRemoteFocusId = id;
+}
+
+// A key of the remote control pressed.
+void Press(CRecorder* recorder, int command) { recorder->HandleRemoteCommand(command, REMOTE_NAV_PRESS); }
+
+} // namespace
+
+// The window starts on the TV page with its start screen and full-screen
+// controls made hidden; from the TV page the recordings page keeps the bar
+// and takes the recordings table; a stopped recorder selecting the TV page
+// goes live; the media pages are not taken.
+TEST_F(RecorderBarTest, TheTvAndRecordingsPagesSwitchTheTableAndTheTvPageGoesLive)
+{
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
+    for (CWnd* screen :
+         {static_cast<CWnd*>(recorder->MediaCenterStart()), static_cast<CWnd*>(recorder->FullscreenControls())}) {
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->GetParent(), recorder);
+        EXPECT_TRUE(screen->GetStyle() & WS_CHILD);
+        EXPECT_FALSE(screen->IsWindowVisible());
+    }
+    const HWND bar = Bar()->GetSafeHwnd();
+    EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, bar), nullptr) << "the TV table";
+    EXPECT_EQ(recorder->FindNavItem(6958, bar), nullptr);
+
+    CVideoRecorderBottomBar* tvBar = Bar();
+    recorder->SendMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_RECORDINGS);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 2);
+    EXPECT_EQ(container->CurrentPage(), ID_PAGE_TV) << "the page command is not sent again";
+    EXPECT_EQ(container->CurrentBar(), tvBar);
+    EXPECT_TRUE(container->IsWindowVisible());
+    EXPECT_NE(recorder->FindNavItem(6958, bar), nullptr) << "the recordings table";
+    EXPECT_EQ(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, bar), nullptr);
+
+    SetState(VRS_STOPPED);
+    recorder->SendMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
+    EXPECT_EQ(RecorderState(), VRS_LIVE);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
+    EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, bar), nullptr);
+
+    for (UINT page : {6613u, 6614u, 6615u}) {
+        recorder->SelectMediaCenterSection(page);
+        EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1) << page;
+        EXPECT_EQ(container->CurrentPage(), ID_PAGE_TV) << page;
+    }
+}
+
+// The TV page's table: rightwards along the bar's top row, up to "?" while
+// the edit button is hidden, down from there to the volume; with the sound
+// muted the lit mute button takes over the focus and the moves.
+TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwins)
+{
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_BACK);
+    const HWND bar = Bar()->GetSafeHwnd(), window = recorder->GetSafeHwnd();
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused().first, Visible(IDC_VCRBAR_D2D) ? int(IDC_VCRBAR_D2D) : int(IDC_VCRBAR_D2D_ON));
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_RECORD), bar));
+    EXPECT_EQ(recorder->m_nLastRemoteFocusId, int(IDC_VCRBAR_RECORD));
+    ASSERT_FALSE(::IsWindowVisible(::GetDlgItem(window, ID_RECORDER_EDIT)));
+    Press(recorder, REMOTE_NAV_UP);
+    EXPECT_EQ(Focused(), std::make_pair(int(ID_RECORDER_HELP), window));
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused(), std::make_pair(int(ID_RECORDER_FULLSCREEN), window));
+    Press(recorder, REMOTE_NAV_DOWN);
+    EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_VOLUME_UP), bar));
+
+    // The focused mute button gives the focus to its twin when that shows.
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_MUTE);
+    recorder->SetMute(true);
+    Bar()->UpdateControls();
+    ASSERT_TRUE(Visible(IDC_VCRBAR_MUTE_ON));
+    EXPECT_FALSE(Visible(IDC_VCRBAR_MUTE));
+    EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_MUTE_ON), bar));
+    EXPECT_EQ(recorder->m_nLastRemoteFocusId, int(IDC_VCRBAR_MUTE_ON));
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_CHANNEL_UP);
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_MUTE_ON), bar)) << "the twin of the hidden mute button";
+    recorder->SetMute(false);
+}
+
+// In full screen the table's window buttons are the full-screen controls':
+// the first cursor key with the controls hidden only shows them, the volume
+// key shows them and acts; Exit leaves full screen.
+TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeaves)
+{
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    CVCRControlsFullscreen* controls = recorder->FullscreenControls();
+    ASSERT_NE(controls, nullptr);
+    const HWND buttons = controls->GetSafeHwnd();
+    EXPECT_NE(recorder->FindNavItem(6959, buttons), nullptr) << "the full-screen controls' leave button";
+    EXPECT_EQ(recorder->FindNavItem(ID_RECORDER_FULLSCREEN, recorder->GetSafeHwnd()), nullptr);
+
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_RECORD);
+    recorder->ShowControls(false);
+    ASSERT_FALSE(recorder->ControlsContainer()->IsWindowVisible());
+    EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_DOWN, REMOTE_NAV_PRESS), 1);
+    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
+    EXPECT_TRUE(recorder->IsControlsTimerRunning());
+    EXPECT_EQ(Focused().first, int(IDC_VCRBAR_RECORD)) << "only shown";
+    EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_DOWN, REMOTE_NAV_PRESS), 0) << "the second moves the focus";
+
+    recorder->ShowControls(false);
+    recorder->SetPlayVolume(50, 0);
+    EXPECT_EQ(recorder->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, REMOTE_NAV_PRESS), 1);
+    EXPECT_EQ(recorder->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, REMOTE_NAV_RELEASE), 1);
+    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
+    EXPECT_EQ(recorder->PlayVolume(), 55) << "shown and changed at once";
+
+    EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 1);
+    EXPECT_FALSE(recorder->IsFullScreen());
+    EXPECT_NE(recorder->FindNavItem(ID_RECORDER_FULLSCREEN, recorder->GetSafeHwnd()), nullptr);
+}
+
+// The start screen shown takes the navigation with its own table and its
+// default control; its TV button closes it onto the TV page.
+TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsTheTvPage)
+{
+    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
+    ASSERT_NE(start, nullptr);
+    start->ShowWindow(SW_SHOW);
+    recorder->UpdateRemoteSubDialogs();
+    const HWND screen = start->GetSafeHwnd();
+    EXPECT_EQ(Focused(), std::make_pair(6950, screen));
+    EXPECT_EQ(recorder->FindNavItem(IDC_VCRBAR_RECORD, Bar()->GetSafeHwnd()), nullptr) << "no bar items";
+    Press(recorder, REMOTE_NAV_DOWN);
+    EXPECT_EQ(Focused(), std::make_pair(6952, screen));
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused(), std::make_pair(6953, screen));
+    Press(recorder, REMOTE_NAV_RIGHT);
+    EXPECT_EQ(Focused(), std::make_pair(int(ID_RECORDER_HELP), recorder->GetSafeHwnd()));
+
+    SaveSampleBase.VidRecMCStartMode = 0;
+    start->SendMessage(WM_COMMAND, MAKEWPARAM(6950, BN_CLICKED), 0);
+    EXPECT_FALSE(start->IsWindowVisible());
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
+    EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
+}
