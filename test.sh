@@ -20,14 +20,18 @@ phase build
 # replay needs no speed. It compiles while the rest of the suite runs, at the
 # lowest priority: a third of the suite's time is waiting (servers, real-time
 # playback, other processes), and the build takes the processors only then.
-# The replays run once it is done. Tests named on the command line run after
+# Once the tests are through it goes on at the normal priority where the
+# account may raise it again (on a busy machine it would barely move), and
+# the replays run when it is done. Tests named on the command line run after
 # the build, as they may be replays.
 fuzz=
 fuzz_log=$dir/fuzz-build.log
 if command -v clang++-14 >/dev/null || command -v clang++ >/dev/null; then
   if [ $# -eq 0 ]; then
-    nice -n 19 scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
+    # In a process group of its own, which the priority change reaches.
+    setsid -w nice -n 19 scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
     fuzz=$!
+    trap 'kill -- -$fuzz 2>/dev/null || true' EXIT
   else
     scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >&2
     phase "fuzz build"
@@ -43,6 +47,7 @@ jobs=$(( $(nproc) * 3 / 2 ))
 if [ -n "$fuzz" ]; then
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -E '^fuzz_sanitized_' || status=$?
   phase tests
+  renice -n 0 -g "$fuzz" >/dev/null 2>&1 || true
   if wait "$fuzz"; then
     phase "fuzz build (after the tests)"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -R '^fuzz_sanitized_' || status=$?
