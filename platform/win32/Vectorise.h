@@ -21,6 +21,19 @@
 #define TEV_VECTOR_CLONES
 #endif
 
+#if defined(TEV_AVX2_DISPATCH)
+// The AVX-512 intrinsics start from self-initialised "undefined" vectors,
+// which the compiler's uninitialised-use checks report at every inlining.
+// The checks follow the header's first inclusion, so it is this one: a
+// source including the intrinsics after it, or a later source of the same
+// unity batch, is covered too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 // Sixteen bytes, or four 32-bit words, in one vector: the compiler's vector
 // extension, whose operators work lane by lane on any processor (a compare
 // gives -1 or 0 in each lane).

@@ -9,13 +9,7 @@
 #include <utility>
 
 #if defined(TEV_AVX2_DISPATCH)
-// The AVX-512 intrinsics start from self-initialised "undefined" vectors,
-// which the compiler's uninitialised-use checks report at every inlining.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
-#pragma GCC diagnostic pop
 #endif
 
 // The vector helpers below are always inlined into functions built for

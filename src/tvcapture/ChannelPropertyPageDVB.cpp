@@ -20,7 +20,7 @@ constexpr const char* kSearchListName = "IDC_DVB_SEARCH_TVCHANNEL_LIST";
 const char* const kFecNames[] = {"not defined", "1/2", "2/3", "3/4", "3/5", "4/5", "5/6", "5/11", "7/8"};
 const char* const kPolarisationNames[] = {"not defined", "LINEAR H", "LINEAR V", "CIRCULAR L", "CIRCULAR R"};
 const char* const kBandwidthNames[] = {"not set", "not defined", "6 MHz", "7 MHz", "8 MHz", "Auto", "Maximum"};
-const char* const kInversionNames[] = {"keine", "Automatisch", "Normal", "Invertiert", "Maximum"};
+const char* const kDvbInversionNames[] = {"keine", "Automatisch", "Normal", "Invertiert", "Maximum"};
 
 // Leading decimal digits, as the tuning record takes a typed frequency.
 int32_t LeadingNumber(const CString& text) { return int32_t(std::strtol(text.GetString(), nullptr, 10)); }
@@ -153,7 +153,7 @@ void CChannelPropertyPage_DVB::ShowTuningParameters(CHANNEL_LIST_ENTRY* entry)
             int word;
         } lists[] = {{IDC_DVB_FEC, kFecNames, std::size(kFecNames), TUNE_FEC_RATE},
                      {IDC_DVB_POLARISATION, kPolarisationNames, std::size(kPolarisationNames), TUNE_POLARISATION},
-                     {IDC_DVB_INVERSION, kInversionNames, std::size(kInversionNames), TUNE_INVERSION},
+                     {IDC_DVB_INVERSION, kDvbInversionNames, std::size(kDvbInversionNames), TUNE_INVERSION},
                      {IDC_DVB_BANDWIDTH, kBandwidthNames, std::size(kBandwidthNames), TUNE_BANDWIDTH}};
         for (const auto& list : lists) {
             if (!GetDlgItem(list.id))

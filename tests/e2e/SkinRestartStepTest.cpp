@@ -30,15 +30,15 @@ int CountColour(const Screenshot& shot, uint32_t colour)
 // The import page's face between its buttons, a button's explanation and
 // the project selector's strip; the Media Pool's file list and a folder
 // button of its column; the movie window's title band beside its name.
-struct ScreenPoint {
+struct SkinPoint {
     int x, y;
 };
-constexpr ScreenPoint kImportFace{300, 205}, kImportText{84, 180}, kSelectorFace{400, 350};
-constexpr ScreenPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205}, kMovieTitleBand{600, 486};
+constexpr SkinPoint kImportFace{300, 205}, kImportText{84, 180}, kSelectorFace{400, 350};
+constexpr SkinPoint kMediaPoolList{300, 300}, kMediaPoolButton{620, 205}, kMovieTitleBand{600, 486};
 // The movie window's band of view buttons, between two of them, and the strip below the tracks.
-constexpr ScreenPoint kViewButtonBand{617, 508}, kBelowTheTracks{600, 754};
+constexpr SkinPoint kViewButtonBand{617, 508}, kBelowTheTracks{600, 754};
 // The Media Pool's online button left of "Internet film", which has no caption.
-constexpr ScreenPoint kOnlineButtonFrom{592, 64}, kOnlineButtonTo{612, 84};
+constexpr SkinPoint kOnlineButtonFrom{592, 64}, kOnlineButtonTo{612, 84};
 
 // Pixels of the online button's face as light as the dark design's text: its globe.
 int LightPixelsOfTheOnlineButton(const Screenshot& shot)
@@ -92,8 +92,8 @@ TEST_F(SkinRestartStep, TheImportPageAndTheMediaPoolAreDarkInTheDarkDesign)
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
                            true);
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
-    const auto dark = [](const Screenshot& s, std::initializer_list<ScreenPoint> points) {
-        return std::all_of(points.begin(), points.end(), [&](ScreenPoint p) { return Red(s.At(p.x, p.y)) < 90; });
+    const auto dark = [](const Screenshot& s, std::initializer_list<SkinPoint> points) {
+        return std::all_of(points.begin(), points.end(), [&](SkinPoint p) { return Red(s.At(p.x, p.y)) < 90; });
     };
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         return dark(s, {kImportFace, kImportText, kSelectorFace});

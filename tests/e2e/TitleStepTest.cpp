@@ -26,7 +26,7 @@ namespace {
 
 // Where the clip is dropped (the movie's third track), and a point of it:
 // its caption, above the bottom of the track.
-constexpr int kClipX = 300, kClipAboveBottom = 7;
+constexpr int kTitleClipX = 300, kTitleClipAboveBottom = 7;
 // "Title Editor..." in the clip's menu, opened at that point and pushed up
 // to end at the screen's bottom.
 constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
@@ -156,13 +156,13 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     const std::string window = StartWithNewMovie(kDropRow, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
-    const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
+    const int clipY = timeLine.RowBottom(kDropRow) - kTitleClipAboveBottom;
     // The clip's first frame in the monitor: no white in the title's band.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s) == 0; }));
 
     // The clip selected, its menu's "Title Editor..." opens the editor on
     // a new title, whose text is typed over the template's.
-    ASSERT_TRUE(Click(kClipX, clipY));
+    ASSERT_TRUE(Click(kTitleClipX, clipY));
     ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return DarkPixels(s, kTitleEditorEntryX - 36, kTitleEditorEntryY - 6, kTitleEditorEntryX + 40,
@@ -272,7 +272,7 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
 
     // The clip dragged onto a track below the title's covers it: the
     // monitor shows the clip's frame alone as soon as the clip is dropped.
-    const std::string x = std::to_string(kClipX);
+    const std::string x = std::to_string(kTitleClipX);
     const int trackDrop = kTracksDown * (timeLine.RowBottom(kDropRow) - timeLine.RowTop(kDropRow));
     ASSERT_EQ(RunCommand({"xdotool",
                           "mousemove",
@@ -340,15 +340,15 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
     const std::string window = StartWithNewMovie(kDropRow, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
-    const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
+    const int clipY = timeLine.RowBottom(kDropRow) - kTitleClipAboveBottom;
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s, kLeftOfCounter) == 0;
     })) << "the clip's first frame, without white left of its counter";
 
     // A double click on the clip selects it and brings the edit screen with
     // the Media Pool; its titles tab shows the quick title beside the list.
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kClipX), std::to_string(clipY), "click", "--repeat",
-                          "2", "--delay", "80", "1"})
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kTitleClipX), std::to_string(clipY), "click",
+                          "--repeat", "2", "--delay", "80", "1"})
                   .exitCode,
               0);
     const auto dark = [](const Box& b) {

@@ -38,21 +38,21 @@ using namespace tev::test;
 
 namespace {
 
-std::vector<std::string> g_posted, g_counted;
+std::vector<std::string> g_feedPosted, g_feedCounted;
 
 struct MainFrameNewsFeed : ModelFixture {
     void SetUp() override
     {
         ModelFixture::SetUp();
         RegisterSkinnedControlClasses();
-        g_posted.clear();
-        g_counted.clear();
+        g_feedPosted.clear();
+        g_feedCounted.clear();
         InstallProgramLinkActions();
         GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t) {
-            g_posted.push_back(std::to_string(m) + " " + std::to_string(w));
+            g_feedPosted.push_back(std::to_string(m) + " " + std::to_string(w));
         };
         GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
-            g_counted.push_back(std::string(group) + " " + name);
+            g_feedCounted.push_back(std::string(group) + " " + name);
         };
         GetMainFrameServices().GetMainFrameHwnd = [] { return GetMainFrameHwnd(); };
         GetOnlineServices().GetAlbumComponentPath = [] { return BinaryDir() + "/app/orvexkeb.so"; };
@@ -161,8 +161,8 @@ TEST_F(MainFrameNewsFeed, TheServicesNewsFillTheCentreAndTheStatesGoBackAtClose)
     news->OnViewEvent(nullptr, &update);
     PumpWindowMessages();
     EXPECT_EQ(Shown(0), "Il tuo news center è stato aggiornato, clicca adesso su news per leggere le notizie.");
-    EXPECT_EQ(g_counted, (std::vector<std::string>{"NEWSFEED NFCSaleReceived", "NEWSFEED NFCUpdateReceived",
-                                                   "NEWSFEED NFCWorkshopReceived"}));
+    EXPECT_EQ(g_feedCounted, (std::vector<std::string>{"NEWSFEED NFCSaleReceived", "NEWSFEED NFCUpdateReceived",
+                                                       "NEWSFEED NFCWorkshopReceived"}));
     EXPECT_EQ(news->GetCenterItemCount(), 3);
     EXPECT_EQ(news->GetUnreadCount(), 2);
 
@@ -223,20 +223,20 @@ TEST_F(MainFrameNewsFeed, TheControlsMessagesAsTheFrameAnswersThem)
         {NEWS_CATEGORY_UPDATE, NEWS_LINK_COMMAND, "CMD_UNKNOWN", {"NEWSFEED NFCUpdateClicked"}, {}},
     };
     for (const Case& c : cases) {
-        g_counted.clear();
-        g_posted.clear();
+        g_feedCounted.clear();
+        g_feedPosted.clear();
         // The frame frees the record it is handed (checked under the sanitizers).
         auto* record = new NewsFeedEventRecord{};
         record->category = c.category;
         record->kind = c.kind;
         std::snprintf(record->link, sizeof record->link, "%s", c.link);
         EXPECT_EQ(frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_LINK, LPARAM(record)), 0);
-        EXPECT_EQ(g_counted, c.counted) << c.link;
-        EXPECT_EQ(g_posted, c.posted) << c.link;
+        EXPECT_EQ(g_feedCounted, c.counted) << c.link;
+        EXPECT_EQ(g_feedPosted, c.posted) << c.link;
     }
-    g_counted.clear();
+    g_feedCounted.clear();
     frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_HELP, 5);
-    EXPECT_EQ(g_counted, std::vector<std::string>{"HELP " + std::to_string(0x20005)});
+    EXPECT_EQ(g_feedCounted, std::vector<std::string>{"HELP " + std::to_string(0x20005)});
 
     // No feed to ask: a delivery the user asked for brought nothing; one
     // nobody asked for says nothing.

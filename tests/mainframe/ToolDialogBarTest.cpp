@@ -182,7 +182,7 @@ TEST(ToolDialogBarWindow, TheBandsAreStretchedOverTheBarAndTheStatusLineIsDrawn)
 
 namespace {
 
-bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+bool EqualRects(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 // The main window's screen layout for the length of a test.
 struct ScreenLayoutScope {
@@ -214,8 +214,8 @@ TEST(ToolDialogBarWindow, ABarWithAStatusAreaTakesItFromItsScreenLayoutsSkinSect
     ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_CHILD, {0, 60, 640, 84}, &parent, 0));
     bar.SetHasStatusArea(true);
     bar.SetupSkin(&picture, TDB_SIDE_BANDS, 0, 4, 4);
-    EXPECT_TRUE(SameRect(bar.GetStatusSkinRect(), {4, 2, 300, 22}));
-    EXPECT_TRUE(SameRect(bar.GetProgressRect(), {4, 2, 300, 22})) << "the screen scale factors are 1";
+    EXPECT_TRUE(EqualRects(bar.GetStatusSkinRect(), {4, 2, 300, 22}));
+    EXPECT_TRUE(EqualRects(bar.GetProgressRect(), {4, 2, 300, 22})) << "the screen scale factors are 1";
     // Sized, the status area reaches 4 pixels before the parent's right edge.
     bar.MoveWindow(0, 60, 600, 24);
     EXPECT_EQ(bar.GetProgressRect().right, 636);

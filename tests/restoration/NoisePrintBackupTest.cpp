@@ -13,7 +13,7 @@
 namespace {
 
 // Two seconds of mono 16-bit noise, louder above the middle of the band.
-std::vector<int16_t> Noise(int16_t amplitude)
+std::vector<int16_t> LoudUpperNoise(int16_t amplitude)
 {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> value(-amplitude, amplitude);
@@ -39,7 +39,7 @@ struct BackupFixture : ::testing::Test {
 
 TEST_F(BackupFixture, ALearnedPrintReachesTheChannelsTheCurveAndAMonoStream)
 {
-    WaveProject wave(Noise(3000));
+    WaveProject wave(LoudUpperNoise(3000));
     stage.Parameters().SetDenoiserParam("strenghtdehiss", 40);
     panel.LearnNoisePrintFromProject(&wave.project);
     const CFFTMBFX& e = stage.Engine();
@@ -54,7 +54,7 @@ TEST_F(BackupFixture, ALearnedPrintReachesTheChannelsTheCurveAndAMonoStream)
 
 TEST_F(BackupFixture, TheBackupKeepsThePrintAndTheRangeForTheRestore)
 {
-    WaveProject wave(Noise(3000));
+    WaveProject wave(LoudUpperNoise(3000));
     panel.TakeNoisePrintBackup(&wave.project);
     CDspParameterSet& set = stage.Parameters();
     EXPECT_EQ(set.GetDenoiserParamById(40), 2048);

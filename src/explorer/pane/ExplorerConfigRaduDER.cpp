@@ -25,9 +25,9 @@
 namespace {
 
 constexpr const char* kSkinSettings = "initialization";
-constexpr const char* kDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
+constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
-constexpr const char* kFileList = "IDC_ZQTLC2";
+constexpr const char* kDerFileList = "IDC_ZQTLC2";
 // The scroll buttons move the sheet by a button and this gap.
 constexpr int kScrollButtonGap = 3;
 constexpr int kNoScrollBarWidth = 3;
@@ -205,7 +205,7 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
     FillButtonTable();
     if (!CreateMainWindow(recorder, kRecorderExplorerWindowId, true))
         return false;
-    if (CZQExplorerZqtlcFileList* list = GetFileList(kFileList))
+    if (CZQExplorerZqtlcFileList* list = GetFileList(kDerFileList))
         (void)SetActiveFileList(list);
     m_currentToolBar = GetButtonToolBar(m_activeButton);
     if (!m_currentToolBar)
@@ -312,7 +312,7 @@ bool CExplorerConfigRaduDER::ShowTabToolBar(int toolBarId)
 void CExplorerConfigRaduDER::OnDirectoriesButton()
 {
     CZQExplorerMainWindow* window = GetMainWindow();
-    auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDirectoriesButton)) : nullptr;
+    auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDerDirectoriesButton)) : nullptr;
     if (!button)
         return;
     m_showDirectoryList = button->GetCheck() != 0;
@@ -321,7 +321,7 @@ void CExplorerConfigRaduDER::OnDirectoriesButton()
 
 void CExplorerConfigRaduDER::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
 {
-    if (ControlName(sender) == kDirectoriesButton)
+    if (ControlName(sender) == kDerDirectoriesButton)
         OnDirectoriesButton();
     else
         CExplorerConfigEasy::OnClicked(sender, keys, point);
