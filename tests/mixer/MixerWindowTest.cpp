@@ -284,7 +284,7 @@ TEST_F(MixerWindowHost, TheRootsOwnCursorIsShownOverTheWindow)
 {
     Open();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    root.root.crosshair = LoadCursor(nullptr, IDC_CROSS);
+    // A window's root comes with the cross.
     EXPECT_EQ(SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 0);
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
     root.root.crosshair = nullptr;
