@@ -81,13 +81,13 @@ uint32_t ColoursOfBitCount(uint32_t bitCount)
 // The info header in the block, for reading and filling.
 BITMAPINFOHEADER* LockedHeader(HGLOBAL block) { return static_cast<BITMAPINFOHEADER*>(GlobalLock(block)); }
 
-// The 14-byte file header; a file starting with its info header has none
-// (type 0).
+// The 14-byte file header; the caller tells by its type whether the file
+// has one or starts with its info header.
 BITMAPFILEHEADER NSMReadBitmapFileHeader(DibFile& file)
 {
     BITMAPFILEHEADER fileHeader{};
-    if (!file.ReadAt(0, &fileHeader, kFileHeaderSize) || fileHeader.bfType != kBitmapFileType)
-        return BITMAPFILEHEADER{};
+    if (!file.ReadAt(0, &fileHeader, kFileHeaderSize))
+        fileHeader = BITMAPFILEHEADER{};
     return fileHeader;
 }
 

@@ -121,6 +121,7 @@ TEST_F(ValueEntry, FreeingTheEditedControlClosesItsField)
     EXPECT_FALSE(IsWindow(edit));
     EXPECT_EQ(root.root.entryWindow, nullptr);
     EXPECT_EQ(root.root.edited, nullptr);
+    EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity); // the typed -20 is dropped
     HWND next = Type(faders[1], "-10");
     SendMessage(next, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_NEAR(Shown(1), -10.0, 1e-4);

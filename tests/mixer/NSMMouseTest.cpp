@@ -128,17 +128,34 @@ TEST_F(MouseScripts, AKnobCornerStepsAndItsCentreStartsAnAngleDrag)
 // the press; its first move counts from there, not from the press.
 TEST_F(MouseScripts, ARelativeKnobCountsItsFirstMoveFromThePointerTip)
 {
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    knob->fader.values.boxBits &= ~kBoxKnobFollowsAngle;
+    // Without a window on screen the pointer stays: the drag counts from the press.
+    knob->fader.values.value = 0.5;
+    Send(215, 116, WM_LBUTTONDOWN);
+    Send(225, 116, WM_MOUSEMOVE);
+    EXPECT_NEAR(knob->fader.values.value, 0.55, 1e-9);
+    Send(225, 116, WM_LBUTTONUP);
+
     HWND shown = CreateWindowEx(0, "Static", "mixer", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_NE(shown, nullptr);
     window.root.window = shown;
-    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
-    knob->fader.values.boxBits &= ~kBoxKnobFollowsAngle;
+    // A fader's press leaves the pointer where it is.
+    SetCursorPos(300, 300);
+    fader->fader.values.value = 0.5;
+    Send(110, 100, WM_LBUTTONDOWN);
+    Send(110, 100, WM_LBUTTONUP);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 300);
+
     knob->fader.values.value = 0.5; // the pointer straight up: its tip at (215, 109)
     Send(215, 116, WM_LBUTTONDOWN);
     POINT tip{215, 109};
     ClientToScreen(shown, &tip);
-    POINT cursor{};
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, tip.x);
     EXPECT_EQ(cursor.y, tip.y);
