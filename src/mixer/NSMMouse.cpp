@@ -586,6 +586,17 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
     NSMSelectControl(window, fader, keyFlags);
     if ((keyFlags & kKeyControl) || (root.viewBits & kViewSelectionMode))
         return 1;
+    // A press beside the thumb or in a knob's corner steps, a double click
+    // there too.
+    if (const int zone = StepZone(fader, x, y); zone >= 0) {
+        const bool down = zone == 0;
+        uint32_t flags = down ? 0x213 : 0x113;
+        if (keyFlags & kKeyShift)
+            flags |= kNotifyFine;
+        StepFader(fader, flags, kNotifyValue | kNotifyPropagate | kNotifyRelease);
+        g_repeatRequest = down ? kRepeatStepDown : kRepeatStepUp;
+        return 1;
+    }
     if (message == WM_LBUTTONDBLCLK) {
         // Toggles between the default and the last other value.
         if (values.value == values.defaultValue) {
@@ -598,15 +609,6 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
             NSMPutCursorOnKnob(fader);
         NSMRedrawControl(fader);
         NSMNotifyChange(fader, kNotifyValue | kNotifyPropagate | kNotifyRelease);
-        return 1;
-    }
-    if (const int zone = StepZone(fader, x, y); zone >= 0) {
-        const bool down = zone == 0;
-        uint32_t flags = down ? 0x213 : 0x113;
-        if (keyFlags & kKeyShift)
-            flags |= kNotifyFine;
-        StepFader(fader, flags, kNotifyValue | kNotifyPropagate | kNotifyRelease);
-        g_repeatRequest = down ? kRepeatStepDown : kRepeatStepUp;
         return 1;
     }
     values.valueAtPress = values.value;

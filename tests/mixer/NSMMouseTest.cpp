@@ -104,6 +104,20 @@ TEST_F(MouseScripts, AKnobDoubleClickTogglesBetweenDefaultAndSavedValue)
     EXPECT_DOUBLE_EQ(knob->fader.values.savedValue, 0.3);
 }
 
+// A double click beside a fader's thumb, like a click there, steps it; on
+// the thumb it toggles to the default.
+TEST_F(MouseScripts, AFaderDoubleClickedBesideItsThumbStepsAndOnItTogglesToTheDefault)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.5; // the thumb from 100 to 139
+    Send(110, 180, WM_LBUTTONDBLCLK);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.49);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    Send(110, 120, WM_LBUTTONDBLCLK);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 1.0);
+    EXPECT_DOUBLE_EQ(fader->fader.values.savedValue, 0.49);
+}
+
 TEST_F(MouseScripts, AKnobCornerStepsAndItsCentreStartsAnAngleDrag)
 {
     NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
