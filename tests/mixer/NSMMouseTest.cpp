@@ -110,9 +110,10 @@ TEST_F(MouseScripts, AFaderDoubleClickedBesideItsThumbStepsAndOnItTogglesToTheDe
 {
     NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
     fader->fader.values.value = 0.5; // the thumb from 100 to 139
-    Send(110, 180, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(Send(110, 180, WM_LBUTTONDBLCLK), 1);
     EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.49);
     EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    EXPECT_EQ(window.root.current, fader);
     Send(110, 120, WM_LBUTTONDBLCLK);
     EXPECT_DOUBLE_EQ(fader->fader.values.value, 1.0);
     EXPECT_DOUBLE_EQ(fader->fader.values.savedValue, 0.49);
