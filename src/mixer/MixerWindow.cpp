@@ -43,7 +43,6 @@ struct NestingDepth {
 };
 
 bool IsRepeatTimer(UINT_PTR id) { return id >= kRepeatStepDown && id <= kRepeatButton; }
-bool CarriesValue(const NSMControl* control) { return control && IsFaderType(control->type); }
 
 HWND MainWindow() { return GetMainFrameServices().GetMainFrameHwnd(); }
 
@@ -95,8 +94,8 @@ void UpdateToolTip(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT 
         tip->HideAndSuspend();
         return;
     }
-    const NSMControl* captured = root->root.captured;
-    if (captured && captured != root && CarriesValue(captured)) {
+    NSMControl* captured = root->root.captured;
+    if (captured && captured != root && NSMAsFader(captured)) {
         ShowValueTip(window, root, captured, tip);
         return;
     }
@@ -199,7 +198,7 @@ void Mouse(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT message,
         return;
     MixerRepeatState& repeat = GetMixerState().repeat;
     UINT delay = entry->firstRepeatDelay;
-    if (request == kRepeatStepDown && CarriesValue(hover) && (root->root.viewBits & kViewBoxDrag))
+    if (request == kRepeatStepDown && NSMAsFader(hover) && (root->root.viewBits & kViewBoxDrag))
         delay = kStepDelayInBox;
     repeat.control = hover;
     repeat.timer = SetTimer(window, request, delay, nullptr);
@@ -217,8 +216,8 @@ void RepeatTick(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT_PTR
         KillRepeat(window);
         return;
     }
-    const bool oneShot = id == kRepeatStepDown && CarriesValue(repeat.control) &&
-                         (root->root.viewBits & kViewBoxDrag) && (repeat.control->state & kStateChangedInPress);
+    const bool oneShot = id == kRepeatStepDown && NSMAsFader(repeat.control) && (root->root.viewBits & kViewBoxDrag) &&
+                         (repeat.control->state & kStateChangedInPress);
     if (repeat.count == 0) {
         KillTimer(window, id);
         repeat.timer = 0;

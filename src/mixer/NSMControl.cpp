@@ -1,5 +1,7 @@
 #include "mixer/NSMControl.h"
 
+#include "mixer/MixerValueEntry.h"
+
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "platform/user/Input.h"
@@ -106,6 +108,7 @@ void InitWindowPart(NSMControl* control)
     root.visibleStrips = 4;
     NSMInitBitmapList(&root.bitmaps, nullptr);
     control->window = control;
+    root.crosshair = LoadCursor(nullptr, IDC_CROSS);
 }
 
 bool Matches(const NSMControl* control, int32_t id, int32_t track, int32_t subIndex)
@@ -257,6 +260,8 @@ void NSMFreeControl(NSMControl* control)
 {
     if (!control)
         return;
+    // A field still open for this control would outlive it.
+    EndValueEntry(control, false);
     if (NSMControl* window = control->window; window && window != control) {
         NSMWindowPart& root = window->root;
         for (NSMControl** held : {&root.captured, &root.current, &root.hover, &root.edited})
@@ -304,8 +309,6 @@ void NSMAddTrackStrip(NSMControl* area, NSMControl* strip)
 
 NSMControl* NSMFirstStrip(NSMControl* area) { return static_cast<NSMControl*>(GetFirstNode(&area->strips)); }
 NSMControl* NSMNextStrip(NSMControl* strip) { return static_cast<NSMControl*>(GetNextNode(strip)); }
-
-void NSMArmMissingBitmapReport() { g_libraryFlags |= kLibraryReportMissingBitmap; }
 
 void NSMSetControlBitmap(NSMControl* control, int slot, const char* fileName)
 {

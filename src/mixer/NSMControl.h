@@ -249,7 +249,7 @@ struct NSMWindowPart {
     int32_t fontSlots[kRootFontSlots]; // by label style: none, small, bold, entry, slot 12, slot 14
     NSMControl* captured;
     int32_t capturedLinkGroup;
-    HCURSOR crosshair; // the window's own cursor over its controls; null: the class's arrow
+    HCURSOR crosshair; // the window's own cursor over its controls (a cross); null: the class's arrow
     NSMControl* current;
     NSMControl* hover;
     NSMControl* edited; // the control whose value field is being typed into
@@ -339,8 +339,6 @@ void NSMSetControlBitmaps(NSMControl* control, const char* file0, const char* fi
 void NSMSetFaderShadowBitmap(NSMControl* fader, const char* fileName);
 void NSMSetFaderZoomBitmap(NSMControl* fader, const char* fileName);
 void NSMSetBitmapsTransparent(NSMControl* control, bool first, bool second, bool third);
-// Arms the report of the next missing bitmap file (the skin loader does).
-void NSMArmMissingBitmapReport();
 
 void NSMSetControlText(NSMControl* control, const char* text, int32_t x, int32_t y);
 // Stores and repaints only a changed text; a negative length or one above 49 means 49.

@@ -81,13 +81,22 @@ uint32_t ColoursOfBitCount(uint32_t bitCount)
 // The info header in the block, for reading and filling.
 BITMAPINFOHEADER* LockedHeader(HGLOBAL block) { return static_cast<BITMAPINFOHEADER*>(GlobalLock(block)); }
 
-DibHeaderRead ReadDIBHeader(DibFile& file)
+// The 14-byte file header; the caller tells by its type whether the file
+// has one or starts with its info header.
+BITMAPFILEHEADER NSMReadBitmapFileHeader(DibFile& file)
+{
+    BITMAPFILEHEADER fileHeader{};
+    if (!file.ReadAt(0, &fileHeader, kFileHeaderSize))
+        fileHeader = BITMAPFILEHEADER{};
+    return fileHeader;
+}
+
+DibHeaderRead NSMReadDIBHeader(DibFile& file)
 {
     DibHeaderRead result;
     int64_t position = 0;
     int64_t bitsOffset = 0;
-    BITMAPFILEHEADER fileHeader{};
-    if (file.ReadAt(0, &fileHeader, kFileHeaderSize) && fileHeader.bfType == kBitmapFileType) {
+    if (const BITMAPFILEHEADER fileHeader = NSMReadBitmapFileHeader(file); fileHeader.bfType == kBitmapFileType) {
         bitsOffset = fileHeader.bfOffBits;
         position = kFileHeaderSize;
     }
@@ -227,7 +236,7 @@ HPALETTE NSMCreateDIBBlockPalette(HGLOBAL block)
 HGLOBAL NSMReadDIBHeaderOfFile(const char* path)
 {
     DibFile file(path);
-    return file.IsOpen() ? ReadDIBHeader(file).block : nullptr;
+    return file.IsOpen() ? NSMReadDIBHeader(file).block : nullptr;
 }
 
 HGLOBAL NSMReadDIBFile(const char* path)
@@ -235,7 +244,7 @@ HGLOBAL NSMReadDIBFile(const char* path)
     DibFile file(path);
     if (!file.IsOpen())
         return nullptr;
-    DibHeaderRead read = ReadDIBHeader(file);
+    DibHeaderRead read = NSMReadDIBHeader(file);
     if (!read.block)
         return nullptr;
     const BITMAPINFOHEADER header = *LockedHeader(read.block);

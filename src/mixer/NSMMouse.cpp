@@ -86,11 +86,15 @@ int WindowMouse(NSMControl* window, int x, int y, UINT message, UINT keyFlags)
     const bool heldByOther = captured && captured != window;
     if (message == WM_LBUTTONUP && !heldByOther)
         return 0;
+    // A scaled window takes every point of its client area, wherever its
+    // own rectangle ends.
+    bool hit = true;
     if (root.zoomMode == 3) {
         x = static_cast<int>(x / root.zoomX);
         y = static_cast<int>(y / root.zoomY);
+    } else {
+        hit = NSMHitTest(window, x, y);
     }
-    const bool hit = NSMHitTest(window, x, y);
     if (message == WM_MOUSEMOVE && !heldByOther && root.hover) {
         if (NSMMouseMessage(root.hover, x, y, message, keyFlags))
             return 1;
@@ -171,7 +175,9 @@ int DragBarMouse(NSMControl* bar, int x, int y, UINT message, UINT keyFlags)
     if (!hit)
         return 0;
     if (root.viewBits & kViewSelectionMode) {
-        NSMSelectControl(window, bar, keyFlags);
+        // Only a click: the pointer passing over the bar keeps the selection.
+        if (message != WM_MOUSEMOVE)
+            NSMSelectControl(window, bar, keyFlags);
         return 1;
     }
     if (message == WM_LBUTTONDOWN) {
@@ -396,6 +402,16 @@ double AxisDrag(NSMControl* fader, int along, int across, UINT keyFlags)
     return value;
 }
 
+// The tip of a knob's pointer in layout units.
+POINT KnobTip(const NSMControl* knob)
+{
+    const NSMFaderGeometry& geometry = knob->fader.geometry;
+    const double angle = (4 - 5 * knob->fader.values.value) * std::numbers::pi / 3;
+    const int radius = geometry.thumbHeight - 1;
+    return POINT{knob->left + geometry.thumbX + static_cast<int>(radius * std::cos(angle)),
+                 knob->top + geometry.thumbY - static_cast<int>(radius * std::sin(angle))};
+}
+
 double KnobValueAt(const NSMControl* knob, int x, int y)
 {
     const NSMFaderGeometry& geometry = knob->fader.geometry;
@@ -570,6 +586,17 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
     NSMSelectControl(window, fader, keyFlags);
     if ((keyFlags & kKeyControl) || (root.viewBits & kViewSelectionMode))
         return 1;
+    // A press beside the thumb or in a knob's corner steps, a double click
+    // there too.
+    if (const int zone = StepZone(fader, x, y); zone >= 0) {
+        const bool down = zone == 0;
+        uint32_t flags = down ? 0x213 : 0x113;
+        if (keyFlags & kKeyShift)
+            flags |= kNotifyFine;
+        StepFader(fader, flags, kNotifyValue | kNotifyPropagate | kNotifyRelease);
+        g_repeatRequest = down ? kRepeatStepDown : kRepeatStepUp;
+        return 1;
+    }
     if (message == WM_LBUTTONDBLCLK) {
         // Toggles between the default and the last other value.
         if (values.value == values.defaultValue) {
@@ -582,15 +609,6 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
             NSMPutCursorOnKnob(fader);
         NSMRedrawControl(fader);
         NSMNotifyChange(fader, kNotifyValue | kNotifyPropagate | kNotifyRelease);
-        return 1;
-    }
-    if (const int zone = StepZone(fader, x, y); zone >= 0) {
-        const bool down = zone == 0;
-        uint32_t flags = down ? 0x213 : 0x113;
-        if (keyFlags & kKeyShift)
-            flags |= kNotifyFine;
-        StepFader(fader, flags, kNotifyValue | kNotifyPropagate | kNotifyRelease);
-        g_repeatRequest = down ? kRepeatStepDown : kRepeatStepUp;
         return 1;
     }
     values.valueAtPress = values.value;
@@ -615,9 +633,16 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
         NSMRedrawControl(fader);
     }
     CallPress(fader->onPress, fader, values.value);
-    if (fader->type == kControlKnob && (values.boxBits & kBoxKnobFollowsAngle) &&
-        (NSMLibraryFlags() & kLibraryKnobCursorPlaced))
+    if (fader->type == kControlKnob && (NSMLibraryFlags() & kLibraryKnobCursorPlaced)) {
         NSMPutCursorOnKnob(fader);
+        // A relative drag measures its first move from where the pointer
+        // now stands.
+        if (!(values.boxBits & kBoxKnobFollowsAngle) && fader->window->root.window) {
+            const POINT tip = KnobTip(fader);
+            values.pressX = tip.x;
+            values.pressY = tip.y;
+        }
+    }
     return 1;
 }
 
@@ -826,12 +851,8 @@ void NSMPutCursorOnKnob(NSMControl* knob)
     const NSMWindowPart& root = knob->window->root;
     if (!root.window)
         return;
-    const NSMFaderGeometry& geometry = knob->fader.geometry;
-    const double angle = (4 - 5 * knob->fader.values.value) * std::numbers::pi / 3;
-    const int radius = geometry.thumbHeight - 1;
-    const int x = knob->left + geometry.thumbX + static_cast<int>(radius * std::cos(angle));
-    const int y = knob->top + geometry.thumbY - static_cast<int>(radius * std::sin(angle));
-    POINT point{static_cast<LONG>(x * root.zoomX), static_cast<LONG>(y * root.zoomY)};
+    const POINT tip = KnobTip(knob);
+    POINT point{static_cast<LONG>(tip.x * root.zoomX), static_cast<LONG>(tip.y * root.zoomY)};
     ClientToScreen(root.window, &point);
     SetCursorPos(point.x, point.y);
 }

@@ -487,8 +487,8 @@ void PaintTiled(NSMControl* window)
 // three-unit end.
 void PaintScrollbarBed(NSMControl* window, const NSMControl* area, int width)
 {
-    const NSMControl* bar = NSMFindControl(window, kStripScrollbar, -1, -1);
-    NSMBitmap* bed = bar && bar->type == kControlScrollbar ? bar->bitmaps[2] : nullptr;
+    const NSMControl* bar = NSMAsScrollbar(NSMFindControl(window, kStripScrollbar, -1, -1));
+    NSMBitmap* bed = bar ? bar->bitmaps[2] : nullptr;
     if (!bed || width <= 3)
         return;
     HDC dc = window->root.paintDC;

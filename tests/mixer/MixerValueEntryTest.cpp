@@ -111,6 +111,22 @@ TEST_F(ValueEntry, EscapeALostFocusAndASecondEntryLeaveTheValue)
     EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity);
 }
 
+// A control freed while its field is open takes the field with it: nothing
+// is left typed into a control that is gone, and the next entry opens alone.
+TEST_F(ValueEntry, FreeingTheEditedControlClosesItsField)
+{
+    HWND edit = Type(faders[0], "-20");
+    NSMFreeControl(faders[0]);
+    faders[0] = nullptr;
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(root.root.entryWindow, nullptr);
+    EXPECT_EQ(root.root.edited, nullptr);
+    EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity); // the typed -20 is dropped
+    HWND next = Type(faders[1], "-10");
+    SendMessage(next, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NEAR(Shown(1), -10.0, 1e-4);
+}
+
 // A fader whose value is kept in display units opens with that value, not
 // with the one its position converts to; opening activates the mixer window.
 TEST_F(ValueEntry, AControlKeepingItsDisplayValueShowsItAndTheWindowIsActivated)

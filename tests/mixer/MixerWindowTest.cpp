@@ -194,6 +194,47 @@ TEST_F(MixerWindowHost, AHeldStepRepeatsAfter400AndThenEvery100Milliseconds)
     EXPECT_NEAR(fader->fader.values.value, 0.46, 1e-12);
 }
 
+// A click held in a value box steps down after 800 ms and once more, then
+// stops; a right press held there steps up after 400 ms and goes on.
+TEST_F(MixerWindowHost, AValueBoxHeldStepsDownTwiceLateAndUpOnAndOn)
+{
+    NSMSetValueBox(knob, 0, 40, 32, 0); // the box at (100, 80)
+    knob->fader.values.value = 0.5;
+    Open();
+    double last = 0.5;
+    auto changed = [&] {
+        const double now = knob->fader.values.value;
+        const bool moved = now != last;
+        last = now;
+        return moved;
+    };
+    Mouse(WM_MOUSEMOVE, 110, 85);
+    Mouse(WM_LBUTTONDOWN, 110, 85);
+    Advance(799);
+    EXPECT_FALSE(changed());
+    Advance(1);
+    EXPECT_TRUE(changed());
+    EXPECT_LT(last, 0.5);
+    Advance(100);
+    EXPECT_TRUE(changed());
+    Advance(300);
+    EXPECT_FALSE(changed());
+    Mouse(WM_LBUTTONUP, 110, 85);
+    changed();
+
+    Mouse(WM_RBUTTONDOWN, 110, 85);
+    EXPECT_TRUE(changed());
+    const double pressed = last;
+    Advance(399);
+    EXPECT_FALSE(changed());
+    for (int tick = 0; tick < 3; ++tick) {
+        Advance(tick == 0 ? 1 : 100);
+        EXPECT_TRUE(changed()) << tick;
+    }
+    EXPECT_GT(last, pressed);
+    Mouse(WM_RBUTTONUP, 110, 85);
+}
+
 TEST_F(MixerWindowHost, TheWheelStepsTheCurrentControl)
 {
     Open();
@@ -284,7 +325,7 @@ TEST_F(MixerWindowHost, TheRootsOwnCursorIsShownOverTheWindow)
 {
     Open();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    root.root.crosshair = LoadCursor(nullptr, IDC_CROSS);
+    // A window's root comes with the cross.
     EXPECT_EQ(SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 0);
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
     root.root.crosshair = nullptr;

@@ -132,7 +132,7 @@ TEST_F(ControlRecords, LookupMatchesIdTrackAndSubIndexAndGroupsOnlyByTheirOwnId)
 TEST_F(ControlRecords, AMissingBitmapIsToldOncePerSkinLoad)
 {
     NSMControl* button = NSMCreateControl(&window, kControlButton, 0, 0, 16, 16);
-    NSMArmMissingBitmapReport();
+    NSMLibraryFlags() |= kLibraryReportMissingBitmap;
     NSMSetControlBitmaps(button, "button.bmp", "gone.bmp", "gone2.bmp");
     EXPECT_NE(button->bitmaps[0], nullptr);
     EXPECT_EQ(button->bitmaps[1], nullptr);
@@ -140,7 +140,7 @@ TEST_F(ControlRecords, AMissingBitmapIsToldOncePerSkinLoad)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not open gone.bmp!");
     EXPECT_EQ(boxes[0].caption, "sctrl Error");
-    NSMArmMissingBitmapReport();
+    NSMLibraryFlags() |= kLibraryReportMissingBitmap;
     NSMSetControlBitmap(button, 3, "gone3.bmp");
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
     // A window without bitmaps attaches none.

@@ -3,10 +3,14 @@
 // mode, link-group assignment, repeats and the scroll bar.
 #include "MixerSkinFixture.h"
 
+#include "mixer/MixerWorkArea.h"
 #include "mixer/NSMMouse.h"
 #include "mixer/NSMValue.h"
 
+#include "platform/user/Input.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
 
 #include <vector>
 
@@ -100,6 +104,21 @@ TEST_F(MouseScripts, AKnobDoubleClickTogglesBetweenDefaultAndSavedValue)
     EXPECT_DOUBLE_EQ(knob->fader.values.savedValue, 0.3);
 }
 
+// A double click beside a fader's thumb, like a click there, steps it; on
+// the thumb it toggles to the default.
+TEST_F(MouseScripts, AFaderDoubleClickedBesideItsThumbStepsAndOnItTogglesToTheDefault)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.5; // the thumb from 100 to 139
+    EXPECT_EQ(Send(110, 180, WM_LBUTTONDBLCLK), 1);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.49);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    EXPECT_EQ(window.root.current, fader);
+    Send(110, 120, WM_LBUTTONDBLCLK);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 1.0);
+    EXPECT_DOUBLE_EQ(fader->fader.values.savedValue, 0.49);
+}
+
 TEST_F(MouseScripts, AKnobCornerStepsAndItsCentreStartsAnAngleDrag)
 {
     NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
@@ -118,6 +137,50 @@ TEST_F(MouseScripts, AKnobCornerStepsAndItsCentreStartsAnAngleDrag)
     EXPECT_NEAR(knob->fader.values.value, 0.8, 1e-9);
     Send(200, 131, WM_MOUSEMOVE); // lower left lies beyond the gap: ignored
     EXPECT_NEAR(knob->fader.values.value, 0.8, 1e-9);
+}
+
+// A knob turned by relative motion also gets the pointer put on its tip at
+// the press; its first move counts from there, not from the press.
+TEST_F(MouseScripts, ARelativeKnobCountsItsFirstMoveFromThePointerTip)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    knob->fader.values.boxBits &= ~kBoxKnobFollowsAngle;
+    // Without a window on screen the pointer stays: the drag counts from the press.
+    knob->fader.values.value = 0.5;
+    Send(215, 116, WM_LBUTTONDOWN);
+    Send(225, 116, WM_MOUSEMOVE);
+    EXPECT_NEAR(knob->fader.values.value, 0.55, 1e-9);
+    Send(225, 116, WM_LBUTTONUP);
+
+    HWND shown = CreateWindowEx(0, "Static", "mixer", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(shown, nullptr);
+    window.root.window = shown;
+    // A fader's press leaves the pointer where it is.
+    SetCursorPos(300, 300);
+    fader->fader.values.value = 0.5;
+    Send(110, 100, WM_LBUTTONDOWN);
+    Send(110, 100, WM_LBUTTONUP);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 300);
+
+    knob->fader.values.value = 0.5; // the pointer straight up: its tip at (215, 109)
+    Send(215, 116, WM_LBUTTONDOWN);
+    POINT tip{215, 109};
+    ClientToScreen(shown, &tip);
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, tip.x);
+    EXPECT_EQ(cursor.y, tip.y);
+    Send(225, 109, WM_MOUSEMOVE);
+    EXPECT_NEAR(knob->fader.values.value, 0.55, 1e-9);
+    Send(225, 99, WM_MOUSEMOVE); // up by 10
+    EXPECT_NEAR(knob->fader.values.value, 0.60, 1e-9);
+    Send(225, 99, WM_LBUTTONUP);
+    window.root.window = nullptr;
+    DestroyWindow(shown);
 }
 
 struct AngleCase {
@@ -236,6 +299,71 @@ TEST_F(MouseScripts, InSelectionModeAClickSelectsAFaderWithoutChangingIt)
     Send(500, 300, WM_LBUTTONDOWN);
     EXPECT_FALSE(fader->style & kStyleSelected);
     EXPECT_EQ(window.root.current, nullptr);
+}
+
+// The drag bar carries the window with the pointer as long as ten units of
+// it stay inside the work area less its 15-unit margin; one unit further
+// and the window stays where it was.
+TEST_F(MouseScripts, TheDragBarMovesTheWindowWhileTenUnitsStayInside)
+{
+    HWND shown = CreateWindowEx(0, "Static", "mixer", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(shown, nullptr);
+    window.root.window = shown;
+    NSMCreateControl(&window, kControlDragBar, 0, 0, 300, 20);
+    auto leftEdge = [&] {
+        RECT rect{};
+        GetWindowRect(shown, &rect);
+        return rect.left;
+    };
+    RECT area{};
+    GetMixerWorkArea(&area);
+    SetCursorPos(110, 105);
+    Send(10, 5, WM_LBUTTONDOWN);
+    // The pointer keeps its offset of 10 from the window's left edge.
+    SetCursorPos(area.right - 25 + 10, 105);
+    Send(10, 5, WM_MOUSEMOVE);
+    EXPECT_EQ(leftEdge(), area.right - 25);
+    SetCursorPos(area.right - 24 + 10, 105);
+    Send(10, 5, WM_MOUSEMOVE);
+    EXPECT_EQ(leftEdge(), area.right - 25);
+    Send(10, 5, WM_LBUTTONUP);
+    EXPECT_EQ(window.root.captured, nullptr);
+    window.root.window = nullptr;
+    DestroyWindow(shown);
+}
+
+// A scaled window hands a click to a control lying beyond its own
+// rectangle; an unscaled one keeps to its rectangle.
+TEST_F(MouseScripts, AScaledWindowTakesPointsBeyondItsRectangle)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 620, 50, 20, 139);
+    fader->fader.values.value = 0.5;
+    window.root.viewBits |= kViewSelectionMode;
+    window.root.zoomMode = 0;
+    EXPECT_EQ(Send(630, 100, WM_LBUTTONDOWN), 0);
+    EXPECT_FALSE(fader->style & kStyleSelected);
+    window.root.zoomMode = 3;
+    EXPECT_EQ(Send(630, 100, WM_LBUTTONDOWN), 1);
+    EXPECT_TRUE(fader->style & kStyleSelected);
+}
+
+// In selection mode the pointer passing over the drag bar leaves the
+// selection alone; a click on the bar selects it.
+TEST_F(MouseScripts, InSelectionModeOnlyAClickSelectsTheDragBar)
+{
+    NSMControl* bar = NSMCreateControl(&window, kControlDragBar, 0, 0, 600, 20);
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    window.root.viewBits |= kViewSelectionMode;
+    Send(110, 160, WM_LBUTTONDOWN);
+    ASSERT_TRUE(fader->style & kStyleSelected);
+    Send(300, 10, WM_MOUSEMOVE);
+    EXPECT_TRUE(fader->style & kStyleSelected);
+    EXPECT_EQ(window.root.current, fader);
+    Send(300, 10, WM_LBUTTONDOWN);
+    EXPECT_TRUE(bar->style & kStyleSelected);
+    EXPECT_FALSE(fader->style & kStyleSelected);
+    EXPECT_EQ(window.root.current, bar);
 }
 
 TEST_F(MouseScripts, AssigningALinkGroupTogglesMembershipAndShiftJoinsInverted)
