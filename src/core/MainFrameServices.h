@@ -30,6 +30,11 @@ struct OnlineMenuEntry {
     std::string address;
 };
 // The commands of those entries.
+// The main screen modes: record and import, edit, burn.
+constexpr int kRecordScreen = 0;
+constexpr int kEditScreen = 1;
+constexpr int kBurnScreen = 2;
+
 constexpr uint32_t ID_FIRST_ONLINE_ENTRY = 7426, ID_LAST_ONLINE_ENTRY = 7446;
 // To the main frame after the online services were updated: the entries
 // are listed again.
@@ -75,7 +80,7 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout window exists, so the dialog keeps the owner it was given.
     SERVICE(IsLayoutWindow, bool(CWnd* window), false);
 
-    // 0 in the record screen, 1 in the edit screen; 1.
+    // kRecordScreen, kEditScreen or kBurnScreen.
     // Empty: No main frame: the movie windows are the edit screen (1).
     SERVICE(GetMainScreenMode, int(), 1);
 

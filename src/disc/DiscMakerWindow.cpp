@@ -85,7 +85,6 @@ void PushDiscName()
 
 // The main screen's simple mode (the program option flags' bit).
 constexpr uint32_t kSimpleModeOption = 0x200;
-constexpr int kBurnScreen = 2;
 
 // The steps the two ways of showing the edit tab share; the module's answer.
 int ShowEditTab(int mode, bool extended, uint32_t flags, uint32_t extra)

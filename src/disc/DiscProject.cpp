@@ -67,7 +67,6 @@ constexpr UINT kWriteFailed = 8461;
 constexpr uint32_t kNewDiscProjectClearedFlags = 0x1000 | 0x2000 | 0x4000 | 0x10000;
 // Import flags of a disc project appended into the current one.
 constexpr DWORD kAppendLoaderFlags = 0x100400;
-constexpr int kBurnScreen = 2, kEditScreen = 1;
 // The main frame's commands of the module's disc project.
 constexpr UINT kNewDiscCommand = 33478, kLoadDiscCommand = 33470, kSaveDiscAsCommand = 33479,
                kLoadBackupCommand = 33496;

@@ -17,10 +17,7 @@
 class CMainFrame;
 struct ProjektInfo;
 
-// Main screen modes: record and import, edit, burn; their commands and tabs.
-constexpr int kRecordScreen = 0;
-constexpr int kEditScreen = 1;
-constexpr int kBurnScreen = 2;
+// The main screen modes' commands and tabs (the modes: core/MainFrameServices.h).
 constexpr UINT ID_FIRST_SCREEN_MODE = 1074;
 constexpr UINT ID_FIRST_SCREEN_TAB = 8050;
 constexpr UINT ID_CONTEXT_HELP = 57669;
