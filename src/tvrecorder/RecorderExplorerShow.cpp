@@ -19,6 +19,7 @@
 #include "import/FileKinds.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/TrackOperations.h"
 #include "model/Projekt.h"
 #include "platform/mfc/FileDialog.h"
 #include "shell/RequesterQuestions.h"
@@ -344,12 +345,13 @@ void CRecorder::StepExplorerPicture(int offset)
         return;
     m_nExplorerIndex = WrapExplorerIndex(m_nExplorerIndex, offset, int(m_ExplorerFiles.size()));
     if (m_pCurrentPicture) {
-        std::vector<PlayListEntry*> objects;
-        for (SampleInfo* track : TracksOf(m_pPlaybackProject))
+        for (SampleInfo* track : TracksOf(m_pPlaybackProject)) {
+            std::vector<PlayListEntry*> objects;
             for (PlayListEntry* object : ObjectsOf(track))
                 objects.push_back(object);
-        for (PlayListEntry* object : objects)
-            DeletePlayListEntry(object);
+            for (PlayListEntry* object : objects)
+                RemovePlayListEntry(track, object);
+        }
         m_pCurrentPicture = nullptr;
     }
     const std::string& path = m_ExplorerFiles[size_t(m_nExplorerIndex)];

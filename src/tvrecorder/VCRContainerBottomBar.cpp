@@ -72,6 +72,18 @@ int32_t EntryPoint(PlayListEntry* object)
     return point;
 }
 
+// The object still lies on a track of the project (a project closed or a picture replaced took it along).
+bool HoldsObject(ProjektInfo* project, const PlayListEntry* wanted)
+{
+    if (!project || !wanted)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (object == wanted)
+                return true;
+    return false;
+}
+
 int32_t MediaPosition(ProjektInfo* project)
 {
     if (!project)
@@ -690,7 +702,8 @@ void CVCRContainerBottomBar::OnZoomClick(UINT id)
 
 void CVCRContainerBottomBar::TakeZoomObject()
 {
-    if (m_nSavedZoomX && m_nSavedZoomY)
+    // A picture whose zoom is being changed keeps its values saved until the zoom ends.
+    if (m_pZoomObject)
         return;
     ProjektInfo* project = m_pRecorder ? m_pRecorder->PlaybackProject() : nullptr;
     PlayListEntry* object = MediaObjectAt(project, MediaPosition(project), false);
@@ -709,7 +722,7 @@ void CVCRContainerBottomBar::ApplyZoom()
     if (!object)
         return;
     if (object != m_pZoomObject) {
-        if (m_pZoomObject) {
+        if (HoldsObject(project, m_pZoomObject)) {
             SFXSetValue(m_pZoomObject, kZoomEffectX, m_nSavedZoomX, true);
             SFXSetValue(m_pZoomObject, kZoomEffectY, m_nSavedZoomY, true);
         }
@@ -723,9 +736,9 @@ void CVCRContainerBottomBar::ApplyZoom()
 
 void CVCRContainerBottomBar::EndZoom()
 {
-    if (!m_nSavedZoomX || !m_nSavedZoomY)
+    if (!m_pZoomObject)
         return;
-    if (m_pZoomObject) {
+    if (HoldsObject(m_pRecorder ? m_pRecorder->PlaybackProject() : nullptr, m_pZoomObject)) {
         SFXSetValue(m_pZoomObject, kZoomEffectX, m_nSavedZoomX, true);
         SFXSetValue(m_pZoomObject, kZoomEffectY, m_nSavedZoomY, true);
         SFXSetActive(m_pZoomObject, kZoomEffectX);

@@ -1,0 +1,310 @@
+// The recorder's videos, photos and music pages: their bars, stepping
+// through the explorer's files and the photo show of a folder.
+#include "tvrecorder/RecorderExplorerShow.h"
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
+#include "ResourceIds.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
+
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/Frame.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+#include "tvrecorder/RecorderProjectData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MediaPagesTest, TheIndexWrapsAtBothEnds)
+{
+    struct Case {
+        int index, offset, count, expected;
+    } cases[] = {{4, 1, 5, 0}, {0, -1, 5, 4}, {2, 1, 5, 3}, {2, 0, 5, 2}, {0, 1, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapExplorerIndex(c.index, c.offset, c.count), c.expected) << c.index << " " << c.offset;
+}
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i)
+        files.push_back(std::to_string(i));
+    return files;
+}
+
+TEST(MediaPagesTest, APhotoShowKeepsAHundredPicturesAroundTheCurrentOne)
+{
+    std::vector<std::string> files = Numbered(150);
+    int index = 10;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    ASSERT_EQ(files.size(), 100u);
+    EXPECT_EQ(files.front(), "10");
+    EXPECT_EQ(files.back(), "109");
+    EXPECT_EQ(index, 0);
+
+    files = Numbered(150);
+    index = 120;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    ASSERT_EQ(files.size(), 100u);
+    EXPECT_EQ(files.front(), "50");
+    EXPECT_EQ(files.back(), "149");
+    EXPECT_EQ(index, 70);
+    EXPECT_EQ(files[size_t(index)], "120");
+
+    files = Numbered(100);
+    index = 99;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    EXPECT_EQ(files.size(), 100u);
+    EXPECT_EQ(index, 99);
+}
+
+TEST(MediaPagesTest, ThePhotoShowsProgressEstimatesTheTimeLeft)
+{
+    int percent = -1, seconds = -1;
+    PhotoShowProgress(100, 200, 10000, &percent, &seconds);
+    EXPECT_EQ(percent, 50);
+    EXPECT_EQ(seconds, 10);
+    PhotoShowProgress(1, 200, 3000, &percent, &seconds);
+    EXPECT_EQ(percent, 0);
+    EXPECT_EQ(seconds, 0);
+}
+
+TEST(MediaPagesTest, StepTooltipsFollowTheMediaKind)
+{
+    struct Case {
+        int kind;
+        bool playing, built, explorer;
+        UINT rewind, forward;
+    } cases[] = {
+        {MEDIA_KIND_MUSIC, true, false, false, 7282, 7277},  {MEDIA_KIND_MUSIC, false, false, false, 7285, 7280},
+        {MEDIA_KIND_MUSIC, true, false, true, 7282, 7277},   {MEDIA_KIND_VIDEO, false, false, false, 7281, 7276},
+        {MEDIA_KIND_VIDEO, false, false, true, 7285, 7280},  {MEDIA_KIND_PICTURE, false, false, false, 7283, 7278},
+        {MEDIA_KIND_PICTURE, false, true, false, 7284, 7279}, {MEDIA_KIND_MOVIE, false, false, false, 7284, 7279},
+        {0, false, false, false, 4180, 4183},
+    };
+    for (const Case& c : cases) {
+        const StepTooltips tips = MediaBarStepTooltips(c.kind, c.playing, c.built, c.explorer);
+        EXPECT_EQ(tips.rewind, c.rewind) << c.kind;
+        EXPECT_EQ(tips.forward, c.forward) << c.kind;
+    }
+}
+
+// A browser over a folder of the disk: every file of the folder in name
+// order, the first one current, all of one kind.
+class FolderBrowser : public IRecorderMediaBrowser {
+public:
+    FolderBrowser(std::vector<std::string> files, int kind) : m_files(std::move(files)), m_kind(kind) {}
+    bool Create(CWnd*) override { return true; }
+    void OpenLocation(std::string) override {}
+    void SetKeyNavigation(bool) override {}
+    std::string GetCurrentLocation() override { return "fs::"; }
+    bool IsAtTopDatabaseView() override { return false; }
+    void GoUpOneLevel() override {}
+    bool CanGoBack() override { return false; }
+    bool CanGoForward() override { return false; }
+    bool IsShown() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) override
+    {
+        *files = m_files;
+        *index = m_current;
+        *kind = m_kind;
+        return !m_files.empty();
+    }
+    std::string GetSelectedPath() override { return m_files.empty() ? "" : m_files[size_t(m_current)]; }
+    void SelectFile(std::string path) override { m_selected.push_back(path); }
+    int SelectNext(bool) override { return ++m_current, 1; }
+    int SelectPrevious(bool) override { return --m_current, 1; }
+
+    std::vector<std::string> m_files;
+    int m_kind;
+    int m_current = 0;
+    bool m_shown = true;
+    std::vector<std::string> m_selected;
+};
+
+bool MakePicture(const std::string& path, const char* colour)
+{
+    return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       std::string("color=c=") + colour + ":size=160x120", "-frames:v", "1", path})
+               .exitCode == 0;
+}
+
+class MediaPagesRecorderTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        SetProgramIniAccess(app.get());
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
+        devices.AddConverter();
+        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        SaveSampleBase.VidRecMCStartMode = 0;
+        SaveSampleBase.VidRecDefaultFotoLen = 5;
+        CreateScheduledRecordings();
+        InstallRecorderServices();
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        SetRecorderMediaBrowserMaker(nullptr);
+        DeleteScheduledRecordings();
+        DocumentTest::TearDown();
+        SetProgramIniAccess(nullptr);
+        s_main = nullptr;
+    }
+    // Pictures made by ffmpeg; the recorder browses them through the folder browser.
+    CRecorder* OpenWithPictures(int count)
+    {
+        const char* colours[] = {"red", "green", "blue", "yellow"};
+        for (int i = 0; i < count; ++i) {
+            const std::string path = (dir.Path() / ("p" + std::to_string(i) + ".png")).string();
+            if (!MakePicture(path, colours[i % 4]))
+                return nullptr;
+            pictures.push_back(path);
+        }
+        SetRecorderMediaBrowserMaker([this](CRecorder*) {
+            auto browser = std::make_unique<FolderBrowser>(pictures, MEDIA_KIND_PICTURE);
+            browser_ = browser.get();
+            return std::unique_ptr<IRecorderMediaBrowser>(std::move(browser));
+        });
+        SwitchToRecorderMode();
+        return GetRecorderWindow();
+    }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    InstalledSkin skin{dir.Path()};
+    CaptureDevices devices;
+    std::vector<std::string> pictures;
+    FolderBrowser* browser_ = nullptr;
+};
+
+TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    CVCRContainerBottomBar* photos = container->CurrentMediaBar();
+    ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(photos));
+    EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(container->CurrentBar(), nullptr);
+    EXPECT_EQ(recorder->MediaBar(), photos);
+    // The same page again keeps its bar.
+    container->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(container->CurrentMediaBar(), photos);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Music*>(container->CurrentMediaBar()));
+    EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_MUSIC);
+    // Back on the TV page the transport bar returns and no media bar is left.
+    container->SendMessage(WM_COMMAND, ID_PAGE_TV);
+    EXPECT_EQ(container->CurrentMediaBar(), nullptr);
+    EXPECT_TRUE(container->CurrentBar());
+}
+
+TEST_F(MediaPagesRecorderTest, APhotoShowPlacesThePicturesBackToBack)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser_);
+    ASSERT_TRUE(recorder->CollectExplorerFiles());
+    EXPECT_EQ(recorder->ExplorerKind(), MEDIA_KIND_PICTURE);
+    recorder->BuildPhotoShow();
+    ASSERT_TRUE(recorder->IsPhotoShowBuilt());
+    ProjektInfo* show = recorder->PlaybackProject();
+    ASSERT_TRUE(show);
+    std::vector<PlayListEntry*> objects;
+    for (SampleInfo* track : TracksOf(show))
+        for (PlayListEntry* object : ObjectsOf(track))
+            objects.push_back(object);
+    ASSERT_EQ(objects.size(), 3u);
+    std::sort(objects.begin(), objects.end(),
+              [](PlayListEntry* a, PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+    // Five seconds a picture; the one-second transitions join each picture to the next.
+    const int32_t length = show->pi_Periods * 5, overlap = show->pi_Periods;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        EXPECT_EQ(objects[k]->ple_EndZeit - objects[k]->ple_StartZeit, length) << k;
+        EXPECT_EQ(objects[k]->ple_StartZeit, (length - overlap) * int32_t(k)) << k;
+    }
+    EXPECT_EQ(objects[0]->ple_PI ? std::string(objects[0]->ple_PI->pi_FileName) : "", "p0.png");
+    EXPECT_EQ(recorder->ExplorerBusy(), 0);
+    // The explorer hides while the show plays.
+    EXPECT_FALSE(browser_->IsShown());
+}
+
+TEST_F(MediaPagesRecorderTest, PicturesStepWithWrapAndZoomDoublesAndHalves)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser_);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    // "<<" from the first picture shows the last one.
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_REWIND);
+    EXPECT_EQ(recorder->ExplorerIndex(), 2);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    EXPECT_EQ(recorder->CurrentPicture()->ple_EndZeit, kSinglePictureLength);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    // Zoom acts on a picture that does not play.
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    for (int i = 0; i < 3; ++i)
+        bar->SendMessage(WM_COMMAND, IDC_MCBAR_ZOOM_IN);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), 8.0);
+    bar->SendMessage(WM_COMMAND, IDC_MCBAR_ZOOM_OUT);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), 4.0);
+    // Stepping with an empty list changes nothing.
+    recorder->ClearExplorerFiles();
+    const int busy = recorder->ExplorerBusy();
+    recorder->StepExplorerPicture(1);
+    EXPECT_EQ(recorder->ExplorerBusy(), busy);
+}
+
+TEST_F(MediaPagesRecorderTest, VolumeClicksStayWithinTheRange)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    // The sound of the picture project shown.
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    recorder->SetPlayVolume(98, 0);
+    ASSERT_EQ(recorder->PlayVolume(), 98);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 100);
+    recorder->SetPlayVolume(3, 0);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_DOWN);
+    EXPECT_EQ(recorder->PlayVolume(), 0);
+}
+
+} // namespace
