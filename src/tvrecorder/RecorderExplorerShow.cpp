@@ -119,6 +119,17 @@ void PhotoShowProgress(int i, int count, int64_t elapsedMs, int* percent, int* s
 
 // ---- the explorer's files ----
 
+char* MediaPageFolder(UINT page, bool last)
+{
+    switch (page) {
+    case ID_RECORDER_BROWSE_PHOTO:
+        return last ? SaveSampleBase.VidRecMC_LastFotosPath : SaveSampleBase.VidRecMC_DefaultFotosPath;
+    case ID_RECORDER_BROWSE_MUSIC:
+        return last ? SaveSampleBase.VidRecMC_LastMusicPath : SaveSampleBase.VidRecMC_DefaultMusicPath;
+    default: return last ? SaveSampleBase.VidRecMC_LastVideoPath : SaveSampleBase.VidRecMC_DefaultVideoPath;
+    }
+}
+
 CVCRContainerBottomBar* CRecorder::MediaBar() const
 {
     return m_pControlsContainer ? m_pControlsContainer->CurrentMediaBar() : nullptr;
@@ -158,6 +169,12 @@ void CRecorder::SelectMediaPage(UINT page)
     if (RecorderState() != VRS_MEDIACENTER && RecorderState() != VRS_PLAYBACK)
         SetRecorderState(VRS_PLAYBACK);
     ClearExplorerFiles();
+    // Each page opens where its explorer was left, at first in the page's folder of the settings.
+    if (page != m_browseMode || m_browseLocation.empty()) {
+        const char* last = MediaPageFolder(page, true);
+        const char* chosen = MediaPageFolder(page, false);
+        m_browseLocation = *last ? last : *chosen ? chosen : "";
+    }
     m_pControlsContainer->SendMessage(WM_COMMAND, page);
     ShowControlsContainer(SW_SHOW);
     MatchStatusBarToFlag();

@@ -2,9 +2,15 @@
 // explorer's files and build a photo show of a folder.
 #pragma once
 
+#include "platform/win32/Types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The folder setting of a media page (6613 to 6615): where its explorer was
+// left last, or the page's folder of the media-centre settings.
+char* MediaPageFolder(UINT page, bool last);
 
 // A photo show holds at most this many pictures.
 constexpr int kPhotoShowLimit = 100;

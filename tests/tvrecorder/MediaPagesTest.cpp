@@ -6,6 +6,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "ResourceIds.h"
 
@@ -14,6 +15,7 @@
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -305,6 +307,47 @@ TEST_F(MediaPagesRecorderTest, VolumeClicksStayWithinTheRange)
     recorder->SetPlayVolume(3, 0);
     bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_DOWN);
     EXPECT_EQ(recorder->PlayVolume(), 0);
+}
+
+// The start screen's "Foto" brings the photos page; its bar shows the zoom
+// buttons over a still picture and not while the explorer is up.
+TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPicture)
+{
+    CRecorder* recorder = OpenWithPictures(2);
+    ASSERT_TRUE(recorder);
+    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
+    ASSERT_TRUE(start);
+    start->ShowWindow(SW_SHOW);
+    start->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCR_PAGE_PHOTOS, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowVisible(start->GetSafeHwnd()));
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(bar));
+    ASSERT_TRUE(browser_);
+    EXPECT_TRUE(browser_->IsShown());
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    bar->UpdateControls();
+    PumpWindowMessages();
+    SaveWindowScreenshot(recorder->GetSafeHwnd(), "recorder-photos-page");
+    RECT zoom{}, shape{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_ZOOM_IN), &zoom));
+    ASSERT_TRUE(::GetWindowRect(bar->GetSafeHwnd(), &shape));
+    // The bar's own face, right of its last button, and the pixels of the button's place that differ from it.
+    const COLORREF background = ComposeScreen().ColorAt(shape.right - 40, zoom.top + 3);
+    const auto drawn = [&] {
+        int differing = 0;
+        for (int y = zoom.top; y < zoom.bottom; ++y)
+            for (int x = zoom.left; x < zoom.right; ++x)
+                differing += ComposeScreen().ColorAt(x, y) != background ? 1 : 0;
+        return differing;
+    };
+    EXPECT_GT(drawn(), (zoom.right - zoom.left) * 2) << "the button's frame at least";
+
+    browser_->Show(true);
+    bar->UpdateControls();
+    PumpWindowMessages();
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_ZOOM_IN)));
+    EXPECT_EQ(drawn(), 0);
 }
 
 } // namespace
