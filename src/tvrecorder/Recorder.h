@@ -385,6 +385,9 @@ public:
     // The explorer's window hides while its selection plays; it comes back at the folder it showed.
     void CloseExplorerWindow();
     void ReopenExplorer();
+    // The explorer over the picture below its navigation buttons.
+    void LayoutExplorer();
+    void ShowExplorerButtons(UINT page);
     // The playback project's picture as large as the picture area, in its own aspect.
     void FitPlaybackFormatToPicture();
     const std::vector<std::string>& ExplorerFiles() const { return m_ExplorerFiles; }

@@ -50,6 +50,8 @@ namespace {
 constexpr UINT IDS_PHOTO_PROGRESS = 7089, IDS_TOO_MANY_PICTURES = 7308, IDS_RECORDER_NAME = 4698;
 constexpr UINT IDS_YES = 1638, IDS_NO = 1940;
 constexpr UINT kQuestionIcon = 48;
+// The explorer below its buttons over the picture.
+constexpr int kExplorerTop = 31, kExplorerTopFullScreen = 71, kExplorerBottomFullScreen = 5, kExplorerRootRightGap = 9;
 
 int64_t NowMs()
 {
@@ -178,23 +180,76 @@ void CRecorder::SelectMediaPage(UINT page)
     m_pControlsContainer->SendMessage(WM_COMMAND, page);
     ShowControlsContainer(SW_SHOW);
     MatchStatusBarToFlag();
-    if (OpenMediaBrowser(page) && m_mediaBrowser)
+    ShowPreview(false);
+    if (OpenMediaBrowser(page) && m_mediaBrowser) {
+        LayoutExplorer();
         m_mediaBrowser->Show(true);
+        ShowExplorerButtons(page);
+    }
     UpdateBottomBarControls();
     UpdateRemoteSubDialogs();
 }
 
+void CRecorder::ShowExplorerButtons(UINT page)
+{
+    for (UINT id : {7042u, 7108u, 7109u, 7110u})
+        ShowControlOf(id, SW_SHOW);
+    const UINT root = page == ID_RECORDER_BROWSE_PHOTO ? 7105u : page == ID_RECORDER_BROWSE_VIDEO ? 7107u : 7106u;
+    ShowControlOf(root, SW_SHOW);
+}
+
+void CRecorder::LayoutExplorer()
+{
+    if (!m_mediaBrowser)
+        return;
+    RECT area{};
+    GetPictureRect(&area);
+    area.top += IsFullScreen() ? kExplorerTopFullScreen : kExplorerTop;
+    if (IsFullScreen())
+        area.bottom -= kExplorerBottomFullScreen;
+    m_mediaBrowser->Place(area);
+    // The navigation buttons keep their sizes and stand on the explorer's top edge.
+    const auto sizeOf = [this](UINT id) {
+        RECT own{};
+        if (HWND control = ::GetDlgItem(m_hWnd, int(id)))
+            ::GetWindowRect(control, &own);
+        return SIZE{own.right - own.left, own.bottom - own.top};
+    };
+    const auto place = [&](UINT id, int left, int width, int height) {
+        if (HWND control = ::GetDlgItem(m_hWnd, int(id)))
+            ::MoveWindow(control, left, area.top - height, width, height, TRUE);
+        return left + width;
+    };
+    int x = area.left;
+    for (UINT id : {7108u, 7109u, 7042u}) {
+        const SIZE size = sizeOf(id);
+        x = place(id, x, size.cx, size.cy);
+    }
+    const SIZE root = sizeOf(7104);
+    const int rootLeft = area.right - kExplorerRootRightGap - root.cx;
+    for (UINT id : {7104u, 7105u, 7106u, 7107u})
+        place(id, rootLeft, root.cx, root.cy);
+    place(7110, x - 1, rootLeft + 1 - (x - 1), root.cy);
+}
+
 void CRecorder::CloseExplorerWindow()
 {
+    // The picture comes back where the explorer lay.
+    if (m_mediaBrowser && m_mediaBrowser->IsShown())
+        ShowPreview(true);
     if (m_mediaBrowser)
         m_mediaBrowser->Show(false);
+    for (UINT id : {7042u, 7108u, 7109u, 7110u, 7104u, 7105u, 7106u, 7107u})
+        ShowControlOf(id, SW_HIDE);
 }
 
 void CRecorder::ReopenExplorer()
 {
     ClearExplorerFiles();
     if (OpenMediaBrowser(m_browseMode) && m_mediaBrowser) {
+        LayoutExplorer();
         m_mediaBrowser->Show(true);
+        ShowExplorerButtons(m_browseMode);
         if (m_nExplorerIndex >= 0 && m_nExplorerIndex < int(m_ExplorerFiles.size()))
             m_mediaBrowser->SelectFile(m_ExplorerFiles[size_t(m_nExplorerIndex)]);
     }

@@ -4,6 +4,7 @@
 // maker of its browsers at start-up.
 #pragma once
 
+#include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
 class CRecorder;
@@ -37,6 +38,8 @@ public:
     // The browser's window shows in the recorder window.
     virtual bool IsShown() = 0;
     virtual void Show(bool show) = 0;
+    // Places the browser's window in the recorder's client coordinates.
+    virtual void Place(const RECT& rect) = 0;
     // The files of the current entry's kind in the current folder (only the
     // selected ones of a multi-selection), the current entry's place among
     // them and the kind (29 music, 30 and 34 video, 31 picture); false

@@ -124,6 +124,7 @@ public:
     bool CanGoForward() override { return false; }
     bool IsShown() override { return m_shown; }
     void Show(bool show) override { m_shown = show; }
+    void Place(const RECT& rect) override { m_place = rect; }
     bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) override
     {
         *files = m_files;
@@ -140,6 +141,7 @@ public:
     int m_kind;
     int m_current = 0;
     bool m_shown = true;
+    RECT m_place{};
     std::vector<std::string> m_selected;
 };
 
@@ -324,6 +326,12 @@ TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPictu
     ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(bar));
     ASSERT_TRUE(browser_);
     EXPECT_TRUE(browser_->IsShown());
+    // The explorer lies over the picture below its navigation buttons.
+    RECT picture{};
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(browser_->m_place.top, picture.top + 31);
+    EXPECT_EQ(browser_->m_place.left, picture.left);
+    EXPECT_EQ(browser_->m_place.bottom, picture.bottom);
     ASSERT_EQ(recorder->StartExplorerSelection(), 1);
     StopPlaybackAndLocate(recorder->PlaybackProject(), false);
     bar->UpdateControls();

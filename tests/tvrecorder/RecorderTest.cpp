@@ -2233,6 +2233,7 @@ public:
     bool CanGoForward() override { return false; }
     bool IsShown() override { return true; }
     void Show(bool) override {}
+    void Place(const RECT&) override {}
     bool BuildPlayList(std::vector<std::string>*, int*, int*) override { return false; }
     std::string GetSelectedPath() override { return std::string(); }
     void SelectFile(std::string) override {}

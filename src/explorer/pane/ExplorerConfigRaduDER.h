@@ -124,6 +124,7 @@ public:
     // ---- the recorder's viewer on the explorer's files ----
     bool IsShown() override;
     void Show(bool show) override;
+    void Place(const RECT& rect) override;
     bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) override;
     std::string GetSelectedPath() override;
     void SelectFile(std::string path) override;

@@ -42,6 +42,12 @@ void CExplorerConfigRaduDER::Show(bool show)
         window->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+void CExplorerConfigRaduDER::Place(const RECT& rect)
+{
+    if (CZQExplorerMainWindow* window = GetMainWindow(); window && window->GetSafeHwnd())
+        window->MoveWindow(&rect, TRUE);
+}
+
 std::vector<CZQ_ZQTLCViewItem*> CExplorerConfigRaduDER::CurrentLevelItems(CZQExplorerZqtlcFileList* list)
 {
     std::vector<CZQ_ZQTLCViewItem*> items;
