@@ -158,7 +158,7 @@ BOOL CRecorder::OnInitDialog()
     if (startPage == 1) {
         SelectMediaCenterSection(ID_PAGE_TV);
     } else if (startPage >= 3 && startPage <= 5) {
-        SelectMediaCenterSection(startPage == 3 ? ID_RECORDER_BROWSE_PHOTO
+        SelectMediaCenterSection(startPage == 3   ? ID_RECORDER_BROWSE_PHOTO
                                  : startPage == 4 ? ID_RECORDER_BROWSE_VIDEO
                                                   : ID_RECORDER_BROWSE_MUSIC);
     } else {

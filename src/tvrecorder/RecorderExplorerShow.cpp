@@ -246,12 +246,11 @@ void CRecorder::CloseExplorerWindow()
 void CRecorder::ReopenExplorer()
 {
     ClearExplorerFiles();
-    if (OpenMediaBrowser(m_browseMode) && m_mediaBrowser) {
+    // A hidden explorer still stands at its folder.
+    if (m_mediaBrowser || OpenMediaBrowser(m_browseMode)) {
         LayoutExplorer();
         m_mediaBrowser->Show(true);
         ShowExplorerButtons(m_browseMode);
-        if (m_nExplorerIndex >= 0 && m_nExplorerIndex < int(m_ExplorerFiles.size()))
-            m_mediaBrowser->SelectFile(m_ExplorerFiles[size_t(m_nExplorerIndex)]);
     }
 }
 
@@ -365,8 +364,8 @@ PlayListEntry* CRecorder::ShowExplorerPicture()
         CollectExplorerFiles();
     if (m_nExplorerIndex < 0 || m_nExplorerIndex >= int(m_ExplorerFiles.size()))
         return nullptr;
-    const bool opened =
-        OpenAsPlaybackProject(m_ExplorerFiles[size_t(m_nExplorerIndex)].c_str(), kSinglePictureImportFlags);
+    const bool opened = OpenAsPlaybackProject(m_ExplorerFiles[size_t(m_nExplorerIndex)].c_str(),
+                                              kSinglePictureImportFlags);
     if (m_pPlaybackProject && m_pCurrentPicture) {
         m_pPlaybackProject->pi_Size = kSinglePictureLength;
         ZoomToProject(m_pPlaybackProject, true);

@@ -217,6 +217,7 @@ void CRecorder::SelectMediaCenterSection(UINT page)
         SelectMediaPage(page);
         return;
     }
+    CloseExplorerWindow();
     SaveSampleBase.VidRecMCStartMode = 0;
     for (UINT id : kExplorerRootButtons)
         ShowControlOf(id, SW_HIDE);

@@ -183,8 +183,8 @@ ProjektInfo* CVCRContainerBottomBar::ActiveProject() const
 bool CVCRContainerBottomBar::IsProjectPlaying() const
 {
     ProjektInfo* project = ActiveProject();
-    return (project && IsPlaying(project, 0)) || (m_pRecorder && m_pRecorder->IsPreviewPlayerActive() &&
-                                                  IsPreviewPlaying());
+    return (project && IsPlaying(project, 0)) ||
+           (m_pRecorder && m_pRecorder->IsPreviewPlayerActive() && IsPreviewPlaying());
 }
 
 int CVCRContainerBottomBar::Kind() const { return m_pRecorder ? m_pRecorder->ExplorerKind() : 0; }
@@ -217,8 +217,8 @@ void CVCRContainerBottomBar::UpdateControls()
     m_pRecorder->InvalidateRemoteNavigation();
     const bool startedForRecorder = SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK);
     if (HWND edit = ::GetDlgItem(m_pRecorder->GetSafeHwnd(), 7489))
-        ::ShowWindow(edit, startedForRecorder && (SaveSampleBase.VidRecMCStartMode == 1 ||
-                                                  SaveSampleBase.VidRecMCStartMode == 2)
+        ::ShowWindow(edit, startedForRecorder &&
+                                   (SaveSampleBase.VidRecMCStartMode == 1 || SaveSampleBase.VidRecMCStartMode == 2)
                                ? SW_SHOW
                                : SW_HIDE);
 }
@@ -256,12 +256,14 @@ void CVCRContainerBottomBar::ShowStatusPath()
     PlayListEntry* object = MediaObjectAt(project, position, firstTrack);
     if (!object)
         return;
-    if (PlayListEntry* before = PrevEntry(object); before && position < object->ple_StartZeit + object->ple_StartOffset / 2)
+    if (PlayListEntry* before = PrevEntry(object);
+        before && position < object->ple_StartZeit + object->ple_StartOffset / 2)
         object = before;
     if (!object->ple_PI)
         return;
     const std::string path = JoinPathString(object->ple_PI->pi_DirName, object->ple_PI->pi_FileName);
-    m_pRecorder->SetStatusText(ShortenPathForDisplay(path.c_str(), int(kStatusPathLength), false), VCR_STATUS_MAIN, VCR_STATUS_KEEP);
+    m_pRecorder->SetStatusText(ShortenPathForDisplay(path.c_str(), int(kStatusPathLength), false), VCR_STATUS_MAIN,
+                               VCR_STATUS_KEEP);
 }
 
 std::string CVCRContainerBottomBar::TooltipText(UINT id) const
@@ -270,9 +272,8 @@ std::string CVCRContainerBottomBar::TooltipText(UINT id) const
     if (id == IDC_VCRBAR_BACK)
         textId = 9122;
     if (id == IDC_VCRBAR_REWIND || id == IDC_VCRBAR_FORWARD) {
-        const StepTooltips tips = MediaBarStepTooltips(Kind(), IsProjectPlaying(),
-                                                       m_pRecorder && m_pRecorder->IsPhotoShowBuilt(),
-                                                       IsExplorerShown());
+        const StepTooltips tips = MediaBarStepTooltips(
+            Kind(), IsProjectPlaying(), m_pRecorder && m_pRecorder->IsPhotoShowBuilt(), IsExplorerShown());
         textId = id == IDC_VCRBAR_REWIND ? tips.rewind : tips.forward;
     }
     if (id == IDC_VCRBAR_PLAY_ON)
@@ -555,7 +556,7 @@ void CVCRContainerBottomBar::StepObject(int direction)
 {
     EndZoom();
     ProjektInfo* project = IsSmartPreviewPlaying() ? FindSmartPreviewProject()
-                                                    : (m_pRecorder ? m_pRecorder->PlaybackProject() : nullptr);
+                                                   : (m_pRecorder ? m_pRecorder->PlaybackProject() : nullptr);
     if (direction == 0 || !project)
         return;
     const int32_t position = MediaPosition(project);
@@ -811,9 +812,13 @@ void CVCRContainerBottomBar::OnBack()
     OnStop();
     m_pRecorder->ClosePlaybackProject();
     if (IsExplorerShown()) {
+        // Back from the explorer itself: the recorder has no explorer start
+        // screen to show, so the TV page takes over.
         m_pRecorder->ShowControlsContainer(SW_HIDE);
         m_pRecorder->SetStatusText("", VCR_STATUS_CLEAR, 0);
         OnStop();
+        m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
+        return;
     } else if (RecorderState() == VRS_MEDIACENTER) {
         m_pRecorder->ShowControlsContainer(SW_HIDE);
         m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);

@@ -96,10 +96,14 @@ TEST(MediaPagesTest, StepTooltipsFollowTheMediaKind)
         bool playing, built, explorer;
         UINT rewind, forward;
     } cases[] = {
-        {MEDIA_KIND_MUSIC, true, false, false, 7282, 7277},  {MEDIA_KIND_MUSIC, false, false, false, 7285, 7280},
-        {MEDIA_KIND_MUSIC, true, false, true, 7282, 7277},   {MEDIA_KIND_VIDEO, false, false, false, 7281, 7276},
-        {MEDIA_KIND_VIDEO, false, false, true, 7285, 7280},  {MEDIA_KIND_PICTURE, false, false, false, 7283, 7278},
-        {MEDIA_KIND_PICTURE, false, true, false, 7284, 7279}, {MEDIA_KIND_MOVIE, false, false, false, 7284, 7279},
+        {MEDIA_KIND_MUSIC, true, false, false, 7282, 7277},
+        {MEDIA_KIND_MUSIC, false, false, false, 7285, 7280},
+        {MEDIA_KIND_MUSIC, true, false, true, 7282, 7277},
+        {MEDIA_KIND_VIDEO, false, false, false, 7281, 7276},
+        {MEDIA_KIND_VIDEO, false, false, true, 7285, 7280},
+        {MEDIA_KIND_PICTURE, false, false, false, 7283, 7278},
+        {MEDIA_KIND_PICTURE, false, true, false, 7284, 7279},
+        {MEDIA_KIND_MOVIE, false, false, false, 7284, 7279},
         {0, false, false, false, 4180, 4183},
     };
     for (const Case& c : cases) {
