@@ -226,6 +226,24 @@ void StopPlayingProject(ProjektInfo* project)
     NotifyPlayState(project, PlayStateEvent::Stopped);
 }
 
+void ReleaseProjectFromPlayback(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    PlayUnit& unit = PlayUnits[0];
+    if (unit.pu_Project != project && g_play.project != project)
+        return;
+    // A project going away stops playing first: neither the play unit nor the
+    // engine may go on reading it, nor its stop write into it afterwards.
+    if (IsPlaying(nullptr, PLAYING_OR_PRELOADING) || unit.pu_State == PU_STATE_PLAYING)
+        StopPlayingProject(project);
+    for (PlayUnit& each : PlayUnits)
+        if (each.pu_Project == project)
+            each.pu_Project = nullptr;
+    if (g_play.project == project)
+        g_play.project = nullptr;
+}
+
 void StopPlaybackNow()
 {
     if (!g_play.playing)

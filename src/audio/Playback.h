@@ -56,6 +56,8 @@ int StartPlayback(ProjektInfo* project, int prepareOnly, int ignored, int32_t st
 bool StopPlaying();
 void StopPlayingProject(ProjektInfo* project);
 void StopPlaybackNow();
+// Called before a project is deleted: its playback stops and the engine forgets it.
+void ReleaseProjectFromPlayback(ProjektInfo* project);
 void StopPlaybackAndLocate(ProjektInfo* project, bool keepCursor);
 void StopAtPlayPosition(ProjektInfo* project);
 void TogglePlayback(ProjektInfo* project, int ignored);

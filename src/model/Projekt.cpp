@@ -326,6 +326,7 @@ void DeleteProjekt(ProjektInfo* p)
         ShowInternalError("No PI in DeleteProjekt", INTERN_PI, 152);
         return;
     }
+    ReleaseProjectFromPlayback(p);
     GetViewServices().ReleaseProjektView(p);
     if (p->pi_Kind == PROJEKT_KIND_VIP)
         GetMixerServices().DeleteProjectMixer(p);

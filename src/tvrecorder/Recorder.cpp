@@ -113,8 +113,10 @@ CRecorder::~CRecorder()
     CloseGuideData();
     // The device goes before the window it draws into, the live picture's
     // hold on its buffer before the device.
+    // The live picture stops playing with the window: its project outlives
+    // the recorder as a document and must not play on from a closed device.
     if (m_pDigitalLiveProject && IsVIPInList(m_pDigitalLiveProject))
-        ExpireRecorderPlayback(m_pDigitalLiveProject);
+        CloseDigitalLiveProject(false);
     CloseDevice();
     if (m_pInfoWnd) {
         m_pInfoWnd->LinkRecorder(nullptr);

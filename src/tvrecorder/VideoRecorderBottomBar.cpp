@@ -4,6 +4,7 @@
 #include "tvrecorder/RecorderChildWindows.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
+#include "tvrecorder/VideoRecorderRecordArchive.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 
 #include "audio/Playback.h"
@@ -589,19 +590,16 @@ void CVideoRecorderBottomBar::OnTvPage()
     m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
 }
 
+// The recorder asks for the video file and plays it.
 void CVideoRecorderBottomBar::OnLoadVideo()
 {
     if (!IsRecordingsBar())
         m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_RECORDINGS);
-    m_pRecorder->PostMessage(WM_COMMAND, ID_LAST_RECORDINGS_PLACEHOLDER);
+    m_pRecorder->PostMessage(WM_COMMAND, ID_RECORDER_OPEN_RECORDING);
 }
 
-void CVideoRecorderBottomBar::OnArchive()
-{
-    // The newest recordings of the record folder, as the recorder's menu offers them.
-    m_pRecorder->ScanLastRecordings();
-    m_pRecorder->PostMessage(WM_COMMAND, ID_LAST_RECORDING_FIRST);
-}
+// The recorder opens its archive of the recordings in the record folder.
+void CVideoRecorderBottomBar::OnArchive() { m_pRecorder->PostMessage(WM_COMMAND, ID_RECORDER_ARCHIVE); }
 
 // ---- press, hold and shuttle ---------------------------------------------------------------
 

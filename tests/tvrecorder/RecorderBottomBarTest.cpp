@@ -11,6 +11,7 @@
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/VideoRecorderRecordArchive.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
@@ -27,6 +28,7 @@
 #include "core/MainFrameServices.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Timer.h"
 #include "tvcapture/DirectShowController.h"
 #include "platform/win32/Time.h"
@@ -58,6 +60,8 @@ protected:
         app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
         std::filesystem::create_directories(RecordFolder());
         SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
         UseManualWallClock(1'709'496'907);
         // A press at the clock's zero would read as no press.
         AdvanceUserClock(10'000);
@@ -440,6 +444,35 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     ASSERT_TRUE(SUCCEEDED(GetPathSettingStr(kWorkFolderTvRecords, nullptr, &stored, 0)));
     EXPECT_EQ(std::filesystem::path(stored), std::filesystem::path(folder));
     EXPECT_TRUE(ShownTextHas("Path non valido"));
+}
+
+// "Carica" opens the archive of the record folder; "Carica filmato" (the
+// bar menu's) goes to the recordings page and asks for the file to play.
+TEST_F(RecorderBarTest, CaricaOpensTheRecordArchiveAndLoadVideoAsksForTheFileOnTheRecordingsPage)
+{
+    bool archiveShown = false;
+    DialogSteps archive("Apri registrazione....", {[&](HWND dialog) {
+                            archiveShown = dynamic_cast<CVideoRecorderRecordArchive*>(
+                                               CWnd::FromHandlePermanent(dialog)) != nullptr;
+                            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                        }});
+    Command(IDC_VCRBAR_ARCHIVE);
+    PumpWindowMessages();
+    EXPECT_EQ(archive.opened, 1);
+    EXPECT_TRUE(archiveShown);
+    EXPECT_EQ(RecorderState(), VRS_LIVE) << "nothing is played";
+
+    int asked = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>*) {
+        ++asked;
+        return false;
+    });
+    Command(IDC_VCRBAR_LOAD_VIDEO);
+    PumpWindowMessages();
+    SetFileDialogAnswer(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 2) << "the recordings page";
+    EXPECT_EQ(RecorderState(), VRS_LIVE);
 }
 
 TEST(RecorderBarRegion, TheDrawnRegionPictureCutsTheTopCornersAndKeepsTheRest)

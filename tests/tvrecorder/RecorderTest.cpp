@@ -98,6 +98,8 @@ protected:
         app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
         std::filesystem::create_directories(RecordFolder());
         SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
         // 3 March 2024, 20:15:07 UTC.
         std::tm start{};
         start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
@@ -397,7 +399,8 @@ TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProc
         EXPECT_FALSE(LeavingClosesProgram(false)) << "the close request is the caller's";
     }
     SaveSampleBase.CaptureOptionFlags = 0;
-    SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT);
+    // Past the first start: without channels it would open the wizard.
+    SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT | VRF_FIRST_START_DONE);
 
     // Started for the recorder, closing its window closes the program's main frame.
     SampleBase->sb_Flags = SB_FLAG_STARTED_FOR_RECORDER;
@@ -1861,6 +1864,36 @@ TEST_F(RecorderDigitalLiveTest, TheTuningGuardEndsWhenTheLivePictureComes)
     EXPECT_FALSE(recorder->IsTuningGuardOn());
 }
 
+// The live picture's project stays behind as a document when the recorder
+// goes: its playback ends with the window, the playback buffers are the
+// program's again, and closing the document later leaves the engine holding
+// nothing of it.
+TEST_F(RecorderDigitalLiveTest, TheLivePictureStopsPlayingWithTheRecorderAndItsDocumentClosesCleanly)
+{
+    const int32_t frameCaches = SaveSampleBase.MaxFrameCaches;
+    SaveSampleBase.DVBMaxFrameCaches = frameCaches + 7;
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    StepUntilLive(recorder);
+    ProjektInfo* live = recorder->DigitalLiveProject();
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(IsPlaying(nullptr, PLAYING_OR_PRELOADING));
+    EXPECT_EQ(PlayUnits[0].pu_Project, live);
+    EXPECT_EQ(SaveSampleBase.MaxFrameCaches, frameCaches + 7) << "the live buffers while the picture plays";
+
+    delete recorder;
+    EXPECT_FALSE(IsPlaying(nullptr, PLAYING_OR_PRELOADING));
+    EXPECT_NE(PlayUnits[0].pu_State, PU_STATE_PLAYING);
+    EXPECT_EQ(SaveSampleBase.MaxFrameCaches, frameCaches);
+    ASSERT_TRUE(IsVIPInList(live));
+    SetProjektChangeCount(live, 0);
+    CloseProjekt(live);
+    PumpWindowMessages();
+    ASSERT_FALSE(IsVIPInList(live)) << "the document is closed";
+    EXPECT_EQ(PlayUnits[0].pu_Project, nullptr);
+}
+
 // A timeshift recording of a digital tuner: its project grows with the
 // time the capture writes, and the stopped recording becomes a project of
 // the files written.
@@ -2547,7 +2580,7 @@ protected:
         keptFlags = SaveSampleBase.VidRecFlags;
         keptPlace = {SaveSampleBase.VidRecVideoMonitorXPos, SaveSampleBase.VidRecVideoMonitorYPos,
                      SaveSampleBase.VidRecVideoMonitorWidth, SaveSampleBase.VidRecVideoMonitorHeight};
-        SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT);
+        SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT | VRF_FIRST_START_DONE);
         SetPlace(-1, -1, -1, -1);
     }
     void TearDown() override
