@@ -361,7 +361,7 @@ bool CRecorder::OnRecorderCommand(UINT command)
     }
     if (command == ID_RECORDER_BROWSE_VIDEO || command == ID_RECORDER_BROWSE_PHOTO ||
         command == ID_RECORDER_BROWSE_MUSIC) {
-        SelectMediaPage(command);
+        (void)OpenMediaBrowser(command);
         return true;
     }
     if (command == ID_RECORDER_BROWSE_UP) {

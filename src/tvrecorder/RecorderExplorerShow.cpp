@@ -171,8 +171,9 @@ void CRecorder::SelectMediaPage(UINT page)
     if (RecorderState() != VRS_MEDIACENTER && RecorderState() != VRS_PLAYBACK)
         SetRecorderState(VRS_PLAYBACK);
     ClearExplorerFiles();
-    // Each page opens where its explorer was left, at first in the page's folder of the settings.
-    if (page != m_browseMode || m_browseLocation.empty()) {
+    // The first explorer opens where the page's explorer was left, else in
+    // the page's folder of the settings (as the start screens' "Directory").
+    if (m_browseLocation.empty()) {
         const char* last = MediaPageFolder(page, true);
         const char* chosen = MediaPageFolder(page, false);
         m_browseLocation = *last ? last : *chosen ? chosen : "";

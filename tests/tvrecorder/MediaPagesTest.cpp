@@ -178,6 +178,8 @@ protected:
         if (GetRecorderWindow())
             delete GetRecorderWindow();
         SetRecorderMediaBrowserMaker(nullptr);
+        // The page of this session is not the next test's.
+        SaveSampleBase.VidRecMCStartMode = 0;
         DeleteScheduledRecordings();
         DocumentTest::TearDown();
         SetProgramIniAccess(nullptr);
