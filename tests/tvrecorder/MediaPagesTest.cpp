@@ -7,6 +7,7 @@
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
+#include "tvrecorder/VCRStatusBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "ResourceIds.h"
 
@@ -362,6 +363,85 @@ TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPictu
     PumpWindowMessages();
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_ZOOM_IN)));
     EXPECT_EQ(drawn(), 0);
+}
+
+// The remote control's codes on a media page: mute, a volume press and
+// its release, and a code the bar leaves to others.
+TEST_F(MediaPagesRecorderTest, TheRemoteControlMutesAndStepsTheVolume)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(recorder->CanMute());
+    const bool muted = recorder->IsMuted();
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_NE(recorder->IsMuted(), muted);
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_EQ(recorder->IsMuted(), muted);
+    recorder->SetPlayVolume(40, 0);
+    ASSERT_EQ(recorder->PlayVolume(), 40);
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, 0));
+    EXPECT_EQ(bar->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 45) << "a short press is one step";
+    EXPECT_EQ(bar->PressedId(), 0u);
+    EXPECT_FALSE(bar->PreRemoteCommand(BAR_REMOTE_RECORD, 0));
+}
+
+// ">" on a still picture makes the folder a photo show and plays it: the
+// slider and the time come up for it, and the status line names the
+// progress of the pictures loaded.
+TEST_F(MediaPagesRecorderTest, PlayOnAStillPictureBuildsThePhotoShow)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    bar->UpdateControls();
+    const HWND slider = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER);
+    ASSERT_TRUE(slider);
+    EXPECT_FALSE(::IsWindowVisible(slider)) << "a single picture has no position";
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_PLAY);
+    ASSERT_TRUE(recorder->IsPhotoShowBuilt());
+    EXPECT_TRUE(::IsWindowVisible(slider));
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_NE(recorder->StatusBar()->MainText().find("Caricamento immagine 2 di 3"), std::string::npos)
+        << recorder->StatusBar()->MainText();
+}
+
+// A video of the videos page plays in the recorder's own playback project
+// while the smart preview is off; its name shows in the status line.
+TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
+{
+    const std::string video = (dir.Path() / "clip.avi").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+                          "-c:v", "mjpeg", "-an", video})
+                  .exitCode,
+              0);
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        return std::unique_ptr<IRecorderMediaBrowser>(
+            std::make_unique<FolderBrowser>(std::vector<std::string>{video}, MEDIA_KIND_VIDEO));
+    });
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_VIDEO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    EXPECT_FALSE(recorder->IsPreviewPlayerActive());
+    ProjektInfo* project = recorder->PlaybackProject();
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    ASSERT_TRUE(recorder->CurrentPicture()->ple_PI);
+    EXPECT_EQ(std::string(recorder->CurrentPicture()->ple_PI->pi_FileName), "clip.avi");
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "clip");
 }
 
 } // namespace
