@@ -25,6 +25,7 @@
 #include "platform/mfc/Frame.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
 #include "tvrecorder/RecorderProjectData.h"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,35 @@ TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
     EXPECT_EQ(std::string(recorder->CurrentPicture()->ple_PI->pi_FileName), "clip.avi");
     ASSERT_TRUE(recorder->StatusBar());
     EXPECT_EQ(recorder->StatusBar()->MainText(), "clip");
+}
+
+// Music plays through the preview player with its name in the status line;
+// a selection that finds nothing leaves the preview player behind.
+TEST_F(MediaPagesRecorderTest, MusicPlaysThroughThePreviewPlayer)
+{
+    const std::string tone = (dir.Path() / "tone.wav").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", tone})
+                  .exitCode,
+              0);
+    FolderBrowser* browser = nullptr;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        auto made = std::make_unique<FolderBrowser>(std::vector<std::string>{tone}, MEDIA_KIND_MUSIC);
+        browser = made.get();
+        return std::unique_ptr<IRecorderMediaBrowser>(std::move(made));
+    });
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    EXPECT_TRUE(recorder->IsPreviewPlayerActive());
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "tone");
+    ASSERT_TRUE(browser);
+    browser->m_files.clear();
+    EXPECT_EQ(recorder->StartExplorerSelection(), 0);
+    EXPECT_FALSE(recorder->IsPreviewPlayerActive());
+    DoPreviewAction(5, nullptr);
 }
 
 } // namespace
