@@ -157,8 +157,13 @@ BOOL CRecorder::OnInitDialog()
         if (HWND control = ::GetDlgItem(m_hWnd, int(id)))
             ::ShowWindow(control, SW_HIDE);
     // The page of the last session; without one the TV page.
-    if (SaveSampleBase.VidRecMCStartMode == 1) {
+    const int32_t startPage = SaveSampleBase.VidRecMCStartMode;
+    if (startPage == 1) {
         SelectMediaCenterSection(ID_PAGE_TV);
+    } else if (startPage >= 3 && startPage <= 5) {
+        SelectMediaCenterSection(startPage == 3   ? ID_RECORDER_BROWSE_PHOTO
+                                 : startPage == 4 ? ID_RECORDER_BROWSE_VIDEO
+                                                  : ID_RECORDER_BROWSE_MUSIC);
     } else {
         ShowPreview(false);
         CloseMediaCenterStart(true);

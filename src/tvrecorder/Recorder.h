@@ -23,6 +23,7 @@
 
 class CEPGInterface;
 class CVCRControlsContainer;
+class CVCRContainerBottomBar;
 struct RecorderNavRow;
 class CVCRControlsFullscreen;
 class CVCRMediaCenterStartDialog;
@@ -356,6 +357,49 @@ public:
     // Up one level, except out of the database's top views.
     void BrowseUp();
 
+    // ---- the media pages' viewer on the explorer's files ----
+    // The bar of a videos, photos or music page, or null.
+    CVCRContainerBottomBar* MediaBar() const;
+    // Shows a media page (6613 to 6615): the explorer opens where it was
+    // left and the page's bar comes up.
+    void SelectMediaPage(UINT page);
+    // Starts what the explorer has selected: 0 when nothing could be started.
+    int StartExplorerSelection();
+    bool CollectExplorerFiles();
+    void ClearExplorerFiles();
+    int PlayExplorerVideo();
+    int PlayExplorerMusic();
+    PlayListEntry* ShowExplorerPicture();
+    int StepExplorerMusic(int offset);
+    void StepExplorerVideo(int offset);
+    void StepExplorerPicture(int offset);
+    void BuildPhotoShow();
+    bool ExplorerNext(bool keyMode);
+    bool ExplorerPrevious(bool keyMode);
+    void ApplyPhotoLength();
+    // A media file (the file chooser's without a path) as the playback project.
+    bool OpenMediaFile(const char* path, bool switchState, int32_t state);
+    int ResetPlaybackVideoFormat();
+    void EnsureRecorderVideoMode();
+    bool IsExplorerShown() const;
+    // The explorer's window hides while its selection plays; it comes back at the folder it showed.
+    void CloseExplorerWindow();
+    void ReopenExplorer();
+    // The explorer over the picture below its navigation buttons.
+    void LayoutExplorer();
+    void ShowExplorerButtons(UINT page);
+    // The playback project's picture as large as the picture area, in its own aspect.
+    void FitPlaybackFormatToPicture();
+    const std::vector<std::string>& ExplorerFiles() const { return m_ExplorerFiles; }
+    int ExplorerIndex() const { return m_nExplorerIndex; }
+    int ExplorerKind() const { return m_nExplorerKind; }
+    bool IsPhotoShowBuilt() const { return m_bPhotoShowBuilt; }
+    bool IsPreviewPlayerActive() const { return m_bPreviewPlayerActive; }
+    int ExplorerBusy() const { return m_nExplorerBusy; }
+    void CancelPhotoShow() { m_bPhotoShowCancel = true; }
+    int PicturesShown() const { return m_nPicturesShown; }
+    PlayListEntry* CurrentPicture() const { return m_pCurrentPicture; }
+
     // ---- pages and the remote-control navigation ----
     // The media-centre start screen and the controls over the full-screen
     // picture, children of the window, made anew (both hidden).
@@ -565,6 +609,13 @@ private:
     std::unique_ptr<CZQEPG> m_pGuide;
     UINT m_browseMode = ID_RECORDER_BROWSE_VIDEO;
     std::string m_browseLocation;
+    // The files of the explorer folder the media pages step through.
+    std::vector<std::string> m_ExplorerFiles;
+    int m_nExplorerIndex = 0, m_nExplorerKind = 0;
+    bool m_bPreviewPlayerActive = false, m_bPhotoShowBuilt = false;
+    int m_nExplorerBusy = 0;
+    bool m_bPhotoShowCancel = false, m_bSwitchingVideoMode = false;
+    int m_nPicturesShown = 0;
 };
 
 // The digital live view opened (the recorder's flag set) or closed.

@@ -5,6 +5,7 @@
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/MixerVolumeDlg.h"
@@ -44,6 +45,8 @@ void CRecorder::RemoveRemoteSubDialog(CWnd* dialog)
 
 bool CRecorder::ForwardBarKey(UINT message, WPARAM key)
 {
+    if (CVCRContainerBottomBar* media = MediaBar())
+        return media->OnSpaceKey(message, key);
     return m_pBottomBar && m_pBottomBar->OnKeyMessage(message, key);
 }
 

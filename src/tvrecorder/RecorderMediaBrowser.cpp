@@ -1,6 +1,11 @@
 #include "tvrecorder/RecorderMediaBrowser.h"
 
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderExplorerShow.h"
+
+#include "shell/SaveSampleBase.h"
+
+#include <cstdio>
 
 #include <utility>
 
@@ -46,6 +51,11 @@ void CRecorder::CloseMediaBrowser()
     if (!m_mediaBrowser)
         return;
     m_browseLocation = m_mediaBrowser->GetCurrentLocation();
+    // A folder of the disk is kept for the page as the place to start next time.
+    const std::string& location = m_browseLocation;
+    const std::string folder = location.rfind("fs::", 0) == 0 ? location.substr(4) : location;
+    if (!folder.empty() && folder[0] == '/')
+        std::snprintf(MediaPageFolder(m_browseMode, true), MAX_PATH, "%s", folder.c_str());
     m_mediaBrowser.reset();
 }
 

@@ -4,6 +4,7 @@
 // maker of its browsers at start-up.
 #pragma once
 
+#include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
 class CRecorder;
@@ -12,6 +13,7 @@ class CWnd;
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The recorder's browsing modes, by the command of the control that chose them.
 constexpr UINT ID_RECORDER_BROWSE_VIDEO = 6613, ID_RECORDER_BROWSE_PHOTO = 6614, ID_RECORDER_BROWSE_MUSIC = 6615;
@@ -33,6 +35,23 @@ public:
     virtual void GoUpOneLevel() = 0;
     virtual bool CanGoBack() = 0;
     virtual bool CanGoForward() = 0;
+    // The browser's window shows in the recorder window.
+    virtual bool IsShown() = 0;
+    virtual void Show(bool show) = 0;
+    // Places the browser's window in the recorder's client coordinates.
+    virtual void Place(const RECT& rect) = 0;
+    // The files of the current entry's kind in the current folder (only the
+    // selected ones of a multi-selection), the current entry's place among
+    // them and the kind (29 music, 30 and 34 video, 31 picture); false
+    // without a current file.
+    virtual bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) = 0;
+    // The path of the selected entry; empty for none.
+    virtual std::string GetSelectedPath() = 0;
+    // Selects the entry of the file in the current folder.
+    virtual void SelectFile(std::string path) = 0;
+    // The next or previous entry becomes the selected one; 1 when the selection moved.
+    virtual int SelectNext(bool keyMode) = 0;
+    virtual int SelectPrevious(bool keyMode) = 0;
 };
 
 using RecorderMediaBrowserMaker = std::function<std::unique_ptr<IRecorderMediaBrowser>(CRecorder*)>;

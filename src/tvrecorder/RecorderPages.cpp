@@ -213,8 +213,11 @@ void CRecorder::SelectMediaCenterSection(UINT page)
     const bool fromTv = old == ID_PAGE_TV || old == ID_PAGE_RECORDINGS;
     const bool mediaCentre = RecorderState() == VRS_MEDIACENTER;
     // The videos, photos and music pages come with the recorder's explorer.
-    if (!mediaCentre && page >= ID_PAGE_TV + 2 && page <= ID_PAGE_TV + 4)
+    if (!mediaCentre && page >= ID_PAGE_TV + 2 && page <= ID_PAGE_TV + 4) {
+        SelectMediaPage(page);
         return;
+    }
+    CloseExplorerWindow();
     SaveSampleBase.VidRecMCStartMode = 0;
     for (UINT id : kExplorerRootButtons)
         ShowControlOf(id, SW_HIDE);

@@ -2,6 +2,7 @@
 
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderChildWindows.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "core/Logger.h"
@@ -79,8 +80,20 @@ BOOL CVCRControlsContainer::OnInitDialog()
     return TRUE;
 }
 
+CWnd* CVCRControlsContainer::CurrentBarWindow() const
+{
+    if (m_pMediaBar)
+        return m_pMediaBar.get();
+    return m_pCurrentBar.get();
+}
+
 void CVCRControlsContainer::DestroyBar()
 {
+    if (m_pMediaBar) {
+        if (m_pRecorder)
+            m_pRecorder->RemoveRemoteSubDialog(m_pMediaBar.get());
+        m_pMediaBar.reset();
+    }
     if (!m_pCurrentBar)
         return;
     if (m_pRecorder) {
@@ -94,7 +107,8 @@ void CVCRControlsContainer::DestroyBar()
 void CVCRControlsContainer::PlaceBar()
 {
     CWnd* placeholder = GetDlgItem(IDC_VCR_CONTAINER_PLACEHOLDER);
-    if (!placeholder || !m_pCurrentBar || !m_pCurrentBar->GetSafeHwnd())
+    CWnd* bar = CurrentBarWindow();
+    if (!placeholder || !bar || !bar->GetSafeHwnd())
         return;
     RECT rect{};
     placeholder->GetWindowRect(&rect);
@@ -103,7 +117,27 @@ void CVCRControlsContainer::PlaceBar()
     RECT client{};
     GetClientRect(&client);
     rect.right = client.right - rect.left;
-    m_pCurrentBar->MoveWindow(&rect, TRUE);
+    bar->MoveWindow(&rect, TRUE);
+}
+
+bool CVCRControlsContainer::MakeMediaBar(UINT page)
+{
+    std::unique_ptr<CVCRContainerBottomBar> bar(MakeMediaPageBar(page, this, m_pRecorder));
+    if (!bar || !bar->Create(MediaPageBarTemplate(page), this)) {
+        TracePrintf("the bar of page %u could not be made\n", page);
+        return false;
+    }
+    bar->ModifyStyle(WS_POPUP, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    bar->SetParent(this);
+    m_pMediaBar = std::move(bar);
+    PlaceBar();
+    m_pMediaBar->ShowWindow(SW_SHOW);
+    if (m_pRecorder) {
+        m_pRecorder->AddRemoteSubDialog(m_pMediaBar.get());
+        m_pRecorder->InvalidateRemoteNavigation();
+    }
+    m_nCurrentPage = page;
+    return true;
 }
 
 bool CVCRControlsContainer::OnPage(UINT page)
@@ -112,9 +146,13 @@ bool CVCRControlsContainer::OnPage(UINT page)
     if (!placeholder)
         return false;
     placeholder->ShowWindow(SW_HIDE);
-    if (page == m_nCurrentPage && m_pCurrentBar && m_pCurrentBar->GetSafeHwnd()) {
-        m_pCurrentBar->ShowWindow(SW_SHOW);
+    if (CWnd* current = CurrentBarWindow(); page == m_nCurrentPage && current && current->GetSafeHwnd()) {
+        current->ShowWindow(SW_SHOW);
         return true;
+    }
+    if (MediaPageBarTemplate(page)) {
+        DestroyBar();
+        return MakeMediaBar(page);
     }
     if (page != ID_PAGE_TV && page != ID_PAGE_RECORDINGS)
         return false;

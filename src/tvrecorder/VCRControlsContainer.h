@@ -11,6 +11,7 @@
 
 class CRecorder;
 class CVideoRecorderBottomBar;
+class CVCRContainerBottomBar;
 
 // The pixels of the region picture in this colour are cut away.
 constexpr COLORREF kBarRegionKeyColour = RGB(255, 0, 255);
@@ -32,6 +33,10 @@ public:
     bool OnPage(UINT page);
     UINT CurrentPage() const { return m_nCurrentPage; }
     CVideoRecorderBottomBar* CurrentBar() const { return m_pCurrentBar.get(); }
+    // The bar of a videos, photos, music or online page, or null.
+    CVCRContainerBottomBar* CurrentMediaBar() const { return m_pMediaBar.get(); }
+    // The window of the current page's bar, of either kind.
+    CWnd* CurrentBarWindow() const;
     HRGN Region() const { return m_hRegion; }
 
 protected:
@@ -42,10 +47,12 @@ private:
     void DestroyBar();
     void ApplyRegion();
     void PlaceBar();
+    bool MakeMediaBar(UINT page);
 
     CRecorder* m_pRecorder;
     UINT m_nCurrentPage = 0;
     std::unique_ptr<CVideoRecorderBottomBar> m_pCurrentBar;
+    std::unique_ptr<CVCRContainerBottomBar> m_pMediaBar;
     HRGN m_hRegion = nullptr;
 };
 

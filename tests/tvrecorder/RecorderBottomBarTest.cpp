@@ -8,6 +8,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderBarFocus.h"
 #include "tvrecorder/VCRChannelList.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -190,8 +191,10 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
     ASSERT_NE(Bar(), nullptr);
     EXPECT_NE(dynamic_cast<CVCRContainerBottomBar_VCR*>(Bar()), nullptr);
     EXPECT_EQ(Bar()->GetDlgItem(IDC_VCRBAR_CHANNEL), nullptr) << "the recordings bar has no channel field";
-    EXPECT_FALSE(container->OnPage(6613)) << "the media pages' bars are not this container's";
-    EXPECT_EQ(container->CurrentPage(), ID_PAGE_RECORDINGS);
+    ASSERT_TRUE(container->OnPage(6613)) << "a media page brings its own bar";
+    EXPECT_EQ(container->CurrentPage(), 6613u);
+    EXPECT_EQ(container->CurrentBar(), nullptr);
+    EXPECT_NE(container->CurrentMediaBar(), nullptr);
 }
 
 // Escape pressed on a control of the bar goes past the bar and the
@@ -594,11 +597,14 @@ TEST_F(RecorderBarTest, TheTvAndRecordingsPagesSwitchTheTableAndTheTvPageGoesLiv
     EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
     EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, bar), nullptr);
 
+    // The media pages are pages of their own, kept as 4 videos, 3 photos, 5 music.
     for (UINT page : {6613u, 6614u, 6615u}) {
         recorder->SelectMediaCenterSection(page);
-        EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1) << page;
-        EXPECT_EQ(container->CurrentPage(), ID_PAGE_TV) << page;
+        EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, page == 6613u ? 4 : page == 6614u ? 3 : 5) << page;
+        EXPECT_EQ(container->CurrentPage(), page) << page;
+        EXPECT_EQ(container->CurrentBar(), nullptr) << page;
     }
+    SaveSampleBase.VidRecMCStartMode = 0;
 }
 
 // The TV page's table: rightwards along the bar's top row, up to "?" while

@@ -2264,6 +2264,14 @@ public:
     void GoUpOneLevel() override { m_log.push_back("up"); }
     bool CanGoBack() override { return false; }
     bool CanGoForward() override { return false; }
+    bool IsShown() override { return true; }
+    void Show(bool) override {}
+    void Place(const RECT&) override {}
+    bool BuildPlayList(std::vector<std::string>*, int*, int*) override { return false; }
+    std::string GetSelectedPath() override { return std::string(); }
+    void SelectFile(std::string) override {}
+    int SelectNext(bool) override { return 0; }
+    int SelectPrevious(bool) override { return 0; }
 
 private:
     std::vector<std::string>& m_log;

@@ -121,6 +121,32 @@ public:
     // Name, type, size and date with the name as wide as the list leaves it.
     void SetupRecorderDetailColumns();
 
+    // ---- the recorder's viewer on the explorer's files ----
+    bool IsShown() override;
+    void Show(bool show) override;
+    void Place(const RECT& rect) override;
+    bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) override;
+    std::string GetSelectedPath() override;
+    void SelectFile(std::string path) override;
+    int SelectNext(bool keyMode) override { return NavigateRight(keyMode); }
+    int SelectPrevious(bool keyMode) override { return NavigateLeft(keyMode); }
+    // Opens the current entry: a file starts the recorder's viewer, a
+    // folder opens as Return opens it.
+    int NavigateOk();
+    // A first entry is selected when none is.
+    void EnsureSelection();
+    // A file entry chosen (double click, Return): the recorder shows it
+    // with the files of its kind around it.
+    void OnItemActivated(CZQ_ZQTLCViewItem* item);
+    void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+    // Space plays or pauses, Page Up and Page Down step, through the bar of
+    // the recorder's page; other keys do nothing here.
+    void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    // Return on a file activates it; the mouse's moves and right clicks go
+    // on to the recorder window, the page keys' releases to the bar; then
+    // the pane's own keys.
+    bool PreTranslateMessage(MSG* message) override;
+
 protected:
     CZQ_ToolBar* GetPaneToolBar() override { return m_currentToolBar; }
     CZQ_ToolBar* GetLinkToolBar() override { return m_currentToolBar; }
@@ -129,6 +155,8 @@ protected:
 private:
     CZQ_ToolBar* ToolBarOf(const CZQ_Sender& sender) const;
     int Navigate(bool next, bool fromRemote, UINT key);
+    // The entries beside the current one, from the first of its level.
+    std::vector<CZQ_ZQTLCViewItem*> CurrentLevelItems(CZQExplorerZqtlcFileList* list);
     bool CanStepHistory(bool forward);
 
     CRecorder* m_recorder;

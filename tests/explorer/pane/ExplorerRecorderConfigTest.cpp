@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -252,6 +254,52 @@ TEST_F(RecorderExplorerWindow, LeavingStoresBothToolBarsOrders)
     EXPECT_EQ(untouched.align.size(), 1u);
     EXPECT_EQ(untouched.align["align000"], "kept");
     EXPECT_TRUE(untouched.secondalign.empty());
+}
+
+// The recorder plays the current entry's kind from the folder it was chosen in:
+// pictures made by ffmpeg beside a sound and a folder.
+TEST_F(RecorderExplorerWindow, ThePlayListHoldsTheFilesOfTheCurrentEntrysKindInListOrder)
+{
+    tev::test::TempDir folder;
+    for (const char* name : {"a.png", "b.png", "d.png"})
+        ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=32x24",
+                                         "-frames:v", "1", folder / name})
+                      .exitCode,
+                  0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=0.2", folder / "c.wav"})
+                  .exitCode,
+              0);
+    std::filesystem::create_directory(folder.Path() / "e");
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    config.OpenLocation(folder.Path().string() + "/");
+    PumpWindowMessages();
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> files;
+    int index = -1, kind = 0;
+    CZQ_ZQTLCViewItem* first = list->FindItemByPath((folder / "a.png").c_str());
+    ASSERT_NE(first, nullptr);
+    (void)list->SelectItem(first, true, false);
+    config.SelectFile(folder / "d.png");
+    EXPECT_EQ(config.GetSelectedPath(), folder / "d.png");
+    ASSERT_TRUE(config.BuildPlayList(&files, &index, &kind));
+    EXPECT_EQ(kind, 31);
+    EXPECT_EQ(files, (std::vector<std::string>{folder / "a.png", folder / "b.png", folder / "d.png"}));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(config.GetSelectedPath(), folder / "d.png");
+
+    // The sound alone is of its kind; the viewer steps back to a picture through SelectFile.
+    (void)list->SelectItem(list->FindItemByPath((folder / "c.wav").c_str()), true, false);
+    ASSERT_TRUE(config.BuildPlayList(&files, &index, &kind));
+    EXPECT_EQ(kind, 29);
+    EXPECT_EQ(files, (std::vector<std::string>{folder / "c.wav"}));
+    config.SelectFile(folder / "b.png");
+    EXPECT_EQ(config.GetSelectedPath(), folder / "b.png");
+
+    // A folder is no file to play.
+    (void)list->SelectItem(list->FindItemByPath((folder / "e").c_str()), true, false);
+    EXPECT_FALSE(config.BuildPlayList(&files, &index, &kind));
 }
 
 } // namespace

@@ -1,0 +1,477 @@
+// The recorder's videos, photos and music pages: their bars, stepping
+// through the explorer's files and the photo show of a folder.
+#include "tvrecorder/RecorderExplorerShow.h"
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
+#include "tvrecorder/VCRStatusBar.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
+#include "ResourceIds.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/Frame.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
+#include "tvrecorder/RecorderProjectData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MediaPagesTest, TheIndexWrapsAtBothEnds)
+{
+    struct Case {
+        int index, offset, count, expected;
+    } cases[] = {{4, 1, 5, 0}, {0, -1, 5, 4}, {2, 1, 5, 3}, {2, 0, 5, 2}, {0, 1, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapExplorerIndex(c.index, c.offset, c.count), c.expected) << c.index << " " << c.offset;
+}
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i)
+        files.push_back(std::to_string(i));
+    return files;
+}
+
+TEST(MediaPagesTest, APhotoShowKeepsAHundredPicturesAroundTheCurrentOne)
+{
+    std::vector<std::string> files = Numbered(150);
+    int index = 10;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    ASSERT_EQ(files.size(), 100u);
+    EXPECT_EQ(files.front(), "10");
+    EXPECT_EQ(files.back(), "109");
+    EXPECT_EQ(index, 0);
+
+    files = Numbered(150);
+    index = 120;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    ASSERT_EQ(files.size(), 100u);
+    EXPECT_EQ(files.front(), "50");
+    EXPECT_EQ(files.back(), "149");
+    EXPECT_EQ(index, 70);
+    EXPECT_EQ(files[size_t(index)], "120");
+
+    files = Numbered(100);
+    index = 99;
+    LimitPhotoShowList(files, &index, kPhotoShowLimit);
+    EXPECT_EQ(files.size(), 100u);
+    EXPECT_EQ(index, 99);
+}
+
+TEST(MediaPagesTest, ThePhotoShowsProgressEstimatesTheTimeLeft)
+{
+    int percent = -1, seconds = -1;
+    PhotoShowProgress(100, 200, 10000, &percent, &seconds);
+    EXPECT_EQ(percent, 50);
+    EXPECT_EQ(seconds, 10);
+    PhotoShowProgress(1, 200, 3000, &percent, &seconds);
+    EXPECT_EQ(percent, 0);
+    EXPECT_EQ(seconds, 0);
+}
+
+TEST(MediaPagesTest, StepTooltipsFollowTheMediaKind)
+{
+    struct Case {
+        int kind;
+        bool playing, built, explorer;
+        UINT rewind, forward;
+    } cases[] = {
+        {MEDIA_KIND_MUSIC, true, false, false, 7282, 7277},
+        {MEDIA_KIND_MUSIC, false, false, false, 7285, 7280},
+        {MEDIA_KIND_MUSIC, true, false, true, 7282, 7277},
+        {MEDIA_KIND_VIDEO, false, false, false, 7281, 7276},
+        {MEDIA_KIND_VIDEO, false, false, true, 7285, 7280},
+        {MEDIA_KIND_PICTURE, false, false, false, 7283, 7278},
+        {MEDIA_KIND_PICTURE, false, true, false, 7284, 7279},
+        {MEDIA_KIND_MOVIE, false, false, false, 7284, 7279},
+        {0, false, false, false, 4180, 4183},
+    };
+    for (const Case& c : cases) {
+        const StepTooltips tips = MediaBarStepTooltips(c.kind, c.playing, c.built, c.explorer);
+        EXPECT_EQ(tips.rewind, c.rewind) << c.kind;
+        EXPECT_EQ(tips.forward, c.forward) << c.kind;
+    }
+}
+
+// A browser over a folder of the disk: every file of the folder in name
+// order, the first one current, all of one kind.
+class FolderBrowser : public IRecorderMediaBrowser {
+public:
+    FolderBrowser(std::vector<std::string> files, int kind) : m_files(std::move(files)), m_kind(kind) {}
+    bool Create(CWnd*) override { return true; }
+    void OpenLocation(std::string) override {}
+    void SetKeyNavigation(bool) override {}
+    std::string GetCurrentLocation() override { return "fs::"; }
+    bool IsAtTopDatabaseView() override { return false; }
+    void GoUpOneLevel() override {}
+    bool CanGoBack() override { return false; }
+    bool CanGoForward() override { return false; }
+    bool IsShown() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    void Place(const RECT& rect) override { m_place = rect; }
+    bool BuildPlayList(std::vector<std::string>* files, int* index, int* kind) override
+    {
+        *files = m_files;
+        *index = m_current;
+        *kind = m_kind;
+        return !m_files.empty();
+    }
+    std::string GetSelectedPath() override { return m_files.empty() ? "" : m_files[size_t(m_current)]; }
+    void SelectFile(std::string path) override { m_selected.push_back(path); }
+    int SelectNext(bool) override { return ++m_current, 1; }
+    int SelectPrevious(bool) override { return --m_current, 1; }
+
+    std::vector<std::string> m_files;
+    int m_kind;
+    int m_current = 0;
+    bool m_shown = true;
+    RECT m_place{};
+    std::vector<std::string> m_selected;
+};
+
+bool MakePicture(const std::string& path, const char* colour)
+{
+    return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       std::string("color=c=") + colour + ":size=160x120", "-frames:v", "1", path})
+               .exitCode == 0;
+}
+
+class MediaPagesRecorderTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        SetProgramIniAccess(app.get());
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
+        devices.AddConverter();
+        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        SaveSampleBase.VidRecMCStartMode = 0;
+        SaveSampleBase.VidRecDefaultFotoLen = 5;
+        CreateScheduledRecordings();
+        InstallRecorderServices();
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        SetRecorderMediaBrowserMaker(nullptr);
+        // The page of this session is not the next test's.
+        SaveSampleBase.VidRecMCStartMode = 0;
+        DeleteScheduledRecordings();
+        DocumentTest::TearDown();
+        SetProgramIniAccess(nullptr);
+        s_main = nullptr;
+    }
+    // Pictures made by ffmpeg; the recorder browses them through the folder browser.
+    CRecorder* OpenWithPictures(int count)
+    {
+        const char* colours[] = {"red", "green", "blue", "yellow"};
+        for (int i = 0; i < count; ++i) {
+            const std::string path = (dir.Path() / ("p" + std::to_string(i) + ".png")).string();
+            if (!MakePicture(path, colours[i % 4]))
+                return nullptr;
+            pictures.push_back(path);
+        }
+        SetRecorderMediaBrowserMaker([this](CRecorder*) {
+            auto browser = std::make_unique<FolderBrowser>(pictures, MEDIA_KIND_PICTURE);
+            browser_ = browser.get();
+            return std::unique_ptr<IRecorderMediaBrowser>(std::move(browser));
+        });
+        SwitchToRecorderMode();
+        return GetRecorderWindow();
+    }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    InstalledSkin skin{dir.Path()};
+    CaptureDevices devices;
+    std::vector<std::string> pictures;
+    FolderBrowser* browser_ = nullptr;
+};
+
+TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    CVCRContainerBottomBar* photos = container->CurrentMediaBar();
+    ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(photos));
+    EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(container->CurrentBar(), nullptr);
+    EXPECT_EQ(recorder->MediaBar(), photos);
+    // The same page again keeps its bar.
+    container->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(container->CurrentMediaBar(), photos);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Music*>(container->CurrentMediaBar()));
+    EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_MUSIC);
+    // Back on the TV page the transport bar returns and no media bar is left.
+    container->SendMessage(WM_COMMAND, ID_PAGE_TV);
+    EXPECT_EQ(container->CurrentMediaBar(), nullptr);
+    EXPECT_TRUE(container->CurrentBar());
+}
+
+TEST_F(MediaPagesRecorderTest, APhotoShowPlacesThePicturesBackToBack)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser_);
+    ASSERT_TRUE(recorder->CollectExplorerFiles());
+    EXPECT_EQ(recorder->ExplorerKind(), MEDIA_KIND_PICTURE);
+    recorder->BuildPhotoShow();
+    ASSERT_TRUE(recorder->IsPhotoShowBuilt());
+    ProjektInfo* show = recorder->PlaybackProject();
+    ASSERT_TRUE(show);
+    std::vector<PlayListEntry*> objects;
+    for (SampleInfo* track : TracksOf(show))
+        for (PlayListEntry* object : ObjectsOf(track))
+            objects.push_back(object);
+    ASSERT_EQ(objects.size(), 3u);
+    std::sort(objects.begin(), objects.end(),
+              [](PlayListEntry* a, PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+    // Five seconds a picture; the one-second transitions join each picture to the next.
+    const int32_t length = show->pi_Periods * 5, overlap = show->pi_Periods;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        EXPECT_EQ(objects[k]->ple_EndZeit - objects[k]->ple_StartZeit, length) << k;
+        EXPECT_EQ(objects[k]->ple_StartZeit, (length - overlap) * int32_t(k)) << k;
+    }
+    EXPECT_EQ(objects[0]->ple_PI ? std::string(objects[0]->ple_PI->pi_FileName) : "", "p0.png");
+    EXPECT_EQ(recorder->ExplorerBusy(), 0);
+    // The explorer hides while the show plays.
+    EXPECT_FALSE(browser_->IsShown());
+}
+
+TEST_F(MediaPagesRecorderTest, PicturesStepWithWrapAndZoomDoublesAndHalves)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser_);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    // "<<" from the first picture shows the last one.
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_REWIND);
+    EXPECT_EQ(recorder->ExplorerIndex(), 2);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    EXPECT_EQ(recorder->CurrentPicture()->ple_EndZeit, kSinglePictureLength);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_FORWARD);
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    // Zoom acts on a picture that does not play.
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    for (int i = 0; i < 3; ++i)
+        bar->SendMessage(WM_COMMAND, IDC_MCBAR_ZOOM_IN);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), 8.0);
+    bar->SendMessage(WM_COMMAND, IDC_MCBAR_ZOOM_OUT);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), 4.0);
+    // Stepping with an empty list changes nothing.
+    recorder->ClearExplorerFiles();
+    const int busy = recorder->ExplorerBusy();
+    recorder->StepExplorerPicture(1);
+    EXPECT_EQ(recorder->ExplorerBusy(), busy);
+}
+
+TEST_F(MediaPagesRecorderTest, VolumeClicksStayWithinTheRange)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    // The sound of the picture project shown.
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    recorder->SetPlayVolume(98, 0);
+    ASSERT_EQ(recorder->PlayVolume(), 98);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 100);
+    recorder->SetPlayVolume(3, 0);
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_DOWN);
+    EXPECT_EQ(recorder->PlayVolume(), 0);
+}
+
+// The start screen's "Foto" brings the photos page; its bar shows the zoom
+// buttons over a still picture and not while the explorer is up.
+TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPicture)
+{
+    CRecorder* recorder = OpenWithPictures(2);
+    ASSERT_TRUE(recorder);
+    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
+    ASSERT_TRUE(start);
+    start->ShowWindow(SW_SHOW);
+    start->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCR_PAGE_PHOTOS, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowVisible(start->GetSafeHwnd()));
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(bar));
+    ASSERT_TRUE(browser_);
+    EXPECT_TRUE(browser_->IsShown());
+    // The explorer lies over the picture below its navigation buttons.
+    RECT picture{};
+    recorder->GetPictureRect(&picture);
+    EXPECT_EQ(browser_->m_place.top, picture.top + 31);
+    EXPECT_EQ(browser_->m_place.left, picture.left);
+    EXPECT_EQ(browser_->m_place.bottom, picture.bottom);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    bar->UpdateControls();
+    PumpWindowMessages();
+    SaveWindowScreenshot(recorder->GetSafeHwnd(), "recorder-photos-page");
+    RECT zoom{}, shape{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_ZOOM_IN), &zoom));
+    ASSERT_TRUE(::GetWindowRect(bar->GetSafeHwnd(), &shape));
+    // The bar's own face, right of its last button, and the pixels of the button's place that differ from it.
+    const COLORREF background = ComposeScreen().ColorAt(shape.right - 40, zoom.top + 3);
+    const auto drawn = [&] {
+        int differing = 0;
+        for (int y = zoom.top; y < zoom.bottom; ++y)
+            for (int x = zoom.left; x < zoom.right; ++x)
+                differing += ComposeScreen().ColorAt(x, y) != background ? 1 : 0;
+        return differing;
+    };
+    EXPECT_GT(drawn(), (zoom.right - zoom.left) * 2) << "the button's frame at least";
+
+    browser_->Show(true);
+    bar->UpdateControls();
+    PumpWindowMessages();
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_ZOOM_IN)));
+    EXPECT_EQ(drawn(), 0);
+}
+
+// The remote control's codes on a media page: mute, a volume press and
+// its release, and a code the bar leaves to others.
+TEST_F(MediaPagesRecorderTest, TheRemoteControlMutesAndStepsTheVolume)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(recorder->CanMute());
+    const bool muted = recorder->IsMuted();
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_NE(recorder->IsMuted(), muted);
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    EXPECT_EQ(recorder->IsMuted(), muted);
+    recorder->SetPlayVolume(40, 0);
+    ASSERT_EQ(recorder->PlayVolume(), 40);
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, 0));
+    EXPECT_EQ(bar->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_VOLUME_UP, -1));
+    EXPECT_EQ(recorder->PlayVolume(), 45) << "a short press is one step";
+    EXPECT_EQ(bar->PressedId(), 0u);
+    EXPECT_FALSE(bar->PreRemoteCommand(BAR_REMOTE_RECORD, 0));
+}
+
+// ">" on a still picture makes the folder a photo show and plays it: the
+// slider and the time come up for it, and the status line names the
+// progress of the pictures loaded.
+TEST_F(MediaPagesRecorderTest, PlayOnAStillPictureBuildsThePhotoShow)
+{
+    CRecorder* recorder = OpenWithPictures(3);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    bar->UpdateControls();
+    const HWND slider = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER);
+    ASSERT_TRUE(slider);
+    EXPECT_FALSE(::IsWindowVisible(slider)) << "a single picture has no position";
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_PLAY);
+    ASSERT_TRUE(recorder->IsPhotoShowBuilt());
+    EXPECT_TRUE(::IsWindowVisible(slider));
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_NE(recorder->StatusBar()->MainText().find("Caricamento immagine 2 di 3"), std::string::npos)
+        << recorder->StatusBar()->MainText();
+}
+
+// A video of the videos page plays in the recorder's own playback project
+// while the smart preview is off; its name shows in the status line.
+TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
+{
+    const std::string video = (dir.Path() / "clip.avi").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+                          "-c:v", "mjpeg", "-an", video})
+                  .exitCode,
+              0);
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        return std::unique_ptr<IRecorderMediaBrowser>(
+            std::make_unique<FolderBrowser>(std::vector<std::string>{video}, MEDIA_KIND_VIDEO));
+    });
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_VIDEO);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    EXPECT_FALSE(recorder->IsPreviewPlayerActive());
+    ProjektInfo* project = recorder->PlaybackProject();
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(recorder->CurrentPicture());
+    ASSERT_TRUE(recorder->CurrentPicture()->ple_PI);
+    EXPECT_EQ(std::string(recorder->CurrentPicture()->ple_PI->pi_FileName), "clip.avi");
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "clip");
+}
+
+// Music plays through the preview player with its name in the status line;
+// a selection that finds nothing leaves the preview player behind.
+TEST_F(MediaPagesRecorderTest, MusicPlaysThroughThePreviewPlayer)
+{
+    const std::string tone = (dir.Path() / "tone.wav").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", tone})
+                  .exitCode,
+              0);
+    FolderBrowser* browser = nullptr;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        auto made = std::make_unique<FolderBrowser>(std::vector<std::string>{tone}, MEDIA_KIND_MUSIC);
+        browser = made.get();
+        return std::unique_ptr<IRecorderMediaBrowser>(std::move(made));
+    });
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
+    EXPECT_TRUE(recorder->IsPreviewPlayerActive());
+    ASSERT_TRUE(recorder->StatusBar());
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "tone");
+    ASSERT_TRUE(browser);
+    browser->m_files.clear();
+    EXPECT_EQ(recorder->StartExplorerSelection(), 0);
+    EXPECT_FALSE(recorder->IsPreviewPlayerActive());
+    DoPreviewAction(5, nullptr);
+}
+
+} // namespace
