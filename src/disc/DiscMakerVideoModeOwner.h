@@ -4,6 +4,7 @@
 // the main monitor; when it goes the mode is handed back.
 #pragma once
 
+#include "monitor/PreviewMonitor.h"
 #include "monitor/VideoModeOwner.h"
 
 #include "platform/user/UserTypes.h"
@@ -30,6 +31,9 @@ public:
     IZqVideoMode** GetVideoModeSlot() override;
     // As the program's preview monitors: a playback mode.
     int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
+    // Down the same chain as theirs, so that a mode the device lacks
+    // gives way to one drawn in the window.
+    int32_t GetFallbackMode(int32_t modeId) override { return GetPreviewFallbackMode(modeId); }
 
 private:
     HWND m_window = nullptr;

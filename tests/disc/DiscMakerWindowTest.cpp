@@ -410,7 +410,9 @@ TEST_F(DiscMakerWindowTest, ThePlayedMovieShowsInTheEditTabsMonitorAndTheMainMon
                   .exitCode,
               0);
     SetVirtualScreenSize(1000, 700);
-    SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    // The program's default mode, which needs a device this machine lacks:
+    // both monitors fall back to the overlay mode.
+    SetDefaultVideoModeId(VIDEO_MODE_HARDWARE);
     // The program's video services and the clip on the movie's track, for
     // this test only.
     struct ClipOnTrack {
@@ -458,7 +460,7 @@ TEST_F(DiscMakerWindowTest, ThePlayedMovieShowsInTheEditTabsMonitorAndTheMainMon
         ASSERT_TRUE(GetDiscMakerPreview(&dc, &rect));
         HWND preview = WindowFromDC(dc);
         ReleaseDC(preview, dc);
-        EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW);
+        EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_OVERLAY);
         EXPECT_EQ(main.GetVideoModeSlot() ? *main.GetVideoModeSlot() : nullptr, nullptr) << "the preview took it";
         ASSERT_EQ(DrawVideoAtPosition(movie->vip, second / 2, 0), S_OK);
         PumpWindowMessages();
