@@ -10,6 +10,7 @@
 
 #include "disc/DiscMakerEditTab.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerVideoModeOwner.h"
 #include "disc/DiscMakerWindow.h"
 #include "disc/DiscMovies.h"
 #include "disc/DiscPreview.h"
@@ -487,6 +488,37 @@ TEST_F(DiscMakerWindowTest, ThePlayedMovieShowsInTheEditTabsMonitorAndTheMainMon
         EXPECT_TRUE(near(centre(main.GetSafeHwnd()), kClipColour)) << std::hex << centre(main.GetSafeHwnd());
         main.DestroyWindow();
     }
+}
+
+// The preview's output is made for the movie the module names, in the
+// window's client area, once; without a window or a description there is
+// nothing to make.
+TEST_F(DiscMakerWindowTest, ThePreviewsOutputIsMadeOnceForTheMovieTheModuleNames)
+{
+    CDiscMakerVideoModeOwner bare;
+    VideoModeDescription description;
+    EXPECT_EQ(bare.CreateVideoModeInWindow(nullptr, nullptr, VIDEO_MODE_DEFAULT), E_POINTER);
+    EXPECT_EQ(bare.CreateVideoModeInWindow(&description, nullptr, VIDEO_MODE_DEFAULT), E_FAIL);
+
+    SetDefaultVideoModeId(VIDEO_MODE_OVERLAY);
+    movie->vip->pi_AspectRatio = 16.0 / 9.0;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    const RECT place{10, 10, 330, 190};
+    EXPECT_FALSE(CreateDiscMakerPreviewWindow(nullptr, &place, movie->vip));
+    ASSERT_TRUE(CreateDiscMakerPreviewWindow(GetDiscMakerTabSurface(), &place, movie->vip));
+    ASSERT_TRUE(CreateDiscMakerPreviewWindow(GetDiscMakerTabSurface(), &place, movie->vip));
+    ASSERT_EQ(VideoModeOwners().size(), 1u);
+    IZqVideoMode* mode = nullptr;
+    ASSERT_EQ(GetActiveVideoMode(&mode), S_OK);
+    description.mask = VMD_ASPECT | VMD_WINDOW_RECT;
+    ASSERT_EQ(mode->GetDescription(&description), S_OK);
+    mode->Release();
+    EXPECT_NEAR(description.aspectRatio, 16.0 / 9.0, 1e-6) << "the movie's picture";
+    EXPECT_EQ(description.windowRect.right - description.windowRect.left, 320);
+    EXPECT_EQ(description.windowRect.bottom - description.windowRect.top, 180);
+    DeleteDiscMakerPreview();
+    EXPECT_TRUE(VideoModeOwners().empty());
+    SetDefaultVideoModeId(VIDEO_MODE_HARDWARE);
 }
 
 } // namespace
