@@ -2,6 +2,7 @@
 
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerVideoModeOwner.h"
 #include "disc/DiscMovies.h"
 
 #include "audio/Playback.h"
@@ -22,12 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr int32_t kPreviewPlayMode = 8;
 constexpr uint32_t kShowFrameFlags = 16;
-constexpr const char* kPreviewWindowClass = "DiscMakerVideoWindow";
 
 struct PreviewSession {
     RECT rect{};
@@ -43,8 +44,9 @@ struct PreviewState {
     PreviewSession session;
     PreviewSession* active = nullptr;
     int playStepMode = 0;
-    HWND window = nullptr; // the "DiscMaker Video Window"
-    ProjektInfo* windowMovie = nullptr;
+    // The preview's window and video output: one at most, made on the
+    // first preview, gone when the edit tab hides.
+    std::unique_ptr<CDiscMakerVideoModeOwner> owner;
     int32_t lastPlayed = -1; // the position of the buffer played before
 };
 
@@ -214,10 +216,7 @@ std::string ChapterText(const MarkerListEntry* marker)
     return std::string(marker->mle_Name, strnlen(marker->mle_Name, sizeof marker->mle_Name));
 }
 
-LRESULT CALLBACK PreviewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
+HWND PreviewWindow() { return Preview().owner ? Preview().owner->Window() : nullptr; }
 
 class CDiscChapterCrossings : public IPlayPositionListener {
 public:
@@ -413,48 +412,41 @@ void NotifyChapterCrossing(ProjektInfo* movie, int32_t newPosition, int32_t oldP
 
 int GetPlayStepMode() { return Preview().playStepMode; }
 
-bool CreateDiscMakerPreviewWindow(HWND parent, const RECT* rect, ProjektInfo* movie)
+bool CreateDiscMakerPreviewWindow(HWND parent, const RECT* rect, ProjektInfo*)
 {
     if (!parent || !rect)
         return false;
     PreviewState& s = Preview();
-    if (s.window) {
-        ShowWindow(s.window, SW_SHOW);
+    if (s.owner) {
+        ShowWindow(s.owner->Window(), SW_SHOW);
         return true;
     }
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &PreviewWindowProc;
-    wc.lpszClassName = kPreviewWindowClass;
-    RegisterClass(&wc);
-    s.window = CreateWindowEx(0, kPreviewWindowClass, "DiscMaker Video Window", 0x54000000, rect->left, rect->top,
-                              rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, nullptr, nullptr);
-    s.windowMovie = movie;
-    return s.window != nullptr;
+    auto owner = std::make_unique<CDiscMakerVideoModeOwner>();
+    if (!owner->CreatePreviewWindow(parent, *rect))
+        return false;
+    owner->Activate(0);
+    // Without any mode the player still draws into the window's context.
+    (void)owner->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, true);
+    s.owner = std::move(owner);
+    return true;
 }
 
 void HideDiscMakerPreviewWindow()
 {
-    if (Preview().window)
-        ShowWindow(Preview().window, SW_HIDE);
+    if (HWND window = PreviewWindow())
+        ShowWindow(window, SW_HIDE);
 }
 
-void DeleteDiscMakerPreview()
-{
-    PreviewState& s = Preview();
-    if (s.window)
-        DestroyWindow(s.window);
-    s.window = nullptr;
-    s.windowMovie = nullptr;
-}
+void DeleteDiscMakerPreview() { Preview().owner.reset(); }
 
 bool GetDiscMakerPreview(HDC* dc, RECT* rect)
 {
     PreviewState& s = Preview();
-    if (!s.active || !s.window || !IsWindowVisible(s.window) || !dc || !rect)
+    HWND window = PreviewWindow();
+    if (!s.active || !window || !IsWindowVisible(window) || !dc || !rect)
         return false;
-    *dc = GetDC(s.window);
-    GetClientRect(s.window, rect);
+    *dc = GetDC(window);
+    GetClientRect(window, rect);
     return *dc != nullptr;
 }
 

@@ -37,7 +37,7 @@ IZqVideoMode** CPreviewMonitor::GetVideoModeSlot()
     return IsBusy() ? nullptr : &m_mode;
 }
 
-int32_t CPreviewMonitor::GetFallbackMode(int32_t modeId)
+int32_t GetPreviewFallbackMode(int32_t modeId)
 {
     if (modeId == VIDEO_MODE_VFW)
         return VIDEO_MODE_NONE;

@@ -11,6 +11,10 @@
 // Private messages: start the video mode; repaint 600 ms later.
 constexpr UINT WM_PREVIEW_START_MODE = 2324, WM_PREVIEW_REPAINT_LATER = 2325;
 
+// The fallback chain of the windows that preview playback: 0 ends it, 6
+// falls back to 4, any other to 0.
+int32_t GetPreviewFallbackMode(int32_t modeId);
+
 class CPreviewMonitor : public CWnd, public CZqVideoModeOwner {
 public:
     // How the mode starts once the window exists.
@@ -27,8 +31,7 @@ public:
     HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
     IZqVideoMode** GetVideoModeSlot() override;
     int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
-    // 0 ends the chain, 6 falls back to 4, any other to 0.
-    int32_t GetFallbackMode(int32_t modeId) override;
+    int32_t GetFallbackMode(int32_t modeId) override { return GetPreviewFallbackMode(modeId); }
     // With a mode that takes a playback callback, a new callback replaces
     // the old one; without, the picture is drawn once directly.
     HRESULT CreateVideoMode(int32_t modeId) override;

@@ -4,10 +4,13 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PlainWindowClass.h"
+#include "tests/support/ReaderClip.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "disc/DiscMakerEditTab.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerVideoModeOwner.h"
 #include "disc/DiscMakerWindow.h"
 #include "disc/DiscMovies.h"
 #include "disc/DiscPreview.h"
@@ -29,7 +32,13 @@
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
+#include "monitor/PreviewMonitor.h"
+#include "monitor/VideoModeSettings.h"
+#include "monitor/VideoMonitorServices.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/Window.h"
+#include "video/SourceFrames.h"
+#include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +395,130 @@ TEST_F(DiscMakerWindowTest, ThePlayCommandPlaysTheMovieInTheEditTabsMonitor)
     int seen[3] = {};
     ASSERT_EQ(notices(seen, 1), 1);
     EXPECT_EQ(std::vector<int>(seen, seen + 3), (std::vector<int>{1, 0, 0}));
+}
+
+// The preview's own video output: while the edit tab's monitor plays, the
+// movie's picture (an ffmpeg clip of one colour) is drawn there and not in
+// the main monitor; the output stands once however often the play starts,
+// and when the tab hides the main monitor has its mode back.
+TEST_F(DiscMakerWindowTest, ThePlayedMovieShowsInTheEditTabsMonitorAndTheMainMonitorGetsItsModeBack)
+{
+    const tev::test::TempDir temp;
+    constexpr COLORREF kClipColour = RGB(32, 128, 224);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "color=c=0x2080e0:s=160x120:r=25:d=1", "-c:v", "mpeg2video", "-q:v", "2", "-f",
+                                     "vob", (temp.Path() / "colour.mpg").string()})
+                  .exitCode,
+              0);
+    SetVirtualScreenSize(1000, 700);
+    // The program's default mode, which needs a device this machine lacks:
+    // both monitors fall back to the overlay mode.
+    SetDefaultVideoModeId(VIDEO_MODE_HARDWARE);
+    // The program's video services and the clip on the movie's track, for
+    // this test only.
+    struct ClipOnTrack {
+        ReaderClip clip;
+        SampleInfo* track = nullptr;
+        ClipOnTrack()
+        {
+            InstallMonitorServices();
+            InstallVideoSourceServices();
+        }
+        ~ClipOnTrack()
+        {
+            if (track)
+                RemoveNode(&clip.object, &track->si_PlayListEntryCount, 0);
+            RemoveVideoSourceServices();
+            RemoveMonitorServices();
+        }
+    } onTrack;
+    const int32_t second = movie->vip->pi_Periods;
+    ASSERT_TRUE(onTrack.clip.Open(temp.Path().string(), "colour.mpg", SIZE{160, 120}, 4.0 / 3.0, 25, second, 0, second,
+                                  movie->Track(0)));
+    onTrack.track = movie->Track(0);
+    movie->vip->pi_AspectRatio = 4.0 / 3.0;
+    const auto centre = [](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return ComposeScreen().ColorAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const auto near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 8 && std::abs(GetGValue(a) - GetGValue(b)) <= 8 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 8;
+    };
+    {
+        // The main monitor beside the burn screen's window.
+        CPreviewMonitor main;
+        main.SetStartPolicy(CPreviewMonitor::START_AT_ONCE);
+        ASSERT_TRUE(main.CreateEx(0, CWnd::AfxRegisterWndClass(0), "main", WS_CHILD | WS_VISIBLE,
+                                  RECT{520, 300, 680, 420}, CWnd::FromHandle(g_burnFrame), 1));
+        ASSERT_EQ(VideoModeOwners().size(), 1u);
+        ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+        ASSERT_TRUE(StartDiscMakerMonitorPlay(movie->vip));
+        ASSERT_EQ(VideoModeOwners().size(), 2u);
+        HDC dc = nullptr;
+        RECT rect{};
+        ASSERT_TRUE(GetDiscMakerPreview(&dc, &rect));
+        HWND preview = WindowFromDC(dc);
+        ReleaseDC(preview, dc);
+        EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_OVERLAY);
+        EXPECT_EQ(main.GetVideoModeSlot() ? *main.GetVideoModeSlot() : nullptr, nullptr) << "the preview took it";
+        ASSERT_EQ(DrawVideoAtPosition(movie->vip, second / 2, 0), S_OK);
+        PumpWindowMessages();
+        EXPECT_TRUE(near(centre(preview), kClipColour)) << std::hex << centre(preview);
+        EXPECT_FALSE(near(centre(main.GetSafeHwnd()), kClipColour)) << "the main monitor stays dark";
+
+        // Played again: the same window and output.
+        NotifyDiscMakerExport(movie->vip, static_cast<int>(PlayStateEvent::Stopped));
+        EXPECT_FALSE(IsWindowVisible(preview));
+        ASSERT_TRUE(StartDiscMakerMonitorPlay(movie->vip));
+        EXPECT_EQ(VideoModeOwners().size(), 2u);
+        ASSERT_TRUE(GetDiscMakerPreview(&dc, &rect));
+        EXPECT_EQ(WindowFromDC(dc), preview);
+        ReleaseDC(preview, dc);
+
+        EXPECT_EQ(HideDiscMakerEditTab(), 0);
+        EXPECT_FALSE(IsWindow(preview));
+        ASSERT_EQ(VideoModeOwners().size(), 1u);
+        EXPECT_EQ(VideoModeOwners().back(), &main);
+        ASSERT_NE(main.GetVideoModeSlot(), nullptr);
+        EXPECT_NE(*main.GetVideoModeSlot(), nullptr) << "the main monitor has its mode back";
+        ASSERT_EQ(DrawVideoAtPosition(movie->vip, second / 2, 0), S_OK);
+        PumpWindowMessages();
+        EXPECT_TRUE(near(centre(main.GetSafeHwnd()), kClipColour)) << std::hex << centre(main.GetSafeHwnd());
+        main.DestroyWindow();
+    }
+}
+
+// The preview's output is made for the movie the module names, in the
+// window's client area, once; without a window or a description there is
+// nothing to make.
+TEST_F(DiscMakerWindowTest, ThePreviewsOutputIsMadeOnceForTheMovieTheModuleNames)
+{
+    CDiscMakerVideoModeOwner bare;
+    VideoModeDescription description;
+    EXPECT_EQ(bare.CreateVideoModeInWindow(nullptr, nullptr, VIDEO_MODE_DEFAULT), E_POINTER);
+    EXPECT_EQ(bare.CreateVideoModeInWindow(&description, nullptr, VIDEO_MODE_DEFAULT), E_FAIL);
+
+    SetDefaultVideoModeId(VIDEO_MODE_OVERLAY);
+    movie->vip->pi_AspectRatio = 16.0 / 9.0;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    const RECT place{10, 10, 330, 190};
+    EXPECT_FALSE(CreateDiscMakerPreviewWindow(nullptr, &place, movie->vip));
+    ASSERT_TRUE(CreateDiscMakerPreviewWindow(GetDiscMakerTabSurface(), &place, movie->vip));
+    ASSERT_TRUE(CreateDiscMakerPreviewWindow(GetDiscMakerTabSurface(), &place, movie->vip));
+    ASSERT_EQ(VideoModeOwners().size(), 1u);
+    IZqVideoMode* mode = nullptr;
+    ASSERT_EQ(GetActiveVideoMode(&mode), S_OK);
+    description.mask = VMD_ASPECT | VMD_WINDOW_RECT;
+    ASSERT_EQ(mode->GetDescription(&description), S_OK);
+    mode->Release();
+    EXPECT_NEAR(description.aspectRatio, 16.0 / 9.0, 1e-6) << "the movie's picture";
+    EXPECT_EQ(description.windowRect.right - description.windowRect.left, 320);
+    EXPECT_EQ(description.windowRect.bottom - description.windowRect.top, 180);
+    DeleteDiscMakerPreview();
+    EXPECT_TRUE(VideoModeOwners().empty());
+    SetDefaultVideoModeId(VIDEO_MODE_HARDWARE);
 }
 
 } // namespace

@@ -50,6 +50,20 @@ std::string BurntDisc(const std::filesystem::path& log)
                                                                                           : std::string();
 }
 
+// The edit tab's monitor and the main monitor's middle, and the main
+// monitor's play button below it.
+constexpr int kTabMonitorX = 600, kTabMonitorY = 195, kMainMonitorX = 1000, kMainMonitorY = 200;
+constexpr int kPlayButtonX = 816, kPlayButtonY = 436;
+
+// Colours of a decoded picture: near, not equal.
+bool NearColour(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
 class DiscMakerRoad : public ProgramOnDisplayTest {};
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
@@ -239,6 +253,43 @@ TEST_F(DiscMakerRoad, TheAdvancedModeBoxSwitchesTheSimpleModeOnTheBurnScreen)
     ASSERT_TRUE(Click(kAdvancedModeX, kAdvancedModeY));
     EXPECT_TRUE(WaitFor(clear));
     EXPECT_TRUE(WaitFor(DiscMakerShown));
+}
+
+// The play command on the burn screen plays the movie in the edit tab's
+// monitor, not in the main monitor beside it: a clip of one colour fills
+// the tab's monitor while the main one stays dark; back on the edit screen
+// the main monitor shows the movie again.
+TEST_F(DiscMakerRoad, PlayOnTheBurnScreenShowsTheMovieInTheEditTabsMonitor)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "Azzurro.avi";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x2080e0:s=320x240:r=25:d=6",
+                          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6", "-c:v", "mpeg4",
+                          "-q:v", "2", "-c:a", "pcm_s16le", clip.string()})
+                  .exitCode,
+              0);
+    constexpr uint32_t kClipColour = Rgb(32, 128, 224);
+    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kPlayButtonX, kPlayButtonY));
+    uint32_t mainMonitor = 0;
+    const bool inTab = WaitFor([&mainMonitor](const Screenshot& s) {
+        mainMonitor = s.At(kMainMonitorX, kMainMonitorY);
+        return NearColour(s.At(kTabMonitorX, kTabMonitorY), kClipColour);
+    });
+    SaveScreenPng("disc-maker-play");
+    ASSERT_TRUE(inTab) << ReadFileText(Log());
+    EXPECT_FALSE(NearColour(mainMonitor, kClipColour)) << "the main monitor stays dark";
+    ASSERT_TRUE(Click(kEditTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(EditScreenShown));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return NearColour(s.At(kMainMonitorX, kMainMonitorY), kClipColour);
+    })) << "the main monitor has the movie back";
 }
 
 } // namespace

@@ -828,8 +828,19 @@ DISC_MAKER_ENTRY uint32_t GetEditTabFlags() { return State().tab.flags; }
 
 // The program's requests: 0 when burn mode opens on restored material, 1
 // for a movie changed for the disc. The tab takes them up when it shows.
+// 5 asks which movie the tab's monitor shows: the tab's own, else the
+// disc's first, into the argument; 1 when the tab shows none.
 DISC_MAKER_ENTRY int CallFunction(int number, void* argument)
 {
+    if (number == 5) {
+        const EditTab& tab = State().tab;
+        const Disc* disc = FindDisc(tab.disc);
+        void* movie = tab.movie ? tab.movie : disc && !disc->movies.empty() ? disc->movies.front() : nullptr;
+        if (!argument || !tab.shown || !movie)
+            return 1;
+        *static_cast<void**>(argument) = movie;
+        return 0;
+    }
     State().tab.lastFunction = number;
     State().tab.lastFunctionArgument = argument;
     return 0;
