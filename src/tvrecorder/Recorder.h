@@ -416,6 +416,11 @@ public:
     void OnSelectSection(UINT page);
     // Hides the start screen, or (selectTv) selects the TV page instead.
     void CloseMediaCenterStart(bool selectTv);
+    // The start screen takes the window: the picture, the explorer and the
+    // bars give way, and its page buttons take the navigation.
+    void ShowMediaCenterStart();
+    // Keeps a shown start screen in the middle of the client area.
+    void CenterMediaCenterStart();
     void ShowPreview(bool show);
     // The current page's bar brings its controls up to date; 0 without a bar.
     int UpdateBottomBarControls();

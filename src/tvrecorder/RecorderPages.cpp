@@ -8,6 +8,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
+#include "tvrecorder/VCRStatusBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "ResourceIds.h"
@@ -202,6 +203,38 @@ void CRecorder::CloseMediaCenterStart(bool selectTv)
     m_pMediaCenterStartDlg->ShowWindow(SW_HIDE);
     ShowControlOf(IDC_RECORDER_CAPTION_LOGO, IsFullScreen() ? SW_HIDE : SW_SHOW);
     ShowControlOf(IDC_RECORDER_CAPTION_TEXT, SW_HIDE);
+}
+
+void CRecorder::ShowMediaCenterStart()
+{
+    if (!m_pMediaCenterStartDlg || !m_pMediaCenterStartDlg->GetSafeHwnd())
+        return;
+    CloseExplorerWindow();
+    ShowPreview(false);
+    ShowControlsContainer(SW_HIDE);
+    ShowStatusBar(SW_HIDE);
+    SetStatusText("", VCR_STATUS_CLEAR, 0);
+    CenterMediaCenterStart();
+    m_pMediaCenterStartDlg->ShowWindow(SW_SHOW);
+    if (IsFullScreen() && m_pFullscreenControls)
+        m_pFullscreenControls->ShowControls(SW_SHOW);
+    ShowControlOf(IDC_RECORDER_CAPTION_LOGO, SW_HIDE);
+    ShowControlOf(IDC_RECORDER_CAPTION_TEXT, SW_HIDE);
+    UpdateRemoteSubDialogs();
+}
+
+void CRecorder::CenterMediaCenterStart()
+{
+    if (!m_pMediaCenterStartDlg || !m_pMediaCenterStartDlg->GetSafeHwnd())
+        return;
+    RECT client{}, own{};
+    ::GetClientRect(m_hWnd, &client);
+    ::GetWindowRect(m_pMediaCenterStartDlg->GetSafeHwnd(), &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    const int x = client.left + (client.right - client.left - width) / 2;
+    const int y = client.top + (client.bottom - client.top - height) / 2;
+    ::SetWindowPos(m_pMediaCenterStartDlg->GetSafeHwnd(), nullptr, x, y, 0, 0,
+                   SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
 }
 
 void CRecorder::SelectMediaCenterSection(UINT page)

@@ -279,6 +279,7 @@ void CRecorder::LayoutAfterSize()
     }
     PositionControlsContainer();
     PlaceStatusBar();
+    CenterMediaCenterStart();
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     PlacePreviewMonitor();
     GivePreviewWindowToEngine();

@@ -12,6 +12,7 @@
 #include "ResourceIds.h"
 
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
@@ -236,6 +237,44 @@ TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
     container->SendMessage(WM_COMMAND, ID_PAGE_TV);
     EXPECT_EQ(container->CurrentMediaBar(), nullptr);
     EXPECT_TRUE(container->CurrentBar());
+}
+
+// The TV bar's "Indietro" brings up the start screen, whose buttons lead to
+// each media page; back from its explorer the TV page returns. "Setup" opens
+// the media-centre settings while a media page shows, and not on the TV page.
+TEST_F(MediaPagesRecorderTest, TheStartScreenLeadsFromTheTvBarToEachMediaPageWithItsSetup)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(start && container);
+    auto setupOpens = [recorder] {
+        DialogSteps steps("Impostazioni", {[](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
+        recorder->SendMessage(WM_COMMAND, 6974);
+        return steps.opened;
+    };
+    const std::pair<UINT, UINT> pages[] = {{IDC_VCR_PAGE_VIDEOS, ID_RECORDER_BROWSE_VIDEO},
+                                           {IDC_VCR_PAGE_PHOTOS, ID_RECORDER_BROWSE_PHOTO},
+                                           {IDC_VCR_PAGE_MUSIC, ID_RECORDER_BROWSE_MUSIC}};
+    for (const auto& [button, page] : pages) {
+        ASSERT_EQ(container->CurrentPage(), ID_PAGE_TV);
+        ASSERT_TRUE(recorder->BottomBar());
+        recorder->BottomBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+        ASSERT_TRUE(start->IsWindowVisible()) << page;
+        EXPECT_EQ(setupOpens(), 0) << "no media page shows";
+        start->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        EXPECT_FALSE(start->IsWindowVisible());
+        EXPECT_TRUE(container->IsWindowVisible());
+        EXPECT_EQ(container->CurrentPage(), page);
+        ASSERT_TRUE(browser_ && recorder->MediaBar());
+        EXPECT_TRUE(browser_->IsShown());
+        EXPECT_EQ(setupOpens(), 1) << page;
+        recorder->MediaBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+        PumpWindowMessages();
+        EXPECT_FALSE(browser_->IsShown());
+        EXPECT_EQ(setupOpens(), 0) << "the TV page again, its explorer only hidden";
+    }
 }
 
 TEST_F(MediaPagesRecorderTest, APhotoShowPlacesThePicturesBackToBack)

@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 #include <sys/mount.h>
@@ -676,6 +677,45 @@ TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeav
 
 // The start screen shown takes the navigation with its own table and its
 // default control; its TV button closes it onto the TV page.
+// "Indietro" on the TV bar, and the remote's Exit there, bring the start
+// screen up in the middle of the window: the picture and the bars give way
+// and its page buttons take the navigation; its TV button goes back live.
+TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesBackLive)
+{
+    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(start && container && recorder->GetPreviewMonitor());
+    const HWND screen = start->GetSafeHwnd();
+    CWnd* preview = recorder->GetPreviewMonitor();
+    for (const bool remote : {false, true}) {
+        ASSERT_TRUE(Bar());
+        if (remote)
+            Press(recorder, REMOTE_NAV_EXIT);
+        else
+            Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+        ASSERT_TRUE(start->IsWindowVisible()) << "remote " << remote;
+        EXPECT_FALSE(container->IsWindowVisible());
+        EXPECT_FALSE(preview->IsWindowVisible());
+        RECT client{}, own{};
+        recorder->GetClientRect(&client);
+        start->GetWindowRect(&own);
+        recorder->ScreenToClient(&own);
+        EXPECT_LE(std::abs((own.left + own.right) - client.right), 1) << "centred across";
+        EXPECT_LE(std::abs((own.top + own.bottom) - client.bottom), 1) << "centred down";
+        EXPECT_EQ(Focused(), std::make_pair(6950, screen));
+        EXPECT_NE(recorder->FindNavItem(6954, screen), nullptr) << "the start screen's table";
+        EXPECT_EQ(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
+
+        start->SendMessage(WM_COMMAND, MAKEWPARAM(6950, BN_CLICKED), 0);
+        EXPECT_FALSE(start->IsWindowVisible());
+        EXPECT_TRUE(container->IsWindowVisible());
+        EXPECT_TRUE(preview->IsWindowVisible());
+        EXPECT_TRUE(IsLiveState(RecorderState()));
+        ASSERT_TRUE(Bar());
+        EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
+    }
+}
+
 TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsTheTvPage)
 {
     CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
