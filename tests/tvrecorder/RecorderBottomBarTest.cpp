@@ -685,8 +685,19 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
     CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
     CVCRControlsContainer* container = recorder->ControlsContainer();
     ASSERT_TRUE(start && container && recorder->GetPreviewMonitor());
-    const HWND screen = start->GetSafeHwnd();
+    const HWND screen = start->GetSafeHwnd(), window = recorder->GetSafeHwnd();
     CWnd* preview = recorder->GetPreviewMonitor();
+    auto centred = [&] {
+        RECT client{}, own{};
+        recorder->GetClientRect(&client);
+        start->GetWindowRect(&own);
+        recorder->ScreenToClient(&own);
+        return std::abs((own.left + own.right) - client.right) <= 1 &&
+               std::abs((own.top + own.bottom) - client.bottom) <= 1;
+    };
+    if (!recorder->IsStatusBarVisible())
+        recorder->ToggleStatusBar();
+    ASSERT_TRUE(recorder->IsStatusBarVisible());
     for (const bool remote : {false, true}) {
         ASSERT_TRUE(Bar());
         if (remote)
@@ -696,12 +707,10 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
         ASSERT_TRUE(start->IsWindowVisible()) << "remote " << remote;
         EXPECT_FALSE(container->IsWindowVisible());
         EXPECT_FALSE(preview->IsWindowVisible());
-        RECT client{}, own{};
-        recorder->GetClientRect(&client);
-        start->GetWindowRect(&own);
-        recorder->ScreenToClient(&own);
-        EXPECT_LE(std::abs((own.left + own.right) - client.right), 1) << "centred across";
-        EXPECT_LE(std::abs((own.top + own.bottom) - client.bottom), 1) << "centred down";
+        EXPECT_FALSE(recorder->IsStatusBarVisible());
+        EXPECT_FALSE(recorder->FullscreenControls()->IsWindowVisible()) << "not in a window";
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, 6960))) << "the screen has its own caption";
+        EXPECT_TRUE(centred());
         EXPECT_EQ(Focused(), std::make_pair(6950, screen));
         EXPECT_NE(recorder->FindNavItem(6954, screen), nullptr) << "the start screen's table";
         EXPECT_EQ(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
@@ -711,9 +720,24 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
         EXPECT_TRUE(container->IsWindowVisible());
         EXPECT_TRUE(preview->IsWindowVisible());
         EXPECT_TRUE(IsLiveState(RecorderState()));
+        EXPECT_TRUE(recorder->IsStatusBarVisible()) << "as the flag keeps it";
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, 6960)));
         ASSERT_TRUE(Bar());
         EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
     }
+    // A resized window keeps it in the middle; in full screen the window's
+    // buttons come over it.
+    Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+    RECT before{};
+    recorder->GetWindowRect(&before);
+    recorder->SetWindowPos(nullptr, 0, 0, before.right - before.left + 120, before.bottom - before.top + 80,
+                           SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(centred()) << "after a resize";
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    recorder->ShowMediaCenterStart();
+    EXPECT_TRUE(start->IsWindowVisible());
+    EXPECT_TRUE(recorder->FullscreenControls()->IsWindowVisible());
+    EXPECT_TRUE(centred()) << "in full screen";
 }
 
 TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsTheTvPage)
