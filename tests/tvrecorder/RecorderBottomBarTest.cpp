@@ -695,6 +695,7 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
         return std::abs((own.left + own.right) - client.right) <= 1 &&
                std::abs((own.top + own.bottom) - client.bottom) <= 1;
     };
+    const auto flags = SaveSampleBase.VidRecFlags;
     if (!recorder->IsStatusBarVisible())
         recorder->ToggleStatusBar();
     ASSERT_TRUE(recorder->IsStatusBarVisible());
@@ -738,6 +739,9 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
     EXPECT_TRUE(start->IsWindowVisible());
     EXPECT_TRUE(recorder->FullscreenControls()->IsWindowVisible());
     EXPECT_TRUE(centred()) << "in full screen";
+    // The flags the window keeps are not the next recorder's.
+    recorder->SetFullScreen(false);
+    SaveSampleBase.VidRecFlags = flags;
 }
 
 TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsTheTvPage)
