@@ -760,6 +760,20 @@ NSMBitmap* ParentSourceUnder(const NSMControl* control, int slot, const RECT& ar
     return nullptr;
 }
 
+// A fader composed in the memory DC takes its frames there, or the copy to
+// the screen would cover them.
+struct FrameTarget {
+    HDC dc;
+    RECT rect;
+};
+
+FrameTarget FrameTargetOf(NSMControl* control)
+{
+    if (control->type == kControlFader && CanvasOf(control).composed)
+        return FrameTarget{control->window->root.memoryDC, DeviceRect(0, 0, control->width, control->height)};
+    return FrameTarget{control->window->root.paintDC, DeviceRectOf(control)};
+}
+
 } // namespace
 
 int NSMLinkGroupNumber(int32_t group)
@@ -942,11 +956,12 @@ void NSMPaintSection(NSMControl* window, NSMControl* section, int x, int slot, i
 void NSMDrawFrame3D(NSMControl* control, bool sunken)
 {
     NSMControl* window = control->window;
-    HDC dc = window->root.paintDC;
-    const int left = DeviceX(control->left) + 1;
-    const int top = DeviceY(control->top) + 1;
-    const int right = DeviceX(control->right) - 1;
-    const int bottom = DeviceY(control->bottom) - 1;
+    const FrameTarget target = FrameTargetOf(control);
+    HDC dc = target.dc;
+    const int left = target.rect.left + 1;
+    const int top = target.rect.top + 1;
+    const int right = target.rect.right - 1;
+    const int bottom = target.rect.bottom - 1;
     SelectPen(window, dc, State().pens[sunken ? kPenDarkEdge : kPenLightEdge]);
     MoveToEx(dc, left, bottom, nullptr);
     LineTo(dc, left, top);
@@ -969,9 +984,11 @@ void NSMDrawFrame(NSMControl* control, int penIndex, bool inValueBox)
                          penIndex != kPenRed && penIndex != kPenGreen;
     if (hatched && inValueBox)
         return;
-    HDC dc = root.paintDC;
-    RECT rect = DeviceRectOf(control);
+    const FrameTarget target = FrameTargetOf(control);
+    HDC dc = target.dc;
+    RECT rect = target.rect;
     if (inValueBox && IsFaderType(control->type)) {
+        dc = root.paintDC;
         const NSMFaderValues& values = control->fader.values;
         rect = DeviceRect(control->left + values.boxX, control->top + values.boxY,
                           control->left + values.boxX + values.boxWidth, control->top + values.boxY + values.boxHeight);
