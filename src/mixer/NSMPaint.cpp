@@ -745,19 +745,25 @@ RECT AreaInPart(const NSMControl* owner, int slot, const RECT& area)
     return source;
 }
 
-// The parent's bitmap of a slot (or the grandparent's) with the rectangle
-// of it under an area; null when neither has one.
+// Whose image of a slot lies under a control: the parent's, else the
+// grandparent's.
+const NSMControl* ImageOwner(const NSMControl* control, int slot)
+{
+    const NSMControl* parent = control->parent;
+    if (!parent || ParentBitmap(parent, slot))
+        return parent;
+    return parent->parent && ParentBitmap(parent->parent, slot) ? parent->parent : nullptr;
+}
+
+// The owner's bitmap of a slot with the rectangle of it under an area; null
+// when neither the parent nor the grandparent has one.
 NSMBitmap* ParentSourceUnder(const NSMControl* control, int slot, const RECT& area, RECT* under)
 {
-    for (const NSMControl* owner = control->parent; owner; owner = owner->parent) {
-        if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
-            *under = AreaInPart(owner, owner->bitmaps[slot] ? slot : owner->stateValue, area);
-            return under->right ? bitmap : nullptr;
-        }
-        if (owner != control->parent)
-            break;
-    }
-    return nullptr;
+    const NSMControl* owner = ImageOwner(control, slot);
+    if (!owner)
+        return nullptr;
+    *under = AreaInPart(owner, owner->bitmaps[slot] ? slot : owner->stateValue, area);
+    return under->right ? ParentBitmap(owner, slot) : nullptr;
 }
 
 // A fader composed in the memory DC takes its frames there, or the copy to
@@ -1033,18 +1039,8 @@ void NSMPaintMeter(NSMControl* meter, HDC dc, bool incremental, bool withoutBitm
         *rect = meter->parts[slot];
         if (meter->bitmaps[slot])
             return meter->bitmaps[slot];
-        for (const NSMControl* owner = meter->parent; owner; owner = owner->parent) {
-            if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
-                const RECT& ownerPart = owner->parts[slot];
-                *rect = RECT{ownerPart.left + meter->left - owner->left, ownerPart.top + meter->top - owner->top, 0, 0};
-                rect->right = rect->left + meter->width;
-                rect->bottom = rect->top + meter->height;
-                return bitmap;
-            }
-            if (owner->type != kControlTrackStrip && owner->parent && owner->parent->type != kControlTrackStrip)
-                break;
-        }
-        return nullptr;
+        const RECT area{meter->left, meter->top, meter->right, meter->bottom};
+        return ParentSourceUnder(meter, slot, area, rect);
     };
     RECT offPart, onPart;
     NSMBitmap* off = image((meter->state & 0x10000) && meter->bitmaps[2] ? 2 : 0, &offPart);

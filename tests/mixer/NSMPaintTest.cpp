@@ -278,6 +278,29 @@ TEST_F(TreePainting, AMeterLightsItsLevelAndAPeakSlice)
     EXPECT_EQ(meter->meter.drawnLength, 50);
 }
 
+// A meter without images of its own shows those of its parent, else of its
+// grandparent, at its place in them.
+TEST_F(TreePainting, AMeterWithoutImagesTakesThoseOfItsParentOrGrandparent)
+{
+    for (const bool fromGrandparent : {false, true}) {
+        SCOPED_TRACE(fromGrandparent);
+        NSMControl* outer = NSMCreateControl(&window, kControlSectionGroup, 100, 0, 60, 120);
+        NSMControl* parent = NSMCreateControl(outer, kControlSectionGroup, 0, 0, 60, 120);
+        NSMControl* owner = fromGrandparent ? outer : parent;
+        SetPart(owner, 0, "meter_off.bmp");
+        SetPart(owner, 1, "meter_on.bmp");
+        NSMControl* meter = NSMCreateControl(parent, kControlMeter, 2, 10, 4, 80);
+        meter->meter.bits = kMeterFromBitmaps;
+        meter->meter.level = 0.5;
+        meter->meter.peak = 0.5;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(103, 10 + 60), RGB(0, 220, 0)); // lit
+        EXPECT_EQ(canvas.At(103, 10 + 20), RGB(0, 0, 80));  // dark
+        NSMFreeControl(outer);
+    }
+}
+
 TEST_F(TreePainting, AHiddenRowLeavesTheSectionAndTheRowsBelowMoveUp)
 {
     MixerLayout& layout = GetMixerLayout();
