@@ -6,7 +6,6 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
-#include "mixer/DialogItemHelpers.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Edit.h"
 #include "platform/user/Messages.h"
@@ -278,7 +277,8 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | WS_CLIPSIBLINGS);
     for (const bool start : {true, false}) {
         RECT button{};
-        GetDlgItemClientRect(m_hWnd, start ? IDC_EPGM_SS_START : IDC_EPGM_SS_END, &button);
+        ::GetWindowRect(::GetDlgItem(m_hWnd, start ? IDC_EPGM_SS_START : IDC_EPGM_SS_END), &button);
+        ScreenToClient(&button);
         HWND calendar = Calendar(start);
         ::SetWindowPos(calendar, nullptr, button.left, button.bottom + 2, kCalendarWidth, kCalendarHeight,
                        SWP_NOZORDER | SWP_HIDEWINDOW);
