@@ -17,13 +17,9 @@
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
-#include "tests/support/CaptureDevices.h"
+#include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
-#include "tests/support/DocumentFixture.h"
-#include "tests/support/InstalledSkin.h"
-#include "tests/support/KeptServiceTables.h"
-#include "tests/support/ScopedTimeZone.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -49,21 +45,12 @@ using namespace tev::test;
 
 namespace {
 
-class RecorderBarTest : public DocumentTest {
+class RecorderBarTest : public RecorderFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        SetProgramIniAccess(app.get());
-        s_main = main;
-        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
-        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
-        std::filesystem::create_directories(RecordFolder());
-        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
-        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
-        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        RecorderFixture::SetUp();
+        UseRecordFolder();
         UseManualWallClock(1'709'496'907);
         // A press at the clock's zero would read as no press.
         AdvanceUserClock(10'000);
@@ -73,17 +60,6 @@ protected:
         recorder = GetRecorderWindow();
         ASSERT_NE(recorder, nullptr);
     }
-    void TearDown() override
-    {
-        if (GetRecorderWindow())
-            delete GetRecorderWindow();
-        DeleteScheduledRecordings();
-        UseRealWallClock();
-        DocumentTest::TearDown();
-        SetProgramIniAccess(nullptr);
-        s_main = nullptr;
-    }
-    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
     void StepMs(int64_t ms, int64_t frame = 10)
     {
         for (int64_t done = 0; done < ms; done += frame) {
@@ -151,19 +127,7 @@ protected:
         Bar()->UpdateControls();
         return recorder->PlaybackProject();
     }
-    bool ShownTextHas(const std::string& part) const
-    {
-        for (const UiEvent& event : sink.Events())
-            if (event.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
 
-    inline static CFrameWnd* s_main = nullptr;
-    KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
-    CaptureDevices devices;
-    ScopedTimeZone zone{"UTC0"};
     CRecorder* recorder = nullptr;
 };
 
