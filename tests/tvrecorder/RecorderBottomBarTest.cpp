@@ -293,6 +293,45 @@ TEST_F(RecorderBarTest, TheRecordButtonRecordsAndAHeldForwardShuttlesAtDoublingS
     EXPECT_FALSE(Bar()->IsShuttling());
 }
 
+// A shuttle held with the mouse ends at its next tick once any key of the
+// bar has gone up, though the button itself was not let go.
+TEST_F(RecorderBarTest, AKeyLetGoOnTheBarEndsAHeldShuttleAtItsNextTick)
+{
+    ASSERT_NE(RecordAndOpenForPlayback(3'000), nullptr);
+    Bar()->PressButton(IDC_VCRBAR_FORWARD);
+    StepMs(500);
+    ASSERT_TRUE(Bar()->IsShuttling());
+    MSG up{Bar()->GetSafeHwnd(), WM_KEYUP, VK_SHIFT, 0, 0, {}};
+    Bar()->PreTranslateMessage(&up);
+    EXPECT_TRUE(Bar()->IsShuttling()) << "until the tick";
+    StepMs(600);
+    EXPECT_FALSE(Bar()->IsShuttling());
+    EXPECT_EQ(recorder->SpeedText(), "");
+}
+
+// The remote control's Enter presses the bar's own focused hold button, not
+// a control of another window that has the same id.
+TEST_F(RecorderBarTest, TheRemoteEnterPressesOnlyAFocusedHoldButtonOfTheBarItself)
+{
+    const HWND stranger = ::CreateWindowEx(0, "BUTTON", "+", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 20,
+                                           recorder->GetSafeHwnd(), HMENU(UINT_PTR(IDC_VCRBAR_VOLUME_UP)), nullptr,
+                                           nullptr);
+    ASSERT_TRUE(stranger);
+    ::SetFocus(stranger);
+    ASSERT_EQ(::GetFocus(), stranger);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0));
+    EXPECT_EQ(Bar()->PressedId(), 0u) << "the focus is not the bar's";
+    ::DestroyWindow(stranger);
+
+    CWnd* volumeUp = Bar()->GetDlgItem(IDC_VCRBAR_VOLUME_UP);
+    ASSERT_NE(volumeUp, nullptr);
+    volumeUp->SetFocus();
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0));
+    EXPECT_EQ(Bar()->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, -1));
+    EXPECT_EQ(Bar()->PressedId(), 0u);
+}
+
 TEST_F(RecorderBarTest, AForwardClickJumps30SecondsOnlyWith40SecondsLeftAndABackwardClickJumpsBack)
 {
     ProjektInfo* project = RecordAndOpenForPlayback(45'000);
