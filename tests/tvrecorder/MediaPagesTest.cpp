@@ -20,6 +20,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
+#include "platform/user/Timer.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "transport/PreviewStates.h"
@@ -306,6 +307,46 @@ TEST_F(MediaPagesRecorderTest, PicturesStepWithWrapAndZoomDoublesAndHalves)
     const int busy = recorder->ExplorerBusy();
     recorder->StepExplorerPicture(1);
     EXPECT_EQ(recorder->ExplorerBusy(), busy);
+}
+
+// Held over a still picture, the zoom and volume buttons act after half a
+// second and again every 100 ms (zoom by a tenth, volume by a step); letting
+// go adds no click of its own.
+TEST_F(MediaPagesRecorderTest, HeldZoomAndVolumeButtonsRepeatEvery100MsAfterHalfASecond)
+{
+    CVCRContainerBottomBar* bar = ShowFirstPicture(1);
+    ASSERT_TRUE(bar);
+    StopPlaybackAndLocate(bar->Recorder()->PlaybackProject(), false);
+    // A press at the clock's zero would read as no press.
+    AdvanceUserClock(10'000);
+    PumpWindowMessages();
+    const double before = bar->Zoom();
+    bar->PressButton(IDC_MCBAR_ZOOM_IN);
+    ASSERT_EQ(bar->PressedId(), UINT(IDC_MCBAR_ZOOM_IN));
+    AdvanceUserClock(490);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before) << "not yet held";
+    AdvanceUserClock(10);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor);
+    AdvanceUserClock(100);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor * kZoomHoldFactor) << "repeated after 100 ms";
+    bar->ReleaseButton(IDC_MCBAR_ZOOM_IN);
+    EXPECT_EQ(bar->PressedId(), 0u);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor * kZoomHoldFactor);
+
+    CRecorder* recorder = bar->Recorder();
+    recorder->SetPlayVolume(40, 0);
+    bar->PressButton(IDC_VCRBAR_VOLUME_UP);
+    AdvanceUserClock(500);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlayVolume(), 45);
+    AdvanceUserClock(100);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlayVolume(), 50) << "repeated after 100 ms";
+    bar->ReleaseButton(IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 50);
 }
 
 TEST_F(MediaPagesRecorderTest, VolumeClicksStayWithinTheRange)
