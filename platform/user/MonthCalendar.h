@@ -9,8 +9,8 @@
 #include "platform/user/CommonControls.h"
 
 constexpr UINT MCM_FIRST = 0x1000;
-constexpr UINT MCM_GETCURSEL = MCM_FIRST + 1;     // lParam SYSTEMTIME*; TRUE
-constexpr UINT MCM_SETCURSEL = MCM_FIRST + 2;     // lParam SYSTEMTIME*; FALSE for a date that does not exist
+constexpr UINT MCM_GETCURSEL = MCM_FIRST + 1; // lParam SYSTEMTIME*; TRUE
+constexpr UINT MCM_SETCURSEL = MCM_FIRST + 2; // lParam SYSTEMTIME*; FALSE for a date that does not exist
 
 constexpr UINT MCN_SELECT = 0u - 746;
 constexpr UINT MCN_SELCHANGE = 0u - 749;
