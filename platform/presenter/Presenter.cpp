@@ -423,25 +423,39 @@ void Handle(const SDL_Event& e)
     }
 }
 
-void PumpEvents()
+bool IsMouseButton(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP; }
+
+// The events waiting, up to a mouse button's: what follows a click stays
+// queued until the program has handled the click, so that keys typed right
+// after it go to the window it focused, as the user meant. True when it
+// stopped at a button.
+bool PumpEvents()
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         Handle(e);
+        if (IsMouseButton(e))
+            return true;
+    }
+    return false;
 }
 
 void Wait(DWORD timeoutMs)
 {
     if (!g.window)
         return;
-    PumpEvents();
+    if (PumpEvents())
+        return;
     Present();
     SyncCursor();
     SDL_Event e;
     int timeout = timeoutMs == 0xFFFFFFFFu ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, 0x7FFFFFFF));
-    if (timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout))
+    if (timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout)) {
         Handle(e);
-    PumpEvents();
+        if (IsMouseButton(e))
+            return;
+    }
+    (void)PumpEvents();
 }
 
 } // namespace
@@ -524,7 +538,7 @@ void PresentNow()
 {
     if (!g.window)
         return;
-    PumpEvents();
+    (void)PumpEvents();
     Present();
     SyncCursor();
 }

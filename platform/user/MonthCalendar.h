@@ -9,9 +9,8 @@
 #include "platform/user/CommonControls.h"
 
 constexpr UINT MCM_FIRST = 0x1000;
-constexpr UINT MCM_GETCURSEL = MCM_FIRST + 1;     // lParam SYSTEMTIME*; TRUE
-constexpr UINT MCM_SETCURSEL = MCM_FIRST + 2;     // lParam SYSTEMTIME*; FALSE for a date that does not exist
-constexpr UINT MCM_GETSHOWNMONTH = MCM_FIRST + 3; // year * 100 + month of the month shown
+constexpr UINT MCM_GETCURSEL = MCM_FIRST + 1; // lParam SYSTEMTIME*; TRUE
+constexpr UINT MCM_SETCURSEL = MCM_FIRST + 2; // lParam SYSTEMTIME*; FALSE for a date that does not exist
 
 constexpr UINT MCN_SELECT = 0u - 746;
 constexpr UINT MCN_SELCHANGE = 0u - 749;

@@ -94,7 +94,7 @@ int AuxChainRightClick(NSMControl* control, void* owner, int32_t, int32_t bus, f
     if (!settings || bus < 0 || bus > 1)
         return 0;
     settings->flags &= ~kAuxBuses[bus].external;
-    NSMSetValueById(control->window, kMasterAuxExtButtonId, kNoTrack, bus, 0, 0.0, nullptr, 0);
+    NSMSetWindowValueById(control->window, kMasterAuxExtButtonId, kNoTrack, bus, 0.0, 0);
     FilterGraph* chain = *BusChainSlot(settings, bus);
     if (!HasPlugins(chain) && !(settings->flags & kAuxBuses[bus].internal)) {
         OpenBusMenu(project, control, bus);
@@ -153,7 +153,7 @@ int MasterDirxSelPressed(NSMControl* control, void* owner, int32_t, int32_t, flo
 void TurnMasterChainOn(void* owner, NSMControl* root)
 {
     OwnerMixSettings(owner)->flags |= MIX_MASTER_PLUGINS_ON;
-    NSMSetValueById(root, kMasterDirxButtonId, kNoTrack, -1, 0, 1.0, nullptr, 0);
+    NSMSetWindowValueById(root, kMasterDirxButtonId, kNoTrack, -1, 1.0, 0);
 }
 
 int SlotChanged(NSMControl* control, void* owner, int32_t, int32_t subIndex, float)

@@ -128,7 +128,7 @@ int MasterAuxChainChanged(NSMControl* control, void* owner, int32_t, int32_t sub
     if (value != 0.0f && (settings->flags & external)) {
         // A bus routed outside while it plays stays there; otherwise
         // switching it on takes it back from outside.
-        NSMSetValueById(control->window, kMasterAuxExtButtonId, kNoTrack, subIndex, 0, 0.0, nullptr, 0);
+        NSMSetWindowValueById(control->window, kMasterAuxExtButtonId, kNoTrack, subIndex, 0.0, 0);
         if (IsPlaying(project, 0))
             return 1;
         settings->flags &= ~external;
@@ -154,11 +154,11 @@ void MixerUpdateMasterControls(ProjektInfo* project, NSMControl* root)
     for (int i = 0; i < 2; ++i) {
         const float gain = settings->masterVolume[i];
         const double dB = gain > 0 ? 20.0 * std::log10(gain) : kFaderBottomDb;
-        NSMSetValueById(root, kMasterFaderId, -1, i, 0, FaderDbToPosition(dB), nullptr, 0);
-        NSMSetValueById(root, kMasterAuxKnobId, -1, i, 0, settings->returnLevel[i] / 2.0, nullptr, 0);
+        NSMSetWindowValueById(root, kMasterFaderId, -1, i, FaderDbToPosition(dB), 0);
+        NSMSetWindowValueById(root, kMasterAuxKnobId, -1, i, settings->returnLevel[i] / 2.0, 0);
     }
     const bool linked = settings->flags & MIX_MASTER_FADERS_LINKED;
-    NSMSetValueById(root, kMasterLinkButtonId, -1, -1, 0, linked ? 1.0 : 0.0, nullptr, 0);
+    NSMSetWindowValueById(root, kMasterLinkButtonId, -1, -1, linked ? 1.0 : 0.0, 0);
     LinkMasterFaders(root, linked);
 }
 
@@ -185,7 +185,7 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
             mix->mt_Flags &= ~kTrackMixLinked;
         }
         if (i % 2 == 1)
-            NSMSetValueById(root, kTrackLinkButtonId, i, -1, 0, mono ? 1.0 : 0.0, nullptr, 0);
+            NSMSetWindowValueById(root, kTrackLinkButtonId, i, -1, mono ? 1.0 : 0.0, 0);
         InitEqBands(mix->mt_Bands, 4);
     }
     MixerRefreshAudibleStates(project);
@@ -195,7 +195,7 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
     settings->returnLevel[0] = settings->returnLevel[1] = 1.0f;
     InitEqBands(settings->bands, static_cast<int>(std::size(settings->bands)));
     ResetMasterEffects(project);
-    NSMSetValueById(root, kEqOnIndicatorId, kNoTrack, -1, 0, 0.0, nullptr, 0);
+    NSMSetWindowValueById(root, kEqOnIndicatorId, kNoTrack, -1, 0.0, 0);
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         MixerUpdateTrackControls(project, i, root);
     MixerUpdateMasterControls(project, root);

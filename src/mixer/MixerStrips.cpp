@@ -88,11 +88,6 @@ int32_t StripAreaWidth(const MixerLayout& layout)
     return layout.trackWidth * ((layout.optionsB & kLayoutTracksSingle) ? 8 : 4);
 }
 
-void SetIfPresent(NSMControl* root, int32_t id, int32_t track, int32_t subIndex, double value)
-{
-    NSMSetValueById(root, id, track, subIndex, 0, value, nullptr, 0);
-}
-
 void RefreshTrackBits(ProjektInfo* project)
 {
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
@@ -285,7 +280,7 @@ void MixerUpdateTrack(ProjektInfo* project, int32_t track, int32_t key, uint32_t
     if (flags & kUpdatePluginSlots)
         ShowChainInSlots(root, kTrackPluginSlotId, track, static_cast<FilterGraph*>(mix->mt_Chain));
     if ((flags & kUpdateLinkButton) && track % 2 == 1)
-        SetIfPresent(root, kTrackLinkButtonId, track, -1, (mix->mt_Flags & kTrackMixLinked) ? 1.0 : 0.0);
+        NSMSetWindowValueById(root, kTrackLinkButtonId, track, -1, (mix->mt_Flags & kTrackMixLinked) ? 1.0 : 0.0, 0);
 }
 
 void MixerRefreshStates(ProjektInfo* project)
@@ -306,22 +301,25 @@ void MixerRefreshStates(ProjektInfo* project)
         anySolo = anySolo || (trackFlags & kTrackMixSoloed);
         anyMute = anyMute || (trackFlags & kTrackMixMuted);
     }
-    SetIfPresent(root, kAnySoloIndicatorId, kNoTrack, -1, anySolo ? 1.0 : 0.0);
-    SetIfPresent(root, kAnyMuteIndicatorId, kNoTrack, -1, anyMute ? 1.0 : 0.0);
+    NSMSetWindowValueById(root, kAnySoloIndicatorId, kNoTrack, -1, anySolo ? 1.0 : 0.0, 0);
+    NSMSetWindowValueById(root, kAnyMuteIndicatorId, kNoTrack, -1, anyMute ? 1.0 : 0.0, 0);
     for (int32_t mode = 0; mode < 3; ++mode)
-        SetIfPresent(root, kShiftModeIndicatorId, kNoTrack, mode, project->pi_ShiftBits == mode ? 1.0 : 0.0);
+        NSMSetWindowValueById(root, kShiftModeIndicatorId, kNoTrack, mode, project->pi_ShiftBits == mode ? 1.0 : 0.0,
+                              0);
     for (int32_t bus = 0; bus < 2; ++bus)
-        SetIfPresent(root, kMasterAuxExtButtonId, kNoTrack, bus,
-                     (settings->flags & (bus == 0 ? MIX_AUX0_EXTERNAL : MIX_AUX1_EXTERNAL)) ? 1.0 : 0.0);
+        NSMSetWindowValueById(root, kMasterAuxExtButtonId, kNoTrack, bus,
+                              (settings->flags & (bus == 0 ? MIX_AUX0_EXTERNAL : MIX_AUX1_EXTERNAL)) ? 1.0 : 0.0, 0);
     const bool eqOn = !(settings->flags & MIX_EQ_BYPASSED) || (GetMixerLayout().optionsB & kLayoutEqBypassSwitch);
-    SetIfPresent(root, kEqOnIndicatorId, kNoTrack, -1, eqOn ? 1.0 : 0.0);
-    SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
-    SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
+    NSMSetWindowValueById(root, kEqOnIndicatorId, kNoTrack, -1, eqOn ? 1.0 : 0.0, 0);
+    NSMSetWindowValueById(root, kMasterLinkButtonId, kNoTrack, -1,
+                          (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0, 0);
+    NSMSetWindowValueById(root, kMasterDirxButtonId, kNoTrack, -1,
+                          (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0, 0);
     MixerUpdateMasterSlots(project, root);
     MixerUpdateMasterAuxCaptions(project, root);
     for (int bus = 0; bus < 2; ++bus)
-        SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
-                     (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);
+        NSMSetWindowValueById(root, kMasterAuxDirxButtonId, kNoTrack, bus,
+                              (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0, 0);
 }
 
 void MixerRebuildProject(ProjektInfo* project)

@@ -148,7 +148,7 @@ void SetupSoloButton(NSMControl* button)
 // the project's indicator.
 void ShowAutomationMoved(NSMControl* control)
 {
-    NSMSetValueById(control->window, kAutomationMovedIndicatorId, kNoTrack, -1, 0, 1.0, nullptr, 0);
+    NSMSetWindowValueById(control->window, kAutomationMovedIndicatorId, kNoTrack, -1, 1.0, 0);
 }
 
 int VolumeFaderChanged(NSMControl* control, void* owner, int32_t track, int32_t, float value)
@@ -213,7 +213,7 @@ void MixerUpdateTrackControls(ProjektInfo* project, int32_t track, NSMControl* r
         return;
     const TrackMixState* state = GetTrackMixState(t);
     auto set = [&](int32_t id, int32_t subIndex, double value) {
-        NSMSetValueById(root, id, track, subIndex, 0, value, nullptr, 0);
+        NSMSetWindowValueById(root, id, track, subIndex, value, 0);
     };
     set(kVolumeFaderId, -1, FaderDbToPosition(VolumeWordToDb(mix->mt_Volume)));
     set(kPanKnobId, -1, PanValueOfWord(mix->mt_Pan));
@@ -282,7 +282,7 @@ void MixerCheckAuxReturns(ProjektInfo* project, NSMControl* root)
     for (int bus = 0; bus < 2; ++bus) {
         const bool used = IsAuxBusUsed(project, bus);
         if (used != ((settings->flags & chainActive[bus]) != 0))
-            NSMSetValueById(root, kMasterAuxDirxButtonId, kNoTrack, bus, 0, used ? 1.0 : 0.0, nullptr, kNotifyValue);
+            NSMSetWindowValueById(root, kMasterAuxDirxButtonId, kNoTrack, bus, used ? 1.0 : 0.0, kNotifyValue);
     }
 }
 

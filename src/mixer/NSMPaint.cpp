@@ -745,19 +745,39 @@ RECT AreaInPart(const NSMControl* owner, int slot, const RECT& area)
     return source;
 }
 
-// The parent's bitmap of a slot (or the grandparent's) with the rectangle
-// of it under an area; null when neither has one.
+// Whose image of a slot lies under a control: the parent's, else the
+// grandparent's.
+const NSMControl* ImageOwner(const NSMControl* control, int slot)
+{
+    const NSMControl* parent = control->parent;
+    if (!parent || ParentBitmap(parent, slot))
+        return parent;
+    return parent->parent && ParentBitmap(parent->parent, slot) ? parent->parent : nullptr;
+}
+
+// The owner's bitmap of a slot with the rectangle of it under an area; null
+// when neither the parent nor the grandparent has one.
 NSMBitmap* ParentSourceUnder(const NSMControl* control, int slot, const RECT& area, RECT* under)
 {
-    for (const NSMControl* owner = control->parent; owner; owner = owner->parent) {
-        if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
-            *under = AreaInPart(owner, owner->bitmaps[slot] ? slot : owner->stateValue, area);
-            return under->right ? bitmap : nullptr;
-        }
-        if (owner != control->parent)
-            break;
-    }
-    return nullptr;
+    const NSMControl* owner = ImageOwner(control, slot);
+    if (!owner)
+        return nullptr;
+    *under = AreaInPart(owner, owner->bitmaps[slot] ? slot : owner->stateValue, area);
+    return under->right ? ParentBitmap(owner, slot) : nullptr;
+}
+
+// A fader composed in the memory DC takes its frames there, or the copy to
+// the screen would cover them.
+struct FrameTarget {
+    HDC dc;
+    RECT rect;
+};
+
+FrameTarget FrameTargetOf(NSMControl* control)
+{
+    if (control->type == kControlFader && CanvasOf(control).composed)
+        return FrameTarget{control->window->root.memoryDC, DeviceRect(0, 0, control->width, control->height)};
+    return FrameTarget{control->window->root.paintDC, DeviceRectOf(control)};
 }
 
 } // namespace
@@ -942,11 +962,12 @@ void NSMPaintSection(NSMControl* window, NSMControl* section, int x, int slot, i
 void NSMDrawFrame3D(NSMControl* control, bool sunken)
 {
     NSMControl* window = control->window;
-    HDC dc = window->root.paintDC;
-    const int left = DeviceX(control->left) + 1;
-    const int top = DeviceY(control->top) + 1;
-    const int right = DeviceX(control->right) - 1;
-    const int bottom = DeviceY(control->bottom) - 1;
+    const FrameTarget target = FrameTargetOf(control);
+    HDC dc = target.dc;
+    const int left = target.rect.left + 1;
+    const int top = target.rect.top + 1;
+    const int right = target.rect.right - 1;
+    const int bottom = target.rect.bottom - 1;
     SelectPen(window, dc, State().pens[sunken ? kPenDarkEdge : kPenLightEdge]);
     MoveToEx(dc, left, bottom, nullptr);
     LineTo(dc, left, top);
@@ -969,9 +990,11 @@ void NSMDrawFrame(NSMControl* control, int penIndex, bool inValueBox)
                          penIndex != kPenRed && penIndex != kPenGreen;
     if (hatched && inValueBox)
         return;
-    HDC dc = root.paintDC;
-    RECT rect = DeviceRectOf(control);
+    const FrameTarget target = FrameTargetOf(control);
+    HDC dc = target.dc;
+    RECT rect = target.rect;
     if (inValueBox && IsFaderType(control->type)) {
+        dc = root.paintDC;
         const NSMFaderValues& values = control->fader.values;
         rect = DeviceRect(control->left + values.boxX, control->top + values.boxY,
                           control->left + values.boxX + values.boxWidth, control->top + values.boxY + values.boxHeight);
@@ -1016,18 +1039,8 @@ void NSMPaintMeter(NSMControl* meter, HDC dc, bool incremental, bool withoutBitm
         *rect = meter->parts[slot];
         if (meter->bitmaps[slot])
             return meter->bitmaps[slot];
-        for (const NSMControl* owner = meter->parent; owner; owner = owner->parent) {
-            if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
-                const RECT& ownerPart = owner->parts[slot];
-                *rect = RECT{ownerPart.left + meter->left - owner->left, ownerPart.top + meter->top - owner->top, 0, 0};
-                rect->right = rect->left + meter->width;
-                rect->bottom = rect->top + meter->height;
-                return bitmap;
-            }
-            if (owner->type != kControlTrackStrip && owner->parent && owner->parent->type != kControlTrackStrip)
-                break;
-        }
-        return nullptr;
+        const RECT area{meter->left, meter->top, meter->right, meter->bottom};
+        return ParentSourceUnder(meter, slot, area, rect);
     };
     RECT offPart, onPart;
     NSMBitmap* off = image((meter->state & 0x10000) && meter->bitmaps[2] ? 2 : 0, &offPart);

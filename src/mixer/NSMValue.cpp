@@ -226,12 +226,17 @@ int NSMSetValueById(NSMControl* root, int32_t id, int32_t track, int32_t subInde
             if (values.linkConversion)
                 given = values.linkConversion(control, static_cast<float>(given), 1);
         }
-        if (relative)
+        if (relative || control->type == kControlButton)
             control->state &= ~kStateJustReleased;
         NSMSetValue(control, given, flags);
         set = 1;
     });
     return set;
+}
+
+int NSMSetWindowValueById(NSMControl* mixer, int32_t id, int32_t track, int32_t subIndex, double value, uint32_t flags)
+{
+    return mixer ? NSMSetValueById(mixer, id, track, subIndex, 0, value, nullptr, flags) : 0;
 }
 
 void NSMNotifyChange(NSMControl* control, uint32_t flags)

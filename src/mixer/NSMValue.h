@@ -38,6 +38,9 @@ void NSMSetValue(NSMControl* control, double value, uint32_t flags);
 // 1 when at least one control of the tree was set.
 int NSMSetValueById(NSMControl* root, int32_t id, int32_t track, int32_t subIndex, int32_t linkGroup, double value,
                     NSMControl* source, uint32_t flags);
+// A value for the controls of a mixer window that match the id, track and
+// sub-index, as the project has it: no link group, no source.
+int NSMSetWindowValueById(NSMControl* mixer, int32_t id, int32_t track, int32_t subIndex, double value, uint32_t flags);
 void NSMPropagateToLinkGroup(NSMControl* control, uint32_t flags);
 // The stepped value, not stored.
 double NSMStepValue(NSMControl* control, uint32_t flags);

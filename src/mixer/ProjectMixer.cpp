@@ -166,7 +166,7 @@ void CollapseToScreen(NSMControl* root)
         if (!row || (root->root.viewBits & row->hideBit))
             continue;
         NSMToggleRow(root, id, kRowHide | kRowSetHideBit, -1);
-        NSMSetValueById(root, row->toggleControl, -1, -1, 0, 1.0, nullptr, 0);
+        NSMSetWindowValueById(root, row->toggleControl, -1, -1, 1.0, 0);
         height -= layout.rowHeights[id];
         root->height -= layout.rowHeights[id];
         root->bottom = root->top + root->height;
@@ -549,7 +549,7 @@ void ReloadMixerSkin(int mode)
         for (const MixerStripRow* row = GetMixerStripRows(); row->name; ++row)
             if (row->hideBit && (kept.rows & row->hideBit) && !(root->root.viewBits & row->hideBit)) {
                 NSMToggleRow(root, row->id, kRowHide | kRowSetHideBit, -1);
-                NSMSetValueById(root, row->toggleControl, -1, -1, 0, 1.0, nullptr, 0);
+                NSMSetWindowValueById(root, row->toggleControl, -1, -1, 1.0, 0);
             }
         GetMixerLayout().initVisibleStrips = kept.visible;
         FitVisibleStrips(shownProject);

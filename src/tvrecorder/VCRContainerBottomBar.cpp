@@ -510,9 +510,8 @@ void CVCRContainerBottomBar::OnStepCommand(int direction)
         return;
     const DWORD now = timeGetTime();
     const UINT id = direction > 0 ? IDC_VCRBAR_FORWARD : IDC_VCRBAR_REWIND;
-    const bool held = m_nPressedId == id && m_nPressTime && now - m_nPressTime >= kBarHoldMs;
-    m_nPressedId = 0;
-    m_nPressTime = 0;
+    const BarPress press = m_hold.End();
+    const bool held = press.id == id && press.time && now - press.time >= kBarHoldMs;
     const bool explorer = IsExplorerShown();
     auto moveExplorer = [&] {
         if (IsExplorerShown())
@@ -603,7 +602,7 @@ bool CVCRContainerBottomBar::IsHoldButton(UINT id) const
 
 void CVCRContainerBottomBar::PressButton(UINT id)
 {
-    if (!IsHoldButton(id) || m_nPressedId == id || !m_pRecorder)
+    if (!IsHoldButton(id) || m_hold.PressedId() == id || !m_pRecorder)
         return;
     const bool step = id == IDC_VCRBAR_FORWARD || id == IDC_VCRBAR_REWIND;
     if (step && Kind() == MEDIA_KIND_PICTURE && !m_pRecorder->IsPhotoShowBuilt())
@@ -614,81 +613,55 @@ void CVCRContainerBottomBar::PressButton(UINT id)
             return;
         TakeZoomObject();
     }
-    if ((id == IDC_VCRBAR_VOLUME_UP || id == IDC_VCRBAR_VOLUME_DOWN) && m_pRecorder->IsMuted())
+    if (IsBarVolumeButton(id) && m_pRecorder->IsMuted())
         m_pRecorder->SetMute(false);
-    m_nPressedId = id;
-    m_nPressTime = timeGetTime();
-    m_bReleased = false;
-    KillTimer(ID_BAR_HOLD_TIMER);
-    SetTimer(ID_BAR_HOLD_TIMER, kBarHoldMs);
+    m_hold.Press(id);
 }
 
-void CVCRContainerBottomBar::ReleaseButton(UINT id)
-{
-    m_bReleased = true;
-    if (id && m_nPressedId == id)
-        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED));
-}
+void CVCRContainerBottomBar::ReleaseButton(UINT id) { m_hold.Release(id); }
 
 void CVCRContainerBottomBar::OnHoldCommand(UINT id)
 {
-    KillTimer(ID_BAR_HOLD_TIMER);
     if (id == IDC_VCRBAR_FORWARD || id == IDC_VCRBAR_REWIND) {
+        // The hold timer stops even where the step leaves the press as it is.
+        KillTimer(ID_BAR_HOLD_TIMER);
         id == IDC_VCRBAR_FORWARD ? OnForward() : OnRewind();
         return;
     }
     const DWORD now = timeGetTime();
-    const bool wasPressed = m_nPressedId == id;
-    const bool click = !wasPressed || now - m_nPressTime < kBarHoldMs;
-    m_nPressedId = 0;
-    m_nPressTime = 0;
-    if (!click)
+    const BarPress press = m_hold.End();
+    // A command without a press of its own button (a menu, another button down) is a click.
+    if (press.id == id && now - press.time >= kBarHoldMs)
         return;
-    if (id == IDC_VCRBAR_VOLUME_UP || id == IDC_VCRBAR_VOLUME_DOWN)
-        StepVolume(id == IDC_VCRBAR_VOLUME_UP ? kBarVolumeStep : -kBarVolumeStep);
+    if (IsBarVolumeButton(id))
+        StepBarVolume(*m_pRecorder, id);
     else
         OnZoomClick(id);
 }
 
 void CVCRContainerBottomBar::OnHoldTimer()
 {
-    KillTimer(ID_BAR_HOLD_TIMER);
-    if (m_bReleased && m_nPressedId == 0)
-        return;
-    switch (m_nPressedId) {
+    switch (const UINT held = m_hold.HoldTick()) {
     case IDC_VCRBAR_VOLUME_UP:
     case IDC_VCRBAR_VOLUME_DOWN:
-        StepVolume(m_nPressedId == IDC_VCRBAR_VOLUME_UP ? kBarVolumeStep : -kBarVolumeStep);
-        SetTimer(ID_BAR_HOLD_TIMER, kBarRepeatMs);
+        StepBarVolume(*m_pRecorder, held);
+        m_hold.Repeat();
         break;
     case IDC_MCBAR_ZOOM_OUT:
     case IDC_MCBAR_ZOOM_IN:
-        m_dZoom = m_nPressedId == IDC_MCBAR_ZOOM_IN ? m_dZoom * kZoomHoldFactor : m_dZoom / kZoomHoldFactor;
+        m_dZoom = held == IDC_MCBAR_ZOOM_IN ? m_dZoom * kZoomHoldFactor : m_dZoom / kZoomHoldFactor;
         ApplyZoom();
-        SetTimer(ID_BAR_HOLD_TIMER, kBarRepeatMs);
+        m_hold.Repeat();
         break;
     case IDC_VCRBAR_FORWARD:
-    case IDC_VCRBAR_REWIND: {
+    case IDC_VCRBAR_REWIND:
         if (m_bShuttling)
             break;
         m_bShuttling = true;
-        const int direction = m_nPressedId == IDC_VCRBAR_FORWARD ? 1 : -1;
-        CTransportShuttleButtons& shuttle = GetShuttleButtons();
-        shuttle.EndCurrentAction();
-        if (shuttle.Start(nullptr, 0))
-            shuttle.SetButtonAction(SHUTTLE_ACTION_SHUTTLE);
-        shuttle.SetSpeed(kBarShuttleStartSpeed * direction);
-        m_pRecorder->ShowSpeedText(kBarShuttleStartSpeed);
+        StartBarShuttle(m_pRecorder, held == IDC_VCRBAR_FORWARD ? 1 : -1);
         break;
-    }
     default: break;
     }
-}
-
-void CVCRContainerBottomBar::StepVolume(int step)
-{
-    const int current = m_pRecorder->PlayVolume() == ENGINE_PLAY_VOLUME_NOT_SET ? 50 : m_pRecorder->PlayVolume();
-    m_pRecorder->SetPlayVolume(uint8_t(BarSteppedVolume(current, step)), 0);
 }
 
 void CVCRContainerBottomBar::OnZoomClick(UINT id)
@@ -866,12 +839,9 @@ void CVCRContainerBottomBar::OnSlider()
 
 // ---- keys and the remote control ----
 
-UINT CVCRContainerBottomBar::FocusedHoldButton()
+UINT CVCRContainerBottomBar::FocusedHoldButton() const
 {
-    const HWND focus = ::GetFocus();
-    if (!focus || ::GetParent(focus) != m_hWnd)
-        return 0;
-    const UINT id = UINT(::GetDlgCtrlID(focus));
+    const UINT id = m_hold.FocusedControl();
     return IsHoldButton(id) ? id : 0;
 }
 
@@ -893,12 +863,12 @@ bool CVCRContainerBottomBar::OnPageKey(UINT message, WPARAM key)
     if (message == WM_KEYDOWN) {
         if (stepsPictures)
             PostMessage(WM_COMMAND, id);
-        else if (!m_nPressedId)
+        else if (!m_hold.PressedId())
             PressButton(id);
         return true;
     }
     if (message == WM_KEYUP) {
-        m_bReleased = true;
+        m_hold.MarkReleased();
         if (!stepsPictures)
             SendMessage(WM_COMMAND, id);
         return true;
@@ -910,36 +880,20 @@ bool CVCRContainerBottomBar::PreRemoteCommand(int command, int keyState)
 {
     if (!m_pRecorder)
         return false;
-    const UINT focused = FocusedHoldButton();
-    if (keyState == -1) {
-        switch (command) {
-        case BAR_REMOTE_VOLUME_UP: ReleaseButton(IDC_VCRBAR_VOLUME_UP); return true;
-        case BAR_REMOTE_VOLUME_DOWN: ReleaseButton(IDC_VCRBAR_VOLUME_DOWN); return true;
-        case BAR_REMOTE_REWIND: ReleaseButton(IDC_VCRBAR_REWIND); return true;
-        case BAR_REMOTE_FORWARD: ReleaseButton(IDC_VCRBAR_FORWARD); return true;
-        case BAR_REMOTE_ENTER:
-            if (!focused)
-                return false;
-            ReleaseButton(focused);
-            return true;
-        default: return false;
-        }
+    // Enter presses the focused hold button; without one it is not the bar's.
+    const UINT button = command == BAR_REMOTE_ENTER ? FocusedHoldButton() : BarRemoteHoldButton(command);
+    if (button) {
+        keyState == -1 ? ReleaseButton(button) : PressButton(button);
+        return true;
     }
+    if (keyState == -1)
+        return false;
     switch (command) {
-    case BAR_REMOTE_VOLUME_UP: PressButton(IDC_VCRBAR_VOLUME_UP); return true;
-    case BAR_REMOTE_VOLUME_DOWN: PressButton(IDC_VCRBAR_VOLUME_DOWN); return true;
     case BAR_REMOTE_MUTE: SendMessage(WM_COMMAND, IDC_MCBAR_MUTE); return true;
     case BAR_REMOTE_BACK: OnBack(); return true;
     case BAR_REMOTE_PLAY_PAUSE:
     case BAR_REMOTE_PLAY: OnPlayPause(); return true;
-    case BAR_REMOTE_REWIND: PressButton(IDC_VCRBAR_REWIND); return true;
-    case BAR_REMOTE_FORWARD: PressButton(IDC_VCRBAR_FORWARD); return true;
     case BAR_REMOTE_STOP: OnStop(); return true;
-    case BAR_REMOTE_ENTER:
-        if (!focused)
-            return false;
-        PressButton(focused);
-        return true;
     default: return false;
     }
 }
@@ -962,7 +916,7 @@ BOOL CVCRContainerBottomBar::PreTranslateMessage(MSG* msg)
         }
     }
     if (message == WM_KEYUP) {
-        m_bReleased = true;
+        m_hold.MarkReleased();
         if (msg->wParam == VK_RETURN && focused) {
             ReleaseButton(focused);
             return TRUE;
@@ -985,7 +939,7 @@ BOOL CVCRContainerBottomBar::PreTranslateMessage(MSG* msg)
         }
     }
     if (message == WM_LBUTTONUP) {
-        m_bReleased = true;
+        m_hold.MarkReleased();
         if (sourceId == IDC_VCRBAR_SLIDER) {
             if (m_bSliderDrag) {
                 m_bSliderDrag = false;

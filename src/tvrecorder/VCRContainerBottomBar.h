@@ -11,6 +11,7 @@
 #include "gui/controls/Static.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "shell/RemoteControlDialog.h"
+#include "tvrecorder/BarHoldButtons.h"
 
 #include <cstdint>
 #include <string>
@@ -70,7 +71,7 @@ public:
     // A simulated press and release of a hold button (mouse, key, remote control).
     void PressButton(UINT id);
     void ReleaseButton(UINT id);
-    UINT PressedId() const { return m_nPressedId; }
+    UINT PressedId() const { return m_hold.PressedId(); }
 
     CRecorder* Recorder() const { return m_pRecorder; }
     void SetBusy(bool busy) { m_bBusy = busy; }
@@ -98,12 +99,11 @@ private:
     void ShowControl(UINT id, bool show);
     void SetTwins(UINT offId, UINT onId, bool on, bool enabled);
     bool IsHoldButton(UINT id) const;
-    UINT FocusedHoldButton();
+    UINT FocusedHoldButton() const;
     void OnHoldCommand(UINT id);
     void OnHoldTimer();
     void OnStepCommand(int direction);
     void OnAdvanceTimer();
-    void StepVolume(int step);
     void OnZoomClick(UINT id);
     void TakeZoomObject();
     void ApplyZoom();
@@ -125,9 +125,7 @@ private:
     CZQ_Fader m_slider;
     CZQ_Static m_time;
     std::string m_strTimeText = "00:00:00";
-    UINT m_nPressedId = 0;
-    DWORD m_nPressTime = 0;
-    bool m_bReleased = false;
+    BarHoldButtons m_hold{*this};
     bool m_bShuttling = false;
     bool m_bBusy = false;
     bool m_bSliderDrag = false, m_bSliderWasPlaying = false, m_bSliderDropped = false;

@@ -65,8 +65,6 @@ int BarLevelMeterValue(int32_t level)
     return std::abs(int(decibels + 10.0));
 }
 
-int BarSteppedVolume(int volume, int step) { return std::clamp(volume + step, 0, 100); }
-
 // ---- the window ------------------------------------------------------------------------------
 
 CVideoRecorderBottomBar::CVideoRecorderBottomBar(CWnd* parent, UINT templateId)
@@ -559,12 +557,6 @@ void CVideoRecorderBottomBar::OnMute()
     UpdateControls();
 }
 
-void CVideoRecorderBottomBar::StepVolume(int step)
-{
-    const int current = m_pRecorder->PlayVolume() == ENGINE_PLAY_VOLUME_NOT_SET ? 50 : m_pRecorder->PlayVolume();
-    m_pRecorder->SetPlayVolume(uint8_t(BarSteppedVolume(current, step)), 0);
-}
-
 void CVideoRecorderBottomBar::OnBack()
 {
     if (m_pRecorder->IsRecordingActive() || m_pRecorder->IsBusy())
@@ -609,45 +601,33 @@ void CVideoRecorderBottomBar::OnArchive() { m_pRecorder->PostMessage(WM_COMMAND,
 
 bool CVideoRecorderBottomBar::IsHoldButton(UINT id) const
 {
-    return id == IDC_VCRBAR_FORWARD || id == IDC_VCRBAR_REWIND || id == IDC_VCRBAR_VOLUME_UP ||
-           id == IDC_VCRBAR_VOLUME_DOWN;
+    return id == IDC_VCRBAR_FORWARD || id == IDC_VCRBAR_REWIND || IsBarVolumeButton(id);
 }
 
 void CVideoRecorderBottomBar::PressButton(UINT id)
 {
-    if (!IsHoldButton(id) || m_nPressedId == id)
+    if (!IsHoldButton(id) || m_hold.PressedId() == id)
         return;
-    if ((id == IDC_VCRBAR_VOLUME_UP || id == IDC_VCRBAR_VOLUME_DOWN) && m_pRecorder && m_pRecorder->IsMuted())
+    if (IsBarVolumeButton(id) && m_pRecorder && m_pRecorder->IsMuted())
         m_pRecorder->SetMute(false);
-    m_nPressedId = id;
-    m_nPressTime = timeGetTime();
-    KillTimer(ID_BAR_HOLD_TIMER);
-    SetTimer(ID_BAR_HOLD_TIMER, kBarHoldMs);
+    m_hold.Press(id);
 }
 
-void CVideoRecorderBottomBar::ReleaseButton(UINT id)
-{
-    m_bReleased = true;
-    if (id && m_nPressedId == id)
-        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED));
-}
+void CVideoRecorderBottomBar::ReleaseButton(UINT id) { m_hold.Release(id); }
 
 void CVideoRecorderBottomBar::OnHoldCommand(UINT id)
 {
-    KillTimer(ID_BAR_HOLD_TIMER);
+    const BarPress press = m_hold.End();
     const DWORD now = timeGetTime();
     // A command from a menu, a key or the remote control presses now.
-    const DWORD pressTime = m_nPressTime ? m_nPressTime : now;
-    const bool isShort = m_nPressedId == id && now - pressTime < kBarHoldMs;
-    const bool wasPressed = m_nPressedId != 0;
-    m_nPressedId = 0;
-    m_nPressTime = 0;
-    const bool shortPress = isShort || !wasPressed;
+    const DWORD pressTime = press.time ? press.time : now;
+    // A press of another button does not make this command a click.
+    const bool shortPress = (press.id == id && now - pressTime < kBarHoldMs) || press.id == 0;
     switch (id) {
     case IDC_VCRBAR_VOLUME_UP:
     case IDC_VCRBAR_VOLUME_DOWN:
         if (shortPress)
-            StepVolume(id == IDC_VCRBAR_VOLUME_UP ? kBarVolumeStep : -kBarVolumeStep);
+            StepBarVolume(*m_pRecorder, id);
         break;
     case IDC_VCRBAR_REWIND:
     case IDC_VCRBAR_FORWARD:
@@ -667,14 +647,13 @@ void CVideoRecorderBottomBar::OnHoldCommand(UINT id)
 
 void CVideoRecorderBottomBar::OnHoldTimer()
 {
-    KillTimer(ID_BAR_HOLD_TIMER);
-    switch (m_nPressedId) {
+    switch (const UINT held = m_hold.HoldTick()) {
     case IDC_VCRBAR_REWIND: StartShuttle(-1); break;
     case IDC_VCRBAR_FORWARD: StartShuttle(1); break;
     case IDC_VCRBAR_VOLUME_UP:
     case IDC_VCRBAR_VOLUME_DOWN:
-        StepVolume(m_nPressedId == IDC_VCRBAR_VOLUME_UP ? kBarVolumeStep : -kBarVolumeStep);
-        SetTimer(ID_BAR_HOLD_TIMER, kBarRepeatMs);
+        StepBarVolume(*m_pRecorder, held);
+        m_hold.Repeat();
         break;
     default: break;
     }
@@ -687,15 +666,9 @@ void CVideoRecorderBottomBar::StartShuttle(int direction)
     m_bShuttling = true;
     ProjektInfo* project = TransportProject();
     m_bShuttleWasPlaying = project && IsPlaying(project, 0);
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    shuttle.EndCurrentAction();
-    if (shuttle.Start(nullptr, 0))
-        shuttle.SetButtonAction(SHUTTLE_ACTION_SHUTTLE);
-    shuttle.SetSpeed(kBarShuttleStartSpeed * direction);
+    StartBarShuttle(m_pRecorder, direction);
     m_nShuttleStart = timeGetTime();
-    m_bReleased = false;
-    if (m_pRecorder)
-        m_pRecorder->ShowSpeedText(kBarShuttleStartSpeed);
+    m_hold.ClearReleased();
     SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
 }
 
@@ -703,8 +676,8 @@ void CVideoRecorderBottomBar::OnShuttleTick(UINT timer)
 {
     KillTimer(timer);
     ProjektInfo* project = TransportProject();
-    if (m_bReleased || !project) {
-        m_bReleased = false;
+    if (m_hold.Released() || !project) {
+        m_hold.ClearReleased();
         StopShuttle();
         return;
     }
@@ -843,10 +816,7 @@ int CVideoRecorderBottomBar::ResumeTimeshift()
 
 UINT CVideoRecorderBottomBar::FocusedHoldButton() const
 {
-    HWND focus = ::GetFocus();
-    if (!focus || ::GetParent(focus) != m_hWnd)
-        return 0;
-    const UINT id = UINT(::GetDlgCtrlID(focus));
+    const UINT id = m_hold.FocusedControl();
     return IsHoldButton(id) ? id : 0;
 }
 
@@ -901,19 +871,15 @@ bool CVideoRecorderBottomBar::PreRemoteCommand(int command, int keyState)
         return false;
     const int32_t state = RecorderState();
     const bool live = IsLiveState(state), playing = IsPlayingState(state);
-    if (keyState == -1) {
-        switch (command) {
-        case BAR_REMOTE_VOLUME_UP: ReleaseButton(IDC_VCRBAR_VOLUME_UP); return true;
-        case BAR_REMOTE_VOLUME_DOWN: ReleaseButton(IDC_VCRBAR_VOLUME_DOWN); return true;
-        case BAR_REMOTE_REWIND: ReleaseButton(IDC_VCRBAR_REWIND); return true;
-        case BAR_REMOTE_FORWARD: ReleaseButton(IDC_VCRBAR_FORWARD); return true;
-        case BAR_REMOTE_ENTER: ReleaseButton(FocusedHoldButton()); return true;
-        default: return false;
-        }
+    // Enter presses the focused hold button, if any.
+    if (command == BAR_REMOTE_ENTER || BarRemoteHoldButton(command)) {
+        const UINT button = command == BAR_REMOTE_ENTER ? FocusedHoldButton() : BarRemoteHoldButton(command);
+        keyState == -1 ? ReleaseButton(button) : PressButton(button);
+        return true;
     }
+    if (keyState == -1)
+        return false;
     switch (command) {
-    case BAR_REMOTE_VOLUME_UP: PressButton(IDC_VCRBAR_VOLUME_UP); return true;
-    case BAR_REMOTE_VOLUME_DOWN: PressButton(IDC_VCRBAR_VOLUME_DOWN); return true;
     case BAR_REMOTE_NEXT:
     case BAR_REMOTE_PREVIOUS: {
         const bool next = command == BAR_REMOTE_NEXT;
@@ -934,8 +900,6 @@ bool CVideoRecorderBottomBar::PreRemoteCommand(int command, int keyState)
         if (state == VRS_PLAYBACK || state == VRS_RECORD_TIMESHIFT)
             OnPlayPause();
         return true;
-    case BAR_REMOTE_REWIND: PressButton(IDC_VCRBAR_REWIND); return true;
-    case BAR_REMOTE_FORWARD: PressButton(IDC_VCRBAR_FORWARD); return true;
     case BAR_REMOTE_PLAY:
         if (live)
             OnTimeshift();
@@ -950,7 +914,6 @@ bool CVideoRecorderBottomBar::PreRemoteCommand(int command, int keyState)
         return true;
     case BAR_REMOTE_RECORD: OnRecord(); return true;
     case BAR_REMOTE_TO_START: OnToStart(); return true;
-    case BAR_REMOTE_ENTER: PressButton(FocusedHoldButton()); return true;
     default:
         if (command >= BAR_REMOTE_DIGIT_1 && command <= BAR_REMOTE_DIGIT_9) {
             SelectChannelNumber(command - BAR_REMOTE_DIGIT_1 + 1);
@@ -1033,7 +996,7 @@ BOOL CVideoRecorderBottomBar::PreTranslateMessage(MSG* msg)
         }
     }
     if (message == WM_KEYUP) {
-        m_bReleased = true;
+        m_hold.MarkReleased();
         if (msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT) {
             if (IsPlayingOrMediaCentre(RecorderState()))
                 SendMessage(WM_COMMAND, msg->wParam == VK_PRIOR ? IDC_VCRBAR_REWIND : IDC_VCRBAR_FORWARD);
@@ -1042,14 +1005,14 @@ BOOL CVideoRecorderBottomBar::PreTranslateMessage(MSG* msg)
     }
     if (message == WM_KEYDOWN && (msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT) &&
         IsPlayingOrMediaCentre(RecorderState())) {
-        if (!m_nPressedId)
+        if (!m_hold.PressedId())
             PressButton(msg->wParam == VK_PRIOR ? IDC_VCRBAR_REWIND : IDC_VCRBAR_FORWARD);
         return TRUE;
     }
     if (OnKeyMessage(message, msg->wParam))
         return TRUE;
     if (message == WM_LBUTTONUP)
-        m_bReleased = true;
+        m_hold.MarkReleased();
     if ((message == WM_KEYDOWN || message == WM_KEYUP) && msg->wParam == VK_F4)
         return TRUE;
     if (message == WM_LBUTTONDOWN && IsHoldButton(sourceId))

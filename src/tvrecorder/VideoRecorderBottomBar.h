@@ -11,6 +11,7 @@
 #include "gui/controls/Static.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "tvrecorder/BarHoldButtons.h"
 
 #include <cstdint>
 #include <string>
@@ -19,16 +20,14 @@ class CRecorder;
 class CVideoRecorderSettingsDlg;
 struct ProjektInfo;
 
-// The bar's timers.
-constexpr UINT ID_BAR_HOLD_TIMER = 2067, ID_BAR_SHUTTLE_FORWARD_TIMER = 1187, ID_BAR_SHUTTLE_BACKWARD_TIMER = 1188,
+// The bar's timers besides the hold timer.
+constexpr UINT ID_BAR_SHUTTLE_FORWARD_TIMER = 1187, ID_BAR_SHUTTLE_BACKWARD_TIMER = 1188,
                ID_BAR_JUMP_FORWARD_TIMER = 1189, ID_BAR_JUMP_BACKWARD_TIMER = 1190, ID_BAR_JUMP_RESTART_TIMER = 1191,
                ID_BAR_CATCH_UP_TIMER = 1194;
-// A press shorter than this is a click; a held button repeats this often.
-constexpr UINT kBarHoldMs = 500, kBarRepeatMs = 100, kBarShuttleTickMs = 600, kBarJumpSettleMs = 500,
-               kBarJumpRestartMs = 300, kBarCatchUpMs = 500;
-constexpr double kBarShuttleStartSpeed = 8.0, kBarShuttleTopSpeed = 256.0;
+constexpr UINT kBarShuttleTickMs = 600, kBarJumpSettleMs = 500, kBarJumpRestartMs = 300, kBarCatchUpMs = 500;
+// The shuttle's speed doubles after a second held, then after twice as long each time, up to the top speed.
+constexpr double kBarShuttleTopSpeed = 256.0;
 constexpr UINT kBarShuttleFirstDoublingMs = 1000;
-constexpr int kBarVolumeStep = 5;
 // Messages of the bar: a timeshift playback resumes; the settings dialog opens.
 constexpr UINT WM_BAR_RESUME_TIMESHIFT = 1193, WM_BAR_OPEN_SETTINGS = 2066;
 // A page of the recorder: posted to the recorder with the page's command.
@@ -38,8 +37,6 @@ constexpr UINT ID_PAGE_TV = 6611, ID_PAGE_RECORDINGS = 6612;
 // The meter's value for the sum of the two peak levels: the level's
 // distance in decibels from 10 dB above full scale, 32758 for silence.
 int BarLevelMeterValue(int32_t level);
-// The engine's volume byte moved by a step, kept within 0 to 100.
-int BarSteppedVolume(int volume, int step);
 
 // Remote-control command codes the bar answers (-1 as key state: released).
 enum BarRemoteCode : int {
@@ -94,7 +91,7 @@ public:
     // Press and release of a hold button (mouse, key or remote control).
     void PressButton(UINT id);
     void ReleaseButton(UINT id);
-    UINT PressedId() const { return m_nPressedId; }
+    UINT PressedId() const { return m_hold.PressedId(); }
     bool IsShuttling() const { return m_bShuttling; }
     int JumpState() const { return m_nJumpState; }
     // The recorder's project that the transport works on.
@@ -143,7 +140,6 @@ private:
     void OnBarMenu();
     void OnVolumePopup();
     void OnMute();
-    void StepVolume(int step);
     void OnBack();
     void OnTvPage();
     void OnLoadVideo();
@@ -156,10 +152,7 @@ private:
     CRecorder* m_pRecorder = nullptr;
     CWnd* m_pRemoteOwner = nullptr;
     UINT m_nLastRemoteFocusId = 0;
-    // Press and hold.
-    UINT m_nPressedId = 0;
-    DWORD m_nPressTime = 0;
-    bool m_bReleased = false;
+    BarHoldButtons m_hold{*this};
     // Shuttle.
     bool m_bShuttling = false, m_bShuttleWasPlaying = false;
     DWORD m_nShuttleStart = 0;

@@ -55,6 +55,39 @@ TEST_F(TreePainting, AFaderThumbTravelsFromTheTopAtOneToHeightLessThumbAtZero)
     }
 }
 
+// A fader is composed off screen and copied: its frames go there too, or
+// the copy would cover them.
+TEST_F(TreePainting, AComposedFaderKeepsItsFramesOverItsImage)
+{
+    struct Case {
+        const char* name;
+        uint32_t style;
+        COLORREF frameColour;
+        uint32_t viewBits;
+        int x; // a pixel column of the frame, in the fader
+        COLORREF expected;
+    };
+    for (const Case c : {Case{"frame colour", 0, RGB(0, 0, 255), 0, 0, RGB(0, 0, 255)},
+                         Case{"selection mode", 0, CLR_INVALID, kViewSelectionMode, 23, RGB(255, 0, 0)},
+                         Case{"raised", kStyleFrame3D, CLR_INVALID, 0, 1, RGB(0xDC, 0xDC, 0xDC)}}) {
+        SCOPED_TRACE(c.name);
+        NSMControl* fader = NSMCreateControl(&window, kControlFader, 10, 5, 24, 30);
+        SetPart(fader, 0, "strip_bg.bmp");
+        fader->backgroundMode = 0; // its own image under the thumb
+        fader->style |= c.style;
+        fader->colours[5] = c.frameColour;
+        window.root.viewBits = c.viewBits;
+        window.root.current = fader;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(10 + c.x, 5 + 15), c.expected);
+        EXPECT_EQ(canvas.At(10 + 12, 5 + 15), GradientAt(12, 15)); // the image inside
+        window.root.current = nullptr;
+        NSMFreeControl(fader);
+    }
+    window.root.viewBits = 0;
+}
+
 struct PointerCase {
     double value;
     int dx, dy; // from the centre, a pixel on the pointer
@@ -243,6 +276,29 @@ TEST_F(TreePainting, AMeterLightsItsLevelAndAPeakSlice)
         EXPECT_EQ(canvas.At(203, 20 + unit), on) << unit;
     EXPECT_EQ(canvas.At(203, 20 + 24), off);
     EXPECT_EQ(meter->meter.drawnLength, 50);
+}
+
+// A meter without images of its own shows those of its parent, else of its
+// grandparent, at its place in them.
+TEST_F(TreePainting, AMeterWithoutImagesTakesThoseOfItsParentOrGrandparent)
+{
+    for (const bool fromGrandparent : {false, true}) {
+        SCOPED_TRACE(fromGrandparent);
+        NSMControl* outer = NSMCreateControl(&window, kControlSectionGroup, 100, 0, 60, 120);
+        NSMControl* parent = NSMCreateControl(outer, kControlSectionGroup, 0, 0, 60, 120);
+        NSMControl* owner = fromGrandparent ? outer : parent;
+        SetPart(owner, 0, "meter_off.bmp");
+        SetPart(owner, 1, "meter_on.bmp");
+        NSMControl* meter = NSMCreateControl(parent, kControlMeter, 2, 10, 4, 80);
+        meter->meter.bits = kMeterFromBitmaps;
+        meter->meter.level = 0.5;
+        meter->meter.peak = 0.5;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(103, 10 + 60), RGB(0, 220, 0)); // lit
+        EXPECT_EQ(canvas.At(103, 10 + 20), RGB(0, 0, 80));  // dark
+        NSMFreeControl(outer);
+    }
 }
 
 TEST_F(TreePainting, AHiddenRowLeavesTheSectionAndTheRowsBelowMoveUp)

@@ -196,6 +196,27 @@ TEST_F(ControlValues, DisplayStepsAreTakenInDisplayUnits)
     EXPECT_DOUBLE_EQ(NSMStepValue(fader, kNotifyStepUp), 0.51);
 }
 
+// The project sets its controls by id: the value as it stands, not relative
+// to a link group, and no member follows.
+TEST_F(ControlValues, TheProjectSetsAControlByIdAloneAndAsGiven)
+{
+    NSMControl* first = Fader(0.3, 5);
+    NSMControl* second = Fader(0.6, 5);
+    NSMSetControlId(first, 200, 0, 0);
+    NSMSetControlId(second, 200, 1, 0);
+    NSMControl* button = NSMCreateControl(&window, kControlButton, 0, 0, 10, 10);
+    NSMSetControlId(button, 310, kNoTrack, 0);
+    button->state |= kStateJustReleased;
+    EXPECT_EQ(NSMSetWindowValueById(&window, 200, 1, -1, 0.2, 0), 1);
+    EXPECT_DOUBLE_EQ(ValueOf(second), 0.2);
+    EXPECT_DOUBLE_EQ(ValueOf(first), 0.3);
+    EXPECT_EQ(NSMSetWindowValueById(&window, 200, 2, -1, 0.2, 0), 0); // no such track
+    EXPECT_EQ(NSMSetWindowValueById(&window, 310, -1, -1, 1.0, 0), 1);
+    EXPECT_EQ(button->stateValue, 1);
+    EXPECT_FALSE(button->state & kStateJustReleased);
+    EXPECT_TRUE(g_values.empty()) << "no callback without the value flag";
+}
+
 TEST_F(ControlValues, ARangeIsSelectedByIdTrackAndSubIndex)
 {
     NSMControl* faders[4];

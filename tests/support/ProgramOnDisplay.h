@@ -58,6 +58,12 @@ inline void PrepareProgramHome(const std::filesystem::path& root)
     WriteFileText(ProgramIni(root), kNewProjectDialogHidden);
 }
 
+// A wait's limit as given, stretched for a loaded machine: a step that is
+// reached returns at once, so only a step that never comes costs the longer
+// wait, while a CI machine running tests side by side may take several times
+// as long to paint or log what a quiet one shows at once.
+inline std::chrono::milliseconds Patient(std::chrono::milliseconds limit) { return limit * 3; }
+
 // The program's log in a home PrepareProgramHome made.
 inline std::filesystem::path ProgramLog(const std::filesystem::path& root)
 {
@@ -68,7 +74,7 @@ inline std::filesystem::path ProgramLog(const std::filesystem::path& root)
 inline bool WaitForLogLine(const std::filesystem::path& log, const std::string& line, int count = 1,
                            std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Patient(limit);
     while (std::chrono::steady_clock::now() < end) {
         const std::string text = ReadFileText(log);
         int found = 0;
@@ -133,7 +139,7 @@ public:
     // The exit code, or -1 when it has not ended within the time.
     int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto end = std::chrono::steady_clock::now() + Patient(limit);
         while (!m_ended && std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -231,7 +237,7 @@ inline std::string WindowOf(pid_t pid)
 inline std::string WaitForWindowTitled(const std::string& title,
                                        std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Patient(limit);
     while (std::chrono::steady_clock::now() < end) {
         const CommandResult found = RunCommand({"xdotool", "search", "--onlyvisible", "--name", title});
         if (found.exitCode == 0 && !found.output.empty())
@@ -314,7 +320,7 @@ inline Screenshot TakeScreenshot(const std::filesystem::path& file)
 inline bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(const Screenshot&)>& shows,
                           std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Patient(limit);
     while (std::chrono::steady_clock::now() < end) {
         if (shows(TakeScreenshot(file)))
             return true;

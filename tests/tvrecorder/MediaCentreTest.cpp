@@ -13,14 +13,10 @@
 #include "tvrecorder/VideoRecorderWizard.h"
 #include "ResourceIds.h"
 
-#include "tests/support/CaptureDevices.h"
+#include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/support/DocumentFixture.h"
-#include "tests/support/InstalledSkin.h"
-#include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
-#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -62,34 +58,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MediaCentreTest : public DocumentTest {
+class MediaCentreTest : public RecorderFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        SetProgramIniAccess(app.get());
-        s_main = main;
-        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
-        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
-        fs::create_directories(RecordFolder());
-        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
-        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        RecorderFixture::SetUp();
+        UseRecordFolder();
         SaveSampleBase.VidRecMCStartMode = 0;
         CreateScheduledRecordings();
         InstallRecorderServices();
     }
-    void TearDown() override
-    {
-        if (GetRecorderWindow())
-            delete GetRecorderWindow();
-        DeleteScheduledRecordings();
-        DocumentTest::TearDown();
-        SetProgramIniAccess(nullptr);
-        s_main = nullptr;
-    }
-    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
     std::string ProgramFolder() const { return (dir.Path() / "prog").string(); }
     CRecorder* OpenRecorder()
     {
@@ -103,20 +81,6 @@ protected:
         CWnd* window = CWnd::FromHandlePermanent(dialog);
         return window && window->ContinueModal();
     }
-    static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
-    bool ShownTextHas(const std::string& part) const
-    {
-        for (const UiEvent& event : sink.Events())
-            if (event.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    inline static CFrameWnd* s_main = nullptr;
-    KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
-    CaptureDevices devices;
-    ScopedTimeZone zone{"UTC0"};
 };
 
 // ---- the record archive ------------------------------------------------------------------------

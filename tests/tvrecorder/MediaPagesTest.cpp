@@ -11,11 +11,8 @@
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "ResourceIds.h"
 
-#include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/support/DocumentFixture.h"
-#include "tests/support/InstalledSkin.h"
-#include "tests/support/KeptServiceTables.h"
+#include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -24,6 +21,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
+#include "platform/user/Timer.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "transport/PreviewStates.h"
@@ -159,18 +157,11 @@ bool MakePicture(const std::string& path, const char* colour)
                .exitCode == 0;
 }
 
-class MediaPagesRecorderTest : public DocumentTest {
+class MediaPagesRecorderTest : public RecorderFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        SetProgramIniAccess(app.get());
-        s_main = main;
-        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
-        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
-        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        RecorderFixture::SetUp();
         SaveSampleBase.VidRecMCStartMode = 0;
         SaveSampleBase.VidRecDefaultFotoLen = 5;
         CreateScheduledRecordings();
@@ -178,39 +169,59 @@ protected:
     }
     void TearDown() override
     {
-        if (GetRecorderWindow())
-            delete GetRecorderWindow();
+        CloseRecorder();
         SetRecorderMediaBrowserMaker(nullptr);
-        // The page of this session is not the next test's.
+        // The page the closed recorder kept is not the next test's.
         SaveSampleBase.VidRecMCStartMode = 0;
-        DeleteScheduledRecordings();
-        DocumentTest::TearDown();
-        SetProgramIniAccess(nullptr);
-        s_main = nullptr;
+        RecorderFixture::TearDown();
     }
     // Pictures made by ffmpeg; the recorder browses them through the folder browser.
-    CRecorder* OpenWithPictures(int count)
+    bool MakePictures(int count)
     {
         const char* colours[] = {"red", "green", "blue", "yellow"};
         for (int i = 0; i < count; ++i) {
             const std::string path = (dir.Path() / ("p" + std::to_string(i) + ".png")).string();
             if (!MakePicture(path, colours[i % 4]))
-                return nullptr;
+                return false;
             pictures.push_back(path);
         }
-        SetRecorderMediaBrowserMaker([this](CRecorder*) {
-            auto browser = std::make_unique<FolderBrowser>(pictures, MEDIA_KIND_PICTURE);
+        return true;
+    }
+    CRecorder* OpenWithPictures(int count)
+    {
+        return MakePictures(count) ? OpenWithFiles(pictures, MEDIA_KIND_PICTURE) : nullptr;
+    }
+    // The recorder whose explorer browses the files, all of one kind.
+    CRecorder* OpenWithFiles(std::vector<std::string> files, int kind)
+    {
+        SetRecorderMediaBrowserMaker([this, files, kind](CRecorder*) {
+            auto browser = std::make_unique<FolderBrowser>(files, kind);
             browser_ = browser.get();
             return std::unique_ptr<IRecorderMediaBrowser>(std::move(browser));
         });
         SwitchToRecorderMode();
         return GetRecorderWindow();
     }
+    // The page of the files' kind with the explorer's first file started; null when any step failed.
+    CRecorder* StartFirstFile(std::vector<std::string> files, int kind, UINT page)
+    {
+        CRecorder* recorder = OpenWithFiles(std::move(files), kind);
+        if (!recorder)
+            return ADD_FAILURE() << "no recorder window", nullptr;
+        recorder->SelectMediaCenterSection(page);
+        if (const int started = recorder->StartExplorerSelection(); started != 1)
+            return ADD_FAILURE() << "the first file did not start: " << started, nullptr;
+        return recorder;
+    }
+    // The photos page over `count` pictures with the first one shown: its bar, null when any step failed.
+    CVCRContainerBottomBar* ShowFirstPicture(int count)
+    {
+        if (!MakePictures(count))
+            return ADD_FAILURE() << "ffmpeg made no pictures", nullptr;
+        CRecorder* recorder = StartFirstFile(pictures, MEDIA_KIND_PICTURE, ID_RECORDER_BROWSE_PHOTO);
+        return recorder ? recorder->MediaBar() : nullptr;
+    }
 
-    inline static CFrameWnd* s_main = nullptr;
-    KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
-    CaptureDevices devices;
     std::vector<std::string> pictures;
     FolderBrowser* browser_ = nullptr;
 };
@@ -310,15 +321,12 @@ TEST_F(MediaPagesRecorderTest, APhotoShowPlacesThePicturesBackToBack)
 
 TEST_F(MediaPagesRecorderTest, PicturesStepWithWrapAndZoomDoublesAndHalves)
 {
-    CRecorder* recorder = OpenWithPictures(3);
-    ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    CVCRContainerBottomBar* bar = ShowFirstPicture(3);
+    ASSERT_TRUE(bar);
+    CRecorder* recorder = bar->Recorder();
     ASSERT_TRUE(browser_);
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
     ASSERT_TRUE(recorder->CurrentPicture());
     EXPECT_EQ(recorder->ExplorerIndex(), 0);
-    CVCRContainerBottomBar* bar = recorder->MediaBar();
-    ASSERT_TRUE(bar);
     // "<<" from the first picture shows the last one.
     bar->SendMessage(WM_COMMAND, IDC_VCRBAR_REWIND);
     EXPECT_EQ(recorder->ExplorerIndex(), 2);
@@ -340,15 +348,52 @@ TEST_F(MediaPagesRecorderTest, PicturesStepWithWrapAndZoomDoublesAndHalves)
     EXPECT_EQ(recorder->ExplorerBusy(), busy);
 }
 
+// Held over a still picture, the zoom and volume buttons act after half a
+// second and again every 100 ms (zoom by a tenth, volume by a step); letting
+// go adds no click of its own.
+TEST_F(MediaPagesRecorderTest, HeldZoomAndVolumeButtonsRepeatEvery100MsAfterHalfASecond)
+{
+    CVCRContainerBottomBar* bar = ShowFirstPicture(1);
+    ASSERT_TRUE(bar);
+    StopPlaybackAndLocate(bar->Recorder()->PlaybackProject(), false);
+    // A press at the clock's zero would read as no press.
+    AdvanceUserClock(10'000);
+    PumpWindowMessages();
+    const double before = bar->Zoom();
+    bar->PressButton(IDC_MCBAR_ZOOM_IN);
+    ASSERT_EQ(bar->PressedId(), UINT(IDC_MCBAR_ZOOM_IN));
+    AdvanceUserClock(490);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before) << "not yet held";
+    AdvanceUserClock(10);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor);
+    AdvanceUserClock(100);
+    PumpWindowMessages();
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor * kZoomHoldFactor) << "repeated after 100 ms";
+    bar->ReleaseButton(IDC_MCBAR_ZOOM_IN);
+    EXPECT_EQ(bar->PressedId(), 0u);
+    EXPECT_DOUBLE_EQ(bar->Zoom(), before * kZoomHoldFactor * kZoomHoldFactor);
+
+    CRecorder* recorder = bar->Recorder();
+    recorder->SetPlayVolume(40, 0);
+    bar->PressButton(IDC_VCRBAR_VOLUME_UP);
+    AdvanceUserClock(500);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlayVolume(), 45);
+    AdvanceUserClock(100);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->PlayVolume(), 50) << "repeated after 100 ms";
+    bar->ReleaseButton(IDC_VCRBAR_VOLUME_UP);
+    EXPECT_EQ(recorder->PlayVolume(), 50);
+}
+
 TEST_F(MediaPagesRecorderTest, VolumeClicksStayWithinTheRange)
 {
-    CRecorder* recorder = OpenWithPictures(1);
-    ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
     // The sound of the picture project shown.
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
-    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    CVCRContainerBottomBar* bar = ShowFirstPicture(1);
     ASSERT_TRUE(bar);
+    CRecorder* recorder = bar->Recorder();
     recorder->SetPlayVolume(98, 0);
     ASSERT_EQ(recorder->PlayVolume(), 98);
     bar->SendMessage(WM_COMMAND, IDC_VCRBAR_VOLUME_UP);
@@ -409,12 +454,9 @@ TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPictu
 // its release, and a code the bar leaves to others.
 TEST_F(MediaPagesRecorderTest, TheRemoteControlMutesAndStepsTheVolume)
 {
-    CRecorder* recorder = OpenWithPictures(1);
-    ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
-    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    CVCRContainerBottomBar* bar = ShowFirstPicture(1);
     ASSERT_TRUE(bar);
+    CRecorder* recorder = bar->Recorder();
     ASSERT_TRUE(recorder->CanMute());
     const bool muted = recorder->IsMuted();
     EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
@@ -436,12 +478,9 @@ TEST_F(MediaPagesRecorderTest, TheRemoteControlMutesAndStepsTheVolume)
 // progress of the pictures loaded.
 TEST_F(MediaPagesRecorderTest, PlayOnAStillPictureBuildsThePhotoShow)
 {
-    CRecorder* recorder = OpenWithPictures(3);
-    ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
-    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    CVCRContainerBottomBar* bar = ShowFirstPicture(3);
     ASSERT_TRUE(bar);
+    CRecorder* recorder = bar->Recorder();
     StopPlaybackAndLocate(recorder->PlaybackProject(), false);
     bar->UpdateControls();
     const HWND slider = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER);
@@ -465,15 +504,8 @@ TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
                   .exitCode,
               0);
     SaveSampleBase.VidRecVideosUseSmartPreview = 0;
-    SetRecorderMediaBrowserMaker([&](CRecorder*) {
-        return std::unique_ptr<IRecorderMediaBrowser>(
-            std::make_unique<FolderBrowser>(std::vector<std::string>{video}, MEDIA_KIND_VIDEO));
-    });
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
     ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_VIDEO);
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
     EXPECT_FALSE(recorder->IsPreviewPlayerActive());
     ProjektInfo* project = recorder->PlaybackProject();
     ASSERT_TRUE(project);
@@ -492,22 +524,13 @@ TEST_F(MediaPagesRecorderTest, MusicPlaysThroughThePreviewPlayer)
     ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", tone})
                   .exitCode,
               0);
-    FolderBrowser* browser = nullptr;
-    SetRecorderMediaBrowserMaker([&](CRecorder*) {
-        auto made = std::make_unique<FolderBrowser>(std::vector<std::string>{tone}, MEDIA_KIND_MUSIC);
-        browser = made.get();
-        return std::unique_ptr<IRecorderMediaBrowser>(std::move(made));
-    });
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    CRecorder* recorder = StartFirstFile({tone}, MEDIA_KIND_MUSIC, ID_RECORDER_BROWSE_MUSIC);
     ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
-    ASSERT_EQ(recorder->StartExplorerSelection(), 1);
     EXPECT_TRUE(recorder->IsPreviewPlayerActive());
     ASSERT_TRUE(recorder->StatusBar());
     EXPECT_EQ(recorder->StatusBar()->MainText(), "tone");
-    ASSERT_TRUE(browser);
-    browser->m_files.clear();
+    ASSERT_TRUE(browser_);
+    browser_->m_files.clear();
     EXPECT_EQ(recorder->StartExplorerSelection(), 0);
     EXPECT_FALSE(recorder->IsPreviewPlayerActive());
     DoPreviewAction(5, nullptr);

@@ -242,6 +242,11 @@ TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakes
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             SaveWindowScreenshot(dialog, "timer-entry-calendar");
             EXPECT_TRUE(IsWindowVisible(start));
+            RECT button{}, under{};
+            GetWindowRect(GetDlgItem(dialog, IDC_EPGM_SS_START), &button);
+            GetWindowRect(start, &under);
+            EXPECT_EQ(under.left, button.left) << "the calendar opens under its button";
+            EXPECT_EQ(under.top, button.bottom + 2);
             EXPECT_FALSE(IsWindowVisible(title)) << "the calendar covers the title";
             EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_EPGM_SS_START), UINT(BST_CHECKED));
             press(IDC_EPGM_SS_END);

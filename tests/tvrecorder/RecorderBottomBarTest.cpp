@@ -17,13 +17,9 @@
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
-#include "tests/support/CaptureDevices.h"
+#include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
-#include "tests/support/DocumentFixture.h"
-#include "tests/support/InstalledSkin.h"
-#include "tests/support/KeptServiceTables.h"
-#include "tests/support/ScopedTimeZone.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -50,21 +46,12 @@ using namespace tev::test;
 
 namespace {
 
-class RecorderBarTest : public DocumentTest {
+class RecorderBarTest : public RecorderFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        SetProgramIniAccess(app.get());
-        s_main = main;
-        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
-        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
-        std::filesystem::create_directories(RecordFolder());
-        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
-        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
-        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        RecorderFixture::SetUp();
+        UseRecordFolder();
         UseManualWallClock(1'709'496'907);
         // A press at the clock's zero would read as no press.
         AdvanceUserClock(10'000);
@@ -74,17 +61,6 @@ protected:
         recorder = GetRecorderWindow();
         ASSERT_NE(recorder, nullptr);
     }
-    void TearDown() override
-    {
-        if (GetRecorderWindow())
-            delete GetRecorderWindow();
-        DeleteScheduledRecordings();
-        UseRealWallClock();
-        DocumentTest::TearDown();
-        SetProgramIniAccess(nullptr);
-        s_main = nullptr;
-    }
-    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
     void StepMs(int64_t ms, int64_t frame = 10)
     {
         for (int64_t done = 0; done < ms; done += frame) {
@@ -152,19 +128,7 @@ protected:
         Bar()->UpdateControls();
         return recorder->PlaybackProject();
     }
-    bool ShownTextHas(const std::string& part) const
-    {
-        for (const UiEvent& event : sink.Events())
-            if (event.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
 
-    inline static CFrameWnd* s_main = nullptr;
-    KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
-    CaptureDevices devices;
-    ScopedTimeZone zone{"UTC0"};
     CRecorder* recorder = nullptr;
 };
 
@@ -328,6 +292,45 @@ TEST_F(RecorderBarTest, TheRecordButtonRecordsAndAHeldForwardShuttlesAtDoublingS
     Bar()->ReleaseButton(IDC_VCRBAR_REWIND);
     StepMs(600);
     EXPECT_FALSE(Bar()->IsShuttling());
+}
+
+// A shuttle held with the mouse ends at its next tick once any key of the
+// bar has gone up, though the button itself was not let go.
+TEST_F(RecorderBarTest, AKeyLetGoOnTheBarEndsAHeldShuttleAtItsNextTick)
+{
+    ASSERT_NE(RecordAndOpenForPlayback(3'000), nullptr);
+    Bar()->PressButton(IDC_VCRBAR_FORWARD);
+    StepMs(500);
+    ASSERT_TRUE(Bar()->IsShuttling());
+    MSG up{Bar()->GetSafeHwnd(), WM_KEYUP, VK_SHIFT, 0, 0, {}};
+    Bar()->PreTranslateMessage(&up);
+    EXPECT_TRUE(Bar()->IsShuttling()) << "until the tick";
+    StepMs(600);
+    EXPECT_FALSE(Bar()->IsShuttling());
+    EXPECT_EQ(recorder->SpeedText(), "");
+}
+
+// The remote control's Enter presses the bar's own focused hold button, not
+// a control of another window that has the same id.
+TEST_F(RecorderBarTest, TheRemoteEnterPressesOnlyAFocusedHoldButtonOfTheBarItself)
+{
+    const HWND stranger = ::CreateWindowEx(0, "BUTTON", "+", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 20,
+                                           recorder->GetSafeHwnd(), HMENU(UINT_PTR(IDC_VCRBAR_VOLUME_UP)), nullptr,
+                                           nullptr);
+    ASSERT_TRUE(stranger);
+    ::SetFocus(stranger);
+    ASSERT_EQ(::GetFocus(), stranger);
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0));
+    EXPECT_EQ(Bar()->PressedId(), 0u) << "the focus is not the bar's";
+    ::DestroyWindow(stranger);
+
+    CWnd* volumeUp = Bar()->GetDlgItem(IDC_VCRBAR_VOLUME_UP);
+    ASSERT_NE(volumeUp, nullptr);
+    volumeUp->SetFocus();
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0));
+    EXPECT_EQ(Bar()->PressedId(), UINT(IDC_VCRBAR_VOLUME_UP));
+    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, -1));
+    EXPECT_EQ(Bar()->PressedId(), 0u);
 }
 
 TEST_F(RecorderBarTest, AForwardClickJumps30SecondsOnlyWith40SecondsLeftAndABackwardClickJumpsBack)

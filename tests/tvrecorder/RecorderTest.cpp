@@ -18,15 +18,11 @@
 #include "tvrecorder/RecorderState.h"
 #include "ResourceIds.h"
 
-#include "tests/support/CaptureDevices.h"
+#include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/support/DocumentFixture.h"
-#include "tests/support/InstalledSkin.h"
-#include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
-#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
@@ -85,21 +81,12 @@ using namespace tev::test;
 
 namespace {
 
-class RecorderTest : public DocumentTest {
+class RecorderTest : public RecorderFixture {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        SetProgramIniAccess(app.get());
-        s_main = main;
-        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
-        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
-        std::filesystem::create_directories(RecordFolder());
-        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
-        // Past the recorder's first start, whose questions and wizard are the media-centre tests'.
-        SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
+        RecorderFixture::SetUp();
+        UseRecordFolder();
         // 3 March 2024, 20:15:07 UTC.
         std::tm start{};
         start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
@@ -121,15 +108,8 @@ protected:
     void TearDown() override
     {
         recordNames.reset();
-        if (GetRecorderWindow())
-            delete GetRecorderWindow();
-        DeleteScheduledRecordings();
-        UseRealWallClock();
-        DocumentTest::TearDown();
-        SetProgramIniAccess(nullptr);
-        s_main = nullptr;
+        RecorderFixture::TearDown();
     }
-    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
     // The clocks on by frames of 40 ms, the window timers run once the
     // threads pausing on the clock have done what its new time asks.
     void StepMs(int64_t ms)
@@ -187,14 +167,6 @@ protected:
         EXPECT_EQ(recorder->ChannelStore().SelectChannel(channel, true), S_OK);
         return recorder;
     }
-    // Any box, message or question showed the text.
-    bool ShownTextHas(const std::string& part) const
-    {
-        for (const UiEvent& event : sink.Events())
-            if (event.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
     // The messages the recorder posted to itself (its leave request among them).
     static void RunRecorderMessages(HWND recorder)
     {
@@ -202,14 +174,8 @@ protected:
         while (::PeekMessage(&message, recorder, 0, 0, PM_REMOVE))
             ::DispatchMessage(&message);
     }
-    static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
 
-    inline static CFrameWnd* s_main = nullptr;
     std::unique_ptr<DialogSteps> recordNames;
-    KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
-    CaptureDevices devices;
-    ScopedTimeZone zone{"UTC0"};
 };
 
 std::map<std::string, std::string> ScriptValues(const std::string& text)
@@ -1765,6 +1731,18 @@ protected:
         }
         return waited;
     }
+    // The recorder live on the channel once its buffer is filled; null when it did not open or tune.
+    CRecorder* OpenLiveOn(const char* channel)
+    {
+        CRecorder* recorder = OpenLive();
+        if (!recorder)
+            return ADD_FAILURE() << "no recorder window", nullptr;
+        if (const HRESULT hr = recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, channel), false);
+            hr != S_OK)
+            return ADD_FAILURE() << channel << " was not tuned: " << hr, nullptr;
+        StepUntilLive(recorder);
+        return recorder;
+    }
     static IZQVideoStream* LiveReader(CRecorder* recorder)
     {
         ProjektInfo* live = recorder->DigitalLiveProject();
@@ -1830,10 +1808,8 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItP
 
 TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBufferIsFollowedAgain)
 {
-    CRecorder* recorder = OpenLive();
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
     ASSERT_TRUE(recorder);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
-    StepUntilLive(recorder);
     ProjektInfo* live = recorder->DigitalLiveProject();
     ASSERT_TRUE(live);
 
@@ -1853,10 +1829,8 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
 // for the whole time-out.
 TEST_F(RecorderDigitalLiveTest, TheTuningGuardEndsWhenTheLivePictureComes)
 {
-    CRecorder* recorder = OpenLive();
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
     ASSERT_TRUE(recorder);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
-    StepUntilLive(recorder);
     recorder->SetRecorderState(VRS_PLAYBACK);
     recorder->SetRecorderState(VRS_LIVE);
     ASSERT_TRUE(recorder->IsTuningGuardOn());
@@ -1872,10 +1846,8 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureStopsPlayingWithTheRecorderAndItsD
 {
     const int32_t frameCaches = SaveSampleBase.MaxFrameCaches;
     SaveSampleBase.DVBMaxFrameCaches = frameCaches + 7;
-    CRecorder* recorder = OpenLive();
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
     ASSERT_TRUE(recorder);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
-    StepUntilLive(recorder);
     ProjektInfo* live = recorder->DigitalLiveProject();
     ASSERT_TRUE(live);
     ASSERT_TRUE(IsPlaying(nullptr, PLAYING_OR_PRELOADING));
@@ -1899,10 +1871,8 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureStopsPlayingWithTheRecorderAndItsD
 // the files written.
 TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBecomesTheRecordingsProject)
 {
-    CRecorder* recorder = OpenLive();
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
     ASSERT_TRUE(recorder);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
-    StepUntilLive(recorder);
     recorder->StartRecording(true);
     ASSERT_EQ(recorder->IsRecordingActive(), 1);
     EXPECT_EQ(State(), VRS_RECORD_TIMESHIFT);

@@ -654,7 +654,7 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
 
     std::vector<std::string> colours, sizes, rates, smallRates;
     std::string shownSize, shownRate;
-    bool applyBefore = true, applyAfter = false, droppedByClick = false;
+    bool applyBefore = true, applyAfter = false, droppedByClick = false, colourChanges = false;
     const auto firstLook = [&](HWND frame) {
         colours = tev::test::ComboLines(tev::test::PageControl(frame, kColours));
         sizes = tev::test::ComboLines(tev::test::PageControl(frame, kSizes));
@@ -683,6 +683,7 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
         shownRate = tev::test::ChosenLine(tev::test::PageControl(frame, kRates));
         // Another colour keeps the size; the small size offers its range of rates.
         tev::test::ChoosePageLine(frame, kColours, "RGB24");
+        colourChanges = IsWindowEnabled(GetDlgItem(frame, kApply)) != FALSE;
         EXPECT_EQ(tev::test::ChosenLine(tev::test::PageControl(frame, kSizes)), "352 x 288");
         tev::test::ChoosePageLine(frame, kSizes, "320 x 240");
         smallRates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
@@ -713,6 +714,7 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
     EXPECT_EQ(shownSize, "352 x 288");
     EXPECT_EQ(shownRate, "25.000");
     EXPECT_EQ(smallRates, (std::vector<std::string>{"29.970", "25.000"}));
+    EXPECT_TRUE(colourChanges) << "another colour alone is a change to apply";
     set = FormatOf(config);
     EXPECT_EQ(set.subtype, MEDIASUBTYPE_YUY2) << "cancelled: nothing changed";
     EXPECT_EQ(set.width, 352);

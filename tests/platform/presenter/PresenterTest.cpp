@@ -38,8 +38,11 @@ std::vector<Drop> g_drops;
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_LBUTTONDOWN)
+    // A click focuses the window clicked, as a control does.
+    if (msg == WM_LBUTTONDOWN) {
         g_clicks.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
+        SetFocus(hwnd);
+    }
     if (msg == WM_KEYDOWN || msg == WM_CHAR)
         g_keys.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
     if (msg == WM_DROPFILES) {
@@ -193,6 +196,19 @@ void CheckOnDisplay()
     EXPECT_EQ(g_keys[0].wParam, WPARAM('B'));
     EXPECT_EQ(g_keys[1].message, WM_CHAR);
     EXPECT_EQ(g_keys[1].wParam, WPARAM('b'));
+
+    // A key typed right after a click on a control, both given before the
+    // program looks, goes to the control the click focused.
+    HWND field = CreateWindowEx(0, "PresenterCheck", "field", WS_CHILD | WS_VISIBLE, 5, 5, 40, 20, red, nullptr,
+                                nullptr, nullptr);
+    SetWindowLongPtr(field, GWLP_USERDATA, RGB(0, 0, 255));
+    SetFocus(red);
+    g_keys.clear();
+    ASSERT_EQ(tev::test::RunCommand({"xdotool", "mousemove", "--window", id, "60", "45", "click", "1"}).exitCode, 0);
+    ASSERT_EQ(tev::test::RunCommand({"xdotool", "key", "--window", id, "c"}).exitCode, 0);
+    ASSERT_TRUE(PumpUntil([] { return !g_keys.empty(); }));
+    EXPECT_EQ(g_keys[0].hwnd, field);
+    DestroyWindow(field);
 
     // The window can be resized: the X hints hold no maximum size, and a new
     // size becomes the screen's, which a maximised window fills.
