@@ -1,6 +1,5 @@
 #include "tvrecorder/Recorder.h"
 
-#include "tvrecorder/MediaCentreCommands.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvcapture/ChannelListStore.h"
@@ -9,6 +8,7 @@
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/VideoRecorderRecordArchive.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -373,7 +373,7 @@ bool CRecorder::OnRecorderCommand(UINT command)
         PlayLastRecording(command);
         return true;
     }
-    if (OnMediaCentreCommand(this, command) || OnPictureMenuCommand(command))
+    if (OnRecordArchiveCommand(this, command) || OnPictureMenuCommand(command))
         return true;
     switch (command) {
     case ID_RECORDER_CLOSE:

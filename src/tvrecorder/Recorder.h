@@ -416,9 +416,6 @@ public:
     void OnSelectSection(UINT page);
     // Hides the start screen, or (selectTv) selects the TV page instead.
     void CloseMediaCenterStart(bool selectTv);
-    // The start screen takes the window: the picture, the explorer and the
-    // bars give way, and its page buttons take the navigation.
-    void ShowMediaCenterStart();
     // Keeps a shown start screen in the middle of the client area.
     void CenterMediaCenterStart();
     void ShowPreview(bool show);

@@ -8,7 +8,6 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
-#include "tvrecorder/VCRStatusBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 
 #include "ResourceIds.h"
@@ -205,27 +204,9 @@ void CRecorder::CloseMediaCenterStart(bool selectTv)
     ShowControlOf(IDC_RECORDER_CAPTION_TEXT, SW_HIDE);
 }
 
-void CRecorder::ShowMediaCenterStart()
-{
-    if (!m_pMediaCenterStartDlg || !m_pMediaCenterStartDlg->GetSafeHwnd())
-        return;
-    CloseExplorerWindow();
-    ShowPreview(false);
-    ShowControlsContainer(SW_HIDE);
-    ShowStatusBar(SW_HIDE);
-    SetStatusText("", VCR_STATUS_CLEAR, 0);
-    CenterMediaCenterStart();
-    m_pMediaCenterStartDlg->ShowWindow(SW_SHOW);
-    if (IsFullScreen() && m_pFullscreenControls)
-        m_pFullscreenControls->ShowControls(SW_SHOW);
-    ShowControlOf(IDC_RECORDER_CAPTION_LOGO, SW_HIDE);
-    ShowControlOf(IDC_RECORDER_CAPTION_TEXT, SW_HIDE);
-    UpdateRemoteSubDialogs();
-}
-
 void CRecorder::CenterMediaCenterStart()
 {
-    if (!m_pMediaCenterStartDlg || !m_pMediaCenterStartDlg->GetSafeHwnd())
+    if (!IsShown(m_pMediaCenterStartDlg) || !GetPreviewMonitor())
         return;
     RECT client{}, own{};
     ::GetClientRect(m_hWnd, &client);

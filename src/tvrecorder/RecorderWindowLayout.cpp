@@ -67,9 +67,10 @@ bool CRecorder::LoadSkin()
     if (!LoadDialogLayout("vcr/CVideoRecorder.ini", false))
         return false;
     SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
-    // The faces carry the buttons' signs.
+    // The faces carry the buttons' signs; the edit button is named by its text.
     for (UINT id : kCaptionButtons)
-        SetDlgItemText(int(id), "");
+        if (id != ID_RECORDER_EDIT)
+            SetDlgItemText(int(id), "");
     SetDlgItemText(int(ID_RECORDER_RESTORE), "");
     return true;
 }
@@ -262,16 +263,22 @@ void CRecorder::LayoutAfterSize()
     ::GetClientRect(m_hWnd, &client);
     // The buttons keep to the caption strip's right end, the bars' strip to the bottom.
     int right = client.right - GetPictureMargins().right;
+    // A hidden button stands where it would show but takes no room, so the
+    // last one, shown later, comes up in its place.
+    const auto styled = [this](UINT id) {
+        HWND control = ::GetDlgItem(m_hWnd, int(id));
+        return control && (::GetWindowLong(control, GWL_STYLE) & WS_VISIBLE);
+    };
     for (UINT id : kCaptionButtons) {
         const RECT button = ControlRect(m_hWnd, id);
-        HWND control = ::GetDlgItem(m_hWnd, int(id));
-        if (!control || !(::GetWindowLong(control, GWL_STYLE) & WS_VISIBLE))
+        if (!::GetDlgItem(m_hWnd, int(id)))
             continue;
-        right -= button.right - button.left;
-        MoveControl(m_hWnd, id, right, kCaptionButtonTop);
+        const int left = right - (button.right - button.left);
+        MoveControl(m_hWnd, id, left, kCaptionButtonTop);
         if (id == ID_RECORDER_FULLSCREEN)
-            MoveControl(m_hWnd, ID_RECORDER_RESTORE, right, kCaptionButtonTop);
-        right -= kCaptionButtonGap;
+            MoveControl(m_hWnd, ID_RECORDER_RESTORE, left, kCaptionButtonTop);
+        if (styled(id) || (id == ID_RECORDER_FULLSCREEN && styled(ID_RECORDER_RESTORE)))
+            right = left - kCaptionButtonGap;
     }
     if (HWND bars = ::GetDlgItem(m_hWnd, int(IDC_RECORDER_BARS_AREA))) {
         const int height = BarsAreaHeight();

@@ -566,12 +566,8 @@ void CVideoRecorderBottomBar::OnBack()
                        ID_BAR_JUMP_BACKWARD_TIMER, ID_BAR_JUMP_RESTART_TIMER, ID_BAR_CATCH_UP_TIMER, ID_BAR_HOLD_TIMER})
         KillTimer(timer);
     m_pRecorder->SendMessage(WM_RECORDER_CHANNEL_LIST, 0, 1);
-    // The recorder's start screen takes over from the bar; without one the
-    // recorder is left for editing.
-    if (m_pRecorder->MediaCenterStart())
-        m_pRecorder->ShowMediaCenterStart();
-    else
-        m_pRecorder->PostMessage(WM_COMMAND, 7489);
+    // The recorder closes and the program stays open for editing.
+    m_pRecorder->PostMessage(WM_COMMAND, ID_RECORDER_EDIT);
 }
 
 void CVideoRecorderBottomBar::OnTvPage()

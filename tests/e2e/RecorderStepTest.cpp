@@ -261,55 +261,37 @@ TEST_F(RecorderStep, TheRecorderCarriesItsTransportBarWhoseSetupOpensTheSettings
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 
-namespace {
-
-// The bars' "Indietro" and the photo bar's "Setup"; the start screen's
-// light face and its "Foto" button in the middle of the recorder, dark
-// around it where the photos page shows its explorer's white list.
-constexpr int kBarBackX = 50, kBarBackY = 698, kPhotoSetupX = 508, kPhotoSetupY = 698;
-constexpr int kStartFaceX = 500, kStartFaceY = 500, kPhotosX = 640, kPhotosY = 428;
-constexpr int kOutsideStartX = 300, kOutsideStartY = 300;
-
-bool Light(uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; }
-bool StartScreenShown(const Screenshot& s)
-{
-    return Light(s.At(kStartFaceX, kStartFaceY)) && !Light(s.At(kOutsideStartX, kOutsideStartY));
-}
-bool PhotosPageShown(const Screenshot& s)
-{
-    return Light(s.At(kStartFaceX, kStartFaceY)) && Light(s.At(kOutsideStartX, kOutsideStartY));
-}
-
-} // namespace
-
-TEST_F(RecorderStep, TheBarsBackBringsUpTheStartScreenWhoseButtonsLeadToTheMediaPagesAndBack)
+// Started with "-mc" the program opens straight into the recorder's live TV
+// page, whose caption strip offers the editor; the bar's "Indietro" closes
+// the recorder for the editor, which stays open and can bring it back.
+TEST_F(RecorderStep, StartedWithMcTheRecorderIsLiveAndItsBackLeavesItForTheEditor)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
+    constexpr int kBarBackX = 50, kBarBackY = 698;
     PastTheRecordersFirstStart();
-    RunningProgram program(m_dir.Path() / "out.txt", {},
+    RunningProgram program(m_dir.Path() / "out.txt", {"-mc"},
                            {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
-    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+    ASSERT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), "start-up complete")) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return RecorderLive(s) && DarkBarFace(s); }))
+        << "the live picture above the transport bar, without a click";
+    // Left of the window buttons, the light text of the button to go on editing.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        int light = 0;
+        for (int y = 12; y < 30; ++y)
+            for (int x = 1040; x < 1170; ++x)
+                light += Red(s.At(x, y)) > 180 && Blue(s.At(x, y)) > 180 ? 1 : 0;
+        return light >= 10;
+    })) << "started for the recorder, the caption strip offers the editor";
+    SaveScreenPng("recorder-started-mc");
+    ASSERT_TRUE(Click(kBarBackX, kBarBackY));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !RecorderLive(s) && !DarkBarFace(s); }))
+        << "the recorder is gone";
+    SaveScreenPng("recorder-left-for-editing");
+    ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << "the editor's window";
     ASSERT_TRUE(Click(kRecorderButtonX, kRecorderButtonY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return RecorderLive(s) && DarkBarFace(s); }));
-    ASSERT_TRUE(Click(kBarBackX, kBarBackY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !RecorderLive(s) && StartScreenShown(s); }))
-        << "the start screen takes the picture's place";
-    SaveScreenPng("recorder-start-screen");
-    ASSERT_TRUE(Click(kPhotosX, kPhotosY));
-    ASSERT_TRUE(WaitFor(PhotosPageShown)) << "the photos page's explorer";
-    SaveScreenPng("recorder-photos");
-    const std::vector<uint32_t> photos = MonitorPicture(TakeScreenshot(m_dir.Path() / "screen.rgb"));
-    ASSERT_TRUE(Click(kPhotoSetupX, kPhotoSetupY));
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return MonitorPicture(s) != photos; }))
-        << "Setup opens the media-centre settings over the explorer";
-    SaveScreenPng("recorder-photos-setup");
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
-    ASSERT_TRUE(WaitFor(PhotosPageShown)) << "the settings closed";
-    ASSERT_TRUE(Click(kBarBackX, kBarBackY));
-    EXPECT_TRUE(WaitFor(RecorderLive)) << "back from the explorer the TV page is live";
-    SaveScreenPng("recorder-back-live");
+    EXPECT_TRUE(WaitFor(RecorderLive)) << "the editor stays, and its button opens the recorder again";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -2,7 +2,6 @@
 // main frame of its own: the record archive over a folder of generated
 // recordings, the media-centre settings, the first start with its wizard,
 // and the tray server's ini and program.
-#include "tvrecorder/MediaCentreCommands.h"
 #include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
@@ -534,14 +533,13 @@ TEST_F(MediaCenterSettingsTest, ResetGivesTheUsersOwnFoldersAndWithoutARecorderO
     EXPECT_EQ(SaveSampleBase.VidRecDefaultFotoLen, 5);
 }
 
-TEST_F(MediaCenterSettingsTest, SetupOpensTheSettingsOnlyOnAMediaPage)
+TEST_F(MediaCenterSettingsTest, OnTheTvPageNoSetupOpensTheSettings)
 {
     CRecorder* recorder = OpenRecorder();
     ASSERT_NE(recorder, nullptr);
     DialogSteps steps("Impostazioni", {[](HWND dialog) { Press(dialog, IDCANCEL); }});
-    EXPECT_TRUE(OnMediaCentreCommand(recorder, 6974));
+    recorder->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MCBAR_SETUP, BN_CLICKED), 0);
     EXPECT_EQ(steps.opened, 0) << "no media page is shown";
-    EXPECT_FALSE(OnMediaCentreCommand(recorder, 4185)) << "not a media-centre command";
 }
 
 // ---- the first start and the wizard --------------------------------------------------------------

@@ -250,41 +250,33 @@ TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
     EXPECT_TRUE(container->CurrentBar());
 }
 
-// The TV bar's "Indietro" brings up the start screen, whose buttons lead to
-// each media page; back from its explorer the TV page returns. "Setup" opens
-// the media-centre settings while a media page shows, and not on the TV page.
-TEST_F(MediaPagesRecorderTest, TheStartScreenLeadsFromTheTvBarToEachMediaPageWithItsSetup)
+// "Setup" on each media page's bar opens the media-centre settings; the
+// recorder window itself has no such command, so back on the TV page, with
+// the explorer only hidden, nothing opens them.
+TEST_F(MediaPagesRecorderTest, EachMediaPagesSetupOpensTheMediaCentreSettings)
 {
     CRecorder* recorder = OpenWithPictures(1);
     ASSERT_TRUE(recorder);
-    CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
     CVCRControlsContainer* container = recorder->ControlsContainer();
-    ASSERT_TRUE(start && container);
-    auto setupOpens = [recorder] {
+    ASSERT_TRUE(container);
+    auto setupOpens = [](CWnd* target) {
         DialogSteps steps("Impostazioni", {[](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
-        recorder->SendMessage(WM_COMMAND, 6974);
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MCBAR_SETUP, BN_CLICKED), 0);
         return steps.opened;
     };
-    const std::pair<UINT, UINT> pages[] = {{IDC_VCR_PAGE_VIDEOS, ID_RECORDER_BROWSE_VIDEO},
-                                           {IDC_VCR_PAGE_PHOTOS, ID_RECORDER_BROWSE_PHOTO},
-                                           {IDC_VCR_PAGE_MUSIC, ID_RECORDER_BROWSE_MUSIC}};
-    for (const auto& [button, page] : pages) {
-        ASSERT_EQ(container->CurrentPage(), ID_PAGE_TV);
-        ASSERT_TRUE(recorder->BottomBar());
-        recorder->BottomBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
-        ASSERT_TRUE(start->IsWindowVisible()) << page;
-        EXPECT_EQ(setupOpens(), 0) << "no media page shows";
-        start->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-        EXPECT_FALSE(start->IsWindowVisible());
-        EXPECT_TRUE(container->IsWindowVisible());
-        EXPECT_EQ(container->CurrentPage(), page);
+    for (const UINT page : {ID_RECORDER_BROWSE_VIDEO, ID_RECORDER_BROWSE_PHOTO, ID_RECORDER_BROWSE_MUSIC}) {
+        recorder->SelectMediaCenterSection(page);
+        ASSERT_EQ(container->CurrentPage(), page);
         ASSERT_TRUE(browser_ && recorder->MediaBar());
         EXPECT_TRUE(browser_->IsShown());
-        EXPECT_EQ(setupOpens(), 1) << page;
+        EXPECT_EQ(setupOpens(recorder->MediaBar()), 1) << page;
+        EXPECT_EQ(setupOpens(recorder), 0) << page;
         recorder->MediaBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
         PumpWindowMessages();
         EXPECT_FALSE(browser_->IsShown());
-        EXPECT_EQ(setupOpens(), 0) << "the TV page again, its explorer only hidden";
+        recorder->SelectMediaCenterSection(ID_PAGE_TV);
+        ASSERT_EQ(container->CurrentPage(), ID_PAGE_TV);
+        EXPECT_EQ(setupOpens(recorder), 0) << "the TV page, its explorer only hidden";
     }
 }
 

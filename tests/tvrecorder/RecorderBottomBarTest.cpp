@@ -678,18 +678,35 @@ TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeav
     EXPECT_NE(recorder->FindNavItem(ID_RECORDER_FULLSCREEN, recorder->GetSafeHwnd()), nullptr);
 }
 
-// The start screen shown takes the navigation with its own table and its
-// default control; its TV button closes it onto the TV page.
-// "Indietro" on the TV bar, and the remote's Exit there, bring the start
-// screen up in the middle of the window: the picture and the bars give way
-// and its page buttons take the navigation; its TV button goes back live.
-TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesBackLive)
+// "Indietro" on the TV bar, and the remote's Exit there, leave the recorder
+// for editing: the recorder's edit command comes, and no start screen.
+TEST_F(RecorderBarTest, TheTvBarsBackAndExitLeaveTheRecorderForEditing)
+{
+    const HWND window = recorder->GetSafeHwnd();
+    auto editPosted = [window] {
+        MSG posted{};
+        bool edit = false;
+        while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            edit = edit || LOWORD(posted.wParam) == ID_RECORDER_EDIT;
+        return edit;
+    };
+    editPosted();
+    for (const bool remote : {false, true}) {
+        ASSERT_TRUE(Bar());
+        if (remote)
+            Press(recorder, REMOTE_NAV_EXIT);
+        else
+            Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+        EXPECT_TRUE(editPosted()) << "remote " << remote;
+        EXPECT_FALSE(recorder->MediaCenterStart()->IsWindowVisible()) << "remote " << remote;
+    }
+}
+
+// A start screen shown stays in the middle of the window as it is resized.
+TEST_F(RecorderBarTest, AShownStartScreenStaysCentredInAResizedWindow)
 {
     CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
-    CVCRControlsContainer* container = recorder->ControlsContainer();
-    ASSERT_TRUE(start && container && recorder->GetPreviewMonitor());
-    const HWND screen = start->GetSafeHwnd(), window = recorder->GetSafeHwnd();
-    CWnd* preview = recorder->GetPreviewMonitor();
+    ASSERT_NE(start, nullptr);
     auto centred = [&] {
         RECT client{}, own{};
         recorder->GetClientRect(&client);
@@ -698,55 +715,27 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitShowTheStartScreenWhoseTvButtonGoesB
         return std::abs((own.left + own.right) - client.right) <= 1 &&
                std::abs((own.top + own.bottom) - client.bottom) <= 1;
     };
-    const auto flags = SaveSampleBase.VidRecFlags;
-    if (!recorder->IsStatusBarVisible())
-        recorder->ToggleStatusBar();
-    ASSERT_TRUE(recorder->IsStatusBarVisible());
-    for (const bool remote : {false, true}) {
-        ASSERT_TRUE(Bar());
-        if (remote)
-            Press(recorder, REMOTE_NAV_EXIT);
-        else
-            Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
-        ASSERT_TRUE(start->IsWindowVisible()) << "remote " << remote;
-        EXPECT_FALSE(container->IsWindowVisible());
-        EXPECT_FALSE(preview->IsWindowVisible());
-        EXPECT_FALSE(recorder->IsStatusBarVisible());
-        EXPECT_FALSE(recorder->FullscreenControls()->IsWindowVisible()) << "not in a window";
-        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, 6960))) << "the screen has its own caption";
-        EXPECT_TRUE(centred());
-        EXPECT_EQ(Focused(), std::make_pair(6950, screen));
-        EXPECT_NE(recorder->FindNavItem(6954, screen), nullptr) << "the start screen's table";
-        EXPECT_EQ(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
-
-        start->SendMessage(WM_COMMAND, MAKEWPARAM(6950, BN_CLICKED), 0);
-        EXPECT_FALSE(start->IsWindowVisible());
-        EXPECT_TRUE(container->IsWindowVisible());
-        EXPECT_TRUE(preview->IsWindowVisible());
-        EXPECT_TRUE(IsLiveState(RecorderState()));
-        EXPECT_TRUE(recorder->IsStatusBarVisible()) << "as the flag keeps it";
-        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, 6960)));
-        ASSERT_TRUE(Bar());
-        EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
-    }
-    // A resized window keeps it in the middle; in full screen the window's
-    // buttons come over it.
-    Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
     RECT before{};
     recorder->GetWindowRect(&before);
-    recorder->SetWindowPos(nullptr, 0, 0, before.right - before.left + 120, before.bottom - before.top + 80,
-                           SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_TRUE(centred()) << "after a resize";
-    ASSERT_EQ(recorder->SetFullScreen(true), 1);
-    recorder->ShowMediaCenterStart();
-    EXPECT_TRUE(start->IsWindowVisible());
-    EXPECT_TRUE(recorder->FullscreenControls()->IsWindowVisible());
-    EXPECT_TRUE(centred()) << "in full screen";
-    // The flags the window keeps are not the next recorder's.
-    recorder->SetFullScreen(false);
-    SaveSampleBase.VidRecFlags = flags;
+    const auto resize = [&](int grow) {
+        recorder->SetWindowPos(nullptr, 0, 0, before.right - before.left + grow, before.bottom - before.top + grow / 2,
+                               SWP_NOMOVE | SWP_NOZORDER);
+    };
+    start->ShowWindow(SW_SHOW);
+    resize(120);
+    EXPECT_TRUE(centred());
+    start->ShowWindow(SW_HIDE);
+    start->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    resize(60);
+    EXPECT_FALSE(centred()) << "a hidden one is left where it is";
+    start->ShowWindow(SW_SHOW);
+    resize(0);
+    EXPECT_TRUE(centred());
+    start->ShowWindow(SW_HIDE);
 }
 
+// The start screen shown takes the navigation with its own table and its
+// default control; its TV button closes it onto the TV page.
 TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsTheTvPage)
 {
     CVCRMediaCenterStartDialog* start = recorder->MediaCenterStart();
