@@ -520,7 +520,7 @@ TEST_F(DiscMenuBurn, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
 
     // The movie in the window, the template's blue around it, the first
     // button's white frame in the band below.
-    const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}}}, 720, 576);
+    const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}, ""}}, 720, 576);
     ASSERT_EQ(buttons.size(), 3u);
     const auto pixels = PixelsAt(burnt.shot,
                                  {{360, 190}, {40, 40}, {buttons[0].x0, (buttons[0].y0 + buttons[0].y1) / 2}});
