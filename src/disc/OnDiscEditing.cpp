@@ -128,5 +128,31 @@ extern "C" int CBEndOnDiscEditing()
     return 0;
 }
 
-void InstallOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = &FinishOnDiscEditing; }
-void RemoveOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = nullptr; }
+namespace {
+
+// The disc project reader's movies, while the session's restore loads them.
+void MarkRestoredMovie(ProjektInfo* movie)
+{
+    if (CDiscBackupRestore* session = GetOnDiscEditingSession())
+        session->MarkMovieOnDisc(movie);
+}
+
+bool SessionRestoring() { return GetOnDiscEditingSession() != nullptr; }
+
+} // namespace
+
+void InstallOnDiscEditing()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.QueryCloseOnDiscEditing = &FinishOnDiscEditing;
+    disc.MarkMovieOnDisc = &MarkRestoredMovie;
+    disc.HasDiscBackupRestore = &SessionRestoring;
+}
+
+void RemoveOnDiscEditing()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.QueryCloseOnDiscEditing = nullptr;
+    disc.MarkMovieOnDisc = nullptr;
+    disc.HasDiscBackupRestore = nullptr;
+}

@@ -21,6 +21,8 @@ constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
 // while checked.
 constexpr int kAdvancedModeX = 568, kAdvancedModeY = 81;
 constexpr uint32_t kCheckBoxFace = Rgb(230, 232, 236), kCheckMark = Rgb(60, 110, 170);
+// "Aggiungi backup al progetto" on the line below it.
+constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
 // The first template in the menu row below the monitor, the picture menu
 // below it, and the music row's file choice.
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
@@ -97,6 +99,44 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("VTS_01_1.VOB"), std::string::npos) << listed.output;
     EXPECT_TRUE(SaveScreenPng("disc-maker-burnt"));
+}
+
+// "Aggiungi backup al progetto" below "Modalitá avanzata": the burnt disc
+// carries the disc project's archive in Backup and Content.plv naming the
+// movie of its title, as a restore or editing on the disc reads them.
+TEST_F(DiscMakerRoad, TheBackupBoxPutsTheProjectsBackupOntoTheBurntDisc)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, 4));
+    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckBoxFace; }));
+    ASSERT_TRUE(Click(kBackupBoxX, kBackupBoxY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckMark; }));
+    EXPECT_TRUE(SaveScreenPng("disc-maker-backup"));
+    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
+    ASSERT_TRUE(WaitFor(GapHintShown));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    const std::string disc = BurntDisc(Log());
+    ASSERT_FALSE(disc.empty()) << ReadFileText(Log());
+    const CommandResult read = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import io, configparser, pycdlib, sys\n"
+         "i = pycdlib.PyCdlib(); i.open(sys.argv[1])\n"
+         "print(len([c for c in i.list_children(rr_path='/Backup') if c.rock_ridge and "
+         "c.rock_ridge.name().decode().endswith('.ZIP')]))\n"
+         "b = io.BytesIO(); i.get_file_from_iso_fp(b, rr_path='/Content.plv')\n"
+         "c = configparser.ConfigParser(); c.read_string(b.getvalue().decode())\n"
+         "print(c['Track_1']['Path'])\n",
+         disc + ".iso"});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "1\nD:\\VIDEO_TS\\VTS_01_1.VOB\n");
 }
 
 // A movie with chapters onto a disc with a menu: the burn screen's menu
