@@ -50,7 +50,7 @@ constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 847
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
 constexpr UINT kEditOnDiscText = 8485, kEndEditOnDiscText = 8486, kNoDiscBackupText = 8487, kBackupBoxText = 8488;
 constexpr UINT kAdvancedModeText = 8044, kAdvancedModeCommand = 8044;
-constexpr int kAdvancedModeWidth = 160, kCheckBoxSize = 12;
+constexpr int kAdvancedModeWidth = 200, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);

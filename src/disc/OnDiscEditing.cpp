@@ -87,11 +87,14 @@ void DiscardOnDiscEditingProjects()
 
 int FinishOnDiscEditing()
 {
-    if (AnyOnDiscEditingProject()) {
-        const int answer = GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk,
-                                                                kEndSessionCancel);
-        if (answer != 1)
-            return 1;
+    const bool projects = AnyOnDiscEditingProject();
+    if (projects &&
+        GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk, kEndSessionCancel) != 1)
+        return 1;
+    // A session whose movies the user closed still has its folder to go;
+    // without a session the disc project is the user's own and keeps its
+    // changes for the question about saving them.
+    if (projects || GetOnDiscEditingSession()) {
         if (OnBurnScreen())
             (void)HideDiscMakerEditTab();
         DiscardOnDiscEditingProjects();

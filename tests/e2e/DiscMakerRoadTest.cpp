@@ -19,7 +19,7 @@ constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
 // "Modalitá avanzata" above the monitor: its box, white, with the blue mark
 // while checked.
-constexpr int kAdvancedModeX = 568, kAdvancedModeY = 81;
+constexpr int kAdvancedModeX = 528, kAdvancedModeY = 81;
 constexpr uint32_t kCheckBoxFace = Rgb(230, 232, 236), kCheckMark = Rgb(60, 110, 170);
 // "Aggiungi backup al progetto" on the line below it.
 constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
