@@ -24,6 +24,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/ListenerEvents.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
@@ -123,6 +124,24 @@ TEST_F(DiscMakerWindowTest, TheFirstShowMakesTheWindowWithTheEditTabInsideAndHid
     // Without a window nothing is shown.
     EXPECT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
     EXPECT_EQ(tabState(nullptr), 0);
+}
+
+// A project opened on the burn screen: the edit tab is hidden for the
+// opening and shown again with the new state.
+TEST_F(DiscMakerWindowTest, OpeningAProjectHidesTheEditTabAndShowsItAgain)
+{
+    InstallDiscMakerWindow();
+    struct Installed {
+        ~Installed() { RemoveDiscMakerWindow(); }
+    } installed;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_EQ(tabState(nullptr), 1);
+    GetDiscServices().PrepareDiscMakerForOpen();
+    EXPECT_EQ(tabState(nullptr), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDiscMakerTabSurface()));
+    GetDiscServices().FinishDiscMakerAfterOpen();
+    EXPECT_EQ(tabState(nullptr), 1);
+    EXPECT_TRUE(IsWindowVisible(GetDiscMakerTabSurface()));
 }
 
 TEST_F(DiscMakerWindowTest, MoveNoticesCarryTheCornerAndItsChange)
