@@ -476,6 +476,10 @@ TEST_F(DiscConversionTest, ADiscBurntWithItsBackupIsEditedOnTheDisc)
         std::snprintf(out, size, "%s", movies.c_str());
     };
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    using SetDiscBackupFn = int (*)(uint32_t, int);
+    using GetDiscBackupFn = int (*)(uint32_t);
+    EXPECT_EQ(DiscMakerEntry<SetDiscBackupFn>("SetDiscBackup")(0, 1), -1) << "no such disc";
+    EXPECT_EQ(DiscMakerEntry<GetDiscBackupFn>("GetDiscBackup")(0), -1);
     EXPECT_FALSE(DiscCarriesBackup());
     ASSERT_TRUE(SetDiscCarriesBackup(true));
     EXPECT_TRUE(DiscCarriesBackup());

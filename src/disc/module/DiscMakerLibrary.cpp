@@ -1007,8 +1007,8 @@ std::vector<std::string> WriteDiscBackup(const Disc& disc, const std::string& wo
     const auto backup = ProgramCallback<BackupDiscProjectFn>(kWordBackupDiscProject);
     const std::string folder = work + "/Backup", descriptor = work + "/Content.plv";
     std::error_code error;
+    // The backup makes the folder again, with only its archive in it.
     fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
     const std::string name = disc.name.empty() ? "Disc" : disc.name;
     if (!backup || backup((folder + "/" + name + ".x").c_str(), 1) != 0)
         return {};
