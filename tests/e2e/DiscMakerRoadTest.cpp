@@ -66,7 +66,26 @@ bool NearColour(uint32_t a, uint32_t b)
     return true;
 }
 
-class DiscMakerRoad : public ProgramOnDisplayTest {};
+class DiscMakerRoad : public ProgramOnDisplayTest {
+protected:
+    // The program with a four-second clip in its movie, on the burn screen.
+    void ShowBurnScreenWithClip()
+    {
+        const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
+        ASSERT_TRUE(MakeCounterClip(clip, 4));
+        ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
+        ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+        ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    }
+    // "Masterizza", going on past the question about the stretches without
+    // pictures.
+    void BurnPastTheGapsHint()
+    {
+        ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
+        ASSERT_TRUE(WaitFor(GapHintShown));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    }
+};
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
 {
@@ -75,15 +94,9 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
             GTEST_SKIP() << tool << " is needed";
     if (!InsideDisplay("1280x800x24"))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, 4));
-    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
-    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
-    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
     EXPECT_TRUE(SaveScreenPng("disc-maker"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const bool written = WaitForLogLine(Log(), "disc image written to ");
     if (!written)
         SaveScreenPng("disc-maker-not-burnt");
@@ -111,18 +124,12 @@ TEST_F(DiscMakerRoad, TheBackupBoxPutsTheProjectsBackupOntoTheBurntDisc)
             GTEST_SKIP() << tool << " is needed";
     if (!InsideDisplay("1280x800x24"))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, 4));
-    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
-    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
-    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckBoxFace; }));
     ASSERT_TRUE(Click(kBackupBoxX, kBackupBoxY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckMark; }));
     EXPECT_TRUE(SaveScreenPng("disc-maker-backup"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const std::string disc = BurntDisc(Log());
     ASSERT_FALSE(disc.empty()) << ReadFileText(Log());
     const CommandResult read = RunCommand(
@@ -168,9 +175,7 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
     ASSERT_TRUE(Click(kClassicMenuX, kMenuRowY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kClassicMenuX, kMenuRowY) == Rgb(60, 110, 170); }));
     EXPECT_TRUE(SaveScreenPng("disc-menu"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const std::string video = BurntDisc(Log()) + "_disc/DVD";
     ASSERT_NE(video, "_disc/DVD") << ReadFileText(Log());
     const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
@@ -233,9 +238,7 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     choose(kPictureMenuX, kPictureMenuY, picture);
     choose(kMenuMusicX, kMenuMusicY, music);
     EXPECT_TRUE(SaveScreenPng("disc-menu-design"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const std::string burnt = BurntDisc(Log());
     ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
     const std::string menu = burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB";
