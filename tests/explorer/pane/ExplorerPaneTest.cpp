@@ -52,6 +52,7 @@
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "shell/ExternalProgramLinks.h"
+#include "online/ContentPackages.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
@@ -1990,6 +1991,50 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(cyan) + pixelsOf(violet), 0);
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 1);
+}
+
+TEST_F(ExplorerPane, AContentPackageShowsItsPreviewPictureInEveryLook)
+{
+    const COLORREF orange = RGB(0xf0, 0x80, 0x10);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0xf08010:s=96x72",
+                                     "-frames:v", "1", "-q:v", "1", temp.Path().string() + "/Film.JPG"})
+                  .exitCode,
+              0);
+    // Film.MTP holds its picture, Bare.MIS none: that one shows its kind's icon.
+    ASSERT_EQ(tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                     "import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                     "    z.write(sys.argv[2], 'Film.JPG')\n"
+                                     "with zipfile.ZipFile(sys.argv[3], 'w') as z:\n"
+                                     "    z.writestr('task.ini', '[start]\\n')\n",
+                                     folder + "Film.MTP", temp.Path().string() + "/Film.JPG", folder + "Bare.MIS"})
+                  .exitCode,
+              0);
+    GetOnlineServices().ExtractPackagePreview = [](std::string* out, const char* path) {
+        return ExtractPackagePreview(out, path);
+    };
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto paint = [&](int look) {
+        list.SetViewMode(look);
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        return PixelsNear(pane->GetFileListWindow()->m_hWnd, orange);
+    };
+    const int large = paint(IconsMode);
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-package-preview");
+    EXPECT_GT(large, 48 * 36 * 9 / 10);
+    EXPECT_LE(large, 48 * 36);
+    // 4:3 in its 16 x 16 cell.
+    const int small = paint(DetailsMode);
+    EXPECT_GT(small, 16 * 12 * 9 / 10);
+    EXPECT_LE(small, 16 * 12);
+    // Each picture was read from a file of its own, gone once read.
+    const std::filesystem::path previews = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) /
+                                           "tev4/package-previews";
+    EXPECT_TRUE(std::filesystem::is_empty(previews));
+    GetOnlineServices().ExtractPackagePreview = nullptr;
 }
 
 TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
