@@ -3586,11 +3586,16 @@ TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn
             return list.GetCurrentPath() == ("fs::" + folder).c_str();
         });
     };
-    // The album's button, and a browse there: each asks once.
+    // The album's button asks once and, refused, changes nothing; a browse
+    // there once the pane is back where it was asks again.
     config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
     EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
     EXPECT_EQ(albumLogins, 1);
-    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    EXPECT_TRUE(tev::test::WaitUntil([&] {
+        PumpWindowMessages();
+        pane->BrowseTo("oa::\nTrips\nSummer\n");
+        return albumLogins == 2;
+    }));
     EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
     EXPECT_EQ(albumLogins, 2);
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"}));
@@ -3604,6 +3609,22 @@ TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn
     EXPECT_TRUE(config.CloseOnlineAlbum());
     EXPECT_FALSE(config.IsAlbumShown());
     EXPECT_TRUE(config.CloseOnlineAlbum()) << "logged out already";
+}
+
+TEST_F(ExplorerAlbum, TheAlbumsButtonLogsInAndEveryOtherButtonLogsOut)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(folder);
+    config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
+    EXPECT_EQ(albumLogins, 1);
+    EXPECT_TRUE(config.IsAlbumShown());
+    const std::vector<std::string> top = ShownNames(list);
+    EXPECT_NE(std::ranges::find(top, "Trips"), top.end());
+    EXPECT_EQ(ServiceLog().find("logout"), std::string::npos);
+    config.OnToolbarButtonPressed("IDC_BUTTON_MYOWN", 0, 0);
+    EXPECT_FALSE(config.IsAlbumShown());
+    EXPECT_NE(ServiceLog().find("logout"), std::string::npos) << "logged out by the other button";
 }
 
 TEST_F(ExplorerAlbum, FilesPastedGoIntoTheSelectedAlbumElseIntoTheAlbumShown)
