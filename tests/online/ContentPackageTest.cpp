@@ -398,20 +398,22 @@ TEST_F(ContentPackageTest, PackageNamesAndThePreviewPicture)
     // named by the program, each time: a later package of the same name
     // shows its own picture, and the folder is closed to others.
     const fs::path previews = fs::path(std::getenv("XDG_CACHE_HOME")) / "tev4/package-previews";
-    fs::create_directories(previews);
-    fs::permissions(previews, fs::perms(0755));
+    fs::remove_all(previews.parent_path());
+    const auto closed = [&] { return (fs::status(previews).permissions() & fs::perms::all) == fs::perms::owner_all; };
     std::string first, second, none = "stale";
     const fs::path package = Package("Preview.MTP", {{"Preview.JPG", "first"}});
     ASSERT_TRUE(ExtractPackagePreview(&first, package.string()));
     EXPECT_EQ(fs::path(first).parent_path(), previews);
     EXPECT_EQ(fs::path(first).filename().string().find("Preview"), std::string::npos);
     EXPECT_EQ(ReadFileText(first), "first");
-    EXPECT_EQ(fs::status(previews).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(closed()) << "made closed";
+    fs::permissions(previews, fs::perms(0755));
     Package("Preview.MTP", {{"Preview.JPG", "second"}});
     ASSERT_TRUE(ExtractPackagePreview(&second, package.string()));
     EXPECT_NE(second, first);
     EXPECT_EQ(ReadFileText(second), "second");
     EXPECT_EQ(ReadFileText(first), "first");
+    EXPECT_TRUE(closed()) << "closed again";
     // No picture of the title, a plain archive, and a picture larger than
     // any preview (8 MiB and a byte, deflated to a few kilobytes).
     const auto filesKept = [&] { return std::distance(fs::directory_iterator(previews), fs::directory_iterator()); };
