@@ -1993,6 +1993,58 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 1);
 }
 
+// The large image the list keeps for a path, as it draws it, written as a
+// binary PPM file.
+void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+{
+    const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, target);
+    images.List(0)->Draw(CDC::FromHandle(memory), 0, 0, path);
+    SelectObject(memory, old);
+    BITMAPINFO bits{};
+    bits.bmiHeader = BITMAPINFOHEADER{sizeof bits.bmiHeader, width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::string bgr(size_t(width * height * 3), '\0');
+    EXPECT_EQ(GetDIBits(screen, target, 0, height, bgr.data(), &bits, DIB_RGB_COLORS), height);
+    DeleteObject(target);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    std::ofstream(ppm, std::ios::binary) << "P6\n" << width << " " << height << "\n255\n" << bgr;
+}
+
+// Pictures made by PIL and a clip ffmpeg made of one of them: each large
+// image is its source scaled down, as numpy finds it against PIL's scaling.
+TEST_F(ExplorerPane, LargeImagesAreTheirPicturesAndTheClipsFrameScaledDown)
+{
+    const std::string script = tev::test::SourceDir() + "/tests/explorer/pane/large_images.py";
+    const std::string sources = temp.Path().string() + "/sources";
+    std::filesystem::create_directories(sources);
+    ASSERT_EQ(tev::test::RunCommand({tev::test::PythonInterpreter(), script, "make", sources}).exitCode, 0);
+    for (const char* name : {"gradient.jpg", "pattern.png", "clip.avi"})
+        std::filesystem::copy_file(sources + "/" + name, folder + name);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    for (const auto& [name, source] : {std::pair{"gradient.jpg", "gradient.jpg"},
+                                       std::pair{"pattern.png", "pattern.png"}, std::pair{"clip.avi", "pattern.png"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(images.GetImageIndex(0, folder + name), -1);
+        const std::string shown = temp.Path().string() + "/" + name + ".ppm";
+        WriteLargeImage(images, folder + name, shown);
+        const tev::test::CommandResult compared = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), script, "compare", sources + "/" + source, shown});
+        EXPECT_EQ(compared.exitCode, 0) << "mean difference " << compared.output;
+    }
+}
+
 TEST_F(ExplorerPane, AContentPackageShowsItsPreviewPictureInEveryLook)
 {
     const COLORREF orange = RGB(0xf0, 0x80, 0x10);
