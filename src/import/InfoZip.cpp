@@ -389,7 +389,10 @@ bool CInfoZip::UnzipFile(const char* archive, const char* entry, const char* fol
 
 bool CInfoZip::ReadEntry(const char* archive, const char* entry, uint64_t limit, std::string* data)
 {
-    if (!archive || !entry || !data || !IsSafeArchiveEntryName(entry))
+    if (!data)
+        return false;
+    data->clear();
+    if (!archive || !entry || !IsSafeArchiveEntryName(entry))
         return false;
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive, ZIP_RDONLY, &error));

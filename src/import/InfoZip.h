@@ -49,7 +49,8 @@ public:
     int UnzipFiles(const char* archive, const std::vector<std::string>& entries, const char* folder);
     // The bytes of one named entry, read into memory without writing
     // anything: false for a missing or unsafe entry, one that claims more
-    // than `limit` bytes, or one whose data does not match its claim.
+    // than `limit` bytes, or one whose data does not match its claim; `data`
+    // is then empty.
     bool ReadEntry(const char* archive, const char* entry, uint64_t limit, std::string* data);
     // The names reported while packing or unpacking; null beyond the list.
     const char* GetReportedFile(int index) const;

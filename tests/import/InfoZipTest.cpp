@@ -153,7 +153,9 @@ TEST(InfoZip, AnEntryIsReadIntoMemoryWithinItsLimit)
     for (const Case& c : {Case{archive, "dir/b.txt", 5}, Case{zeros, "zeros.bin", 1048575}, Case{archive, "c.txt", 99},
                           Case{archive, "../a.txt", 99}, Case{understated, "b.txt", 99}}) {
         SCOPED_TRACE(c.entry);
+        data = "stale";
         EXPECT_FALSE(zip.ReadEntry(c.archive.c_str(), c.entry, c.limit, &data));
+        EXPECT_TRUE(data.empty());
     }
 }
 
