@@ -110,13 +110,7 @@ void AddSkinPicture(CImageList& list, const char* file)
 }
 
 // The dialog's thumbnails, apart from the explorer's in the same cache.
-std::string SyncCacheFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
-    return base + "/tev4/album-cache/sync/";
-}
+std::string SyncCacheFolder() { return ProgramCacheFolder() + "/album-cache/sync/"; }
 
 } // namespace
 

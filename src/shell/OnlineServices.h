@@ -78,6 +78,11 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No online services: no file is a package.
     SERVICE(IsContentPackageFile, bool(const char* path), false);
 
+    // The package's preview picture written to a new private file, its path
+    // in `out` (the caller removes it once read); false when it has none.
+    // Empty: No online services: packages show no picture of their own.
+    SERVICE(ExtractPackagePreview, bool(std::string* out, const char* path), false);
+
     // The package installed after the user, told its name and tasks,
     // agreed; true when its script ran.
     // Empty: No package runner: nothing runs; the user is told.
