@@ -123,29 +123,43 @@ CSearchPathMemo::~CSearchPathMemo() { t_searchMemo = m_outer; }
 
 CSearchPathMemo* CSearchPathMemo::Current() { return t_searchMemo; }
 
-std::string CanonicalPath(const std::string& path)
+namespace {
+
+// The canonical form of a non-empty path: the memo's own text while a memo
+// lives, else the one resolved into storage.
+const std::string& CanonicalText(const std::string& path, std::string& storage)
 {
-    if (path.empty())
-        return {};
     if (!t_searchMemo)
-        return ResolvePath(path);
+        return storage = ResolvePath(path);
     auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
     if (added)
         it->second = ResolvePath(path);
     return it->second;
 }
 
+} // namespace
+
+std::string CanonicalPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::string storage;
+    return CanonicalText(path, storage);
+}
+
 bool PathLiesInFolder(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || path.empty())
         return false;
-    std::string base = CanonicalPath(folder);
-    const std::string full = CanonicalPath(path);
+    std::string baseStorage, fullStorage;
+    const std::string& base = CanonicalText(folder, baseStorage);
     if (base.empty())
         return false;
-    if (base.back() != '/')
-        base += '/';
-    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
+    const std::string& full = CanonicalText(path, fullStorage);
+    // The folder's text and a separator begin the path, and more follows.
+    const bool separated = base.back() == '/';
+    const size_t length = base.size() + (separated ? 0 : 1);
+    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
 }
 
 std::string GetProgramFilePathString(const char* name, int maxLength)
@@ -294,9 +308,14 @@ bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
 
 bool CHDCFileName::IsInProgramFolder(bool withSiblings) const
 {
-    const std::vector<std::string> own = {GetProgramFilePathString("", 0), GetContentFilePath("", 0),
-                                          GetUserDataFilePath("", 0)};
-    if (InAnyFolder(Path(), own))
+    const auto collect = [] {
+        return std::vector<std::string>{GetProgramFilePathString("", 0), GetContentFilePath("", 0),
+                                        GetUserDataFilePath("", 0)};
+    };
+    CSearchPathMemo* memo = CSearchPathMemo::Current();
+    if (memo && !memo->ownFolders)
+        memo->ownFolders = collect();
+    if (InAnyFolder(Path(), memo ? *memo->ownFolders : collect()))
         return true;
     return withSiblings && InAnyFolder(Path(), SiblingFolders(nullptr, nullptr, nullptr));
 }

@@ -7,6 +7,7 @@
 #include "projectfiles/FileTypes.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -61,6 +62,8 @@ public:
 
     std::unordered_map<std::string, std::string> canonicalPaths;
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> siblingFolders;
+    // The program's, content and user-data folders.
+    std::optional<std::vector<std::string>> ownFolders;
 
 private:
     CSearchPathMemo* m_outer;

@@ -185,8 +185,12 @@ void CHardDiskCleaner::Post(Event event)
         first = m_queue.empty();
         m_queue.push_back(std::move(event));
     }
+    // A waiter waits for the queue to fill or the worker to end: the first
+    // event of an empty queue is the one that changes what it sees.
+    if (!first)
+        return;
     m_queueChanged.notify_all();
-    if (first && m_notify)
+    if (m_notify)
         PostMessage(m_notify, WM_HDC_EVENTS, 0, 0);
 }
 

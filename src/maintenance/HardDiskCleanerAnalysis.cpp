@@ -116,7 +116,7 @@ struct SampleProjectNames {
 
 bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 {
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     MMCKINFO form{}, header{};
@@ -372,7 +372,7 @@ int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records
 bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     const std::string path = record.path[0];
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     std::vector<ProjectFindInfo> records;
@@ -402,7 +402,7 @@ bool CHardDiskCleaner::AnalyzeDiscProject(ProjectFindInfo& record, IDelFile* use
     if (!Exists(path))
         return false;
     IDelFile* project = AddEntry(path, user, flags, -1, nullptr);
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     std::vector<ProjectFindInfo> records;
