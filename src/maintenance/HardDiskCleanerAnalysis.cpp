@@ -274,8 +274,11 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
         return nullptr;
     auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
     uint32_t own = entry->GetFlags();
-    if (IsOpenInProgram(canonical) || m_openElsewhere.count({entry->Device(), entry->Inode()}))
+    const bool openFilesKnown = m_openElsewhereKnown;
+    if (IsOpenInProgram(canonical) || (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
         own |= DELFILE_IN_USE;
+    if (!openFilesKnown)
+        m_unmarkedEntries.push_back(entry.get());
     entry->SetFlags(own | flags);
     entry->AddUser(user);
     if (user)
