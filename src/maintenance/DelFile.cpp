@@ -63,7 +63,11 @@ void CDelFile::ReadStatus(const std::set<FileIdentity>* lockedFiles)
 {
     m_size = 0;
     struct stat st {};
-    if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
+    // During a search the status its path's resolution saw a moment ago.
+    const CSearchPathMemo* memo = CSearchPathMemo::Current();
+    if (const struct stat* seen = memo ? memo->StatusOf(GetPath()) : nullptr)
+        st = *seen;
+    else if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
         return;
     m_size = st.st_size;
     m_device = st.st_dev;

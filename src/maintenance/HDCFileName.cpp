@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -82,7 +83,9 @@ std::string SubfolderName(const char* first, const char* second) { return std::s
 
 thread_local CSearchPathMemo* t_searchMemo = nullptr;
 
-std::string ResolvePath(const std::string& path)
+// The canonical form of a path; status gets what lstat saw of it, when it
+// exists.
+std::string ResolvePath(const std::string& path, std::optional<struct stat>* status = nullptr)
 {
     std::string native = ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
@@ -90,6 +93,8 @@ std::string ResolvePath(const std::string& path)
     // A link stands for itself: its folder is resolved, never the link.
     struct stat st {};
     const bool exists = lstat(native.c_str(), &st) == 0;
+    if (status && exists)
+        *status = st;
     const bool link = exists && S_ISLNK(st.st_mode);
     // With a memo a file is its remembered folder and its name, which spares
     // resolving the folder's every step again.
@@ -132,12 +137,22 @@ const std::string& CanonicalText(const std::string& path, std::string& storage)
     if (!t_searchMemo)
         return storage = ResolvePath(path);
     auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
-    if (added)
-        it->second = ResolvePath(path);
+    if (added) {
+        std::optional<struct stat> status;
+        it->second = ResolvePath(path, &status);
+        if (status)
+            t_searchMemo->statuses.try_emplace(it->second, *status);
+    }
     return it->second;
 }
 
 } // namespace
+
+const struct stat* CSearchPathMemo::StatusOf(const std::string& canonical) const
+{
+    const auto it = statuses.find(canonical);
+    return it == statuses.end() ? nullptr : &it->second;
+}
 
 std::string CanonicalPath(const std::string& path)
 {

@@ -389,12 +389,16 @@ bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* us
     const std::string title = name.Title();
     // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
     const std::string extension = std::string(name.Extension()).substr(0, 3);
-    std::vector<std::string> backups = {JoinPath(folder, title + "_BAK" + extension + "_")};
+    std::vector<std::string> backups = {title + "_BAK" + extension + "_"};
     for (int digit = 0; digit <= 8; ++digit)
-        backups.push_back(JoinPath(folder, title + "_BAK" + std::to_string(digit) + extension + "_"));
+        backups.push_back(title + "_BAK" + std::to_string(digit) + extension + "_");
+    // The folder's names are looked up once for all ten.
+    const std::string nativeFolder = ToNativePath(folder.c_str());
+    const FolderNames* names = nativeFolder.size() > 1 ? NamesOf(nativeFolder.substr(0, nativeFolder.size() - 1))
+                                                       : nullptr;
     for (const std::string& backup : backups)
-        if (Exists(backup))
-            AddEntry(backup, project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
+        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(folder, backup)))
+            AddEntry(JoinPath(folder, backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
     CountExpectedRecords(records, project, flags | DELFILE_OF_PROJECT);
     return project != nullptr;
 }
