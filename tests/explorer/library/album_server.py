@@ -5,9 +5,15 @@ e-mail me@example.org with the password "right" logs in; every other call
 needs the token of the login. Uploads, creations and deletions are written
 to the log file given as the first argument, one line each, an upload with
 the SHA-256 of the bytes received.
+
+While a file "slow-files" lies beside the log, a media file is sent in two
+halves: the second once the file "release-slow" lies there too, or never
+when the client gives up.
 """
 import hashlib
+import os
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -39,6 +45,10 @@ def row(*fields):
     return "\t".join(escaped(f) for f in fields) + "\n"
 
 
+def beside(name):
+    return os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), name)
+
+
 class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -51,6 +61,21 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def answer_slowly(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        half = len(body) // 2
+        self.wfile.write(body[:half])
+        self.wfile.flush()
+        while not os.path.exists(beside("release-slow")):
+            time.sleep(0.05)
+        try:
+            self.wfile.write(body[half:])
+        except OSError:
+            pass  # the client went away
 
     def record(self, line):
         with open(sys.argv[1], "a", encoding="utf-8") as log:
@@ -118,7 +143,9 @@ class Handler(BaseHTTPRequestHandler):
             if len(parts) == 2:
                 return self.answer(200, row(i, n, k, len(b), TIME))
             if parts[2] == "file":
-                return self.answer(200, b, "application/octet-stream")
+                if not os.path.exists(beside("slow-files")):
+                    return self.answer(200, b, "application/octet-stream")
+                return self.answer_slowly(b)
             if parts[2] == "thumbnail":
                 return self.answer(200, THUMBNAIL, "image/png")
         self.answer(404)
