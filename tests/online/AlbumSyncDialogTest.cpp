@@ -208,6 +208,28 @@ TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDi
     EXPECT_TRUE(messages.empty()) << "a stop asked for is no communication error";
 }
 
+TEST_F(AlbumSyncDialogTest, AFileLargerThanTheFreeSpaceEndsTheRunWithItsMessage)
+{
+    WriteFileText(m_dir.Path() / "huge-sizes", "");
+    auto dialog = Dialog();
+    DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                          CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
+                          CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
+                          ASSERT_TRUE(left && right);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return Named(left, "Summer") != nullptr; }));
+                          left->SelectAndNotify(Named(left, "Summer")->m_handle, true, false);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return WithThumbnails(right) == 3 && !dialog->IsBusy(); }));
+                          for (const char* name : {"holiday", "clip.wmv"})
+                              right->SetCheck(Named(right, name), true, false);
+                          dialog->OnDownload();
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return !messages.empty() && !dialog->IsBusy(); }));
+                          PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                      }});
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_EQ(messages, std::vector<UINT>{5412}) << "one message, and the run ended at the first file";
+    EXPECT_FALSE(fs::exists(downloads / "Trips"));
+}
+
 TEST_F(AlbumSyncDialogTest, MediaNamesTakeTheirTypesExtensionAndStayBelowTheDownloadFolder)
 {
     auto dialog = Dialog();

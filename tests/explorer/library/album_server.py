@@ -8,7 +8,8 @@ the SHA-256 of the bytes received.
 
 While a file "slow-files" lies beside the log, a media file is sent in two
 halves: the second once the file "release-slow" lies there too, or never
-when the client gives up.
+when the client gives up. While a file "huge-sizes" lies there, every
+item claims a size of 2^60 bytes.
 """
 import hashlib
 import os
@@ -47,6 +48,10 @@ def row(*fields):
 
 def beside(name):
     return os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), name)
+
+
+def size(body):
+    return 1 << 60 if os.path.exists(beside("huge-sizes")) else len(body)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -137,11 +142,11 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, "".join(row(*album) for album in ALBUMS.get(int(parts[1]), [])))
         if len(parts) == 3 and parts[0] == "albums":
             items = ITEMS.get(int(parts[1]), [])
-            return self.answer(200, "".join(row(i, n, k, len(b), TIME) for i, n, k, b in items))
+            return self.answer(200, "".join(row(i, n, k, size(b), TIME) for i, n, k, b in items))
         if parts[0] == "items" and int(parts[1]) in BY_ID:
             i, n, k, b = BY_ID[int(parts[1])]
             if len(parts) == 2:
-                return self.answer(200, row(i, n, k, len(b), TIME))
+                return self.answer(200, row(i, n, k, size(b), TIME))
             if parts[2] == "file":
                 if not os.path.exists(beside("slow-files")):
                     return self.answer(200, b, "application/octet-stream")
