@@ -180,6 +180,16 @@ TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDi
     WriteFileText(m_dir.Path() / "slow-files", "");
     auto dialog = Dialog();
     DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                          // However the step ends, the service lets go and the dialog closes.
+                          struct Finish {
+                              fs::path release;
+                              HWND window;
+                              ~Finish()
+                              {
+                                  WriteFileText(release, "");
+                                  PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                              }
+                          } finish{m_dir.Path() / "release-slow", window};
                           CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
                           CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
                           ASSERT_TRUE(left && right);
@@ -193,14 +203,11 @@ TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDi
                           ASSERT_NE(bar, nullptr);
                           dialog->OnDownload();
                           // Five of the file's ten bytes came.
-                          ASSERT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 5; })) << bar->GetPos();
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 5; })) << bar->GetPos();
                           PostMessage(window, WM_COMMAND, IDCANCEL, 0);
                           // The transfer ends with the rest still held: the bar is reset.
-                          EXPECT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 0; }));
-                          EXPECT_FALSE(dialog->IsBusy());
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 0 && !dialog->IsBusy(); }));
                           EXPECT_TRUE(IsWindow(window));
-                          WriteFileText(m_dir.Path() / "release-slow", "");
-                          PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
                       }});
     EXPECT_EQ(dialog->DoModal(), 0);
     EXPECT_EQ(steps.opened, 1);
