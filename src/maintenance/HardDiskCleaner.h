@@ -200,6 +200,8 @@ private:
     // Whether the path names something (a broken link too), from the
     // folder's names where they can be read.
     bool Exists(const std::string& path) const;
+    // FindEntry with the path's canonical form at hand.
+    IDelFile* FindEntry(const std::string& path, const std::string& canonical) const;
     bool IsDiscProjectByContent(const CHDCFileName& name);
     bool AreAllUsersOffered(IDelFile* entry) const;
 
@@ -235,7 +237,7 @@ private:
         bool result = false;
         std::vector<std::pair<IDelFile*, IDelFile*>> links;
     };
-    std::map<MediaKey, MediaAnalysis> m_mediaAnalyses;
+    std::map<MediaKey, MediaAnalysis, std::less<>> m_mediaAnalyses;
     std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
     IDelFile* m_mediaUser = nullptr;
 

@@ -195,9 +195,13 @@ std::string CHardDiskCleaner::ExistingPath(const std::string& path)
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
 {
+    return path.empty() ? nullptr : FindEntry(path, CanonicalPath(path));
+}
+
+IDelFile* CHardDiskCleaner::FindEntry(const std::string& path, const std::string& canonical) const
+{
     if (path.empty())
         return nullptr;
-    const std::string canonical = CanonicalPath(path);
     if (auto it = m_entries.find(canonical); it != m_entries.end())
         return it->second.get();
     // Only a name that names no file here may stand for an entry written
@@ -263,13 +267,13 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
 {
     if (path.empty())
         return nullptr;
-    if (IDelFile* existing = FindEntry(path)) {
+    const std::string canonical = CanonicalPath(path);
+    if (IDelFile* existing = FindEntry(path, canonical)) {
         LinkUser(existing, user, parent);
         return existing;
     }
     if (CHDCFileName(path.c_str()).IsProtected(true))
         return nullptr;
-    const std::string canonical = CanonicalPath(path);
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
     auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
@@ -334,12 +338,13 @@ bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* u
     // user is linked to what that judgement found, as judging again would.
     if (!user || !Exists(record.path[0]))
         return AnalyzeMediaFile(record, user, flags);
-    const MediaKey key{record.path[0], record.path[2], flags};
-    if (auto it = m_mediaAnalyses.find(key); it != m_mediaAnalyses.end()) {
+    if (auto it = m_mediaAnalyses.find(std::tie(record.path[0], record.path[2], flags)); it != m_mediaAnalyses.end()) {
         for (const auto& [entry, parent] : it->second.links)
             LinkUser(entry, user, parent);
         return it->second.result;
     }
+    // The judgement may rewrite the record: it is remembered under the names as asked.
+    MediaKey key{record.path[0], record.path[2], flags};
     MediaAnalysis analysis;
     struct Recording {
         CHardDiskCleaner& cleaner;
@@ -352,7 +357,7 @@ bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* u
     m_mediaLinks = &analysis.links;
     m_mediaUser = user;
     const bool result = analysis.result = AnalyzeMediaFile(record, user, flags);
-    m_mediaAnalyses.emplace(key, std::move(analysis));
+    m_mediaAnalyses.emplace(std::move(key), std::move(analysis));
     return result;
 }
 
