@@ -753,6 +753,9 @@ void CZqKEBSyncDlg::InitAlbumTreeList(int kind, CZqKEBSyncDlgBaseListbox* list, 
         list->SetNotifyWindow(this);
         if (CZQ_ZQTLCView* view = list->GetView()) {
             view->SetViewMode(0);
+            // The skin's buttons for collapsed and expanded entries.
+            if (m_leftImages.GetImageCount() >= 2)
+                view->SetExpandIcons(true, &m_leftImages);
             font.lfWeight = 500;
             view->SetFont(&font);
         }
