@@ -193,7 +193,6 @@ void SetBeatMarkers(PlayListEntry* object, int32_t a, int32_t tempo)
     }
     // The grid is kept with the file's project, so the music has it when
     // the arrangement is opened again.
-    MarkProjektChanged(wave, __FILE__, __LINE__);
     (void)SaveWaveProjektHeader(wave);
 }
 

@@ -489,6 +489,7 @@ TEST_F(EmotionDialogTest, TheShopEntryAsksForStylesAndTheBoughtOnesJoinTheList)
         EXPECT_EQ(styles->GetCount(), c.styleEntries) << c.sells;
         EXPECT_EQ(emotions->GetCount(), c.emotionsAfter) << c.sells;
     }
+    EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty()) << "the bought styles are found without asking";
     EXPECT_EQ(styles->GetCurSel(), 0);
     CString last;
     styles->GetLBText(styles->GetCount() - 1, last);
