@@ -656,13 +656,14 @@ void CEmotionControlDlg::Close(bool keep)
 
 BOOL CEmotionControlDlg::PreTranslateMessage(MSG* msg)
 {
-    // The space key plays or stops the arrangement, not the preview.
+    // The space key plays or stops the arrangement in the active view, not
+    // the preview; without a view it goes nowhere.
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE) {
-        m_previewRunning = false;
-        SetDlgItemText(IDC_ECA_PREVIEW, LoadStringChecked(kPlayText).c_str());
-        if (ProjektInfo* arrangement = Arrangement())
-            if (auto* frame = static_cast<CWnd*>(arrangement->pi_FrameWindow); frame && frame->GetSafeHwnd())
-                frame->PostMessage(msg->message, msg->wParam, msg->lParam);
+        if (HWND view = GetMainFrameServices().GetActiveViewHwnd()) {
+            m_previewRunning = false;
+            SetDlgItemText(IDC_ECA_PREVIEW, LoadStringChecked(kPlayText).c_str());
+            ::PostMessage(view, msg->message, msg->wParam, msg->lParam);
+        }
         return TRUE;
     }
     return CZQPako_BeautyDialog::PreTranslateMessage(msg);

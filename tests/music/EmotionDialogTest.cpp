@@ -570,3 +570,56 @@ TEST_F(EmotionDialogTest, TheSliderMovesTheCursorAndStopsThePlaybackAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<UINT, WPARAM>> g_viewKeys;
+HWND g_activeView = nullptr;
+
+LRESULT CALLBACK RecordingViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN || message == WM_KEYUP)
+        g_viewKeys.emplace_back(message, wParam);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The space key in the dialog is the arrangement's: it goes to the active
+// view, and the preview button shows that the preview no longer plays;
+// without a view the key goes nowhere and the button stays.
+TEST_F(EmotionDialogTest, TheSpaceKeyGoesToTheActiveViewAndResetsThePreviewButton)
+{
+    GetTransportServices().StartPreviewPlayback = [](const char*) {};
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &RecordingViewProc;
+    wc.lpszClassName = "EmotionTestView";
+    RegisterClass(&wc);
+    HWND view = CreateWindowEx(0, "EmotionTestView", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    GetMainFrameServices().GetActiveViewHwnd = [] { return g_activeView; };
+    for (HWND active : {HWND(nullptr), view}) {
+        g_activeView = active;
+        g_viewKeys.clear();
+        Click(*dialog, IDC_ECA_PREVIEW);
+        ASSERT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+        for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG msg{};
+            msg.hwnd = dialog->GetDlgItem(IDC_ECA_EMOTION_LIST)->GetSafeHwnd();
+            msg.message = message;
+            msg.wParam = VK_SPACE;
+            EXPECT_TRUE(dialog->PreTranslateMessage(&msg)) << "the dialog's controls never see it";
+        }
+        Pump();
+        const bool toView = active != nullptr;
+        EXPECT_EQ(g_viewKeys,
+                  (toView ? std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}
+                          : std::vector<std::pair<UINT, WPARAM>>{}));
+        EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), toView ? "Avvio" : "Stop");
+        if (!toView)
+            Click(*dialog, IDC_ECA_PREVIEW); // stops it
+    }
+    DestroyWindow(view);
+}
+
+} // namespace
