@@ -575,6 +575,7 @@ namespace {
 
 std::vector<std::pair<UINT, WPARAM>> g_viewKeys;
 HWND g_activeView = nullptr;
+int g_previewStarts = 0;
 
 LRESULT CALLBACK RecordingViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -588,7 +589,8 @@ LRESULT CALLBACK RecordingViewProc(HWND window, UINT message, WPARAM wParam, LPA
 // without a view the key goes nowhere and the button stays.
 TEST_F(EmotionDialogTest, TheSpaceKeyGoesToTheActiveViewAndResetsThePreviewButton)
 {
-    GetTransportServices().StartPreviewPlayback = [](const char*) {};
+    g_previewStarts = 0;
+    GetTransportServices().StartPreviewPlayback = [](const char*) { ++g_previewStarts; };
     WNDCLASS wc{};
     wc.lpfnWndProc = &RecordingViewProc;
     wc.lpszClassName = "EmotionTestView";
@@ -616,8 +618,14 @@ TEST_F(EmotionDialogTest, TheSpaceKeyGoesToTheActiveViewAndResetsThePreviewButto
                   (toView ? std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}
                           : std::vector<std::pair<UINT, WPARAM>>{}));
         EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), toView ? "Avvio" : "Stop");
-        if (!toView)
-            Click(*dialog, IDC_ECA_PREVIEW); // stops it
+        // The button's next press stops a preview still playing, or starts
+        // one once the space key took over.
+        const int starts = g_previewStarts;
+        Click(*dialog, IDC_ECA_PREVIEW);
+        EXPECT_EQ(g_previewStarts, starts + (toView ? 1 : 0));
+        if (toView)
+            Click(*dialog, IDC_ECA_PREVIEW);
+        EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Avvio");
     }
     DestroyWindow(view);
 }
