@@ -21,7 +21,7 @@ struct TUploadEntry;
 
 // The content service's request record, and kinds of content it offers.
 constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
-constexpr int CONTENT_KIND_MORE_STYLES = 13, CONTENT_KIND_MUSIC = 14;
+constexpr int CONTENT_KIND_MORE_STYLES = 13, CONTENT_KIND_MUSIC = 14, CONTENT_KIND_EMOTION_STYLES = 17;
 
 struct OnlineServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"OnlineServices", 33, "online services"};
