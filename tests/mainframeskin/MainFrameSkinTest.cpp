@@ -169,6 +169,18 @@ TEST_F(MainFrameSkin, TheViewsScrollGadgetIsDrawnWithTheArrangersScrollBarPiece)
     frame->DestroyWindow();
     EXPECT_EQ(GetScrollBarSkin().bar, nullptr);
     EXPECT_EQ(GetScrollBarSkin().thumb, nullptr);
+    // Made again from pieces that lack the thumb, the views keep no picture.
+    LoadFaces();
+    ArrangerPieces arranger;
+    StoryboardPieces storyboard;
+    ASSERT_TRUE(LoadArrangerPieces(arranger, faces, false));
+    ViewScrollBarPictures pictures;
+    ASSERT_TRUE(pictures.Make(arranger, storyboard));
+    EXPECT_NE(GetScrollBarSkin().thumb, nullptr);
+    arranger.scrollBar[1].Free();
+    EXPECT_FALSE(pictures.Make(arranger, storyboard));
+    EXPECT_EQ(GetScrollBarSkin().bar, nullptr);
+    EXPECT_EQ(GetScrollBarSkin().thumb, nullptr);
 }
 
 TEST_F(MainFrameSkin, TheDarkDesignComesFromTheSkinsOwnFiles)
