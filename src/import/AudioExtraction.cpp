@@ -8,6 +8,7 @@
 #include "import/StreamPlayer.h"
 #include "import/WaveProjects.h"
 #include "audio/SampleBase.h"
+#include "audio/TvCaptureServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
@@ -369,14 +370,16 @@ bool CAudioExtracter::AskGoOn() const
 
 void CAudioExtracter::Decode(std::string source, std::string partial)
 {
-    const bool decoded = DecodeAudioToWaveFile(
-        source.c_str(), partial.c_str(),
-        [](void* self, double done) {
-            auto* extracter = static_cast<CAudioExtracter*>(self);
-            extracter->m_permille = int(done * 1000);
-            return !extracter->m_stop;
-        },
-        this);
+    const auto progress = [](void* self, double done) {
+        auto* extracter = static_cast<CAudioExtracter*>(self);
+        extracter->m_permille = int(done * 1000);
+        return !extracter->m_stop;
+    };
+    // The capture layer's graph when the program has it, else the decoders straight.
+    const int graphed = GetTvCaptureServices().ExtractAudioThroughGraph(source.c_str(), partial.c_str(), progress,
+                                                                        this);
+    const bool decoded = graphed == 1 ? DecodeAudioToWaveFile(source.c_str(), partial.c_str(), progress, this)
+                                      : graphed == S_OK;
     std::lock_guard<std::mutex> lock(m_lock);
     m_decoded = decoded;
     m_done = true;

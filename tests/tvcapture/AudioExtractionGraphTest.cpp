@@ -1,0 +1,135 @@
+// A media file's sound through the extraction graph (file source, "Audio
+// Statistics", "WavDest", file writer) into a wave file, read back by
+// python against ffmpeg's own decode.
+#include "tvcapture/AudioExtractionGraph.h"
+
+#include "TestSupport.h"
+
+#include "audio/TvCaptureServices.h"
+#include "import/AudioExtraction.h"
+#include "tvcapture/TvCaptureServiceLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+class AudioExtractionGraph : public ::testing::Test {
+protected:
+    // Seconds of a two-tone AAC stereo sound in the container of the name.
+    std::string MakeAac(const std::string& name, int seconds = 3)
+    {
+        const std::string length = std::to_string(seconds);
+        const std::string path = dir / name;
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:sample_rate=44100:duration=" + length, "-f", "lavfi", "-i",
+                                         "sine=frequency=660:sample_rate=44100:duration=" + length, "-filter_complex",
+                                         "[0:a][1:a]amerge=inputs=2", "-c:a", "aac", "-b:a", "128k", path})
+                      .exitCode,
+                  0);
+        return path;
+    }
+    std::string ReferencePcm(const std::string& clip)
+    {
+        const std::string raw = dir / "reference.raw";
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "s16le", raw}).exitCode, 0);
+        return raw;
+    }
+
+    tev::test::TempDir dir;
+};
+
+// Reported from the graph's streaming thread and from the waiting one.
+struct Progress {
+    std::mutex lock;
+    std::vector<double> seen;
+    size_t stopAfter = SIZE_MAX;
+    static bool Report(void* self, double done)
+    {
+        auto* progress = static_cast<Progress*>(self);
+        std::lock_guard guard(progress->lock);
+        progress->seen.push_back(done);
+        return progress->seen.size() < progress->stopAfter;
+    }
+};
+
+TEST_F(AudioExtractionGraph, AacInMp4AndM4aEqualsTheDecodersOwnWaveWithTheProgressRising)
+{
+    for (const char* name : {"tone.mp4", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string clip = MakeAac(name), wave = dir / "out.WAV";
+        Progress progress;
+        ASSERT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), &Progress::Report, &progress), S_OK);
+        const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
+        int shift = 0, frames = 0, reference = 0;
+        ASSERT_EQ(std::sscanf(result.output.c_str(), "shift=%d frames=%d reference=%d", &shift, &frames, &reference),
+                  3);
+        EXPECT_GE(frames, reference - 4096) << result.output;
+        // Three seconds of 16-bit stereo at 44.1 kHz come in buffers of 16384 frames.
+        ASSERT_FALSE(progress.seen.empty());
+        for (size_t i = 1; i < progress.seen.size(); ++i)
+            EXPECT_GE(progress.seen[i], progress.seen[i - 1]) << i;
+        EXPECT_GT(progress.seen.back(), 0.95);
+        EXPECT_LE(progress.seen.back(), 1.0);
+    }
+}
+
+TEST_F(AudioExtractionGraph, AStoppedRunEndsWithAbortAndAFileWithoutSoundWritesNothing)
+{
+    // Stopped at the first report, the wave is closed as far as it came: a
+    // whole header before a part of the sound.
+    const std::string clip = MakeAac("long.m4a", 60), wave = dir / "stopped.WAV";
+    Progress progress;
+    progress.stopAfter = 1;
+    EXPECT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), &Progress::Report, &progress), E_ABORT);
+    const auto frames = tev::test::RunCommand(
+        {"python3", "-c", "import wave,sys; print(wave.open(sys.argv[1]).getnframes())", wave});
+    ASSERT_EQ(frames.exitCode, 0) << frames.output;
+    EXPECT_GT(std::stol(frames.output), 0);
+    EXPECT_LT(std::stol(frames.output), 60 * 44100 / 2) << "the run ended long before the end of the sound";
+
+    const std::string silent = dir / "silent.mp4", none = dir / "silent.WAV";
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", silent})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ExtractAudioThroughGraph(silent.c_str(), none.c_str(), nullptr, nullptr), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_EQ(ExtractAudioThroughGraph(nullptr, none.c_str(), nullptr, nullptr), E_POINTER);
+}
+
+// The program's extracter decodes through the graph once the capture layer
+// is installed.
+TEST_F(AudioExtractionGraph, TheExtracterGoesThroughTheGraphOfTheCaptureLayer)
+{
+    InstallTvCaptureServices();
+    auto& entry = GetTvCaptureServices().ExtractAudioThroughGraph;
+    ASSERT_TRUE(bool(entry));
+    static decltype(entry.Provided()) installed = nullptr;
+    static int calls = 0;
+    installed = entry.Provided();
+    calls = 0;
+    entry = [](const char* source, const char* wave, bool (*progress)(void*, double), void* context) {
+        ++calls;
+        return installed(source, wave, progress, context);
+    };
+    const std::string clip = MakeAac("tone.m4a");
+    char wave[MAX_PATH] = "";
+    std::snprintf(wave, sizeof wave, "%s", (dir / "made.m4a").c_str());
+    {
+        CAudioExtracter extracter;
+        EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, true), S_OK);
+    }
+    EXPECT_EQ(calls, 1);
+    const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
+    EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
+    RemoveTvCaptureServices();
+}
+
+} // namespace
