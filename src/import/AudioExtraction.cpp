@@ -368,7 +368,7 @@ bool CAudioExtracter::AskGoOn() const
                          kExtracterCancelButton, MB_ICONQUESTION) == 1;
 }
 
-void CAudioExtracter::Decode(std::string source, std::string partial)
+void CAudioExtracter::Decode(std::string source, std::string partial, std::string wave)
 {
     const auto progress = [](void* self, double done) {
         auto* extracter = static_cast<CAudioExtracter*>(self);
@@ -376,8 +376,8 @@ void CAudioExtracter::Decode(std::string source, std::string partial)
         return !extracter->m_stop;
     };
     // The capture layer's graph when the program has it, else the decoders straight.
-    const int graphed = GetTvCaptureServices().ExtractAudioThroughGraph(source.c_str(), partial.c_str(), progress,
-                                                                        this);
+    const int graphed = GetTvCaptureServices().ExtractAudioThroughGraph(source.c_str(), partial.c_str(), wave.c_str(),
+                                                                        progress, this);
     const bool decoded = graphed == 1 ? DecodeAudioToWaveFile(source.c_str(), partial.c_str(), progress, this)
                                       : graphed == S_OK;
     std::lock_guard<std::mutex> lock(m_lock);
@@ -405,7 +405,7 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     progress.title = LoadStringChecked(kExtracterImportingText);
     progress.total = 1000;
     GetUiSink().ProgressBegin(progress);
-    m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial);
+    m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial, wave);
     bool cancelled = false;
     for (;;) {
         PumpExtracterMessages();
@@ -423,6 +423,7 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     GetUiSink().ProgressEnd();
     if (cancelled || !m_decoded) {
         std::remove(partial.c_str());
+        std::remove(SetFileExtensionString(wave.c_str(), ".H0").c_str());
         return cancelled ? E_ABORT : E_FAIL;
     }
     std::remove(wave.c_str());

@@ -1,6 +1,8 @@
 #include "tvcapture/AudioExtractionGraph.h"
 
 #include "core/Logger.h"
+#include "import/ReaderFrameBuffer.h"
+#include "import/SubFileWriter.h"
 #include "platform/com/Variant.h"
 #include "platform/dshow/MediaSample.h"
 #include "tvcapture/CaptureFilters.h"
@@ -17,11 +19,12 @@ constexpr LONG kEventWaitMs = 500;
 // The graph's event of a run its user ended.
 constexpr LONG EC_USERABORT = 0x02;
 
-// Counts what passes the statistics filter and reports the progress.
+// Counts what passes the statistics filter, reports the progress and hands
+// each buffer on to the overview writer.
 class CExtractionProgress final : public IJYBufferCallback {
 public:
-    CExtractionProgress(bool (*progress)(void*, double), void* context, int64_t expectedBytes)
-        : m_progress(progress), m_context(context), m_expected(expectedBytes)
+    CExtractionProgress(bool (*progress)(void*, double), void* context, int64_t expectedBytes, CSubFileWriter& overview)
+        : m_progress(progress), m_context(context), m_expected(expectedBytes), m_overview(overview)
     {
     }
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -41,9 +44,12 @@ public:
         m_received += sample->GetActualDataLength();
         if (++m_buffers % 8 == 0)
             Report();
-        return S_OK;
+        BYTE* data = nullptr;
+        if (FAILED(sample->GetPointer(&data)))
+            return E_POINTER;
+        return m_overview.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
     }
-    HRESULT SetMediaType(const AM_MEDIA_TYPE*) override { return S_OK; }
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_overview.SetMediaType(type); }
 
     // False once the progress asked to stop.
     bool Report()
@@ -64,6 +70,7 @@ private:
     bool (*m_progress)(void*, double);
     void* m_context;
     int64_t m_expected;
+    CSubFileWriter& m_overview;
     std::atomic<int64_t> m_received{0}, m_buffers{0};
     std::atomic<bool> m_stopped{false};
     IMediaEventSink* m_events = nullptr;
@@ -108,6 +115,18 @@ HRESULT SetStatisticsCallback(IBaseFilter* statistics, IJYBufferCallback* callba
     return hr;
 }
 
+HRESULT InputTypeOf(IBaseFilter* filter, AM_MEDIA_TYPE* type)
+{
+    IPin* input = nullptr;
+    HRESULT hr = GetInputPin(filter, &input, FALSE);
+    if (hr == S_OK)
+        hr = input->ConnectionMediaType(type);
+    else
+        hr = VFW_E_NOT_CONNECTED;
+    SafeRelease(input);
+    return hr;
+}
+
 // Waits for the end of the stream, an error or a stop of the progress.
 HRESULT RunToCompletion(IGraphBuilder* graph, CExtractionProgress& progress)
 {
@@ -148,7 +167,8 @@ HRESULT RunToCompletion(IGraphBuilder* graph, CExtractionProgress& progress)
 
 } // namespace
 
-int ExtractAudioThroughGraph(const char* source, const char* wave, bool (*progress)(void*, double), void* context)
+int ExtractAudioThroughGraph(const char* source, const char* wave, const char* overview,
+                             bool (*progress)(void*, double), void* context)
 {
     if (!source || !wave)
         return E_POINTER;
@@ -192,18 +212,30 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, bool (*progre
     int64_t expected = 0;
     if (SUCCEEDED(hr))
         GetMediaFileSourceLength(file, nullptr, &expected);
-    CExtractionProgress counter(progress, context, expected);
-    if (SUCCEEDED(hr))
+    CSubFileWriter peaks;
+    CExtractionProgress counter(progress, context, expected, peaks);
+    AM_MEDIA_TYPE type{};
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = InputTypeOf(statistics, &type))) {
+        peaks.SetMediaType(&type);
+        FreeMediaType(type);
+        peaks.SetStatusSink(GetUserInterfaceCallback());
         hr = SetStatisticsCallback(statistics, &counter);
+    }
     if (SUCCEEDED(hr)) {
+        if (overview)
+            peaks.OpenSubFile(overview);
         hr = RunToCompletion(graph, counter);
         SetStatisticsCallback(statistics, nullptr);
         if (SUCCEEDED(hr) && counter.Received() == 0)
             hr = E_FAIL;
+        const int64_t frames = peaks.Channels() > 0 ? counter.Received() / (2 * peaks.Channels()) : 0;
+        peaks.CloseSubFile(frames);
     }
     if (FAILED(hr) && hr != E_ABORT) {
         TracePrintf("audio extraction of %s: 0x%08X\n", source, unsigned(hr));
         std::remove(wave);
+        if (overview)
+            std::remove(peaks.Path().c_str());
     }
     if (graph)
         RemoveAllFilters(graph);

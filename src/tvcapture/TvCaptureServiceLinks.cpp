@@ -37,9 +37,9 @@ void InstallTvCaptureServices()
             owner->WriteCorrectSampleRates(corrected, nominal, count, int32_t(weight));
     };
     services.DeleteCaptureRegistrySettings = [] { DeleteCaptureSettingsKey(); };
-    services.ExtractAudioThroughGraph = [](const char* source, const char* wave, bool (*progress)(void*, double),
-                                           void* context) {
-        return ExtractAudioThroughGraph(source, wave, progress, context);
+    services.ExtractAudioThroughGraph = [](const char* source, const char* wave, const char* overview,
+                                           bool (*progress)(void*, double), void* context) {
+        return ExtractAudioThroughGraph(source, wave, overview, progress, context);
     };
 }
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "audio/TvCaptureServices.h"
+#include "core/HeadlessUiSink.h"
 #include "import/AudioExtraction.h"
 #include "tvcapture/TvCaptureServiceLinks.h"
 
@@ -63,7 +64,12 @@ TEST_F(AudioExtractionGraph, AacInMp4AndM4aEqualsTheDecodersOwnWaveWithTheProgre
         SCOPED_TRACE(name);
         const std::string clip = MakeAac(name), wave = dir / "out.WAV";
         Progress progress;
-        ASSERT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), &Progress::Report, &progress), S_OK);
+        ASSERT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), wave.c_str(), &Progress::Report, &progress),
+                  S_OK);
+        // Every peak of the overview beside the wave.
+        const auto peaks = tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py",
+                                                      {wave, dir / "out.H0", "--values"});
+        EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
         const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
@@ -87,7 +93,7 @@ TEST_F(AudioExtractionGraph, AStoppedRunEndsWithAbortAndAFileWithoutSoundWritesN
     const std::string clip = MakeAac("long.m4a", 60), wave = dir / "stopped.WAV";
     Progress progress;
     progress.stopAfter = 1;
-    EXPECT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), &Progress::Report, &progress), E_ABORT);
+    EXPECT_EQ(ExtractAudioThroughGraph(clip.c_str(), wave.c_str(), nullptr, &Progress::Report, &progress), E_ABORT);
     const auto frames = tev::test::RunCommand(
         {"python3", "-c", "import wave,sys; print(wave.open(sys.argv[1]).getnframes())", wave});
     ASSERT_EQ(frames.exitCode, 0) << frames.output;
@@ -99,9 +105,10 @@ TEST_F(AudioExtractionGraph, AStoppedRunEndsWithAbortAndAFileWithoutSoundWritesN
                   {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", silent})
                   .exitCode,
               0);
-    EXPECT_EQ(ExtractAudioThroughGraph(silent.c_str(), none.c_str(), nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(ExtractAudioThroughGraph(silent.c_str(), none.c_str(), none.c_str(), nullptr, nullptr), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(none));
-    EXPECT_EQ(ExtractAudioThroughGraph(nullptr, none.c_str(), nullptr, nullptr), E_POINTER);
+    EXPECT_FALSE(std::filesystem::exists(dir / "silent.H0"));
+    EXPECT_EQ(ExtractAudioThroughGraph(nullptr, none.c_str(), nullptr, nullptr, nullptr), E_POINTER);
 }
 
 // The program's extracter decodes through the graph once the capture layer
@@ -115,9 +122,10 @@ TEST_F(AudioExtractionGraph, TheExtracterGoesThroughTheGraphOfTheCaptureLayer)
     static int calls = 0;
     installed = entry.Provided();
     calls = 0;
-    entry = [](const char* source, const char* wave, bool (*progress)(void*, double), void* context) {
+    entry = [](const char* source, const char* wave, const char* overview, bool (*progress)(void*, double),
+               void* context) {
         ++calls;
-        return installed(source, wave, progress, context);
+        return installed(source, wave, overview, progress, context);
     };
     const std::string clip = MakeAac("tone.m4a");
     char wave[MAX_PATH] = "";
@@ -129,6 +137,23 @@ TEST_F(AudioExtractionGraph, TheExtracterGoesThroughTheGraphOfTheCaptureLayer)
     EXPECT_EQ(calls, 1);
     const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
     EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
+    // The overview goes with the finished wave's name, not the name it was written under.
+    const auto peaks = tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py",
+                                                  {wave, dir / "made.H0", "--values"});
+    EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
+
+    // A stopped run leaves neither the wave nor its overview.
+    std::filesystem::remove(wave);
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    sink.CancelProgressAfter(0);
+    {
+        CAudioExtracter extracter;
+        EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, false), E_ABORT);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(std::filesystem::exists(wave));
+    EXPECT_FALSE(std::filesystem::exists(dir / "made.H0"));
     RemoveTvCaptureServices();
 }
 
