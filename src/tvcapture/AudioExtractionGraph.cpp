@@ -213,6 +213,7 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, const char* o
     if (SUCCEEDED(hr))
         GetMediaFileSourceLength(file, nullptr, &expected);
     CSubFileWriter peaks;
+    std::string overviewFile;
     CExtractionProgress counter(progress, context, expected, peaks);
     AM_MEDIA_TYPE type{};
     if (SUCCEEDED(hr) && SUCCEEDED(hr = InputTypeOf(statistics, &type))) {
@@ -224,6 +225,7 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, const char* o
     if (SUCCEEDED(hr)) {
         if (overview)
             peaks.OpenSubFile(overview);
+        overviewFile = peaks.Path();
         hr = RunToCompletion(graph, counter);
         SetStatisticsCallback(statistics, nullptr);
         if (SUCCEEDED(hr) && counter.Received() == 0)
@@ -234,8 +236,8 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, const char* o
     if (FAILED(hr) && hr != E_ABORT) {
         TracePrintf("audio extraction of %s: 0x%08X\n", source, unsigned(hr));
         std::remove(wave);
-        if (overview)
-            std::remove(peaks.Path().c_str());
+        if (!overviewFile.empty())
+            std::remove(overviewFile.c_str());
     }
     if (graph)
         RemoveAllFilters(graph);

@@ -3,11 +3,12 @@
 #include "import/StreamPlayer.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/FixedTypeOutputPin.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ObjectMaker.h"
+#include "tvcapture/DShowHelpers.h"
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,41 +16,9 @@ namespace {
 
 constexpr DWORD kFramesPerBuffer = 16384;
 
-// The one output pin: the PCM type of the loaded stream.
-class CMediaFileOutputPin final : public CBasePin {
-public:
-    explicit CMediaFileOutputPin(CBaseFilter& owner) : CBasePin(owner, PINDIR_OUTPUT, "Output") {}
-    ~CMediaFileOutputPin() override { FreeMediaType(m_type); }
-
-    HRESULT SetFormat(const WAVEFORMATEX& format)
-    {
-        FreeMediaType(m_type);
-        m_type = AM_MEDIA_TYPE{};
-        return MakePcmMediaType(format, &m_type);
-    }
-    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        if (index != 0 || m_type.majortype == GUID_NULL)
-            return S_FALSE;
-        *type = AM_MEDIA_TYPE{};
-        return CopyMediaType(type, &m_type);
-    }
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-    {
-        return m_type.majortype != GUID_NULL && type.majortype == m_type.majortype && type.subtype == m_type.subtype
-                   ? S_OK
-                   : S_FALSE;
-    }
-
-private:
-    AM_MEDIA_TYPE m_type{};
-};
-
 class CMediaFileSourceFilter final : public CBaseFilter, public IFileSourceFilter {
 public:
-    CMediaFileSourceFilter() : CBaseFilter("AsyncReader", CLSID_AsyncReader), m_output(*this) {}
+    CMediaFileSourceFilter() : CBaseFilter("AsyncReader", CLSID_AsyncReader), m_output(*this, "Output") {}
     ~CMediaFileSourceFilter() override { EndPushing(); }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -81,20 +50,18 @@ public:
         }
         m_format = info.format;
         m_frames = info.duration;
-        m_loaded = SUCCEEDED(m_output.SetFormat(m_format));
-        return m_loaded ? S_OK : E_OUTOFMEMORY;
+        AM_MEDIA_TYPE type{};
+        HRESULT hr = MakePcmMediaType(m_format, &type);
+        if (SUCCEEDED(hr))
+            hr = m_output.SetType(&type);
+        FreeMediaType(type);
+        m_loaded = SUCCEEDED(hr);
+        return hr;
     }
     HRESULT GetCurFile(LPOLESTR* name, AM_MEDIA_TYPE*) override
     {
-        if (!name)
-            return E_POINTER;
         std::lock_guard lock(FilterLock());
-        const std::u16string wide = Utf8ToUtf16(m_path.c_str());
-        *name = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
-        if (!*name)
-            return E_OUTOFMEMORY;
-        std::memcpy(*name, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-        return m_path.empty() ? S_FALSE : S_OK;
+        return CopyFileNameToTaskMemory(m_path, name);
     }
 
     bool Length(int64_t* duration, int64_t* bytes)
@@ -109,12 +76,18 @@ public:
         return true;
     }
 
+    // The pushing ends before the filter's lock is taken: its deliveries
+    // ask the pin for its peer under that lock.
+    HRESULT Stop() override
+    {
+        EndPushing();
+        return CBaseFilter::Stop();
+    }
+
 protected:
     void OnStateChanged(FILTER_STATE state) override
     {
-        if (state == State_Stopped)
-            EndPushing();
-        else if (state == State_Running && m_loaded && !m_pusher.joinable() && !m_pushed)
+        if (state == State_Running && m_loaded && !m_pusher.joinable() && !m_pushed)
             m_pusher = std::thread(&CMediaFileSourceFilter::Push, this);
     }
 
@@ -146,7 +119,7 @@ private:
         m_stop = false;
     }
 
-    CMediaFileOutputPin m_output;
+    CFixedTypeOutputPin m_output;
     MultimediaStream m_stream;
     std::string m_path;
     WAVEFORMATEX m_format{};

@@ -1,5 +1,6 @@
 #include "MediaClips.h"
 #include "ModelFixture.h"
+#include "TwoToneAac.h"
 #include "VirtualAudio.h"
 
 #include "audio/SampleBase.h"
@@ -158,12 +159,7 @@ protected:
     std::string MakeAac(const std::string& name)
     {
         const std::string path = temp / name;
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "sine=frequency=440:sample_rate=44100:duration=3", "-f", "lavfi", "-i",
-                                         "sine=frequency=660:sample_rate=44100:duration=3", "-filter_complex",
-                                         "[0:a][1:a]amerge=inputs=2", "-c:a", "aac", "-b:a", "128k", path})
-                      .exitCode,
-                  0);
+        EXPECT_TRUE(tev::test::MakeTwoToneAac(path));
         return path;
     }
     std::string ReferenceWave(const std::string& clip)

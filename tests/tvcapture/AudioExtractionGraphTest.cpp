@@ -4,6 +4,7 @@
 #include "tvcapture/AudioExtractionGraph.h"
 
 #include "TestSupport.h"
+#include "TwoToneAac.h"
 
 #include "audio/TvCaptureServices.h"
 #include "core/HeadlessUiSink.h"
@@ -21,17 +22,10 @@ namespace {
 
 class AudioExtractionGraph : public ::testing::Test {
 protected:
-    // Seconds of a two-tone AAC stereo sound in the container of the name.
     std::string MakeAac(const std::string& name, int seconds = 3)
     {
-        const std::string length = std::to_string(seconds);
         const std::string path = dir / name;
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "sine=frequency=440:sample_rate=44100:duration=" + length, "-f", "lavfi", "-i",
-                                         "sine=frequency=660:sample_rate=44100:duration=" + length, "-filter_complex",
-                                         "[0:a][1:a]amerge=inputs=2", "-c:a", "aac", "-b:a", "128k", path})
-                      .exitCode,
-                  0);
+        EXPECT_TRUE(tev::test::MakeTwoToneAac(path, seconds));
         return path;
     }
     std::string ReferencePcm(const std::string& clip)
@@ -109,6 +103,18 @@ TEST_F(AudioExtractionGraph, AStoppedRunEndsWithAbortAndAFileWithoutSoundWritesN
     EXPECT_FALSE(std::filesystem::exists(none));
     EXPECT_FALSE(std::filesystem::exists(dir / "silent.H0"));
     EXPECT_EQ(ExtractAudioThroughGraph(nullptr, none.c_str(), nullptr, nullptr, nullptr), E_POINTER);
+
+    // A sound stream that holds nothing (a recording made without sound).
+    const std::string empty = dir / "empty.wav", nothing = dir / "nothing.WAV";
+    ASSERT_EQ(tev::test::RunCommand({"python3", "-c",
+                                     "import wave,sys\nw=wave.open(sys.argv[1],'wb')\nw.setnchannels(2)\n"
+                                     "w.setsampwidth(2)\nw.setframerate(48000)\nw.close()",
+                                     empty})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ExtractAudioThroughGraph(empty.c_str(), nothing.c_str(), nothing.c_str(), nullptr, nullptr), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(nothing));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nothing.H0"));
 }
 
 // The program's extracter decodes through the graph once the capture layer
