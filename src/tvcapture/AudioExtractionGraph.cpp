@@ -61,7 +61,6 @@ public:
         }
         return !m_stopped;
     }
-    bool Stopped() const { return m_stopped; }
     // The graph whose wait a stop ends.
     void Watch(IMediaEventSink* events) { m_events = events; }
     int64_t Received() const { return m_received; }
@@ -145,11 +144,8 @@ HRESULT RunToCompletion(IGraphBuilder* graph, CExtractionProgress& progress)
         LONG_PTR first = 0, second = 0;
         if (events->GetEvent(&code, &first, &second, kEventWaitMs) == S_OK) {
             events->FreeEventParams(code, first, second);
-            if (code == EC_COMPLETE) {
-                if (progress.Stopped())
-                    hr = E_ABORT;
+            if (code == EC_COMPLETE)
                 break;
-            }
             if (code == EC_ERRORABORT)
                 hr = FAILED(HRESULT(first)) ? HRESULT(first) : E_FAIL;
         }
