@@ -9,6 +9,7 @@
 #include "import/WaveProjects.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
@@ -401,6 +402,8 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     m_done = m_decoded = false;
     m_stop = false;
     m_permille = 0;
+    // The explorer scans nothing while the wave is written.
+    const bool explorerWasLocked = GetExplorerServices().SetExplorerCaptureLock(true);
     UiProgress progress;
     progress.title = LoadStringChecked(kExtracterImportingText);
     progress.total = 1000;
@@ -421,6 +424,7 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     // Nothing of the decoding may outlive the call.
     m_worker.join();
     GetUiSink().ProgressEnd();
+    GetExplorerServices().SetExplorerCaptureLock(explorerWasLocked);
     if (cancelled || !m_decoded) {
         std::remove(partial.c_str());
         std::remove(SetFileExtensionString(wave.c_str(), ".H0").c_str());

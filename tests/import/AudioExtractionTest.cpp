@@ -9,6 +9,7 @@
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/user/Input.h"
@@ -17,6 +18,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -229,6 +232,31 @@ TEST_F(AudioExtracter, EscapeAsksAndAvantiGoesOnWhileAnnullaLeavesNoWave)
     EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, false), E_ABORT);
     EXPECT_EQ(Questions(), 2u);
     EXPECT_FALSE(std::filesystem::exists(wave));
+}
+
+// The explorer's controls are locked while the wave is written and given
+// back as they were, so that a lock of a running recording stays.
+TEST_F(AudioExtracter, TheExplorerIsLockedWhileTheWaveIsWrittenAndGivenBackAsItWas)
+{
+    static std::vector<bool> calls;
+    static bool locked = false;
+    auto& lock = GetExplorerServices().SetExplorerCaptureLock;
+    const auto kept = lock.Provided();
+    lock = [](bool lockIt) {
+        calls.push_back(lockIt);
+        return std::exchange(locked, lockIt);
+    };
+    const std::string clip = MakeAac("tone.m4a");
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        calls.clear();
+        locked = before;
+        CAudioExtracter extracter;
+        ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), S_OK);
+        EXPECT_EQ(calls, (std::vector<bool>{true, before}));
+        EXPECT_EQ(locked, before);
+    }
+    lock = kept;
 }
 
 TEST_F(AudioExtracter, AFinishedWaveIsTakenWithoutAskingAndDecodedAgainWhenAsking)
