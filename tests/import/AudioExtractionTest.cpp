@@ -165,12 +165,6 @@ protected:
         EXPECT_TRUE(tev::test::MakeTwoToneAac(path));
         return path;
     }
-    std::string ReferenceWave(const std::string& clip)
-    {
-        const std::string raw = temp / "reference.raw";
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "s16le", raw}).exitCode, 0);
-        return raw;
-    }
     static void PressEscape()
     {
         InjectKey(VK_ESCAPE, true);
@@ -189,14 +183,7 @@ TEST_F(AudioExtracter, AacInMp4AndM4aEqualsTheDecodersOwnWave)
         CAudioExtracter extracter;
         ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, true), S_OK);
         EXPECT_STREQ(wave, (temp / "out.WAV").c_str());
-        const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferenceWave(clip), "2"});
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
-        // All of the reference but the start delay of at most a few frames of AAC.
-        int shift = 0, frames = 0, reference = 0;
-        ASSERT_EQ(std::sscanf(result.output.c_str(), "shift=%d frames=%d reference=%d", &shift, &frames, &reference),
-                  3);
-        EXPECT_GE(frames, reference - 4096) << result.output;
+        EXPECT_EQ(tev::test::DifferenceFromDecodersOwn(wave, clip, temp / "reference.raw"), "");
         EXPECT_FALSE(std::filesystem::exists(std::string(wave) + ".part"));
     }
 }

@@ -28,12 +28,6 @@ protected:
         EXPECT_TRUE(tev::test::MakeTwoToneAac(path, seconds));
         return path;
     }
-    std::string ReferencePcm(const std::string& clip)
-    {
-        const std::string raw = dir / "reference.raw";
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "s16le", raw}).exitCode, 0);
-        return raw;
-    }
 
     tev::test::TempDir dir;
 };
@@ -64,13 +58,7 @@ TEST_F(AudioExtractionGraph, AacInMp4AndM4aEqualsTheDecodersOwnWaveWithTheProgre
         const auto peaks = tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py",
                                                       {wave, dir / "out.H0", "--values"});
         EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
-        const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
-        int shift = 0, frames = 0, reference = 0;
-        ASSERT_EQ(std::sscanf(result.output.c_str(), "shift=%d frames=%d reference=%d", &shift, &frames, &reference),
-                  3);
-        EXPECT_GE(frames, reference - 4096) << result.output;
+        EXPECT_EQ(tev::test::DifferenceFromDecodersOwn(wave, clip, dir / "reference.raw"), "");
         // Three seconds of 16-bit stereo at 44.1 kHz come in buffers of 16384 frames.
         ASSERT_FALSE(progress.seen.empty());
         for (size_t i = 1; i < progress.seen.size(); ++i)
@@ -141,8 +129,7 @@ TEST_F(AudioExtractionGraph, TheExtracterGoesThroughTheGraphOfTheCaptureLayer)
         EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, true), S_OK);
     }
     EXPECT_EQ(calls, 1);
-    const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferencePcm(clip), "2"});
-    EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
+    EXPECT_EQ(tev::test::DifferenceFromDecodersOwn(wave, clip, dir / "reference.raw"), "");
     // The overview goes with the finished wave's name, not the name it was written under.
     const auto peaks = tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py",
                                                   {wave, dir / "made.H0", "--values"});
