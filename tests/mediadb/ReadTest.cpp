@@ -432,9 +432,29 @@ TEST_F(MediaDbRead, CountsAndAggregates)
     EXPECT_EQ(total, 1000);
     row->Release();
     EXPECT_EQ(read->ExecuteAndFetch(&row, 7), kUnknownColumn);
+    read->Release();
+}
+
+// A distinct count counts the combinations of the columns, not the files;
+// a refused set still asks for distinct rows. Fetching is refused before
+// the first execution and once the rows are through.
+TEST_F(MediaDbRead, ADistinctCountCountsCombinationsAndFetchingEndsWithTheRows)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolRefExtensionID, 0), 0);
+    IZQDBDataSet* row = nullptr;
+    EXPECT_EQ(read->Fetch(&row), static_cast<int32_t>(0x80000000));
     EXPECT_EQ(read->AddColumnOfInterest(zqdbcolCategoryName, 1), static_cast<int32_t>(0x80000000));
-    EXPECT_EQ(read->GetCount(&count), 0); // distinct sizes: 100, 200, 300, 400, NULL
-    EXPECT_EQ(count, 5);
+    int32_t count = 0;
+    EXPECT_EQ(read->GetCount(&count), 0);
+    EXPECT_EQ(count, 3); // avi, mpg, jpg among five files
+    ASSERT_EQ(read->Execute(-1), 0);
+    int rows = 0;
+    for (; read->Fetch(&row) == 0; ++rows)
+        row->Release();
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(read->Fetch(&row), static_cast<int32_t>(0x80000000));
     read->Release();
 }
 
