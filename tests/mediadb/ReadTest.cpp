@@ -1,8 +1,11 @@
 #include "NoDriveResult.h"
 #include "MediaDbInstance.h"
+#include "TestSupport.h"
+#include "mediadb/ColumnCondition.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DataSet.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "mediadb/Read.h"
 #include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -491,6 +495,43 @@ TEST_F(MediaDbRead, TheFullPathOfAMountedVolumeBeginsAtItsMountPoint)
     gInstance->Isql(file, "UPDATE T_Volume SET C_VolumeSerial=111 WHERE C_VolumeID=1;\nCOMMIT;\n");
     SetDriveRoot('S', nullptr);
     CVolumeManager::Get().InvalidateDrive(mount);
+}
+
+// The tempo is whichever of its two columns the read selected; a data set
+// asks its own file only for a column of one bit, so without either the
+// tempo is unknown even with the file id.
+TEST_F(MediaDbRead, TheTempoComesFromWhicheverTempoColumnTheReadSelected)
+{
+    const std::string file = GetDBAccessMap().DatabaseFile();
+    gInstance->Isql(file, "INSERT INTO T_StreamInfo (C_RefFileID,C_Tempo) VALUES (1,120.25);\nCOMMIT;\n");
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    OpenDBTrace(4, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    struct Case {
+        CZQDBCol columns;
+        int32_t result;
+        float tempo;
+    };
+    for (const Case& c : {Case{zqdbcolFileID | zqdbcolTempo, 0, 120.25f}, Case{zqdbcolFileID | zqdbcolTempoInt, 0, 120},
+                          Case{zqdbcolFileID, kUnknownColumn, -1}}) {
+        IZQDBCondition* first = nullptr;
+        ASSERT_EQ(CreateColumnCondition(&first, zqdbcolFileID, 1, zqdbcmpEqual), 0);
+        EachRow(Held(first).get(), c.columns, [&](IZQDBDataSet& row) {
+            float tempo = -1;
+            EXPECT_EQ(row.GetTempo(tempo), c.result) << c.columns;
+            EXPECT_EQ(tempo, c.tempo) << c.columns;
+            int64_t size = 0;
+            EXPECT_EQ(row.GetFilesize(size), 0);
+            EXPECT_EQ(size, 100);
+        });
+    }
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    OpenDBTrace(0, nullptr, false);
+    gInstance->Isql(file, "DELETE FROM T_StreamInfo WHERE C_RefFileID=1;\nCOMMIT;\n");
+    EXPECT_NE(added.find("WARNING reduced performance - better use  IZQDBRead::AddColumnOfInterest to add column: "
+                         "C_Filesize\n"),
+              std::string::npos)
+        << added;
 }
 
 TEST_F(MediaDbRead, NullOutputsAreRefused)
