@@ -191,7 +191,16 @@ TEST_F(MediaDbRead, ConditionsSelectTheirFiles)
         {"a quote in an extension", [](IZQDBCondition** c) { return CreateExtensionCondition(c, "a'vi"); }, {}},
         {"media type", [](IZQDBCondition** c) { return CreateMediatypeCondition(c, 2); }, {3}},
         {"visibility", [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 1, 1, 0); }, {1, 3, 5}},
+        // The first hide flag hides files flagged 2, the second those flagged 1.
+        {"visibility, first flag",
+         [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 1, 0, 0); },
+         {1, 3, 4, 5}},
+        {"visibility, second flag",
+         [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 0, 1, 0); },
+         {1, 2, 3, 5}},
+        {"visibility, all", [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 0, 0, 1); }, {1, 2, 3, 4, 5}},
         {"category", [](IZQDBCondition** c) { return CreateCategoryCondition(c, 1, 0); }, {3}},
+        {"category and below", [](IZQDBCondition** c) { return CreateCategoryCondition(c, 1, 1); }, {3}},
     };
     // Paths on local volumes (by serial) and on a share (by its root).
     struct FileCase {
