@@ -91,6 +91,8 @@ TEST(MediaDbColumnCondition, EachValueTypeWritesItsColumnsTemplate)
         {Int(zqdbcolYear, &kThree, zqdbcmpGreater), "(C_MediaCreationTm>'400000000000000')"},
         {String(zqdbcolYear, "2007", zqdbcmpLess, 0), "(C_MediaCreationTm<'200700000000000000')"},
         {String(zqdbcolYear, "2007", zqdbcmpLessEqual, 0), "(C_MediaCreationTm<='200800000000000000')"},
+        {String(zqdbcolFileID, "7", zqdbcmpEqual, 1), "(C_FileID='7')"},
+        {String(zqdbcolRefDirectoryID, "3", zqdbcmpNotEqual, 1), "(C_RefDirectoryID!='3')"},
         {String(zqdbcolVolumeSerial, "1234", zqdbcmpEqual, 1),
          "(C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE C_RefVolumeID IN ( SELECT C_VolumeID "
          "FROM T_Volume WHERE C_VolumeSerial=1234)))"},
