@@ -274,6 +274,46 @@ TEST_F(MediaDbRead, DataSetsReadTheRowThenTheirOwnFileAfterTheNextFetch)
     read->Release();
 }
 
+// Volume columns come with the folder's join before the volume's: in a read
+// that selects no folder text, and in the query of a data set that asks its
+// own file for a value of another table or a computed one.
+TEST_F(MediaDbRead, VolumeAndComputedValuesComeWithoutTheFoldersText)
+{
+    std::map<int32_t, int32_t> locations;
+    EachRow(nullptr, zqdbcolFileID | zqdbcolLocation | zqdbcolDrive, [&](IZQDBDataSet& row) {
+        int32_t id = 0, location = 0;
+        row.GetFileID(id);
+        EXPECT_EQ(row.GetLocation(location), 0);
+        locations[id] = location;
+    });
+    EXPECT_EQ(locations, (std::map<int32_t, int32_t>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 1}}));
+    int rows = 0;
+    EachRow(nullptr, zqdbcolFileID, [&](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        int32_t location = 0, serial = 0, year = 0;
+        std::string share;
+        switch (id) {
+        case 1:
+            ++rows;
+            EXPECT_EQ(row.GetYear(year), 0);
+            EXPECT_EQ(year, 2006);
+            EXPECT_EQ(row.GetVolumeSerial(serial), 0);
+            EXPECT_EQ(serial, 111);
+            break;
+        case 4:
+            ++rows;
+            EXPECT_EQ(row.GetLocation(location), 0);
+            EXPECT_EQ(location, 4);
+            EXPECT_EQ(row.GetNetworkShare(share), 0);
+            EXPECT_EQ(share, "//srv/share/");
+            EXPECT_EQ(row.GetYear(year), static_cast<int32_t>(0x80000000)); // no media time
+            break;
+        }
+    });
+    EXPECT_EQ(rows, 2);
+}
+
 TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
 {
     IZQDBCondition* condition = nullptr;
