@@ -314,6 +314,23 @@ TEST_F(MediaDbRead, VolumeAndComputedValuesComeWithoutTheFoldersText)
     EXPECT_EQ(rows, 2);
 }
 
+// A group condition brings the group's member table in its own FROM part,
+// so a read that shows the member's name does not join that table again.
+TEST_F(MediaDbRead, AGroupConditionRunsBesideTheNameOfItsMembers)
+{
+    for (const auto& [group, member] :
+         {std::pair{&zqdbcolSPStyleGroup, &zqdbcolSPStyle}, std::pair{&zqdbcolSPInstrGroup, &zqdbcolSPInstr}}) {
+        IZQDBCondition* made = nullptr;
+        ASSERT_EQ(CreateColumnCondition(&made, *group, "Jazz", zqdbcmpEqual, 1), 0);
+        CReference<IZQDBCondition> condition = Held(made);
+        IZQDBRead* read = nullptr;
+        ASSERT_EQ(CreateRead(condition.get(), &read), 0);
+        EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID | *member | *group, 0), 0);
+        EXPECT_EQ(read->Execute(-1), 0) << *group;
+        read->Release();
+    }
+}
+
 TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
 {
     IZQDBCondition* condition = nullptr;
