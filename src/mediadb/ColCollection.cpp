@@ -43,12 +43,14 @@ void CColCollection::GetJoinString(std::ostream& out, WrittenJoins* written) con
         if (!test(bit))
             continue;
         const char* join = ColumnOfBit(bit).Join();
-        if (!join || !joins.insert(join).second)
+        if (!join || joins.contains(join))
             continue;
-        out << join;
-        // The volume join refers to a column of the directory table.
+        // The volume join refers to a column of the directory table, which
+        // the server wants joined before it.
         if (join == volumeJoin && joins.insert(directoryJoin).second)
             out << directoryJoin;
+        joins.insert(join);
+        out << join;
     }
 }
 

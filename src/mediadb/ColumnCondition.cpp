@@ -159,8 +159,14 @@ void CColumnCnd::WriteSQL(std::ostream& out, const CColCollection* columns)
         return;
     }
     out << m_from;
+    const CPredefinedTabs& tables = CPredefinedTabs::Get();
     WrittenJoins joins;
-    joins.insert(CPredefinedTabs::Get().GetColumn(m_column)->Join());
+    joins.insert(tables.GetColumn(m_column)->Join());
+    // The group's FROM part holds the table of its members too.
+    if (m_column == zqdbcolSPStyleGroup)
+        joins.insert(tables.GetColumn(zqdbcolSPStyle)->Join());
+    else if (m_column == zqdbcolSPInstrGroup)
+        joins.insert(tables.GetColumn(zqdbcolSPInstr)->Join());
     columns->GetJoinString(out, &joins);
     out << " WHERE " << m_where;
 }

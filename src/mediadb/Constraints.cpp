@@ -42,7 +42,7 @@ void CConstraint::Create(IBPP::IStatement& statement)
     ExecuteTraced(statement, "CConstraint::Create: ", table + " ADD CONSTRAINT " + Name() + m_kind + Body());
     // The index of a named constraint carries the constraint's name.
     if (Version() >= 1)
-        StoreDescription(statement, "INDEX");
+        WriteDescription(statement, "INDEX");
 }
 
 void CUnqConstraintOnNullEnabled::Create(IBPP::IStatement& statement)

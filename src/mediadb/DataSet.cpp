@@ -1,5 +1,6 @@
 #include "mediadb/DataSet.h"
 
+#include "mediadb/ColCollection.h"
 #include "mediadb/Conditions.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
@@ -10,6 +11,7 @@
 #include "mediadb/VolumeManager.h"
 
 #include <new>
+#include <sstream>
 #include <utility>
 
 namespace zqdba {
@@ -72,8 +74,12 @@ int32_t CDataSet::GetValue(const CZQDBCol& column, Value& out)
                                                                  IBPP::lrWait);
         transaction->Start();
         IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
-        statement->Execute(std::string("SELECT ") + definition->Name() + " FROM T_Files " + definition->Join() +
-                           " WHERE C_FileID=" + std::to_string(m_fileId));
+        // The joins the column needs, the folder's before a volume's.
+        std::ostringstream select;
+        select << "SELECT " << definition->Name() << " FROM T_Files ";
+        CColCollection(column).GetJoinString(select);
+        select << " WHERE C_FileID=" << m_fileId;
+        statement->Execute(select.str());
         if (!statement->Fetch())
             return kResultFailed;
         Value value{};

@@ -73,9 +73,10 @@ void CNamedObjects::Verify(const IBPP::Database& database, const IBPP::Transacti
     CreateAll(*statement);
 }
 
-std::string CColumn::Definition(bool withAdd) const
+void CColumn::AddToStream(std::string& text, bool withAdd) const
 {
-    std::string text = withAdd ? "ADD " : "";
+    if (withAdd)
+        text += "ADD ";
     text += std::string(m_columnSpec.name) + " " + m_columnSpec.type;
     if (m_columnSpec.defaultValue)
         text += std::string(" DEFAULT ") + m_columnSpec.defaultValue;
@@ -85,7 +86,6 @@ std::string CColumn::Definition(bool withAdd) const
         text += GetDBAccessMap().GetCollation_intern(m_columnSpec.collation);
     if (m_columnSpec.computed)
         text += std::string(" COMPUTED BY (") + m_columnSpec.computed + ")";
-    return text;
 }
 
 CTable::CTable(const char* name, std::initializer_list<CColumn*> columns)
@@ -113,8 +113,11 @@ void CTable::Reset()
 std::string CTable::CreateNewTable() const
 {
     std::string text = std::string("CREATE TABLE ") + Name() + "(";
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        text += (i ? "," : "") + m_columns[i]->Definition(false);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (i)
+            text += ",";
+        m_columns[i]->AddToStream(text, false);
+    }
     return text + " );";
 }
 
@@ -129,7 +132,9 @@ void CTable::Create(IBPP::IStatement& statement)
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (m_columnFound[i])
             continue;
-        added += (added.empty() ? "" : " ,") + m_columns[i]->Definition(true);
+        if (!added.empty())
+            added += " ,";
+        m_columns[i]->AddToStream(added, true);
         if (m_columns[i]->Fill())
             filled.push_back(m_columns[i]);
     }
@@ -224,7 +229,7 @@ std::string CommentStatement(const char* kind, const char* name, const std::stri
     return text + "'";
 }
 
-void CStoredProcedure::StoreDescription(IBPP::IStatement& statement, const char* kind)
+void CStoredProcedure::WriteDescription(IBPP::IStatement& statement, const char* kind)
 {
     statement.Execute(CommentStatement(kind, Name(), &m_description));
 }
@@ -235,7 +240,7 @@ void CStoredProcedure::Create(IBPP::IStatement& statement)
         return;
     ExecuteTraced(statement, "CStoredProcedure::Create: ",
                   std::string(Exists() ? "ALTER PROCEDURE " : "CREATE PROCEDURE ") + Name() + m_body);
-    StoreDescription(statement, "PROCEDURE");
+    WriteDescription(statement, "PROCEDURE");
 }
 
 void CTrigger::Found(IBPP::IStatement& statement)
@@ -253,7 +258,7 @@ void CTrigger::Create(IBPP::IStatement& statement)
     std::string text = Exists() ? std::string("ALTER TRIGGER ") + Name()
                                 : std::string("CREATE TRIGGER ") + Name() + " FOR " + m_table;
     ExecuteTraced(statement, "Execute_intern: ", text + (m_inactive == 0 ? " ACTIVE " : " INACTIVE ") + Body());
-    StoreDescription(statement, "TRIGGER");
+    WriteDescription(statement, "TRIGGER");
 }
 
 void CTrigger::Drop(IBPP::IStatement& statement) { statement.Execute(std::string("DROP TRIGGER ") + Name()); }

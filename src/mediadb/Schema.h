@@ -79,9 +79,9 @@ public:
     const CZQDBCol& Flag() const { return m_columnSpec.flag; }
     const char* Join() const { return m_columnSpec.join; }
     const char* Fill() const { return m_columnSpec.fill; }
-    // The column's definition, with "ADD " in front when asked; a column
-    // added with a fill is added nullable and made NOT NULL once filled.
-    std::string Definition(bool withAdd) const;
+    // Appends the column's definition, with "ADD " in front when asked; a
+    // column added with a fill is added nullable and made NOT NULL once filled.
+    void AddToStream(std::string& stream, bool withAdd) const;
 
 private:
     ColumnSpec m_columnSpec;
@@ -147,7 +147,7 @@ protected:
     const std::string& Body() const { return m_body; }
     void MarkForUpdate() { m_needsUpdate = true; }
     // Stores the description record of the object of this kind ("PROCEDURE").
-    void StoreDescription(IBPP::IStatement& statement, const char* kind);
+    void WriteDescription(IBPP::IStatement& statement, const char* kind);
 
 private:
     int32_t m_version;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -88,12 +89,34 @@ TEST(MediaDbColumnCondition, EachValueTypeWritesItsColumnsTemplate)
         {String(zqdbcolYear, "2007", zqdbcmpNotEqual, 0),
          "(C_MediaCreationTm<'200700000000000000' OR C_MediaCreationTm>='200800000000000000')"},
         {Int(zqdbcolYear, &kThree, zqdbcmpGreater), "(C_MediaCreationTm>'400000000000000')"},
+        {String(zqdbcolYear, "2007", zqdbcmpLess, 0), "(C_MediaCreationTm<'200700000000000000')"},
+        {String(zqdbcolYear, "2007", zqdbcmpLessEqual, 0), "(C_MediaCreationTm<='200800000000000000')"},
+        {String(zqdbcolFileID, "7", zqdbcmpEqual, 1), "(C_FileID='7')"},
+        {String(zqdbcolRefDirectoryID, "3", zqdbcmpNotEqual, 1), "(C_RefDirectoryID!='3')"},
         {String(zqdbcolVolumeSerial, "1234", zqdbcmpEqual, 1),
          "(C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE C_RefVolumeID IN ( SELECT C_VolumeID "
          "FROM T_Volume WHERE C_VolumeSerial=1234)))"},
         {String(zqdbcolFullPath, "/media/it's.avi", zqdbcmpEqual, 1),
          "(C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE C_Directory='/media/') AND "
          "C_RefFilenameID IN (SELECT C_FilenameID FROM T_Filename WHERE C_Filename='it''s.avi'))"},
+        // The folder sorts before, or it is the folder and the name sorts before.
+        {String(zqdbcolFullPath, "/media/b.avi", zqdbcmpLess, 1),
+         "(C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE C_Directory<'/media/') OR ( "
+         "C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE C_Directory='/media/') AND "
+         "C_RefFilenameID IN (SELECT C_FilenameID FROM T_Filename WHERE C_Filename<'b.avi')))"},
+        {String(zqdbcolFullPath, "/media/b.avi", zqdbcmpNotStarting, 1),
+         "(C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE UPPER(C_Directory) NOT STARTING WITH "
+         "UPPER('/media/'" +
+             kNoCase +
+             ")) OR C_RefFilenameID IN (SELECT C_FilenameID FROM T_Filename WHERE UPPER(C_Filename) NOT STARTING "
+             "WITH UPPER('b.avi'" +
+             kNoCase + ")))"},
+        {String(zqdbcolFullPath, "dia/b", zqdbcmpNotContaining, 1),
+         "(C_RefDirectoryID NOT IN (SELECT C_DirectoryID FROM T_Directory WHERE C_Directory CONTAINING 'dia/b') AND "
+         "C_RefFilenameID NOT IN (SELECT C_FilenameID FROM T_Filename WHERE C_Filename CONTAINING 'dia/b'))"},
+        {String(zqdbcolSPInstrGroup, "Strings", zqdbcmpEqual, 1),
+         "(C_RefSPInstrID IN (SELECT C_SPInstrID FROM T_SPInstr WHERE C_RefSPInstrGroupID = (SELECT "
+         "C_SPInstrGroupID FROM T_SPInstrGroup WHERE (C_SPInstrGroup)='Strings')))"},
         {Time(zqdbcolMediaCreationTm, &kMay3rd, zqdbcmpEqual, zqdbtrDay),
          "( (C_MediaCreationTm >= '200705030000000000' AND C_MediaCreationTm <= '200705032359599990') )"},
         {Time(zqdbcolYear, &kMay3rd, zqdbcmpLessEqual, zqdbtrExact), "( C_MediaCreationTm <= '200712312359599990')"},
@@ -101,6 +124,22 @@ TEST(MediaDbColumnCondition, EachValueTypeWritesItsColumnsTemplate)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.factory), c.text);
+}
+
+// A group column brings its own FROM part, whose join of the group table
+// the read's columns do not write again.
+TEST(MediaDbColumnCondition, AGroupColumnWritesItsOwnFromWithTheReadsColumns)
+{
+    IZQDBCondition* condition = nullptr;
+    ASSERT_EQ(CreateColumnCondition(&condition, zqdbcolSPStyleGroup, "Jazz", zqdbcmpEqual, 1), 0);
+    const CColCollection columns(zqdbcolFileID | zqdbcolSPStyleGroup | zqdbcolAlbum);
+    std::ostringstream out;
+    static_cast<CBaseCondition*>(condition)->WriteSQL(out, &columns);
+    condition->Release();
+    EXPECT_EQ(out.str(),
+              "T_SPStyleGroup JOIN T_SPStyle ON (C_RefSPStyleGroupID=C_SPStyleGroupID) JOIN T_Files ON "
+              "C_RefSPStyleID=C_SPStyleID LEFT JOIN T_Album ON T_Album.C_AlbumID=C_RefAlbumID  WHERE "
+              "(C_SPStyleGroup)='Jazz'");
 }
 
 TEST(MediaDbColumnCondition, FileTimesCompareAsUtcTicks)

@@ -2,9 +2,11 @@
 // window gets when another client changes their rows.
 #include "MediaDbInstance.h"
 #include "MediaDbMessages.h"
+#include "TestSupport.h"
 #include "mediadb/ColumnCondition.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "mediadb/DBView.h"
 #include "mediadb/Events.h"
 #include "mediadb/Read.h"
@@ -17,6 +19,9 @@
 #include <unistd.h>
 
 #include <csignal>
+
+#include <filesystem>
+#include <regex>
 
 #include <chrono>
 #include <thread>
@@ -138,6 +143,59 @@ TEST_F(MediaDbEvents, AFailedWatchLeavesNothingAndIsTriedAgainByTheNextCall)
         EXPECT_EQ(read->WatchEvent(zqdbevInsert | zqdbevDelete, m_windows[0], kChanged), kResultFailed) << call;
     EXPECT_EQ(DynamicTriggers().find("dynamic"), std::string::npos);
     read->Release();
+}
+
+// The insert trigger of a read posts its event for a new row that meets
+// the bare condition; its names carry the read's number in four digits
+// at least.
+TEST_F(MediaDbEvents, AnInsertTriggerTestsTheNewRowAgainstTheBareCondition)
+{
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    OpenDBTrace(4, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    IZQDBCondition* condition = new CBaseCondition("C_Title='sunk'");
+    condition->AddRef();
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(condition, &read), 0);
+    condition->Release();
+    EXPECT_EQ(read->WatchEvent(zqdbevInsert, m_windows[0], kChanged), 0);
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    OpenDBTrace(0, nullptr, false);
+    read->Release();
+    const std::regex made(
+        R"re(Execute_intern: CREATE TRIGGER (DYN_SEL_[0-9]{4,})_INS_Trigger FOR T_Files ACTIVE AFTER INSERT )re"
+        R"re(POSITION 8000 AS\n\t\tDECLARE VARIABLE TEMP INTEGER;\n\t\tBEGIN\n\t\t\tFOR SELECT C_FileID FROM )re"
+        R"re(T_Files WHERE C_FileID=NEW\.C_FileID AND \(\(C_Title='sunk'\)\) INTO :TEMP\n\t\t\tDO )re"
+        R"re(POST_EVENT '\1_INS_Event';\n END;\n)re");
+    EXPECT_TRUE(std::regex_search(added, made)) << added;
+    EXPECT_EQ(added.find("_UPD_Trigger"), std::string::npos) << added;
+}
+
+// The sink tells the change by the mark in the event's name, case counting,
+// and stays silent without a window or a message.
+TEST(MediaDbEventSink, TheMarkInTheNameTellsTheChangeAndASinkWithoutTargetIsSilent)
+{
+    tev::test::MediaDbMessageWindows messages;
+    const HWND window = messages.windows[0];
+    CWindowEvent sink;
+    MSG message{};
+    sink.ibppEventHandler(nullptr, "DYN_SEL_0001_INS_Event", 1);
+    sink.SetTarget(window, 0, 77);
+    sink.ibppEventHandler(nullptr, "DYN_SEL_0001_INS_Event", 1);
+    EXPECT_FALSE(PeekMessage(&message, window, 0, 0, PM_REMOVE));
+    sink.SetTarget(window, kChanged, 77);
+    struct Case {
+        const char* event;
+        WPARAM change;
+    };
+    for (const Case& c :
+         {Case{"DYN_SEL_0042_INS_Event", 1}, Case{"T_CATASSIGN_UPD_EVENT", 2}, Case{"T_Category_DEL_EVENT", 4},
+          Case{"EVT_WATCH_DIRS_CHANGED", 0}, Case{"dyn_sel_0042_ins_event", 0}}) {
+        sink.ibppEventHandler(nullptr, c.event, 3);
+        ASSERT_TRUE(PeekMessage(&message, window, kChanged, kChanged, PM_REMOVE)) << c.event;
+        EXPECT_EQ(message.wParam, c.change) << c.event;
+        EXPECT_EQ(message.lParam, 77) << c.event;
+    }
 }
 
 TEST(MediaDbEventColumns, AnUpdateWatchesTheReferencesOfNamesAndOnlyColumnsOfTheFileRow)

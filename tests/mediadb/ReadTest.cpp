@@ -1,8 +1,11 @@
 #include "NoDriveResult.h"
 #include "MediaDbInstance.h"
+#include "TestSupport.h"
+#include "mediadb/ColumnCondition.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DataSet.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "mediadb/Read.h"
 #include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -187,7 +191,16 @@ TEST_F(MediaDbRead, ConditionsSelectTheirFiles)
         {"a quote in an extension", [](IZQDBCondition** c) { return CreateExtensionCondition(c, "a'vi"); }, {}},
         {"media type", [](IZQDBCondition** c) { return CreateMediatypeCondition(c, 2); }, {3}},
         {"visibility", [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 1, 1, 0); }, {1, 3, 5}},
+        // The first hide flag hides files flagged 2, the second those flagged 1.
+        {"visibility, first flag",
+         [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 1, 0, 0); },
+         {1, 3, 4, 5}},
+        {"visibility, second flag",
+         [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 0, 1, 0); },
+         {1, 2, 3, 5}},
+        {"visibility, all", [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 0, 0, 1); }, {1, 2, 3, 4, 5}},
         {"category", [](IZQDBCondition** c) { return CreateCategoryCondition(c, 1, 0); }, {3}},
+        {"category and below", [](IZQDBCondition** c) { return CreateCategoryCondition(c, 1, 1); }, {3}},
     };
     // Paths on local volumes (by serial) and on a share (by its root).
     struct FileCase {
@@ -259,6 +272,63 @@ TEST_F(MediaDbRead, DataSetsReadTheRowThenTheirOwnFileAfterTheNextFetch)
     first->Release();
     second->Release();
     read->Release();
+}
+
+// Volume columns come with the folder's join before the volume's: in a read
+// that selects no folder text, and in the query of a data set that asks its
+// own file for a value of another table or a computed one.
+TEST_F(MediaDbRead, VolumeAndComputedValuesComeWithoutTheFoldersText)
+{
+    std::map<int32_t, int32_t> locations;
+    EachRow(nullptr, zqdbcolFileID | zqdbcolLocation | zqdbcolDrive, [&](IZQDBDataSet& row) {
+        int32_t id = 0, location = 0;
+        row.GetFileID(id);
+        EXPECT_EQ(row.GetLocation(location), 0);
+        locations[id] = location;
+    });
+    EXPECT_EQ(locations, (std::map<int32_t, int32_t>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 1}}));
+    int rows = 0;
+    EachRow(nullptr, zqdbcolFileID, [&](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        int32_t location = 0, serial = 0, year = 0;
+        std::string share;
+        switch (id) {
+        case 1:
+            ++rows;
+            EXPECT_EQ(row.GetYear(year), 0);
+            EXPECT_EQ(year, 2006);
+            EXPECT_EQ(row.GetVolumeSerial(serial), 0);
+            EXPECT_EQ(serial, 111);
+            break;
+        case 4:
+            ++rows;
+            EXPECT_EQ(row.GetLocation(location), 0);
+            EXPECT_EQ(location, 4);
+            EXPECT_EQ(row.GetNetworkShare(share), 0);
+            EXPECT_EQ(share, "//srv/share/");
+            EXPECT_EQ(row.GetYear(year), static_cast<int32_t>(0x80000000)); // no media time
+            break;
+        }
+    });
+    EXPECT_EQ(rows, 2);
+}
+
+// A group condition brings the group's member table in its own FROM part,
+// so a read that shows the member's name does not join that table again.
+TEST_F(MediaDbRead, AGroupConditionRunsBesideTheNameOfItsMembers)
+{
+    for (const auto& [group, member] :
+         {std::pair{&zqdbcolSPStyleGroup, &zqdbcolSPStyle}, std::pair{&zqdbcolSPInstrGroup, &zqdbcolSPInstr}}) {
+        IZQDBCondition* made = nullptr;
+        ASSERT_EQ(CreateColumnCondition(&made, *group, "Jazz", zqdbcmpEqual, 1), 0);
+        CReference<IZQDBCondition> condition = Held(made);
+        IZQDBRead* read = nullptr;
+        ASSERT_EQ(CreateRead(condition.get(), &read), 0);
+        EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID | *member | *group, 0), 0);
+        EXPECT_EQ(read->Execute(-1), 0) << *group;
+        read->Release();
+    }
 }
 
 TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
@@ -432,9 +502,29 @@ TEST_F(MediaDbRead, CountsAndAggregates)
     EXPECT_EQ(total, 1000);
     row->Release();
     EXPECT_EQ(read->ExecuteAndFetch(&row, 7), kUnknownColumn);
+    read->Release();
+}
+
+// A distinct count counts the combinations of the columns, not the files;
+// a refused set still asks for distinct rows. Fetching is refused before
+// the first execution and once the rows are through.
+TEST_F(MediaDbRead, ADistinctCountCountsCombinationsAndFetchingEndsWithTheRows)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolRefExtensionID, 0), 0);
+    IZQDBDataSet* row = nullptr;
+    EXPECT_EQ(read->Fetch(&row), static_cast<int32_t>(0x80000000));
     EXPECT_EQ(read->AddColumnOfInterest(zqdbcolCategoryName, 1), static_cast<int32_t>(0x80000000));
-    EXPECT_EQ(read->GetCount(&count), 0); // distinct sizes: 100, 200, 300, 400, NULL
-    EXPECT_EQ(count, 5);
+    int32_t count = 0;
+    EXPECT_EQ(read->GetCount(&count), 0);
+    EXPECT_EQ(count, 3); // avi, mpg, jpg among five files
+    ASSERT_EQ(read->Execute(-1), 0);
+    int rows = 0;
+    for (; read->Fetch(&row) == 0; ++rows)
+        row->Release();
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(read->Fetch(&row), static_cast<int32_t>(0x80000000));
     read->Release();
 }
 
@@ -471,6 +561,43 @@ TEST_F(MediaDbRead, TheFullPathOfAMountedVolumeBeginsAtItsMountPoint)
     gInstance->Isql(file, "UPDATE T_Volume SET C_VolumeSerial=111 WHERE C_VolumeID=1;\nCOMMIT;\n");
     SetDriveRoot('S', nullptr);
     CVolumeManager::Get().InvalidateDrive(mount);
+}
+
+// The tempo is whichever of its two columns the read selected; a data set
+// asks its own file only for a column of one bit, so without either the
+// tempo is unknown even with the file id.
+TEST_F(MediaDbRead, TheTempoComesFromWhicheverTempoColumnTheReadSelected)
+{
+    const std::string file = GetDBAccessMap().DatabaseFile();
+    gInstance->Isql(file, "INSERT INTO T_StreamInfo (C_RefFileID,C_Tempo) VALUES (1,120.25);\nCOMMIT;\n");
+    const std::filesystem::path trace = gInstance->Root() / "trace.log";
+    OpenDBTrace(4, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    struct Case {
+        CZQDBCol columns;
+        int32_t result;
+        float tempo;
+    };
+    for (const Case& c : {Case{zqdbcolFileID | zqdbcolTempo, 0, 120.25f}, Case{zqdbcolFileID | zqdbcolTempoInt, 0, 120},
+                          Case{zqdbcolFileID, kUnknownColumn, -1}}) {
+        IZQDBCondition* first = nullptr;
+        ASSERT_EQ(CreateColumnCondition(&first, zqdbcolFileID, 1, zqdbcmpEqual), 0);
+        EachRow(Held(first).get(), c.columns, [&](IZQDBDataSet& row) {
+            float tempo = -1;
+            EXPECT_EQ(row.GetTempo(tempo), c.result) << c.columns;
+            EXPECT_EQ(tempo, c.tempo) << c.columns;
+            int64_t size = 0;
+            EXPECT_EQ(row.GetFilesize(size), 0);
+            EXPECT_EQ(size, 100);
+        });
+    }
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    OpenDBTrace(0, nullptr, false);
+    gInstance->Isql(file, "DELETE FROM T_StreamInfo WHERE C_RefFileID=1;\nCOMMIT;\n");
+    EXPECT_NE(added.find("WARNING reduced performance - better use  IZQDBRead::AddColumnOfInterest to add column: "
+                         "C_Filesize\n"),
+              std::string::npos)
+        << added;
 }
 
 TEST_F(MediaDbRead, NullOutputsAreRefused)

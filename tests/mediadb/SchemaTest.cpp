@@ -117,6 +117,46 @@ TEST_F(MediaDbSchema, ATriggerStoredInactiveIsAlteredToActiveWithItsRecord)
     EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TR_ACTIVITY_CHECK'"), "0");
 }
 
+// The server holds the table's names upper-case and padded; a table that
+// lacks two columns gets both in one statement, a complete one none.
+TEST_F(MediaDbSchema, ATableGetsWhatItLacksInOneStatementAndACompleteTableNone)
+{
+    const std::filesystem::path trace = tev::test::gInstance->Root() / "trace.log";
+    OpenDBTrace(4, trace.c_str(), true);
+    const std::string before = tev::test::ReadFileText(trace);
+    constexpr const char* kFields = "SELECT RDB$RELATION_NAME,RDB$FIELD_NAME FROM RDB$RELATION_FIELDS";
+    {
+        IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+        IBPP::StatementFactory(m_database, transaction)->Execute("CREATE TABLE T_SchemaCheck(C_Kept INT)");
+        transaction->Commit();
+    }
+    CColumn kept({"C_Kept", "INT"});
+    CColumn first({"C_First", "VARCHAR(20)", false, {}, "", 0, nullptr, "'one'"});
+    CColumn second({"C_Second", "INT"});
+    for (int pass = 0; pass < 2; ++pass) {
+        CTable table("T_SchemaCheck", {&first, &kept, &second});
+        Verify(table, kFields);
+        EXPECT_TRUE(table.Exists());
+    }
+    CTable made("T_SchemaMade", {&kept, &second});
+    Verify(made, kFields);
+    const std::string added = tev::test::ReadFileText(trace).substr(before.size());
+    OpenDBTrace(0, nullptr, false);
+    EXPECT_NE(added.find("CTable::Create executes: ALTER TABLE T_SchemaCheck ADD C_First VARCHAR(20) DEFAULT 'one' "
+                         ",ADD C_Second INT ;\n"),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(added.find("ALTER TABLE T_SchemaCheck"), added.rfind("ALTER TABLE T_SchemaCheck")) << added;
+    EXPECT_NE(added.find("CTable::CreateNewTable:\nCREATE TABLE T_SchemaMade(C_Kept INT,C_Second INT );\n"),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='T_SCHEMACHECK'"), "3");
+    IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+    IBPP::StatementFactory(m_database, transaction)->Execute("DROP TABLE T_SchemaCheck");
+    IBPP::StatementFactory(m_database, transaction)->Execute("DROP TABLE T_SchemaMade");
+    transaction->Commit();
+}
+
 TEST_F(MediaDbSchema, EveryKeyAndIndexIsThereAndTheVersionedKeysKeepTheirVersions)
 {
     EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME STARTING 'PK_' OR "

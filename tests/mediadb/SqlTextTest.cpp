@@ -14,6 +14,7 @@ using namespace zqdba;
 
 constexpr const char* kDirectoryJoin = " LEFT JOIN T_Directory ON T_Directory.C_DirectoryID=C_RefDirectoryID ";
 constexpr const char* kVolumeJoin = " LEFT JOIN T_Volume ON T_Volume.C_VolumeID=C_RefVolumeID ";
+constexpr const char* kExtensionJoin = " LEFT JOIN T_Extension ON T_Extension.C_ExtensionID=C_RefExtensionID ";
 constexpr const char* kAviTest = "(C_RefExtensionID=(SELECT C_ExtensionID FROM T_Extension WHERE C_Extension='avi'))";
 
 std::string Columns(const CZQDBCol& set, int32_t type)
@@ -84,9 +85,13 @@ TEST(MediaDbSqlText, SelectListsWrapEachColumnInBitOrder)
     }
 }
 
-TEST(MediaDbSqlText, JoinsComeOnceWithTheDirectoryBeforeOrAfterTheVolume)
+// The volume join names a column of the folder table, so the folder's
+// join always comes first.
+TEST(MediaDbSqlText, JoinsComeOnceWithTheDirectoryBeforeTheVolume)
 {
-    EXPECT_EQ(Joins(zqdbcolDrive), std::string(kVolumeJoin) + kDirectoryJoin);
+    EXPECT_EQ(Joins(zqdbcolDrive), std::string(kDirectoryJoin) + kVolumeJoin);
+    EXPECT_EQ(Joins(zqdbcolFileID | zqdbcolLocation | zqdbcolExtension),
+              std::string(kExtensionJoin) + kDirectoryJoin + kVolumeJoin);
     EXPECT_EQ(Joins(zqdbcolDirectory | zqdbcolDrive | zqdbcolVolumeName), std::string(kDirectoryJoin) + kVolumeJoin);
     EXPECT_EQ(Joins(zqdbcolFileID | zqdbcolTitle | zqdbcolYear), "");
     WrittenJoins written;
