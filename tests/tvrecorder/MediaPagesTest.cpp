@@ -224,6 +224,18 @@ protected:
         return recorder ? recorder->MediaBar() : nullptr;
     }
 
+    // The videos page playing a clip of that many seconds in the recorder's
+    // own playback project; null when a step failed.
+    CRecorder* StartVideo(int seconds)
+    {
+        const std::string video = (dir.Path() / "clip.avi").string();
+        const std::string source = "testsrc=size=160x120:rate=25:duration=" + std::to_string(seconds);
+        if (RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "mjpeg", "-an", video})
+                .exitCode != 0)
+            return ADD_FAILURE() << "ffmpeg made no clip", nullptr;
+        return StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    }
+
     std::vector<std::string> pictures;
     FolderBrowser* browser_ = nullptr;
 };
@@ -492,13 +504,8 @@ TEST_F(MediaPagesRecorderTest, PlayOnAStillPictureBuildsThePhotoShow)
 // while the smart preview is off; its name shows in the status line.
 TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
 {
-    const std::string video = (dir.Path() / "clip.avi").string();
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
-                          "-c:v", "mjpeg", "-an", video})
-                  .exitCode,
-              0);
     SaveSampleBase.VidRecVideosUseSmartPreview = 0;
-    CRecorder* recorder = StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    CRecorder* recorder = StartVideo(1);
     ASSERT_TRUE(recorder);
     EXPECT_FALSE(recorder->IsPreviewPlayerActive());
     ProjektInfo* project = recorder->PlaybackProject();
@@ -515,13 +522,8 @@ TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
 // later moves belong to the playback and leave the display alone.
 TEST_F(MediaPagesRecorderTest, ASliderDragMovesTheTimeUntilTheButtonIsUp)
 {
-    const std::string video = (dir.Path() / "clip.avi").string();
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4",
-                          "-c:v", "mjpeg", "-an", video})
-                  .exitCode,
-              0);
     SaveSampleBase.VidRecVideosUseSmartPreview = 0;
-    CRecorder* recorder = StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    CRecorder* recorder = StartVideo(4);
     ASSERT_TRUE(recorder && recorder->PlaybackProject());
     recorder->SetRecorderState(VRS_MEDIACENTER);
     CVCRContainerBottomBar* bar = recorder->MediaBar();
