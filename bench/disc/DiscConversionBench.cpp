@@ -162,7 +162,7 @@ void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
     const std::string reference = dir / "reference";
     const std::string encoded = reference + "/title01.mpg", xml = reference + "/dvdauthor.xml";
     std::filesystem::create_directories(reference);
-    tev::test::WriteFileText(xml, discauthoring::TitleSetXml(reference + "/DVD", {{encoded, {0}}}, false));
+    tev::test::WriteFileText(xml, discauthoring::TitleSetXml(reference + "/DVD", {{encoded, {0}, "title01"}}, false));
     double burnSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();

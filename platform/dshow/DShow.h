@@ -39,7 +39,7 @@ constexpr HRESULT VFW_E_WRONG_STATE = HRESULT(0x80040227u);
 
 // Graph events: the renderer's picture size changed; a filter ran into an
 // error; a device went away (param1: the filter's IUnknown, param2: 0 for gone).
-constexpr LONG EC_VIDEO_SIZE_CHANGED = 0x0A, EC_ERRORABORT = 0x03, EC_DEVICE_LOST = 0x1F;
+constexpr LONG EC_COMPLETE = 0x01, EC_VIDEO_SIZE_CHANGED = 0x0A, EC_ERRORABORT = 0x03, EC_DEVICE_LOST = 0x1F;
 
 // The automation booleans of the video window.
 constexpr LONG OATRUE = -1, OAFALSE = 0;

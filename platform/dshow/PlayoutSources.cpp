@@ -2,52 +2,13 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/FixedTypeOutputPin.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ObjectMaker.h"
 
 #include <mutex>
 
 namespace {
-
-// An output pin whose one type its filter sets while it is unconnected.
-class CPlayoutOutputPin final : public CBasePin {
-public:
-    CPlayoutOutputPin(CBaseFilter& owner, const char* name) : CBasePin(owner, PINDIR_OUTPUT, name) {}
-    ~CPlayoutOutputPin() override { FreeMediaType(m_type); }
-
-    HRESULT SetType(const AM_MEDIA_TYPE* type)
-    {
-        if (!type)
-            return E_POINTER;
-        if (IsConnected())
-            return VFW_E_WRONG_STATE;
-        AM_MEDIA_TYPE copy{};
-        const HRESULT hr = CopyMediaType(&copy, type);
-        if (FAILED(hr))
-            return hr;
-        FreeMediaType(m_type);
-        m_type = copy;
-        return S_OK;
-    }
-    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        if (index != 0 || m_type.majortype == GUID_NULL)
-            return S_FALSE;
-        *type = AM_MEDIA_TYPE{};
-        return CopyMediaType(type, &m_type);
-    }
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-    {
-        return m_type.majortype != GUID_NULL && type.majortype == m_type.majortype && type.subtype == m_type.subtype
-                   ? S_OK
-                   : S_FALSE;
-    }
-
-private:
-    AM_MEDIA_TYPE m_type{};
-};
 
 // A source filter with its one output pin, answering its control interface.
 template <class Control, const IID& ControlId>
@@ -89,7 +50,7 @@ protected:
     }
 
 private:
-    CPlayoutOutputPin m_output;
+    CFixedTypeOutputPin m_output;
     std::mutex m_deliveryLock;
 };
 

@@ -382,8 +382,14 @@ std::string ToNativePath(const char* path)
         return {};
     std::string out;
     const char* rest = path;
+    if (!HasDriveLetter(path)) {
+        // Most paths are native already: copied whole, separators turned.
+        out = path;
+        std::replace(out.begin(), out.end(), '\\', '/');
+        return out;
+    }
     Drive d;
-    if (HasDriveLetter(path) && Drives().Get(path[0], d)) {
+    if (Drives().Get(path[0], d)) {
         out = d.root == "/" ? std::string() : d.root;
         rest = path + 2;
         if (*rest != '\\' && *rest != '/')

@@ -63,6 +63,23 @@ HMMIO FailOpen(LPMMIOINFO info, int err)
 
 bool ValidHandle(HMMIO h) { return h && h != kTrue && h->fd >= 0; }
 
+// A thread that opens file after file reuses the window its last closed
+// handle gave back rather than allocating one for each.
+thread_local std::unique_ptr<BYTE[]> t_spareWindow;
+
+std::unique_ptr<BYTE[]> TakeWindow()
+{
+    if (t_spareWindow)
+        return std::move(t_spareWindow);
+    return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[MmioHandle::kWindow]);
+}
+
+void GiveBackWindow(std::unique_ptr<BYTE[]> window)
+{
+    if (window && !t_spareWindow)
+        t_spareWindow = std::move(window);
+}
+
 // Reads or writes count bytes at a position, going on after short
 // transfers: the bytes moved, or -1 when an error came before any.
 ssize_t TransferAt(HMMIO h, LONGLONG at, char* p, size_t count, bool write)
@@ -257,7 +274,7 @@ HMMIO mmioOpen(const char* path, LPMMIOINFO info, DWORD flags)
     h->fd = fd;
     h->writable = (oflags & O_ACCMODE) != O_RDONLY;
     if (flags & MMIO_ALLOCBUF) {
-        h->window.reset(new (std::nothrow) BYTE[MmioHandle::kWindow]);
+        h->window = TakeWindow();
         if (!h->window) {
             close(fd);
             delete h;
@@ -275,6 +292,7 @@ MMRESULT mmioClose(HMMIO h, UINT flags)
         return MMSYSERR_INVALHANDLE;
     const bool flushed = Flush(h);
     int rc = (flags & MMIO_FHOPEN) ? 0 : close(h->fd);
+    GiveBackWindow(std::move(h->window));
     delete h;
     if (!flushed)
         return MMIOERR_CANNOTWRITE;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program's drawn skin into a folder laid out like the
 program's Bitmaps folder: both designs of the main window's skin (src/),
-the velocity colours, the mixer's skin, the explorer's icons and the
-recorder bar's pictures. Usage: make_skin.py FOLDER
+the velocity colours, the mixer's skin, the explorer's icons, the album
+download dialog's pictures and the recorder bar's pictures. Usage: make_skin.py FOLDER
 SURFACE_INI"""
 
 import sys
@@ -13,6 +13,7 @@ from PIL import Image
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent / "src"))
 
+import make_album_sync_pictures  # noqa: E402
 import make_explorer_icons  # noqa: E402
 import make_mixer_skin  # noqa: E402
 import make_recorder_bar  # noqa: E402
@@ -33,6 +34,7 @@ def main(folder, surface_ini):
         velocity_map().save(root / ("velo_vip_map%s.bmp" % suffix), "BMP")
     make_mixer_skin.main(root / "mixer")
     make_explorer_icons.main(root)
+    make_album_sync_pictures.main(root)
     make_recorder_bar.main(root)
     (root / ".stamp").write_text("")
 

@@ -42,6 +42,16 @@ struct TvCaptureServices : ServiceTableBase {
 
     // Empty: No detection: the report says DirectX 9, the version the program expects.
     SERVICE(GetDirectXVersion, int(), 0x900);
+
+    // A media file's sound decoded through the extraction graph into a wave
+    // file, and the overview (".H0") of the overview path when one is given;
+    // the progress gets the fraction done and stops it by answering false.
+    // S_OK, E_FAIL (no sound the decoders read), E_ABORT (stopped).
+    // Empty: No graph layer: the import decodes the file itself (answer 1).
+    SERVICE(ExtractAudioThroughGraph,
+            int(const char* source, const char* wave, const char* overview,
+                bool (*progress)(void* context, double done), void* context),
+            1);
 };
 
 inline TvCaptureServices& GetTvCaptureServices() { return ServiceTable<TvCaptureServices>(); }

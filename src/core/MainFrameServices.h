@@ -213,6 +213,10 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No main frame yet: plug-ins and dialogs get no owner window.
     SERVICE(GetMainFrameHwnd, HWND(), nullptr);
 
+    // The view of the main frame's active document window.
+    // Empty: No main frame: no view to pass keys on to.
+    SERVICE(GetActiveViewHwnd, HWND(), nullptr);
+
     // The frame's skinned tool tip shows a text beside a screen rectangle;
     // true when it took the text.
     // Empty: No main frame: the caller's own tool tip shows the text.

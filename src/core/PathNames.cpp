@@ -3,6 +3,7 @@
 #include "platform/mmio/FileSystem.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <strings.h>
@@ -574,3 +575,11 @@ void SetExtensionTak(char* path, bool replace) { SetFileExtension(path, ".TAK", 
 void SetExtensionWx(char* path, bool replace) { SetFileExtension(path, ".WX", replace); }
 void SetExtensionVob(char* path, bool replace) { SetFileExtension(path, ".VOB", replace); }
 void SetExtensionMfi(char* path, bool replace) { SetFileExtension(path, ".MFI", replace); }
+
+std::string ProgramCacheFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = cache && *cache == '/' ? cache : std::string(home ? home : "/tmp") + "/.cache";
+    return base + "/tev4";
+}

@@ -73,6 +73,9 @@ bool IsPlainFileName(const char* name);
 // The path lies below the folder (both made absolute and normal; either
 // separator).
 bool IsPathInsideFolder(const char* path, const char* folder);
+// The program's folder in the user's cache: "$XDG_CACHE_HOME/tev4" when that
+// is an absolute path, else "$HOME/.cache/tev4"; no separator at the end.
+std::string ProgramCacheFolder();
 void RemoveInvalidFileNameChars(char* text);
 void SetFileExtension(char* path, const char* extension, bool replace);
 std::string SetFileExtensionString(const char* path, const char* extension);

@@ -63,6 +63,11 @@ struct SettingsServices : ServiceTableBase {
     SERVICE(GetDefaultFades, bool(ProjektInfo* project, int32_t* milliseconds, int8_t* inShape, int8_t* outShape),
             false);
 
+    // How long a photo shows when placed: [Project] DefaultSlideLength,
+    // seconds, or frames when negative; 0 when none is set.
+    // Empty: No settings: a photo shows for the program's five seconds.
+    SERVICE(GetPhotoDisplayTime, int32_t(), 0);
+
     // The folder of the slide effects (empty: none).
     // Empty: No slide folder set, so no file lies in it.
     SERVICE(GetSlideFolder, const char*(), "");

@@ -7,15 +7,19 @@
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OnDiscEditing.h"
 
 #include "core/ConfigurationManager.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "core/File.h"
 #include "core/PathNames.h"
+#include "core/UiSink.h"
 #include "import/ImportFileFilters.h"
 #include "model/Projekt.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Messages.h"
@@ -44,8 +48,9 @@ constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
+constexpr UINT kEditOnDiscText = 8485, kEndEditOnDiscText = 8486, kNoDiscBackupText = 8487, kBackupBoxText = 8488;
 constexpr UINT kAdvancedModeText = 8044, kAdvancedModeCommand = 8044;
-constexpr int kAdvancedModeWidth = 160, kCheckBoxSize = 12;
+constexpr int kAdvancedModeWidth = 200, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
@@ -53,6 +58,10 @@ constexpr const char* kMenuTemplateFolder = "DiscMenus";
 using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
 using BurnJpegDiscFn = int (*)(uint32_t disc);
 using UploadDiscToAlbumFn = int (*)(uint32_t disc);
+using BeginDiscEditingFn = int (*)(int drive);
+using EndDiscEditingFn = int (*)();
+using SetDiscBackupFn = int (*)(uint32_t disc, int on);
+using GetDiscBackupFn = int (*)(uint32_t disc);
 using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
                              void* user);
 using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
@@ -175,10 +184,24 @@ RECT AlbumButtonRect(const RECT& client)
     return rect;
 }
 
+RECT EditOnDiscButtonRect(const RECT& client)
+{
+    RECT rect = AlbumButtonRect(client);
+    OffsetRect(&rect, -(kButtonWidth + kMargin), 0);
+    return rect;
+}
+
 // "Modalitá avanzata" at the top right, above the monitor.
 RECT AdvancedModeRect(const RECT& client)
 {
     return {client.right - kMargin - kAdvancedModeWidth, kMargin, client.right - kMargin, kMargin + kLineHeight};
+}
+
+RECT BackupBoxRect(const RECT& client)
+{
+    RECT rect = AdvancedModeRect(client);
+    OffsetRect(&rect, 0, kLineHeight);
+    return rect;
 }
 
 RECT MonitorRect(const RECT& client)
@@ -289,6 +312,20 @@ void Text(HDC dc, int x, int y, const std::string& text, COLORREF colour)
     TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
+// A check box of the tab's own drawing, its text beside it.
+void DrawCheckBox(HDC dc, const RECT& line, bool checked, UINT text)
+{
+    const int boxTop = line.top + (kLineHeight - kCheckBoxSize) / 2;
+    const RECT box{line.left, boxTop, line.left + kCheckBoxSize, boxTop + kCheckBoxSize};
+    FillBox(dc, box, kTabText);
+    if (checked) {
+        RECT mark = box;
+        InflateRect(&mark, -3, -3);
+        FillBox(dc, mark, kButtonColour);
+    }
+    Text(dc, box.right + 6, line.top, LoadResString(text), kTabText);
+}
+
 void PaintTab(HWND hwnd)
 {
     PAINTSTRUCT ps;
@@ -346,21 +383,14 @@ void PaintTab(HWND hwnd)
     SetTextColor(dc, kTabText);
     for (const auto& [button, text] :
          {std::pair{ButtonRect(client), kBurnButtonText}, std::pair{JpegButtonRect(client), kJpegDiscButtonText},
-          std::pair{AlbumButtonRect(client), kAlbumButtonText}}) {
+          std::pair{AlbumButtonRect(client), kAlbumButtonText},
+          std::pair{EditOnDiscButtonRect(client), GetOnDiscEditingSession() ? kEndEditOnDiscText : kEditOnDiscText}}) {
         FillBox(dc, button, kButtonColour);
         RECT caption = button;
         DrawText(dc, LoadResString(text), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    const RECT advanced = AdvancedModeRect(client);
-    const int boxTop = advanced.top + (kLineHeight - kCheckBoxSize) / 2;
-    const RECT box{advanced.left, boxTop, advanced.left + kCheckBoxSize, boxTop + kCheckBoxSize};
-    FillBox(dc, box, kTabText);
-    if (!IsSimpleMode()) {
-        RECT mark = box;
-        InflateRect(&mark, -3, -3);
-        FillBox(dc, mark, kButtonColour);
-    }
-    Text(dc, box.right + 6, advanced.top, LoadResString(kAdvancedModeText), kTabText);
+    DrawCheckBox(dc, AdvancedModeRect(client), !IsSimpleMode(), kAdvancedModeText);
+    DrawCheckBox(dc, BackupBoxRect(client), DiscCarriesBackup(), kBackupBoxText);
     if (!tab.status.empty())
         Text(dc, kMargin, client.bottom - kMargin - kLineHeight, tab.status, kTabDim);
     SelectObject(dc, font);
@@ -407,8 +437,12 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             (void)BurnJpegDiscFromEditTab();
         if (const RECT album = AlbumButtonRect(client); PtInRect(&album, at))
             (void)UploadDiscFromEditTab();
+        if (const RECT onDisc = EditOnDiscButtonRect(client); PtInRect(&onDisc, at))
+            (void)EditOnDiscFromEditTab();
         if (const RECT advanced = AdvancedModeRect(client); PtInRect(&advanced, at))
             SwitchAdvancedMode();
+        if (const RECT backup = BackupBoxRect(client); PtInRect(&backup, at))
+            (void)SetDiscCarriesBackup(!DiscCarriesBackup());
         const std::vector<MenuChoice> menus = Tab().menus;
         for (size_t i = 0; i < menus.size(); ++i)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
@@ -512,6 +546,49 @@ int UploadDiscFromEditTab()
 {
     auto upload = DiscMakerEntry<UploadDiscToAlbumFn>("UploadDiscToAlbum");
     return upload ? upload(TabVideoDisc()) : 1;
+}
+
+char DriveWithDiscBackup()
+{
+    for (int index = 0; index < 26; ++index) {
+        const char letter = static_cast<char>('A' + index);
+        if (IsCdromDriveIndex(index) &&
+            FileExists(ToNativePath((std::string(1, letter) + ":\\Content.plv").c_str()).c_str()))
+            return letter;
+    }
+    return 0;
+}
+
+bool DiscCarriesBackup()
+{
+    const auto get = DiscMakerEntry<GetDiscBackupFn>("GetDiscBackup");
+    return get && get(TabVideoDisc()) == 1;
+}
+
+bool SetDiscCarriesBackup(bool on)
+{
+    const auto set = DiscMakerEntry<SetDiscBackupFn>("SetDiscBackup");
+    if (!set || set(TabVideoDisc(), on ? 1 : 0) != 0)
+        return false;
+    if (ProjektInfo* disc = GetCurrentDiscProject())
+        MarkProjektChanged(disc, __FILE__, __LINE__);
+    return true;
+}
+
+int EditOnDiscFromEditTab()
+{
+    int result = 1;
+    if (GetOnDiscEditingSession()) {
+        const auto end = DiscMakerEntry<EndDiscEditingFn>("EndDiscEditing");
+        result = end ? end() : 1;
+    } else if (const char drive = DriveWithDiscBackup(); !drive) {
+        (void)ShowMessageId(kNoDiscBackupText, MB_OK | MB_ICONINFORMATION);
+    } else {
+        const auto begin = DiscMakerEntry<BeginDiscEditingFn>("BeginDiscEditing");
+        result = begin ? begin(drive) : 1;
+    }
+    RefreshDiscMakerTabSurface();
+    return result;
 }
 
 int BurnDiscFromEditTab()

@@ -28,3 +28,14 @@ int BurnJpegDiscFromEditTab();
 // "Album Online": the disc's movies uploaded to the online album through
 // the module; 0 when the album took them.
 int UploadDiscFromEditTab();
+// "Aggiungi backup al progetto": whether the disc's burn puts a backup of
+// its projects onto the disc, which a restore or editing on the disc reads.
+bool DiscCarriesBackup();
+bool SetDiscCarriesBackup(bool on);
+// The first optical drive whose disc carries a backup of its projects
+// (Content.plv in its root), by its letter; 0 for none.
+char DriveWithDiscBackup();
+// "Modifica su disco": the projects of that disc restored for editing
+// through the module, or, while they are, thrown away again ("Fine
+// modifica su disco"); 0 when the module's step was done.
+int EditOnDiscFromEditTab();

@@ -102,6 +102,9 @@ void UnloadDiscMakerModule()
     if (g_discMakerLibrary)
         ::dlclose(g_discMakerLibrary);
     g_discMakerLibrary = nullptr;
+    // The markers' chapter data lived in the module: a marker made later
+    // where one of them lay must not inherit its number.
+    ForgetChapterData();
 }
 
 TVideoDiscProp MakeVideoDiscProp()

@@ -299,6 +299,10 @@ void InstallDiscMakerWindow()
     disc.IsDiscMakerVisible = &IsDiscMakerVisible;
     disc.NotifyDiscMakerMoved = &NotifyMovedForService;
     disc.SetDiscMakerSimpleMode = &SetSimpleMode;
+    // A project opened on the burn screen: the edit tab goes for the
+    // opening and shows the new state afterwards.
+    disc.PrepareDiscMakerForOpen = [] { (void)HideDiscMakerEditTab(); };
+    disc.FinishDiscMakerAfterOpen = [] { (void)SetDiscMakerEditMode(0); };
 }
 
 void RemoveDiscMakerWindow()
@@ -312,5 +316,7 @@ void RemoveDiscMakerWindow()
     disc.IsDiscMakerVisible = nullptr;
     disc.NotifyDiscMakerMoved = nullptr;
     disc.SetDiscMakerSimpleMode = nullptr;
+    disc.PrepareDiscMakerForOpen = nullptr;
+    disc.FinishDiscMakerAfterOpen = nullptr;
     DestroyDiscMakerTabSurface();
 }

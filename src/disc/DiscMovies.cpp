@@ -176,6 +176,8 @@ void DeleteChapterDataOfMarker(MarkerListEntry* marker)
         remove(data);
 }
 
+void ForgetChapterData() { ChapterTable().clear(); }
+
 int SaveChapterDataToFile(HMMIO file, uint32_t data) { return ChapterDataIo("SaveChapterData", file, data, 0); }
 
 int LoadChapterDataFromFile(HMMIO file, uint32_t data, uint32_t size)

@@ -31,6 +31,8 @@ int CreateChapterDataForMarker(MarkerListEntry* marker);
 // data goes first.
 int DuplicateChapterDataOfMarker(MarkerListEntry* target, const MarkerListEntry* source);
 void DeleteChapterDataOfMarker(MarkerListEntry* marker);
+// Every marker's chapter data forgotten, as when the module is gone.
+void ForgetChapterData();
 // The data into or out of the open project file's "mcin" chunk: 1 on
 // success.
 int SaveChapterDataToFile(HMMIO file, uint32_t data);

@@ -87,11 +87,14 @@ void DiscardOnDiscEditingProjects()
 
 int FinishOnDiscEditing()
 {
-    if (AnyOnDiscEditingProject()) {
-        const int answer = GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk,
-                                                                kEndSessionCancel);
-        if (answer != 1)
-            return 1;
+    const bool projects = AnyOnDiscEditingProject();
+    if (projects &&
+        GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk, kEndSessionCancel) != 1)
+        return 1;
+    // A session whose movies the user closed still has its folder to go;
+    // without a session the disc project is the user's own and keeps its
+    // changes for the question about saving them.
+    if (projects || GetOnDiscEditingSession()) {
         if (OnBurnScreen())
             (void)HideDiscMakerEditTab();
         DiscardOnDiscEditingProjects();
@@ -128,5 +131,31 @@ extern "C" int CBEndOnDiscEditing()
     return 0;
 }
 
-void InstallOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = &FinishOnDiscEditing; }
-void RemoveOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = nullptr; }
+namespace {
+
+// The disc project reader's movies, while the session's restore loads them.
+void MarkRestoredMovie(ProjektInfo* movie)
+{
+    if (CDiscBackupRestore* session = GetOnDiscEditingSession())
+        session->MarkMovieOnDisc(movie);
+}
+
+bool SessionRestoring() { return GetOnDiscEditingSession() != nullptr; }
+
+} // namespace
+
+void InstallOnDiscEditing()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.QueryCloseOnDiscEditing = &FinishOnDiscEditing;
+    disc.MarkMovieOnDisc = &MarkRestoredMovie;
+    disc.HasDiscBackupRestore = &SessionRestoring;
+}
+
+void RemoveOnDiscEditing()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.QueryCloseOnDiscEditing = nullptr;
+    disc.MarkMovieOnDisc = nullptr;
+    disc.HasDiscBackupRestore = nullptr;
+}

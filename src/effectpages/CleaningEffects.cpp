@@ -154,7 +154,7 @@ constexpr int32_t kBypassed[] = {RFX_BRIGHTNESS,
                                  FX_RED_EYE_FILTER,
                                  FX_WHITE_BALANCE};
 
-using DrawLock = std::lock_guard<std::recursive_mutex>;
+using DrawLock = std::lock_guard<VideoDrawMutexType>;
 
 } // namespace
 

@@ -78,7 +78,7 @@ MasterSettingsSnapshot::MasterSettingsSnapshot(ProjektInfo* arrangement, PlayLis
 void MasterSettingsSnapshot::Restore() const
 {
     {
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         std::copy(m_values.begin(), m_values.end(), std::begin(m_master->ple_FXValues));
         m_master->ple_FXActive = m_active;
         m_master->ple_FXSuppressed = m_suppressed;

@@ -8,6 +8,8 @@
 #include "import/StreamPlayer.h"
 #include "import/WaveProjects.h"
 #include "audio/SampleBase.h"
+#include "audio/TvCaptureServices.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
@@ -367,16 +369,18 @@ bool CAudioExtracter::AskGoOn() const
                          kExtracterCancelButton, MB_ICONQUESTION) == 1;
 }
 
-void CAudioExtracter::Decode(std::string source, std::string partial)
+void CAudioExtracter::Decode(std::string source, std::string partial, std::string wave)
 {
-    const bool decoded = DecodeAudioToWaveFile(
-        source.c_str(), partial.c_str(),
-        [](void* self, double done) {
-            auto* extracter = static_cast<CAudioExtracter*>(self);
-            extracter->m_permille = int(done * 1000);
-            return !extracter->m_stop;
-        },
-        this);
+    const auto progress = [](void* self, double done) {
+        auto* extracter = static_cast<CAudioExtracter*>(self);
+        extracter->m_permille = int(done * 1000);
+        return !extracter->m_stop;
+    };
+    // The capture layer's graph when the program has it, else the decoders straight.
+    const int graphed = GetTvCaptureServices().ExtractAudioThroughGraph(source.c_str(), partial.c_str(), wave.c_str(),
+                                                                        progress, this);
+    const bool decoded = graphed == 1 ? DecodeAudioToWaveFile(source.c_str(), partial.c_str(), progress, this)
+                                      : graphed == S_OK;
     std::lock_guard<std::mutex> lock(m_lock);
     m_decoded = decoded;
     m_done = true;
@@ -398,11 +402,13 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     m_done = m_decoded = false;
     m_stop = false;
     m_permille = 0;
+    // The explorer scans nothing while the wave is written.
+    const bool explorerWasLocked = GetExplorerServices().SetExplorerCaptureLock(true);
     UiProgress progress;
     progress.title = LoadStringChecked(kExtracterImportingText);
     progress.total = 1000;
     GetUiSink().ProgressBegin(progress);
-    m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial);
+    m_worker = std::thread(&CAudioExtracter::Decode, this, std::string(source), partial, wave);
     bool cancelled = false;
     for (;;) {
         PumpExtracterMessages();
@@ -418,8 +424,10 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     // Nothing of the decoding may outlive the call.
     m_worker.join();
     GetUiSink().ProgressEnd();
+    GetExplorerServices().SetExplorerCaptureLock(explorerWasLocked);
     if (cancelled || !m_decoded) {
         std::remove(partial.c_str());
+        std::remove(SetFileExtensionString(wave.c_str(), ".H0").c_str());
         return cancelled ? E_ABORT : E_FAIL;
     }
     std::remove(wave.c_str());

@@ -46,7 +46,8 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
 // the calling (user-interface) thread keeps its messages flowing, shows the
 // progress and watches Escape. The wave appears under its name only when
 // whole: it is written beside it and renamed at the end, so a stopped or
-// failed decoding leaves nothing a later import could take as finished.
+// failed decoding leaves nothing a later import could take as finished
+// (nor the overview ".H0" the capture layer's graph writes beside it).
 class CAudioExtracter {
 public:
     ~CAudioExtracter();
@@ -61,7 +62,7 @@ public:
     HRESULT BuildAudioFile(const char* source, char* wavePath, bool askOnEscape);
 
 private:
-    void Decode(std::string source, std::string partial);
+    void Decode(std::string source, std::string partial, std::string wave);
     // True to go on after Escape.
     bool AskGoOn() const;
 

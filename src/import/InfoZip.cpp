@@ -387,6 +387,40 @@ bool CInfoZip::UnzipFile(const char* archive, const char* entry, const char* fol
     return Extract(archive, &only, folder) == 1;
 }
 
+bool CInfoZip::ReadEntry(const char* archive, const char* entry, uint64_t limit, std::string* data)
+{
+    if (!data)
+        return false;
+    data->clear();
+    if (!archive || !entry || !IsSafeArchiveEntryName(entry))
+        return false;
+    int error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive, ZIP_RDONLY, &error));
+    if (!z)
+        return false;
+    const zip_int64_t index = zip_name_locate(z.get(), entry, 0);
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(z.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        stat.size > limit) {
+        m_lastError = index < 0 ? kEntryMissing : 0;
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(z.get(), zip_uint64_t(index), 0);
+    if (!file)
+        return false;
+    data->assign(size_t(stat.size), '\0');
+    // One byte beyond the claim shows data longer than its entry says.
+    std::string extra(1, '\0');
+    const zip_int64_t read = stat.size ? zip_fread(file, data->data(), stat.size) : 0;
+    const zip_int64_t more = zip_fread(file, extra.data(), 1);
+    zip_fclose(file);
+    if (read != zip_int64_t(stat.size) || more != 0) {
+        data->clear();
+        return false;
+    }
+    return true;
+}
+
 int CInfoZip::UnzipFiles(const char* archive, const std::vector<std::string>& entries, const char* folder)
 {
     const std::unordered_set<std::string> only(entries.begin(), entries.end());

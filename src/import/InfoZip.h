@@ -5,6 +5,7 @@
 // library is reported; the process's current folder is never changed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <unordered_set>
@@ -46,6 +47,11 @@ public:
     // The named entries, in one pass over the archive: 1 when every one was
     // unpacked, else 0 and nothing is written.
     int UnzipFiles(const char* archive, const std::vector<std::string>& entries, const char* folder);
+    // The bytes of one named entry, read into memory without writing
+    // anything: false for a missing or unsafe entry, one that claims more
+    // than `limit` bytes, or one whose data does not match its claim; `data`
+    // is then empty.
+    bool ReadEntry(const char* archive, const char* entry, uint64_t limit, std::string* data);
     // The names reported while packing or unpacking; null beyond the list.
     const char* GetReportedFile(int index) const;
     int LastError() const { return m_lastError; }

@@ -2,6 +2,8 @@
 
 #include "import/MediaDecoders.h"
 
+#include "core/PathNames.h"
+
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,13 +188,7 @@ bool KeysPresent(const std::vector<std::string>& keys, const std::function<bool(
 
 } // namespace
 
-std::string MediaLibraryListPath()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = cache && *cache == '/' ? cache : std::string(home ? home : "/tmp") + "/.cache";
-    return base + "/tev4/medialibraries";
-}
+std::string MediaLibraryListPath() { return ProgramCacheFolder() + "/medialibraries"; }
 
 std::string ProgramMediaLibraryListPath()
 {

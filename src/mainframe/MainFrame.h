@@ -351,6 +351,7 @@ private:
     std::unique_ptr<ArrangerPieces> m_arrangerPieces = std::make_unique<ArrangerPieces>();
     std::unique_ptr<StoryboardPieces> m_storyboardPieces = std::make_unique<StoryboardPieces>();
     StoryboardSkinPictures m_storyboardSkin;
+    ViewScrollBarPictures m_viewScrollBar;
     CZQTexFontMapper m_captionFont;
     CCaptionPainter m_captionPainter;
     CMDIClientLayoutWnd m_mdiClient;

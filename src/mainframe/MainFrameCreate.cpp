@@ -91,6 +91,7 @@ void CMainFrame::ReleaseSkinPieces()
     m_arrangerPieces = std::make_unique<ArrangerPieces>();
     m_storyboardPieces = std::make_unique<StoryboardPieces>();
     m_storyboardSkin.Free();
+    m_viewScrollBar.Free();
 }
 
 bool CMainFrame::LoadVideoRecorderBitmap()
@@ -126,6 +127,7 @@ bool CMainFrame::LoadStartUpPictures(const CREATESTRUCT& cs)
     CZQ_DIB storyboard;
     if (!LoadFrameBitmap("bitmaps\\StoryboardBkg.bmp", storyboard) || !LoadStoryboardSkin(storyboard))
         return false;
+    m_viewScrollBar.Make(*m_arrangerPieces, *m_storyboardPieces);
     const char* const flags[] = {"bitmaps\\FL_SELECTED_VFX_UP.bmp", "bitmaps\\FL_UNSELECTED_VFX_UP.bmp",
                                  "bitmaps\\FL_SELECTED_VFX_DOWN.bmp", "bitmaps\\FL_UNSELECTED_VFX_DOWN.bmp"};
     for (int i = 0; i < 4; ++i)

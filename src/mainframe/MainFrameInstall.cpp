@@ -125,6 +125,10 @@ void InstallMainFrameServices()
     services.CreateMainFrame = &CreateMainFrame;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;
+    services.GetActiveViewHwnd = [] {
+        CView* view = GetMainFrameActiveView();
+        return view ? view->GetSafeHwnd() : nullptr;
+    };
     services.ShowFrameToolText = [](const char* text, const RECT& screen) {
         CMainFrame* frame = GetMainFrame();
         CZQPako_ToolTip* tip = frame ? frame->GetToolTip() : nullptr;
@@ -207,6 +211,7 @@ void RemoveMainFrameServices()
     services.CreateMainFrame = nullptr;
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
+    services.GetActiveViewHwnd = nullptr;
     services.ShowFrameToolText = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/user/Resources.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
+#include "views/SkinPieces.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +151,39 @@ bool LoadStoryboardPieces(StoryboardPieces& p, const CZQ_DIB& picture, bool scal
         return false;
     ReadSkinDibDescriptor(&p.tracksDescriptor, "STORYBOARD", "TRACKS_BKG");
     return CutSkinPiece(p.scrollBar, picture, "STORYBOARD", "HORIZONTAL_SCROLLBAR");
+}
+
+namespace {
+
+std::unique_ptr<CDIB> ViewPicture(const CZQ_DIB& piece)
+{
+    auto picture = std::make_unique<CDIB>();
+    if (piece.IsEmpty() || !picture->CreateFromPackedDib(&piece.GetHeader()->bmiHeader, piece.GetBits()))
+        return nullptr;
+    return picture;
+}
+
+} // namespace
+
+bool ViewScrollBarPictures::Make(const ArrangerPieces& arranger, const StoryboardPieces& storyboard)
+{
+    Free();
+    m_bar = ViewPicture(arranger.scrollBar[0].IsEmpty() ? storyboard.scrollBar : arranger.scrollBar[0]);
+    m_thumb = ViewPicture(arranger.scrollBar[1]);
+    if (!m_bar || !m_thumb) {
+        Free();
+        return false;
+    }
+    GetScrollBarSkin() = {m_bar.get(), m_thumb.get()};
+    return true;
+}
+
+void ViewScrollBarPictures::Free()
+{
+    if (GetScrollBarSkin().bar == m_bar.get() || GetScrollBarSkin().thumb == m_thumb.get())
+        GetScrollBarSkin() = {};
+    m_bar.reset();
+    m_thumb.reset();
 }
 
 bool ReadSkinDibDescriptor(tagsZQGUIGenericOptions* record, const char* section, const char* prefix)

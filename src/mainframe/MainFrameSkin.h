@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/core/DIB.h"
+#include "pictures/DIB.h"
 #include "platform/mfc/GdiObject.h"
 
 #include <memory>
@@ -67,6 +68,24 @@ struct StoryboardPieces : EdgePieces {
     // How the tracks' background is drawn (the skin's TRACKS_BKG keys).
     tagsZQGUIGenericOptions tracksDescriptor;
     CZQ_DIB scrollBar;
+};
+
+// The views' scroll gadget as the skin draws it: the arranger's scroll bar
+// piece up is the bar (the storyboard's piece when the arranger has none),
+// pressed it is the thumb. Made, the views draw their gadgets with them.
+class ViewScrollBarPictures {
+public:
+    ViewScrollBarPictures() = default;
+    ~ViewScrollBarPictures() { Free(); }
+    ViewScrollBarPictures(const ViewScrollBarPictures&) = delete;
+    ViewScrollBarPictures& operator=(const ViewScrollBarPictures&) = delete;
+
+    // False, and the views without a scroll gadget, when a piece is missing.
+    bool Make(const ArrangerPieces& arranger, const StoryboardPieces& storyboard);
+    void Free();
+
+private:
+    std::unique_ptr<CDIB> m_bar, m_thumb;
 };
 
 // The track-control sources one more than the largest track kind.

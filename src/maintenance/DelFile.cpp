@@ -63,7 +63,11 @@ void CDelFile::ReadStatus(const std::set<FileIdentity>* lockedFiles)
 {
     m_size = 0;
     struct stat st {};
-    if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
+    // During a search the status its path's resolution saw a moment ago.
+    const CSearchPathMemo* memo = CSearchPathMemo::Current();
+    if (const struct stat* seen = memo ? memo->StatusOf(GetPath()) : nullptr)
+        st = *seen;
+    else if (lstat(ToNativePath(GetPath()).c_str(), &st) != 0)
         return;
     m_size = st.st_size;
     m_device = st.st_dev;
@@ -131,25 +135,31 @@ std::set<FileIdentity> FilesOpenInOtherProcesses()
     DIR* proc = opendir("/proc");
     if (!proc)
         return open;
+    // Every process's folder is reached from the one open /proc and its open
+    // files are listed straight into a buffer here: a machine runs hundreds.
+    alignas(dirent64) char listing[16 * 1024];
     while (dirent* e = readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9' || self == e->d_name)
             continue;
-        const std::string base = std::string("/proc/") + e->d_name;
         struct stat owner {};
-        if (stat(base.c_str(), &owner) != 0 || owner.st_uid != me)
+        if (fstatat(dirfd(proc), e->d_name, &owner, 0) != 0 || owner.st_uid != me)
             continue;
-        DIR* fds = opendir((base + "/fd").c_str());
-        if (!fds)
+        const int fds = openat(dirfd(proc), (std::string(e->d_name) + "/fd").c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fds < 0)
             continue;
-        while (dirent* f = readdir(fds)) {
-            if (f->d_name[0] == '.')
-                continue;
-            struct stat st {};
-            // stat follows the link to the open file itself.
-            if (fstatat(dirfd(fds), f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-                open.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)});
-        }
-        closedir(fds);
+        for (ssize_t n; (n = getdents64(fds, listing, sizeof listing)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* f = reinterpret_cast<const dirent64*>(listing + at);
+                at += f->d_reclen;
+                if (f->d_name[0] == '.')
+                    continue;
+                struct stat st {};
+                // stat follows the link to the open file itself.
+                if (fstatat(fds, f->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+                    open.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)});
+            }
+        close(fds);
     }
     closedir(proc);
     return open;

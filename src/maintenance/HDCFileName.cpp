@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -82,7 +83,9 @@ std::string SubfolderName(const char* first, const char* second) { return std::s
 
 thread_local CSearchPathMemo* t_searchMemo = nullptr;
 
-std::string ResolvePath(const std::string& path)
+// The canonical form of a path; status gets what lstat saw of it, when it
+// exists.
+std::string ResolvePath(const std::string& path, std::optional<struct stat>* status = nullptr)
 {
     std::string native = ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
@@ -90,6 +93,8 @@ std::string ResolvePath(const std::string& path)
     // A link stands for itself: its folder is resolved, never the link.
     struct stat st {};
     const bool exists = lstat(native.c_str(), &st) == 0;
+    if (status && exists)
+        *status = st;
     const bool link = exists && S_ISLNK(st.st_mode);
     // With a memo a file is its remembered folder and its name, which spares
     // resolving the folder's every step again.
@@ -123,29 +128,53 @@ CSearchPathMemo::~CSearchPathMemo() { t_searchMemo = m_outer; }
 
 CSearchPathMemo* CSearchPathMemo::Current() { return t_searchMemo; }
 
+namespace {
+
+// The canonical form of a non-empty path: the memo's own text while a memo
+// lives, else the one resolved into storage.
+const std::string& CanonicalText(const std::string& path, std::string& storage)
+{
+    if (!t_searchMemo)
+        return storage = ResolvePath(path);
+    auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
+    if (added) {
+        std::optional<struct stat> status;
+        it->second = ResolvePath(path, &status);
+        if (status)
+            t_searchMemo->statuses.try_emplace(it->second, *status);
+    }
+    return it->second;
+}
+
+} // namespace
+
+const struct stat* CSearchPathMemo::StatusOf(const std::string& canonical) const
+{
+    const auto it = statuses.find(canonical);
+    return it == statuses.end() ? nullptr : &it->second;
+}
+
 std::string CanonicalPath(const std::string& path)
 {
     if (path.empty())
         return {};
-    if (!t_searchMemo)
-        return ResolvePath(path);
-    auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
-    if (added)
-        it->second = ResolvePath(path);
-    return it->second;
+    std::string storage;
+    return CanonicalText(path, storage);
 }
 
 bool PathLiesInFolder(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || path.empty())
         return false;
-    std::string base = CanonicalPath(folder);
-    const std::string full = CanonicalPath(path);
+    std::string baseStorage, fullStorage;
+    const std::string& base = CanonicalText(folder, baseStorage);
     if (base.empty())
         return false;
-    if (base.back() != '/')
-        base += '/';
-    return full.size() > base.size() && full.compare(0, base.size(), base) == 0;
+    const std::string& full = CanonicalText(path, fullStorage);
+    // The folder's text and a separator begin the path, and more follows.
+    const bool separated = base.back() == '/';
+    const size_t length = base.size() + (separated ? 0 : 1);
+    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
 }
 
 std::string GetProgramFilePathString(const char* name, int maxLength)
@@ -294,9 +323,14 @@ bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
 
 bool CHDCFileName::IsInProgramFolder(bool withSiblings) const
 {
-    const std::vector<std::string> own = {GetProgramFilePathString("", 0), GetContentFilePath("", 0),
-                                          GetUserDataFilePath("", 0)};
-    if (InAnyFolder(Path(), own))
+    const auto collect = [] {
+        return std::vector<std::string>{GetProgramFilePathString("", 0), GetContentFilePath("", 0),
+                                        GetUserDataFilePath("", 0)};
+    };
+    CSearchPathMemo* memo = CSearchPathMemo::Current();
+    if (memo && !memo->ownFolders)
+        memo->ownFolders = collect();
+    if (InAnyFolder(Path(), memo ? *memo->ownFolders : collect()))
         return true;
     return withSiblings && InAnyFolder(Path(), SiblingFolders(nullptr, nullptr, nullptr));
 }

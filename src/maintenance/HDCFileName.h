@@ -6,7 +6,10 @@
 
 #include "projectfiles/FileTypes.h"
 
+#include <sys/stat.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -61,6 +64,11 @@ public:
 
     std::unordered_map<std::string, std::string> canonicalPaths;
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> siblingFolders;
+    // The program's, content and user-data folders.
+    std::optional<std::vector<std::string>> ownFolders;
+    // What resolving a path saw of the file, by its canonical form.
+    std::unordered_map<std::string, struct stat> statuses;
+    const struct stat* StatusOf(const std::string& canonical) const;
 
 private:
     CSearchPathMemo* m_outer;

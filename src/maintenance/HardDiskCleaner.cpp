@@ -179,14 +179,69 @@ bool CHardDiskCleaner::PrepareStart()
 
 void CHardDiskCleaner::Post(Event event)
 {
+    if (m_holdingEvents) {
+        if (!m_openElsewhereKnown) {
+            m_heldEvents.push_back(std::move(event));
+            return;
+        }
+        ReleaseHeldEvents();
+    }
+    Enqueue(std::move(event));
+}
+
+void CHardDiskCleaner::StartReadingOpenFiles(std::thread& reader)
+{
+    m_openElsewhere.clear();
+    m_unmarkedEntries.clear();
+    m_heldEvents.clear();
+    m_openElsewhereKnown = false;
+    m_holdingEvents = true;
+    try {
+        reader = std::thread([this] {
+            m_openElsewhere = FilesOpenInOtherProcesses();
+            m_openElsewhereKnown = true;
+        });
+    } catch (const std::system_error&) {
+        m_openElsewhere = FilesOpenInOtherProcesses();
+        m_openElsewhereKnown = true;
+    }
+}
+
+void CHardDiskCleaner::FinishReadingOpenFiles(std::thread& reader)
+{
+    if (reader.joinable())
+        reader.join();
+    if (m_holdingEvents)
+        ReleaseHeldEvents();
+}
+
+void CHardDiskCleaner::ReleaseHeldEvents()
+{
+    m_holdingEvents = false;
+    for (CDelFile* entry : m_unmarkedEntries)
+        if (m_openElsewhere.count({entry->Device(), entry->Inode()}))
+            entry->SetFlags(entry->GetFlags() | DELFILE_IN_USE);
+    m_unmarkedEntries.clear();
+    std::vector<Event> held;
+    held.swap(m_heldEvents);
+    for (Event& e : held)
+        Enqueue(std::move(e));
+}
+
+void CHardDiskCleaner::Enqueue(Event event)
+{
     bool first = false;
     {
         std::lock_guard lock(m_queueLock);
         first = m_queue.empty();
         m_queue.push_back(std::move(event));
     }
+    // A waiter waits for the queue to fill or the worker to end: the first
+    // event of an empty queue is the one that changes what it sees.
+    if (!first)
+        return;
     m_queueChanged.notify_all();
-    if (first && m_notify)
+    if (m_notify)
         PostMessage(m_notify, WM_HDC_EVENTS, 0, 0);
 }
 
@@ -283,9 +338,10 @@ void CHardDiskCleaner::CheckCancel()
 
 void CHardDiskCleaner::Run()
 {
+    std::thread openFilesReader;
     try {
         const CSearchPathMemo memo;
-        m_openElsewhere = FilesOpenInOtherProcesses();
+        StartReadingOpenFiles(openFilesReader);
         m_lockedElsewhere = FilesLockedElsewhere();
         m_folderNames.clear();
         m_discProjectByContent.clear();
@@ -362,10 +418,12 @@ void CHardDiskCleaner::Run()
             }
             OfferFilesOfMovies();
         }
+        FinishReadingOpenFiles(openFilesReader);
         Post({EventKind::Finished});
     } catch (const Stopped&) {
         // The entries found so far stay.
     }
+    FinishReadingOpenFiles(openFilesReader);
     m_running = false;
     {
         std::lock_guard lock(m_queueLock);

@@ -200,6 +200,8 @@ private:
     // Whether the path names something (a broken link too), from the
     // folder's names where they can be read.
     bool Exists(const std::string& path) const;
+    // FindEntry with the path's canonical form at hand.
+    IDelFile* FindEntry(const std::string& path, const std::string& canonical) const;
     bool IsDiscProjectByContent(const CHDCFileName& name);
     bool AreAllUsersOffered(IDelFile* entry) const;
 
@@ -209,7 +211,19 @@ private:
     bool m_includeSubfolders = false;
     int m_mode = HDC_MODE_WASTE;
     int32_t m_groupCounter = 0;
+    // The other processes' open files are read beside the search, written
+    // by that reader until it marks them known. Until then the entries made
+    // wait for their in-use mark and the events for the owner wait too, so
+    // that every entry reaches it marked as it will stay.
     std::set<FileIdentity> m_openElsewhere;
+    std::atomic<bool> m_openElsewhereKnown{true};
+    bool m_holdingEvents = false; // the worker's
+    std::vector<Event> m_heldEvents;
+    std::vector<CDelFile*> m_unmarkedEntries;
+    void StartReadingOpenFiles(std::thread& reader);
+    void FinishReadingOpenFiles(std::thread& reader);
+    void ReleaseHeldEvents();
+    void Enqueue(Event event);
     std::set<FileIdentity> m_lockedElsewhere; // at the search's start
     std::set<std::string> m_openInProgram;    // canonical paths, taken on the owner's thread
     // Read once per search: the analysis asks after many names that do not
@@ -223,7 +237,7 @@ private:
         bool result = false;
         std::vector<std::pair<IDelFile*, IDelFile*>> links;
     };
-    std::map<MediaKey, MediaAnalysis> m_mediaAnalyses;
+    std::map<MediaKey, MediaAnalysis, std::less<>> m_mediaAnalyses;
     std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
     IDelFile* m_mediaUser = nullptr;
 

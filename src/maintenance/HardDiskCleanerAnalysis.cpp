@@ -116,7 +116,7 @@ struct SampleProjectNames {
 
 bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 {
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     MMCKINFO form{}, header{};
@@ -195,9 +195,13 @@ std::string CHardDiskCleaner::ExistingPath(const std::string& path)
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
 {
+    return path.empty() ? nullptr : FindEntry(path, CanonicalPath(path));
+}
+
+IDelFile* CHardDiskCleaner::FindEntry(const std::string& path, const std::string& canonical) const
+{
     if (path.empty())
         return nullptr;
-    const std::string canonical = CanonicalPath(path);
     if (auto it = m_entries.find(canonical); it != m_entries.end())
         return it->second.get();
     // Only a name that names no file here may stand for an entry written
@@ -263,19 +267,22 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
 {
     if (path.empty())
         return nullptr;
-    if (IDelFile* existing = FindEntry(path)) {
+    const std::string canonical = CanonicalPath(path);
+    if (IDelFile* existing = FindEntry(path, canonical)) {
         LinkUser(existing, user, parent);
         return existing;
     }
     if (CHDCFileName(path.c_str()).IsProtected(true))
         return nullptr;
-    const std::string canonical = CanonicalPath(path);
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
     auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
     uint32_t own = entry->GetFlags();
-    if (IsOpenInProgram(canonical) || m_openElsewhere.count({entry->Device(), entry->Inode()}))
+    const bool openFilesKnown = m_openElsewhereKnown;
+    if (IsOpenInProgram(canonical) || (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
         own |= DELFILE_IN_USE;
+    if (!openFilesKnown)
+        m_unmarkedEntries.push_back(entry.get());
     entry->SetFlags(own | flags);
     entry->AddUser(user);
     if (user)
@@ -331,12 +338,13 @@ bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* u
     // user is linked to what that judgement found, as judging again would.
     if (!user || !Exists(record.path[0]))
         return AnalyzeMediaFile(record, user, flags);
-    const MediaKey key{record.path[0], record.path[2], flags};
-    if (auto it = m_mediaAnalyses.find(key); it != m_mediaAnalyses.end()) {
+    if (auto it = m_mediaAnalyses.find(std::tie(record.path[0], record.path[2], flags)); it != m_mediaAnalyses.end()) {
         for (const auto& [entry, parent] : it->second.links)
             LinkUser(entry, user, parent);
         return it->second.result;
     }
+    // The judgement may rewrite the record: it is remembered under the names as asked.
+    MediaKey key{record.path[0], record.path[2], flags};
     MediaAnalysis analysis;
     struct Recording {
         CHardDiskCleaner& cleaner;
@@ -349,7 +357,7 @@ bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* u
     m_mediaLinks = &analysis.links;
     m_mediaUser = user;
     const bool result = analysis.result = AnalyzeMediaFile(record, user, flags);
-    m_mediaAnalyses.emplace(key, std::move(analysis));
+    m_mediaAnalyses.emplace(std::move(key), std::move(analysis));
     return result;
 }
 
@@ -372,7 +380,7 @@ int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records
 bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     const std::string path = record.path[0];
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     std::vector<ProjectFindInfo> records;
@@ -386,12 +394,16 @@ bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* us
     const std::string title = name.Title();
     // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
     const std::string extension = std::string(name.Extension()).substr(0, 3);
-    std::vector<std::string> backups = {JoinPath(folder, title + "_BAK" + extension + "_")};
+    std::vector<std::string> backups = {title + "_BAK" + extension + "_"};
     for (int digit = 0; digit <= 8; ++digit)
-        backups.push_back(JoinPath(folder, title + "_BAK" + std::to_string(digit) + extension + "_"));
+        backups.push_back(title + "_BAK" + std::to_string(digit) + extension + "_");
+    // The folder's names are looked up once for all ten.
+    const std::string nativeFolder = ToNativePath(folder.c_str());
+    const FolderNames* names = nativeFolder.size() > 1 ? NamesOf(nativeFolder.substr(0, nativeFolder.size() - 1))
+                                                       : nullptr;
     for (const std::string& backup : backups)
-        if (Exists(backup))
-            AddEntry(backup, project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
+        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(folder, backup)))
+            AddEntry(JoinPath(folder, backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
     CountExpectedRecords(records, project, flags | DELFILE_OF_PROJECT);
     return project != nullptr;
 }
@@ -402,7 +414,7 @@ bool CHardDiskCleaner::AnalyzeDiscProject(ProjectFindInfo& record, IDelFile* use
     if (!Exists(path))
         return false;
     IDelFile* project = AddEntry(path, user, flags, -1, nullptr);
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     std::vector<ProjectFindInfo> records;

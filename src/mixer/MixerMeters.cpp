@@ -195,8 +195,8 @@ void ShowOnControl(const LedMeter& meter, NSMControl* control, bool recording)
 bool ShownOnControls(const NSMControl* root) { return root->root.zoomMode != 3 || root->root.zoomY > 0.99; }
 
 // The meter laid out afresh in the control's box: every segment is drawn,
-// lit or dark.
-void DrawMeterOfControl(NSMControl* control, HDC dc, double scaleX, double scaleY)
+// lit or dark (all dark after a reset).
+void DrawMeterOfControl(NSMControl* control, HDC dc, double scaleX, double scaleY, bool dark = false)
 {
     ProjektInfo* project = GetControlProject(control);
     const LedMeter* meter = control->id == kMasterPeakmeterId
@@ -207,7 +207,9 @@ void DrawMeterOfControl(NSMControl* control, HDC dc, double scaleX, double scale
     LedMeter shown;
     InitLedMeter(&shown, x, top, static_cast<int32_t>(control->right * scaleX) - x,
                  static_cast<int32_t>(control->bottom * scaleY) - top, kMeterFlagAltTopColour);
-    if (meter) {
+    if (dark) {
+        shown.level = shown.peak = -1; // below every segment's threshold
+    } else if (meter) {
         shown.level = meter->level;
         shown.peak = meter->peak;
     }
@@ -215,7 +217,7 @@ void DrawMeterOfControl(NSMControl* control, HDC dc, double scaleX, double scale
 }
 
 // Below full size the meters go straight into the window.
-void DrawMetersInWindow(ProjektInfo* project, NSMControl* root)
+void DrawMetersInWindow(ProjektInfo* project, NSMControl* root, bool dark = false)
 {
     HWND window = root->root.window;
     HDC dc = window ? GetDC(window) : nullptr;
@@ -225,7 +227,7 @@ void DrawMetersInWindow(ProjektInfo* project, NSMControl* root)
     const double scaleY = root->root.zoomY > 0 ? root->root.zoomY : 1.0;
     auto draw = [&](NSMControl* control) {
         if (control && (control->state & kStateVisible))
-            DrawMeterOfControl(control, dc, scaleX, scaleY);
+            DrawMeterOfControl(control, dc, scaleX, scaleY, dark);
     };
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         for (int c = 0; c < 2; ++c)
@@ -418,7 +420,7 @@ void ResetProjectMeters(ProjektInfo* project, bool full)
     for (int c = 0; c < 2; ++c)
         reset(NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c));
     if (!ShownOnControls(root))
-        DrawMetersInWindow(project, root);
+        DrawMetersInWindow(project, root, true);
     ShowHeldPeaks(project, root);
 }
 

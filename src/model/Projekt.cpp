@@ -15,6 +15,7 @@
 #include "model/Ranges.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
@@ -36,6 +37,7 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/DiscServices.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1068,8 +1070,14 @@ double GetProjektAspectRatio(const ProjektInfo* project)
 int32_t GetDefaultStillLength(const ProjektInfo* project)
 {
     constexpr int32_t kStillSeconds = 5;
-    const int32_t rate = project && project->pi_Periods > 0 ? project->pi_Periods : GlobalNewProjekt.npp_SampleRate;
-    return kStillSeconds * (rate > 0 ? rate : 44100);
+    int32_t rate = project && project->pi_Periods > 0 ? project->pi_Periods : GlobalNewProjekt.npp_SampleRate;
+    rate = rate > 0 ? rate : 44100;
+    const int32_t shown = GetSettingsServices().GetPhotoDisplayTime();
+    if (shown < 0) {
+        const double fps = GetProjektFrameRate(const_cast<ProjektInfo*>(project));
+        return static_cast<int32_t>(std::lround(-double(shown) * rate / (fps > 0 ? fps : 25.0)));
+    }
+    return static_cast<int32_t>(std::min<int64_t>(int64_t(shown > 0 ? shown : kStillSeconds) * rate, INT32_MAX));
 }
 
 void RemoveSampleInfo(ProjektInfo* waveProject)

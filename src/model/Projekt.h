@@ -111,7 +111,9 @@ ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templatePro
 // picture size's; -1 without a project.
 double GetProjektAspectRatio(const ProjektInfo* project);
 // The length in samples of a still picture placed without a length of its
-// own: five seconds at the project's rate (the new-project rate without one).
+// own: the user's photo display time (seconds, or frames of the project's
+// frame rate when negative; five seconds when none is set) at the project's
+// rate (the new-project rate without one).
 int32_t GetDefaultStillLength(const ProjektInfo* project);
 void CloseMarkedVIPs();
 void CloseMarkedWaveProjekte();

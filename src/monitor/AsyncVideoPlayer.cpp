@@ -144,7 +144,7 @@ void CVideo::ShowVideoAtPosition(int32_t position)
     if (m_project) {
         // The effect dialogs write an object's effects under the same mutex:
         // a frame never mixes old and new values.
-        std::lock_guard<std::recursive_mutex> draw(VideoDrawMutex());
+        std::lock_guard draw(VideoDrawMutex());
         const VideoFrameInfo request = OutputFrameInfo(m_project, nullptr);
         if (m_mode == MODE_OBJECT && m_object)
             frame = GetVideoFrameForObjectWithAllocator(m_object, position, request, 0, m_allocator);

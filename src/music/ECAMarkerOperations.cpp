@@ -112,6 +112,13 @@ bool CECAWrapper::InsertEmotionMarker(const SECAEmotion* emotion, int32_t a, int
     return true;
 }
 
+void CECAWrapper::SetEmotionNames(const std::vector<std::string>& names)
+{
+    ::SetEmotionNames(names);
+    if (m_arrangement)
+        GetViewServices().RedrawAllMarkers(m_arrangement);
+}
+
 bool CECAWrapper::DeleteEmotionMarker(int32_t a)
 {
     if (!m_arrangement)

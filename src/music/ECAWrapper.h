@@ -93,6 +93,9 @@ public:
     // accepted.
     void CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* emotion, int32_t rangeStart, int32_t rangeEnd,
                             int32_t* position);
+    // The display names of the current style's emotions become the markers'
+    // labels, and the arrangement's markers show them.
+    void SetEmotionNames(const std::vector<std::string>& names);
     // The name the usage counters count a style's emotion under.
     std::string StyleUseName(const char* styleName, const char* emotionName, int32_t start, int32_t end) const;
     // The arrangement track that receives the music.

@@ -6,9 +6,11 @@
 #include "ResourceIds.h"
 
 #include "shell/ArrangementCommands.h"
+#include "shell/OnlineServices.h"
 
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
@@ -297,10 +299,19 @@ void CEmotionControlDlg::OnStyleChanged()
         return;
     emotions->ResetContent();
     const int selected = styles->GetCurSel();
-    // The style shop is not part of this program: its entry leaves the
-    // emotion list empty, as a cancelled visit would.
-    if (selected < 0 || selected >= static_cast<int>(m_styles.Styles().size()))
+    if (selected < 0)
         return;
+    // The entry after the styles is the shop: styles bought there join the
+    // list; a cancelled visit leaves the emotion list empty.
+    if (selected >= static_cast<int>(m_styles.Styles().size())) {
+        if (GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, CONTENT_SERVICE_REQUEST_SIZE,
+                                                        CONTENT_KIND_EMOTION_STYLES, 1)) {
+            m_styles.FreeStyles();
+            m_styles.ScanStyles(m_wrapper->GetStyleFolder().c_str());
+            FillStyleList();
+        }
+        return;
+    }
     const SECAStyleInfo* style = CurrentStyle(true);
     for (const auto& emotion : style->emotions)
         if (emotion.displayName[0])
@@ -316,7 +327,7 @@ void CEmotionControlDlg::OnStyleChanged()
     std::vector<std::string> names;
     for (POSITION p = m_styleCopy.emotions.GetHeadPosition(); p;)
         names.emplace_back(m_styleCopy.emotions.GetNext(p)->displayName);
-    SetEmotionNames(names);
+    m_wrapper->SetEmotionNames(names);
     SetDlgItemText(IDC_ECA_GENERATE, LoadStringChecked(kCreateText).c_str());
     if (CWnd* vary = GetDlgItem(IDC_ECA_VARY_SELECTED))
         vary->ShowWindow(SW_HIDE);
@@ -645,13 +656,14 @@ void CEmotionControlDlg::Close(bool keep)
 
 BOOL CEmotionControlDlg::PreTranslateMessage(MSG* msg)
 {
-    // The space key plays or stops the arrangement, not the preview.
+    // The space key plays or stops the arrangement in the active view, not
+    // the preview; without a view it goes nowhere.
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE) {
-        m_previewRunning = false;
-        SetDlgItemText(IDC_ECA_PREVIEW, LoadStringChecked(kPlayText).c_str());
-        if (ProjektInfo* arrangement = Arrangement())
-            if (auto* frame = static_cast<CWnd*>(arrangement->pi_FrameWindow); frame && frame->GetSafeHwnd())
-                frame->PostMessage(msg->message, msg->wParam, msg->lParam);
+        if (HWND view = GetMainFrameServices().GetActiveViewHwnd()) {
+            m_previewRunning = false;
+            SetDlgItemText(IDC_ECA_PREVIEW, LoadStringChecked(kPlayText).c_str());
+            ::PostMessage(view, msg->message, msg->wParam, msg->lParam);
+        }
         return TRUE;
     }
     return CZQPako_BeautyDialog::PreTranslateMessage(msg);
@@ -697,6 +709,10 @@ void CEmotionControlDlg::OnFaderPositionChanged(const CZQ_Sender&, long position
     ProjektInfo* arrangement = Arrangement();
     if (!arrangement || m_settingSlider)
         return;
+    // Moved onto the arrangement's end, the playback has nothing left: it
+    // stops where it is.
+    if (position >= m_sliderMax && GetAudioEngineServices().IsPlaying())
+        GetAudioEngineServices().StopPlaying();
     const int32_t p = std::clamp(static_cast<int32_t>(std::min<long>(position, m_sliderMax)), 0, m_sliderMax);
     MoveCursor(arrangement, p);
     SetDlgItemText(IDC_ECA_POS_TIME, TimeText(arrangement, p).c_str());

@@ -2,6 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "listeners/TransportServices.h"
+#include "listeners/ViewServices.h"
 #include "platform/gdi/GdiTypes.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
@@ -109,4 +110,5 @@ void RemoveAllEmotionMarkers(ProjektInfo* arrangement)
             DeleteCursorEntry(arrangement, m);
         m = next;
     }
+    GetViewServices().RedrawAllMarkers(arrangement);
 }

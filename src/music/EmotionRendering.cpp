@@ -191,6 +191,9 @@ void SetBeatMarkers(PlayListEntry* object, int32_t a, int32_t tempo)
             break;
         add(p, k % 4 == 0 ? kGridBar : kGridBeat);
     }
+    // The grid is kept with the file's project, so the music has it when
+    // the arrangement is opened again.
+    (void)SaveWaveProjektHeader(wave);
 }
 
 std::string FreeEmotionFileName(const std::string& folder, const char* name)

@@ -168,6 +168,8 @@ void InstallMusicServices()
         return GetEmotionMarkerColour(marker, project, colour);
     };
     GetMusicServices().GetEmotionMarkerLabel = &GetEmotionMarkerLabel;
+    // While the generator is open, chapter marks among the emotions give way.
+    GetMusicServices().IsInsideEmotionRange = &IsInEmotionRange;
     InstallMidiPlaybackServices();
     InstallMidiObjectPainter();
     InstallSmartPreviewServices();
@@ -195,6 +197,7 @@ void RemoveMusicServices()
     GetMusicServices().SongWizardShowPlaying = nullptr;
     GetMusicServices().GetEmotionMarkerColour = nullptr;
     GetMusicServices().GetEmotionMarkerLabel = nullptr;
+    GetMusicServices().IsInsideEmotionRange = nullptr;
     GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
     RemoveMidiObjectPainter();

@@ -110,13 +110,7 @@ void AddSkinPicture(CImageList& list, const char* file)
 }
 
 // The dialog's thumbnails, apart from the explorer's in the same cache.
-std::string SyncCacheFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
-    return base + "/tev4/album-cache/sync/";
-}
+std::string SyncCacheFolder() { return ProgramCacheFolder() + "/album-cache/sync/"; }
 
 } // namespace
 
@@ -759,6 +753,9 @@ void CZqKEBSyncDlg::InitAlbumTreeList(int kind, CZqKEBSyncDlgBaseListbox* list, 
         list->SetNotifyWindow(this);
         if (CZQ_ZQTLCView* view = list->GetView()) {
             view->SetViewMode(0);
+            // The skin's buttons for collapsed and expanded entries.
+            if (m_leftImages.GetImageCount() >= 2)
+                view->SetExpandIcons(true, &m_leftImages);
             font.lfWeight = 500;
             view->SetFont(&font);
         }

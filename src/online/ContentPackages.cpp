@@ -1,5 +1,6 @@
 #include "online/ContentPackages.h"
 
+#include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "import/InfoZip.h"
@@ -9,8 +10,10 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -137,22 +140,63 @@ bool ExtractArchiveInPlace(const std::string& path)
     return ok;
 }
 
-std::string GetPackagePreviewPicture(const std::string& path)
+namespace {
+
+constexpr uint64_t kMaxPreviewBytes = 8 << 20;
+
+// The previews' folder, made when missing; empty when it cannot be made or
+// is anything but a folder of ours that only we can open.
+std::string PackagePreviewFolder()
 {
-    if (!IsContentPackageFile(path.c_str()) || !fs::exists(path))
+    const std::string cache = ProgramCacheFolder();
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    const std::string folder = cache + "/package-previews";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    const std::string name = fs::path(path).stem().string() + ".JPG";
-    const fs::path target = fs::temp_directory_path() / name;
-    if (!fs::exists(target)) {
-        CInfoZip unzip;
-        if (!unzip.LoadUnzipDll())
-            return {};
-        const bool ok = unzip.UnzipFile(path.c_str(), name.c_str(), target.parent_path().c_str());
-        unzip.UnloadUnzipDll();
-        if (!ok)
-            return {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+        return {};
+    return folder;
+}
+
+} // namespace
+
+bool ExtractPackagePreview(std::string* out, const std::string& path)
+{
+    if (!out)
+        return false;
+    out->clear();
+    if (!IsContentPackageFile(path.c_str()) || !fs::is_regular_file(path))
+        return false;
+    const std::string entry = fs::path(path).stem().string() + ".JPG";
+    std::string bytes;
+    CInfoZip unzip;
+    if (!unzip.ReadEntry(path.c_str(), entry.c_str(), kMaxPreviewBytes, &bytes) || bytes.empty())
+        return false;
+    const std::string folder = PackagePreviewFolder();
+    if (folder.empty())
+        return false;
+    std::string name = folder + "/previewXXXXXX.jpg";
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += size_t(n);
     }
-    return fs::exists(target) ? target.string() : std::string();
+    ::close(fd);
+    if (written != bytes.size()) {
+        ::unlink(name.c_str());
+        return false;
+    }
+    *out = name;
+    return true;
 }
 
 void ImportMediaBackup()

@@ -27,7 +27,11 @@ int IsContentPackageOrZip(const char* fileName);
 int InstallContentPackage(const char* path, uint8_t* closeOrOpened);
 // A plain archive unpacked beside itself; false when it could not be.
 bool ExtractArchiveInPlace(const std::string& path);
-// The package's preview picture in the temporary folder, extracted once.
-std::string GetPackagePreviewPicture(const std::string& path);
+// The package's preview picture (the entry of its title with ".JPG", at
+// most 8 MiB) written to a new file of the program's private cache folder
+// (mode 0700), named by the program, never by the archive; `out` gets its
+// path, or is emptied when the package has no such picture. The caller
+// removes the file once read.
+bool ExtractPackagePreview(std::string* out, const std::string& path);
 // File > "Importa backup file multimediali".
 void ImportMediaBackup();

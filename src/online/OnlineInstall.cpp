@@ -42,6 +42,9 @@ void InstallOnlineServices()
     online.ImportMediaBackup = [] { ImportMediaBackup(); };
     online.IsContentPackageFile = [](const char* path) { return IsContentPackageFile(path) != 0; };
     online.InstallContentPackage = [](const char* path) { return InstallContentPackage(path, nullptr) != 0; };
+    online.ExtractPackagePreview = [](std::string* out, const char* path) {
+        return path && ExtractPackagePreview(out, path);
+    };
     online.QueryRedirectValue = &LookUpLink;
     online.OpenWebLink = &OpenWebLinkWithQuery;
     // The settings name the root folder by its string; the helper reads the same one.
@@ -86,6 +89,7 @@ void RemoveOnlineServices()
     online.OpenWebLink = nullptr;
     online.IsContentPackageFile = nullptr;
     online.InstallContentPackage = nullptr;
+    online.ExtractPackagePreview = nullptr;
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
     online.GetAlbumComponentPath = nullptr;

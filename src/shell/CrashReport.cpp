@@ -2,6 +2,7 @@
 
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
+#include "platform/user/CivilDate.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/SignalSafeText.h"
 
@@ -103,20 +104,6 @@ const char* BaseName(const char* path)
 }
 
 // ---- time without the locale ------------------------------------------------------------
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2));
-}
 
 void AddDateTime(SignalSafeText& out, const CrashTime& t)
 {
@@ -484,7 +471,7 @@ CrashTime CrashTimeOf(time_t time, long utcOffset)
     if (seconds < 0)
         seconds += 86400, --days;
     CrashTime t;
-    CivilFromDays(days, t.year, t.month, t.day);
+    tev::user::CivilFromDays(static_cast<long>(days), t.year, t.month, t.day);
     t.hour = int(seconds / 3600);
     t.minute = int(seconds / 60 % 60);
     t.second = int(seconds % 60);

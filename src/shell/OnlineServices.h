@@ -21,7 +21,7 @@ struct TUploadEntry;
 
 // The content service's request record, and kinds of content it offers.
 constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
-constexpr int CONTENT_KIND_MORE_STYLES = 13, CONTENT_KIND_MUSIC = 14;
+constexpr int CONTENT_KIND_MORE_STYLES = 13, CONTENT_KIND_MUSIC = 14, CONTENT_KIND_EMOTION_STYLES = 17;
 
 struct OnlineServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"OnlineServices", 33, "online services"};
@@ -77,6 +77,11 @@ struct OnlineServices : ServiceTableBase {
     // A content package by its extension (".MTP", ".MIS").
     // Empty: No online services: no file is a package.
     SERVICE(IsContentPackageFile, bool(const char* path), false);
+
+    // The package's preview picture written to a new private file, its path
+    // in `out` (the caller removes it once read); false when it has none.
+    // Empty: No online services: packages show no picture of their own.
+    SERVICE(ExtractPackagePreview, bool(std::string* out, const char* path), false);
 
     // The package installed after the user, told its name and tasks,
     // agreed; true when its script ran.

@@ -298,6 +298,7 @@ void InstallSettingsLinks()
     // No settings dialog keeps a working copy yet: the live record is in force.
     GetSettingsServices().GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
     GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
+    GetSettingsServices().GetPhotoDisplayTime = [] { return SaveSampleBase.DefaultSlideLength; };
     SettingsServices& settings = GetSettingsServices();
     settings.GetSlideFolder = &GetSlideDirectory;
     settings.GetHardDiskFolder = [](std::string* folder) {
@@ -335,6 +336,7 @@ void RemoveSettingsLinks()
     GetSettingsServices().GetWorkFolder = nullptr;
     GetSettingsServices().GetEffectiveSystemSettings = nullptr;
     GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetSettingsServices().GetPhotoDisplayTime = nullptr;
     GetSettingsServices().GetSlideFolder = nullptr;
     GetSettingsServices().GetHardDiskFolder = nullptr;
     GetSettingsServices().GetMediaKindEffectSetting = nullptr;

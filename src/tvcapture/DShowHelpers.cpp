@@ -1327,6 +1327,18 @@ int UnregisterProgramFilters()
 // The media layer offers what the last platform version did.
 DWORD GetDirectXVersion() { return 0x900; }
 
+HRESULT CopyFileNameToTaskMemory(const std::string& path, LPOLESTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    const std::u16string wide = Utf8ToUtf16(path.c_str());
+    *name = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
+    if (!*name)
+        return E_OUTOFMEMORY;
+    std::memcpy(*name, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    return path.empty() ? S_FALSE : S_OK;
+}
+
 OLECHAR* AnsiToWide(const char* text)
 {
     if (!text)

@@ -194,6 +194,9 @@ DWORD GetDirectXVersion();
 OLECHAR* AnsiToWide(const char* text);
 char* WideToAnsi(const OLECHAR* text);
 int CoTaskMemStrDup(char** copy, const char* text);
+// A file name (UTF-8) as the wide string in task memory that GetCurFile
+// answers; S_FALSE for an empty name, E_POINTER without a target.
+HRESULT CopyFileNameToTaskMemory(const std::string& path, LPOLESTR* name);
 // 300 ticks a second; at 25 fps a frame is 12 ticks, at any other rate 10
 // (30 fps with two frame numbers dropped each minute).
 void TicksToTimecode(uint32_t ticks, double frameRate, int* hours, int* minutes, int* seconds, int* frames);

@@ -8,6 +8,7 @@
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/ReferenceClock.h"
+#include "tvcapture/DShowHelpers.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -356,15 +357,8 @@ public:
     }
     HRESULT GetCurFile(LPOLESTR* name, AM_MEDIA_TYPE*) override
     {
-        if (!name)
-            return E_POINTER;
         std::lock_guard lock(FilterLock());
-        const std::u16string wide = Utf8ToUtf16(m_path.c_str());
-        *name = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
-        if (!*name)
-            return E_OUTOFMEMORY;
-        std::memcpy(*name, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-        return m_path.empty() ? S_FALSE : S_OK;
+        return CopyFileNameToTaskMemory(m_path, name);
     }
 
 private:

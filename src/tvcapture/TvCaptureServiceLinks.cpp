@@ -1,6 +1,7 @@
 #include "tvcapture/TvCaptureServiceLinks.h"
 
 #include "audio/TvCaptureServices.h"
+#include "tvcapture/AudioExtractionGraph.h"
 #include "tvcapture/CapturePresets.h"
 #include "tvcapture/CountryLookup.h"
 #include "tvcapture/DirectShowController.h"
@@ -36,6 +37,10 @@ void InstallTvCaptureServices()
             owner->WriteCorrectSampleRates(corrected, nominal, count, int32_t(weight));
     };
     services.DeleteCaptureRegistrySettings = [] { DeleteCaptureSettingsKey(); };
+    services.ExtractAudioThroughGraph = [](const char* source, const char* wave, const char* overview,
+                                           bool (*progress)(void*, double), void* context) {
+        return ExtractAudioThroughGraph(source, wave, overview, progress, context);
+    };
 }
 
 void RemoveTvCaptureServices()
@@ -51,4 +56,5 @@ void RemoveTvCaptureServices()
     services.GetCorrectedSampleRates = nullptr;
     services.SetCorrectedSampleRates = nullptr;
     services.DeleteCaptureRegistrySettings = nullptr;
+    services.ExtractAudioThroughGraph = nullptr;
 }

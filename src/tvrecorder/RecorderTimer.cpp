@@ -262,8 +262,10 @@ void CRecorder::SuperviseCapture()
         ShowMessageId(IDS_DISK_FULL, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!m_bStopPending && StatusBar())
+    if (!m_bStopPending && StatusBar()) {
         StatusBar()->ShowProcessorLoad(GetCpuUsage());
+        StatusBar()->ShowFreeSpace(free);
+    }
     if (const RecordItem* item = ScheduledItem();
         item && int64_t(GetWallClockSeconds()) - int64_t(item->start) - StartLeadSeconds() > kLongestRecordingSeconds)
         StopCapture(false);

@@ -5,6 +5,7 @@
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "core/TextFormat.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Paint.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr COLORREF kStatusBarFace = RGB(32, 34, 38);
-constexpr UINT IDS_VCR_CPU = 3557;
+constexpr UINT IDS_VCR_CPU = 3557, IDS_VCR_FREE_SPACE = 4780;
 
 // The start of the UTF-8 character before `end`.
 size_t PreviousCharacter(const std::string& text, size_t end)
@@ -105,6 +106,19 @@ void CVCRStatusBarCtrl::ShowProcessorLoad(double percent)
 {
     if (percent >= 0)
         SetStatusText(FormatProcessorLoad(percent), VCR_STATUS_LEFT, 0);
+}
+
+std::string FormatFreeSpace(uint64_t freeBytes)
+{
+    char number[32] = {}, text[96] = {};
+    FormatInt64Thousands(int64_t(freeBytes / 1048576), number);
+    std::snprintf(text, sizeof text, LoadResStringDefault(IDS_VCR_FREE_SPACE, "Libero: %sMB"), number);
+    return text;
+}
+
+void CVCRStatusBarCtrl::ShowFreeSpace(uint64_t freeBytes)
+{
+    SetStatusText(FormatFreeSpace(freeBytes), VCR_STATUS_RIGHT, 0);
 }
 
 void CVCRStatusBarCtrl::SetStatusText(const std::string& text, int kind, unsigned flags)

@@ -7,6 +7,7 @@
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     // The processor load in the left field while a capture runs (nothing
     // for a load that could not be read).
     void ShowProcessorLoad(double percent);
+    // The free space of the capture folder in the right field.
+    void ShowFreeSpace(uint64_t freeBytes);
     // The text cut to the width of the control: "..", and whole characters
     // before it given up until it fits; with VCR_STATUS_COMPACT as a path.
     std::string FitText(UINT controlId, const std::string& text, unsigned flags);
@@ -54,6 +57,9 @@ private:
 
 // "CPU: 12.5% ": the left field's text of a processor load in per cent.
 std::string FormatProcessorLoad(double percent);
+// "Libero: 1.234MB": the right field's text of a free byte count, in whole
+// megabytes with thousands separators.
+std::string FormatFreeSpace(uint64_t freeBytes);
 
 // The text cut to fit: `fits` tells whether a candidate is narrow enough.
 // Whole UTF-8 characters go, never a part of one.

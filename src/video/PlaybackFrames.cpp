@@ -83,7 +83,7 @@ int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
     const int32_t at = ProjectFramePosition(project, number);
     CDynamicFrameCache* cache = ProgramFrameCache();
     ScopedVideoOutputDevice context;
-    std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+    std::lock_guard hold(VideoDrawMutex());
     context.reset(CreateVideoOutputDevicePtr(project));
     if (!context)
         return 0;
@@ -119,7 +119,7 @@ void ShowCachedFrameAt(ProjektInfo* project, int32_t position)
         return;
     {
         ScopedVideoOutputDevice context;
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         context.reset(CreateVideoOutputDevicePtr(project));
         if (context && !IsRectEmpty(&context->rect)) {
             IZQVideoAllocator* allocator = GetDefaultVideoAllocator();

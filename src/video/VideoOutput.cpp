@@ -12,6 +12,7 @@
 #include "pictures/PaintVideo.h"
 #include "pictures/ProcessingFlags.h"
 #include "pictures/VideoFrameRegion.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 #include "video/DrawingWorker.h"
@@ -184,9 +185,17 @@ VideoOutputSettings& GetVideoOutputSettings()
     return settings;
 }
 
-std::recursive_mutex& VideoDrawMutex()
+void VideoDrawMutexType::lock()
 {
-    static std::recursive_mutex mutex;
+    // One slice of waiting at a time, the messages sent meanwhile answered.
+    constexpr DWORD kSliceMs = 1;
+    while (!m_mutex.try_lock())
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kSliceMs, QS_SENDMESSAGE);
+}
+
+VideoDrawMutexType& VideoDrawMutex()
+{
+    static VideoDrawMutexType mutex;
     return mutex;
 }
 
@@ -387,7 +396,7 @@ template <class Draw>
 HRESULT DrawOnProjectOutput(ProjektInfo* project, Draw draw)
 {
     ScopedVideoOutputDevice context;
-    std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+    std::lock_guard hold(VideoDrawMutex());
     context.reset(CreateVideoOutputDevicePtr(project));
     if (!context)
         return E_FAIL;
@@ -716,7 +725,7 @@ public:
         for (CVideoListEntry* e = m_engine->FirstListEntry(); e; e = e->Next())
             e->flags |= UseDynamicCache | MustBeCached;
         ScopedVideoOutputDevice context;
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         context.reset(CreateVideoOutputDevicePtr(project));
         if (!context)
             return E_FAIL;

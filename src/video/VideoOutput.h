@@ -63,8 +63,21 @@ SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice
 // size with the project's aspect ratio; without output the project's own.
 VideoFrameInfo OutputFrameInfo(const ProjektInfo* project, VideoOutputDevice* context);
 
-// The process-wide video-draw mutex.
-std::recursive_mutex& VideoDrawMutex();
+// The process-wide video-draw mutex, re-entrant for its owning thread. A
+// thread that waits for it still answers what other threads send to its
+// windows: a drawing may send to the interface thread (a video mode cleans
+// up its windows there) while it holds the mutex, and an interface thread
+// that only waited would never answer it.
+class VideoDrawMutexType {
+public:
+    void lock();
+    bool try_lock() { return m_mutex.try_lock(); }
+    void unlock() { m_mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+VideoDrawMutexType& VideoDrawMutex();
 
 // Overlay bits: 0 time display, 1 TV-safe crop frame, 3 debug marks.
 constexpr uint32_t OVERLAY_TIME = 0x1, OVERLAY_SAFE_FRAME = 0x2, OVERLAY_DEBUG_MARKS = 0x8;

@@ -5,12 +5,15 @@
 #include "ExportFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/MediaClips.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestSupport.h"
 
+#include "disc/DiscAuthoringInstall.h"
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
+#include "disc/DiscMakerEditTab.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMenuEncoding.h"
@@ -18,6 +21,7 @@
 #include "disc/DiscMenus.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OnDiscEditing.h"
 #include "disc/module/DiscAuthoring.h"
 #include "export/ExportEngine.h"
 #include "export/ExportHelpers.h"
@@ -33,6 +37,9 @@
 #include "projectfiles/ProjectLoader.h"
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
+#include "core/SettingsServices.h"
+#include "model/ObjectNumbers.h"
+#include "platform/mmio/FileSystem.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
 #include "shell/WorkFolders.h"
@@ -435,6 +442,104 @@ std::vector<std::array<int, 3>> PixelsAt(const std::string& picture, const std::
     return colours;
 }
 
+// A burn that carries the backup: the program's archive of the disc project
+// in Backup and Content.plv naming the title's movie and title set, read
+// back from the image with pycdlib. That disc, extracted into an optical
+// drive, is edited on the disc from the edit tab's button: its projects come
+// back into a BackupNN folder marked as lying on the disc, and the second
+// press throws them away with that folder.
+TEST_F(DiscConversionTest, ADiscBurntWithItsBackupIsEditedOnTheDisc)
+{
+    for (const char* tool : {"xorriso", "dvdauthor"})
+        if (!tev::test::OnPath(tool))
+            GTEST_SKIP() << tool << " authors and reads the disc";
+    const ProgramReaders readers;
+    ASSERT_TRUE(readers.created);
+    // The disc project, its backup and the session as the program has them.
+    struct DiscAuthoringInstalled {
+        DiscAuthoringInstalled() { InstallDiscAuthoring(); }
+        ~DiscAuthoringInstalled() { RemoveDiscAuthoring(); }
+    } installed;
+    const fs::path projects = temp / "projects";
+    fs::create_directories(projects);
+    RenameProjekt(movie->vip, "Holidays.MVM");
+    std::snprintf(movie->vip->pi_DirName, MODEL_NAME_LEN, "%s/", projects.c_str());
+    SetProjectNamed(movie->vip, 1);
+    ProjektInfo* discProject = GetCurrentDiscProject();
+    ASSERT_NE(discProject, nullptr);
+    std::snprintf(discProject->pi_DirName, MODEL_NAME_LEN, "%s/", projects.c_str());
+    std::snprintf(discProject->pi_FileName, MODEL_NAME_LEN, "Holidays.MFI");
+    static std::string movies;
+    movies = temp / "movies";
+    fs::create_directories(movies);
+    GetSettingsServices().GetWorkFolder = [](int, char* out, int size) {
+        std::snprintf(out, size, "%s", movies.c_str());
+    };
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    using SetDiscBackupFn = int (*)(uint32_t, int);
+    using GetDiscBackupFn = int (*)(uint32_t);
+    EXPECT_EQ(DiscMakerEntry<SetDiscBackupFn>("SetDiscBackup")(0, 1), -1) << "no such disc";
+    EXPECT_EQ(DiscMakerEntry<GetDiscBackupFn>("GetDiscBackup")(0), -1);
+    EXPECT_FALSE(DiscCarriesBackup());
+    ASSERT_TRUE(SetDiscCarriesBackup(true));
+    EXPECT_TRUE(DiscCarriesBackup());
+    using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
+    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
+    ASSERT_EQ(author(GetDiscProjectVideoDisc(GetCurrentDiscProject()), folder.c_str(), image.c_str(), &GoOn, nullptr),
+              0);
+    const auto read = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import io, configparser, pycdlib, sys\n"
+         "i = pycdlib.PyCdlib(); i.open(sys.argv[1])\n"
+         "print(*sorted(c.rock_ridge.name().decode()[-4:] for c in i.list_children(rr_path='/Backup') "
+         "if c.rock_ridge and not c.is_dot() and not c.is_dotdot()))\n"
+         "b = io.BytesIO(); i.get_file_from_iso_fp(b, rr_path='/Content.plv')\n"
+         "c = configparser.ConfigParser(); c.read_string(b.getvalue().decode())\n"
+         "print(c['Track_1']['Origin'], c['Track_1']['File'], c['Track_1']['Path'], 'Track_2' in c)\n"
+         "print(len(list(i.list_children(rr_path='/VIDEO_TS'))) > 2)\n",
+         image});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, ".ZIP\nHolidays.mpg Holidays D:\\VIDEO_TS\\VTS_01_1.VOB False\nTrue\n");
+
+    const std::string drive = temp / "drive";
+    const std::string failure = tev::test::InPrivateMounts([&]() -> std::string {
+        // An optical drive as the mount table shows one: its device a CD-ROM's.
+        if (std::string mounted = tev::test::MountTmpfs(drive, "/dev/sr0", "256m"); !mounted.empty())
+            return mounted;
+        if (tev::test::RunCommand({"xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", drive}).exitCode != 0)
+            return "the image was not extracted";
+        SetDriveRoot('E', drive.c_str(), DRIVE_UNKNOWN);
+        if (DriveWithDiscBackup() != 'E')
+            return "the drive is not taken for a disc with a backup";
+        if (EditOnDiscFromEditTab() != 0 || !GetOnDiscEditingSession())
+            return "editing on the disc did not begin";
+        const std::string restored = GetOnDiscEditingSession()->restoredFolder;
+        if (fs::path(restored).parent_path().parent_path() != movies ||
+            fs::path(restored).parent_path().filename().string().rfind("Backup", 0) != 0 || !fs::is_directory(restored))
+            return "restored into " + restored;
+        // The movie plays its title where it lies, on the disc.
+        std::vector<std::string> sources;
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (IsOnDiscEditingProject(p))
+                for (SampleInfo* track : TracksOf(p))
+                    for (PlayListEntry* o : ObjectsOf(track))
+                        if (o->ple_PI)
+                            sources.push_back(
+                                (fs::path(o->ple_PI->pi_DirName) / o->ple_PI->pi_FileName).lexically_normal());
+        if (sources != std::vector<std::string>{drive + "/VIDEO_TS/VTS_01_1.VOB"})
+            return "the movie on the disc plays " + (sources.empty() ? std::string("nothing") : sources[0]);
+        if (EditOnDiscFromEditTab() != 0 || GetOnDiscEditingSession() || AnyOnDiscEditingProject())
+            return "the session did not end";
+        if (fs::exists(restored))
+            return "the session's folder stayed";
+        return "";
+    });
+    SetDriveRoot('E', nullptr);
+    GetSettingsServices().GetWorkFolder = nullptr;
+    EXPECT_EQ(failure, "");
+}
+
 class DiscMenuBurn : public DiscConversionTest {
 protected:
     // The movie with chapters at 0, 3 and 7 s burnt onto a disc whose menu
@@ -520,7 +625,7 @@ TEST_F(DiscMenuBurn, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
 
     // The movie in the window, the template's blue around it, the first
     // button's white frame in the band below.
-    const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}}}, 720, 576);
+    const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}, ""}}, 720, 576);
     ASSERT_EQ(buttons.size(), 3u);
     const auto pixels = PixelsAt(burnt.shot,
                                  {{360, 190}, {40, 40}, {buttons[0].x0, (buttons[0].y0 + buttons[0].y1) / 2}});

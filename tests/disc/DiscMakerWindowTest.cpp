@@ -16,6 +16,7 @@
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OnDiscEditing.h"
 #include "disc/OpticalDrive.h"
 
 #include "audio/RequesterServices.h"
@@ -24,6 +25,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/ListenerEvents.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
@@ -123,6 +125,24 @@ TEST_F(DiscMakerWindowTest, TheFirstShowMakesTheWindowWithTheEditTabInsideAndHid
     // Without a window nothing is shown.
     EXPECT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
     EXPECT_EQ(tabState(nullptr), 0);
+}
+
+// A project opened on the burn screen: the edit tab is hidden for the
+// opening and shown again with the new state.
+TEST_F(DiscMakerWindowTest, OpeningAProjectHidesTheEditTabAndShowsItAgain)
+{
+    InstallDiscMakerWindow();
+    struct Installed {
+        ~Installed() { RemoveDiscMakerWindow(); }
+    } installed;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_EQ(tabState(nullptr), 1);
+    GetDiscServices().PrepareDiscMakerForOpen();
+    EXPECT_EQ(tabState(nullptr), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDiscMakerTabSurface()));
+    GetDiscServices().FinishDiscMakerAfterOpen();
+    EXPECT_EQ(tabState(nullptr), 1);
+    EXPECT_TRUE(IsWindowVisible(GetDiscMakerTabSurface()));
 }
 
 TEST_F(DiscMakerWindowTest, MoveNoticesCarryTheCornerAndItsChange)
@@ -253,6 +273,22 @@ TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
     RemovePlayListEntry(movie->Track(0), slide);
     DeleteProjekt(source);
     SaveSampleBase.TempDirectory[0] = 0;
+}
+
+// "Modifica su disco" on the edit tab, left of "Album Online", without a
+// disc carrying a backup in any optical drive: the user is told, and no
+// session begins.
+TEST_F(DiscMakerWindowTest, TheOnDiscButtonWithoutABackupDiscTellsTheUser)
+{
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    RECT client{};
+    GetClientRect(tab, &client);
+    const int x = client.right - 10 - 3 * (120 + 10) - 60, y = client.bottom - 10 - 14;
+    SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_TRUE(ShowedBoxContaining("copia di sicurezza"));
+    EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
 }
 
 // "Album Online" on the edit tab: the module hands the disc's movies with

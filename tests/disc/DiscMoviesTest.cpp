@@ -139,6 +139,23 @@ TEST_F(DiscMoviesTest, AMovieJoinsTheDiscAndItsAudioSetUnlessTheFirstFails)
     EXPECT_EQ(DiscMakerRemoveMovie(movie.vip), 0);
 }
 
+// The chapter data lives in the module: once it is unloaded no marker
+// keeps a number a module loaded later hands to another.
+TEST_F(DiscMoviesTest, NoMarkerKeepsChapterDataPastTheModule)
+{
+    StartModule();
+    ArrangementBuilder movie(1);
+    MarkerListEntry* chapter = Marker(movie.vip, MARKER_CHAPTER, 100);
+    ASSERT_EQ(CreateChapterDataForMarker(chapter), 1);
+    ASSERT_NE(GetChapterDataOfMarker(chapter), 0u);
+    ExitDiscMaker();
+    UnloadDiscMakerModule();
+    EXPECT_EQ(GetChapterDataOfMarker(chapter), 0u);
+    StartModule();
+    EXPECT_EQ(CreateChapterDataForMarker(chapter), 1);
+    EXPECT_NE(GetChapterDataOfMarker(chapter), 0u) << "the new module's own";
+}
+
 TEST_F(DiscMoviesTest, OnlyChapterMarkersGetDataAndCopiesGetTheirOwn)
 {
     StartModule();

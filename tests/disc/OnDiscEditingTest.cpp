@@ -111,4 +111,19 @@ TEST_F(OnDiscEditingTest, WithoutRestoredMoviesTheEndOnlyDropsTheSession)
     EXPECT_EQ(FinishOnDiscEditing(), 0) << "nothing to ask about";
 }
 
+// The user closed the restored movies: closing the disc project still
+// takes the session's folder away, and asks nothing.
+TEST_F(OnDiscEditingTest, ASessionWithoutItsMoviesLeavesNoFolderWhenItIsFinished)
+{
+    first->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
+    second->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
+    BeginSession();
+    answer = 2; // "Annulla", were it asked
+    EXPECT_EQ(FinishOnDiscEditing(), 0);
+    answer = 1;
+    EXPECT_FALSE(fs::exists(restored));
+    EXPECT_TRUE(IsVIPInList(first->vip)) << "no movie of the disc";
+    EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
+}
+
 } // namespace

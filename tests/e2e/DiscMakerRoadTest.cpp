@@ -19,8 +19,10 @@ constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
 // "Modalitá avanzata" above the monitor: its box, white, with the blue mark
 // while checked.
-constexpr int kAdvancedModeX = 568, kAdvancedModeY = 81;
+constexpr int kAdvancedModeX = 528, kAdvancedModeY = 81;
 constexpr uint32_t kCheckBoxFace = Rgb(230, 232, 236), kCheckMark = Rgb(60, 110, 170);
+// "Aggiungi backup al progetto" on the line below it.
+constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
 // The first template in the menu row below the monitor, the picture menu
 // below it, and the music row's file choice.
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
@@ -64,7 +66,26 @@ bool NearColour(uint32_t a, uint32_t b)
     return true;
 }
 
-class DiscMakerRoad : public ProgramOnDisplayTest {};
+class DiscMakerRoad : public ProgramOnDisplayTest {
+protected:
+    // The program with a four-second clip in its movie, on the burn screen.
+    void ShowBurnScreenWithClip()
+    {
+        const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
+        ASSERT_TRUE(MakeCounterClip(clip, 4));
+        ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
+        ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+        ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    }
+    // "Masterizza", going on past the question about the stretches without
+    // pictures.
+    void BurnPastTheGapsHint()
+    {
+        ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
+        ASSERT_TRUE(WaitFor(GapHintShown));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    }
+};
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
 {
@@ -73,15 +94,9 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
             GTEST_SKIP() << tool << " is needed";
     if (!InsideDisplay("1280x800x24"))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, 4));
-    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
-    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
-    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
     EXPECT_TRUE(SaveScreenPng("disc-maker"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const bool written = WaitForLogLine(Log(), "disc image written to ");
     if (!written)
         SaveScreenPng("disc-maker-not-burnt");
@@ -97,6 +112,38 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("VTS_01_1.VOB"), std::string::npos) << listed.output;
     EXPECT_TRUE(SaveScreenPng("disc-maker-burnt"));
+}
+
+// "Aggiungi backup al progetto" below "Modalitá avanzata": the burnt disc
+// carries the disc project's archive in Backup and Content.plv naming the
+// movie of its title, as a restore or editing on the disc reads them.
+TEST_F(DiscMakerRoad, TheBackupBoxPutsTheProjectsBackupOntoTheBurntDisc)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckBoxFace; }));
+    ASSERT_TRUE(Click(kBackupBoxX, kBackupBoxY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckMark; }));
+    EXPECT_TRUE(SaveScreenPng("disc-maker-backup"));
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
+    const std::string disc = BurntDisc(Log());
+    ASSERT_FALSE(disc.empty()) << ReadFileText(Log());
+    const CommandResult read = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import io, configparser, pycdlib, sys\n"
+         "i = pycdlib.PyCdlib(); i.open(sys.argv[1])\n"
+         "print(len([c for c in i.list_children(rr_path='/Backup') if c.rock_ridge and "
+         "c.rock_ridge.name().decode().endswith('.ZIP')]))\n"
+         "b = io.BytesIO(); i.get_file_from_iso_fp(b, rr_path='/Content.plv')\n"
+         "c = configparser.ConfigParser(); c.read_string(b.getvalue().decode())\n"
+         "print(c['Track_1']['Path'])\n",
+         disc + ".iso"});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "1\nD:\\VIDEO_TS\\VTS_01_1.VOB\n");
 }
 
 // A movie with chapters onto a disc with a menu: the burn screen's menu
@@ -128,9 +175,7 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
     ASSERT_TRUE(Click(kClassicMenuX, kMenuRowY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kClassicMenuX, kMenuRowY) == Rgb(60, 110, 170); }));
     EXPECT_TRUE(SaveScreenPng("disc-menu"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const std::string video = BurntDisc(Log()) + "_disc/DVD";
     ASSERT_NE(video, "_disc/DVD") << ReadFileText(Log());
     const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
@@ -193,9 +238,7 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     choose(kPictureMenuX, kPictureMenuY, picture);
     choose(kMenuMusicX, kMenuMusicY, music);
     EXPECT_TRUE(SaveScreenPng("disc-menu-design"));
-    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitFor(GapHintShown));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
     const std::string burnt = BurntDisc(Log());
     ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
     const std::string menu = burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB";

@@ -165,7 +165,7 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         // The gamma back at its middle switches its kind off too. Written as
         // the dialog writes it: the player may be drawing the object.
         {
-            std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+            std::lock_guard hold(VideoDrawMutex());
             SFXSetActive(object, FX_GAMMA_TYPE);
         }
         Move(page, kGammaFader, 60);

@@ -1,5 +1,6 @@
 #include "MediaClips.h"
 #include "ModelFixture.h"
+#include "TwoToneAac.h"
 #include "VirtualAudio.h"
 
 #include "audio/SampleBase.h"
@@ -8,6 +9,7 @@
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/user/Input.h"
@@ -16,6 +18,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -158,19 +162,8 @@ protected:
     std::string MakeAac(const std::string& name)
     {
         const std::string path = temp / name;
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "sine=frequency=440:sample_rate=44100:duration=3", "-f", "lavfi", "-i",
-                                         "sine=frequency=660:sample_rate=44100:duration=3", "-filter_complex",
-                                         "[0:a][1:a]amerge=inputs=2", "-c:a", "aac", "-b:a", "128k", path})
-                      .exitCode,
-                  0);
+        EXPECT_TRUE(tev::test::MakeTwoToneAac(path));
         return path;
-    }
-    std::string ReferenceWave(const std::string& clip)
-    {
-        const std::string raw = temp / "reference.raw";
-        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "s16le", raw}).exitCode, 0);
-        return raw;
     }
     static void PressEscape()
     {
@@ -190,14 +183,7 @@ TEST_F(AudioExtracter, AacInMp4AndM4aEqualsTheDecodersOwnWave)
         CAudioExtracter extracter;
         ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), wave, true), S_OK);
         EXPECT_STREQ(wave, (temp / "out.WAV").c_str());
-        const auto result = tev::test::RunPythonScript("import/aligned_pcm.py", {wave, ReferenceWave(clip), "2"});
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_NE(result.output.find("maxdiff=0"), std::string::npos) << result.output;
-        // All of the reference but the start delay of at most a few frames of AAC.
-        int shift = 0, frames = 0, reference = 0;
-        ASSERT_EQ(std::sscanf(result.output.c_str(), "shift=%d frames=%d reference=%d", &shift, &frames, &reference),
-                  3);
-        EXPECT_GE(frames, reference - 4096) << result.output;
+        EXPECT_EQ(tev::test::DifferenceFromDecodersOwn(wave, clip, temp / "reference.raw"), "");
         EXPECT_FALSE(std::filesystem::exists(std::string(wave) + ".part"));
     }
 }
@@ -233,6 +219,31 @@ TEST_F(AudioExtracter, EscapeAsksAndAvantiGoesOnWhileAnnullaLeavesNoWave)
     EXPECT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, false), E_ABORT);
     EXPECT_EQ(Questions(), 2u);
     EXPECT_FALSE(std::filesystem::exists(wave));
+}
+
+// The explorer's controls are locked while the wave is written and given
+// back as they were, so that a lock of a running recording stays.
+TEST_F(AudioExtracter, TheExplorerIsLockedWhileTheWaveIsWrittenAndGivenBackAsItWas)
+{
+    static std::vector<bool> calls;
+    static bool locked = false;
+    auto& lock = GetExplorerServices().SetExplorerCaptureLock;
+    const auto kept = lock.Provided();
+    lock = [](bool lockIt) {
+        calls.push_back(lockIt);
+        return std::exchange(locked, lockIt);
+    };
+    const std::string clip = MakeAac("tone.m4a");
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        calls.clear();
+        locked = before;
+        CAudioExtracter extracter;
+        ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), S_OK);
+        EXPECT_EQ(calls, (std::vector<bool>{true, before}));
+        EXPECT_EQ(locked, before);
+    }
+    lock = kept;
 }
 
 TEST_F(AudioExtracter, AFinishedWaveIsTakenWithoutAskingAndDecodedAgainWhenAsking)

@@ -130,6 +130,35 @@ TEST(InfoZip, AnArchiveUnpacksOnlyWhatItCanHoldAndAStoppedUnpackLeavesNothing)
     }
 }
 
+// One entry read into memory: its bytes exactly, within the limit, and
+// nothing for a missing or unsafe name or an entry longer than it claims.
+TEST(InfoZip, AnEntryIsReadIntoMemoryWithinItsLimit)
+{
+    tev::test::TempDir temp;
+    const std::string archive = temp / "entries.zip", zeros = temp / "zeros.zip", understated = temp / "under.zip";
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"make", archive, "a.txt=first", "dir/b.txt=second"}).exitCode, 0);
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"zeros", zeros, "zeros.bin", "1048576", "deflate"}).exitCode, 0);
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"understate", understated, "10"}).exitCode, 0);
+    CInfoZip zip;
+    std::string data = "stale";
+    EXPECT_TRUE(zip.ReadEntry(archive.c_str(), "dir/b.txt", 6, &data));
+    EXPECT_EQ(data, "second");
+    EXPECT_TRUE(zip.ReadEntry(zeros.c_str(), "zeros.bin", 1048576, &data));
+    EXPECT_EQ(data, std::string(1048576, '\0'));
+    struct Case {
+        std::string archive;
+        const char* entry;
+        uint64_t limit;
+    };
+    for (const Case& c : {Case{archive, "dir/b.txt", 5}, Case{zeros, "zeros.bin", 1048575}, Case{archive, "c.txt", 99},
+                          Case{archive, "../a.txt", 99}, Case{understated, "b.txt", 99}}) {
+        SCOPED_TRACE(c.entry);
+        data = "stale";
+        EXPECT_FALSE(zip.ReadEntry(c.archive.c_str(), c.entry, c.limit, &data));
+        EXPECT_TRUE(data.empty());
+    }
+}
+
 // Notes what an unpack tells a subclass.
 class NotedUnzip : public CInfoZip {
 public:

@@ -17,6 +17,7 @@
 #include "core/UsageCounterServices.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -147,6 +148,39 @@ TEST_F(MainFrameSkin, TheFrameCutsEveryPieceOfBothDesigns)
         EXPECT_EQ(GetStoryboardSkin().slide, nullptr);
         EXPECT_EQ(GetTransitionPictures().arrangerDefault, nullptr);
     }
+}
+
+TEST_F(MainFrameSkin, TheViewsScrollGadgetIsDrawnWithTheArrangersScrollBarPiece)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    const ArrangerPieces& a = frame->GetArrangerPieces();
+    const ScrollBarSkin& skin = GetScrollBarSkin();
+    // Without both pictures a movie's view has no scroll gadget at all.
+    ASSERT_NE(skin.bar, nullptr);
+    ASSERT_NE(skin.thumb, nullptr);
+    EXPECT_EQ(skin.bar->GetWidth(), a.scrollBar[0].GetWidth());
+    EXPECT_EQ(skin.thumb->GetHeight(), a.scrollBar[1].GetHeight());
+    // The bar is the piece up, the thumb the piece pressed.
+    const size_t bytes = size_t(skin.bar->GetStride()) * skin.bar->GetHeight();
+    EXPECT_EQ(std::memcmp(skin.bar->GetBits(), a.scrollBar[0].GetBits(), bytes), 0);
+    EXPECT_EQ(std::memcmp(skin.thumb->GetBits(), a.scrollBar[1].GetBits(), bytes), 0);
+    EXPECT_NE(std::memcmp(skin.bar->GetBits(), skin.thumb->GetBits(), bytes), 0);
+    frame->DestroyWindow();
+    EXPECT_EQ(GetScrollBarSkin().bar, nullptr);
+    EXPECT_EQ(GetScrollBarSkin().thumb, nullptr);
+    // Made again from pieces that lack the thumb, the views keep no picture.
+    LoadFaces();
+    ArrangerPieces arranger;
+    StoryboardPieces storyboard;
+    ASSERT_TRUE(LoadArrangerPieces(arranger, faces, false));
+    ViewScrollBarPictures pictures;
+    ASSERT_TRUE(pictures.Make(arranger, storyboard));
+    EXPECT_NE(GetScrollBarSkin().thumb, nullptr);
+    arranger.scrollBar[1].Free();
+    EXPECT_FALSE(pictures.Make(arranger, storyboard));
+    EXPECT_EQ(GetScrollBarSkin().bar, nullptr);
+    EXPECT_EQ(GetScrollBarSkin().thumb, nullptr);
 }
 
 TEST_F(MainFrameSkin, TheDarkDesignComesFromTheSkinsOwnFiles)

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // tells that the file is in use.
 class FileHolder {
 public:
-    enum class Lock { Classic, OpenFile };
+    enum class Lock { Classic, OpenFile, None };
 
     explicit FileHolder(const std::string& path, bool asAnotherUser = false, Lock lock = Lock::Classic)
     {
@@ -42,9 +42,10 @@ public:
         const std::string python = PythonInterpreter();
         const std::string code =
             std::string("import fcntl,sys,os,ctypes,struct\nf=open(sys.argv[1],'rb+')\n") +
-            (lock == Lock::Classic
-                 ? "fcntl.lockf(f,fcntl.LOCK_EX)\n"
-                 : "fcntl.fcntl(f,fcntl.F_OFD_SETLK,struct.pack('hhqqi4x',fcntl.F_WRLCK,0,0,0,0))\n") +
+            (lock == Lock::Classic ? "fcntl.lockf(f,fcntl.LOCK_EX)\n"
+             : lock == Lock::OpenFile
+                 ? "fcntl.fcntl(f,fcntl.F_OFD_SETLK,struct.pack('hhqqi4x',fcntl.F_WRLCK,0,0,0,0))\n"
+                 : "") +
             (asAnotherUser ? "os.setuid(65534)\nctypes.CDLL(None).prctl(4,1,0,0,0)\n" : "") +
             "print('ready',flush=True)\nsys.stdin.read()\n";
         m_pid = fork();

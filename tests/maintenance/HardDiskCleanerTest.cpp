@@ -83,6 +83,36 @@ TEST_F(CleanerFixture, AFileLockedByAnotherUsersProcessIsInUse)
     EXPECT_FALSE(free->GetFlags() & DELFILE_IN_USE);
 }
 
+// Each offered file's in-use mark as the owner receives it.
+struct InUseWhenOffered : CHDCleanerListener {
+    void OnFileOffered(CHardDiskCleaner*, IDelFile* entry) override
+    {
+        inUse[entry->GetFileName()->Path()] = CHardDiskCleaner::IsFileInUse(entry);
+    }
+    std::map<std::string, bool> inUse;
+};
+
+TEST_F(CleanerFixture, AFileAnotherProcessOnlyHoldsOpenReachesTheOwnerInUse)
+{
+    FileHolder holder(work + "/export/held.mp4", false, FileHolder::Lock::None);
+    InUseWhenOffered listener;
+    cleaner.AddListener(&listener, 0);
+    // Chosen files are the search's first entries: nothing but the scan
+    // of the other processes' open files marks them.
+    const std::vector<std::string> chosen = {work + "/export/held.mp4", work + "/export/out.mp4"};
+    cleaner.SetSearchInput(&chosen, &folders, true);
+    ASSERT_EQ(cleaner.StartSearch(HDC_MODE_CHOSEN_FILES), 0);
+    // Taken while the search runs, as the wizard takes them.
+    while (cleaner.IsRunning())
+        cleaner.DeliverEvents();
+    cleaner.WaitUntilFinished();
+    cleaner.RemoveListener(&listener);
+    const std::string exported = fs::canonical(work + "/export").string();
+    ASSERT_TRUE(listener.inUse.count(exported + "/held.mp4"));
+    EXPECT_TRUE(listener.inUse[exported + "/held.mp4"]);
+    EXPECT_FALSE(listener.inUse[exported + "/out.mp4"]);
+}
+
 TEST_F(CleanerFixture, ChosenFilesTakeTheirCompanionsAndNameTheProjectsThatStillUseThem)
 {
     const std::map<std::string, bool> offered = Search(

@@ -2,6 +2,7 @@
 // and value parts, instance suffixes, and placeholders filled one by one so
 // that a translated text with a stray "%" reads as it stands.
 #include "MixerSkinFixture.h"
+#include "PlainWindowClass.h"
 #include "ToneArrangement.h"
 
 #include "mixer/MixerFaderCurve.h"
@@ -90,6 +91,21 @@ TEST_F(InfoText, TheHoveredControlOfTheShownProjectIsDescribed)
     EXPECT_EQ(BuildControlInfoText(nullptr, kMixerConsoleKey, 1), 0); // info only: not a value control
     window.root.hover = Make(kControlKnob, 201, 0, 0);
     EXPECT_EQ(BuildControlInfoText(nullptr, kMixerConsoleKey, 1), 1);
+    // A text window takes the line, unless only the answer was asked for.
+    HWND field = CreateWindowEx(0, tev::test::PlainWindowClass(), "before", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    const auto fieldText = [field] {
+        char text[256] = {};
+        GetWindowText(field, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(BuildControlInfoText(field, kMixerConsoleKey, 1), 1);
+    EXPECT_EQ(fieldText(), "before");
+    EXPECT_EQ(BuildControlInfoText(field, kMixerConsoleKey, 0), 1);
+    EXPECT_EQ(fieldText(), Describe(window.root.hover));
+    EXPECT_NE(fieldText().find("Traccia 1 "), std::string::npos) << fieldText();
+    DestroyWindow(field);
     window.root.hover = nullptr;
     SetMixerProject(nullptr);
     UnregisterMixerWindowEntry(&entry);

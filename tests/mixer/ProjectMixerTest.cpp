@@ -882,9 +882,16 @@ TEST_F(MixerWindowOnProject, TheMeterControlsShowTheirLedMetersOnTheScreenAtBoth
     UpdateMeterDisplays(project);
     EXPECT_EQ(segmentAt(silent, 10, 0.8), kLitGreen);
     EXPECT_EQ(segmentAt(silent, 36, 0.8), kDarkYellow);
-    // A reset darkens them there too.
-    ResetProjectMeters(project, true);
-    EXPECT_NE(segmentAt(silent, 10, 0.8), kLitGreen);
+    // A reset darkens every segment there, the bottom one and the one
+    // that held the peak through a partial reset too.
+    constexpr COLORREF kDarkGreen = 0x404040;
+    for (const bool full : {false, true}) {
+        FeedTrackLevels(project, 2, 32767, 32767);
+        UpdateMeterDisplays(project);
+        ResetProjectMeters(project, full);
+        for (const int k : {0, 10, 29})
+            EXPECT_EQ(segmentAt(silent, k, 0.8), kDarkGreen * (k < 21) + kDarkYellow * (k >= 21)) << full << k;
+    }
 }
 
 } // namespace

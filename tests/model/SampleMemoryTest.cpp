@@ -2,6 +2,7 @@
 
 #include "audio/VPointer.h"
 #include "core/File.h"
+#include "core/SettingsServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
@@ -118,15 +119,30 @@ TEST_F(SampleMemoryTest, OpeningANonPcmWaveFileIsRefused)
     EXPECT_EQ(tev::test::ReadFileText(path), before) << "the refused file is the user's as it was";
 }
 
-TEST(DefaultStillLength, FiveSecondsAtTheProjectsRateOrTheNewProjectRate)
+TEST(DefaultStillLength, TheUsersPhotoTimeAtTheProjectsRateOrTheNewProjectRate)
 {
     ProjektInfo project{};
     project.pi_Periods = 48000;
+    project.pi_FrameRate = 25;
+    // Without settings five seconds.
     EXPECT_EQ(GetDefaultStillLength(&project), 5 * 48000);
     const int32_t fallback = 5 * (GlobalNewProjekt.npp_SampleRate > 0 ? GlobalNewProjekt.npp_SampleRate : 44100);
     project.pi_Periods = 0;
     EXPECT_EQ(GetDefaultStillLength(&project), fallback);
     EXPECT_EQ(GetDefaultStillLength(nullptr), fallback);
+    project.pi_Periods = 48000;
+    // The photo display time of the new-project dialog: seconds, frames when negative.
+    const struct {
+        int32_t shown, samples;
+    } cases[] = {{7, 7 * 48000}, {1, 48000}, {-50, 2 * 48000}, {-1, 48000 / 25}, {0, 5 * 48000}};
+    static int32_t shown = 0;
+    GetSettingsServices().GetPhotoDisplayTime = [] { return shown; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        shown = c.shown;
+        EXPECT_EQ(GetDefaultStillLength(&project), c.samples);
+    }
+    GetSettingsServices().GetPhotoDisplayTime = nullptr;
 }
 
 TEST_F(SampleMemoryTest, AnExistingWaveFileOpensWithItsFormat)

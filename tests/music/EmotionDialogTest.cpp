@@ -6,6 +6,7 @@
 #include "tests/support/EmotionStyle.h"
 
 #include "music/EmotionDialog.h"
+#include "music/EmotionMarkers.h"
 #include "music/EmotionProgress.h"
 #include "music/EmotionRandom.h"
 
@@ -16,6 +17,7 @@
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
@@ -24,9 +26,11 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "model/ModelDump.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/ToolTips.h"
 #include "model/Undo.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +147,7 @@ TEST_F(EmotionDialogTest, TheStyleFolderFillsTheListsAndTheEngineTakesTheStyle)
     EXPECT_EQ(GetEmotionDialog(), dialog) << "no second dialog";
     tev::test::Screenshot(dialog->GetSafeHwnd(), "emotion-dialog");
 
-    // The shop entry: no shop here, so the emotion list stays empty.
+    // The shop entry without the online services: the emotion list stays empty.
     styles->SetCurSel(1);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ECA_STYLE_LIST, CBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(styles->GetSafeHwnd()));
@@ -415,6 +419,215 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     ASSERT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
     EXPECT_EQ(ui.Events(UiEventKind::TwoButtons)[0].text.rfind("Seleziona prima una emotion", 0), 0u);
     EXPECT_EQ(EmotionMarkers(), markers);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> g_shopKinds;
+bool g_shopSells = false;
+std::string g_styleFolder;
+std::vector<std::string> g_labelsRedrawn;
+std::vector<int> g_markersRedrawn;
+ProjektInfo* g_watched = nullptr;
+
+// The label the timeline shows for emotion 0 at the moment of a redraw.
+std::string LabelOfFirstEmotion()
+{
+    char label[64] = {};
+    return GetEmotionMarkerLabel("0", 1, label, sizeof label) ? label : "";
+}
+
+int CountEmotionMarkers(ProjektInfo* arrangement)
+{
+    int n = 0;
+    for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+        n += m->mle_Type == MARKER_EMOTION;
+    return n;
+}
+
+TEST_F(EmotionDialogTest, TheShopEntryAsksForStylesAndTheBoughtOnesJoinTheList)
+{
+    g_shopKinds.clear();
+    g_shopSells = false;
+    g_styleFolder = (dir / "style");
+    GetOnlineServices().RunContentServiceDialog = [](CWnd* owner, int, int size, int kind, int) {
+        EXPECT_EQ(owner, AfxGetMainWnd());
+        g_shopKinds.push_back(size * 100 + kind);
+        if (g_shopSells) {
+            fs::create_directories(fs::path(g_styleFolder) / "Bought");
+            tev::test::WriteFileText(fs::path(g_styleFolder) / "Bought/style.inf",
+                                     "[Speed]\nBPM=100\n[Names]\nStyle=Bought\nEmotion1=Warm\nEmotion2=Cold\n"
+                                     "[Paths]\nVIPFile=Bought.VIP\n");
+            tev::test::WriteFileText(fs::path(g_styleFolder) / "Bought/Bought.VIP", "");
+        }
+        return g_shopSells;
+    };
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto* styles = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_ECA_STYLE_LIST));
+    auto* emotions = static_cast<CListBox*>(dialog->GetDlgItem(IDC_ECA_EMOTION_LIST));
+    const auto choose = [&](int entry) {
+        styles->SetCurSel(entry);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ECA_STYLE_LIST, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(styles->GetSafeHwnd()));
+        Pump();
+    };
+    struct Case {
+        bool sells;
+        int styleEntries; // with the shop's own entry
+        int emotionsAfter;
+    };
+    // A cancelled visit leaves the emotion list empty; a purchase fills the
+    // list again and chooses its first style.
+    for (const Case& c : {Case{false, 2, 0}, Case{true, 3, 1}}) {
+        g_shopSells = c.sells;
+        g_shopKinds.clear();
+        choose(styles->GetCount() - 1);
+        EXPECT_EQ(g_shopKinds, std::vector<int>{308 * 100 + 17}) << c.sells;
+        EXPECT_EQ(styles->GetCount(), c.styleEntries) << c.sells;
+        EXPECT_EQ(emotions->GetCount(), c.emotionsAfter) << c.sells;
+    }
+    EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty()) << "the bought styles are found without asking";
+    EXPECT_EQ(styles->GetCurSel(), 0);
+    CString last;
+    styles->GetLBText(styles->GetCount() - 1, last);
+    EXPECT_EQ(std::string(last), "Compra altri stili online...");
+}
+
+TEST_F(EmotionDialogTest, TheMarkersShowTheNamesOfTheChosenStyleAndGoWithTheDialog)
+{
+    fs::create_directories(dir / "style/Other");
+    tev::test::WriteFileText(dir / "style/Other/style.inf",
+                             "[Speed]\nBPM=100\n[Names]\nStyle=Other\nEmotion1=Warm\n[Paths]\nVIPFile=Other.VIP\n");
+    tev::test::WriteFileText(dir / "style/Other/Other.VIP", "");
+    g_labelsRedrawn.clear();
+    g_markersRedrawn.clear();
+    g_watched = arrangement;
+    GetViewServices().RedrawAllMarkers = [](ProjektInfo* project) {
+        if (project == g_watched) {
+            g_labelsRedrawn.push_back(LabelOfFirstEmotion());
+            g_markersRedrawn.push_back(CountEmotionMarkers(project));
+        }
+        return 1;
+    };
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto* styles = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_ECA_STYLE_LIST));
+    ASSERT_EQ(styles->GetCount(), 3);
+    Click(*dialog, IDC_ECA_INSERT);
+    ASSERT_GE(EmotionMarkers(), 1);
+    for (int entry : {1, 0}) {
+        CString name;
+        styles->GetLBText(entry, name);
+        const std::string expected = std::string(name) == "Other" ? "Warm" : "Calma";
+        g_labelsRedrawn.clear();
+        styles->SetCurSel(entry);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ECA_STYLE_LIST, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(styles->GetSafeHwnd()));
+        Pump();
+        ASSERT_FALSE(g_labelsRedrawn.empty()) << "the markers are drawn again with the style's names";
+        EXPECT_EQ(g_labelsRedrawn.back(), expected) << name;
+    }
+    g_markersRedrawn.clear();
+    Click(*dialog, IDOK);
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_EQ(CountEmotionMarkers(arrangement), 0);
+    ASSERT_FALSE(g_markersRedrawn.empty());
+    EXPECT_EQ(g_markersRedrawn.back(), 0) << "the views are told once the markers are gone";
+}
+
+} // namespace
+
+namespace {
+
+int g_stops = 0;
+
+TEST_F(EmotionDialogTest, TheSliderMovesTheCursorAndStopsThePlaybackAtTheEnd)
+{
+    g_stops = 0;
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    GetAudioEngineServices().StopPlaying = [] { ++g_stops; };
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const long last = dialog->m_slider.GetMaxValue();
+    ASSERT_EQ(last, 575999);
+    struct Case {
+        long moved;
+        int32_t cursor;
+        int stops;
+    };
+    // Short of the end playback goes on; at or past it the play stops and
+    // the cursor stays on the last sample.
+    for (const Case& c : {Case{48000, 48000, 0}, Case{last - 1, 575998, 0}, Case{last, 575999, 1},
+                          Case{last + 5000, 575999, 1}, Case{-10, 0, 0}}) {
+        g_stops = 0;
+        dialog->OnFaderPositionChanged(CZQ_Sender(&dialog->m_slider, IDC_ECA_POS_SLIDER), c.moved, 1);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement), c.cursor) << c.moved;
+        EXPECT_EQ(g_stops, c.stops) << c.moved;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<UINT, WPARAM>> g_viewKeys;
+HWND g_activeView = nullptr;
+int g_previewStarts = 0;
+
+LRESULT CALLBACK RecordingViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN || message == WM_KEYUP)
+        g_viewKeys.emplace_back(message, wParam);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The space key in the dialog is the arrangement's: it goes to the active
+// view, and the preview button shows that the preview no longer plays;
+// without a view the key goes nowhere and the button stays.
+TEST_F(EmotionDialogTest, TheSpaceKeyGoesToTheActiveViewAndResetsThePreviewButton)
+{
+    g_previewStarts = 0;
+    GetTransportServices().StartPreviewPlayback = [](const char*) { ++g_previewStarts; };
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &RecordingViewProc;
+    wc.lpszClassName = "EmotionTestView";
+    RegisterClass(&wc);
+    HWND view = CreateWindowEx(0, "EmotionTestView", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    GetMainFrameServices().GetActiveViewHwnd = [] { return g_activeView; };
+    for (HWND active : {HWND(nullptr), view}) {
+        g_activeView = active;
+        g_viewKeys.clear();
+        Click(*dialog, IDC_ECA_PREVIEW);
+        ASSERT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+        for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG msg{};
+            msg.hwnd = dialog->GetDlgItem(IDC_ECA_EMOTION_LIST)->GetSafeHwnd();
+            msg.message = message;
+            msg.wParam = VK_SPACE;
+            EXPECT_TRUE(dialog->PreTranslateMessage(&msg)) << "the dialog's controls never see it";
+        }
+        Pump();
+        const bool toView = active != nullptr;
+        EXPECT_EQ(g_viewKeys,
+                  (toView ? std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}
+                          : std::vector<std::pair<UINT, WPARAM>>{}));
+        EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), toView ? "Avvio" : "Stop");
+        // The button's next press stops a preview still playing, or starts
+        // one once the space key took over.
+        const int starts = g_previewStarts;
+        Click(*dialog, IDC_ECA_PREVIEW);
+        EXPECT_EQ(g_previewStarts, starts + (toView ? 1 : 0));
+        if (toView)
+            Click(*dialog, IDC_ECA_PREVIEW);
+        EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Avvio");
+    }
+    DestroyWindow(view);
 }
 
 } // namespace

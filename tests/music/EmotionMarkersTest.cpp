@@ -271,6 +271,38 @@ TEST_F(EmotionMarkerCommandsTest, ANewEmotionTooNearThePreviousOneIsOfferedItsSh
     }
 }
 
+TEST_F(EmotionMarkerCommandsTest, AnEmotionBetweenTwoOthersIsOfferedTheNearestPlaceItFits)
+{
+    CECAWrapper wrapper(arrangement);
+    HeadlessUiSink ui;
+    UiSinkScope scope(ui);
+    style.lengths[1] = {16, 64}; // Wild: 8 to 32 seconds; Calm before it: 4 to 8
+    struct Case {
+        double cursor, next;
+        const char* nextName;
+        double offered; // seconds
+    };
+    // After a Calm at 1 s, the next emotion marker pulls the place back so
+    // that the new emotion keeps its shortest length; where it cannot fit
+    // between the two, the nearer of them is offered, the previous one
+    // when the next one is the end.
+    for (const Case& c : {Case{12, 20, "0", 9}, Case{7, 14, "0", 6}, Case{4.5, 8.5, "0", 1}, Case{5, 8.5, "0", 8.5},
+                          Case{5, 8.5, "-1", 1}}) {
+        RemoveAllEmotionMarkers(arrangement);
+        Add(MARKER_EMOTION, 48000, "0");
+        Add(MARKER_EMOTION, int32_t(c.next * 48000), c.nextName);
+        if (std::strcmp(c.nextName, "-1") != 0)
+            Add(MARKER_EMOTION, 29 * 48000, "-1");
+        Cursor(c.cursor);
+        ui.Clear();
+        ui.QueueAnswer(1); // "Sì"
+        int32_t position = -1;
+        wrapper.CheckEmotionLength(&style, &wild, 0, 1440000, &position);
+        EXPECT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u) << c.cursor << " " << c.next;
+        EXPECT_EQ(position, int32_t(c.offered * 48000)) << c.cursor << " " << c.next << " " << c.nextName;
+    }
+}
+
 } // namespace
 
 namespace {

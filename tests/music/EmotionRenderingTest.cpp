@@ -7,6 +7,7 @@
 #include "music/ECAWrapper.h"
 
 #include "core/File.h"
+#include "core/PathNames.h"
 #include "import/WaveProjects.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/SmallRecords.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -40,6 +42,33 @@ std::vector<std::string> FilesLike(const std::string& folder, const std::string&
         if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() == ".wav")
             names.push_back(e.path().string());
     return names;
+}
+
+using Grid = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Grid GridOf(ProjektInfo* wave)
+{
+    Grid grid;
+    for (auto* m = FirstEntry<DspMarkerEntry>(&wave->pi_DspMarkerList); m; m = NextEntry(m))
+        grid.emplace_back(m->dm_Position, m->dm_Status);
+    return grid;
+}
+
+// The grid as the project file beside the media keeps it, read by an
+// independent reader.
+Grid SavedGridOf(ProjektInfo* wave)
+{
+    const std::string path = SetFileExtensionString(JoinPathString(wave->pi_DirName, wave->pi_FileName).c_str(),
+                                                    ".HDP");
+    const tev::test::CommandResult r = tev::test::RunPythonScript("music/dsp_markers.py", {path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    Grid grid;
+    std::istringstream lines(r.output);
+    uint32_t position = 0, kind = 0;
+    char colon = 0;
+    while (lines >> position >> colon >> kind)
+        grid.emplace_back(position, kind);
+    return grid;
 }
 
 class EmotionRenderingTest : public emotionstyle::EmotionStyleTest {
@@ -133,14 +162,12 @@ TEST_F(EmotionRenderingTest, TwoPatternsBecomeOneEmotionFileOnTheMusicTrack)
 
     // The beat grid from the file's start: a start mark, then every 24000
     // samples a beat, every fourth a bar.
-    std::vector<std::pair<uint32_t, uint32_t>> grid;
-    for (auto* m = FirstEntry<DspMarkerEntry>(&o->ple_PI->pi_DspMarkerList); m; m = NextEntry(m))
-        grid.emplace_back(m->dm_Position, m->dm_Status);
+    const Grid grid = GridOf(o->ple_PI);
     ASSERT_GE(grid.size(), 6u);
     EXPECT_EQ(grid.size(), 9u) << "0 and 8 beats of 24000 samples in 192000";
-    const std::vector<std::pair<uint32_t, uint32_t>> head(grid.begin(), grid.begin() + 6);
-    EXPECT_EQ(head, (std::vector<std::pair<uint32_t, uint32_t>>{
-                        {0, 3}, {0, 32}, {24000, 2}, {48000, 2}, {72000, 2}, {96000, 3}}));
+    const Grid head(grid.begin(), grid.begin() + 6);
+    EXPECT_EQ(head, (Grid{{0, 3}, {0, 32}, {24000, 2}, {48000, 2}, {72000, 2}, {96000, 3}}));
+    EXPECT_EQ(SavedGridOf(o->ple_PI), grid) << "the file's project keeps the grid";
 }
 
 // The pattern files and the emotion's file are mixed at the tempo they are

@@ -13,6 +13,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/controls/ProgressCtrl.h"
 #include "online/AlbumSyncDialog.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/MessageQueue.h"
@@ -171,6 +172,69 @@ TEST_F(AlbumSyncDialogTest, TheTreeShowsAlbumsAndCheckedMediaDownloadIntoTheirFo
     EXPECT_EQ(app.GetIniText("kebz", "type", ""), "folder");
     EXPECT_EQ(app.GetIniInt("kebz", "id", 0), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDialogOpen)
+{
+    // The service sends half of each file and holds the rest.
+    WriteFileText(m_dir.Path() / "slow-files", "");
+    auto dialog = Dialog();
+    DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                          // However the step ends, the service lets go and the dialog closes.
+                          struct Finish {
+                              fs::path release;
+                              HWND window;
+                              ~Finish()
+                              {
+                                  WriteFileText(release, "");
+                                  PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                              }
+                          } finish{m_dir.Path() / "release-slow", window};
+                          CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
+                          CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
+                          ASSERT_TRUE(left && right);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return Named(left, "Summer") != nullptr; }));
+                          left->SelectAndNotify(Named(left, "Summer")->m_handle, true, false);
+                          ASSERT_TRUE(PumpUntilAlbum([&] {
+                              return Named(right, "clip.wmv") && WithThumbnails(right) == 3 && !dialog->IsBusy();
+                          }));
+                          right->SetCheck(Named(right, "clip.wmv"), true, false);
+                          auto* bar = dynamic_cast<CZQ_ProgressCtrl*>(dialog->GetDlgItem(IDC_KEBZ_UPDATE_PROGRESS));
+                          ASSERT_NE(bar, nullptr);
+                          dialog->OnDownload();
+                          // Five of the file's ten bytes came.
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 5; })) << bar->GetPos();
+                          PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+                          // The transfer ends with the rest still held: the bar is reset.
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return bar->GetPos() == 0 && !dialog->IsBusy(); }));
+                          EXPECT_TRUE(IsWindow(window));
+                      }});
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_FALSE(fs::exists(downloads / "Trips/Summer/clip.wmv"));
+    EXPECT_TRUE(messages.empty()) << "a stop asked for is no communication error";
+}
+
+TEST_F(AlbumSyncDialogTest, AFileLargerThanTheFreeSpaceEndsTheRunWithItsMessage)
+{
+    WriteFileText(m_dir.Path() / "huge-sizes", "");
+    auto dialog = Dialog();
+    DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                          CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
+                          CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
+                          ASSERT_TRUE(left && right);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return Named(left, "Summer") != nullptr; }));
+                          left->SelectAndNotify(Named(left, "Summer")->m_handle, true, false);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return WithThumbnails(right) == 3 && !dialog->IsBusy(); }));
+                          for (const char* name : {"holiday", "clip.wmv"})
+                              right->SetCheck(Named(right, name), true, false);
+                          dialog->OnDownload();
+                          EXPECT_TRUE(PumpUntilAlbum([&] { return !messages.empty() && !dialog->IsBusy(); }));
+                          PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                      }});
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_EQ(messages, std::vector<UINT>{5412}) << "one message, and the run ended at the first file";
+    EXPECT_FALSE(fs::exists(downloads / "Trips"));
 }
 
 TEST_F(AlbumSyncDialogTest, MediaNamesTakeTheirTypesExtensionAndStayBelowTheDownloadFolder)

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -393,16 +394,42 @@ TEST_F(ContentPackageTest, PackageNamesAndThePreviewPicture)
     EXPECT_EQ(IsContentPackageFile("x.zip"), 0);
     EXPECT_EQ(IsContentPackageFile("noextension"), 0);
     EXPECT_EQ(IsContentPackageOrZip("x.zip"), 1);
-    const std::string name = "Preview" + std::to_string(getpid());
-    const fs::path package = Package(name + ".MTP", {{name + ".JPG", "first"}});
-    const std::string picture = GetPackagePreviewPicture(package.string());
-    ASSERT_FALSE(picture.empty());
-    EXPECT_EQ(ReadFileText(picture), "first");
-    // Extracted once: a later package of the same name keeps the first picture.
-    Package(name + ".MTP", {{name + ".JPG", "second"}});
-    EXPECT_EQ(GetPackagePreviewPicture(package.string()), picture);
-    EXPECT_EQ(ReadFileText(picture), "first");
-    fs::remove(picture);
+    // The picture goes into a fresh file of the program's own cache folder,
+    // named by the program, each time: a later package of the same name
+    // shows its own picture, and the folder is closed to others.
+    const fs::path previews = fs::path(std::getenv("XDG_CACHE_HOME")) / "tev4/package-previews";
+    fs::remove_all(previews.parent_path());
+    const auto closed = [&] { return (fs::status(previews).permissions() & fs::perms::all) == fs::perms::owner_all; };
+    std::string first, second, none = "stale";
+    const fs::path package = Package("Preview.MTP", {{"Preview.JPG", "first"}});
+    ASSERT_TRUE(ExtractPackagePreview(&first, package.string()));
+    EXPECT_EQ(fs::path(first).parent_path(), previews);
+    EXPECT_EQ(fs::path(first).filename().string().find("Preview"), std::string::npos);
+    EXPECT_EQ(ReadFileText(first), "first");
+    EXPECT_TRUE(closed()) << "made closed";
+    fs::permissions(previews, fs::perms(0755));
+    Package("Preview.MTP", {{"Preview.JPG", "second"}});
+    ASSERT_TRUE(ExtractPackagePreview(&second, package.string()));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ReadFileText(second), "second");
+    EXPECT_EQ(ReadFileText(first), "first");
+    EXPECT_TRUE(closed()) << "closed again";
+    // No picture of the title, a plain archive, and a picture larger than
+    // any preview (8 MiB and a byte, deflated to a few kilobytes).
+    const auto filesKept = [&] { return std::distance(fs::directory_iterator(previews), fs::directory_iterator()); };
+    EXPECT_FALSE(ExtractPackagePreview(&none, Package("Other.MIS", {{"Preview.JPG", "x"}}).string()));
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(ExtractPackagePreview(&none, Package("Preview.zip", {{"Preview.JPG", "x"}}).string()));
+    const fs::path large = m_dir.Path() / "packages/Large.MTP";
+    ASSERT_EQ(RunCommand({PythonInterpreter(), "-c",
+                          "import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('Large.JPG', b'x' * ((8 << 20) + 1))\n",
+                          large.string()})
+                  .exitCode,
+              0);
+    EXPECT_FALSE(ExtractPackagePreview(&none, large.string()));
+    EXPECT_EQ(filesKept(), 2);
 }
 
 TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNamePrograms)

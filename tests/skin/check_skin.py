@@ -269,6 +269,9 @@ class SkinGeometry(unittest.TestCase):
             # colour is what the shape cuts away.
             if path.name.startswith("BottomBarRegion"):
                 continue
+            # The album dialog's pictures are drawn keyed over the dialog.
+            if path.name == "wait_for_server.bmp" or path.parent.name == "kebz":
+                continue
             # The time line's markers are drawn keyed around their flag.
             if any(path.name.startswith(marker) for marker, _ in design.MARKERS.values()):
                 continue

@@ -450,6 +450,18 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     ASSERT_TRUE(recorder->StatusBar());
     const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
     EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
+    // The free space of the recording's folder, as the file system reports it to another program.
+    const std::string freeText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
+    std::smatch freeMatch;
+    ASSERT_TRUE(std::regex_match(freeText, freeMatch, std::regex(R"(Libero: ([\d.]+)MB)"))) << freeText;
+    const auto statvfs = RunCommand({"python3", "-c",
+                                     "import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_bavail*s.f_frsize//1048576)",
+                                     RecordFolder()});
+    ASSERT_EQ(statvfs.exitCode, 0) << statvfs.output;
+    const double shownMb = std::stod(std::regex_replace(freeMatch[1].str(), std::regex("\\."), ""));
+    const double measuredMb = std::stod(statvfs.output);
+    // Other programs write to the same disk between the two readings.
+    EXPECT_NEAR(shownMb, measuredMb, measuredMb * 0.05 + 16) << freeText;
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
     EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
@@ -2871,6 +2883,21 @@ TEST_F(RecorderWindowTest, TheStatusBarKeepsStickyAndTimedTexts)
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "an idle processor";
     bar->ShowProcessorLoad(-1.0);
     EXPECT_EQ(Text(window, IDC_VCR_STATUS_LEFT), "CPU: 0.0% ") << "a load that could not be read changes nothing";
+    struct FreeCase {
+        uint64_t bytes;
+        const char* shown;
+    };
+    const FreeCase freeCases[] = {
+        {0, "Libero: 0MB"},
+        {1048575, "Libero: 0MB"}, // whole megabytes, never rounded up
+        {1048576, "Libero: 1MB"},
+        {1048576ull * 1234 + 1048575, "Libero: 1.234MB"},
+        {1048576ull * 5'000'000, "Libero: 5.000.000MB"}, // beyond 32 bits of bytes
+    };
+    for (const FreeCase& c : freeCases) {
+        bar->ShowFreeSpace(c.bytes);
+        EXPECT_EQ(Text(window, IDC_VCR_STATUS_RIGHT), c.shown) << c.bytes;
+    }
     bar->SetStatusText("x", VCR_STATUS_CLEAR, 0);
     for (UINT id : {IDC_VCR_STATUS_LEFT, IDC_VCR_STATUS_MAIN, IDC_VCR_STATUS_RIGHT})
         EXPECT_EQ(Text(window, id), " ");

@@ -29,6 +29,8 @@ namespace discauthoring {
 struct Title {
     std::string file;
     std::vector<int64_t> chapters;
+    // The movie's title: its project file's name without the extension.
+    std::string name;
 };
 
 inline std::string XmlEscaped(const std::string& text)
@@ -351,8 +353,11 @@ inline std::string TitleSetXml(const std::string& folder, const std::vector<Titl
                       ">\n  <vmgm>\n    <menus>\n      " + video + "\n";
     if (menu)
         xml += VideoManagerMenuXml(*menu);
-    xml += "    </menus>\n  </vmgm>\n  <titleset>\n    <titles>\n      " + video + "\n";
+    xml += "    </menus>\n  </vmgm>\n";
+    // A title set of its own for each title, so that title n lies in
+    // VTS_nn_*.VOB, where a disc's backup finds the movie it belongs to.
     for (const Title& title : titles) {
+        xml += "  <titleset>\n    <titles>\n      " + video + "\n";
         std::string chapters;
         for (int64_t at : title.chapters)
             chapters += (chapters.empty() ? "" : ",") + ChapterTime(at);
@@ -363,10 +368,42 @@ inline std::string TitleSetXml(const std::string& folder, const std::vector<Titl
         // After a title the disc returns to its menu.
         if (menu)
             xml += "        <post>call vmgm menu 1;</post>\n";
-        xml += "      </pgc>\n";
+        xml += "      </pgc>\n    </titles>\n  </titleset>\n";
     }
-    xml += "    </titles>\n  </titleset>\n</dvdauthor>\n";
-    return xml;
+    return xml + "</dvdauthor>\n";
+}
+
+// The disc's description of its backup (Content.plv in the disc's root):
+// the disc project's name, and for each title the movie it belongs to and
+// where it lies on the disc (the drive letter is the reader's to replace).
+inline std::string BackupDescriptor(const std::string& discProject, const std::vector<Title>& titles)
+{
+    std::string text = "[DISK]\r\nName=" + discProject + "\r\n";
+    for (size_t i = 0; i < titles.size(); ++i) {
+        char set[24];
+        std::snprintf(set, sizeof set, "%02zu", i + 1);
+        std::string name = titles[i].name.empty() ? "Title" + std::string(set) : titles[i].name;
+        // A line break in a name would start a key of its own.
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, '_');
+        text += "[Track_" + std::to_string(i + 1) + "]\r\nOrigin=" + name + ".mpg\r\nFile=" + name +
+                "\r\nPath=D:\\VIDEO_TS\\VTS_" + set + "_1.VOB\r\n";
+    }
+    return text;
+}
+
+// A file or folder of the disc image at `target`, for xorriso's graft
+// points: "=" and "\\" of the source path escaped, so that no path of the
+// user's is read as a graft point of its own.
+inline std::string GraftPoint(const std::string& target, const std::string& source)
+{
+    std::string escaped;
+    for (char c : source) {
+        if (c == '=' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return target + "=" + escaped;
 }
 
 // The characters an ISO volume id may hold (upper-case letters, digits,

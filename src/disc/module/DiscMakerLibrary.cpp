@@ -42,6 +42,9 @@ struct Disc {
     std::string menuPicture;
     // Music of the menu, looped over it.
     std::string menuAudio;
+    // The disc carries a backup of its projects, for restoring them or
+    // editing them on the disc.
+    bool withBackup = false;
 
     bool HasMenu() const { return !menuTemplate.empty() || !menuPicture.empty(); }
 };
@@ -125,7 +128,7 @@ std::string DiscText(const Disc& disc)
     text << "[COMMON]\nName=" << disc.name << "\nNorm=" << disc.videoNorm << "\nDiscType=" << disc.type
          << "\nMovies=" << disc.movies.size() << "\nTitleSets=" << disc.audioSets.size()
          << "\nMenuTemplate=" << disc.menuTemplate << "\nMenuPicture=" << disc.menuPicture
-         << "\nMenuAudio=" << disc.menuAudio << "\n";
+         << "\nMenuAudio=" << disc.menuAudio << "\nBackup=" << (disc.withBackup ? 1 : 0) << "\n";
     for (size_t i = 0; i < disc.movies.size(); ++i)
         text << "\n[Movie" << i << "]\nMoviefile=" << MovieFile(disc.movies[i]) << "\n";
     return text.str();
@@ -179,6 +182,7 @@ void ApplyDiscText(Disc& disc, const std::string& text)
     disc.menuTemplate = IniText(ini, "COMMON", "MenuTemplate");
     disc.menuPicture = IniText(ini, "COMMON", "MenuPicture");
     disc.menuAudio = IniText(ini, "COMMON", "MenuAudio");
+    disc.withBackup = IniNumber(ini, "COMMON", "Backup") == 1;
 }
 
 void LoadListedMovies(Disc& disc, const IniSections& ini)
@@ -293,7 +297,8 @@ int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn pr
         if (const int result = ConvertOne(disc, disc.movies[i], &info, &format, progress, user); result != 0)
             return result;
         const std::string written = FieldText(info.fileList, sizeof info.fileList);
-        titles.push_back({written.empty() ? destination : written, ChapterStarts(disc.movies[i])});
+        titles.push_back({written.empty() ? destination : written, ChapterStarts(disc.movies[i]),
+                          std::filesystem::path(MovieFile(disc.movies[i])).stem().string()});
     }
     return 0;
 }
@@ -948,11 +953,76 @@ DISC_MAKER_ENTRY int UploadDiscToAlbum(uint32_t handle)
     return upload(static_cast<uint32_t>(entries.size()), entries.data());
 }
 
+// Editing on the disc: the program restores the projects of the backup on
+// the disc in `drive` (its letter) for changing them; 0 when it did, 1
+// otherwise (also when the program cannot).
+DISC_MAKER_ENTRY int BeginDiscEditing(int drive)
+{
+    constexpr int kWordBeginOnDiscEditing = 31;
+    using BeginOnDiscEditingFn = int (*)(uint32_t drive);
+    const auto begin = ProgramCallback<BeginOnDiscEditingFn>(kWordBeginOnDiscEditing);
+    return begin ? begin(static_cast<uint32_t>(drive & 0xFF)) : 1;
+}
+
+// The end of editing on the disc: the program throws the restored projects
+// away; 0, 1 when the program cannot.
+DISC_MAKER_ENTRY int EndDiscEditing()
+{
+    constexpr int kWordEndOnDiscEditing = 32;
+    using EndOnDiscEditingFn = int (*)();
+    const auto end = ProgramCallback<EndOnDiscEditingFn>(kWordEndOnDiscEditing);
+    return end ? end() : 1;
+}
+
+// Whether the disc carries a backup of its projects: 0 or 1, -1 for no disc.
+DISC_MAKER_ENTRY int SetDiscBackup(uint32_t handle, int on)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc)
+        return -1;
+    disc->withBackup = on != 0;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int GetDiscBackup(uint32_t handle)
+{
+    const Disc* disc = FindDisc(handle);
+    return disc ? (disc->withBackup ? 1 : 0) : -1;
+}
+
+namespace {
+
+constexpr int kBackupFailed = 14;
+
+// The backup a disc carries: the program's archive of the disc project in
+// `<work>/Backup`, and the description of the titles in
+// `<work>/Content.plv`; the image's graft points for both, or none when
+// the program made no archive.
+std::vector<std::string> WriteDiscBackup(const Disc& disc, const std::string& work,
+                                         const std::vector<discauthoring::Title>& titles)
+{
+    constexpr int kWordBackupDiscProject = 26;
+    using BackupDiscProjectFn = int (*)(const char* path, int pack);
+    namespace fs = std::filesystem;
+    const auto backup = ProgramCallback<BackupDiscProjectFn>(kWordBackupDiscProject);
+    const std::string folder = work + "/Backup", descriptor = work + "/Content.plv";
+    std::error_code error;
+    // The backup makes the folder again, with only its archive in it.
+    fs::remove_all(folder, error);
+    const std::string name = disc.name.empty() ? "Disc" : disc.name;
+    if (!backup || backup((folder + "/" + name + ".x").c_str(), 1) != 0)
+        return {};
+    std::ofstream(descriptor, std::ios::binary) << discauthoring::BackupDescriptor(name + ".MFI", titles);
+    return {discauthoring::GraftPoint("/Backup", folder), discauthoring::GraftPoint("/Content.plv", descriptor)};
+}
+
+} // namespace
+
 // Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
 // folder of the converted titles, and the image at `image`. 0 done, the
 // program's number of a failed conversion or menu encoding (4 cancelled),
 // 11 when dvdauthor failed, 12 when xorriso did, 13 when the menu could not
-// be made.
+// be made, 14 when the disc was to carry a backup the program did not make.
 DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char* image, ModuleProgressFn progress,
                                 void* user)
 {
@@ -992,10 +1062,25 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
     ::unlink(description.c_str());
     if (!authored)
         return kAuthoringFailed;
+    std::vector<std::string> backup;
+    if (disc->withBackup && (backup = WriteDiscBackup(*disc, work, titles)).empty())
+        return kBackupFailed;
     fs::remove(image, error);
     // The title sets' files lie first on the disc, as players read them.
-    if (!discauthoring::RunTool({"xorriso", "-as", "mkisofs", "-V", discauthoring::VolumeId(disc->name), "-o", image,
-                                 "--sort-weight", "10", "/VIDEO_TS", video}))
+    std::vector<std::string> xorriso{"xorriso",
+                                     "-as",
+                                     "mkisofs",
+                                     "-V",
+                                     discauthoring::VolumeId(disc->name),
+                                     "-o",
+                                     image,
+                                     "--sort-weight",
+                                     "10",
+                                     "/VIDEO_TS",
+                                     "-graft-points",
+                                     discauthoring::GraftPoint("/", video)};
+    xorriso.insert(xorriso.end(), backup.begin(), backup.end());
+    if (!discauthoring::RunTool(xorriso))
         return kImageFailed;
     return 0;
 }

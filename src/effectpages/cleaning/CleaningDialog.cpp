@@ -775,7 +775,7 @@ void CVideoCleaningDlg::SetInterlaceOptions(bool interlace, bool flicker)
     if (!o)
         return;
     {
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         const bool was = (o->ple_FXFlags & kInterlaceInterpolation) != 0;
         if (was != interlace)
             GetPictureServices().InvalidateObjectFrameCache(o, FRAME_CACHE_EFFECTS_CHANGED);
@@ -794,7 +794,7 @@ void CVideoCleaningDlg::SetAntiCropping(bool on)
         return;
     m_effects.SetActive(RFX_ANTI_CROPPING, on);
     {
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         CurrentObject()->ple_Flags |= kObjectChanged;
     }
     RefreshPreview();
@@ -906,7 +906,7 @@ void CVideoCleaningDlg::OnRedEyeRectangle()
     if (!region)
         return;
     {
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         SFXSetPassive(o, FX_RED_EYE_FILTER);
         AddRedEyeRegion(o, region->data());
     }
@@ -1100,7 +1100,7 @@ void CVideoCleaningDlg::OnOK()
     // from here on.
     DeletePlayer();
     if (CurrentObject()) {
-        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::lock_guard hold(VideoDrawMutex());
         CurrentObject()->ple_Flags |= kObjectChanged;
     }
     if (ProjektInfo* project = Project()) {

@@ -422,7 +422,7 @@ void CVCColors::OnReset()
     CVideoCleaningDlg* dialog = GetCleaningDialog(this);
     if (dialog && dialog->CurrentObject()) {
         {
-            std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+            std::lock_guard hold(VideoDrawMutex());
             ClearRedEyeRegions(dialog->CurrentObject());
         }
         dialog->Effects().SetRawValue(FX_WHITE_BALANCE, 0);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -53,6 +54,31 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// The program's answers while a file comes in: its bytes so far against
+// its size, and whether to go on.
+struct Progress {
+    IZqKEBCB_SyncInfo* sync = nullptr;
+    curl_off_t reported = -1;
+};
+
+int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto* progress = static_cast<Progress*>(user);
+    // While nothing new came (or the size is not known yet) the program is
+    // only asked whether to go on: a stalled transfer still stops.
+    if (total <= 0 || received == progress->reported)
+        return SUCCEEDED(progress->sync->CheckContinue(0, 0)) ? 0 : 1;
+    progress->reported = received;
+    // The answers count in 32 bits: a larger file is reported in proportion.
+    while (total > INT32_MAX) {
+        total >>= 1;
+        received >>= 1;
+    }
+    return SUCCEEDED(progress->sync->CheckContinuePaint(static_cast<int32_t>(received), static_cast<int32_t>(total)))
+               ? 0
+               : 1;
+}
+
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user)
 {
     return std::fread(buffer, size, count, static_cast<FILE*>(user)) * size;
@@ -88,7 +114,8 @@ bool IsPermittedAlbumAddress(const std::string& url)
 
 // One request to the service. A body to post, or a file to put.
 Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
-                const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes)
+                const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes,
+                IZqKEBCB_SyncInfo* reportTo = nullptr)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -124,6 +151,12 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
         struct stat status {};
         if (fstat(fileno(upload), &status) == 0)
             curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(status.st_size));
+    }
+    Progress progress{reportTo};
+    if (reportTo) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
     }
     if (method != "GET" && method != "POST" && method != "PUT")
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -422,9 +455,10 @@ public:
             return E_INVALIDARG;
         if (!Continues())
             return E_ABORT;
+        // A file reports its progress, and the program may stop it midway.
         Answer answer = Exchange(
             "GET", m_base + "/items/" + std::to_string(itemId) + (what == kFetchFile ? "/file" : "/thumbnail"), m_token,
-            nullptr, nullptr, kMaxFileBytes);
+            nullptr, nullptr, kMaxFileBytes, what == kFetchFile ? m_sync : nullptr);
         if (!answer.Ok())
             return E_FAIL;
         std::string target = path;

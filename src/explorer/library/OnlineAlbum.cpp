@@ -1,6 +1,7 @@
 #include "explorer/library/OnlineAlbum.h"
 
 #include "core/File.h"
+#include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
 #include "gui/core/DIB.h"
@@ -65,13 +66,7 @@ bool LiesBelow(const std::string& path, const std::string& folder)
 std::string DownloadFolder() { return FolderWithSlash(GetDownloadDirectory() ? GetDownloadDirectory() : ""); }
 
 // The program's own cache of album pictures, never a shared one.
-std::string AlbumCacheFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
-    return base + "/tev4/album-cache/";
-}
+std::string AlbumCacheFolder() { return ProgramCacheFolder() + "/album-cache/"; }
 
 bool HasRoomFor(const std::string& folder, uint64_t size)
 {

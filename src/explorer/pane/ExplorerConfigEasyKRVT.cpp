@@ -18,6 +18,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
 #include <utility>
@@ -28,6 +29,8 @@ namespace {
 // file previews it instead).
 constexpr int32_t kPreviewOnDoubleClick = 0x1;
 constexpr int32_t kSpaceStopsAndLocates = 0x2;
+// A file opened from the list (double click or Enter).
+constexpr uint32_t kOpenedFileFlags = 0x1008;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -51,27 +54,39 @@ void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
     SetDefaultColumns(*view, titles.c_str());
 }
 
-void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString) { ActivateEntry(item); }
+void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString) { OnItemActivated(item); }
 
-void CExplorerConfigEasyKRVT::ActivateEntry(CZQ_ZQTLCViewItem* item)
+void CExplorerConfigEasyKRVT::OnItemActivated(CZQ_ZQTLCViewItem* item)
 {
     auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
     auto* list = shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr;
     CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
     std::string target;
-    if (list && GetFolderLinkTarget(entry, &target))
+    if (list && GetFolderLinkTarget(entry, &target)) {
         list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
-    else if (entry && entry->IsFile() && !IsEntryAvailable(entry, false))
-        (void)ReportUnavailableFiles({entry});
-    // The settings that keep previews for double clicks preview a media file here.
-    else if (entry && entry->IsFile() && (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
-             IsNonProjectFile(entry->GetFullPath()))
-        (void)PreviewFile(entry->GetFullPath().GetString(), false, nullptr);
-    else {
-        if (entry && entry->IsFile())
-            (void)UpdateLocationBarForItem(item);
-        OpenFiles({entry});
+        return;
     }
+    if (!entry || !entry->IsFile())
+        return;
+    std::string path = entry->GetFullPath().GetString();
+    // A package runs only through the package runner, which asks the user first.
+    if (GetOnlineServices().IsContentPackageFile(path.c_str())) {
+        (void)GetOnlineServices().InstallContentPackage(path.c_str());
+        return;
+    }
+    if (IsAlbumShown())
+        GetEntryFilePath(entry, &path);
+    if (!IsEntryAvailable(entry, false)) {
+        (void)ReportUnavailableFiles({entry});
+        return;
+    }
+    // The settings that keep previews for double clicks preview a media file here.
+    if ((SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) && IsNonProjectFile(path.c_str())) {
+        (void)PreviewFile(path, false, nullptr);
+        return;
+    }
+    (void)UpdateLocationBarForItem(item);
+    HandleExplorerFileAction(path.c_str(), kOpenedFileFlags | WithoutVideoSoundFlag(), -1);
 }
 
 bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
@@ -95,7 +110,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         if (record->key == VK_SPACE)
             OnSpaceKey();
         else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
-            ActivateEntry(list->GetFocusItem());
+            OnItemActivated(list->GetFocusItem());
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
             GoUpOneLevel(IsFileListAtHome());
         return false;
@@ -103,7 +118,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     // The list moves its focus after it reported the key going down, so the
     // entry a key led to is known when the key comes up.
     if (record->key != VK_RETURN)
-        PreviewKeyedEntry(list, record->key);
+        HandleListKey(list, record->key);
     return false;
 }
 
@@ -118,7 +133,7 @@ void CExplorerConfigEasyKRVT::OnSpaceKey()
         GetAudioEngineServices().TogglePlayback(project, 0);
 }
 
-void CExplorerConfigEasyKRVT::PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key)
+void CExplorerConfigEasyKRVT::HandleListKey(CZQExplorerZqtlcFileList* list, UINT key)
 {
     auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem());
     if (!item)

@@ -76,6 +76,10 @@ struct SubWindowRecord {
     std::string name;
 };
 
+// The insert flag that leaves a video's sound out of what the Media Pool
+// hands to the movie, when the program's first option word asks for it.
+uint32_t WithoutVideoSoundFlag();
+
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CExplorerConfigEasy, public UberDialogSubWindowCreationInterface {
@@ -394,7 +398,9 @@ private:
     bool DropOnMovie(ProjektInfo* movie, const std::vector<std::string>& files, const std::vector<int32_t>& types,
                      bool sameKind, POINT screen);
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
-    void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
+    // A key that came up over the list, on the entry it led to: an arrow
+    // onto another file previews it; every key but Enter remembers the entry.
+    void HandleListKey(CZQExplorerZqtlcFileList* list, UINT key);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();
@@ -402,8 +408,11 @@ private:
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
     // A double click or Enter: a link to a folder opens that folder in the
-    // list, a file becomes the newest recent location and gets the file action.
-    void ActivateEntry(CZQ_ZQTLCViewItem* item);
+    // list; a content package goes to the package runner; a file (the
+    // album's fetched first) is previewed when the settings keep previews
+    // for double clicks, else becomes the newest recent location and gets
+    // the file action; a file not there to be had is reported.
+    void OnItemActivated(CZQ_ZQTLCViewItem* item);
 
     // The list shows the location (a plain path gets "fs::").
     void BrowseFileList(const std::string& location);

@@ -11,8 +11,11 @@
 #include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
 #include "platform/mmio/Mmio.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
 #include "platform/shell/FileTypes.h"
 #include "projectfiles/Thumbnails.h"
+#include "shell/OnlineServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -301,6 +304,29 @@ CBitmap* MakeThumbnail(const std::string& path, CZQDynamicImageList* smallIcons)
     return Attached(made);
 }
 
+CBitmap* MakePackageThumbnail(const std::string& path, SIZE size)
+{
+    const int kind = GetMediaKind(path);
+    std::string picture;
+    if ((kind != kPackageKind && kind != kSessionPackageKind) ||
+        !GetOnlineServices().ExtractPackagePreview(&picture, path.c_str()) || picture.empty())
+        return nullptr;
+    // Read past the thumbnail cache: the file is gone once read.
+    DecodedPicture decoded;
+    HBITMAP made = nullptr;
+    if (LoadPictureFile(picture, &decoded) == PictureRead::Decoded) {
+        HDC screen = GetDC(nullptr);
+        made = StretchThumbnailToBitmap(decoded.picture, screen, size.cx, size.cy, kImageMaskColour,
+                                        THUMBNAIL_ASPECT_UNKNOWN);
+        ReleaseDC(nullptr, screen);
+        FreeDib(decoded.picture);
+        FreeDib(decoded.alpha);
+    }
+    std::error_code ec;
+    std::filesystem::remove(picture, ec);
+    return Attached(made);
+}
+
 namespace {
 
 // The icon of an entry whose file is not there to be had.
@@ -366,6 +392,11 @@ int CExplorerConfigEasy::LoadEntryImage(CZQExplorerZqtlcFileEntry* item, bool la
 
 int CExplorerConfigEasy::GetFileImage(const CZQExplorerFileEntry& entry, bool large, CBitmap** bitmap)
 {
+    SIZE size{};
+    (void)GetThumbnailSize(&size, large);
+    if (bitmap && entry.IsFile())
+        if ((*bitmap = MakePackageThumbnail(entry.GetFullPath().GetString(), size)))
+            return -1;
     if (bitmap && large && entry.IsFile())
         if ((*bitmap = MakeThumbnail(entry.GetFullPath().GetString(), m_imageLists.List(kSmallImageList))))
             return -1;

@@ -50,3 +50,10 @@ std::string IconFolderPicture(const std::string& path);
 // its bottom-right corner. Null for other files and for a file that gives
 // no picture.
 CBitmap* MakeThumbnail(const std::string& path, CZQDynamicImageList* smallIcons = nullptr);
+
+// Kinds of content packages (".MTP" and ".MIS").
+constexpr int kPackageKind = 336;
+constexpr int kSessionPackageKind = 344;
+// A new bitmap of the size with a content package's preview picture scaled
+// into it on magenta; null for other files and a package without one.
+CBitmap* MakePackageThumbnail(const std::string& path, SIZE size);

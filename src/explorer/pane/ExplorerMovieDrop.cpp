@@ -126,6 +126,11 @@ void MakePictureOfRun(ProjektInfo* movie, PlayListEntry* picture, int32_t group)
 
 } // namespace
 
+uint32_t WithoutVideoSoundFlag()
+{
+    return (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kVideoWithoutSoundOption) ? kVideoWithoutSoundFlag : 0u;
+}
+
 bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<std::string>& files,
                                           const std::vector<int32_t>& types, bool sameKind, POINT screen)
 {
@@ -190,9 +195,7 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
             if (object)
                 MakePictureOfRun(movie, object, group);
         } else {
-            uint32_t flags = kMovieDropFlags | kOrdinaryFileFlag |
-                             ((ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kVideoWithoutSoundOption) ? kVideoWithoutSoundFlag
-                                                                                                : 0u);
+            uint32_t flags = kMovieDropFlags | kOrdinaryFileFlag | WithoutVideoSoundFlag();
             if (styleEffect || GetTitleServices().HasCompanionFile(file, true))
                 flags |= kStyleFileFlag;
             if (GetTitleServices().IsStyleEffectFile(file, 2))

@@ -4,6 +4,7 @@
 
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/Scanner.h"
 #include "explorer/library/VideoDiscScanner.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
@@ -30,6 +31,7 @@ constexpr const char* kDefaultTabButton = "IDC_BUTTON_MYOWN";
 constexpr const char* kToolBarScrollBar = "IDC_SCROLLBAR_BACK_FORWARD";
 constexpr int kFilesTab = 1391;
 constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
+constexpr const char* kAlbumButtonName = "IDC_BUTTON_ONLINE_ALBUM";
 // The position a press of the user carries; the program's presses carry 0.
 constexpr int kUserPress = 1;
 
@@ -238,6 +240,16 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
     CZQ_ToolBar* toolBar = nullptr;
     if (!FindToolBarButton(name, nullptr, &toolBar))
         return;
+    // The album's button logs in first and changes nothing while the album
+    // cannot be had; any other button logs the album out.
+    if (name == kAlbumButtonName) {
+        IScanner* album = GetAlbumScanner();
+        if (!album)
+            return;
+        delete album;
+    } else {
+        (void)CloseOnlineAlbum();
+    }
     if (ParseAlignmentButton(name) >= 0) {
         (void)SelectAlignment(name);
         m_alignmentButton = name;

@@ -5,9 +5,16 @@ e-mail me@example.org with the password "right" logs in; every other call
 needs the token of the login. Uploads, creations and deletions are written
 to the log file given as the first argument, one line each, an upload with
 the SHA-256 of the bytes received.
+
+While a file "slow-files" lies beside the log, a media file is sent in two
+halves: the second once the file "release-slow" lies there too, or never
+when the client gives up. While a file "huge-sizes" lies there, every
+item claims a size of 2^60 bytes.
 """
 import hashlib
+import os
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -39,6 +46,14 @@ def row(*fields):
     return "\t".join(escaped(f) for f in fields) + "\n"
 
 
+def beside(name):
+    return os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), name)
+
+
+def size(body):
+    return 1 << 60 if os.path.exists(beside("huge-sizes")) else len(body)
+
+
 class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -51,6 +66,21 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def answer_slowly(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        half = len(body) // 2
+        self.wfile.write(body[:half])
+        self.wfile.flush()
+        while not os.path.exists(beside("release-slow")):
+            time.sleep(0.05)
+        try:
+            self.wfile.write(body[half:])
+        except OSError:
+            pass  # the client went away
 
     def record(self, line):
         with open(sys.argv[1], "a", encoding="utf-8") as log:
@@ -112,13 +142,15 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, "".join(row(*album) for album in ALBUMS.get(int(parts[1]), [])))
         if len(parts) == 3 and parts[0] == "albums":
             items = ITEMS.get(int(parts[1]), [])
-            return self.answer(200, "".join(row(i, n, k, len(b), TIME) for i, n, k, b in items))
+            return self.answer(200, "".join(row(i, n, k, size(b), TIME) for i, n, k, b in items))
         if parts[0] == "items" and int(parts[1]) in BY_ID:
             i, n, k, b = BY_ID[int(parts[1])]
             if len(parts) == 2:
-                return self.answer(200, row(i, n, k, len(b), TIME))
+                return self.answer(200, row(i, n, k, size(b), TIME))
             if parts[2] == "file":
-                return self.answer(200, b, "application/octet-stream")
+                if not os.path.exists(beside("slow-files")):
+                    return self.answer(200, b, "application/octet-stream")
+                return self.answer_slowly(b)
             if parts[2] == "thumbnail":
                 return self.answer(200, THUMBNAIL, "image/png")
         self.answer(404)

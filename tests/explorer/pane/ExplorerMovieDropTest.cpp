@@ -6,6 +6,7 @@
 #include "ArrangementBuilder.h"
 #include "DialogScripts.h"
 #include "LoaderFixture.h"
+#include "MediaClips.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -377,6 +379,47 @@ TEST_F(ExplorerMovieDrop, TheAddButtonBringsTheSelectedFilesIntoTheMovieAndSkips
     for (const Placed& placed : Objects())
         files.push_back(placed.file);
     EXPECT_EQ(files, (std::vector<std::string>{"a.bmp", "c.bmp"}));
+}
+
+} // namespace
+
+namespace {
+
+// A double click or Enter opens a file into the movie: a clip with its
+// sound, or without it under the program's option; a content package goes
+// to the package runner, which asks the user, and places nothing.
+TEST_F(ExplorerMovieDrop, AnOpenedClipComesWithOrWithoutItsSoundAndAnOpenedPackageGoesToItsRunner)
+{
+    ASSERT_FALSE(MakeClip(folder, ContainerClips()[0]).empty());
+    pane->BrowseTo(folder);
+    const std::string clip = ContainerClips()[0].name;
+    const auto placedOf = [&] {
+        return std::ranges::count_if(Objects(), [&](const Placed& placed) { return placed.file == clip; });
+    };
+    pane->GetConfig().OnListItemDoubleClicked(Item(clip), "");
+    EXPECT_EQ(placedOf(), 2) << "the picture and its sound";
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 0 ? 0x10000000u : 0u; };
+    pane->GetConfig().OnListItemDoubleClicked(Item(clip), "");
+    EXPECT_EQ(placedOf(), 3) << "the picture alone";
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+
+    static std::vector<std::string> installed;
+    installed.clear();
+    GetOnlineServices().IsContentPackageFile = [](const char* path) { return std::string(path).ends_with(".MTP"); };
+    GetOnlineServices().InstallContentPackage = [](const char* path) {
+        installed.push_back(path);
+        return false;
+    };
+    const size_t before = Objects().size();
+    pane->GetConfig().OnListItemDoubleClicked(Item("pack.MTP"), "");
+    list->SetViewMode(DetailsMode);
+    list->SelectAll(false);
+    list->SelectItem(Item("pack.MTP"), true, false);
+    list->GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(installed, (std::vector<std::string>{folder + "pack.MTP", folder + "pack.MTP"}));
+    EXPECT_EQ(Objects().size(), before);
+    GetOnlineServices().IsContentPackageFile = nullptr;
+    GetOnlineServices().InstallContentPackage = nullptr;
 }
 
 } // namespace

@@ -52,6 +52,7 @@
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "shell/ExternalProgramLinks.h"
+#include "online/ContentPackages.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
@@ -1992,6 +1993,102 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 1);
 }
 
+// The large image the list keeps for a path, as it draws it, written as a
+// binary PPM file.
+void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+{
+    const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, target);
+    images.List(0)->Draw(CDC::FromHandle(memory), 0, 0, path);
+    SelectObject(memory, old);
+    BITMAPINFO bits{};
+    bits.bmiHeader = BITMAPINFOHEADER{sizeof bits.bmiHeader, width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::string bgr(size_t(width * height * 3), '\0');
+    EXPECT_EQ(GetDIBits(screen, target, 0, height, bgr.data(), &bits, DIB_RGB_COLORS), height);
+    DeleteObject(target);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    std::ofstream(ppm, std::ios::binary) << "P6\n" << width << " " << height << "\n255\n" << bgr;
+}
+
+// Pictures made by PIL and a clip ffmpeg made of one of them: each large
+// image is its source scaled down, as numpy finds it against PIL's scaling.
+TEST_F(ExplorerPane, LargeImagesAreTheirPicturesAndTheClipsFrameScaledDown)
+{
+    const std::string script = tev::test::SourceDir() + "/tests/explorer/pane/large_images.py";
+    const std::string sources = temp.Path().string() + "/sources";
+    std::filesystem::create_directories(sources);
+    ASSERT_EQ(tev::test::RunCommand({tev::test::PythonInterpreter(), script, "make", sources}).exitCode, 0);
+    for (const char* name : {"gradient.jpg", "pattern.png", "clip.avi"})
+        std::filesystem::copy_file(sources + "/" + name, folder + name);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    for (const auto& [name, source] : {std::pair{"gradient.jpg", "gradient.jpg"},
+                                       std::pair{"pattern.png", "pattern.png"}, std::pair{"clip.avi", "pattern.png"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(images.GetImageIndex(0, folder + name), -1);
+        const std::string shown = temp.Path().string() + "/" + name + ".ppm";
+        WriteLargeImage(images, folder + name, shown);
+        const tev::test::CommandResult compared = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), script, "compare", sources + "/" + source, shown});
+        EXPECT_EQ(compared.exitCode, 0) << "mean difference " << compared.output;
+    }
+}
+
+TEST_F(ExplorerPane, AContentPackageShowsItsPreviewPictureInEveryLook)
+{
+    const COLORREF orange = RGB(0xf0, 0x80, 0x10);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0xf08010:s=96x72",
+                                     "-frames:v", "1", "-q:v", "1", temp.Path().string() + "/Film.JPG"})
+                  .exitCode,
+              0);
+    // Film.MTP holds its picture, Bare.MIS none: that one shows its kind's icon.
+    ASSERT_EQ(tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                     "import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                     "    z.write(sys.argv[2], 'Film.JPG')\n"
+                                     "with zipfile.ZipFile(sys.argv[3], 'w') as z:\n"
+                                     "    z.writestr('task.ini', '[start]\\n')\n",
+                                     folder + "Film.MTP", temp.Path().string() + "/Film.JPG", folder + "Bare.MIS"})
+                  .exitCode,
+              0);
+    GetOnlineServices().ExtractPackagePreview = [](std::string* out, const char* path) {
+        return ExtractPackagePreview(out, path);
+    };
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto paint = [&](int look) {
+        list.SetViewMode(look);
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        return PixelsNear(pane->GetFileListWindow()->m_hWnd, orange);
+    };
+    const int large = paint(IconsMode);
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-package-preview");
+    EXPECT_GT(large, 48 * 36 * 9 / 10);
+    EXPECT_LE(large, 48 * 36);
+    // 4:3 in its 16 x 16 cell.
+    const int small = paint(DetailsMode);
+    EXPECT_GT(small, 16 * 12 * 9 / 10);
+    EXPECT_LE(small, 16 * 12);
+    // Each picture was read from a file of its own, gone once read.
+    const std::filesystem::path previews = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) /
+                                           "tev4/package-previews";
+    EXPECT_TRUE(std::filesystem::is_empty(previews));
+    GetOnlineServices().ExtractPackagePreview = nullptr;
+}
+
 TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
 {
     ASSERT_TRUE(MakePane());
@@ -3541,11 +3638,16 @@ TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn
             return list.GetCurrentPath() == ("fs::" + folder).c_str();
         });
     };
-    // The album's button, and a browse there: each asks once.
+    // The album's button asks once and, refused, changes nothing; a browse
+    // there once the pane is back where it was asks again.
     config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
     EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
     EXPECT_EQ(albumLogins, 1);
-    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    EXPECT_TRUE(tev::test::WaitUntil([&] {
+        PumpWindowMessages();
+        pane->BrowseTo("oa::\nTrips\nSummer\n");
+        return albumLogins == 2;
+    }));
     EXPECT_TRUE(backInFolder()) << list.GetCurrentPath();
     EXPECT_EQ(albumLogins, 2);
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"}));
@@ -3559,6 +3661,22 @@ TEST_F(ExplorerAlbum, AFailedLoginLeavesTheListWhereItWasAndTheNextRequestLogsIn
     EXPECT_TRUE(config.CloseOnlineAlbum());
     EXPECT_FALSE(config.IsAlbumShown());
     EXPECT_TRUE(config.CloseOnlineAlbum()) << "logged out already";
+}
+
+TEST_F(ExplorerAlbum, TheAlbumsButtonLogsInAndEveryOtherButtonLogsOut)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(folder);
+    config.OnToolbarButtonPressed("IDC_BUTTON_ONLINE_ALBUM", 0, 0);
+    EXPECT_EQ(albumLogins, 1);
+    EXPECT_TRUE(config.IsAlbumShown());
+    const std::vector<std::string> top = ShownNames(list);
+    EXPECT_NE(std::ranges::find(top, "Trips"), top.end());
+    EXPECT_EQ(ServiceLog().find("logout"), std::string::npos);
+    config.OnToolbarButtonPressed("IDC_BUTTON_MYOWN", 0, 0);
+    EXPECT_FALSE(config.IsAlbumShown());
+    EXPECT_NE(ServiceLog().find("logout"), std::string::npos) << "logged out by the other button";
 }
 
 TEST_F(ExplorerAlbum, FilesPastedGoIntoTheSelectedAlbumElseIntoTheAlbumShown)
