@@ -386,6 +386,8 @@ void CloseDeepest(Tracker& t)
 {
     if (t.levels.empty())
         return;
+    if (!(t.flags & TPM_NONOTIFY))
+        SendMessage(t.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(t.levels.back().menu), 0);
     DestroyWindow(t.levels.back().window);
     t.levels.pop_back();
 }

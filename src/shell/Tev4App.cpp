@@ -1,5 +1,7 @@
 #include "shell/Tev4App.h"
 
+#include "shell/RemoteControlNavigation.h"
+
 #include "audio/DirectSoundOutput.h"
 #include "audio/SampleBase.h"
 #include "core/ConfigurationManager.h"
@@ -123,7 +125,6 @@ constexpr UINT IDS_CANNOT_OPEN_FILE = 1485;
 constexpr DWORD kStartMonitorSettings = 0xC0006;
 // The built-in administrators group.
 constexpr DWORD kAdministratorsGroup = 544;
-constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
 // How long a running instance may take to answer the check.
 constexpr int kInstanceAnswerMs = 200;
 
@@ -233,7 +234,8 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
         case WM_INITMENUPOPUP:
         case WM_UNINITMENUPOPUP:
             if (GetTvRecorderServices().IsRecorderMode())
-                ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
+                ::SendMessage(::GetActiveWindow(),
+                              call->message == WM_INITMENUPOPUP ? WM_REMOTE_MENU_OPENED : WM_REMOTE_MENU_CLOSED, 0, 0);
             break;
         case WM_SETFOCUS:
             GetMainFrameServices().UpdateFocusArea(call->hwnd);

@@ -63,6 +63,11 @@ public:
         writer->AddRef();
         m_writer = static_cast<IZQVideoExport*>(writer);
     }
+    void DropWriter()
+    {
+        m_writer->Release();
+        m_writer = nullptr;
+    }
 };
 
 TEST(DiscCapacityTest, ALongDiscRecordingGetsAVideoRateThatFits)
@@ -193,6 +198,31 @@ TEST(DiscCapacityTest, TheUserIsAskedBeforeTheVideoRateIsLowered)
         controller->Release();
         writer->Release();
     }
+    GetRequesterServices().ShowFlexRequester = nullptr;
+}
+
+// The recording's planned length goes through the same check: the user is
+// asked and the rate fitted on their word; a check that cannot run (no
+// encoder yet) only leaves a line in the log.
+TEST(DiscCapacityTest, APlannedLengthAsksAndFitsTheRateOrIsOnlyLogged)
+{
+    GetRequesterServices().ShowFlexRequester = &AnswerWarning;
+    g_warnings.clear();
+    g_answer = 1;
+    auto* writer = new RateWriter(8'000'000, 2'000'000, 224'000);
+    auto* controller = new DiscController(PRESET_MPEG_DVD, writer);
+    controller->SetTimeLimit(5000);
+    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_NEAR(double(writer->m_set), 6'738'962, 1.0);
+
+    g_warnings.clear();
+    writer->m_set = 0;
+    controller->DropWriter();
+    EXPECT_NO_THROW(controller->SetTimeLimit(5000));
+    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_EQ(writer->m_set, 0u);
+    controller->Release();
+    writer->Release();
     GetRequesterServices().ShowFlexRequester = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "ResourceIds.h"
 
+#include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/tvrecorder/RecorderFixture.h"
 #include "tests/support/TestSupport.h"
@@ -159,6 +160,7 @@ bool MakePicture(const std::string& path, const char* colour)
 
 class MediaPagesRecorderTest : public RecorderFixture {
 protected:
+    MediaPagesRecorderTest() : RecorderFixture(true) {}
     void SetUp() override
     {
         RecorderFixture::SetUp();
@@ -220,6 +222,18 @@ protected:
             return ADD_FAILURE() << "ffmpeg made no pictures", nullptr;
         CRecorder* recorder = StartFirstFile(pictures, MEDIA_KIND_PICTURE, ID_RECORDER_BROWSE_PHOTO);
         return recorder ? recorder->MediaBar() : nullptr;
+    }
+
+    // The videos page playing a clip of that many seconds in the recorder's
+    // own playback project; null when a step failed.
+    CRecorder* StartVideo(int seconds)
+    {
+        const std::string video = (dir.Path() / "clip.avi").string();
+        const std::string source = "testsrc=size=160x120:rate=25:duration=" + std::to_string(seconds);
+        if (RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "mjpeg", "-an", video})
+                .exitCode != 0)
+            return ADD_FAILURE() << "ffmpeg made no clip", nullptr;
+        return StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
     }
 
     std::vector<std::string> pictures;
@@ -490,13 +504,8 @@ TEST_F(MediaPagesRecorderTest, PlayOnAStillPictureBuildsThePhotoShow)
 // while the smart preview is off; its name shows in the status line.
 TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
 {
-    const std::string video = (dir.Path() / "clip.avi").string();
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
-                          "-c:v", "mjpeg", "-an", video})
-                  .exitCode,
-              0);
     SaveSampleBase.VidRecVideosUseSmartPreview = 0;
-    CRecorder* recorder = StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    CRecorder* recorder = StartVideo(1);
     ASSERT_TRUE(recorder);
     EXPECT_FALSE(recorder->IsPreviewPlayerActive());
     ProjektInfo* project = recorder->PlaybackProject();
@@ -506,6 +515,36 @@ TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
     EXPECT_EQ(std::string(recorder->CurrentPicture()->ple_PI->pi_FileName), "clip.avi");
     ASSERT_TRUE(recorder->StatusBar());
     EXPECT_EQ(recorder->StatusBar()->MainText(), "clip");
+}
+
+// While the media centre plays a video of its own, a drag of the slider
+// moves the time display with it; once the button is up, the slider's
+// later moves belong to the playback and leave the display alone.
+TEST_F(MediaPagesRecorderTest, ASliderDragMovesTheTimeUntilTheButtonIsUp)
+{
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    CRecorder* recorder = StartVideo(4);
+    ASSERT_TRUE(recorder && recorder->PlaybackProject());
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar && recorder->PlaybackProject());
+    const HWND slider = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER);
+    ASSERT_TRUE(slider);
+    auto mouse = [&](UINT message) {
+        MSG msg{slider, message, message == WM_LBUTTONDOWN ? WPARAM(MK_LBUTTON) : 0, MAKELPARAM(2, 2), 0, {}};
+        bar->PreTranslateMessage(&msg);
+    };
+    auto slideTo = [&](int position) {
+        bar->SetSliderPos(position);
+        bar->SendMessage(WM_HSCROLL, SB_THUMBTRACK, LPARAM(slider));
+        return DlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME);
+    };
+    ::SetDlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME, "--");
+    mouse(WM_LBUTTONDOWN);
+    EXPECT_EQ(slideTo(500), "00:00:02") << "half of the four seconds";
+    mouse(WM_LBUTTONUP);
+    ::SetDlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME, "--");
+    EXPECT_EQ(slideTo(750), "--") << "the drag ended with the button";
 }
 
 // Music plays through the preview player with its name in the status line;

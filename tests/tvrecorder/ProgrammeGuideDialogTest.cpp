@@ -237,6 +237,8 @@ TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakes
                     SendMessage(calendar, WM_KEYDOWN, vk, 0);
             };
             ASSERT_TRUE(start && end);
+            EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_CHANNEL_LABEL), "Canale:") << "the skinned labels keep their texts";
+            EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_FREE_SPACE_LABEL), "Spazio disponibile sul drive:");
             EXPECT_FALSE(IsWindowVisible(start) || IsWindowVisible(end));
             press(IDC_EPGM_SS_START);
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -18,6 +18,7 @@
 #include "ResourceIds.h"
 
 #include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
 
@@ -700,6 +701,44 @@ TEST_F(RecorderBarTest, TheTvBarsBackAndExitLeaveTheRecorderForEditing)
         EXPECT_TRUE(editPosted()) << "remote " << remote;
         EXPECT_FALSE(recorder->MediaCenterStart()->IsWindowVisible()) << "remote " << remote;
     }
+}
+
+// The caption strip's buttons stand side by side from its right end; a
+// hidden one takes no room and waits where it would show (the edit button
+// last of all), and the restore button shown takes the full-screen slot.
+// The edit button is named by its text, the others show their signs.
+TEST_F(RecorderBarTest, TheCaptionButtonsPackFromTheRightAndAHiddenOneTakesNoRoom)
+{
+    const HWND window = recorder->GetSafeHwnd();
+    const auto rect = [&](UINT id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(window, int(id)), &r);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto show = [&](UINT id, bool on) { ::ShowWindow(::GetDlgItem(window, int(id)), on ? SW_SHOW : SW_HIDE); };
+    // Left of: the first's right edge two pixels before the second's left.
+    const auto beside = [&](UINT left, UINT right) { return rect(left).right + 2 == rect(right).left; };
+    ASSERT_FALSE(::IsWindowVisible(::GetDlgItem(window, int(ID_RECORDER_EDIT))));
+    recorder->LayoutAfterSize();
+    EXPECT_TRUE(beside(ID_RECORDER_HELP, ID_RECORDER_CLOSE_MC));
+    EXPECT_TRUE(beside(ID_RECORDER_FULLSCREEN, ID_RECORDER_HELP));
+    EXPECT_TRUE(beside(ID_RECORDER_MINIMIZE, ID_RECORDER_FULLSCREEN));
+    EXPECT_TRUE(beside(ID_RECORDER_EDIT, ID_RECORDER_MINIMIZE)) << "hidden, in its place";
+    EXPECT_EQ(DlgItemText(window, ID_RECORDER_EDIT), "Modifica");
+    EXPECT_EQ(DlgItemText(window, ID_RECORDER_HELP), "");
+
+    show(ID_RECORDER_HELP, false);
+    show(ID_RECORDER_FULLSCREEN, false);
+    show(ID_RECORDER_RESTORE, true);
+    recorder->LayoutAfterSize();
+    EXPECT_TRUE(beside(ID_RECORDER_RESTORE, ID_RECORDER_CLOSE_MC)) << "the hidden help takes no room";
+    EXPECT_TRUE(beside(ID_RECORDER_MINIMIZE, ID_RECORDER_RESTORE));
+    show(ID_RECORDER_RESTORE, false);
+    show(ID_RECORDER_FULLSCREEN, true);
+    show(ID_RECORDER_HELP, true);
+    recorder->LayoutAfterSize();
+    EXPECT_TRUE(beside(ID_RECORDER_MINIMIZE, ID_RECORDER_FULLSCREEN));
 }
 
 // A start screen shown stays in the middle of the window as it is resized.

@@ -29,6 +29,9 @@
 
 class RecorderFixture : public DocumentTest {
 protected:
+    // With `drawnSkin` the bars load their layouts with the pictures the
+    // build draws (their sliders and time fields are then their own).
+    explicit RecorderFixture(bool drawnSkin = false) : skin(dir.Path(), drawnSkin) {}
     void SetUp() override
     {
         DocumentTest::SetUp();
@@ -73,7 +76,7 @@ protected:
 
     inline static CFrameWnd* s_main = nullptr;
     KeptServiceTables kept;
-    InstalledSkin skin{dir.Path()};
+    InstalledSkin skin;
     CaptureDevices devices;
     ScopedTimeZone zone{"UTC0"};
 };

@@ -141,6 +141,31 @@ TEST_F(MenuTest, SubmenusOpenWithRightAndThePickIsPostedAsACommand)
     EXPECT_EQ(LOWORD(static_cast<DWORD>(command->wParam)), kDeep);
 }
 
+// Each level that closes is announced with its menu, the deepest first;
+// with TPM_NONOTIFY the owner hears of neither opening nor closing.
+TEST_F(MenuTest, EachLevelClosedIsAnnouncedWithItsMenu)
+{
+    const auto closed = [&] {
+        std::vector<WPARAM> menus;
+        for (auto& e : Log().All())
+            if (e.hwnd == m_owner && e.msg == WM_UNINITMENUPOPUP)
+                menus.push_back(e.wParam);
+        return menus;
+    };
+    Keys({VK_UP, VK_RIGHT, VK_ESCAPE, VK_ESCAPE});
+    EXPECT_EQ(TrackPopupMenu(m_menu, TPM_RETURNCMD, 50, 50, 0, m_owner, nullptr), 0);
+    EXPECT_EQ(closed(), (std::vector<WPARAM>{reinterpret_cast<WPARAM>(m_sub), reinterpret_cast<WPARAM>(m_menu)}));
+    Log().Clear();
+    Keys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m_menu, TPM_RETURNCMD, 50, 50, 0, m_owner, nullptr)), kOpen);
+    EXPECT_EQ(closed(), (std::vector<WPARAM>{reinterpret_cast<WPARAM>(m_menu)})) << "closed by the pick";
+    Log().Clear();
+    Keys({VK_ESCAPE});
+    TrackPopupMenu(m_menu, TPM_RETURNCMD | TPM_NONOTIFY, 50, 50, 0, m_owner, nullptr);
+    EXPECT_TRUE(closed().empty());
+    EXPECT_EQ(Log().Count(m_owner, WM_INITMENUPOPUP), 0);
+}
+
 TEST_F(MenuTest, EscapeLeftAndMnemonics)
 {
     Keys({VK_UP, VK_RIGHT, VK_LEFT, VK_ESCAPE});
