@@ -1144,6 +1144,39 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     GetViewServices().DrawMovieOverview = nullptr;
 }
 
+// The command of a key pressed alone in the frame's accelerators, 0 for none.
+UINT FramePlainKeyCommand(char key)
+{
+    ACCEL entries[32];
+    const int count = CopyAcceleratorTable(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), entries, 32);
+    for (int i = 0; i < count; ++i)
+        if (entries[i].key == key && entries[i].fVirt == FVIRTKEY)
+            return entries[i].cmd;
+    return 0;
+}
+
+TEST_F(SceneTest, SceneKeysCutAndTrimAtThePlayCursor)
+{
+    static int32_t cursor = 0;
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
+    cursor = 5000;
+    const int32_t copies = movie->pi_UndoPICount;
+    ASSERT_TRUE(Run(FramePlainKeyCommand('T')));
+    EXPECT_EQ(ObjectCount(), 5) << "the scene and the music under the cursor are both cut";
+    EXPECT_EQ(scene->ple_EndZeit, 5000);
+    EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
+
+    scene->ple_Flags |= PLE_SELECTED;
+    cursor = 2000;
+    ASSERT_TRUE(Run(FramePlainKeyCommand('T')));
+    EXPECT_EQ(ObjectCount(), 6) << "a selected scene under the cursor is cut alone";
+    EXPECT_EQ(scene->ple_EndZeit, 2000);
+
+    const UINT trimStart = FramePlainKeyCommand('K'), trimEnd = FramePlainKeyCommand('U');
+    EXPECT_EQ(StringTableText(trimStart), "Cancella inizio scena");
+    EXPECT_EQ(StringTableText(trimEnd), "Cancella fine scena");
+}
+
 TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
 {
     static std::vector<std::string> calls;

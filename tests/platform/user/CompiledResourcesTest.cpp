@@ -39,9 +39,9 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     HACCEL table = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(LoadAccelerators(nullptr, "IDR_MAINFRAME"), table);
-    ACCEL entries[16];
-    int n = CopyAcceleratorTable(table, entries, 16);
-    ASSERT_EQ(n, 15);
+    ACCEL entries[32];
+    int n = CopyAcceleratorTable(table, entries, 32);
+    ASSERT_EQ(n, 18);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].cmd, 0xE100);
@@ -63,7 +63,7 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     // shared one to the next frame that loads it.
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), table);
-    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 15);
+    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 18);
     HACCEL own = CreateAcceleratorTable(entries, 2);
     EXPECT_TRUE(DestroyAcceleratorTable(own));
     EXPECT_EQ(CopyAcceleratorTable(own, nullptr, 0), 0);
