@@ -949,6 +949,35 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 
+// T cuts the music selected in the arranger in two at the play cursor, and
+// the saved movie keeps both parts end to end.
+TEST_F(EditingRoad, TheTKeyCutsTheClickedObjectAtThePlayCursor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    DroppedMusic dropped;
+    ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
+    ASSERT_TRUE(Click(dropped.x, m_rows.waveformTop + 6));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return s.At(dropped.x, m_rows.waveformTop + 6) != dropped.unselected.At(dropped.x, m_rows.waveformTop + 6);
+    })) << "the music selected";
+    // The play cursor three steps of the right arrow into the music.
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Right", "Right", "Right", "t"}).exitCode, 0);
+    SaveMovieAs("Cut");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Cut.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> parts = SavedObjects(movie);
+    ASSERT_EQ(parts.size(), 2u) << "the music in two";
+    EXPECT_EQ(parts[0].from, dropped.object.from);
+    EXPECT_EQ(parts[0].to, parts[1].from);
+    EXPECT_EQ(parts[1].to, dropped.object.to);
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
 // Ctrl+Z with the keys in the view brings the music back that Delete took
 // away, on the screen and in the saved movie, as it was saved before; again
 // after the media explorer had the keys.
