@@ -152,6 +152,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_COMMAND(ID_RESTORE_DEFAULT_SETTINGS, OnRestoreDefaultSettings)
     ON_COMMAND(ID_ONLINE_UPDATE, OnOnlineUpdate)
     ON_MESSAGE(kIdleRequest, OnIdleRequest)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)

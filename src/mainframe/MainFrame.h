@@ -258,6 +258,9 @@ protected:
     // Asked for idle work (kIdleRequest): the requests queued behind are
     // dropped, the application's idle work runs once.
     LRESULT OnIdleRequest(WPARAM, LPARAM);
+    // The skinned buttons of the main screen follow the state of their
+    // commands, then the frame's own menus.
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     static constexpr UINT kIdleRequest = 0x493;
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }
     LRESULT OnAnswerZero(WPARAM, LPARAM) { return 0; }

@@ -9,6 +9,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "shell/KeyboardShortcuts.h"
+#include "shell/Tev4App.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ LRESULT CMainFrame::OnIdleRequest(WPARAM, LPARAM)
     if (CWinApp* app = AfxGetApp())
         app->OnIdle(0);
     return 0;
+}
+
+LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+{
+    if (CTev4App* app = GetTev4App())
+        app->UpdatePlayPositionControls();
+    return CMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -31,6 +31,7 @@
 #include "shell/OnlineServices.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/Tev4App.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/OpenPopupMenu.h"
 
@@ -281,6 +282,23 @@ TEST_F(FrameCommands, TheTransportButtonsFollowTheTransportsState)
     EXPECT_EQ(CheckOf(52373), 2);
     state = 0x10002;
     EXPECT_EQ(CheckOf(52373), 0) << "without the transport's flag";
+}
+
+// The skinned buttons of the main screen take the state of their commands
+// at every idle update of the frame: the object cut with no project to cut
+// in is off.
+TEST_F(FrameCommands, TheIdleUpdateGivesTheMainScreenButtonsTheirCommandsState)
+{
+    CTev4App app;
+    app.m_pMainWnd = frame;
+    CWnd cut;
+    ASSERT_TRUE(cut.CreateEx(0, "Button", "Taglia", WS_CHILD | WS_VISIBLE, RECT{0, 0, 70, 20}, frame, 33485));
+    app.AddPlayPositionWindow(cut.m_hWnd);
+    ASSERT_TRUE(cut.IsWindowEnabled());
+    ::SendMessage(frame->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(cut.IsWindowEnabled());
+    app.RemovePlayPositionWindow(cut.m_hWnd);
+    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(FrameCommands, TheHelpCommandsAreCountedAndOpenTheirTopics)
