@@ -365,8 +365,8 @@ protected:
         dropped->unselected = Shot();
     }
 
-    // A click on the music selects it, the Delete key takes it away.
-    void DeleteMusic(const DroppedMusic& dropped, const char* after) const
+    // A click on the music selects it.
+    void SelectMusic(const DroppedMusic& dropped, const char* after) const
     {
         const int musicX = dropped.x;
         const Screenshot& unselected = dropped.unselected;
@@ -375,6 +375,12 @@ protected:
             return s.At(musicX, m_rows.waveformTop + 6) != unselected.At(musicX, m_rows.waveformTop + 6);
         })) << "the music selected "
             << after;
+    }
+
+    // The Delete key takes the music clicked away.
+    void DeleteMusic(const DroppedMusic& dropped, const char* after) const
+    {
+        ASSERT_NO_FATAL_FAILURE(SelectMusic(dropped, after));
         ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
         EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s, m_rows); }))
             << "the music deleted " << after;
@@ -961,10 +967,7 @@ TEST_F(EditingRoad, TheTKeyCutsTheClickedObjectAtThePlayCursor)
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     DroppedMusic dropped;
     ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
-    ASSERT_TRUE(Click(dropped.x, m_rows.waveformTop + 6));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        return s.At(dropped.x, m_rows.waveformTop + 6) != dropped.unselected.At(dropped.x, m_rows.waveformTop + 6);
-    })) << "the music selected";
+    ASSERT_NO_FATAL_FAILURE(SelectMusic(dropped, "in the timeline"));
     // The play cursor three steps of the right arrow into the music.
     ASSERT_EQ(RunCommand({"xdotool", "key", "Right", "Right", "Right", "t"}).exitCode, 0);
     SaveMovieAs("Cut");
