@@ -105,6 +105,16 @@ CTime GuideToday()
     return CTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday - (now.tm_hour < 5 ? 1 : 0), 0, 0, 0);
 }
 
+// At most `limit` characters of a name, ended by a zero (every event loaded
+// names its channel again, so this stays off the formatted printing).
+template <size_t N>
+void CopyName(char (&out)[N], const char* name, size_t limit)
+{
+    const size_t length = strnlen(name, std::min(limit, N - 1));
+    std::memmove(out, name, length);
+    out[length] = 0;
+}
+
 // Any common time, a new event inside an existing one included.
 bool Overlaps(const TZQEvent& e, const TZQEvent& n) { return e.tStart < n.tEnd && e.tEnd > n.tStart; }
 
@@ -408,11 +418,12 @@ bool CZQEPG::InsertEvent(const char* szChannelName, int nChannelKey, std::unique
     if (!nChannelKey || !entry || !entry->pEvent || !szChannelName || !*szChannelName)
         return false;
     const TZQEvent& event = *entry->pEvent;
-    if (event.tEnd < GuideDayStart(0))
-        return false;
     std::lock_guard<std::recursive_mutex> hold(m_treeLock);
+    const std::array<CTime, kGuideDays + 1>& dayStarts = GuideDayStarts();
+    if (event.tEnd < dayStarts[0])
+        return false;
     for (int n = 0; n < kGuideDays; ++n) {
-        const CTime dayStart = GuideDayStart(n), dayEnd = GuideDayStart(n + 1);
+        const CTime dayStart = dayStarts[size_t(n)], dayEnd = dayStarts[size_t(n) + 1];
         if (!(event.tEnd >= dayStart && event.tStart < dayEnd))
             continue;
         EventListDay* day = FindDay(n);
@@ -442,6 +453,15 @@ bool CZQEPG::InsertEvent(const char* szChannelName, int nChannelKey, std::unique
         return true;
     }
     return false;
+}
+
+const std::array<CTime, kGuideDays + 1>& CZQEPG::GuideDayStarts()
+{
+    const CTime now = CTime::GetCurrentTime();
+    if (now < m_dayStarts[0] || now >= m_dayStarts[1])
+        for (int n = 0; n <= kGuideDays; ++n)
+            m_dayStarts[size_t(n)] = GuideDayStart(n);
+    return m_dayStarts;
 }
 
 bool CZQEPG::AddServiceEvent(std::unique_ptr<TZQEvent> event, int serviceId)
@@ -749,7 +769,7 @@ bool CZQEPG::SaveAll()
 
 bool CZQEPG::SaveDay(const std::string& path, const EventListDay& day)
 {
-    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
     if (!file)
         return false;
     auto saveEvent = [file](const EventListEntry& entry) -> MMRESULT {
@@ -842,7 +862,7 @@ bool CZQEPG::LoadDayFile(const std::string& path, int nDay)
 {
     if (m_bStopLoader)
         return false;
-    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!file)
         return false;
     MMCKINFO dayList{};
@@ -874,9 +894,10 @@ bool CZQEPG::LoadDayFile(const std::string& path, int nDay)
                 // The chunk must be exactly as long as the record says.
                 if (!haveRecord || ck.cksize != GetLe32(record + kRecordLengthsOffset + 4 * i) || ck.cksize == 0)
                     return false;
-                std::string text(ck.cksize, '\0');
-                if (mmioRead(file, text.data(), LONG(ck.cksize)) == LONG(ck.cksize))
-                    entry->pEvent->Text(kTextChunks[i].text) = text.c_str();
+                // Read in place; the text ends at its first zero byte, and a short read leaves none.
+                std::string& text = entry->pEvent->Text(kTextChunks[i].text);
+                text.resize(ck.cksize);
+                text.resize(mmioRead(file, text.data(), LONG(ck.cksize)) == LONG(ck.cksize) ? strlen(text.c_str()) : 0);
                 return true;
             }
             return true; // other chunks are skipped
@@ -888,10 +909,10 @@ bool CZQEPG::LoadDayFile(const std::string& path, int nDay)
         const uint32_t key = uint32_t(channel.nChannelKey);
         if ((key & 0xFF000000) == kChannelTableKey) {
             if (const ChannelIdentifyEntry* t = TableEntry(int(key & 0xFFFFFF)))
-                std::snprintf(channel.szName, sizeof channel.szName, "%s", t->szGistName.c_str());
+                CopyName(channel.szName, t->szGistName.c_str(), sizeof channel.szName - 1);
         } else if (m_pChannelStore) {
             if (CHANNEL_LIST_ENTRY* c = m_pChannelStore->FindChannelById(channel.nChannelKey, 0))
-                std::snprintf(channel.szName, sizeof channel.szName, "%.255s", c->name);
+                CopyName(channel.szName, c->name, 255);
         }
         InsertEvent(channel.szName, channel.nChannelKey, entry, -1);
         return true;

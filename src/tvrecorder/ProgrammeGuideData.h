@@ -9,6 +9,7 @@
 #include "tvcapture/EPGInterface.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -150,6 +151,10 @@ public:
     std::string DayFilePath(int nDay) const;
 
 private:
+    // The starts of the guide days (05:00 local) from today's on and the end
+    // of the last, made again once the guide's date has moved on: each
+    // inserted event is filed by them. Called under the tree lock.
+    const std::array<CTime, kGuideDays + 1>& GuideDayStarts();
     bool SaveDay(const std::string& path, const EventListDay& day);
     bool RemoveOverlaps(EventListChannel& channel, const EventListEntry& entry);
     EventListChannel* NewChannel(EventListDay& day, int nSortKey);
@@ -165,6 +170,7 @@ private:
     std::map<int, int> m_channelIndex;
     std::list<std::unique_ptr<EventListDay>> m_days;
     mutable std::recursive_mutex m_treeLock;
+    std::array<CTime, kGuideDays + 1> m_dayStarts{};
     std::atomic<int> m_bRequestActive{0};
     std::atomic<int> m_bLoaderRunning{0};
     std::atomic<int> m_bStopLoader{0};

@@ -5,6 +5,7 @@
 
 #include "listeners/TvRecorderServices.h"
 #include "tests/support/ConfigTestFixture.h"
+#include "tests/support/IdleTuner.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/ChannelListStore.h"
 
@@ -13,11 +14,8 @@
 #include <string>
 #include <vector>
 
-class TestTuner : public IZQTuner {
+class TestTuner : public IdleTuner {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT SetChannel(const void* request) override
     {
         const auto* words = static_cast<const ChannelRequest*>(request);
@@ -25,9 +23,6 @@ public:
             tuned.push_back(words->entry);
         return answer;
     }
-    HRESULT SetScanState(const void*, int32_t) override { return S_OK; }
-    HRESULT GetTuningState(void*, int32_t) override { return S_OK; }
-    HRESULT ShowChannelPage(void*) override { return S_OK; }
 
     std::vector<CHANNEL_LIST_ENTRY*> tuned;
     HRESULT answer = S_OK;

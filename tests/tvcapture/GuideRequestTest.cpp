@@ -212,6 +212,15 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     };
     EXPECT_EQ(sorted(read.output), sorted(written.output));
     EXPECT_EQ(sorted(read.output).size(), 16u);
+    // The same events as a decoder of its own finds them in the broadcast.
+    const tev::test::CommandResult dump = tev::test::RunCommand(
+        {tev::test::BinaryDir() + "/tests/support/si_dump", (folder / "474000.ts").string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    const std::string json = (folder / "si_dump.json").string();
+    tev::test::WriteFileText(json, dump.output);
+    const auto decoded = tev::test::RunPythonScript("tvcapture/eit_schedule.py", {"dumped", json, "1"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+    EXPECT_EQ(sorted(read.output), sorted(decoded.output));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DvbSectionBuilder.h"
 #include "GuideFolderTest.h"
+#include "IdleTuner.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
@@ -19,15 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The digital tuner as the guide sees it: channels found by service id.
-class GuideTuner : public IZQTuner, public IServiceChannelLookup {
+class GuideTuner : public IdleTuner, public IServiceChannelLookup {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT SetChannel(const void*) override { return S_OK; }
-    HRESULT SetScanState(const void*, int32_t) override { return S_OK; }
-    HRESULT GetTuningState(void*, int32_t) override { return S_OK; }
-    HRESULT ShowChannelPage(void*) override { return S_OK; }
     CHANNEL_LIST_ENTRY* FindChannelEntryByServiceId(int serviceId) override
     {
         auto it = byService.find(serviceId);
@@ -186,6 +180,12 @@ TEST_F(ProgrammeGuideDataTest, EventsAreFiledUnderTheFirstGuideDayTheyTouch)
     for (const Case& c : cases)
         EXPECT_EQ(Insert(c.start, c.end, c.title), c.taken) << c.title;
     EXPECT_EQ(Titles(), "0: four to six late evening;1: next morning;13: day thirteen;");
+    // The days move on with the clock, and back with it.
+    UseManualWallClock(Local(30, 5).GetTime());
+    EXPECT_FALSE(Insert(Local(30, 3), Local(30, 4, 59), "ended before five, a day on"));
+    EXPECT_TRUE(Insert(CTime(2026, 4, 12, 5, 0, 0), CTime(2026, 4, 12, 6, 0, 0), "day fourteen, a day on"));
+    UseManualWallClock(kNow);
+    EXPECT_FALSE(Insert(CTime(2026, 4, 12, 7, 0, 0), CTime(2026, 4, 12, 8, 0, 0), "day fourteen again"));
     auto orphan = Entry(Local(29, 8), Local(29, 9), "x");
     EXPECT_FALSE(guide->InsertEvent("Rai 1", 0, orphan, -1)) << "no channel key";
     EXPECT_FALSE(guide->InsertEvent("", host.store.GetChannelId(rai1), orphan, -1)) << "no name";

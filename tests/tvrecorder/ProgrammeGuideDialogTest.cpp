@@ -4,6 +4,7 @@
 #include "DialogScripts.h"
 #include "DialogSteps.h"
 #include "GuideFolderTest.h"
+#include "IdleTuner.h"
 #include "InstalledSkin.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
@@ -324,15 +325,7 @@ protected:
         return titles;
     }
 
-    struct NoTuner : IZQTuner {
-        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-        ULONG AddRef() override { return 1; }
-        ULONG Release() override { return 1; }
-        HRESULT SetChannel(const void*) override { return S_OK; }
-        HRESULT SetScanState(const void*, int32_t) override { return S_OK; }
-        HRESULT GetTuningState(void*, int32_t) override { return S_OK; }
-        HRESULT ShowChannelPage(void*) override { return S_OK; }
-    } tuner;
+    IdleTuner tuner;
     CChannelListStore store{""};
     CHANNEL_LIST_ENTRY* channel = nullptr;
     std::unique_ptr<CZQEPG> guide;

@@ -1,6 +1,7 @@
 // The channel-list window: its lines from the store, the order the tree
 // list keeps, the context menu by the device's flags, reordering, tuning
 // by Enter but not by the arrow keys, and closing held while a scan runs.
+#include "IdleTuner.h"
 #include "InstalledSkin.h"
 #include "OpenPopupMenu.h"
 #include "PlainWindowClass.h"
@@ -27,17 +28,13 @@ using namespace tev::test;
 namespace {
 
 // A tuner that notes what it tunes and answers its scan state.
-class NotingTuner : public IZQTuner {
+class NotingTuner : public IdleTuner {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT SetChannel(const void* request) override
     {
         tuned.push_back(static_cast<const ChannelRequest*>(request)->entry);
         return S_OK;
     }
-    HRESULT SetScanState(const void*, int32_t) override { return S_OK; }
     HRESULT GetTuningState(void* state, int32_t) override
     {
         auto* words = static_cast<uint32_t*>(state);
