@@ -11,7 +11,6 @@
 #include "tvcapture/DvbChannelTypes.h"
 #include "tvcapture/EPGInterface.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,8 +99,6 @@ public:
     static bool IsValidDefaultListKind(int kind) { return kind >= 0 && kind <= 3; }
     int LoadDefaultSatelliteList(int kind);
     virtual HRESULT ImportChannelFile(const std::string& path);
-    // Answers whether the store's channels may be replaced by a channel file's.
-    void SetReplaceQuestion(std::function<bool()> ask) { m_askReplace = std::move(ask); }
 
     // The database, open to the tuner built on it.
     std::vector<std::unique_ptr<DVB_STREAM_INFO>> transponders;
@@ -147,5 +144,4 @@ private:
 
     CChannelListStore* m_store = nullptr;
     DvbDeviceRecord m_device;
-    std::function<bool()> m_askReplace;
 };

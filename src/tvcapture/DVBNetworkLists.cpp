@@ -9,6 +9,7 @@
 #include "platform/mfc/File.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/profile/Profile.h"
+#include "shell/RequesterQuestions.h"
 #include "tvcapture/DVBCaptureController.h"
 
 #include <algorithm>
@@ -219,8 +220,8 @@ int CDVBCaptureController::SelectNetwork(int index)
                                                                        : "Bitmaps/Default/TerFiles/";
             ini = ProgramFilePath(std::string(folder) + file);
             if (EndsWith(file, ".conf")) {
-                const bool empty = DeviceChannels().empty();
-                if (empty || (m_askReplace && m_askReplace()))
+                // "Replace the current channel list with the chosen one?" Sì / No.
+                if (DeviceChannels().empty() || AskFlexTwoButtonsId(8209, 1638, 1940) == 1)
                     ImportChannelFile(ini);
                 return 0;
             }

@@ -105,12 +105,12 @@ CTime GuideToday()
     return CTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday - (now.tm_hour < 5 ? 1 : 0), 0, 0, 0);
 }
 
-// At most `limit` characters of a name, ended by a zero (every event loaded
-// names its channel again, so this stays off the formatted printing).
+// A name cut to what the field holds (every event loaded names its channel
+// again, so this stays off the formatted printing).
 template <size_t N>
-void CopyName(char (&out)[N], const char* name, size_t limit)
+void CopyName(char (&out)[N], const char* name)
 {
-    const size_t length = strnlen(name, std::min(limit, N - 1));
+    const size_t length = strnlen(name, N - 1);
     std::memmove(out, name, length);
     out[length] = 0;
 }
@@ -909,10 +909,10 @@ bool CZQEPG::LoadDayFile(const std::string& path, int nDay)
         const uint32_t key = uint32_t(channel.nChannelKey);
         if ((key & 0xFF000000) == kChannelTableKey) {
             if (const ChannelIdentifyEntry* t = TableEntry(int(key & 0xFFFFFF)))
-                CopyName(channel.szName, t->szGistName.c_str(), sizeof channel.szName - 1);
+                CopyName(channel.szName, t->szGistName.c_str());
         } else if (m_pChannelStore) {
             if (CHANNEL_LIST_ENTRY* c = m_pChannelStore->FindChannelById(channel.nChannelKey, 0))
-                CopyName(channel.szName, c->name, 255);
+                CopyName(channel.szName, c->name);
         }
         InsertEvent(channel.szName, channel.nChannelKey, entry, -1);
         return true;

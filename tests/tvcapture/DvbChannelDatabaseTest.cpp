@@ -1,4 +1,5 @@
 #include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
 #include "platform/mfc/File.h"
 #include "tvcapture/DVBCaptureController.h"
 
@@ -413,6 +414,32 @@ TEST_F(DvbChannelDatabaseTest, TheShippedSatelliteListsReachBothLnbsAndTheChanne
     EXPECT_EQ(dvb->SelectNetwork(3), 0) << "a channel file is imported, not scanned";
     EXPECT_EQ(dvb->CountPrograms(), 2);
     EXPECT_NE(dvb->FindChannelEntryByServiceId(28006), nullptr);
+    // Over channels already in the list the file goes in only when the user says so.
+    const std::string one = Root("one.conf");
+    tev::test::WriteFileText(one, "Ultima;ARD:11836:h:S19.2E:27500:0:111:0:0:28108:1:1101:0\n");
+    ASSERT_EQ(dvb->ImportChannelFile(one), S_OK);
+    tev::test::TestApp app; // the question is asked on the main window's thread
+    tev::test::CMainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    tev::test::ScriptedAnswers answers;
+    IRequesterAnswers* before = SetRequesterAnswers(&answers);
+    answers.Queue({tev::test::Press(2)});
+    EXPECT_EQ(dvb->SelectNetwork(3), 0);
+    EXPECT_EQ(dvb->CountPrograms(), 1) << "No keeps the list";
+    answers.Queue({tev::test::Press(1)});
+    EXPECT_EQ(dvb->SelectNetwork(3), 0);
+    EXPECT_EQ(dvb->CountPrograms(), 2) << "Sì takes the file's";
+    SetRequesterAnswers(before);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    std::string message = answers.seen[0].message; // as wrapped to the box
+    for (size_t at; (at = message.find("\r\n")) != std::string::npos;)
+        message.erase(at, 2);
+    EXPECT_EQ(message, "Desideri sostituire la lista dei canali attuali con la lista dei canali da selezionata?");
+    EXPECT_EQ(answers.seen[0].captions[0], "Sì");
+    EXPECT_EQ(answers.seen[0].captions[1], "No");
 
     // A default list is a database of ours: it replaces the tuner's.
     ASSERT_TRUE(dvb->SaveDatabase(Root("prog/Bitmaps/Default/SatFiles/DVBS_Def_Astra.dat")));

@@ -180,6 +180,7 @@ TEST_F(ProgrammeGuideDataTest, EventsAreFiledUnderTheFirstGuideDayTheyTouch)
     for (const Case& c : cases)
         EXPECT_EQ(Insert(c.start, c.end, c.title), c.taken) << c.title;
     EXPECT_EQ(Titles(), "0: four to six late evening;1: next morning;13: day thirteen;");
+    EXPECT_TRUE(Insert(Local(29, 4), Local(29, 5), "ending at five", 0, rai2));
     // The days move on with the clock, and back with it.
     UseManualWallClock(Local(30, 5).GetTime());
     EXPECT_FALSE(Insert(Local(30, 3), Local(30, 4, 59), "ended before five, a day on"));
