@@ -43,8 +43,6 @@ constexpr int32_t VIDREC_PREFER_AC3 = 0x800, VIDREC_AUDIO_CHANNEL_INFO = 0x2000;
 // TV into the ring buffer, radio passed through.
 constexpr int64_t BDA_WRITER_BLOCK = 1764;
 constexpr uint32_t BDA_LIVE_TV_WRITER_MODE = 0x140, BDA_LIVE_RADIO_WRITER_MODE = 0x180;
-// The graph a channel switch built last.
-constexpr int BDA_GRAPH_NONE = 0, BDA_GRAPH_TV = 1, BDA_GRAPH_RADIO = 2;
 // A multiplexer that wrote no more than this has not written enough to be read.
 constexpr uint64_t kBdaEnoughWrittenBytes = 1024000;
 
@@ -232,8 +230,7 @@ private:
     HRESULT AddWriterFilter();
     HRESULT ConnectWriter();
     HRESULT Retune();
-    // Builds the preview graph again for the current channel's kind and runs it.
-    void RebuildPreviewGraph(int mode);
+    void RebuildPreviewGraph(int mode, uint32_t flags) override;
     void QuickSwitch(bool tv, bool sameTransponder, DWORD t0);
     bool WriterInUse() const { return Writer() && m_graphState != 0; }
     HRESULT SetTuneRequestIds(IDVBTuneRequest* request, const DvbTuningBlock& record);

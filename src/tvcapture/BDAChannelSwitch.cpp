@@ -78,7 +78,7 @@ void CBDACaptureCtrl::SwitchChannel(int listIndex, bool byStoreCurrent)
     if (!RecorderFlagSet(VIDREC_AUDIO_CHANNEL_INFO) && graphMode == wanted)
         QuickSwitch(tv, sameTransponder, t0);
     else if (m_graphBuilt)
-        RebuildPreviewGraph(wanted);
+        RebuildPreviewGraph(wanted, m_previewFlags);
 }
 
 void CBDACaptureCtrl::QuickSwitch(bool tv, bool sameTransponder, DWORD t0)
@@ -118,13 +118,12 @@ void CBDACaptureCtrl::QuickSwitch(bool tv, bool sameTransponder, DWORD t0)
                 now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
 }
 
-void CBDACaptureCtrl::RebuildPreviewGraph(int mode)
+void CBDACaptureCtrl::RebuildPreviewGraph(int mode, uint32_t flags)
 {
     TracePrintf(mode == BDA_GRAPH_RADIO ? "reinit for radio channel\n" : "reinit for tv channel\n");
     // The preview stops and tears down the graph it finds, and decides the
     // writer's mode from the channel it now shows.
-    const uint32_t flags = m_previewFlags & ~BDA_PREVIEW_FLAG_RADIO;
-    if (SUCCEEDED(SetupPreview(flags, 0)))
+    if (SUCCEEDED(SetupPreview(flags & ~BDA_PREVIEW_FLAG_RADIO, 0)))
         RunGraph();
     graphMode = mode;
 }

@@ -27,6 +27,9 @@ struct DvbDeviceRecord {
 
 class CComboBox;
 
+// The graph a channel switch or an import built last.
+constexpr int BDA_GRAPH_NONE = 0, BDA_GRAPH_TV = 1, BDA_GRAPH_RADIO = 2;
+
 class CDVBCaptureController : public CDirectShowController, public CEPGInterface, public IServiceChannelLookup {
 public:
     CDVBCaptureController(const char* name, IUnknown* outer, HRESULT* result);
@@ -141,6 +144,9 @@ private:
     std::string NetworkIniPath() const;
     void ImportConfEntries(const std::string& path, std::vector<struct struct_VDR_CONF_ENTRY>& entries);
     void EndImport();
+    // Builds the live picture's graph again (a BDA_GRAPH_ mode) with the
+    // preview flags and runs it.
+    virtual void RebuildPreviewGraph(int mode, uint32_t flags);
 
     CChannelListStore* m_store = nullptr;
     DvbDeviceRecord m_device;

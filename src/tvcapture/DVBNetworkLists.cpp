@@ -474,8 +474,22 @@ void CDVBCaptureController::EndImport()
                          [](const CHANNEL_LIST_ENTRY* e) { return e->flags & CHANNEL_FLAG_FAVOURITE; }))
             FavouriteAllChannels();
     }
+    // A live picture stops while the list changes under it, and comes back on the new list.
+    const bool live = Graph() != nullptr;
+    if (live) {
+        StopGraph();
+        StopPreview();
+    }
     BuildChannelTree(false, true);
     for (CHANNEL_LIST_ENTRY* e : DeviceChannels())
         if (e->state < 10)
             e->state = GetChannelState(e);
+    if (live)
+        RebuildPreviewGraph(BDA_GRAPH_TV, 0);
+}
+
+void CDVBCaptureController::RebuildPreviewGraph(int, uint32_t flags)
+{
+    if (SUCCEEDED(SetupPreview(flags, 0)))
+        RunGraph();
 }

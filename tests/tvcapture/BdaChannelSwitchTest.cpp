@@ -330,3 +330,30 @@ TEST_F(BdaChannelSwitchTest, TheWriterHasWrittenEnoughOnlyBeyondTheThreshold)
 }
 
 } // namespace
+
+// An import replaces the list under the live picture: the graph is torn down
+// and a new one runs on the new list.
+TEST_F(BdaChannelSwitchTest, AnImportBuildsTheLivePictureAgainOnTheNewList)
+{
+    SwitchTo("Rete Uno");
+    const std::string saved = Root("saved.dat");
+    ASSERT_TRUE(controller->SaveDatabase(saved));
+    IBaseFilter* before = controller->Demultiplexer();
+    ASSERT_TRUE(before);
+    before->AddRef(); // kept alive, so a new graph's filter cannot take its address
+    tev::test::TraceCapture trace("bda_import.log");
+    trace.Mark();
+    ASSERT_EQ(controller->ImportChannelList(saved.c_str()), S_OK);
+    EXPECT_TRUE(trace.SinceMark("reinit for tv channel\n"));
+    EXPECT_TRUE(controller->GraphBuilt());
+    EXPECT_NE(controller->Demultiplexer(), before);
+    EXPECT_EQ(controller->graphMode, BDA_GRAPH_TV);
+    before->Release();
+    IMediaControl* control = nullptr;
+    ASSERT_TRUE(controller->Graph());
+    ASSERT_EQ(controller->Graph()->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    FILTER_STATE state = State_Stopped;
+    control->GetState(0, &state);
+    control->Release();
+    EXPECT_EQ(state, State_Running);
+}
