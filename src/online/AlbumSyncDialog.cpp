@@ -599,6 +599,7 @@ BOOL CZqKEBSyncDlg::OnInitDialog()
     }
     SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     RefreshDownloadPathText();
+    CenterWindow(AfxGetMainWnd());
     if (HWND restore = ::GetDlgItem(m_hWnd, IDC_TITLE_RESTORE))
         ::ShowWindow(restore, SW_HIDE);
     m_waitPicture = std::make_unique<CZQ_DIB>();
