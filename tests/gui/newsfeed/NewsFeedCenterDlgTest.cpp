@@ -219,9 +219,9 @@ TEST_F(NewsFeedCenterDlgTest, LinksAndDeleteRequestsBecomeCommands)
     EXPECT_EQ(posted(), 7528);
 }
 
-// The pointer over a row's hyperlink shows the settings' link cursor, over
-// the rest of the row the arrow; a click where the link cursor showed uses
-// the link.
+// The pointer over a row's hyperlink shows the settings' link cursor and
+// lights the link, over the rest of the row the arrow; off the rows the
+// light goes; a click where the link cursor showed uses the link.
 TEST_F(NewsFeedCenterDlgTest, APointerOverARowsLinkShowsTheLinkCursor)
 {
     dialog->Clear();
@@ -252,6 +252,24 @@ TEST_F(NewsFeedCenterDlgTest, APointerOverARowsLinkShowsTheLinkCursor)
     ASSERT_GE(onLink.x, 0) << "no link under the pointer anywhere in the first row";
     EXPECT_EQ(cursorAt(4, 4), arrow) << "the title is no link";
     EXPECT_EQ(cursorAt(onLink.x, onLink.y), link);
+    // The link is lit while the pointer is on it, and lets go of the light
+    // once the pointer left the row.
+    const auto litPixels = [&] {
+        ::UpdateWindow(host);
+        PumpPendingMessages();
+        const ScreenImage& screen = ComposeScreen();
+        RECT area{};
+        control->GetWindowRect(&area);
+        int lit = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                lit += screen.ColorAt(x, y) == RGB(80, 120, 255);
+        return lit;
+    };
+    EXPECT_GT(litPixels(), 0);
+    ASSERT_EQ(dialog->GetList()->HitTestItem(-5, -5), nullptr);
+    cursorAt(-5, -5);
+    EXPECT_EQ(litPixels(), 0);
     // A click there uses the link.
     dialog->OnLButtonDown(CZQ_Sender(), onLink, dialog->GetList()->HitTestItem(onLink.x, onLink.y));
     EXPECT_EQ(dialog->GetActivatedLink().text, "https://x.example/");
