@@ -328,6 +328,8 @@ TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
     EXPECT_EQ(sync->GetMandant(mandant, sizeof mandant), S_OK);
     EXPECT_STREQ(mandant, "m1");
     EXPECT_EQ(sync->GetMandant(mandant, 2), TYPE_E_BUFFERTOOSMALL);
+    EXPECT_EQ(sync->GetMandant(mandant, 3), S_OK) << "the text and its end just fit";
+    EXPECT_EQ(sync->GetMandant(nullptr, 8), E_INVALIDARG);
     EXPECT_EQ(sync->CheckContinue(0, 0), S_OK);
     EXPECT_EQ(sync->CheckContinuePaint(5, 10), S_OK);
     EXPECT_EQ(sync->GetProgressCallback(nullptr), E_FAIL);
