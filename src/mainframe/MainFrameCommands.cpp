@@ -287,7 +287,7 @@ void CMainFrameCommands::OnChoosePartner(UINT id)
 {
     const size_t index = id - ID_FIRST_PARTNER;
     if (index < m_partners.size())
-        SetChosenPartner(m_partners[index].c_str());
+        SetChosenPartner(m_partners[index].name.c_str());
 }
 
 void CMainFrameCommands::OnCloseProgram() { m_frame.SendMessage(WM_CLOSE); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mainframe/DiscFillLevel.h"
+#include "mainframe/MainFrameMenus.h"
 
 #include "core/MainFrameServices.h"
 
@@ -102,7 +103,7 @@ public:
     void ShowWindowMenu(HMENU windows, const RECT& at);
     void ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned);
     // The online album's partners, as its component lists them.
-    std::vector<std::string>& GetPartners() { return m_partners; }
+    std::vector<PartnerAccount>& GetPartners() { return m_partners; }
     // The online menu's entries (7426 onwards) listed by the album
     // component again; none when it lists none.
     void RebuildOnlineEntries();
@@ -179,7 +180,7 @@ private:
 
     CMainFrame& m_frame;
     int m_mainScreenMode = -1;
-    std::vector<std::string> m_partners;
+    std::vector<PartnerAccount> m_partners;
     std::vector<OnlineMenuEntry> m_onlineEntries;
     InfoBarTexts m_infoBar;
     CPlayBlink m_playBlink;

@@ -11,6 +11,7 @@
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameMenus.h"
 #include "pictures/DIB.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Edit.h"
@@ -199,6 +200,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     CreateHelpWizard();
     CreateToolTips();
     ProcessMonitorStep("Initializing Keb", kSource, __LINE__, kTraceStep);
+    m_commands.GetPartners() = LoadPartnerAccounts();
     m_commands.RebuildOnlineEntries();
     SetTimer(kScheduleTimer, 300);
     SetTimer(kPreviewTimer, 10);

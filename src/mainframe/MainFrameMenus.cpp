@@ -5,11 +5,13 @@
 #include "mainframe/MenuTree.h"
 
 #include "core/InstallationFiles.h"
+#include "core/Messages.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/ProgramIni.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <strings.h>
 
 namespace {
@@ -71,17 +73,36 @@ std::string EscapeFirstAmpersand(const char* text)
     return shown;
 }
 
-void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, const std::string& chosen)
+std::vector<PartnerAccount> LoadPartnerAccounts()
+{
+    std::vector<PartnerAccount> accounts;
+    if (ReadInstallationInt(kInstallKind, "WEB", "ShowImpersonatedKEBEntries", 0) == 0)
+        return accounts;
+    OnlineServices& online = GetOnlineServices();
+    std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr;
+    std::vector<OnlineMenuEntry> listed;
+    if (!bridge || !bridge->QueryMenuEntries(&listed))
+        return accounts;
+    const char* format = LoadResStringDefault(5114, "%s");
+    for (const OnlineMenuEntry& entry : listed) {
+        char text[600];
+        std::snprintf(text, sizeof text, format, entry.text.c_str());
+        accounts.push_back({entry.text, text});
+    }
+    return accounts;
+}
+
+void AppendPartnerEntries(HMENU menu, const std::vector<PartnerAccount>& partners, const std::string& chosen)
 {
     if (partners.size() <= 1)
         return;
     ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     const int count = std::min(static_cast<int>(partners.size()), kMaxPartnerEntries);
     for (int i = 0; i < count; ++i) {
-        const std::string& name = partners[static_cast<size_t>(i)];
-        const UINT checked = strcasecmp(name.c_str(), chosen.c_str()) == 0 ? MF_CHECKED : 0;
+        const PartnerAccount& partner = partners[static_cast<size_t>(i)];
+        const UINT checked = strcasecmp(partner.name.c_str(), chosen.c_str()) == 0 ? MF_CHECKED : 0;
         ::AppendMenu(menu, MF_STRING | checked, ID_FIRST_PARTNER + static_cast<UINT>(i),
-                     EscapeFirstAmpersand(name.c_str()).c_str());
+                     EscapeFirstAmpersand(partner.entryText.c_str()).c_str());
     }
 }
 

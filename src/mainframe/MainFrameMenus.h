@@ -44,12 +44,23 @@ UINT MenuOfButton(UINT button, bool discMakerVisible);
 // is doubled already.
 std::string EscapeFirstAmpersand(const char* text);
 
+// One of the online album's partner accounts: the partner's name and the
+// text its menu entry shows.
+struct PartnerAccount {
+    std::string name;
+    std::string entryText;
+};
+// The partner accounts the album component lists, when the installation
+// asks for them ([WEB] ShowImpersonatedKEBEntries); none without a
+// component or when it lists none.
+std::vector<PartnerAccount> LoadPartnerAccounts();
+
 // The partner entries of the online album: with more than one partner a
 // separator, then up to 16 entries from ID_FIRST_PARTNER, the chosen one
-// (any case) checked.
+// (by name, any case) checked.
 constexpr UINT ID_FIRST_PARTNER = 34528;
 constexpr int kMaxPartnerEntries = 16;
-void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, const std::string& chosen);
+void AppendPartnerEntries(HMENU menu, const std::vector<PartnerAccount>& partners, const std::string& chosen);
 // The album component's online entries after a separator, from
 // ID_FIRST_ONLINE_ENTRY on (at most 21).
 void AppendOnlineEntries(HMENU menu, const std::vector<OnlineMenuEntry>& entries);

@@ -219,19 +219,6 @@ ULONG CZqKEBSyncDlg::Release()
 
 HRESULT CZqKEBSyncDlg::GetMandant(char* buffer, uint32_t size) { return CopyKebMandant(buffer, size); }
 
-HRESULT CopyKebMandant(char* buffer, uint32_t size)
-{
-    if (!buffer)
-        return E_INVALIDARG;
-    const std::string mandant = QueryRedirectValue("web", "keb_mandant", "", REDIRECT_LOCAL);
-    if (mandant.empty())
-        return E_FAIL;
-    if (size < mandant.size() + 1)
-        return TYPE_E_BUFFERTOOSMALL;
-    std::memcpy(buffer, mandant.c_str(), mandant.size() + 1);
-    return S_OK;
-}
-
 HRESULT CZqKEBSyncDlg::GetProgressCallback(void** callback)
 {
     if (!callback)
@@ -599,6 +586,7 @@ BOOL CZqKEBSyncDlg::OnInitDialog()
     }
     SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     RefreshDownloadPathText();
+    CenterWindow(AfxGetMainWnd());
     if (HWND restore = ::GetDlgItem(m_hWnd, IDC_TITLE_RESTORE))
         ::ShowWindow(restore, SW_HIDE);
     m_waitPicture = std::make_unique<CZQ_DIB>();

@@ -186,9 +186,6 @@ private:
 // The album's sync address: [WEB] SyncURL of the program ini, else of the
 // installation settings, else the service's own.
 std::string AlbumSyncAddress();
-// The link table's keb_mandant for the component, by its size protocol:
-// E_FAIL when there is none, TYPE_E_BUFFERTOOSMALL without room for it.
-HRESULT CopyKebMandant(char* buffer, uint32_t size);
 
 // The album download: the dialog on the album component with the sync
 // address of the settings; afterwards the explorer shows the folder of the

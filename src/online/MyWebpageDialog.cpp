@@ -5,6 +5,7 @@
 #include "core/ProgramLaunch.h"
 #include "core/Messages.h"
 #include "online/AlbumSyncDialog.h"
+#include "online/OrvexKeb.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"

@@ -459,6 +459,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqUserDataCB*>(this);
     else if (iid == IID_IZqKEBCB_GetProductInfo)
         *object = static_cast<IZqKEBCB_GetProductInfo*>(this);
+    else if (iid == IID_IZqKEBCB_SyncInfo)
+        *object = static_cast<IZqKEBCB_SyncInfo*>(this);
     else
         return *object = nullptr, E_NOINTERFACE;
     return S_OK;
@@ -622,6 +624,19 @@ HRESULT COrvexKeb::GetConvertedItemData(int32_t group, int32_t index, const KebE
     if (!file->result.data && !ReadKebFileToMemory(file->path, &file->result))
         return E_FAIL;
     *result = file->result;
+    return S_OK;
+}
+
+HRESULT CopyKebMandant(char* buffer, uint32_t size)
+{
+    if (!buffer)
+        return E_INVALIDARG;
+    const std::string mandant = QueryRedirectValue("web", "keb_mandant", "", REDIRECT_LOCAL);
+    if (mandant.empty())
+        return E_FAIL;
+    if (size < mandant.size() + 1)
+        return TYPE_E_BUFFERTOOSMALL;
+    std::memcpy(buffer, mandant.c_str(), mandant.size() + 1);
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/MainFrameServices.h"
+#include "explorer/album/AlbumInterfaces.h"
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
@@ -33,13 +34,18 @@ void SetKebProgramFolder(const std::string& folder);
 // The folder in use: the tests' own, else the program's (with a trailing '/').
 std::string CurrentKebProgramFolder();
 
+// The redirect table's mandant ([web] keb_mandant) into the buffer; E_FAIL
+// without one, TYPE_E_BUFFERTOOSMALL when it does not fit.
+HRESULT CopyKebMandant(char* buffer, uint32_t size);
+
 class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
                         public keb::IZqKEBCB_GetProductInfo,
-                        public keb::IZqUserDataCB {
+                        public keb::IZqUserDataCB,
+                        public keb::IZqKEBCB_SyncInfo {
 public:
     struct _TExtPicInfo {
         ProjektInfo* project = nullptr;
@@ -149,6 +155,15 @@ public:
 
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
+
+    // While the component works for the media organiser: the partner's
+    // mandant, and the work always goes on (the bridge shows no progress).
+    HRESULT Reserved1(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT Reserved2(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT GetMandant(char* buffer, uint32_t size) override { return CopyKebMandant(buffer, size); }
+    HRESULT GetProgressCallback(void** callback) override { return GetUserInterface(callback); }
+    HRESULT CheckContinuePaint(int32_t, int32_t) override { return S_OK; }
+    HRESULT CheckContinue(int32_t, int32_t) override { return S_OK; }
 
 private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;

@@ -110,7 +110,8 @@ void OpenOnlineVandrel()
             std::string address = Text(connection->address, sizeof connection->address);
             if (address.empty())
                 address = AlbumSyncAddress();
-            if (SUCCEEDED(album->Login(nullptr, address.c_str(), Text(login->email, sizeof login->email).c_str(),
+            if (SUCCEEDED(album->Login(static_cast<IZqKEBCB_SyncInfo*>(&bridge), address.c_str(),
+                                       Text(login->email, sizeof login->email).c_str(),
                                        Text(login->password, sizeof login->password).c_str()))) {
                 album->OpenVandrel();
                 album->Logout();

@@ -266,13 +266,14 @@ TEST(PartnerEntries, OnlySeveralPartnersAreListedUpToSixteenWithEscapedNames)
         EXPECT_EQ(EscapeFirstAmpersand(n.name), n.shown) << n.name;
 
     HMENU menu = ::CreatePopupMenu();
-    AppendPartnerEntries(menu, {"orvex"}, "orvex");
+    AppendPartnerEntries(menu, {{"orvex", "orvex"}}, "orvex");
     EXPECT_EQ(::GetMenuItemCount(menu), 0);
-    std::vector<std::string> partners;
+    std::vector<PartnerAccount> partners;
     for (int i = 0; i < 17; ++i)
-        partners.push_back("Partner " + std::to_string(i));
-    partners[3] = "Foto & Video";
-    AppendPartnerEntries(menu, partners, "foto & VIDEO");
+        partners.push_back({"Partner " + std::to_string(i), "Partner " + std::to_string(i)});
+    // The entry shows its text; the choice goes by the name.
+    partners[3] = {"foto", "Foto & Video"};
+    AppendPartnerEntries(menu, partners, "FOTO");
     ASSERT_EQ(::GetMenuItemCount(menu), 17);
     EXPECT_EQ(::GetMenuItemID(menu, 0), 0u);
     EXPECT_EQ(::GetMenuItemID(menu, 16), ID_FIRST_PARTNER + 15);
@@ -288,7 +289,7 @@ TEST_F(PartnerChoice, APartnerEntryStoresItsNameAndEntriesBeyondTheListDoNothing
 {
     EXPECT_EQ(GetChosenPartner(), "orvex");
     CMainFrame frame;
-    frame.GetCommands().GetPartners() = {"orvex", "Foto & Video"};
+    frame.GetCommands().GetPartners() = {{"orvex", "orvex"}, {"Foto & Video", "Album Foto & Video"}};
     frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 1, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(GetChosenPartner(), "Foto & Video");
     frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 2, CN_COMMAND, nullptr, nullptr);

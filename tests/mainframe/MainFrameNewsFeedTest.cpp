@@ -1,7 +1,8 @@
 // The frame's news feed: the control on the top bar's opener, fed by the
 // component from the loopback service's news, the control's messages as
 // the frame answers them, and the item states handed to the settings when
-// the frame closes.
+// the frame closes; the online album's partners the frame lists when it is
+// made.
 #include "ConfigTestFixture.h"
 #include "KeptServiceTables.h"
 #include "LoopbackServer.h"
@@ -13,6 +14,7 @@
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameMenus.h"
 
 #include "core/InstallationFiles.h"
 #include "core/UsageCounterServices.h"
@@ -21,6 +23,8 @@
 #include "gui/composite/DropDownContainer.h"
 #include "gui/composite/DropDownDialog.h"
 #include "gui/newsfeed/NewsFeedControl.h"
+#include "online/OrvexKeb.h"
+#include "online/UploadCommands.h"
 #include "platform/mfc/CmdTarget.h"
 #include "shell/OnlineServices.h"
 #include "shell/ReqZQGUI.h"
@@ -86,6 +90,7 @@ struct MainFrameNewsFeed : ModelFixture {
         SetProgramIniAccess(nullptr);
         SetConfigManFactory(nullptr);
         RemoveProgramLinkActions();
+        SetKebProgramFolder("");
         SaveSampleBase.NewsFeedSettings = savedSettings;
         SaveSampleBase.NewsFeedItems = savedItems;
         ModelFixture::TearDown();
@@ -171,6 +176,40 @@ TEST_F(MainFrameNewsFeed, TheServicesNewsFillTheCentreAndTheStatesGoBackAtClose)
     EXPECT_EQ(SaveSampleBase.NewsFeedItems,
               (NewsFeedItemStates{{11, 0}, {7, NEWS_STATE_DELETED}, {9, NEWS_STATE_READ | 0x100}}))
         << "in the collection's order, the other bits kept";
+}
+
+// The partners come from the component's list on the loopback service, the
+// name from the record's text; only when the installation asks for them.
+TEST_F(MainFrameNewsFeed, TheAlbumsPartnersAreListedFromTheServiceWhenTheInstallationAsks)
+{
+    GetOnlineServices().CreateAlbumBridge = &CreateKebAlbumBridge;
+    SetKebProgramFolder(BinaryDir() + "/app");
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "ServiceBaseURL", server.Url("").c_str()));
+    MakeFrame();
+    EXPECT_TRUE(frame->GetCommands().GetPartners().empty()) << "not asked for";
+    frame->DestroyWindow();
+
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "ShowImpersonatedKEBEntries", "1"));
+    MakeFrame();
+    std::vector<std::string> names, texts;
+    for (const PartnerAccount& partner : frame->GetCommands().GetPartners()) {
+        names.push_back(partner.name);
+        texts.push_back(partner.entryText);
+    }
+    const std::vector<std::string> listed{"Carica su Vandrel", "Vandrel nel browser", "Media su Vandrel",
+                                          "File & foto scelti"};
+    EXPECT_EQ(names, listed);
+    EXPECT_EQ(texts, listed);
+    HMENU menu = ::CreatePopupMenu();
+    AppendPartnerEntries(menu, frame->GetCommands().GetPartners(), "media su vandrel");
+    EXPECT_EQ(::GetMenuState(menu, ID_FIRST_PARTNER + 2, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    ::DestroyMenu(menu);
+    frame->DestroyWindow();
+
+    // A service that cannot be reached lists none.
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "ServiceBaseURL", "http://127.0.0.1:1"));
+    MakeFrame();
+    EXPECT_TRUE(frame->GetCommands().GetPartners().empty());
 }
 
 TEST_F(MainFrameNewsFeed, WithTheNewsSwitchedOffTheOpenerIsHiddenAndNothingIsAsked)

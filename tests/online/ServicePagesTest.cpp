@@ -313,6 +313,30 @@ TEST_F(ServicePagesTest, TheMediaOrganiserRegistrationAndPlugInPagesOpen)
     EXPECT_EQ(Uses("OpenVirtualDubPlugins"), 1);
 }
 
+// What the bridge answers the component while it works for the media
+// organiser: the link table's mandant, and always to go on.
+TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
+{
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "keb_mandant=m1\n");
+    COrvexKeb bridge(0);
+    void* found = nullptr;
+    ASSERT_EQ(bridge.QueryInterface(zqkeb::IID_IZqKEBCB_SyncInfo, &found), S_OK);
+    auto* sync = static_cast<zqkeb::IZqKEBCB_SyncInfo*>(found);
+    char mandant[8] = {};
+    EXPECT_EQ(sync->GetMandant(mandant, sizeof mandant), S_OK);
+    EXPECT_STREQ(mandant, "m1");
+    EXPECT_EQ(sync->GetMandant(mandant, 2), TYPE_E_BUFFERTOOSMALL);
+    EXPECT_EQ(sync->GetMandant(mandant, 3), S_OK) << "the text and its end just fit";
+    EXPECT_EQ(sync->GetMandant(nullptr, 8), E_INVALIDARG);
+    EXPECT_EQ(sync->CheckContinue(0, 0), S_OK);
+    EXPECT_EQ(sync->CheckContinuePaint(5, 10), S_OK);
+    EXPECT_EQ(sync->GetProgressCallback(nullptr), E_FAIL);
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
+    EXPECT_EQ(sync->GetMandant(mandant, sizeof mandant), E_FAIL) << "none in the link table";
+}
+
 TEST_F(ServicePagesTest, AZippedFileSentThroughTheComponentArrivesWhole)
 {
     const fs::path log = m_dir.Path() / "crash/CrashLog.zip";

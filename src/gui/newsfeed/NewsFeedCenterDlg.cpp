@@ -113,6 +113,7 @@ void CZQ_NewsFeedCenterDlg::OnReleaseUnknownControl(CZQ_Sender*, const std::stri
     if (name != kListName || !m_list)
         return;
     m_list->DeleteAllItems();
+    m_pointerRow = nullptr;
     if (m_list->GetSafeHwnd())
         m_list->DestroyWindow();
     m_list.reset();
@@ -159,6 +160,8 @@ void CZQ_NewsFeedCenterDlg::RemoveRow(INewsFeedItem* item)
         if (neighbour)
             m_list->SelectItem(neighbour, true, false);
     }
+    if (row == m_pointerRow)
+        m_pointerRow = nullptr;
     m_list->DeleteItem(row);
     ScrollToSelection();
     UpdateCaptions(SelectedIndex(), m_list->GetCount());
@@ -171,6 +174,7 @@ void CZQ_NewsFeedCenterDlg::Clear()
     if (m_list)
         m_list->DeleteAllItems();
     m_selectionCursor = nullptr;
+    m_pointerRow = nullptr;
     m_listState &= ~(NEWS_LIST_HINT | NEWS_LIST_ITEMS);
 }
 
@@ -345,16 +349,39 @@ bool CZQ_NewsFeedCenterDlg::OnSelectionChanged(const CZQ_Sender&, int)
     return false;
 }
 
-bool CZQ_NewsFeedCenterDlg::OnLButtonDown(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item)
+bool CZQ_NewsFeedCenterDlg::PassPointer(CZQ_NFC_ZQTLCViewItem* row, POINT point, int kind)
 {
-    auto* row = static_cast<CZQ_NFC_ZQTLCViewItem*>(item);
     const EntityPtr text = row ? row->GetRenderedText() : nullptr;
     if (!text)
         return false;
     const RECT box = row->GetTextRect();
-    EntityMouseEvent event{point.x - box.left, point.y - box.top, EntityMouseEvent::kClick};
-    if (text->OnMouse(event))
+    if (text->OnMouse(EntityMouseEvent{point.x - box.left, point.y - box.top, kind}))
         m_list->RedrawItem(row);
+    return true;
+}
+
+bool CZQ_NewsFeedCenterDlg::OnLButtonDown(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item)
+{
+    PassPointer(static_cast<CZQ_NFC_ZQTLCViewItem*>(item), point, EntityMouseEvent::kClick);
+    return false;
+}
+
+bool CZQ_NewsFeedCenterDlg::OnMouseOver(const CZQ_Sender&, POINT* screen)
+{
+    CZQ_ZQTLCView* view = m_list ? m_list->GetView() : nullptr;
+    CWnd* control = view ? view->GetControl() : nullptr;
+    if (!screen || !control)
+        return false;
+    POINT client = *screen;
+    control->ScreenToClient(&client);
+    auto* row = static_cast<CZQ_NFC_ZQTLCViewItem*>(m_list->HitTestItem(client.x, client.y));
+    // The row the pointer left lets go of its hyperlink's light.
+    if (m_pointerRow && m_pointerRow != row)
+        PassPointer(m_pointerRow, POINT{-1, -1}, EntityMouseEvent::kMove);
+    m_pointerRow = row;
+    m_overLink = false;
+    if (PassPointer(row, client, EntityMouseEvent::kMove) && !m_overLink)
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return false;
 }
 
@@ -380,6 +407,7 @@ void CZQ_NewsFeedCenterDlg::OnClicked(const CZQ_Sender& sender, UINT, POINT*)
 // A hyperlink reports the pointer only while it is over it.
 void CZQ_NewsFeedCenterDlg::OnHover(const EntityHoverEvent& event)
 {
+    m_overLink = event.overLink == 1;
     ::SetCursor(event.overLink == 1 ? ::LoadCursor(nullptr, MAKEINTRESOURCE(m_settings.linkCursor))
                                     : ::LoadCursor(nullptr, IDC_ARROW));
 }

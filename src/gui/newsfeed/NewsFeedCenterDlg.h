@@ -76,6 +76,9 @@ public:
     bool OnDrawColumn(const CZQ_Sender&, CDC* dc, const RECT& rect, int part, bool, CZQ_ZQTLCViewItem* item) override;
     bool OnSelectionChanged(const CZQ_Sender&, int cause) override;
     bool OnLButtonDown(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item) override;
+    // The pointer over the list: the row under it sees the move, so that a
+    // hyperlink there lights up and asks for its cursor.
+    bool OnMouseOver(const CZQ_Sender&, POINT* screen) override;
     bool OnDeleteRequest(const CZQ_Sender&, TLCDragInfo* info) override;
 
     // Previous and next.
@@ -95,6 +98,9 @@ private:
     void UpdateCaptions(int index, int count);
     void ScrollToSelection();
     void DropRenderedText(CZQ_NFC_ZQTLCViewItem* row);
+    // A click or a move at `point` (the list's client coordinates) handed to
+    // the row's rendered text; false when the row has none.
+    bool PassPointer(CZQ_NFC_ZQTLCViewItem* row, POINT point, int kind);
 
     NewsFeedControlSettings m_settings;
     std::unique_ptr<CZQ_ZQTLCBaseListbox> m_list;
@@ -103,6 +109,10 @@ private:
     NewsActivatedLink m_activated;
     int m_readCounter = 0;
     CZQ_ZQTLCViewItem* m_selectionCursor = nullptr;
+    // The row the pointer was last over, and whether a hyperlink there
+    // asked for its cursor during the move being handled.
+    CZQ_NFC_ZQTLCViewItem* m_pointerRow = nullptr;
+    bool m_overLink = false;
     uint32_t m_listState = NEWS_LIST_HINT;
 };
 

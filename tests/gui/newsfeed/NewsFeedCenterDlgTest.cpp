@@ -218,3 +218,59 @@ TEST_F(NewsFeedCenterDlgTest, LinksAndDeleteRequestsBecomeCommands)
     dialog->OnDeleteRequest(CZQ_Sender(), &request);
     EXPECT_EQ(posted(), 7528);
 }
+
+// The pointer over a row's hyperlink shows the settings' link cursor and
+// lights the link, over the rest of the row the arrow; off the rows the
+// light goes; a click where the link cursor showed uses the link.
+TEST_F(NewsFeedCenterDlgTest, APointerOverARowsLinkShowsTheLinkCursor)
+{
+    dialog->Clear();
+    items.GetAt(0)->SetText("Prova");
+    items.GetAt(0)->SetLink("https://x.example/");
+    for (uint32_t i = 0; i < items.GetCount(); ++i)
+        dialog->AddRow(items.GetAt(i));
+    dialog->RefreshState();
+    ::UpdateWindow(host);
+    PumpPendingMessages();
+    CWnd* control = dialog->GetList()->GetView()->GetControl();
+    const HCURSOR link = ::LoadCursor(nullptr, MAKEINTRESOURCE(settings.linkCursor));
+    const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_NE(link, arrow);
+    const auto cursorAt = [&](int x, int y) {
+        ::SetCursor(nullptr);
+        POINT screen{x, y};
+        control->ClientToScreen(&screen);
+        dialog->OnMouseOver(CZQ_Sender(), &screen);
+        return ::GetCursor();
+    };
+    // The first row: the title at its top left, the link somewhere after the text.
+    POINT onLink{-1, -1};
+    for (int y = 2; y < 60 && onLink.x < 0; y += 2)
+        for (int x = 2; x < 360 && onLink.x < 0; x += 3)
+            if (cursorAt(x, y) == link)
+                onLink = {x, y};
+    ASSERT_GE(onLink.x, 0) << "no link under the pointer anywhere in the first row";
+    EXPECT_EQ(cursorAt(4, 4), arrow) << "the title is no link";
+    EXPECT_EQ(cursorAt(onLink.x, onLink.y), link);
+    // The link is lit while the pointer is on it, and lets go of the light
+    // once the pointer left the row.
+    const auto litPixels = [&] {
+        ::UpdateWindow(host);
+        PumpPendingMessages();
+        const ScreenImage& screen = ComposeScreen();
+        RECT area{};
+        control->GetWindowRect(&area);
+        int lit = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                lit += screen.ColorAt(x, y) == RGB(80, 120, 255);
+        return lit;
+    };
+    EXPECT_GT(litPixels(), 0);
+    ASSERT_EQ(dialog->GetList()->HitTestItem(-5, -5), nullptr);
+    cursorAt(-5, -5);
+    EXPECT_EQ(litPixels(), 0);
+    // A click there uses the link.
+    dialog->OnLButtonDown(CZQ_Sender(), onLink, dialog->GetList()->HitTestItem(onLink.x, onLink.y));
+    EXPECT_EQ(dialog->GetActivatedLink().text, "https://x.example/");
+}
