@@ -218,7 +218,7 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     ASSERT_EQ(dump.exitCode, 0) << dump.output;
     const std::string json = (folder / "si_dump.json").string();
     tev::test::WriteFileText(json, dump.output);
-    const auto decoded = tev::test::RunPythonScript("tvcapture/eit_schedule.py", {"dumped", json, "1"});
+    const auto decoded = tev::test::RunPythonScript("tvcapture/si_dump_json.py", {"events", json, "1"});
     ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
     EXPECT_EQ(sorted(read.output), sorted(decoded.output));
 }

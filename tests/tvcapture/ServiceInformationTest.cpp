@@ -340,7 +340,7 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
                                            : table.ParsePmtSections(s.data(), int(s.size()), WORD(pid));
         ASSERT_EQ(parsed, 1) << pid << " " << hex;
     }
-    std::ostringstream ours;
+    std::ostringstream ours, services;
     WORD number = 0, pmtPid = 0;
     table.ResetProgramIteration();
     while (table.GetNextProgram(&number, &pmtPid)) {
@@ -349,6 +349,7 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
         ASSERT_TRUE(table.FindStreams(&program));
         ours << "program " << number << " pmt " << pmtPid << " pcr " << program.pid2 << " name " << program.name
              << " provider " << program.provider << "\n";
+        services << "service " << number << " name " << program.name << " provider " << program.provider << "\n";
         for (const DVB_SERVICE& s : program.streams)
             ours << "stream " << s.pid << " "
                  << (IsVideoStream(s)   ? "mpeg2video"
@@ -358,4 +359,13 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
                  << "\n";
     }
     EXPECT_EQ(ours.str(), probed.output);
+
+    // The service table as a decoder of its own reads it.
+    const tev::test::CommandResult dump = tev::test::RunCommand(
+        {tev::test::BinaryDir() + "/tests/support/si_dump", ts});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    tev::test::WriteFileText(ts + ".json", dump.output);
+    const auto decoded = tev::test::RunPythonScript("tvcapture/si_dump_json.py", {"services", ts + ".json"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+    EXPECT_EQ(services.str(), decoded.output);
 }

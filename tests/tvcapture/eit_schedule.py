@@ -6,10 +6,8 @@ insert TS SID TSID ONID DAY TABLE: writes the EIT schedule (table id TABLE, PID 
     from 00:00 UTC of DAY (YYYY-MM-DD), with their CRC_32; the section packets are spread over the file.
     Prints one line per event: "start end title".
 events FILE: the events of an event file the program saved, one line each as "start end title".
-dumped JSON SID: the events of service SID in the JSON that tests/support/si_dump printed, in the same form.
 """
 import datetime
-import json
 import struct
 import sys
 
@@ -109,16 +107,8 @@ def events(path):
         print("%d %d %s" % (start, end, title))
 
 
-def dumped(path, sid):
-    for event in json.load(open(path))["events"]:
-        if event["service"] == sid:
-            print("%d %d %s" % (event["start"], event["start"] + event["duration"], event["title"]))
-
-
 if __name__ == "__main__":
     if sys.argv[1] == "insert":
         insert(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6], int(sys.argv[7], 0))
-    elif sys.argv[1] == "dumped":
-        dumped(sys.argv[2], int(sys.argv[3]))
     else:
         events(sys.argv[2])
