@@ -3,7 +3,7 @@
 // tab browsing and answering its selection, and the red marks of the files
 // an open arrangement uses, looked at on the composed screen.
 #include "explorer/pane/ExplorerPaneInstall.h"
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerEntryImages.h"
@@ -214,14 +214,14 @@ public:
         RemoveEffectPageHub();
     }
     // Made through the creation entry, as the layout manager makes it.
-    CExplorerPaneLayoutWnd* MakePane()
+    CExplorerLayoutWindowKRVT* MakePane()
     {
         for (const _creationEntry& entry : CLayoutWndManager::CreationTable())
             if (entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER) {
                 CLayoutWnd* made = entry.create();
                 EXPECT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
                 made->SetOwned(true);
-                pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
+                pane = dynamic_cast<CExplorerLayoutWindowKRVT*>(made);
                 pane->MoveWindow(0, 0, 600, 400);
                 return pane;
             }
@@ -232,7 +232,7 @@ public:
 
     std::string folder;
     HWND parent = nullptr;
-    CExplorerPaneLayoutWnd* pane = nullptr;
+    CExplorerLayoutWindowKRVT* pane = nullptr;
     HeadlessUiSink sink;
     UiSinkScope scope{sink};
 };

@@ -36,7 +36,7 @@ constexpr UINT kBrowseToMessage = WM_APP + 0x53;
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
 
-class CExplorerPaneLayoutWnd;
+class CExplorerLayoutWindowKRVT;
 
 // A tab of the pane: its configuration, whose explorer window is made on the
 // tab's first visit from the tab's skin, and the layout's control of it.
@@ -45,7 +45,7 @@ struct ExplorerTabRecord {
     bool initialised = false;
     // The skin's number: CExplorerV3MainWin_Tab<index>.ini.
     int index = 0;
-    CExplorerPaneLayoutWnd* host = nullptr;
+    CExplorerLayoutWindowKRVT* host = nullptr;
     std::string controlName;
 };
 
@@ -58,10 +58,10 @@ std::string TabSkinFileName(int index);
 // folder, in their order; empty when the file lacks.
 std::vector<std::string> ReadTabControlNames(const std::string& layoutPath);
 
-class CExplorerPaneLayoutWnd : public CLayoutWndTmpl<CExplorerLayoutWindowKRVT, CLayoutWndHandleCloseAndChangeStyle> {
+class CExplorerLayoutWindowKRVT : public CLayoutWndTmpl<CExplorerLayoutWindow, CLayoutWndHandleCloseAndChangeStyle> {
 public:
-    CExplorerPaneLayoutWnd();
-    ~CExplorerPaneLayoutWnd() override;
+    CExplorerLayoutWindowKRVT();
+    ~CExplorerLayoutWindowKRVT() override;
 
     // A child of the layout host titled "Media Pool", registered with the
     // layout manager: 1 when made.
