@@ -144,9 +144,7 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
     config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), TabSkinFileName(record.index).c_str());
     config.FillButtonTable();
     if (m_tabStrip)
-        config.UpdateButtonToolbarNames([this](const std::string& name) {
-            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
-        });
+        config.UpdateButtonToolbarNames([this](const std::string& name) { return GetToolBarOfButton(name.c_str()); });
     // The tab's explorer window, laid out by its skin: its list, its tool
     // bar, the buttons beside them and the pages its buttons show.
     const UINT id = tabId == EXPLORER_TAB_FIRST ? IDC_EXPLORER_FILE_LIST : UINT(GetFreeControlId(m_hWnd));
@@ -176,6 +174,40 @@ CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetTabConfig(int tabId)
     ExplorerTabRecord& record = m_tabs[position];
     (void)InitialiseTab(record, tabId);
     return record.config.get();
+}
+
+ExplorerTabRecord* CExplorerLayoutWindowKRVT::GetActiveRecord()
+{
+    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
+    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? &m_tabs[position] : nullptr;
+}
+
+CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetExplorerConfig() const
+{
+    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
+    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? m_tabs[position].config.get() : nullptr;
+}
+
+std::string CExplorerLayoutWindowKRVT::GetToolBarOfButton(const char* buttonName) const
+{
+    return m_tabStrip ? CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(buttonName))
+                      : std::string();
+}
+
+bool CExplorerLayoutWindowKRVT::SelectToolBar(const char* toolBarName, int)
+{
+    ExplorerTabRecord* record = GetActiveRecord();
+    if (!m_tabStrip || !record || !record->config)
+        return false;
+    const int tab = CExplorerToolBarWindowKRVT::GetTabOfToolBar(toolBarName);
+    (void)InitialiseTab(*record, GetCurrentTab());
+    // Each tab's window holds its own tool bar alone: another tab's would
+    // leave it with none.
+    if (tab != -1 && !record->config->GetTabToolBar(tab))
+        return false;
+    (void)m_tabStrip->SetTabButton(tab);
+    record->config->ShowTabToolBar(tab);
+    return true;
 }
 
 CExplorerConfigEasyKRVT& CExplorerLayoutWindowKRVT::GetActiveConfig()

@@ -73,6 +73,15 @@ public:
     // A tool-bar button pressed by the program, its tab brought to the
     // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
+    // The strip checks the tab of the tool bar (IDC_TOOLBAR_ and its tab's
+    // name) and the current tab's window shows that tool bar; the tab
+    // command and the listeners stay as they are. False without the strip
+    // or a current tab, and for a tool bar the tab's window lacks.
+    bool SelectToolBar(const char* toolBarName, int unused = 0);
+    // The tool bar of the tab the strip lists the button on; empty for none.
+    std::string GetToolBarOfButton(const char* buttonName) const;
+    // The current tab's configuration, its window not made; null for none.
+    CExplorerConfigEasyKRVT* GetExplorerConfig() const;
 
     // The files tab's configuration.
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
@@ -111,6 +120,8 @@ private:
     void CreateTabRecords();
     // The tab's skin and explorer window, once: false when it has none.
     bool InitialiseTab(ExplorerTabRecord& record, int tabId);
+    // The current tab's record; null for none.
+    ExplorerTabRecord* GetActiveRecord();
     void PlaceTabToolBars();
     // The first visit of a tab presses its checked or first button.
     void PressFirstButtonOfTab(int tabId);
