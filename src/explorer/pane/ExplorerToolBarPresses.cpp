@@ -610,9 +610,12 @@ void CExplorerConfigEasyKRVT::zqtbToolTipNeeded(const CZQ_Sender&, int, const st
     CWnd* button = FindToolBarButton(name, nullptr, &toolBar) ? toolBar->FindControlByName(name.c_str()) : nullptr;
     CZQ_ToolTip* tip = button && button->GetSafeHwnd() ? GetToolTip(toolBar) : nullptr;
     if (tip && tip->GetSafeHwnd()) {
+        // The button's place is the tip's: it goes once the pointer leaves.
         RECT place{};
         button->GetWindowRect(&place);
-        tip->ShowToolText(hint.c_str(), 0, place);
+        (void)tip->SetToolText(hint.c_str(), 0, &place);
+        const POINT below{place.left, place.bottom};
+        (void)tip->ShowTip(0, &below, TTF_DELAY);
     }
 }
 

@@ -3967,6 +3967,10 @@ TEST_F(ExplorerFolderButtons, TheTipOfAToolBarButtonSaysWhatItOpens)
         button->GetWindowRect(&place);
         tip->GetWindowRect(&shownAt);
         EXPECT_GE(shownAt.top, place.bottom) << c.button;
+        // The tip's tool is the button's place, which the tip watches the
+        // pointer leave.
+        EXPECT_TRUE(EqualRect(&tip->CurrentTool()->rect, &place)) << c.button;
+        EXPECT_NE(tip->GetState() & TTF_DELAY, 0u) << c.button;
     }
 }
 
