@@ -1,8 +1,8 @@
 // The explorer window of the main screen as the effect pages see it: a
 // window whose tabs (1391..1397) hold effect pages created by dialog name,
 // and which tells its listeners of each tab switch and of its own showing and
-// hiding. The media explorer pane's tabbed window derives from it; a bare one
-// serves as the effect area where no pane exists.
+// hiding. The media explorer pane's tabbed window derives from it; a bare
+// one holds the pages where no pane is made (the effect pages' own tests).
 #pragma once
 
 #include "platform/mfc/Wnd.h"

@@ -3936,6 +3936,9 @@ TEST_F(ExplorerFolderButtons, AListBackOnAButtonsFolderChecksTheButtonAndItsTab)
 // a hint shows none.
 TEST_F(ExplorerFolderButtons, TheTipOfAToolBarButtonSaysWhatItOpens)
 {
+    KeptServiceTables kept;
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
     ASSERT_TRUE(MakePane());
     CExplorerConfigEasyKRVT& files = pane->GetConfig();
     ASSERT_TRUE(files.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
@@ -3943,13 +3946,15 @@ TEST_F(ExplorerFolderButtons, TheTipOfAToolBarButtonSaysWhatItOpens)
     CZQ_ToolBar* import = files.GetTabToolBar(EXPLORER_TAB_FIRST);
     struct Case {
         const char* button;
-        std::string tip;
+        std::string tip, status;
     };
     CZQ_ToolTip* tip = nullptr;
-    for (const Case& c :
-         {Case{"IDC_BUTTON_OWN_VIDEOS", folder}, Case{"IDC_BUTTON_DATABASE", ""}, Case{"IDC_BUTTON_DRIVES", ""}}) {
+    const std::string shortFolder = folder.substr(0, folder.size() - 1);
+    for (const Case& c : {Case{"IDC_BUTTON_OWN_VIDEOS", folder, shortFolder}, Case{"IDC_BUTTON_DATABASE", "", ""},
+                          Case{"IDC_BUTTON_DRIVES", "", ""}}) {
         if (tip)
             tip->Hide();
+        StatusTexts().clear();
         CWnd* button = import->FindControlByName(c.button);
         ASSERT_TRUE(button) << c.button;
         import->zqbsToolTipNeeded(CZQ_Sender(import->GetSheet(), 0), button->GetDlgCtrlID());
@@ -3958,6 +3963,8 @@ TEST_F(ExplorerFolderButtons, TheTipOfAToolBarButtonSaysWhatItOpens)
         EXPECT_EQ(tip, files.GetToolTip(&files)) << "one tooltip for the pane";
         const bool shown = (tip->GetState() & TTF_VISIBLE) != 0;
         EXPECT_EQ(shown, !c.tip.empty()) << c.button;
+        // The status line says it too, as it shows a folder.
+        EXPECT_EQ(StatusTexts(), shown ? std::vector<std::string>{c.status} : std::vector<std::string>{}) << c.button;
         if (!shown)
             continue;
         ASSERT_TRUE(tip->CurrentTool()) << c.button;
@@ -3996,6 +4003,9 @@ TEST_F(ExplorerPane, StoredToolBarRulesAnchorTheButtonsAndPlainNamesAddNone)
     };
     for (const Case& c : {Case{pair + "ZQGUI_LEFT,ZQGUI_BOTTOM,ZQGUI_RIGHT,ZQGUI_BOTTOM,0,0,5,0,0", true},
                           Case{pair + "0,ZQGUI_TOP,0,0,ZQGUI_SIZEX|ZQGUI_SIZEY", true},
+                          Case{"IDC_BUTTON_OWN_MUSIC, IDC_BUTTON_OWN_VIDEOS,\tZQGUI_LEFT, ZQGUI_BOTTOM, ZQGUI_RIGHT, "
+                               "ZQGUI_BOTTOM, 0, 0, 5, 0, 0",
+                               true},
                           Case{pair + "ZQGUI_TOP,ZQGUI_BOTTOM,0,0,0", false},
                           Case{pair + "ZQGUI_LEFT,ZQGUI_LEFT,0,0,0", false}, Case{pair + "0,0,ZQGUI_BOTTOM,0,0", false},
                           Case{pair + "0,0,0,ZQGUI_RIGHT,0", false}, Case{pair + "0,0,0,0,ZQGUI_CENTERX", false},
