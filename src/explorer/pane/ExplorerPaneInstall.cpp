@@ -305,7 +305,10 @@ void FillExplorerServices(ExplorerServices& services)
 
 } // namespace
 
-CExplorerLayoutWindowKRVT* GetExplorerPane() { return dynamic_cast<CExplorerLayoutWindowKRVT*>(GetExplorerLayoutWindow()); }
+CExplorerLayoutWindowKRVT* GetExplorerPane()
+{
+    return dynamic_cast<CExplorerLayoutWindowKRVT*>(GetExplorerLayoutWindow());
+}
 
 bool EffectCommandButton(unsigned command, int* tabId, const char** buttonName)
 {
