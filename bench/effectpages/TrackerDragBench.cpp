@@ -47,7 +47,7 @@ public:
         SetVideoMonitorTrackerOwner(&tracker);
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 600, nullptr,
                                 nullptr, nullptr, nullptr);
-        area = std::make_unique<CExplorerLayoutWindowKRVT>();
+        area = std::make_unique<CExplorerLayoutWindow>();
         if (area->Create(CWnd::FromHandle(parent), RECT{0, 0, 500, 600}))
             page = area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE");
     }
@@ -88,7 +88,7 @@ public:
 
 private:
     HWND parent = nullptr;
-    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
+    std::unique_ptr<CExplorerLayoutWindow> area;
     CWnd* page = nullptr;
     int shift = 4;
 };

@@ -9,11 +9,11 @@
 
 namespace {
 
-CExplorerLayoutWindowKRVT* g_effectArea = nullptr;
+CExplorerLayoutWindow* g_effectArea = nullptr;
 
 } // namespace
 
-CExplorerLayoutWindowKRVT* GetExplorerLayoutWindow() { return g_effectArea; }
+CExplorerLayoutWindow* GetExplorerLayoutWindow() { return g_effectArea; }
 
 void CExplorerLayoutWindowKRVTListenerAccu::ForEach(const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call)
 {
@@ -34,19 +34,19 @@ void CExplorerLayoutWindowKRVTListenerAccu::NotifyOnce(
     m_busy &= ~kind;
 }
 
-void CExplorerLayoutWindowKRVTListenerAccu::NotifyTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId)
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyTabActivated(CExplorerLayoutWindow* sender, int tabId)
 {
     NotifyOnce(kSendingTabs, [&](CExplorerLayoutWindowKRVTListener* l) { l->OnTabActivated(sender, tabId); });
 }
 
-void CExplorerLayoutWindowKRVTListenerAccu::NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown)
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyShown(CExplorerLayoutWindow* sender, bool shown)
 {
     NotifyOnce(kSendingShown, [&](CExplorerLayoutWindowKRVTListener* l) { l->OnShown(sender, shown); });
 }
 
-CExplorerLayoutWindowKRVT::CExplorerLayoutWindowKRVT() = default;
+CExplorerLayoutWindow::CExplorerLayoutWindow() = default;
 
-CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
+CExplorerLayoutWindow::~CExplorerLayoutWindow()
 {
     // Pages leave first: their windows tell their listeners they go.
     for (Page& page : m_pages)
@@ -59,7 +59,7 @@ CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
         g_effectArea = nullptr;
 }
 
-BOOL CExplorerLayoutWindowKRVT::Create(CWnd* parent, const RECT& area)
+BOOL CExplorerLayoutWindow::Create(CWnd* parent, const RECT& area)
 {
     if (!CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, parent, 0))
         return FALSE;
@@ -67,7 +67,7 @@ BOOL CExplorerLayoutWindowKRVT::Create(CWnd* parent, const RECT& area)
     return TRUE;
 }
 
-CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, const char* dialogName)
+CWnd* CExplorerLayoutWindow::AddPage(int tabId, const char* dialogName)
 {
     CWnd* page = AddPage(tabId, CreateEffectPage(dialogName));
     if (page)
@@ -75,7 +75,7 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, const char* dialogName)
     return page;
 }
 
-void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> window)
+void CExplorerLayoutWindow::AddTabWindow(int tabId, std::shared_ptr<CWnd> window)
 {
     if (!window || !window->m_hWnd)
         return;
@@ -85,14 +85,14 @@ void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> wi
     ShowPagesOfCurrentTab();
 }
 
-void CExplorerLayoutWindowKRVT::RemovePagesOwnedWith(const std::shared_ptr<void>& owner)
+void CExplorerLayoutWindow::RemovePagesOwnedWith(const std::shared_ptr<void>& owner)
 {
     std::erase_if(m_pages, [&](const Page& page) {
         return !page.window.owner_before(owner) && !owner.owner_before(page.window);
     });
 }
 
-CWnd* CExplorerLayoutWindowKRVT::ShowSubPage(int tabId, const char* dialogName)
+CWnd* CExplorerLayoutWindow::ShowSubPage(int tabId, const char* dialogName)
 {
     CWnd* shown = nullptr;
     for (const Page& page : m_pages)
@@ -110,13 +110,13 @@ CWnd* CExplorerLayoutWindowKRVT::ShowSubPage(int tabId, const char* dialogName)
     return shown;
 }
 
-std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId) const
+std::string CExplorerLayoutWindow::GetShownSubPage(int tabId) const
 {
     const auto it = m_subPages.find(tabId);
     return it == m_subPages.end() ? std::string() : it->second;
 }
 
-CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window)
+CWnd* CExplorerLayoutWindow::AddPage(int tabId, std::shared_ptr<CWnd> window)
 {
     if (auto* container = dynamic_cast<UberDialog*>(window.get()))
         return AddContainer(tabId, container, window);
@@ -140,7 +140,7 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window
     return page;
 }
 
-CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window)
+CWnd* CExplorerLayoutWindow::AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window)
 {
     if (!m_hWnd || !container->CreateContainer(this))
         return nullptr;
@@ -155,13 +155,13 @@ CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, 
     return container;
 }
 
-void CExplorerLayoutWindowKRVT::SetPageTop(int top)
+void CExplorerLayoutWindow::SetPageTop(int top)
 {
     m_pageTop = top;
     FitPagesToClient();
 }
 
-RECT CExplorerLayoutWindowKRVT::GetPageArea() const
+RECT CExplorerLayoutWindow::GetPageArea() const
 {
     RECT client{};
     if (m_hWnd)
@@ -170,13 +170,13 @@ RECT CExplorerLayoutWindowKRVT::GetPageArea() const
     return client;
 }
 
-void CExplorerLayoutWindowKRVT::SetPageRightStrip(int tabId, int width)
+void CExplorerLayoutWindow::SetPageRightStrip(int tabId, int width)
 {
     m_rightStrips[tabId] = width;
     FitPagesToClient();
 }
 
-RECT CExplorerLayoutWindowKRVT::GetPageArea(int tabId) const
+RECT CExplorerLayoutWindow::GetPageArea(int tabId) const
 {
     RECT area = GetPageArea();
     if (const auto it = m_rightStrips.find(tabId); it != m_rightStrips.end())
@@ -184,7 +184,7 @@ RECT CExplorerLayoutWindowKRVT::GetPageArea(int tabId) const
     return area;
 }
 
-std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
+std::vector<CWnd*> CExplorerLayoutWindow::GetSubWindows() const
 {
     std::vector<CWnd*> windows;
     for (const Page& page : m_pages)
@@ -192,12 +192,12 @@ std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
     return windows;
 }
 
-bool CExplorerLayoutWindowKRVT::IsAtHome(const Page& page) const
+bool CExplorerLayoutWindow::IsAtHome(const Page& page) const
 {
     return page.window->m_hWnd && ::GetParent(page.window->m_hWnd) == m_hWnd;
 }
 
-bool CExplorerLayoutWindowKRVT::IsShown(const Page& page) const
+bool CExplorerLayoutWindow::IsShown(const Page& page) const
 {
     if (page.tabId != m_currentTab)
         return false;
@@ -205,7 +205,7 @@ bool CExplorerLayoutWindowKRVT::IsShown(const Page& page) const
     return chosen.empty() || page.dialogName.empty() || page.dialogName == chosen;
 }
 
-void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
+void CExplorerLayoutWindow::ShowPagesOfCurrentTab()
 {
     // Hidden first: a page shown alone never lies under another one.
     for (Page& page : m_pages)
@@ -216,7 +216,7 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
             page.window->ShowWindow(SW_SHOW);
 }
 
-void CExplorerLayoutWindowKRVT::FitPagesToClient()
+void CExplorerLayoutWindow::FitPagesToClient()
 {
     // Containers first: a container's layout places what it borrows even
     // while it is back here, where it then takes its own place again.
@@ -228,7 +228,7 @@ void CExplorerLayoutWindowKRVT::FitPagesToClient()
             }
 }
 
-int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)
+int CExplorerLayoutWindow::ActivateTab(int tabId)
 {
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED || tabId == m_currentTab)
         return m_currentTab;
@@ -243,7 +243,7 @@ int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)
     return m_currentTab;
 }
 
-LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CExplorerLayoutWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_SHOWWINDOW)

@@ -1,7 +1,8 @@
-// The effect area of the main screen, standing in for the explorer pane
-// until it exists: a tabbed window (tabs 1391..1397) whose tabs hold effect
-// pages created by dialog name. It reports each tab switch and its own
-// showing and hiding to its listeners, as the explorer's tabbed window does.
+// The explorer window of the main screen as the effect pages see it: a
+// window whose tabs (1391..1397) hold effect pages created by dialog name,
+// and which tells its listeners of each tab switch and of its own showing and
+// hiding. The media explorer pane's tabbed window derives from it; a bare
+// one holds the pages where no pane is made (the effect pages' own tests).
 #pragma once
 
 #include "platform/mfc/Wnd.h"
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CExplorerLayoutWindowKRVT;
+class CExplorerLayoutWindow;
 class UberDialog;
 
 // Explorer tabs.
@@ -30,16 +31,16 @@ constexpr int EXPLORER_TAB_QUERY = 42;
 class CExplorerLayoutWindowKRVTListener {
 public:
     virtual ~CExplorerLayoutWindowKRVTListener() = default;
-    virtual void OnTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId) = 0;
-    virtual void OnShown(CExplorerLayoutWindowKRVT* sender, bool shown) = 0;
+    virtual void OnTabActivated(CExplorerLayoutWindow* sender, int tabId) = 0;
+    virtual void OnShown(CExplorerLayoutWindow* sender, bool shown) = 0;
 };
 
 class CExplorerLayoutWindowKRVTListenerAccu {
 public:
     void Add(CExplorerLayoutWindowKRVTListener* listener) { m_listeners.insert(listener); }
     void Remove(CExplorerLayoutWindowKRVTListener* listener) { m_listeners.erase(listener); }
-    void NotifyTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId);
-    void NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown);
+    void NotifyTabActivated(CExplorerLayoutWindow* sender, int tabId);
+    void NotifyShown(CExplorerLayoutWindow* sender, bool shown);
 
 private:
     static constexpr uint32_t kSendingTabs = 1, kSendingShown = 2;
@@ -50,10 +51,10 @@ private:
     uint32_t m_busy = 0;
 };
 
-class CExplorerLayoutWindowKRVT : public CWnd {
+class CExplorerLayoutWindow : public CWnd {
 public:
-    CExplorerLayoutWindowKRVT();
-    ~CExplorerLayoutWindowKRVT() override;
+    CExplorerLayoutWindow();
+    ~CExplorerLayoutWindow() override;
 
     // A child window of the parent; it becomes the program's effect area.
     BOOL Create(CWnd* parent, const RECT& area);
@@ -118,4 +119,4 @@ private:
 };
 
 // The program's effect area; null while none exists.
-CExplorerLayoutWindowKRVT* GetExplorerLayoutWindow();
+CExplorerLayoutWindow* GetExplorerLayoutWindow();

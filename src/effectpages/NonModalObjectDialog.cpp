@@ -39,14 +39,14 @@ class CNonModalObjectDialog::pImpl : public CExplorerLayoutWindowKRVTListener {
 public:
     explicit pImpl(CNonModalObjectDialog& page) : m_page(page) {}
 
-    void OnTabActivated(CExplorerLayoutWindowKRVT*, int tabId) override
+    void OnTabActivated(CExplorerLayoutWindow*, int tabId) override
     {
         if (tabId == m_tabId && !m_page.m_active)
             m_page.SetActive(true);
         else if (tabId != m_tabId && m_page.m_active)
             m_page.SetActive(false);
     }
-    void OnShown(CExplorerLayoutWindowKRVT* sender, bool shown) override
+    void OnShown(CExplorerLayoutWindow* sender, bool shown) override
     {
         if (shown && !m_page.m_active) {
             if (sender && sender->ActivateTab(EXPLORER_TAB_QUERY) == m_tabId) {
@@ -91,7 +91,7 @@ CNonModalObjectDialog::~CNonModalObjectDialog()
 {
     // A page destroyed without its window's WM_DESTROY still leaves the
     // registries it joined.
-    if (CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow())
+    if (CExplorerLayoutWindow* area = GetExplorerLayoutWindow())
         area->GetListeners().Remove(m_impl.get());
     RegisterListeners(false);
 }
@@ -268,7 +268,7 @@ BOOL CNonModalObjectDialog::OnInitDialog()
         m_toolTip->SetDelayTime(kToolTipDelayMs);
     else
         m_toolTip.reset();
-    if (CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow())
+    if (CExplorerLayoutWindow* area = GetExplorerLayoutWindow())
         area->GetListeners().Add(m_impl.get());
     SetActive(true);
     return TRUE;
@@ -319,7 +319,7 @@ LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             frame->SendMessage(WM_COMMAND, ID_HELP, 0);
         return 0;
     } else if (message == WM_DESTROY) {
-        if (CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow())
+        if (CExplorerLayoutWindow* area = GetExplorerLayoutWindow())
             area->GetListeners().Remove(m_impl.get());
         SetActive(false);
     }
@@ -333,7 +333,7 @@ void ControlIdToolTip(CString& text, int controlId)
 
 void RefreshExplorerEffectPages(bool take)
 {
-    CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow();
+    CExplorerLayoutWindow* area = GetExplorerLayoutWindow();
     if (!area)
         return;
     for (CWnd* window : area->GetSubWindows())

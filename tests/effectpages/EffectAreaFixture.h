@@ -52,7 +52,7 @@ protected:
         GetMainFrameServices().GetCurrentProject = [] { return CurrentProject(); };
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                                 nullptr, nullptr, nullptr);
-        area = std::make_unique<CExplorerLayoutWindowKRVT>();
+        area = std::make_unique<CExplorerLayoutWindow>();
         ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, 400, 300}));
     }
     void TearDown() override
@@ -92,5 +92,5 @@ protected:
     }
     PlayListEntry* second = nullptr;
     HWND parent = nullptr;
-    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
+    std::unique_ptr<CExplorerLayoutWindow> area;
 };

@@ -30,7 +30,7 @@ protected:
         GetMainFrameServices().GetCurrentProject = [] { return Current(); };
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                 nullptr, nullptr, nullptr, nullptr);
-        area = std::make_unique<CExplorerLayoutWindowKRVT>();
+        area = std::make_unique<CExplorerLayoutWindow>();
         ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, width, height}));
     }
     static ProjektInfo*& Current()
@@ -40,5 +40,5 @@ protected:
     }
 
     HWND parent = nullptr;
-    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
+    std::unique_ptr<CExplorerLayoutWindow> area;
 };

@@ -11,6 +11,7 @@
 #include "effectpages/UberDialog.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
 #include "explorer/pane/ExplorerLayoutLocations.h"
+#include "gui/composite/ToolTip.h"
 
 #include <functional>
 #include <map>
@@ -315,6 +316,8 @@ public:
     void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
     // The status text of the button: empty for a name without an entry.
     std::string ButtonHintText(const std::string& name) const;
+    // The pane's tooltip, made on the first ask and kept; none for no object.
+    CZQ_ToolTip* GetToolTip(const void* object);
     // Every entry learns the tab tool bar that lists it (`toolBarOf` the
     // strip's answer for the name, empty for none); user buttons no tab
     // lists keep theirs.
@@ -341,8 +344,17 @@ public:
     // Gives the button the folder and presses it; false without the button.
     bool AssignButtonFolder(const std::string& location, const std::string& name);
     // Presses the button the record names, or "IDC_BUTTON_MYOWN" when its
-    // folder went; without the button the list shows the folder.
+    // folder went; without the button the list shows the folder. With the
+    // store on, the import and effects tool bars take their stored rules.
     void RestoreLastTab();
+    // The rules of the map (values "item,reference,left,top,right,bottom,
+    // size[,four offsets]") anchor the tool bar's buttons, replacing the
+    // rules of its arrangement when any is valid; then its sheet scrolls
+    // down by `scrollPos`. True; nothing without a tool bar.
+    bool ApplyToolBarRules(CZQ_ToolBar* toolBar, const std::map<std::string, std::string>& rules, int scrollPos);
+    // The button of the location checked alone and made the active one; the
+    // pane in front shows the tab of the button's tool bar.
+    void SelectToolBarButton(CZQ_UniButton* button, const std::string& name);
     // Applies an alignment button's arrangement, or goes back to the first
     // when a button of another column is pressed; false when unchanged.
     bool SelectAlignment(const std::string& name);
@@ -429,6 +441,7 @@ private:
 
     int m_instanceIndex = 0;
     bool m_tabVisited = false;
+    std::unique_ptr<CZQ_ToolTip> m_toolTip;
     CZQ_UniButton* m_databaseButton = nullptr;
 
     std::map<std::string, SubWindowRecord> m_subWindows;

@@ -1,7 +1,7 @@
 #include "explorer/pane/ExplorerFileOperations.h"
 
 #include "explorer/pane/ExplorerPaneInstall.h"
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 
 #include "explorer/library/FileList.h"
 #include "diagnostics/WaveInfoDialog.h"
@@ -68,7 +68,7 @@ std::string FileOpsPlainFolder(const std::string& folder)
 // Every list but the folder tree that shows the folder reads it again.
 void RefreshFolderInExplorer(const std::string& folder)
 {
-    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
     const std::string wanted = FileOpsPlainFolder(folder);
     if (!pane || wanted.empty())
         return;

@@ -1,7 +1,7 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 
 #include "explorer/pane/ExplorerConfigRaduDER.h"
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerFileOperations.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 
@@ -67,9 +67,9 @@ constexpr int kEditScreen = 1;
 
 // The pane a tab switch shows: the effect pages live in the edit screen,
 // whose layout shows the pane, so another screen gives way to it first.
-CExplorerPaneLayoutWnd* PaneOnScreen()
+CExplorerLayoutWindowKRVT* PaneOnScreen()
 {
-    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
     if (!pane || !pane->IsWindowVisible()) {
         GetMainFrameServices().SetMainScreenMode(kEditScreen, 1);
         pane = GetExplorerPane();
@@ -80,13 +80,13 @@ CExplorerPaneLayoutWnd* PaneOnScreen()
 int ActivateTab(int tabId)
 {
     const bool switches = tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST_SWITCHED;
-    CExplorerPaneLayoutWnd* pane = switches ? PaneOnScreen() : GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = switches ? PaneOnScreen() : GetExplorerPane();
     return pane ? pane->OnTabCommand(tabId) : -1;
 }
 
 void ShowFolder(int mode, const std::string& folder)
 {
-    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
     if (!pane)
         return;
     if (mode == 0)
@@ -104,7 +104,7 @@ constexpr UINT kExplorerMenuCommands[] = {33288, 33286, 33285, 33391, 33293, 334
 
 CZQExplorerZqtlcFileList* ActiveList()
 {
-    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
     return pane ? pane->GetActiveConfig().GetActiveExplorerFileList() : nullptr;
 }
 
@@ -137,7 +137,7 @@ std::string CurrentFolderPlain()
 
 void EachListButTheTree(const std::function<void(CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList&)>& act)
 {
-    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
     for (CExplorerConfigEasyKRVT* config :
          pane ? pane->GetInitialisedConfigs() : std::vector<CExplorerConfigEasyKRVT*>())
         for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i)
@@ -149,11 +149,11 @@ void FillExplorerServices(ExplorerServices& services)
 {
     services.ActivateExplorerTab = [](int tabId) { return ActivateTab(tabId); };
     services.ClickExplorerButton = [](const char* buttonName) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane && buttonName && pane->PressToolbarButton(buttonName);
     };
     services.ClickExplorerCdButton = [] {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         CZQ_UniButton* button = pane ? pane->GetToolBarButton("IDC_BUTTON_CDROM") : nullptr;
         return button ? int(button->SendMessage(BM_CLICK)) : 0;
     };
@@ -163,11 +163,11 @@ void FillExplorerServices(ExplorerServices& services)
     };
     services.GetExplorerAllFiles = [](std::vector<std::string>* files) { *files = AllFilePaths(); };
     services.GetExplorerSelectionList = [](char* buffer, int size) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? pane->GetActiveConfig().GetSelectedFilesQuoted(buffer, size) : -1;
     };
     services.GetExplorerFocusedFile = [] {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         std::string path;
         if (pane)
             (void)pane->GetActiveConfig().GetFocusedEntryPath(&path);
@@ -192,11 +192,11 @@ void FillExplorerServices(ExplorerServices& services)
         return list && PathKindOf(list->GetCurrentPath()) == FileSystemPath;
     };
     services.DestroyExplorerLayoutWindow = [] {
-        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+        if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
     };
     services.SetExplorerCaptureLock = [](bool lock) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane && pane->GetConfig().SetLocked(lock);
     };
     services.OpenExplorerEffectSubPage = [](unsigned command) {
@@ -207,7 +207,7 @@ void FillExplorerServices(ExplorerServices& services)
         (void)GetExplorerPane()->PressToolbarButton(button);
     };
     services.ExecuteExplorerCommand = [](int command) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         if (!pane)
             return 0;
         CExplorerConfigEasyKRVT& config = pane->GetActiveConfig();
@@ -225,7 +225,7 @@ void FillExplorerServices(ExplorerServices& services)
         return 0;
     };
     services.SetExplorerButtonFolder = [](const char* folder, int kind) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         if (!pane)
             return 0;
         const char* name = CExplorerConfigEasy::ButtonNameOfKind(kind);
@@ -234,11 +234,11 @@ void FillExplorerServices(ExplorerServices& services)
         return pane->GetConfig().AssignButtonFolder(folder ? folder : "", name) ? 1 : 0;
     };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         *files = pane ? pane->GetActiveConfig().GetSelectedFiles() : std::vector<std::string>();
     };
     services.ForwardExplorerDeviceChange = [](unsigned event, unsigned long deviceType, unsigned long unitMask) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         if (!pane)
             return;
         DEV_BROADCAST_VOLUME volume;
@@ -250,7 +250,7 @@ void FillExplorerServices(ExplorerServices& services)
         pane->GetConfig().OnDeviceChange(event, &volume);
     };
     services.RefreshExplorerUsedFiles = [] {
-        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+        if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
                 (void)config->UpdateUsedFileMarksInEditMode();
     };
@@ -269,7 +269,7 @@ void FillExplorerServices(ExplorerServices& services)
         ShowFolder(mode, {});
     };
     services.GetExplorerPage = [] {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? int32_t(pane->GetCurrentTab() - EXPLORER_TAB_FIRST + 1) : -1;
     };
     services.LoadExplorerTabSettings = [](int tab, const char* prefix) {
@@ -291,13 +291,13 @@ void FillExplorerServices(ExplorerServices& services)
         *locations = RecentExplorerLocations();
     };
     services.IsScreenPointOverExplorer = [](int x, int y) {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         RECT shown{};
         return pane && pane->IsWindowVisible() && ::GetWindowRect(pane->m_hWnd, &shown) &&
                PtInRect(&shown, POINT{x, y});
     };
     services.IsExplorerInDvdMode = [] {
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         CZQExplorerZqtlcFileList* list = pane ? pane->GetFileList() : nullptr;
         return list && PathKindOf(list->GetCurrentPath()) == VideoDiscPath;
     };
@@ -305,7 +305,10 @@ void FillExplorerServices(ExplorerServices& services)
 
 } // namespace
 
-CExplorerPaneLayoutWnd* GetExplorerPane() { return dynamic_cast<CExplorerPaneLayoutWnd*>(GetExplorerLayoutWindow()); }
+CExplorerLayoutWindowKRVT* GetExplorerPane()
+{
+    return dynamic_cast<CExplorerLayoutWindowKRVT*>(GetExplorerLayoutWindow());
+}
 
 bool EffectCommandButton(unsigned command, int* tabId, const char** buttonName)
 {
@@ -325,7 +328,7 @@ void InstallExplorerPane()
     // No title in the table: the window takes its own when it is made.
     if (!entered)
         table.push_back(
-            {[]() -> CLayoutWnd* { return new CExplorerPaneLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_EXPLORER, 0});
+            {[]() -> CLayoutWnd* { return new CExplorerLayoutWindowKRVT; }, LAYOUT_WINDOW_VISIBLE_EXPLORER, 0});
     FillExplorerServices(GetExplorerServices());
     InstallRecorderExplorer();
 }

@@ -2,13 +2,13 @@
 // manager's creation table, and the explorer services reach the pane.
 #pragma once
 
-class CExplorerPaneLayoutWnd;
+class CExplorerLayoutWindowKRVT;
 
 void InstallExplorerPane();
 void RemoveExplorerPane();
 
 // The pane of the main screen; null while none exists.
-CExplorerPaneLayoutWnd* GetExplorerPane();
+CExplorerLayoutWindowKRVT* GetExplorerPane();
 
 // The tab and the tool-bar button of an object menu's effect or transition
 // command (52601..52639); false for any other command.

@@ -6,6 +6,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/library/Scanner.h"
 #include "explorer/library/VideoDiscScanner.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
@@ -13,7 +14,9 @@
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/core/LayoutManager.h"
+#include "gui/core/StringAndIntTable.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "shell/UsageCounters.h"
@@ -30,6 +33,9 @@ constexpr const char* kCdromButton = "IDC_BUTTON_CDROM";
 constexpr const char* kDefaultTabButton = "IDC_BUTTON_MYOWN";
 constexpr const char* kToolBarScrollBar = "IDC_SCROLLBAR_BACK_FORWARD";
 constexpr int kFilesTab = 1391;
+// The pane's tooltip: its window class styles and how long the mouse rests first.
+constexpr UINT kPaneToolTipClassStyle = 0x1803;
+constexpr UINT kPaneToolTipDelay = 300;
 constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
 constexpr const char* kAlbumButtonName = "IDC_BUTTON_ONLINE_ALBUM";
 // The position a press of the user carries; the program's presses carry 0.
@@ -364,10 +370,8 @@ void CExplorerConfigEasyKRVT::OnPathChanged(const std::string& changed)
     const std::string name = onActive ? m_activeButton : FindButtonForLocation(location);
     CZQ_ToolBar* toolBar = nullptr;
     if (!name.empty() && FindToolBarButton(name, nullptr, &toolBar)) {
-        if (auto* button = dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(name.c_str()))) {
-            CheckOnlyButton(button);
-            m_activeButton = name;
-        }
+        if (auto* button = dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(name.c_str())))
+            SelectToolBarButton(button, name);
         return;
     }
     CheckOnlyButton(nullptr);
@@ -412,10 +416,110 @@ void CExplorerConfigEasyKRVT::RestoreLastTab()
     if (FindToolBarButton(m_activeButton, &tab, nullptr)) {
         ShowTabToolBar(tab);
         OnToolbarButtonPressed(m_activeButton, 0, kSyntheticPressId);
-        return;
+    } else {
+        ShowTabToolBar(kFilesTab);
+        BrowseActiveList(m_currentFolder);
     }
-    ShowTabToolBar(kFilesTab);
-    BrowseActiveList(m_currentFolder);
+    if (m_viewState && IsViewStateStoreOn()) {
+        (void)ApplyToolBarRules(GetTabToolBar(kFilesTab), m_viewState->align, m_viewState->lastScrollPos);
+        (void)ApplyToolBarRules(GetTabToolBar(EXPLORER_TAB_EFFECTS), m_viewState->secondalign,
+                                m_viewState->lastScrollPos);
+    }
+}
+
+namespace {
+
+// A stored rule of a tool bar's button: the item, its reference, the four
+// anchors and the size flags by their names, then the four offsets (all or
+// none). False for a value that is not one, as a plain control name.
+struct ToolBarRule {
+    std::string item, reference;
+    DWORD anchors[4] = {};
+    DWORD flags = 0;
+    int offsets[4] = {};
+};
+
+bool ParseToolBarRule(const std::string& value, ToolBarRule& rule)
+{
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+        const size_t comma = value.find(',', start);
+        std::string field = value.substr(start, comma - start);
+        std::erase_if(field, [](char c) { return c == ' ' || c == '\t'; });
+        fields.push_back(std::move(field));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (fields.size() < 7)
+        return false;
+    CZQStringAndIntTable* names = GetStringAndIntTable();
+    const auto flagsOf = [names](const std::string& text) {
+        int value = 0;
+        if (names)
+            (void)names->ParseFlags(text.c_str(), &value);
+        return DWORD(value);
+    };
+    rule.item = fields[0];
+    rule.reference = fields[1];
+    for (size_t i = 0; i < 4; ++i)
+        rule.anchors[i] = flagsOf(fields[2 + i]);
+    rule.flags = flagsOf(fields[6]);
+    const auto across = [](DWORD a) { return a == 0 || a == ZQGUI_LEFT || a == ZQGUI_RIGHT; };
+    const auto down = [](DWORD a) { return a == 0 || a == ZQGUI_TOP || a == ZQGUI_BOTTOM; };
+    if (!across(rule.anchors[0]) || !down(rule.anchors[1]) || !across(rule.anchors[2]) || !down(rule.anchors[3]) ||
+        (rule.flags != 0 && !(rule.flags & (ZQGUI_SIZEX | ZQGUI_SIZEY))))
+        return false;
+    if (fields.size() >= 11)
+        for (size_t i = 0; i < 4; ++i)
+            rule.offsets[i] = atoi(fields[7 + i].c_str());
+    return true;
+}
+
+} // namespace
+
+bool CExplorerConfigEasyKRVT::ApplyToolBarRules(CZQ_ToolBar* toolBar, const std::map<std::string, std::string>& rules,
+                                                int scrollPos)
+{
+    if (!toolBar)
+        return true;
+    if (CZQLayoutManager* layout = toolBar->GetLayoutManager()) {
+        std::vector<ToolBarRule> valid;
+        for (const auto& [key, value] : rules)
+            if (ToolBarRule rule; ParseToolBarRule(value, rule))
+                valid.push_back(std::move(rule));
+        // The order the store keeps is the buttons' names alone: those leave
+        // the arrangement the tool bar has.
+        if (!valid.empty())
+            (void)layout->ClearRules();
+        for (const ToolBarRule& rule : valid)
+            (void)layout->AddAnchorRule(layout->GetCurrentSet(), toolBar->FindControlByName(rule.reference.c_str()),
+                                        toolBar->FindControlByName(rule.item.c_str()), rule.anchors[0], rule.anchors[1],
+                                        rule.anchors[2], rule.anchors[3], rule.flags, rule.offsets[0], rule.offsets[1],
+                                        rule.offsets[2], rule.offsets[3]);
+    }
+    // The tab tool bars' sheets scroll down, not across.
+    toolBar->ScrollSheet(0, -scrollPos - toolBar->GetScrollOffset(false));
+    if (toolBar == m_currentToolBar) {
+        m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
+        if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
+            (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
+    }
+    return true;
+}
+
+void CExplorerConfigEasyKRVT::SelectToolBarButton(CZQ_UniButton* button, const std::string& name)
+{
+    // The strip shows the tab of the button's tool bar; a tab behind the
+    // one in front (as the files tab while the pane is being made) keeps to
+    // itself, and a tab whose window lacks that tool bar changes nothing.
+    auto* pane = dynamic_cast<CExplorerLayoutWindowKRVT*>(GetExplorerLayoutWindow());
+    if (pane && pane->GetExplorerConfig() == this) {
+        const auto entry = m_buttons.find(name);
+        (void)pane->SelectToolBar(entry == m_buttons.end() ? "" : entry->second.toolbar.c_str());
+    }
+    m_activeButton = name;
+    CheckOnlyButton(button);
 }
 
 CZQ_ToolBar* CExplorerConfigEasyKRVT::TabToolBarOf(const CZQ_Sender& sender) const
@@ -498,8 +602,33 @@ std::string CExplorerConfigEasyKRVT::ButtonHintText(const std::string& name) con
 void CExplorerConfigEasyKRVT::zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name)
 {
     const std::string hint = ButtonHintText(name);
-    if (!hint.empty())
-        ShowFolderStatusText(hint, -1);
+    if (hint.empty())
+        return;
+    ShowFolderStatusText(hint, -1);
+    // The tip under the button says it too.
+    CZQ_ToolBar* toolBar = nullptr;
+    CWnd* button = FindToolBarButton(name, nullptr, &toolBar) ? toolBar->FindControlByName(name.c_str()) : nullptr;
+    CZQ_ToolTip* tip = button && button->GetSafeHwnd() ? GetToolTip(toolBar) : nullptr;
+    if (tip && tip->GetSafeHwnd()) {
+        // The button's place is the tip's: it goes once the pointer leaves.
+        RECT place{};
+        button->GetWindowRect(&place);
+        (void)tip->SetToolText(hint.c_str(), 0, &place);
+        const POINT below{place.left, place.bottom};
+        (void)tip->ShowTip(0, &below, TTF_DELAY);
+    }
+}
+
+CZQ_ToolTip* CExplorerConfigEasyKRVT::GetToolTip(const void* object)
+{
+    if (!object)
+        return nullptr;
+    if (!m_toolTip) {
+        m_toolTip = std::make_unique<CZQ_ToolTip>();
+        (void)m_toolTip->Create(nullptr, kPaneToolTipClassStyle, "TT_DEFAULT_STYLE");
+        m_toolTip->SetDelayTime(kPaneToolTipDelay);
+    }
+    return m_toolTip.get();
 }
 
 void CExplorerConfigEasyKRVT::UpdateButtonToolbarNames(const std::function<std::string(const std::string&)>& toolBarOf)

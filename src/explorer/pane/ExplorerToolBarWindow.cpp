@@ -1,6 +1,6 @@
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 
 #include "core/IniFileReader.h"
 #include "core/MainFrameServices.h"
@@ -38,7 +38,7 @@ const std::vector<ExplorerTabButton>& ExplorerTabButtons()
     return buttons;
 }
 
-CExplorerToolBarWindowKRVT::CExplorerToolBarWindowKRVT(CExplorerPaneLayoutWnd* owner) : m_owner(owner)
+CExplorerToolBarWindowKRVT::CExplorerToolBarWindowKRVT(CExplorerLayoutWindowKRVT* owner) : m_owner(owner)
 {
     m_tabButtons[1391] = {"IDC_BUTTON_MYOWN",
                           "IDC_RECORDS",

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CExplorerPaneLayoutWnd;
+class CExplorerLayoutWindowKRVT;
 
 constexpr UINT IDC_EXPLORER_TAB_TOOLBAR = 105;
 constexpr const char* kTabToolBarLayout = "CExplorerToolBarWindowKRVT.ini";
@@ -34,7 +34,7 @@ struct ExplorerTabGeometry {
 
 class CExplorerToolBarWindowKRVT : public CZQPako_BeautyDialog, public CZQ_UniButtonListener {
 public:
-    explicit CExplorerToolBarWindowKRVT(CExplorerPaneLayoutWnd* owner);
+    explicit CExplorerToolBarWindowKRVT(CExplorerLayoutWindowKRVT* owner);
     ~CExplorerToolBarWindowKRVT() override;
 
     // A visible child of the parent laid out from its layout file; false
@@ -74,7 +74,7 @@ protected:
 private:
     void SetUpButtons();
 
-    CExplorerPaneLayoutWnd* m_owner;
+    CExplorerLayoutWindowKRVT* m_owner;
     std::map<int, std::vector<std::string>> m_tabButtons;
     ExplorerTabGeometry m_geometry;
 };

@@ -12,7 +12,7 @@
 #include "WindowScreenshot.h"
 
 #include "explorer/pane/ExplorerPaneInstall.h"
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 
@@ -98,7 +98,7 @@ protected:
                 CLayoutWnd* made = entry.create();
                 ASSERT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
                 made->SetOwned(true);
-                pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
+                pane = dynamic_cast<CExplorerLayoutWindowKRVT*>(made);
                 pane->MoveWindow(0, 0, 600, 400);
             }
         ASSERT_NE(pane, nullptr);
@@ -214,7 +214,7 @@ protected:
     static inline ProjektInfo* g_movie = nullptr;
     std::string folder;
     HWND parent = nullptr;
-    CExplorerPaneLayoutWnd* pane = nullptr;
+    CExplorerLayoutWindowKRVT* pane = nullptr;
     CZQExplorerZqtlcFileList* list = nullptr;
     std::unique_ptr<ArrangementBuilder> movie;
     ProjektInfo* p = nullptr;

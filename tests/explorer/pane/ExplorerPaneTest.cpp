@@ -3,7 +3,7 @@
 // tab browsing and answering its selection, and the red marks of the files
 // an open arrangement uses, looked at on the composed screen.
 #include "explorer/pane/ExplorerPaneInstall.h"
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerEntryImages.h"
@@ -214,14 +214,14 @@ public:
         RemoveEffectPageHub();
     }
     // Made through the creation entry, as the layout manager makes it.
-    CExplorerPaneLayoutWnd* MakePane()
+    CExplorerLayoutWindowKRVT* MakePane()
     {
         for (const _creationEntry& entry : CLayoutWndManager::CreationTable())
             if (entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER) {
                 CLayoutWnd* made = entry.create();
                 EXPECT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
                 made->SetOwned(true);
-                pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
+                pane = dynamic_cast<CExplorerLayoutWindowKRVT*>(made);
                 pane->MoveWindow(0, 0, 600, 400);
                 return pane;
             }
@@ -232,7 +232,7 @@ public:
 
     std::string folder;
     HWND parent = nullptr;
-    CExplorerPaneLayoutWnd* pane = nullptr;
+    CExplorerLayoutWindowKRVT* pane = nullptr;
     HeadlessUiSink sink;
     UiSinkScope scope{sink};
 };
@@ -3848,6 +3848,232 @@ TEST_F(ExplorerPane, LinkButtonsAreNumberedInTheirOrderMovedAmongThemselvesRemov
     EXPECT_EQ(pane->GetConfig().UserButtonOrder(pane->GetConfig().GetCurrentToolBar()),
               (std::vector<std::string>{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00098"}));
     EXPECT_EQ(pane->GetConfig().GetButtons().at("IDC_USER_BUTTON_00098").caption, "Party") << "last, as it was";
+}
+
+} // namespace
+
+namespace {
+
+// Which tab's tool bar the strip and the tab in front show for a tool bar's
+// name: a tab's own shows with its tab checked; an unknown name leaves the
+// strip and keeps the tool bar; a tool bar of another tab's window changes
+// nothing. The tab command and the listeners stay as they were.
+TEST_F(ExplorerPane, ATabsToolBarShowsWithItsTabCheckedAndOnlyInItsOwnWindow)
+{
+    ASSERT_TRUE(MakePane());
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        (void)pane->OnTabCommand(tab);
+        CExplorerConfigEasyKRVT* config = pane->GetTabConfig(tab);
+        ASSERT_TRUE(config) << tab;
+        CZQ_ToolBar* own = config->GetTabToolBar(tab);
+        ASSERT_TRUE(own) << tab;
+        const int other = tab == EXPLORER_TAB_TITLES ? EXPLORER_TAB_FIRST : EXPLORER_TAB_TITLES;
+        struct Case {
+            std::string toolBar;
+            bool answer;
+            int checkedTab;
+        };
+        for (const Case& c : {Case{CExplorerToolBarWindowKRVT::GetToolBarName(tab), true, tab},
+                              Case{"IDC_TOOLBAR_NOWHERE", true, other}, Case{"", true, other},
+                              Case{CExplorerToolBarWindowKRVT::GetToolBarName(other), false, other}}) {
+            // The strip told of another tab first, the tool bar hidden.
+            (void)pane->GetTabStrip()->SetTabButton(other);
+            own->ShowWindow(SW_HIDE);
+            EXPECT_EQ(pane->SelectToolBar(c.toolBar.c_str()), c.answer) << tab << " " << c.toolBar;
+            EXPECT_EQ(pane->GetTabButton(c.checkedTab)->GetCheck(), 1) << tab << " " << c.toolBar;
+            EXPECT_EQ(config->GetCurrentToolBar(), own) << tab << " " << c.toolBar;
+            EXPECT_EQ(Shows(own), c.answer) << tab << " " << c.toolBar;
+            EXPECT_EQ(pane->GetCurrentTab(), tab);
+            EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), tab) << "the tab command stays";
+        }
+        (void)pane->SelectToolBar(CExplorerToolBarWindowKRVT::GetToolBarName(tab).c_str());
+    }
+    // The buttons' tool bars are those of the tabs the strip lists them on.
+    for (const auto& [button, toolBar] : std::vector<std::pair<std::string, std::string>>{
+             {"IDC_BUTTON_MYOWN", "IDC_TOOLBAR_IMPORT"},
+             {"IDC_BUTTON_NOWHERE", ""},
+             {pane->GetTabStrip()->GetFirstButtonOfTab(EXPLORER_TAB_TITLES), "IDC_TOOLBAR_TITLES"}}) {
+        EXPECT_EQ(pane->GetToolBarOfButton(button.c_str()), toolBar) << button;
+        if (!toolBar.empty()) {
+            EXPECT_EQ(pane->GetTabConfig(EXPLORER_TAB_FIRST)->GetButtons().at(button).toolbar, toolBar) << button;
+        }
+    }
+}
+
+// The list of the tab in front browsed back to a button's folder checks the
+// button and its tab on the strip; a tab behind browsing leaves the strip
+// and the tool bar in front as they are.
+TEST_F(ExplorerFolderButtons, AListBackOnAButtonsFolderChecksTheButtonAndItsTab)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& files = pane->GetConfig();
+    ASSERT_TRUE(files.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    const std::string inner = folder + "inner/";
+    std::filesystem::create_directories(inner);
+    pane->BrowseTo(inner);
+    (void)pane->GetTabStrip()->SetTabButton(EXPLORER_TAB_TITLES);
+    files.GetTabToolBar(EXPLORER_TAB_FIRST)->ShowWindow(SW_HIDE);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(files.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), 0);
+    EXPECT_TRUE(Shows(files.GetTabToolBar(EXPLORER_TAB_FIRST)));
+    // Behind the effects tab.
+    (void)pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT* effects = pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    pane->BrowseTo(inner);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST)->GetCheck(), 0);
+    EXPECT_EQ(effects->GetCurrentToolBar(), effects->GetTabToolBar(EXPLORER_TAB_EFFECTS));
+    EXPECT_TRUE(Shows(effects->GetTabToolBar(EXPLORER_TAB_EFFECTS)));
+}
+
+// The mouse resting on a tool-bar button shows what it opens in the pane's
+// own tooltip below the button, besides the status line; a button without
+// a hint shows none.
+TEST_F(ExplorerFolderButtons, TheTipOfAToolBarButtonSaysWhatItOpens)
+{
+    KeptServiceTables kept;
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& files = pane->GetConfig();
+    ASSERT_TRUE(files.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(files.GetToolTip(nullptr), nullptr);
+    CZQ_ToolBar* import = files.GetTabToolBar(EXPLORER_TAB_FIRST);
+    struct Case {
+        const char* button;
+        std::string tip, status;
+    };
+    CZQ_ToolTip* tip = nullptr;
+    const std::string shortFolder = folder.substr(0, folder.size() - 1);
+    for (const Case& c : {Case{"IDC_BUTTON_OWN_VIDEOS", folder, shortFolder}, Case{"IDC_BUTTON_DATABASE", "", ""},
+                          Case{"IDC_BUTTON_DRIVES", "", ""}}) {
+        if (tip)
+            tip->Hide();
+        StatusTexts().clear();
+        CWnd* button = import->FindControlByName(c.button);
+        ASSERT_TRUE(button) << c.button;
+        import->zqbsToolTipNeeded(CZQ_Sender(import->GetSheet(), 0), button->GetDlgCtrlID());
+        tip = files.GetToolTip(import);
+        ASSERT_TRUE(tip && tip->GetSafeHwnd()) << c.button;
+        EXPECT_EQ(tip, files.GetToolTip(&files)) << "one tooltip for the pane";
+        const bool shown = (tip->GetState() & TTF_VISIBLE) != 0;
+        EXPECT_EQ(shown, !c.tip.empty()) << c.button;
+        // The status line says it too, as it shows a folder.
+        EXPECT_EQ(StatusTexts(), shown ? std::vector<std::string>{c.status} : std::vector<std::string>{}) << c.button;
+        if (!shown)
+            continue;
+        ASSERT_TRUE(tip->CurrentTool()) << c.button;
+        EXPECT_EQ(tip->CurrentTool()->text, c.tip) << c.button;
+        EXPECT_EQ(tip->GetDelayTime(), 300u);
+        RECT place{}, shownAt{};
+        button->GetWindowRect(&place);
+        tip->GetWindowRect(&shownAt);
+        EXPECT_GE(shownAt.top, place.bottom) << c.button;
+        // The tip's tool is the button's place, which the tip watches the
+        // pointer leave.
+        EXPECT_TRUE(EqualRect(&tip->CurrentTool()->rect, &place)) << c.button;
+        EXPECT_NE(tip->GetState() & TTF_DELAY, 0u) << c.button;
+    }
+}
+
+// Stored rules anchor the tool bar's buttons; values that are not rules
+// (the names the store writes among them) add none and leave the rules the
+// tool bar has.
+TEST_F(ExplorerPane, StoredToolBarRulesAnchorTheButtonsAndPlainNamesAddNone)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& files = pane->GetConfig();
+    CZQ_ToolBar* import = files.GetTabToolBar(EXPLORER_TAB_FIRST);
+    CZQLayoutManager* layout = import->GetLayoutManager();
+    ASSERT_TRUE(layout);
+    CWnd* videos = import->FindControlByName("IDC_BUTTON_OWN_VIDEOS");
+    CWnd* music = import->FindControlByName("IDC_BUTTON_OWN_MUSIC");
+    ASSERT_TRUE(videos && music);
+    const int before = layout->GetRuleCount();
+    ASSERT_GT(before, 0);
+    const std::string pair = "IDC_BUTTON_OWN_MUSIC,IDC_BUTTON_OWN_VIDEOS,";
+    struct Case {
+        std::string rule;
+        bool added;
+    };
+    for (const Case& c : {Case{pair + "ZQGUI_LEFT,ZQGUI_BOTTOM,ZQGUI_RIGHT,ZQGUI_BOTTOM,0,0,5,0,0", true},
+                          Case{pair + "0,ZQGUI_TOP,0,0,ZQGUI_SIZEX|ZQGUI_SIZEY", true},
+                          Case{"IDC_BUTTON_OWN_MUSIC, IDC_BUTTON_OWN_VIDEOS,\tZQGUI_LEFT, ZQGUI_BOTTOM, ZQGUI_RIGHT, "
+                               "ZQGUI_BOTTOM, 0, 0, 5, 0, 0",
+                               true},
+                          Case{pair + "ZQGUI_TOP,ZQGUI_BOTTOM,0,0,0", false},
+                          Case{pair + "ZQGUI_LEFT,ZQGUI_LEFT,0,0,0", false}, Case{pair + "0,0,ZQGUI_BOTTOM,0,0", false},
+                          Case{pair + "0,0,0,ZQGUI_RIGHT,0", false}, Case{pair + "0,0,0,0,ZQGUI_CENTERX", false},
+                          Case{pair + "0,0,0,0", false}, Case{"IDC_BUTTON_OWN_MUSIC", false}}) {
+        const int had = layout->GetRuleCount();
+        ASSERT_TRUE(files.ApplyToolBarRules(import, {{"align000", c.rule}, {"align001", "IDC_BUTTON_MYOWN"}}, 0));
+        int position = 0;
+        AnchorRule* rule = layout->FindRule(music, videos, &position);
+        if (!c.added) {
+            EXPECT_EQ(layout->GetRuleCount(), had) << c.rule;
+            continue;
+        }
+        // The rule, and its counterpart where the tool bar keeps them.
+        EXPECT_LE(layout->GetRuleCount(), 2) << c.rule << ": the tool bar's rules replaced, of " << before;
+        ASSERT_TRUE(rule) << c.rule;
+        if (c.rule.find("ZQGUI_SIZEX") != std::string::npos) {
+            EXPECT_EQ(rule->flags, DWORD(ZQGUI_SIZEX | ZQGUI_SIZEY));
+        } else {
+            EXPECT_EQ(rule->anchors, DWORD(ZQGUI_LEFT << 24 | ZQGUI_BOTTOM << 16 | ZQGUI_RIGHT << 8 | ZQGUI_BOTTOM));
+            EXPECT_EQ(rule->values[1], 5) << "the offsets count, all four given";
+        }
+    }
+    EXPECT_TRUE(files.ApplyToolBarRules(nullptr, {{"align000", pair + "0,0,0,0,0"}}, 10));
+}
+
+// The files tab's tool bar restored where the record left it scrolled:
+// the sheet's buttons show that far up, pixel for pixel.
+TEST_F(ExplorerPane, TheRestoredScrollPositionShowsTheToolBarsButtonsFurtherDown)
+{
+    ASSERT_TRUE(MakePane());
+    pane->MoveWindow(0, 0, 600, 220);
+    PumpWindowMessages();
+    CExplorerConfigEasyKRVT& files = pane->GetConfig();
+    CZQ_ToolBar* import = files.GetTabToolBar(EXPLORER_TAB_FIRST);
+    const RECT shown = import->GetButtonWindowRect(), sheet = import->GetSheetRect();
+    const int room = (sheet.bottom - sheet.top) - (shown.bottom - shown.top);
+    ASSERT_GT(room, 20) << "the buttons do not fit";
+    const auto picture = [&] {
+        import->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpWindowMessages();
+        RECT area{};
+        import->GetButtonWindow()->GetWindowRect(&area);
+        const ScreenImage& screen = ComposeScreen();
+        std::vector<std::vector<uint32_t>> rows;
+        for (int y = area.top; y < area.bottom; ++y)
+            rows.emplace_back(screen.pixels.begin() + y * screen.width + area.left,
+                              screen.pixels.begin() + y * screen.width + area.right);
+        return rows;
+    };
+    const auto top = picture();
+    const int scroll = room / 2;
+    ExplorerViewState& record = *files.GetViewState();
+    record.lastScrollPos = scroll;
+    record.lastActiveTab = "IDC_BUTTON_MYOWN";
+    record.lastActiveDirectory.clear();
+    files.RestoreLastTab();
+    EXPECT_EQ(import->GetScrollOffset(false), -scroll);
+    EXPECT_EQ(files.GetToolBarScrollPos(), scroll);
+    const auto scrolled = picture();
+    ASSERT_EQ(scrolled.size(), top.size());
+    EXPECT_NE(scrolled, top);
+    for (size_t y = 0; y + size_t(scroll) < top.size(); ++y)
+        ASSERT_EQ(scrolled[y], top[y + size_t(scroll)]) << "row " << y;
+    // With the store off the sheet stays where it is.
+    import->ScrollSheet(0, -import->GetScrollOffset(false));
+    (void)files.EnableViewStateStore(false);
+    files.RestoreLastTab();
+    EXPECT_EQ(import->GetScrollOffset(false), 0);
 }
 
 } // namespace

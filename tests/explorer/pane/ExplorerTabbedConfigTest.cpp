@@ -322,13 +322,13 @@ namespace {
 struct EchoingListener : CExplorerLayoutWindowKRVTListener {
     CExplorerLayoutWindowKRVTListenerAccu* accu = nullptr;
     std::vector<std::string> heard;
-    void OnTabActivated(CExplorerLayoutWindowKRVT*, int tabId) override
+    void OnTabActivated(CExplorerLayoutWindow*, int tabId) override
     {
         heard.push_back("tab " + std::to_string(tabId));
         accu->NotifyTabActivated(nullptr, tabId + 1);
         accu->NotifyShown(nullptr, true);
     }
-    void OnShown(CExplorerLayoutWindowKRVT*, bool shown) override
+    void OnShown(CExplorerLayoutWindow*, bool shown) override
     {
         heard.push_back(shown ? "shown" : "hidden");
         accu->NotifyShown(nullptr, false);

@@ -36,7 +36,7 @@ constexpr UINT kBrowseToMessage = WM_APP + 0x53;
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
 
-class CExplorerPaneLayoutWnd;
+class CExplorerLayoutWindowKRVT;
 
 // A tab of the pane: its configuration, whose explorer window is made on the
 // tab's first visit from the tab's skin, and the layout's control of it.
@@ -45,7 +45,7 @@ struct ExplorerTabRecord {
     bool initialised = false;
     // The skin's number: CExplorerV3MainWin_Tab<index>.ini.
     int index = 0;
-    CExplorerPaneLayoutWnd* host = nullptr;
+    CExplorerLayoutWindowKRVT* host = nullptr;
     std::string controlName;
 };
 
@@ -58,10 +58,10 @@ std::string TabSkinFileName(int index);
 // folder, in their order; empty when the file lacks.
 std::vector<std::string> ReadTabControlNames(const std::string& layoutPath);
 
-class CExplorerPaneLayoutWnd : public CLayoutWndTmpl<CExplorerLayoutWindowKRVT, CLayoutWndHandleCloseAndChangeStyle> {
+class CExplorerLayoutWindowKRVT : public CLayoutWndTmpl<CExplorerLayoutWindow, CLayoutWndHandleCloseAndChangeStyle> {
 public:
-    CExplorerPaneLayoutWnd();
-    ~CExplorerPaneLayoutWnd() override;
+    CExplorerLayoutWindowKRVT();
+    ~CExplorerLayoutWindowKRVT() override;
 
     // A child of the layout host titled "Media Pool", registered with the
     // layout manager: 1 when made.
@@ -73,6 +73,15 @@ public:
     // A tool-bar button pressed by the program, its tab brought to the
     // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
+    // The strip checks the tab of the tool bar (IDC_TOOLBAR_ and its tab's
+    // name) and the current tab's window shows that tool bar; the tab
+    // command and the listeners stay as they are. False without the strip
+    // or a current tab, and for a tool bar the tab's window lacks.
+    bool SelectToolBar(const char* toolBarName, int unused = 0);
+    // The tool bar of the tab the strip lists the button on; empty for none.
+    std::string GetToolBarOfButton(const char* buttonName) const;
+    // The current tab's configuration, its window not made; null for none.
+    CExplorerConfigEasyKRVT* GetExplorerConfig() const;
 
     // The files tab's configuration.
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
@@ -111,6 +120,8 @@ private:
     void CreateTabRecords();
     // The tab's skin and explorer window, once: false when it has none.
     bool InitialiseTab(ExplorerTabRecord& record, int tabId);
+    // The current tab's record; null for none.
+    ExplorerTabRecord* GetActiveRecord();
     void PlaceTabToolBars();
     // The first visit of a tab presses its checked or first button.
     void PressFirstButtonOfTab(int tabId);

@@ -1,4 +1,4 @@
-#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerLayoutWindow.h"
 
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/UberDialog.h"
@@ -69,9 +69,9 @@ std::vector<std::string> ReadTabControlNames(const std::string& layoutPath)
     return names;
 }
 
-CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
+CExplorerLayoutWindowKRVT::CExplorerLayoutWindowKRVT() = default;
 
-CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
+CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
 {
     // The pages and the containers that borrow a list go first; the list and
     // its entries ask their configuration to the end: the tabs' windows go
@@ -85,7 +85,7 @@ CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
     m_fileList = nullptr;
 }
 
-int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
+int CExplorerLayoutWindowKRVT::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
 {
     // Made after the start-up, when the edit screen first shows it, the step
     // goes to the log alone: the status line would keep it for good.
@@ -115,7 +115,7 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     return 1;
 }
 
-void CExplorerPaneLayoutWnd::CreateTabRecords()
+void CExplorerLayoutWindowKRVT::CreateTabRecords()
 {
     // Each configuration binds the next view-state record as it is made.
     for (const std::string& name : ReadTabControlNames(ProgramFilePath(kExplorerSkinFolder) + kPaneLayout)) {
@@ -134,7 +134,7 @@ void CExplorerPaneLayoutWnd::CreateTabRecords()
     }
 }
 
-bool CExplorerPaneLayoutWnd::InitialiseTab(ExplorerTabRecord& record, int tabId)
+bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tabId)
 {
     if (record.initialised || !record.host)
         return record.initialised && record.config->GetMainWindow();
@@ -144,9 +144,7 @@ bool CExplorerPaneLayoutWnd::InitialiseTab(ExplorerTabRecord& record, int tabId)
     config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), TabSkinFileName(record.index).c_str());
     config.FillButtonTable();
     if (m_tabStrip)
-        config.UpdateButtonToolbarNames([this](const std::string& name) {
-            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
-        });
+        config.UpdateButtonToolbarNames([this](const std::string& name) { return GetToolBarOfButton(name.c_str()); });
     // The tab's explorer window, laid out by its skin: its list, its tool
     // bar, the buttons beside them and the pages its buttons show.
     const UINT id = tabId == EXPLORER_TAB_FIRST ? IDC_EXPLORER_FILE_LIST : UINT(GetFreeControlId(m_hWnd));
@@ -168,7 +166,7 @@ bool CExplorerPaneLayoutWnd::InitialiseTab(ExplorerTabRecord& record, int tabId)
     return true;
 }
 
-CExplorerConfigEasyKRVT* CExplorerPaneLayoutWnd::GetTabConfig(int tabId)
+CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetTabConfig(int tabId)
 {
     const size_t position = size_t(tabId - EXPLORER_TAB_FIRST);
     if (tabId < EXPLORER_TAB_FIRST || position >= m_tabs.size())
@@ -178,13 +176,47 @@ CExplorerConfigEasyKRVT* CExplorerPaneLayoutWnd::GetTabConfig(int tabId)
     return record.config.get();
 }
 
-CExplorerConfigEasyKRVT& CExplorerPaneLayoutWnd::GetActiveConfig()
+ExplorerTabRecord* CExplorerLayoutWindowKRVT::GetActiveRecord()
+{
+    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
+    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? &m_tabs[position] : nullptr;
+}
+
+CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetExplorerConfig() const
+{
+    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
+    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? m_tabs[position].config.get() : nullptr;
+}
+
+std::string CExplorerLayoutWindowKRVT::GetToolBarOfButton(const char* buttonName) const
+{
+    return m_tabStrip ? CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(buttonName))
+                      : std::string();
+}
+
+bool CExplorerLayoutWindowKRVT::SelectToolBar(const char* toolBarName, int)
+{
+    ExplorerTabRecord* record = GetActiveRecord();
+    if (!m_tabStrip || !record || !record->config)
+        return false;
+    const int tab = CExplorerToolBarWindowKRVT::GetTabOfToolBar(toolBarName);
+    (void)InitialiseTab(*record, GetCurrentTab());
+    // Each tab's window holds its own tool bar alone: another tab's would
+    // leave it with none.
+    if (tab != -1 && !record->config->GetTabToolBar(tab))
+        return false;
+    (void)m_tabStrip->SetTabButton(tab);
+    record->config->ShowTabToolBar(tab);
+    return true;
+}
+
+CExplorerConfigEasyKRVT& CExplorerLayoutWindowKRVT::GetActiveConfig()
 {
     CExplorerConfigEasyKRVT* config = GetTabConfig(GetCurrentTab());
     return config ? *config : m_config;
 }
 
-std::vector<CExplorerConfigEasyKRVT*> CExplorerPaneLayoutWnd::GetInitialisedConfigs() const
+std::vector<CExplorerConfigEasyKRVT*> CExplorerLayoutWindowKRVT::GetInitialisedConfigs() const
 {
     std::vector<CExplorerConfigEasyKRVT*> configs;
     for (const ExplorerTabRecord& record : m_tabs)
@@ -193,7 +225,7 @@ std::vector<CExplorerConfigEasyKRVT*> CExplorerPaneLayoutWnd::GetInitialisedConf
     return configs;
 }
 
-std::vector<CWnd*> CExplorerPaneLayoutWnd::GetSubWindows() const
+std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
 {
     std::vector<CWnd*> windows = CLayoutWndTmpl::GetSubWindows();
     for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
@@ -202,7 +234,7 @@ std::vector<CWnd*> CExplorerPaneLayoutWnd::GetSubWindows() const
     return windows;
 }
 
-std::string CExplorerPaneLayoutWnd::GetShownSubPage(int tabId)
+std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId)
 {
     const size_t position = size_t(tabId - EXPLORER_TAB_FIRST);
     if (tabId < EXPLORER_TAB_FIRST || position >= m_tabs.size() || !m_tabs[position].initialised)
@@ -213,7 +245,7 @@ std::string CExplorerPaneLayoutWnd::GetShownSubPage(int tabId)
     return {};
 }
 
-void CExplorerPaneLayoutWnd::CreateTabBar()
+void CExplorerLayoutWindowKRVT::CreateTabBar()
 {
     SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
     m_tabStrip = std::make_unique<CExplorerToolBarWindowKRVT>(this);
@@ -226,7 +258,7 @@ void CExplorerPaneLayoutWnd::CreateTabBar()
     }
 }
 
-void CExplorerPaneLayoutWnd::PlaceTabToolBars()
+void CExplorerLayoutWindowKRVT::PlaceTabToolBars()
 {
     RECT client{};
     GetClientRect(&client);
@@ -239,7 +271,7 @@ void CExplorerPaneLayoutWnd::PlaceTabToolBars()
     }
 }
 
-CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name) const
+CZQ_UniButton* CExplorerLayoutWindowKRVT::GetToolBarButton(const std::string& name) const
 {
     CZQ_ToolBar* bar = nullptr;
     for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
@@ -248,13 +280,13 @@ CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name)
     return nullptr;
 }
 
-CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
+CZQ_UniButton* CExplorerLayoutWindowKRVT::GetTabButton(int tabId)
 {
     return m_tabStrip && tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST ? m_tabStrip->GetButton(tabId)
                                                                                    : nullptr;
 }
 
-void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
+void CExplorerLayoutWindowKRVT::PressFirstButtonOfTab(int tabId)
 {
     CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
     if (!config || config->SetTabVisited(true))
@@ -270,7 +302,7 @@ void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
     (void)config->PressToolbarButton(name.c_str());
 }
 
-LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A location to browse to, in a string of the heap that is ours to free.
     if (message == kBrowseToMessage) {
@@ -305,7 +337,7 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
 }
 
-int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
+int CExplorerLayoutWindowKRVT::OnTabCommand(int tabId)
 {
     const int previous = GetCurrentTab();
     if (tabId == kOnlineServiceTab)
@@ -332,7 +364,7 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     return previous;
 }
 
-bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
+bool CExplorerLayoutWindowKRVT::PressToolbarButton(const char* buttonName)
 {
     if (!buttonName)
         return false;
@@ -352,19 +384,19 @@ bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
     return false;
 }
 
-CZQ_UniButton* CExplorerPaneLayoutWnd::GetUpButton()
+CZQ_UniButton* CExplorerLayoutWindowKRVT::GetUpButton()
 {
     CZQExplorerMainWindow* window = m_config.GetMainWindow();
     return window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPBROWSEUP")) : nullptr;
 }
 
-CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const
+CWnd* CExplorerLayoutWindowKRVT::GetFileListWindow() const
 {
     CZQ_ZQTLCView* view = m_fileList ? m_fileList->GetView() : nullptr;
     return view ? view->GetControl() : nullptr;
 }
 
-void CExplorerPaneLayoutWnd::BrowseTo(const std::string& path)
+void CExplorerLayoutWindowKRVT::BrowseTo(const std::string& path)
 {
     if (!m_fileList || path.empty())
         return;
