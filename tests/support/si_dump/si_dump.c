@@ -40,8 +40,7 @@ static int Bcd(unsigned v) { return (int)((v >> 4) * 10 + (v & 15)); }
 static long long UtcOf(uint64_t field)
 {
     long long mjd = (long long)(field >> 24);
-    return (mjd - 40587) * 86400 + Bcd((field >> 16) & 0xFF) * 3600 + Bcd((field >> 8) & 0xFF) * 60 +
-           Bcd(field & 0xFF);
+    return (mjd - 40587) * 86400 + Bcd((field >> 16) & 0xFF) * 3600 + Bcd((field >> 8) & 0xFF) * 60 + Bcd(field & 0xFF);
 }
 
 static void PrintText(const char* key, const uint8_t* text, int length)
@@ -82,10 +81,8 @@ static void OnEit(void* data, dvbpsi_eit_t* eit)
     for (dvbpsi_eit_event_t* e = eit->p_first_event; e; e = e->p_next) {
         if (dump->print) {
             printf("%s    {\"service\": %u, \"table\": %u, \"id\": %u, \"start\": %lld, \"duration\": %d, ",
-                   dump->events ? ",\n" : "", eit->i_extension, eit->i_table_id, e->i_event_id,
-                   UtcOf(e->i_start_time),
-                   Bcd(e->i_duration >> 16) * 3600 + Bcd((e->i_duration >> 8) & 0xFF) * 60 +
-                       Bcd(e->i_duration & 0xFF));
+                   dump->events ? ",\n" : "", eit->i_extension, eit->i_table_id, e->i_event_id, UtcOf(e->i_start_time),
+                   Bcd(e->i_duration >> 16) * 3600 + Bcd((e->i_duration >> 8) & 0xFF) * 60 + Bcd(e->i_duration & 0xFF));
             dvbpsi_descriptor_t* d = FindDescriptor(e->p_first_descriptor, 0x4D);
             dvbpsi_short_event_dr_t* shortEvent = d ? dvbpsi_DecodeShortEventDr(d) : NULL;
             PrintTexts("title", shortEvent ? shortEvent->i_event_name : NULL,
