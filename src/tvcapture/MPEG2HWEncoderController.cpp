@@ -9,6 +9,7 @@
 #include "platform/dshow/Bda.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/Mpeg2Decoders.h"
+#include "platform/dshow/PropertyFrame.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/Tees.h"
@@ -382,8 +383,15 @@ HRESULT CMPEG2HWEncoderController::ShowEncoderPropertyPage(HWND parent, uint32_t
     if (FAILED(hr))
         return hr;
     if (IsGrabsterAV400(m_deviceMoniker)) {
-        m_shownPages = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
-        // The pages picked are kept for the caller's property frame.
+        const std::vector<GUID> picked = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
+        if (!picked.empty()) {
+            IUnknown* object = nullptr;
+            m_deviceFilter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&object));
+            const std::u16string caption = Utf8ToUtf16(m_deviceName.c_str());
+            hr = OleCreatePropertyFrame(parent, kPropertyFrameX, kPropertyFrameY, caption.c_str(), 1, &object,
+                                        ULONG(picked.size()), picked.data(), 0, 0, nullptr);
+            SafeRelease(object);
+        }
     }
     CoTaskMemFree(pages.pElems);
     return hr;

@@ -68,7 +68,7 @@ public:
 
     // Reads the encoder's state into the format record and, with a preset, into it.
     HRESULT GetEncoderFormat(VideoFormatRecord* format, uint32_t flags, CCapturePresetData* preset);
-    // The encoder's pages of a set, for the known encoder device only.
+    // The encoder's pages of a set in a property frame, for the known encoder device only.
     HRESULT ShowEncoderPropertyPage(HWND parent, uint32_t pageSet);
     // The pages of a set picked from the filter's list, in the order they are shown.
     static std::vector<GUID> PickEncoderPages(const GUID* pages, size_t count, uint32_t pageSet);
@@ -79,8 +79,6 @@ public:
     IBaseFilter* StreamWriterFilter() const { return m_dsCapture; }
     IPin* AudioPreviewPin() const { return m_audioPreviewPin; }
     bool RendererStatusSet() const { return m_rendererStatusSet; }
-    // What a property frame showed last (the pages and the caption), for the caller that shows them.
-    const std::vector<GUID>& ShownPages() const { return m_shownPages; }
 
 private:
     HRESULT BuildEncoderBranch(bool insertTee);
@@ -95,5 +93,4 @@ private:
     IPin* m_audioPreviewPin = nullptr;
     uint32_t m_reservedWord = 0;
     bool m_rendererStatusSet = false;
-    std::vector<GUID> m_shownPages;
 };

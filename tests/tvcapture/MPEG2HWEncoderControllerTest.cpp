@@ -7,7 +7,10 @@
 #include "export/ModuleHost.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/TransformFilter.h"
+#include "platform/user/TabControl.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/CaptureControllerFactory.h"
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kPreviewWithAudio = 0x2;
+constexpr int kFrameTabsId = 0x3020;
 
 class MPEG2HWEncoderControllerTest : public ::testing::Test {
 protected:
@@ -150,16 +154,87 @@ TEST_F(MPEG2HWEncoderControllerTest, PresetsProgramTheEncoderAndTheUserPresetTak
     EXPECT_EQ(m_controller->UpdateWriterBitrateInfo(), 0);
 }
 
-TEST_F(MPEG2HWEncoderControllerTest, TheDeviceDialogsPickTheEncoderPages)
+// The tab titles of a property frame, in order.
+std::vector<std::string> FrameTabs(HWND frame)
 {
+    HWND tabs = GetDlgItem(frame, kFrameTabsId);
+    std::vector<std::string> titles;
+    for (int i = 0; i < int(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+        char text[64] = {};
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(tabs, TCM_GETITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        titles.push_back(text);
+    }
+    return titles;
+}
+
+// Shows the frame's tab as a click on it does.
+void ShowFrameTab(HWND frame, int index)
+{
+    HWND tabs = GetDlgItem(frame, kFrameTabsId);
+    SendMessage(tabs, TCM_SETCURSEL, WPARAM(index), 0);
+    NMHDR change{tabs, UINT_PTR(kFrameTabsId), TCN_SELCHANGE};
+    SendMessage(frame, WM_NOTIFY, WPARAM(kFrameTabsId), reinterpret_cast<LPARAM>(&change));
+}
+
+// The device dialog opens the format pages (set 0) in a frame over the
+// parent, the encoder dialog the encoder pages (set 64, "Encoder" first);
+// what is chosen on them reaches the card, and under the user preset the
+// encoder's new size becomes the preset's.
+TEST_F(MPEG2HWEncoderControllerTest, TheEncoderPagesOpenInAFrameAndSetTheCard)
+{
+    constexpr int kFirstRow = 60;
     Open();
-    const HWND parent = reinterpret_cast<HWND>(uintptr_t(1));
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_USER)), S_OK);
+    HWND parent = CreateWindowEx(0, "Static", "owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_controller->ShowEncoderPropertyPage(nullptr, ENCODER_PAGES_FORMAT), E_FAIL) << "no parent window";
+
+    std::vector<std::string> formatTabs, encoderTabs, standards, sizes;
+    std::string rate;
+    const auto formatPages = [&](HWND frame) {
+        formatTabs = FrameTabs(frame);
+        standards = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
+        ShowFrameTab(frame, 1);
+        sizes = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
+        tev::test::ChoosePageLine(frame, kFirstRow, "480 pixels wide");
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const auto encoderPages = [&](HWND frame) {
+        encoderTabs = FrameTabs(frame);
+        HWND edit = tev::test::PageControl(frame, kFirstRow);
+        char text[16] = {};
+        GetWindowText(edit, text, sizeof text);
+        rate = text;
+        SetWindowText(edit, "2500");
+        SendMessage(GetParent(edit), WM_COMMAND, MAKEWPARAM(kFirstRow, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+        ShowFrameTab(frame, 2);
+        tev::test::ChoosePageLine(frame, kFirstRow, "32000 Hz");
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const std::string caption = m_controller->GetDeviceName();
+    tev::test::DialogSteps steps(caption.c_str(), {formatPages, encoderPages});
     EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 1), S_OK);
-    EXPECT_EQ(m_controller->ShownPages(), (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderFormatPage2}));
+    EXPECT_EQ(formatTabs, (std::vector<std::string>{"Video Decoder", "Video Format"}));
+    EXPECT_EQ(standards, (std::vector<std::string>{"NTSC-M", "PAL-B"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"720 pixels wide", "480 pixels wide", "352 pixels wide"}));
+    EXPECT_EQ(Card()->Settings().resolutionCode, 1);
+
+    const int32_t rateBefore = int32_t(Card()->Settings().bitRateUnits) * 2700 / 1000;
     EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 0x40), 0);
-    ASSERT_EQ(m_controller->ShownPages().size(), 4u);
-    EXPECT_EQ(m_controller->ShownPages().front(), CLSID_EncoderPage4);
+    EXPECT_EQ(steps.opened, 2);
+    EXPECT_EQ(encoderTabs, (std::vector<std::string>{"Encoder", "Video", "Audio", "GOP"}));
+    EXPECT_EQ(rate, std::to_string(rateBefore)) << "the card's rate in kbit/s";
+    const EncoderSettings set = Card()->Settings();
+    EXPECT_EQ(set.bitRateUnits, 2'500'000 / 2700);
+    EXPECT_EQ(set.sampleRateCode, 2);
+    const CCapturePresetData* preset = m_controller->CurrentPresetData();
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->width, 480) << "the user preset takes the encoder's size";
+    EXPECT_EQ(preset->sampleRate, 32000);
+    DestroyWindow(parent);
 }
 
 TEST_F(MPEG2HWEncoderControllerTest, AnotherStandardGivesNoSizeAndTheNtscFrameDuration)
