@@ -63,6 +63,11 @@ public:
     int GetWriterColorFormats(std::vector<GUID>* colours, uint32_t) override;
     HRESULT SetupAudioPreview() override;
     HRESULT SetWriterFormat(const void* preset) override;
+    // For the known encoder device only: the pictures the recording's start
+    // lacks against its sound; the offset reaches the renderer once a second
+    // of the recording has passed.
+    HRESULT AdjustVideoStart() override;
+    HRESULT ApplyRendererFrameOffset() override;
     HRESULT ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph, IPin* pin,
                                  const GUID* subtype, const RECT* frame, double aspect, int matchType) override;
 

@@ -5,6 +5,7 @@
 #include "tvcapture/MPEG2HWEncoderController.h"
 
 #include "export/ModuleHost.h"
+#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/TransformFilter.h"
 #include "platform/user/TabControl.h"
@@ -14,11 +15,14 @@
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/CaptureControllerFactory.h"
+#include "tvcapture/CaptureFilters.h"
 #include "tvcapture/StreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -76,6 +80,49 @@ protected:
     tev::test::TempDir m_dir;
     std::unique_ptr<CSimulatedEncoderCardDevice> m_card;
     CMPEG2HWEncoderController* m_controller = nullptr;
+};
+
+// A statistics filter that tells a fixed rates record.
+class FixedStatistics final : public CBaseFilter, public IJYRecordStatistics {
+public:
+    explicit FixedStatistics(std::array<uint32_t, 6> record) : CBaseFilter("Statistics"), m_record(record) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_IJYRecordStatistics) {
+            *object = static_cast<IJYRecordStatistics*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return CBaseFilter::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+    int PinCount() override { return 0; }
+    CBasePin* PinAt(int) override { return nullptr; }
+    HRESULT GetRecordStatistics(uint32_t* record) override
+    {
+        std::memcpy(record, m_record.data(), 24);
+        return S_OK;
+    }
+
+private:
+    std::array<uint32_t, 6> m_record;
+};
+
+// The controller with the statistics of a recording in place.
+class StatisticsEncoderController final : public CMPEG2HWEncoderController {
+public:
+    StatisticsEncoderController() : CMPEG2HWEncoderController("encoder", nullptr, nullptr) {}
+    void UseStatistics(IBaseFilter* audio, IBaseFilter* video, uint32_t frequency)
+    {
+        SafeRelease(m_audioStatistics);
+        SafeRelease(m_videoStatistics);
+        m_audioStatistics = audio;
+        m_videoStatistics = video;
+        m_audioRecordFrequency = frequency;
+        m_startAdjusted = false;
+    }
+    bool StartAdjusted() const { return m_startAdjusted; }
 };
 
 TEST(MPEG2HWEncoderCodes, WidthsRatesAndStandards)
@@ -351,6 +398,68 @@ TEST_F(MPEG2HWEncoderControllerTest, TwentySecondsOfSvcdAreAnMpeg2ProgramStreamA
     ASSERT_NE(rate, std::string::npos);
     // The stream is the video's 1,140,000 bit/s and the sound's 224,000 with the multiplex around them.
     EXPECT_NEAR(std::stod(probe.output.substr(rate + 9)), 1'140'000 + 224'000, 350'000) << probe.output;
+}
+
+// Sound at 1000 ms with 100 ms of samples before it, video frames of 40 ms:
+// the difference of the corrected starts in whole frames, toward zero.
+TEST(MPEG2HWEncoderStart, TheFramesBetweenTheCorrectedStarts)
+{
+    struct Row {
+        uint32_t videoStart, frequency;
+        int64_t frameTime, inserted;
+    } rows[] = {
+        {1100, 44100, 400'000, 4}, // 1060 against 900: 160 ms
+        {1080, 44100, 400'000, 3}, // 140 ms, not rounded up
+        {800, 44100, 400'000, -3}, // the video began first: -140 ms
+        {940, 44100, 400'000, 0},  // one frame after the sound's start is no gap
+        {1100, 44100, 333'667, 5}, // 1067 against 900: 167 ms at NTSC frames
+        {1100, 0, 400'000, 0},     // no sample rate
+        {1100, 44100, 0, 0},       // no frame time
+    };
+    for (const Row& row : rows) {
+        const uint32_t audio[6] = {0, 0, 4410, 0, 0, 1000};
+        const uint32_t video[6] = {0, 0, 0, 0, 0, row.videoStart};
+        EXPECT_EQ(StartFramesToInsert(audio, video, row.frequency, row.frameTime), row.inserted)
+            << row.videoStart << " " << row.frequency << " " << row.frameTime;
+    }
+}
+
+// On the encoder card the start is adjusted once both statistics tell
+// their starts: the count of frames as a number of frames to insert, the
+// PAL frame time when the format has none; a missing filter or an unknown
+// sample rate adjusts nothing. Without a preview renderer nothing is sent.
+TEST_F(MPEG2HWEncoderControllerTest, TheStartIsAdjustedFromBothStatistics)
+{
+    m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1);
+    auto* controller = new StatisticsEncoderController;
+    m_controller = controller;
+    m_controller->AddRef();
+    int count = 0;
+    m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
+    ZQVideoDevice record{};
+    record.size = sizeof record;
+    for (int i = 0; i < count; ++i)
+        if (SUCCEEDED(m_controller->GetDeviceItem(i, &record)) &&
+            std::string(record.name).find("ORVEX MPEG") != std::string::npos)
+            break;
+    ASSERT_EQ(m_controller->SetVideoDevice(&record), S_OK);
+    EXPECT_EQ(m_controller->ApplyRendererFrameOffset(), E_POINTER) << "no preview renderer";
+
+    const auto audio = [] { return new FixedStatistics({0, 0, 4410, 0, 0, 1000}); };
+    const auto video = [](uint32_t start) { return new FixedStatistics({0, 0, 0, 0, 0, start}); };
+    controller->UseStatistics(audio(), video(800), 44100);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_OK);
+    EXPECT_TRUE(controller->StartAdjusted());
+    EXPECT_EQ(m_controller->InsertedStartFrames(), 3) << "-140 ms at 40 ms a frame, as a count";
+
+    controller->UseStatistics(audio(), video(1100), 0);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_FALSE) << "the pins tell no sample rate";
+    EXPECT_EQ(m_controller->InsertedStartFrames(), 0);
+    EXPECT_FALSE(controller->StartAdjusted());
+
+    controller->UseStatistics(audio(), nullptr, 44100);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_FALSE);
+    EXPECT_FALSE(controller->StartAdjusted());
 }
 
 } // namespace
