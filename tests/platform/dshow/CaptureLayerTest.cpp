@@ -12,6 +12,7 @@
 #include "platform/dshow/SoundInputSource.h"
 #include "platform/media/AudioInput.h"
 #include "platform/dshow/Tees.h"
+#include "platform/dshow/V4l2CaptureSource.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PropertyPageControls.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -753,6 +755,32 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
     config->Release();
     pin->Release();
     source->Release();
+}
+
+// A video4linux node names the format page only when it offers formats:
+// one that cannot be opened (or is no capture node) offers none and names
+// no page. (The page over a real node's formats is the one tested above.)
+TEST_F(CaptureLayerTest, AVideoNodeWithoutFormatsNamesNoFormatPage)
+{
+    const tev::test::TempDir dir;
+    const std::string plainFile = (dir.Path() / "video0").string();
+    std::FILE* made = std::fopen(plainFile.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    for (const std::string& node : {std::string("/dev/nonexistent-video"), plainFile}) {
+        auto* source = new CV4l2CaptureSource(node);
+        IPin* pin = PinOf(source, 0);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(QueryLayer<ISpecifyPropertyPages>(pin, IID_ISpecifyPropertyPages), nullptr) << node;
+        IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+        ASSERT_NE(config, nullptr);
+        int count = -1, size = 0;
+        EXPECT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+        EXPECT_EQ(count, 0) << node;
+        config->Release();
+        pin->Release();
+        source->Release();
+    }
 }
 
 // The frame shows only pages it can make for the objects: an unknown class
