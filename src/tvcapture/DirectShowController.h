@@ -302,7 +302,7 @@ public:
     // record; 0 without device filter or builder.
     int QueryDeviceDialogs();
     void DetectDialogs() { QueryDeviceDialogs(); }
-    // Kind 1 the device filter's pages, 2 the capture pin's.
+    // Kind 1 the device filter's pages, 2 the capture pin's, 64 a hardware encoder's settings.
     HRESULT ShowPropertyPage(HWND parent, int kind);
     // The pages of the device's analog tuner.
     HRESULT ShowTunerPropertyPage(HWND parent);

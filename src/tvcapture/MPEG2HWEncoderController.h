@@ -45,6 +45,8 @@ public:
 
     HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
     HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
+    // The device's own dialog is the encoder's format pages.
+    HRESULT ShowDeviceProperties(HWND parent) override { return ShowEncoderPropertyPage(parent, ENCODER_PAGES_FORMAT); }
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;

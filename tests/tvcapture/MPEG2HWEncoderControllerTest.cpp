@@ -227,8 +227,8 @@ void ShowFrameTab(HWND frame, int index)
     SendMessage(frame, WM_NOTIFY, WPARAM(kFrameTabsId), reinterpret_cast<LPARAM>(&change));
 }
 
-// The device dialog opens the format pages (set 0) in a frame over the
-// parent, the encoder dialog the encoder pages (set 64, "Encoder" first);
+// The device's pages are the format pages (set 0) in a frame over the
+// parent, the encoder's settings the encoder pages (set 64, "Encoder" first);
 // what is chosen on them reaches the card, and under the user preset the
 // encoder's new size becomes the preset's.
 TEST_F(MPEG2HWEncoderControllerTest, TheEncoderPagesOpenInAFrameAndSetTheCard)
@@ -263,14 +263,14 @@ TEST_F(MPEG2HWEncoderControllerTest, TheEncoderPagesOpenInAFrameAndSetTheCard)
     };
     const std::string caption = m_controller->GetDeviceName();
     tev::test::DialogSteps steps(caption.c_str(), {formatPages, encoderPages});
-    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 1), S_OK);
+    EXPECT_EQ(m_controller->ShowPropertyPage(parent, 1), S_OK) << "the advanced settings' device pages";
     EXPECT_EQ(formatTabs, (std::vector<std::string>{"Video Decoder", "Video Format"}));
     EXPECT_EQ(standards, (std::vector<std::string>{"NTSC-M", "PAL-B"}));
     EXPECT_EQ(sizes, (std::vector<std::string>{"720 pixels wide", "480 pixels wide", "352 pixels wide"}));
     EXPECT_EQ(Card()->Settings().resolutionCode, 1);
 
     const int32_t rateBefore = int32_t(Card()->Settings().bitRateUnits) * 2700 / 1000;
-    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 0x40), 0);
+    EXPECT_EQ(m_controller->ShowPropertyPage(parent, 64), 0) << "the capture dialog's Configurazione...";
     EXPECT_EQ(steps.opened, 2);
     EXPECT_EQ(encoderTabs, (std::vector<std::string>{"Encoder", "Video", "Audio", "GOP"}));
     EXPECT_EQ(rate, std::to_string(rateBefore)) << "the card's rate in kbit/s";
