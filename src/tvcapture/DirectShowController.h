@@ -358,6 +358,9 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // The renderer's offset is sent a second after the first ask of a
+    // recording: the first call starts the timer.
+    bool RendererOffsetDue();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();

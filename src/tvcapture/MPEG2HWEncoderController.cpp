@@ -892,10 +892,7 @@ HRESULT CMPEG2HWEncoderController::ApplyRendererFrameOffset()
         return S_OK;
     if (!m_previewRenderer)
         return E_POINTER;
-    const DWORD now = GetTickCount();
-    if (m_rendererOffsetTimer == 0)
-        m_rendererOffsetTimer = now ? now : 1;
-    if (now - m_rendererOffsetTimer < 1000)
+    if (!RendererOffsetDue())
         return S_OK;
     AdjustVideoStart();
     IZqDShowVideoMode* mode = nullptr;

@@ -159,14 +159,17 @@ HRESULT CDirectShowController::AdjustVideoStart()
     return S_OK;
 }
 
-HRESULT CDirectShowController::ApplyRendererFrameOffset()
+bool CDirectShowController::RendererOffsetDue()
 {
-    if (m_startAdjusted)
-        return S_OK;
     const DWORD now = GetTickCount();
     if (m_rendererOffsetTimer == 0)
         m_rendererOffsetTimer = now ? now : 1;
-    if (now - m_rendererOffsetTimer < 1000)
+    return now - m_rendererOffsetTimer >= 1000;
+}
+
+HRESULT CDirectShowController::ApplyRendererFrameOffset()
+{
+    if (m_startAdjusted || !RendererOffsetDue())
         return S_OK;
     AdjustVideoStart();
     m_rendererOffsetTimer = 0;

@@ -43,10 +43,11 @@ protected:
         SetModuleLibraryFolder(nullptr);
     }
 
-    CMPEG2HWEncoderController* Open(SimulatedEncoderSetup setup = {})
+    // The card opened on the controller given (a new one without).
+    CMPEG2HWEncoderController* Open(SimulatedEncoderSetup setup = {}, CMPEG2HWEncoderController* controller = nullptr)
     {
         m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1, setup);
-        m_controller = new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
+        m_controller = controller ? controller : new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
         m_controller->AddRef();
         int count = 0;
         m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
@@ -430,19 +431,8 @@ TEST(MPEG2HWEncoderStart, TheFramesBetweenTheCorrectedStarts)
 // sample rate adjusts nothing. Without a preview renderer nothing is sent.
 TEST_F(MPEG2HWEncoderControllerTest, TheStartIsAdjustedFromBothStatistics)
 {
-    m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1);
     auto* controller = new StatisticsEncoderController;
-    m_controller = controller;
-    m_controller->AddRef();
-    int count = 0;
-    m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
-    ZQVideoDevice record{};
-    record.size = sizeof record;
-    for (int i = 0; i < count; ++i)
-        if (SUCCEEDED(m_controller->GetDeviceItem(i, &record)) &&
-            std::string(record.name).find("ORVEX MPEG") != std::string::npos)
-            break;
-    ASSERT_EQ(m_controller->SetVideoDevice(&record), S_OK);
+    Open({}, controller);
     EXPECT_EQ(m_controller->ApplyRendererFrameOffset(), E_POINTER) << "no preview renderer";
 
     const auto audio = [] { return new FixedStatistics({0, 0, 4410, 0, 0, 1000}); };
