@@ -241,6 +241,8 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     ASSERT_TRUE(controller->RequestEPGInfo(0, midnight));
     EXPECT_EQ(events.services, std::vector<int>(16, 1));
     EXPECT_EQ(controller->EPGSectionCount().Expected(), 8) << "no new request";
+    std::filesystem::remove(saved);
+    EXPECT_FALSE(controller->HasStoredEvents()) << "nothing stored";
     recorder.GetRecorderWindow = nullptr;
     recorder.GetRecorderEventList = nullptr;
 }
