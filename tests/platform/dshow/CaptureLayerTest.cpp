@@ -791,7 +791,11 @@ TEST_F(CaptureLayerTest, TheEncoderPagesShowAndSetTheCardsEncoder)
                     reinterpret_cast<LPARAM>(second));
         SendMessage(frame, WM_COMMAND, IDOK, 0);
     };
-    const auto cancel = [](HWND frame) {
+    std::vector<std::string> afterApply;
+    const auto cancel = [&](HWND frame) {
+        tev::test::ChoosePageLine(frame, kFirstRow, "480 pixels wide");
+        SendMessage(frame, WM_COMMAND, 0x3021, 0); // Apply: the page shows the card's values again
+        afterApply = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
         tev::test::ChoosePageLine(frame, kFirstRow, "720 pixels wide");
         SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
     };
@@ -808,7 +812,8 @@ TEST_F(CaptureLayerTest, TheEncoderPagesShowAndSetTheCardsEncoder)
     EXPECT_EQ(set.bitRateUnits, 2222);
     ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Card", 1, &object, 1, pages, 0, 0, nullptr), S_OK);
     EXPECT_EQ(steps.opened, 2);
-    EXPECT_EQ(card->Settings().resolutionCode, 2) << "cancelled";
+    EXPECT_EQ(afterApply, (std::vector<std::string>{"720 pixels wide", "480 pixels wide", "352 pixels wide"}));
+    EXPECT_EQ(card->Settings().resolutionCode, 1) << "applied, then cancelled";
 
     auto* converter = new CSimulatedCaptureSource;
     IUnknown* other = static_cast<IBaseFilter*>(converter);
