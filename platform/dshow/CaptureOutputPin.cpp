@@ -1,5 +1,7 @@
 #include "platform/dshow/CaptureOutputPin.h"
 
+#include "platform/dshow/DevicePropertyPages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -100,4 +102,16 @@ HRESULT CCaptureOutputPin::GetFormat(AM_MEDIA_TYPE** type)
     *type = CreateMediaType(&first);
     FreeMediaType(first);
     return *type ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CCapturePinFormatPages::GetPages(CAUUID* pages)
+{
+    if (!pages)
+        return E_POINTER;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems)
+        return E_OUTOFMEMORY;
+    pages->pElems[0] = CLSID_CaptureFormatPropertyPage;
+    pages->cElems = 1;
+    return S_OK;
 }

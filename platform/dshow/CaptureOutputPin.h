@@ -56,3 +56,17 @@ protected:
 private:
     GUID m_category;
 };
+
+// The format page a capture pin names (ISpecifyPropertyPages), a part of
+// the pin: it counts and answers as the pin.
+class CCapturePinFormatPages final : public ISpecifyPropertyPages {
+public:
+    explicit CCapturePinFormatPages(IPin& pin) : m_pin(pin) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override { return m_pin.QueryInterface(iid, object); }
+    ULONG AddRef() override { return m_pin.AddRef(); }
+    ULONG Release() override { return m_pin.Release(); }
+    HRESULT GetPages(CAUUID* pages) override;
+
+private:
+    IPin& m_pin;
+};

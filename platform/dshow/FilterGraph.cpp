@@ -9,6 +9,7 @@
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/DevicePropertyPages.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/EncoderPropertyPages.h"
 #include "platform/dshow/MixingRenderer9.h"
 #include "platform/dshow/ObjectMaker.h"
 #include "platform/dshow/ReferenceClock.h"
@@ -310,6 +311,7 @@ void RegisterFilterGraphClasses()
         RegisterSimulatedEncoderCardClass();
         RegisterMpeg2DecoderClasses();
         RegisterDevicePropertyPageClasses();
+        RegisterEncoderPropertyPageClasses();
         RegisterTeeAndNullRendererClasses();
         RegisterSystemDeviceEnumClass();
         CoRegisterInProcessClass(CLSID_SystemClock, &MakeGraphObject<CSystemClock>);

@@ -245,31 +245,9 @@ public:
         m_source.TakeWaitingFormat();
     }
 
-    class FormatPages final : public ISpecifyPropertyPages {
-    public:
-        explicit FormatPages(OutputPin& pin) : m_pin(pin) {}
-        HRESULT QueryInterface(REFIID iid, void** object) override { return m_pin.QueryInterface(iid, object); }
-        ULONG AddRef() override { return m_pin.AddRef(); }
-        ULONG Release() override { return m_pin.Release(); }
-        HRESULT GetPages(CAUUID* pages) override
-        {
-            if (!pages)
-                return E_POINTER;
-            pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-            if (!pages->pElems)
-                return E_OUTOFMEMORY;
-            pages->pElems[0] = CLSID_CaptureFormatPropertyPage;
-            pages->cElems = 1;
-            return S_OK;
-        }
-
-    private:
-        OutputPin& m_pin;
-    };
-
     CSimulatedCaptureSource& m_source;
     const bool m_isCapture;
-    FormatPages m_pages{*this};
+    CCapturePinFormatPages m_pages{*this};
 };
 
 std::optional<ULONG> CSimulatedCaptureSource::StationWithin(ULONG range) const

@@ -1,7 +1,9 @@
 #include "platform/dshow/SoundInputSource.h"
 
 #include "platform/com/Com.h"
+#include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/ReferenceClock.h"
 
 #include <algorithm>
 #include <cstring>

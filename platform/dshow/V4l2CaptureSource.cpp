@@ -83,6 +83,16 @@ public:
         return MakeV4l2Type(formats[size_t(index)], formats[size_t(index)].minInterval, type);
     }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override { return FormatOf(type) >= 0 ? S_OK : S_FALSE; }
+    // A node with formats names the format page.
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_ISpecifyPropertyPages && !m_source.m_formats.empty()) {
+            *object = static_cast<ISpecifyPropertyPages*>(&m_pages);
+            AddRef();
+            return S_OK;
+        }
+        return CCaptureOutputPin::QueryInterface(iid, object);
+    }
     HRESULT SetFormat(AM_MEDIA_TYPE* type) override
     {
         if (!type)
@@ -173,6 +183,7 @@ private:
     CV4l2CaptureSource& m_source;
     int m_chosen = -1;
     REFERENCE_TIME m_interval = 0;
+    CCapturePinFormatPages m_pages{*this};
 };
 
 CV4l2CaptureSource::CV4l2CaptureSource(std::string node)

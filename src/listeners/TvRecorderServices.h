@@ -10,6 +10,7 @@
 
 class CChannelListStore;
 class IChannelListWindow;
+class IServiceEventSink;
 struct FrameAnalysis;
 struct TSettings;
 struct ProgramGuideRecord;
@@ -56,6 +57,10 @@ struct TvRecorderServices : ServiceTableBase {
 
     // Empty: No TV recorder: no recorder window exists.
     SERVICE(GetRecorderWindow, HWND(), nullptr);
+
+    // The programme guide's event list of the recorder, which takes a device's stored events.
+    // Empty: No TV recorder: no event list takes them.
+    SERVICE(GetRecorderEventList, IServiceEventSink*(), nullptr);
 
     // The channel-list window over the recorder, made, placed and shown for the store.
     // Empty: Without the recorder no channel-list window opens.

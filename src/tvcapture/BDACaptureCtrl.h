@@ -158,6 +158,10 @@ public:
     // announces and saved as its event file; in collection mode the walk
     // goes on over every table id the requested time needs.
     bool RequestEPGInfo(int firstTime, CTime start) override;
+    // The current service's events were stored by an earlier request and
+    // are fresh: they go to the recorder's event list (when the recorder
+    // window exists) and no request is needed.
+    bool HasStoredEvents();
     bool GetEPGRequestState(int* percent) override;
     bool GetNextEvent(TZQEvent* event) override;
     void EndEPGRequest() override;

@@ -158,6 +158,10 @@ HRESULT CBDACaptureCtrl::SetChannelStore(CChannelListStore* store)
     // A device without entries gets those of its channel lists.
     if (!device->firstChild && !channelList.empty())
         BuildChannelTree(false, true);
+    // Channels without a logo of their own show their service's kind.
+    for (CHANNEL_LIST_ENTRY* channel : DeviceChannels())
+        if (channel->logoId < kFirstNamedLogoId)
+            channel->logoId = GetServiceLogoId(channel);
     std::vector<UPDATECHANNEL_NFO> records;
     if (!IsChannelUpdateFile(AppliedUpdatePath()) || ReadChannelUpdateFile(&records) != S_OK)
         return 0; // a missing, foreign, old or broken file changes nothing

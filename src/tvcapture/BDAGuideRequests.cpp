@@ -8,6 +8,7 @@
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/dshow/Mpeg2Filters.h"
 #include "platform/win32/Time.h"
 #include "shell/ObjectReveal.h"
@@ -66,6 +67,8 @@ bool CBDACaptureCtrl::RequestEPGInfo(int, CTime start)
 {
     m_epgRemainingTableIds = 0;
     TracePrintf("RequestEPGInfo\n");
+    if (HasStoredEvents())
+        return true;
     if (GuideDialogWantsSchedule()) {
         if (!m_eventGuard)
             StartEventThread();
@@ -235,6 +238,20 @@ void CBDACaptureCtrl::EndEPGRequest()
     }
     m_epgTable.reset();
     CloseEPGSectionStream();
+}
+
+bool CBDACaptureCtrl::HasStoredEvents()
+{
+    const DVB_PROGRAM* service = CurrentChannelExists() ? CurrentService() : nullptr;
+    if (!service || !CProgramAssociationTable::InformationAlwaysThere(service->serviceId))
+        return false;
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    IServiceEventSink* events = recorder.GetRecorderWindow() ? recorder.GetRecorderEventList() : nullptr;
+    if (!events)
+        return false;
+    TracePrintf("GetEvents\n");
+    TransferEvents(events);
+    return true;
 }
 
 void CBDACaptureCtrl::TransferEvents(IServiceEventSink* sink)

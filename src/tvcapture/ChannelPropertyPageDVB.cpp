@@ -689,7 +689,7 @@ HRESULT CChannelPropertyPage_DVBS::StartScan()
             CHANNEL_LIST_ENTRY* entry = m_store->EntryAt(i);
             if (entry->type == CHANNEL_ENTRY_CHANNEL && entry->logoId < kFirstNamedLogoId &&
                 m_store->GetDeviceOf(entry) == m_store->GetCurrentDevice())
-                m_store->AssignChannelLogo(entry);
+                entry->logoId = m_controller->GetServiceLogoId(entry);
         }
         m_store->RefreshDialog();
     }

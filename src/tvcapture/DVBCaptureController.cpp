@@ -142,6 +142,16 @@ int CDVBCaptureController::GetChannelState(const CHANNEL_LIST_ENTRY* entry) cons
     return program ? (program->flags ? 1 : 0) : entry->state;
 }
 
+int32_t CDVBCaptureController::GetServiceLogoId(const CHANNEL_LIST_ENTRY* entry) const
+{
+    if (!entry)
+        return CHANNEL_LOGO_NONE;
+    const DVB_PROGRAM* program = ProgramOfCode(entry->number);
+    if (!program)
+        return entry->logoId;
+    return !HasVideoStreamType(*program) && HasAudioStream(*program) ? CHANNEL_LOGO_RADIO : CHANNEL_LOGO_TV;
+}
+
 void CDVBCaptureController::GetTuning(DvbTuningBlock* out) const
 {
     if (out)

@@ -63,6 +63,9 @@ public:
     int IsScrambledChannel(int listIndex) const;
     CHANNEL_LIST_ENTRY* FindChannelEntryByServiceId(int serviceId) override;
     int GetChannelState(const CHANNEL_LIST_ENTRY* entry) const;
+    // The built-in logo of a channel entry's service: radio for a service
+    // with sound and no picture, else TV; the entry's own without a service.
+    int32_t GetServiceLogoId(const CHANNEL_LIST_ENTRY* entry) const;
     void GetTuning(DvbTuningBlock* out) const;
     void SetTuning(const DvbTuningBlock& block, bool applyToAll);
     int GetNetworkTransponderCount() const { return int(m_networkTransponders.size()); }
@@ -133,6 +136,8 @@ protected:
                                       uint32_t flags);
     // The root's folder of that type and name, made when missing.
     CHANNEL_LIST_ENTRY* FindOrAddFolder(CHANNEL_LIST_ENTRY* root, int32_t type, const std::string& name, bool atFront);
+    // The store's channels of this device, in store order.
+    std::vector<CHANNEL_LIST_ENTRY*> DeviceChannels() const;
 
 private:
     bool Resolves(const DVB_SIMPLE_LIST& pair) const
@@ -140,7 +145,6 @@ private:
         return ProgramOfCode(DvbChannelCode(pair.transponderIndex, pair.programIndex)) != nullptr;
     }
     void RemoveDeviceEntries();
-    std::vector<CHANNEL_LIST_ENTRY*> DeviceChannels() const;
     std::string NetworkIniPath() const;
     void ImportConfEntries(const std::string& path, std::vector<struct struct_VDR_CONF_ENTRY>& entries);
     void EndImport();

@@ -36,6 +36,14 @@ constexpr uint32_t DEVICE_DIALOG_DISPLAY = 0x1, DEVICE_DIALOG_FORMAT = 0x2, DEVI
                    DEVICE_DIALOG_AUDIO_INPUT = 0x8, DEVICE_DIALOG_TUNER = 0x10;
 constexpr int kCapsDialogWord = 6;
 
+// The pictures to put before a recording's first so that its video begins
+// with its sound: the start times (ms) of the sound's and the video's 24-byte
+// rates records (word 5) corrected by the sound's samples before its start
+// (word 2) and one frame; negative when the video began first. 0 without a
+// sample rate or a frame time.
+int64_t StartFramesToInsert(const uint32_t audio[6], const uint32_t video[6], uint32_t audioFrequency,
+                            int64_t frameTime);
+
 class CDirectShowController : public IZQCaptureController,
                               public CCaptureControllerBase,
                               public CSnapShot,
@@ -294,7 +302,7 @@ public:
     // record; 0 without device filter or builder.
     int QueryDeviceDialogs();
     void DetectDialogs() { QueryDeviceDialogs(); }
-    // Kind 1 the device filter's pages, 2 the capture pin's.
+    // Kind 1 the device filter's pages, 2 the capture pin's, 64 a hardware encoder's settings.
     HRESULT ShowPropertyPage(HWND parent, int kind);
     // The pages of the device's analog tuner.
     HRESULT ShowTunerPropertyPage(HWND parent);
@@ -350,6 +358,9 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // The renderer's offset is sent a second after the first ask of a
+    // recording: the first call starts the timer.
+    bool RendererOffsetDue();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();

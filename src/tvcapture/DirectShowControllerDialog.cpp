@@ -14,6 +14,9 @@
 
 namespace {
 
+// ShowPropertyPage's kind (and ShowDeviceDialog's flag) for the encoder's pages.
+constexpr int kEncoderSettingsPages = 0x40;
+
 // Bytes per second of a preset: JPEG frames at about two bits a pixel, the
 // MPEG presets at their disc rates; the sound as 16-bit stereo PCM beside.
 uint32_t EstimatePresetDataRate(const CCapturePresetData& preset)
@@ -147,6 +150,9 @@ HRESULT CDirectShowController::ShowPropertyPage(HWND parent, int kind)
 {
     if (kind == 1)
         return ShowDeviceProperties(parent);
+    // The encoder's own settings of a card with a hardware encoder.
+    if (kind == kEncoderSettingsPages)
+        return ShowDeviceDialog(parent, kEncoderSettingsPages);
     if (kind != 2)
         return E_INVALIDARG;
     VideoFormatRecord before{};

@@ -9,6 +9,7 @@
 #include "platform/dshow/Bda.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/Mpeg2Decoders.h"
+#include "platform/dshow/PropertyFrame.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/Tees.h"
@@ -382,8 +383,15 @@ HRESULT CMPEG2HWEncoderController::ShowEncoderPropertyPage(HWND parent, uint32_t
     if (FAILED(hr))
         return hr;
     if (IsGrabsterAV400(m_deviceMoniker)) {
-        m_shownPages = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
-        // The pages picked are kept for the caller's property frame.
+        const std::vector<GUID> picked = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
+        if (!picked.empty()) {
+            IUnknown* object = nullptr;
+            m_deviceFilter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&object));
+            const std::u16string caption = Utf8ToUtf16(m_deviceName.c_str());
+            hr = OleCreatePropertyFrame(parent, kPropertyFrameX, kPropertyFrameY, caption.c_str(), 1, &object,
+                                        ULONG(picked.size()), picked.data(), 0, 0, nullptr);
+            SafeRelease(object);
+        }
     }
     CoTaskMemFree(pages.pElems);
     return hr;
@@ -818,5 +826,94 @@ HRESULT CMPEG2HWEncoderController::GetVideoStatistics(CaptureStatistics* statist
     const auto frames = int64_t(double(elapsed) * perSecond * 0.001);
     std::memcpy(&statistics->words[0], &position, 8);
     std::memcpy(&statistics->words[4], &frames, 8);
+    return S_OK;
+}
+
+// ---- the start of the video against the sound ---------------------------------------------
+
+namespace {
+
+// The 24-byte rates record of a statistics filter; false when it has none.
+bool ReadEncoderRecordStatistics(IBaseFilter* filter, uint32_t record[6])
+{
+    auto* statistics = filter ? QueryExportInterface<IJYRecordStatistics>(filter, IID_IJYRecordStatistics) : nullptr;
+    if (!statistics)
+        return false;
+    std::memset(record, 0, 24);
+    statistics->GetRecordStatistics(record);
+    statistics->Release();
+    return true;
+}
+
+// The sample rate of a pin's connection, 0 when it carries no wave format.
+uint32_t ConnectionSampleRate(IPin* pin)
+{
+    AM_MEDIA_TYPE type{};
+    if (!pin || FAILED(pin->ConnectionMediaType(&type)))
+        return 0;
+    uint32_t rate = 0;
+    if (type.formattype == FORMAT_WaveFormatEx && type.cbFormat > 17 && type.pbFormat)
+        rate = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+    FreeMediaType(type);
+    return rate;
+}
+
+} // namespace
+
+HRESULT CMPEG2HWEncoderController::AdjustVideoStart()
+{
+    if (!IsGrabsterAV400(m_deviceMoniker))
+        return S_FALSE;
+    m_insertedStartFrames = 0;
+    if (!m_dsCapture && m_audioRecordFrequency == 0) {
+        m_audioRecordFrequency = ConnectionSampleRate(m_audioCapturePin ? m_audioCapturePin : m_audioPreviewPin);
+        LogPrintf(1, "m_AudioRecordFrequency = %d\n", int(m_audioRecordFrequency));
+    }
+    uint32_t audio[6], video[6];
+    if (!ReadEncoderRecordStatistics(m_audioStatistics, audio) ||
+        !ReadEncoderRecordStatistics(m_videoStatistics, video))
+        return S_FALSE;
+    // Without a sample rate the sound's own start cannot be corrected.
+    if (!audio[5] || !video[5] || !audio[2] || !m_audioRecordFrequency)
+        return S_FALSE;
+    LogPrintf(1, "AdjustVideoStart: StartTime Audio %d StartTime Video %d\n", int(audio[5]), int(video[5]));
+    if (m_currentFormat.info.AvgTimePerFrame == 0)
+        m_currentFormat.info.AvgTimePerFrame = EncoderFrameDuration(m_videoStandard);
+    const int64_t inserted = StartFramesToInsert(audio, video, m_audioRecordFrequency,
+                                                 m_currentFormat.info.AvgTimePerFrame);
+    m_startAdjusted = true;
+    m_insertedStartFrames = int32_t(inserted < 0 ? -inserted : inserted);
+    return S_OK;
+}
+
+HRESULT CMPEG2HWEncoderController::ApplyRendererFrameOffset()
+{
+    if (m_startAdjusted)
+        return S_OK;
+    if (!m_previewRenderer)
+        return E_POINTER;
+    if (!RendererOffsetDue())
+        return S_OK;
+    AdjustVideoStart();
+    IZqDShowVideoMode* mode = nullptr;
+    HRESULT hr = m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode));
+    if (FAILED(hr) || !mode)
+        return FAILED(hr) ? hr : E_POINTER;
+    IUnknown* renderer = nullptr;
+    hr = mode->GetRendererFilter(&renderer);
+    mode->Release();
+    if (FAILED(hr) || !renderer)
+        return FAILED(hr) ? hr : E_POINTER;
+    IZQStatus* status = nullptr;
+    renderer->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status));
+    renderer->Release();
+    if (!status)
+        return E_POINTER;
+    LogPrintf(1, "VMR9ConnSettings -> OffsetFrames = %d\n", int(m_insertedStartFrames));
+    int32_t offset[3] = {3, 30, m_insertedStartFrames};
+    status->SetStatus(offset, sizeof offset, 0);
+    status->Release();
+    m_rendererOffsetTimer = 0;
+    m_startAdjusted = true;
     return S_OK;
 }

@@ -45,6 +45,8 @@ public:
 
     HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
     HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
+    // The device's own dialog is the encoder's format pages.
+    HRESULT ShowDeviceProperties(HWND parent) override { return ShowEncoderPropertyPage(parent, ENCODER_PAGES_FORMAT); }
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
@@ -63,12 +65,17 @@ public:
     int GetWriterColorFormats(std::vector<GUID>* colours, uint32_t) override;
     HRESULT SetupAudioPreview() override;
     HRESULT SetWriterFormat(const void* preset) override;
+    // For the known encoder device only: the pictures the recording's start
+    // lacks against its sound; the offset reaches the renderer once a second
+    // of the recording has passed.
+    HRESULT AdjustVideoStart() override;
+    HRESULT ApplyRendererFrameOffset() override;
     HRESULT ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph, IPin* pin,
                                  const GUID* subtype, const RECT* frame, double aspect, int matchType) override;
 
     // Reads the encoder's state into the format record and, with a preset, into it.
     HRESULT GetEncoderFormat(VideoFormatRecord* format, uint32_t flags, CCapturePresetData* preset);
-    // The encoder's pages of a set, for the known encoder device only.
+    // The encoder's pages of a set in a property frame, for the known encoder device only.
     HRESULT ShowEncoderPropertyPage(HWND parent, uint32_t pageSet);
     // The pages of a set picked from the filter's list, in the order they are shown.
     static std::vector<GUID> PickEncoderPages(const GUID* pages, size_t count, uint32_t pageSet);
@@ -79,8 +86,6 @@ public:
     IBaseFilter* StreamWriterFilter() const { return m_dsCapture; }
     IPin* AudioPreviewPin() const { return m_audioPreviewPin; }
     bool RendererStatusSet() const { return m_rendererStatusSet; }
-    // What a property frame showed last (the pages and the caption), for the caller that shows them.
-    const std::vector<GUID>& ShownPages() const { return m_shownPages; }
 
 private:
     HRESULT BuildEncoderBranch(bool insertTee);
@@ -95,5 +100,4 @@ private:
     IPin* m_audioPreviewPin = nullptr;
     uint32_t m_reservedWord = 0;
     bool m_rendererStatusSet = false;
-    std::vector<GUID> m_shownPages;
 };

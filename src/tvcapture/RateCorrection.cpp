@@ -126,6 +126,19 @@ std::string CDirectShowController::RateSection(int32_t nominalRate) const
     return IniSectionName(text);
 }
 
+int64_t StartFramesToInsert(const uint32_t audio[6], const uint32_t video[6], uint32_t audioFrequency,
+                            int64_t frameTime)
+{
+    if (!audioFrequency)
+        return 0;
+    const int64_t audioStart = int64_t(audio[5]) - int64_t(audio[2] * 1000ull / audioFrequency);
+    const int64_t videoStart = int64_t(video[5]) - frameTime / 10'000;
+    const int64_t inserted = frameTime ? (videoStart - audioStart) * 10'000 / frameTime : 0;
+    LogPrintf(1, "AdjustVideoStart: Corrected StartTimes Audio %ld Video %ld, diff in ms %ld, inserted Frames %ld\n",
+              long(audioStart), long(videoStart), long(videoStart - audioStart), long(inserted));
+    return inserted;
+}
+
 HRESULT CDirectShowController::AdjustVideoStart()
 {
     m_insertedStartFrames = 0;
@@ -137,12 +150,8 @@ HRESULT CDirectShowController::AdjustVideoStart()
     if (!audio[5] || !video[5] || !audio[2])
         return S_FALSE;
     LogPrintf(1, "AdjustVideoStart: StartTime Audio %d StartTime Video %d\n", int(audio[5]), int(video[5]));
-    const int64_t frameTime = m_currentFormat.info.AvgTimePerFrame;
-    const int64_t audioStart = int64_t(audio[5]) - int64_t(audio[2] * 1000ull / m_audioRecordFrequency);
-    const int64_t videoStart = int64_t(video[5]) - frameTime / 10'000;
-    const int64_t inserted = frameTime ? (videoStart - audioStart) * 10'000 / frameTime : 0;
-    LogPrintf(1, "AdjustVideoStart: Corrected StartTimes Audio %ld Video %ld, diff in ms %ld, inserted Frames %ld\n",
-              long(audioStart), long(videoStart), long(videoStart - audioStart), long(inserted));
+    const int64_t inserted = StartFramesToInsert(audio, video, m_audioRecordFrequency,
+                                                 m_currentFormat.info.AvgTimePerFrame);
     if (auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer()))
         zqv->SetInsertStartFrames(int32_t(inserted));
     m_startAdjusted = true;
@@ -150,14 +159,17 @@ HRESULT CDirectShowController::AdjustVideoStart()
     return S_OK;
 }
 
-HRESULT CDirectShowController::ApplyRendererFrameOffset()
+bool CDirectShowController::RendererOffsetDue()
 {
-    if (m_startAdjusted)
-        return S_OK;
     const DWORD now = GetTickCount();
     if (m_rendererOffsetTimer == 0)
         m_rendererOffsetTimer = now ? now : 1;
-    if (now - m_rendererOffsetTimer < 1000)
+    return now - m_rendererOffsetTimer >= 1000;
+}
+
+HRESULT CDirectShowController::ApplyRendererFrameOffset()
+{
+    if (m_startAdjusted || !RendererOffsetDue())
         return S_OK;
     AdjustVideoStart();
     m_rendererOffsetTimer = 0;

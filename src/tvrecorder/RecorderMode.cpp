@@ -22,6 +22,7 @@
 #include "tvrecorder/CutCommercial.h"
 #include "tvrecorder/CutCommercialDlg.h"
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
 #include "tvrecorder/TrayServer.h"
@@ -193,6 +194,7 @@ void InstallRecorderServices()
         CRecorder* recorder = GetRecorderWindow();
         return recorder ? recorder->GetSafeHwnd() : nullptr;
     };
+    services.GetRecorderEventList = []() -> IServiceEventSink* { return CZQEPG::Current(); };
     services.CreateChannelListWindow = [](CChannelListStore* store, HWND parent) -> IChannelListWindow* {
         return CVCRChannelList::Open(store, parent);
     };

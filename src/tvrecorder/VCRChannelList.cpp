@@ -68,7 +68,16 @@ std::vector<ChannelListRow> ChannelListRows(const CChannelListStore& store)
         return rows;
     }
     if (!(device->flags & CHANNEL_FLAG_ALPHABETICAL)) {
-        AddSubtree(rows, device->firstChild, -1, 0);
+        // Inputs and the favourites bouquet head the list; the rest keeps its order.
+        for (const bool pinned : {true, false}) {
+            int listed = 0;
+            for (CHANNEL_LIST_ENTRY* child = device->firstChild; child && listed++ < 100000; child = child->next) {
+                if (IsPinned(child) != pinned)
+                    continue;
+                rows.push_back({child, -1});
+                AddSubtree(rows, child->firstChild, int(rows.size()) - 1, 1);
+            }
+        }
         return rows;
     }
     for (int i = 0; i < store.EntryCount(); ++i) {

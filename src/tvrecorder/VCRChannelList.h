@@ -35,7 +35,8 @@ struct ChannelListRow {
 // device without children; a device in alphabetical order lists its
 // channels (no favourite copies) sorted by name without regard to case,
 // equal names in store order; otherwise the children in sibling order,
-// each with its own children below it. No current device: no lines.
+// each with its own children below it, the inputs and the favourites
+// bouquet before the others. No current device: no lines.
 std::vector<ChannelListRow> ChannelListRows(const CChannelListStore& store);
 
 // The tree list's order of two entries, from the order of their texts:

@@ -525,7 +525,7 @@ void CVideoRecorderSettingsDlg::OnPresetChanged()
 void CVideoRecorderSettingsDlg::ConfigurePreset()
 {
     if (CDirectShowController* controller = m_pRecorder ? m_pRecorder->Controller() : nullptr)
-        controller->ShowPropertyPage(GetSafeHwnd(), 0);
+        controller->ConfigurePreset(GetSafeHwnd());
     OnPresetChanged();
 }
 

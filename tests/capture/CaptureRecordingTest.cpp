@@ -182,6 +182,8 @@ TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecorde
         Click(d, IDC_CAP_ADVANCED);
         ASSERT_EQ(advanced.opened, 1);
         ASSERT_EQ(framesOpened, 1);
+        for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET})
+            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), id))) << id << " usable again";
         VideoFormatRecord format{};
         d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
         EXPECT_EQ(format.info.bmiHeader.biWidth, 352) << "the preview runs at the chosen size";

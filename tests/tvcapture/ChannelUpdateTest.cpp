@@ -183,10 +183,26 @@ TEST_F(ChannelUpdateTest, AFileFromElsewhereAddsRemovesAndMovesChannels)
     EXPECT_EQ(tuner->transponders[0]->programs.size(), 3u) << "the scrambled service stays on its transponder";
     EXPECT_EQ(tuner->channelList.size(), 2u);
     EXPECT_EQ(Tree(store, tuner), "RAI/Uno;RAI/Due(r);");
-    // Applying the same file again finds every channel present.
+    // Applying the same file again finds every channel present; channels
+    // without a named logo take their service's kind.
+    CHANNEL_LIST_ENTRY* unoEntry = store.FindDeviceByObject(static_cast<IZQTuner*>(tuner))->firstChild->firstChild;
+    CHANNEL_LIST_ENTRY* dueEntry = unoEntry->next;
+    ASSERT_NE(dueEntry, nullptr);
+    unoEntry->logoId = CHANNEL_LOGO_NONE;
+    dueEntry->logoId = CHANNEL_LOGO_TV;
     ASSERT_EQ(tuner->SetChannelStore(&store), S_OK);
     EXPECT_EQ(tuner->channelList.size(), 2u);
     EXPECT_EQ(tuner->transponders[0]->programs.size(), 3u);
+    EXPECT_EQ(unoEntry->logoId, CHANNEL_LOGO_TV);
+    EXPECT_EQ(dueEntry->logoId, CHANNEL_LOGO_RADIO) << "sound without pictures";
+    unoEntry->logoId = kFirstNamedLogoId + 2;
+    ASSERT_EQ(tuner->SetChannelStore(&store), S_OK);
+    EXPECT_EQ(unoEntry->logoId, kFirstNamedLogoId + 2) << "a named logo stays";
+    CHANNEL_LIST_ENTRY unknown;
+    unknown.type = CHANNEL_ENTRY_CHANNEL;
+    unknown.number = DvbChannelCode(7, 7);
+    unknown.logoId = CHANNEL_LOGO_THIRD;
+    EXPECT_EQ(tuner->GetServiceLogoId(&unknown), CHANNEL_LOGO_THIRD) << "no service: its own";
 
     // "Due" twice in the list: both positions go.
     tuner->channelList.push_back(tuner->channelList[1]);

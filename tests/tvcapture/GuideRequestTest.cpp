@@ -4,6 +4,7 @@
 #include "tvcapture/BDACaptureCtrl.h"
 
 #include "core/InstallationFiles.h"
+#include "listeners/TvRecorderServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/BdaTunerFixture.h"
 #include "tvcapture/EventStore.h"
@@ -221,6 +222,29 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     const auto decoded = tev::test::RunPythonScript("tvcapture/si_dump_json.py", {"events", json, "1"});
     ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
     EXPECT_EQ(sorted(read.output), sorted(decoded.output));
+
+    // Stored and fresh, the events go to the recorder's event list instead of a new request.
+    struct EventList final : IServiceEventSink {
+        std::vector<int> services;
+        bool AddServiceEvent(std::unique_ptr<TZQEvent>, int serviceId) override
+        {
+            services.push_back(serviceId);
+            return true;
+        }
+    };
+    static EventList events;
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    recorder.GetRecorderEventList = []() -> IServiceEventSink* { return &events; };
+    EXPECT_FALSE(controller->HasStoredEvents()) << "no recorder window";
+    EXPECT_TRUE(events.services.empty());
+    recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(uintptr_t(1)); };
+    ASSERT_TRUE(controller->RequestEPGInfo(0, midnight));
+    EXPECT_EQ(events.services, std::vector<int>(16, 1));
+    EXPECT_EQ(controller->EPGSectionCount().Expected(), 8) << "no new request";
+    std::filesystem::remove(saved);
+    EXPECT_FALSE(controller->HasStoredEvents()) << "nothing stored";
+    recorder.GetRecorderWindow = nullptr;
+    recorder.GetRecorderEventList = nullptr;
 }
 
 } // namespace

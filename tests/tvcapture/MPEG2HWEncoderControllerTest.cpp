@@ -5,21 +5,29 @@
 #include "tvcapture/MPEG2HWEncoderController.h"
 
 #include "export/ModuleHost.h"
+#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/TransformFilter.h"
+#include "platform/user/TabControl.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/CaptureControllerFactory.h"
+#include "tvcapture/CaptureFilters.h"
 #include "tvcapture/StreamWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr uint32_t kPreviewWithAudio = 0x2;
+constexpr int kFrameTabsId = 0x3020;
 
 class MPEG2HWEncoderControllerTest : public ::testing::Test {
 protected:
@@ -35,10 +43,11 @@ protected:
         SetModuleLibraryFolder(nullptr);
     }
 
-    CMPEG2HWEncoderController* Open(SimulatedEncoderSetup setup = {})
+    // The card opened on the controller given (a new one without).
+    CMPEG2HWEncoderController* Open(SimulatedEncoderSetup setup = {}, CMPEG2HWEncoderController* controller = nullptr)
     {
         m_card = std::make_unique<CSimulatedEncoderCardDevice>("ORVEX MPEG", 1, setup);
-        m_controller = new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
+        m_controller = controller ? controller : new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
         m_controller->AddRef();
         int count = 0;
         m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
@@ -72,6 +81,49 @@ protected:
     tev::test::TempDir m_dir;
     std::unique_ptr<CSimulatedEncoderCardDevice> m_card;
     CMPEG2HWEncoderController* m_controller = nullptr;
+};
+
+// A statistics filter that tells a fixed rates record.
+class FixedStatistics final : public CBaseFilter, public IJYRecordStatistics {
+public:
+    explicit FixedStatistics(std::array<uint32_t, 6> record) : CBaseFilter("Statistics"), m_record(record) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_IJYRecordStatistics) {
+            *object = static_cast<IJYRecordStatistics*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return CBaseFilter::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+    int PinCount() override { return 0; }
+    CBasePin* PinAt(int) override { return nullptr; }
+    HRESULT GetRecordStatistics(uint32_t* record) override
+    {
+        std::memcpy(record, m_record.data(), 24);
+        return S_OK;
+    }
+
+private:
+    std::array<uint32_t, 6> m_record;
+};
+
+// The controller with the statistics of a recording in place.
+class StatisticsEncoderController final : public CMPEG2HWEncoderController {
+public:
+    StatisticsEncoderController() : CMPEG2HWEncoderController("encoder", nullptr, nullptr) {}
+    void UseStatistics(IBaseFilter* audio, IBaseFilter* video, uint32_t frequency)
+    {
+        SafeRelease(m_audioStatistics);
+        SafeRelease(m_videoStatistics);
+        m_audioStatistics = audio;
+        m_videoStatistics = video;
+        m_audioRecordFrequency = frequency;
+        m_startAdjusted = false;
+    }
+    bool StartAdjusted() const { return m_startAdjusted; }
 };
 
 TEST(MPEG2HWEncoderCodes, WidthsRatesAndStandards)
@@ -150,16 +202,87 @@ TEST_F(MPEG2HWEncoderControllerTest, PresetsProgramTheEncoderAndTheUserPresetTak
     EXPECT_EQ(m_controller->UpdateWriterBitrateInfo(), 0);
 }
 
-TEST_F(MPEG2HWEncoderControllerTest, TheDeviceDialogsPickTheEncoderPages)
+// The tab titles of a property frame, in order.
+std::vector<std::string> FrameTabs(HWND frame)
 {
+    HWND tabs = GetDlgItem(frame, kFrameTabsId);
+    std::vector<std::string> titles;
+    for (int i = 0; i < int(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+        char text[64] = {};
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(tabs, TCM_GETITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        titles.push_back(text);
+    }
+    return titles;
+}
+
+// Shows the frame's tab as a click on it does.
+void ShowFrameTab(HWND frame, int index)
+{
+    HWND tabs = GetDlgItem(frame, kFrameTabsId);
+    SendMessage(tabs, TCM_SETCURSEL, WPARAM(index), 0);
+    NMHDR change{tabs, UINT_PTR(kFrameTabsId), TCN_SELCHANGE};
+    SendMessage(frame, WM_NOTIFY, WPARAM(kFrameTabsId), reinterpret_cast<LPARAM>(&change));
+}
+
+// The device's pages are the format pages (set 0) in a frame over the
+// parent, the encoder's settings the encoder pages (set 64, "Encoder" first);
+// what is chosen on them reaches the card, and under the user preset the
+// encoder's new size becomes the preset's.
+TEST_F(MPEG2HWEncoderControllerTest, TheEncoderPagesOpenInAFrameAndSetTheCard)
+{
+    constexpr int kFirstRow = 60;
     Open();
-    const HWND parent = reinterpret_cast<HWND>(uintptr_t(1));
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_USER)), S_OK);
+    HWND parent = CreateWindowEx(0, "Static", "owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_controller->ShowEncoderPropertyPage(nullptr, ENCODER_PAGES_FORMAT), E_FAIL) << "no parent window";
-    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 1), S_OK);
-    EXPECT_EQ(m_controller->ShownPages(), (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderFormatPage2}));
-    EXPECT_EQ(m_controller->ShowDeviceDialog(parent, 0x40), 0);
-    ASSERT_EQ(m_controller->ShownPages().size(), 4u);
-    EXPECT_EQ(m_controller->ShownPages().front(), CLSID_EncoderPage4);
+
+    std::vector<std::string> formatTabs, encoderTabs, standards, sizes;
+    std::string rate;
+    const auto formatPages = [&](HWND frame) {
+        formatTabs = FrameTabs(frame);
+        standards = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
+        ShowFrameTab(frame, 1);
+        sizes = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
+        tev::test::ChoosePageLine(frame, kFirstRow, "480 pixels wide");
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const auto encoderPages = [&](HWND frame) {
+        encoderTabs = FrameTabs(frame);
+        HWND edit = tev::test::PageControl(frame, kFirstRow);
+        char text[16] = {};
+        GetWindowText(edit, text, sizeof text);
+        rate = text;
+        SetWindowText(edit, "2500");
+        SendMessage(GetParent(edit), WM_COMMAND, MAKEWPARAM(kFirstRow, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+        ShowFrameTab(frame, 2);
+        tev::test::ChoosePageLine(frame, kFirstRow, "32000 Hz");
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    const std::string caption = m_controller->GetDeviceName();
+    tev::test::DialogSteps steps(caption.c_str(), {formatPages, encoderPages});
+    EXPECT_EQ(m_controller->ShowPropertyPage(parent, 1), S_OK) << "the advanced settings' device pages";
+    EXPECT_EQ(formatTabs, (std::vector<std::string>{"Video Decoder", "Video Format"}));
+    EXPECT_EQ(standards, (std::vector<std::string>{"NTSC-M", "PAL-B"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"720 pixels wide", "480 pixels wide", "352 pixels wide"}));
+    EXPECT_EQ(Card()->Settings().resolutionCode, 1);
+
+    const int32_t rateBefore = int32_t(Card()->Settings().bitRateUnits) * 2700 / 1000;
+    EXPECT_EQ(m_controller->ShowPropertyPage(parent, 64), 0) << "the capture dialog's Configurazione...";
+    EXPECT_EQ(steps.opened, 2);
+    EXPECT_EQ(encoderTabs, (std::vector<std::string>{"Encoder", "Video", "Audio", "GOP"}));
+    EXPECT_EQ(rate, std::to_string(rateBefore)) << "the card's rate in kbit/s";
+    const EncoderSettings set = Card()->Settings();
+    EXPECT_EQ(set.bitRateUnits, 2'500'000 / 2700);
+    EXPECT_EQ(set.sampleRateCode, 2);
+    const CCapturePresetData* preset = m_controller->CurrentPresetData();
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->width, 480) << "the user preset takes the encoder's size";
+    EXPECT_EQ(preset->sampleRate, 32000);
+    DestroyWindow(parent);
 }
 
 TEST_F(MPEG2HWEncoderControllerTest, AnotherStandardGivesNoSizeAndTheNtscFrameDuration)
@@ -276,6 +399,57 @@ TEST_F(MPEG2HWEncoderControllerTest, TwentySecondsOfSvcdAreAnMpeg2ProgramStreamA
     ASSERT_NE(rate, std::string::npos);
     // The stream is the video's 1,140,000 bit/s and the sound's 224,000 with the multiplex around them.
     EXPECT_NEAR(std::stod(probe.output.substr(rate + 9)), 1'140'000 + 224'000, 350'000) << probe.output;
+}
+
+// Sound at 1000 ms with 100 ms of samples before it, video frames of 40 ms:
+// the difference of the corrected starts in whole frames, toward zero.
+TEST(MPEG2HWEncoderStart, TheFramesBetweenTheCorrectedStarts)
+{
+    struct Row {
+        uint32_t videoStart, frequency;
+        int64_t frameTime, inserted;
+    } rows[] = {
+        {1100, 44100, 400'000, 4}, // 1060 against 900: 160 ms
+        {1080, 44100, 400'000, 3}, // 140 ms, not rounded up
+        {800, 44100, 400'000, -3}, // the video began first: -140 ms
+        {940, 44100, 400'000, 0},  // one frame after the sound's start is no gap
+        {1100, 44100, 333'667, 5}, // 1067 against 900: 167 ms at NTSC frames
+        {1100, 0, 400'000, 0},     // no sample rate
+        {1100, 44100, 0, 0},       // no frame time
+    };
+    for (const Row& row : rows) {
+        const uint32_t audio[6] = {0, 0, 4410, 0, 0, 1000};
+        const uint32_t video[6] = {0, 0, 0, 0, 0, row.videoStart};
+        EXPECT_EQ(StartFramesToInsert(audio, video, row.frequency, row.frameTime), row.inserted)
+            << row.videoStart << " " << row.frequency << " " << row.frameTime;
+    }
+}
+
+// On the encoder card the start is adjusted once both statistics tell
+// their starts: the count of frames as a number of frames to insert, the
+// PAL frame time when the format has none; a missing filter or an unknown
+// sample rate adjusts nothing. Without a preview renderer nothing is sent.
+TEST_F(MPEG2HWEncoderControllerTest, TheStartIsAdjustedFromBothStatistics)
+{
+    auto* controller = new StatisticsEncoderController;
+    Open({}, controller);
+    EXPECT_EQ(m_controller->ApplyRendererFrameOffset(), E_POINTER) << "no preview renderer";
+
+    const auto audio = [] { return new FixedStatistics({0, 0, 4410, 0, 0, 1000}); };
+    const auto video = [](uint32_t start) { return new FixedStatistics({0, 0, 0, 0, 0, start}); };
+    controller->UseStatistics(audio(), video(800), 44100);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_OK);
+    EXPECT_TRUE(controller->StartAdjusted());
+    EXPECT_EQ(m_controller->InsertedStartFrames(), 3) << "-140 ms at 40 ms a frame, as a count";
+
+    controller->UseStatistics(audio(), video(1100), 0);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_FALSE) << "the pins tell no sample rate";
+    EXPECT_EQ(m_controller->InsertedStartFrames(), 0);
+    EXPECT_FALSE(controller->StartAdjusted());
+
+    controller->UseStatistics(audio(), nullptr, 44100);
+    EXPECT_EQ(m_controller->AdjustVideoStart(), S_FALSE);
+    EXPECT_FALSE(controller->StartAdjusted());
 }
 
 } // namespace

@@ -495,6 +495,39 @@ TEST_F(RecorderBarTest, TheChannelListsDeviceSettingsRequestOpensTheSettingsThro
     EXPECT_EQ(settings.opened, 1);
 }
 
+// "Configurazione..." opens the current preset's writer settings (the ZQV
+// writer's own dialog for a ZQV preset), not a page of the device.
+TEST_F(RecorderBarTest, TheSettingsConfigureButtonOpensTheCurrentPresetsWriterSettings)
+{
+    ASSERT_NE(recorder->Controller(), nullptr);
+    int writerDialogs = -1;
+    std::string firstCaption;
+    DialogSteps settings(
+        "Impostazioni: videoregistratore", {[&](HWND window) {
+            HWND presets = ::GetDlgItem(window, IDC_VRSET_PRESET);
+            const int count = int(::SendMessage(presets, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char text[128] = {};
+                ::SendMessage(presets, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+                if (std::string(text).rfind("ZQV", 0) != 0)
+                    continue;
+                ::SendMessage(presets, CB_SETCURSEL, WPARAM(i), 0);
+                ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_PRESET, CBN_SELCHANGE), LPARAM(presets));
+                break;
+            }
+            DialogSteps writer("Esportazione ORVEX Video", {[](HWND dialog) {
+                                   ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                               }});
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_CONFIGURE, BN_CLICKED),
+                          LPARAM(::GetDlgItem(window, IDC_VRSET_CONFIGURE)));
+            writerDialogs = writer.opened;
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }});
+    Command(IDC_VCRBAR_SETUP);
+    EXPECT_EQ(settings.opened, 1);
+    EXPECT_EQ(writerDialogs, 1);
+}
+
 TEST(RecorderBarRegion, TheDrawnRegionPictureCutsTheTopCornersAndKeepsTheRest)
 {
     TempDir out;

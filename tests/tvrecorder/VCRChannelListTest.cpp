@@ -99,11 +99,13 @@ TEST_F(ChannelListTest, TheLinesFollowTheDeviceAndItsOrder)
     CHANNEL_LIST_ENTRY* favourites = Add(CHANNEL_ENTRY_FAVOURITES, "Favoriti", 0, device, CHANNEL_FLAG_FAVOURITE);
     Add(CHANNEL_ENTRY_CHANNEL, "Alpha", 2, favourites, CHANNEL_FLAG_FAVOURITE);
     Add(CHANNEL_ENTRY_CHANNEL, "Beta", 3, device);
-    EXPECT_EQ(Names(ChannelListRows(*store)), "Provider@-1,beta@0,Alpha@0,Favoriti@-1,Alpha@3,Beta@-1,");
+    Add(CHANNEL_ENTRY_CHANNEL, "Composite", 10012, device, CHANNEL_FLAG_COMPOSITE_INPUT);
+    EXPECT_EQ(Names(ChannelListRows(*store)), "Favoriti@-1,Alpha@0,Composite@-1,Provider@-1,beta@3,Alpha@3,Beta@-1,")
+        << "the favourites and the input first, the rest in sibling order";
 
     // Alphabetical: channels only, no favourite copies, equal names in store order.
     device->flags |= CHANNEL_FLAG_ALPHABETICAL;
-    EXPECT_EQ(Names(ChannelListRows(*store)), "Alpha@-1,beta@-1,Beta@-1,");
+    EXPECT_EQ(Names(ChannelListRows(*store)), "Alpha@-1,beta@-1,Beta@-1,Composite@-1,");
 }
 
 TEST_F(ChannelListTest, InputsAndTheFavouritesStayOnTopWhicheverSideTheyAreOn)

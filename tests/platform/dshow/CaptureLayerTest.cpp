@@ -7,11 +7,13 @@
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/DevicePropertyPages.h"
 #include "platform/dshow/PropertyFrame.h"
 #include "platform/dshow/SoundInputSource.h"
 #include "platform/media/AudioInput.h"
 #include "platform/dshow/Tees.h"
+#include "platform/dshow/V4l2CaptureSource.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PropertyPageControls.h"
@@ -21,13 +23,16 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Edit.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "platform/user/TabControl.h"
 #include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -753,6 +758,95 @@ TEST_F(CaptureLayerTest, TheCapturePinsFormatPageSetsAFormatOfItsTable)
     config->Release();
     pin->Release();
     source->Release();
+}
+
+// The encoder card's pages over the card itself: each shows the card's
+// value, a changed row is written on OK and only then; an object without
+// the encoder set gets none of them.
+TEST_F(CaptureLayerTest, TheEncoderPagesShowAndSetTheCardsEncoder)
+{
+    constexpr int kFirstRow = 60;
+    auto* card = new CSimulatedEncoderCard;
+    IUnknown* object = static_cast<IBaseFilter*>(card);
+    const CLSID pages[] = {CLSID_EncoderFormatPage2, CLSID_EncoderPage4, CLSID_EncoderPage3};
+    std::string size, rate, length, distance;
+    const auto look = [&](HWND frame) {
+        size = tev::test::ChosenLine(tev::test::PageControl(frame, kFirstRow));
+        tev::test::ChoosePageLine(frame, kFirstRow, "352 pixels wide");
+        HWND tabs = GetDlgItem(frame, 0x3020);
+        for (int tab : {1, 2}) {
+            SendMessage(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
+            NMHDR change{tabs, UINT_PTR(0x3020), TCN_SELCHANGE};
+            SendMessage(frame, WM_NOTIFY, WPARAM(0x3020), reinterpret_cast<LPARAM>(&change));
+            char text[16] = {};
+            GetWindowText(tev::test::PageControl(frame, kFirstRow), text, sizeof text);
+            (tab == 1 ? rate : length) = text;
+        }
+        HWND second = tev::test::PageControl(frame, kFirstRow + 1);
+        char text[16] = {};
+        GetWindowText(second, text, sizeof text);
+        distance = text;
+        SetWindowText(second, "2");
+        SendMessage(GetParent(second), WM_COMMAND, MAKEWPARAM(kFirstRow + 1, EN_CHANGE),
+                    reinterpret_cast<LPARAM>(second));
+        SendMessage(frame, WM_COMMAND, IDOK, 0);
+    };
+    std::vector<std::string> afterApply;
+    const auto cancel = [&](HWND frame) {
+        tev::test::ChoosePageLine(frame, kFirstRow, "480 pixels wide");
+        SendMessage(frame, WM_COMMAND, 0x3021, 0); // Apply: the page shows the card's values again
+        afterApply = tev::test::ComboLines(tev::test::PageControl(frame, kFirstRow));
+        tev::test::ChoosePageLine(frame, kFirstRow, "720 pixels wide");
+        SendMessage(frame, WM_COMMAND, IDCANCEL, 0);
+    };
+    tev::test::DialogSteps steps("Card", {look, cancel});
+    ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Card", 1, &object, 3, pages, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(size, "720 pixels wide");
+    EXPECT_EQ(rate, "5999") << "2222 steps of 2700 bit/s";
+    EXPECT_EQ(length, "15");
+    EXPECT_EQ(distance, "3");
+    EncoderSettings set = card->Settings();
+    EXPECT_EQ(set.resolutionCode, 2);
+    EXPECT_EQ(set.gop[0], 15) << "an unchanged row is left alone";
+    EXPECT_EQ(set.gop[1], 2);
+    EXPECT_EQ(set.bitRateUnits, 2222);
+    ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Card", 1, &object, 1, pages, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(steps.opened, 2);
+    EXPECT_EQ(afterApply, (std::vector<std::string>{"720 pixels wide", "480 pixels wide", "352 pixels wide"}));
+    EXPECT_EQ(card->Settings().resolutionCode, 1) << "applied, then cancelled";
+
+    auto* converter = new CSimulatedCaptureSource;
+    IUnknown* other = static_cast<IBaseFilter*>(converter);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"x", 1, &other, 3, pages, 0, 0, nullptr), E_FAIL)
+        << "no encoder set: no page";
+    converter->Release();
+    card->Release();
+}
+
+// A video4linux node names the format page only when it offers formats:
+// one that cannot be opened (or is no capture node) offers none and names
+// no page. (The page over a real node's formats is the one tested above.)
+TEST_F(CaptureLayerTest, AVideoNodeWithoutFormatsNamesNoFormatPage)
+{
+    const tev::test::TempDir dir;
+    const std::string plainFile = (dir.Path() / "video0").string();
+    std::FILE* made = std::fopen(plainFile.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    for (const std::string& node : {std::string("/dev/nonexistent-video"), plainFile}) {
+        auto* source = new CV4l2CaptureSource(node);
+        IPin* pin = PinOf(source, 0);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(QueryLayer<ISpecifyPropertyPages>(pin, IID_ISpecifyPropertyPages), nullptr) << node;
+        IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+        ASSERT_NE(config, nullptr);
+        int count = -1, size = 0;
+        EXPECT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+        EXPECT_EQ(count, 0) << node;
+        config->Release();
+        pin->Release();
+        source->Release();
+    }
 }
 
 // The frame shows only pages it can make for the objects: an unknown class
