@@ -16,6 +16,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
 #include "tests/tvrecorder/RecorderFixture.h"
@@ -74,6 +75,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -1445,6 +1447,10 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     EXPECT_FALSE(dialog->GetSafeHwnd());
     EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
+    // The tray server learns where the kept list lies, so it can start the recording with the program closed.
+    std::ifstream tray(TrayServerIniPath());
+    const std::string trayText{std::istreambuf_iterator<char>(tray), std::istreambuf_iterator<char>()};
+    EXPECT_NE(trayText.find("EventLogPath=" + dialog->RecEventFile()), std::string::npos) << trayText;
 
     const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
     EXPECT_EQ(startedAt, start - 8) << "a digital tuner starts eight seconds early";
@@ -1500,6 +1506,119 @@ TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheLis
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
     EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
+// The timer window drawn on the screen: each recording is its skin picture
+// (a clash with another entry has pictures of its own, selected or not),
+// a programme line is as high as its texts and wears the painter's picture,
+// and the channel's logo stands left of its name.
+TEST_F(RecorderDigitalTest, TheTimerWindowDrawsItsLinesFromTheSkinAndTheChannelWithItsLogo)
+{
+    // A logo atlas whose one cell is the TV logo, plain red.
+    const auto logos = dir.Path() / "prog" / "Bitmaps" / "default";
+    WriteBmp(logos / "dvblogo.bmp", 40, 30, [](int, int) { return uint32_t(RGB(200, 40, 40)); });
+    WriteFileText(logos / "logo.ini", "[Base]\nCountX=1\nCountY=1\nLastLine=1\nDimX=40\nDimY=30\nChannelID0000=1\n");
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide);
+    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    const int64_t now = GetWallClockSeconds();
+    const int32_t key = recorder->ChannelStore().GetChannelId(channel);
+    for (int i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(now + 600 + i * 600);
+        entry->pEvent->tEnd = CTime(now + 1200 + i * 600);
+        entry->pEvent->Text(2) = i ? "Lungo" : "Breve";
+        if (i)
+            entry->pEvent->Text(5) =
+                "Una sera lunga, con molte parole, che va a capo piu volte nella riga della "
+                "lista e poi ancora una volta, fino alla fine del racconto.";
+        ASSERT_TRUE(guide->InsertEvent(channel->name, key, entry, -1));
+    }
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    // Two recordings that clash, and one on its own.
+    struct_ExtendedRecordList* clash = Scheduled(3600, 600, REPEAT_ONCE, RecordFolder() + "/A.MPG");
+    dialog->InsertEntry(clash);
+    dialog->InsertEntry(Scheduled(3900, 600, REPEAT_ONCE, RecordFolder() + "/B.MPG"));
+    struct_ExtendedRecordList* alone = Scheduled(9000, 60, REPEAT_ONCE, RecordFolder() + "/C.MPG");
+    dialog->InsertEntry(alone);
+    for (struct_ExtendedRecordList* entry : {clash, alone})
+        entry->nChannelKey = key;
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    PumpWindowMessages();
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide-skin");
+
+    const auto onScreen = [&](CZQ_ZQTLCBaseListbox* list, CZQ_ZQTLCViewItem* item) {
+        RECT r{};
+        EXPECT_TRUE(list->GetView()->GetItemRect(item, &r));
+        ::MapWindowPoints(list->GetView()->GetControl()->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // A point of each recording's face right of its texts, above the repetition.
+    const auto faceOf = [&](CZQ_ZQTLCViewItem* item) {
+        const RECT r = onScreen(dialog->RecordList(), item);
+        return ComposeScreen().ColorAt(r.right - 10, r.top + 8);
+    };
+    const auto pictureFace = [](const CZQ_DIB& picture) {
+        return picture.GetPixelColorAt(picture.GetWidth() - 8, 6) & 0xFFFFFF;
+    };
+    const EpgRecordItemSkin& skin = dialog->RecordItemSkin();
+    ASSERT_FALSE(skin.normal.IsEmpty());
+    const std::set<COLORREF> faces{pictureFace(skin.normal), pictureFace(skin.selected), pictureFace(skin.conflict),
+                                   pictureFace(skin.conflictSelected)};
+    EXPECT_EQ(faces.size(), 4u) << "four looks";
+    CZQ_ZQTLCBaseListbox* records = dialog->RecordList();
+    ASSERT_EQ(records->GetCount(), 3);
+    CZQ_ZQTLCViewItem* first = records->GetItemAt(0);
+    CZQ_ZQTLCViewItem* second = records->GetNextItem(first);
+    CZQ_ZQTLCViewItem* third = records->GetNextItem(second);
+    EXPECT_EQ(faceOf(first), pictureFace(skin.conflict));
+    EXPECT_EQ(faceOf(second), pictureFace(skin.conflict));
+    EXPECT_EQ(faceOf(third), pictureFace(skin.selected)) << "the last one is chosen";
+    dialog->RefreshList(clash);
+    PumpWindowMessages();
+    EXPECT_EQ(faceOf(records->GetItemAt(0)), pictureFace(skin.conflictSelected));
+    EXPECT_EQ(faceOf(records->GetItemAt(2)), pictureFace(skin.normal));
+    EXPECT_EQ(onScreen(records, records->GetItemAt(0)).bottom - onScreen(records, records->GetItemAt(0)).top, 60);
+
+    // The programme lines: the long description makes its line taller.
+    const ScreenImage& screen = ComposeScreen();
+    CZQ_ZQTLCBaseListbox* programmes = dialog->ProgrammeList();
+    ASSERT_EQ(programmes->GetCount(), 2);
+    const RECT shortLine = onScreen(programmes, programmes->GetItemAt(0));
+    const RECT longLine = onScreen(programmes, programmes->GetNextItem(programmes->GetItemAt(0)));
+    EXPECT_GT(shortLine.bottom - shortLine.top, 20);
+    EXPECT_GT(longLine.bottom - longLine.top, shortLine.bottom - shortLine.top + 20);
+    EXPECT_EQ(longLine.top, shortLine.bottom);
+    EXPECT_NE(screen.ColorAt(shortLine.right - 6, shortLine.bottom - 5),
+              screen.ColorAt(longLine.right - 6, longLine.bottom - 5))
+        << "the chosen programme wears the selected picture";
+
+    // The logo at the left, centred; the name starts past it.
+    HWND name = ::GetDlgItem(dialog->GetSafeHwnd(), IDC_EPG_CHANNEL);
+    ASSERT_TRUE(name);
+    RECT box{};
+    ::GetWindowRect(name, &box);
+    ASSERT_TRUE(dialog->ChannelLogo());
+    const int middle = (box.top + box.bottom) / 2;
+    EXPECT_EQ(screen.ColorAt(box.left + 2, middle) & 0xFFFFFF, RGB(200, 40, 40));
+    EXPECT_EQ(screen.ColorAt(box.left + 39, middle - 14) & 0xFFFFFF, RGB(200, 40, 40));
+    EXPECT_NE(screen.ColorAt(box.left + 41, middle) & 0xFFFFFF, RGB(200, 40, 40));
+    const COLORREF background = screen.ColorAt(box.right - 2, middle);
+    int firstInk = -1;
+    for (int x = box.left + 41; x < box.right && firstInk < 0; ++x)
+        for (int y = box.top; y < box.bottom && firstInk < 0; ++y)
+            if (screen.ColorAt(x, y) != background)
+                firstInk = x - box.left;
+    EXPECT_GE(firstInk, 50) << "10 pixels past the logo";
+    EXPECT_LT(firstInk, 60);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
 }
 
 // The overview's update over the tuner: three marked channels on the three
