@@ -16,6 +16,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
@@ -470,6 +471,13 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT)).find("CPU"),
               std::string::npos)
         << "the load goes with the capture";
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Nessuna registrazione programmata");
+    // The volume after each change, and off while muted.
+    recorder->SetPlayVolume(33, 0);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), VolumeStatusText(33, false));
+    recorder->SetMute(true);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Volume: Off");
+    recorder->SetMute(false);
     EXPECT_EQ(recorder->IsPreviewRunning(), 1);
 
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
@@ -515,6 +523,27 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+// The volume gauge: a bar for every started five of the level, padded with
+// two blanks for each character it stays short of its width.
+TEST(RecorderStatusTexts, TheVolumeGaugeFillsByFivesWithinItsWidth)
+{
+    const struct {
+        int level;
+        std::string gauge;
+    } cases[] = {
+        {0, "< " + std::string(40, ' ') + " >"},
+        {1, "< |" + std::string(38, ' ') + " >"},
+        {33, "< |||||||" + std::string(26, ' ') + " >"},
+        {100, "< " + std::string(20, '|') + " >"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeStatusText(c.level, false), "Volume: " + c.gauge) << c.level;
+    EXPECT_EQ(VolumeStatusText(70, true), "Volume: Off");
+    EXPECT_EQ(LastFrameRateStatusText(0), "");
+    EXPECT_EQ(LastFrameRateStatusText(24.96), "Ultima registrazione: 25.0 fotogrammi/s");
+    EXPECT_EQ(NextRecordingStatusText(nullptr), "");
 }
 
 struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
@@ -1447,6 +1476,7 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     EXPECT_FALSE(dialog->GetSafeHwnd());
     EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Registrazione successiva: 03.03.24 20:17");
     // The tray server learns where the kept list lies, so it can start the recording with the program closed.
     std::ifstream tray(TrayServerIniPath());
     const std::string trayText{std::istreambuf_iterator<char>(tray), std::istreambuf_iterator<char>()};
