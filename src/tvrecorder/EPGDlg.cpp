@@ -46,7 +46,6 @@ constexpr UINT IDS_GUIDE_TIMER = 5407, IDS_GUIDE_RECORD_LIST = 5408, IDS_GUIDE_U
                IDS_GUIDE_UNDO_CHANGES = 6074, IDS_GUIDE_OVERLAP = 5874, IDS_GUIDE_RECORD_ADDED = 5881,
                IDS_GUIDE_OK = 2719, IDS_GUIDE_STARTED = 212, IDS_GUIDE_YES = 1638, IDS_GUIDE_NO = 1940,
                IDS_GUIDE_CHANNEL_MISSING = 5884;
-constexpr const char* kRecordSkinSection = "initialization";
 constexpr DWORD kIdleCloseMs = 5000;
 // The record items' text sizes (points): channel, title, repetition.
 constexpr int kRecordChannelPoints = 10, kRecordTitlePoints = 16, kRecordRepeatPoints = 8;
@@ -77,17 +76,6 @@ void DrawLine(HDC dc, const std::string& text, RECT box, UINT format, const LOGF
     ::DrawText(dc, text.c_str(), -1, &box, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
-}
-
-bool ReadSkinQuad(CZQIniFileReader* reader, const char* key, RECT* out)
-{
-    char text[128] = {};
-    reader->GetString(kRecordSkinSection, key, "", text, sizeof text);
-    int v[4] = {};
-    if (!*text || !ParseIntQuad(text, v))
-        return false;
-    *out = RECT{v[0], v[1], v[2], v[3]};
-    return true;
 }
 
 } // namespace
@@ -341,16 +329,16 @@ void CEPGDlg::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTem
         CZQ_DIB* normal = templ->GetStateDib(ZQ_STATE_STANDARD);
         CZQ_DIB* pressed = templ->GetStateDib(ZQ_STATE_PRESSED);
         RECT part{};
-        if (normal && pressed && ReadSkinQuad(ini, "placementRecordListItem", &part)) {
+        if (normal && pressed && ReadSkinRect(ini, "placementRecordListItem", &part)) {
             m_recordSkin.normal.CopyFrom(*normal, &part);
             m_recordSkin.selected.CopyFrom(*pressed, &part);
         }
-        if (normal && pressed && ReadSkinQuad(ini, "placementRecordListItemConflict", &part)) {
+        if (normal && pressed && ReadSkinRect(ini, "placementRecordListItemConflict", &part)) {
             m_recordSkin.conflict.CopyFrom(*normal, &part);
             m_recordSkin.conflictSelected.CopyFrom(*pressed, &part);
         }
-        ReadSkinQuad(ini, "bordersRecordListItem", &m_recordSkin.borders);
-        ReadSkinQuad(ini, "drawingBordersRecordListItem", &m_recordSkin.margins);
+        ReadSkinRect(ini, "bordersRecordListItem", &m_recordSkin.borders);
+        ReadSkinRect(ini, "drawingBordersRecordListItem", &m_recordSkin.margins);
     }
 }
 

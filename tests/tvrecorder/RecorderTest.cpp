@@ -1305,6 +1305,17 @@ protected:
     {
         return StoreChannelNamed(recorder->ChannelStore(), name);
     }
+    // The scanned recorder tuned to "Rete Uno", its guide's loader done; null on a failure.
+    CRecorder* OpenOnReteUno(CHANNEL_LIST_ENTRY** channel)
+    {
+        CRecorder* recorder = OpenScanned();
+        *channel = recorder ? ChannelNamed(recorder, "Rete Uno") : nullptr;
+        if (!*channel || recorder->ChannelStore().SelectChannel(*channel, false) != S_OK || !recorder->GuideData())
+            return nullptr;
+        for (int waited = 0; recorder->GuideData()->LoaderRunning() && waited < 20'000; waited += 40)
+            StepMs(40);
+        return recorder->GuideData()->LoaderRunning() ? nullptr : recorder;
+    }
     // Steps until a stopped digital recording is finished (ten seconds and a tick at most).
     bool StepUntilFinished(CRecorder* recorder)
     {
@@ -1436,16 +1447,10 @@ TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecords
 // file named after it, which the recorder then records on time.
 TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
 {
-    CRecorder* recorder = OpenScanned();
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
     ASSERT_TRUE(recorder);
-    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
-    ASSERT_TRUE(channel);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
     CZQEPG* guide = recorder->GuideData();
-    ASSERT_TRUE(guide);
-    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
-        StepMs(40);
-    ASSERT_FALSE(guide->LoaderRunning());
     // The programme starts at 20:17 (the clock reads 20:15:07) and lasts a minute.
     const int64_t start = GetWallClockSeconds() - 7 + 120;
     auto entry = std::make_unique<EventListEntry>();
@@ -1548,15 +1553,10 @@ TEST_F(RecorderDigitalTest, TheTimerWindowDrawsItsLinesFromTheSkinAndTheChannelW
     const auto logos = dir.Path() / "prog" / "Bitmaps" / "default";
     WriteBmp(logos / "dvblogo.bmp", 40, 30, [](int, int) { return uint32_t(RGB(200, 40, 40)); });
     WriteFileText(logos / "logo.ini", "[Base]\nCountX=1\nCountY=1\nLastLine=1\nDimX=40\nDimY=30\nChannelID0000=1\n");
-    CRecorder* recorder = OpenScanned();
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
     ASSERT_TRUE(recorder);
-    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
-    ASSERT_TRUE(channel);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
     CZQEPG* guide = recorder->GuideData();
-    ASSERT_TRUE(guide);
-    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
-        StepMs(40);
     const int64_t now = GetWallClockSeconds();
     const int32_t key = recorder->ChannelStore().GetChannelId(channel);
     for (int i = 0; i < 2; ++i) {
