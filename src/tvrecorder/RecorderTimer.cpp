@@ -271,7 +271,7 @@ void CRecorder::SuperviseCapture()
         return;
     }
     if (!m_bStopPending && StatusBar()) {
-        StatusBar()->ShowProcessorLoad(GetCpuUsage());
+        UpdateStatus(true);
         StatusBar()->ShowFreeSpace(free);
     }
     if (const RecordItem* item = ScheduledItem();
