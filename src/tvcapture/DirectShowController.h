@@ -322,6 +322,8 @@ public:
     HRESULT GetRecordPosition(int64_t* position, int64_t* lostFrames);
     HRESULT GetDroppedFrameCount(uint32_t* count);
     int64_t GetSyncDroppedFrames();
+    // The picture rate the last recording reached, 0 before one has been measured.
+    double MeasuredVideoFrameRate() const { return m_measuredVideoFrameRate; }
     int64_t GetSyncInsertedFrames();
     const std::string& GetRecordFileName() const { return m_recordFileName; }
     HRESULT GetRecordFilePath(int32_t index, std::string* path);

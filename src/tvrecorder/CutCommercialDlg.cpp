@@ -101,6 +101,9 @@ BOOL CCutCommercialDlg::OnInitDialog()
         return TRUE;
     if (SaveSampleBase.Flags2 & kToolTipsEnabled)
         EnableToolTips(true);
+    // The search runs on the track of the arrangement's first object, which
+    // in a recording's movie is its video; a sound or title laid before it
+    // is passed over for the first video (the command opens only on one).
     PlayListEntry* first = nullptr;
     if (m_arrangement)
         for (SampleInfo* track : TracksOf(m_arrangement)) {

@@ -29,6 +29,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
+#include "tvrecorder/VideoRecorderRecordArchive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,25 +47,35 @@ constexpr UINT IDS_GUIDE_TIMER = 5407, IDS_GUIDE_RECORD_LIST = 5408, IDS_GUIDE_U
                IDS_GUIDE_OK = 2719, IDS_GUIDE_STARTED = 212, IDS_GUIDE_YES = 1638, IDS_GUIDE_NO = 1940,
                IDS_GUIDE_CHANNEL_MISSING = 5884;
 constexpr DWORD kIdleCloseMs = 5000;
+// The record items' text sizes (points): channel, title, repetition.
+constexpr int kRecordChannelPoints = 10, kRecordTitlePoints = 16, kRecordRepeatPoints = 8;
+// The channel's name starts this far right of its logo, and keeps this room at the right.
+constexpr int kChannelLogoGap = 10, kChannelRightMargin = 5;
 constexpr int64_t kGuideDaySeconds = 86400;
 
 CEPGRecordItem* RecordItemOf(CZQ_ZQTLCViewItem* item) { return dynamic_cast<CEPGRecordItem*>(item); }
 CEPGProgrammeItem* ProgrammeItemOf(CZQ_ZQTLCViewItem* item) { return dynamic_cast<CEPGProgrammeItem*>(item); }
 
-void DrawLine(HDC dc, const std::string& text, RECT box, UINT format, int points, int weight = FW_NORMAL)
+// The program's dialog font at the size, normal weight.
+LOGFONT DialogFontAt(HWND dialog, int points)
 {
-    HFONT font = ::CreateFont(-points * 96 / 72, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    LOGFONT font{};
+    HGDIOBJ dialogFont = dialog ? reinterpret_cast<HGDIOBJ>(::SendMessage(dialog, WM_GETFONT, 0, 0)) : nullptr;
+    if (!dialogFont || !::GetObject(dialogFont, sizeof font, &font))
+        ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = -points * 96 / 72;
+    font.lfWidth = 0;
+    font.lfWeight = FW_NORMAL;
+    return font;
+}
+
+void DrawLine(HDC dc, const std::string& text, RECT box, UINT format, const LOGFONT& description)
+{
+    HFONT font = ::CreateFontIndirect(&description);
     HGDIOBJ old = ::SelectObject(dc, font);
     ::DrawText(dc, text.c_str(), -1, &box, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
-}
-
-void FillBox(HDC dc, const RECT& box, COLORREF colour)
-{
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &box, brush);
-    ::DeleteObject(brush);
 }
 
 } // namespace
@@ -273,9 +284,14 @@ bool CEPGDlg::LoadGuideLayout()
     RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     if (m_bDigital) {
+        RegisterControlName("IDC_EPG_CHANNEL", IDC_EPG_CHANNEL, &m_channelStatic, this);
         if (!LoadDialogLayout(kDigitalLayout, false))
             return false;
         SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+        if (m_channelStatic.GetSafeHwnd()) {
+            m_channelStatic.CZQ_StaticListenerAccu::AddListener(static_cast<CZQ_StaticListener*>(this));
+            m_channelStatic.SetStaticTextFormat(DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, false);
+        }
         SetDayButtonTexts();
         SetWindowText(StringTableText(IDS_GUIDE_TIMER).c_str());
         return true;
@@ -299,6 +315,31 @@ void CEPGDlg::SetDayButtonTexts()
     const CTime now = CTime::GetCurrentTime();
     for (int i = 1; i < 7; ++i)
         SetDlgItemText(IDC_EPG_DAY_TODAY + i, ShortDayName(now + CTimeSpan(int64_t(i) * kGuideDaySeconds)).c_str());
+}
+
+void CEPGDlg::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                                   CZQControlTemplateCacheEntry* own)
+{
+    for (CZQControlTemplateCacheEntry* templ : {shared, own}) {
+        CZQIniFileReader* ini = templ ? templ->GetIniReader() : nullptr;
+        if (!ini)
+            continue;
+        LoadProgramItemSkin(templ);
+        LoadColorsAndFonts(templ);
+        CZQ_DIB* normal = templ->GetStateDib(ZQ_STATE_STANDARD);
+        CZQ_DIB* pressed = templ->GetStateDib(ZQ_STATE_PRESSED);
+        RECT part{};
+        if (normal && pressed && ReadSkinRect(ini, "placementRecordListItem", &part)) {
+            m_recordSkin.normal.CopyFrom(*normal, &part);
+            m_recordSkin.selected.CopyFrom(*pressed, &part);
+        }
+        if (normal && pressed && ReadSkinRect(ini, "placementRecordListItemConflict", &part)) {
+            m_recordSkin.conflict.CopyFrom(*normal, &part);
+            m_recordSkin.conflictSelected.CopyFrom(*pressed, &part);
+        }
+        ReadSkinRect(ini, "bordersRecordListItem", &m_recordSkin.borders);
+        ReadSkinRect(ini, "drawingBordersRecordListItem", &m_recordSkin.margins);
+    }
 }
 
 void CEPGDlg::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool, CWnd** object)
@@ -338,15 +379,17 @@ void CEPGDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const 
         return;
     list->SetNotifyWindow(this);
     tagsZQTLCViewTemplate settings;
-    if (templateFile && LoadTreeListViewTemplate(templateFile, templateName.c_str(), &settings))
+    if (templateFile && LoadTreeListViewTemplate(templateFile, templateName.c_str(), &settings)) {
+        // Each line is as high as its painter measures it, drawn cut to what the list shows.
+        settings.treeFlagsToAdd |= TLS_OWNER_ITEMS | TLS_OWNER_MEASURE;
+        settings.extendedFlagsToAdd |= TLXS_CLIP_OWNER_DRAW;
         list->ApplyViewSettings(&settings);
-    if (CZQ_ZQTLCView* view = list->GetView()) {
-        view->SetViewMode(6);
-        // The items take the list's width, less its scroll bar.
-        const int width = std::max<int>(place.right - place.left - ::GetSystemMetrics(SM_CXVSCROLL) - 4, 1);
-        (programmes ? m_nProgrammeWidth : m_nRecordWidth) = width;
-        view->SetItemExtent(width, programmes ? kDefaultProgrammeHeight : kRecordItemHeight);
     }
+    // The items take the list's width, less its scroll bar.
+    (programmes ? m_nProgrammeWidth
+                : m_nRecordWidth) = std::max<int>(place.right - place.left - ::GetSystemMetrics(SM_CXVSCROLL) - 4, 1);
+    if (CZQ_ZQTLCView* view = list->GetView())
+        view->SetViewMode(1);
     m_RemoteTreeLists.push_back(list);
     *id = placeholderId;
     *window = list->GetSafeHwnd();
@@ -378,9 +421,22 @@ void CEPGDlg::ShowCurrentChannel()
     if (store->IsChannelListEmpty(true, true) || !channel || channel->type != CHANNEL_ENTRY_CHANNEL)
         return;
     m_pChannelLogo = store->GetChannelLogo(channel);
+    if (m_channelStatic.GetSafeHwnd())
+        m_channelStatic.SetTextOffset(
+            RECT{kChannelLogoGap + (m_pChannelLogo ? m_pChannelLogo->GetWidth() : 0), 0, kChannelRightMargin, 0});
     SetDlgItemText(IDC_EPG_CHANNEL, channel->name);
     if (!m_bChannelInit)
         StartUpdate(0, 0);
+}
+
+void CEPGDlg::OnStaticPainted(const CZQ_Sender& sender, CDC* dc)
+{
+    if (sender.m_pSender != static_cast<void*>(&m_channelStatic) || !dc || !m_pChannelLogo)
+        return;
+    RECT client{};
+    m_channelStatic.GetClientRect(&client);
+    const int top = client.top + (client.bottom - client.top - m_pChannelLogo->GetHeight()) / 2;
+    m_pChannelLogo->DrawAt(dc->GetSafeHdc(), client.left, top);
 }
 
 void CEPGDlg::OnChannelList()
@@ -608,35 +664,43 @@ void CEPGDlg::RefreshList(struct_ExtendedRecordList* entry)
 
 void CEPGDlg::DrawRecordItem(HDC dc, const RECT& rect, const struct_ExtendedRecordList& entry, bool selected)
 {
-    RECT box{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+    const RECT box{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     const bool conflict = IsOverlapping(&entry) != 0;
-    // Normal, selected; the conflict set in red tones.
-    const COLORREF face = conflict ? (selected ? RGB(196, 64, 56) : RGB(232, 170, 164))
-                                   : (selected ? RGB(0, 120, 215) : RGB(236, 240, 246));
-    FillBox(dc, box, face);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(30, 34, 44));
-    const int leftMargin = 110, rightMargin = (box.right - box.left) - 90;
-    const int middle = (box.top + box.bottom) / 2;
+    const CZQ_DIB& face = conflict ? (selected ? m_recordSkin.conflictSelected : m_recordSkin.conflict)
+                                   : (selected ? m_recordSkin.selected : m_recordSkin.normal);
+    if (!face.IsEmpty()) {
+        const RECT source{0, 0, face.GetWidth(), face.GetHeight()};
+        face.DrawBordered(dc, &box, &source, &m_recordSkin.borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+    }
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = ::SetTextColor(dc, selected ? m_clrProgramTextSelected : m_clrProgramText);
+    const RECT& m = m_recordSkin.margins;
+    const int top = box.top + m.top, bottom = box.bottom - m.bottom, middle = (top + bottom) / 2;
+    const int textLeft = box.left + m.left, textRight = box.right - m.right;
+    const LOGFONT small = DialogFontAt(m_hWnd, kRecordChannelPoints), large = DialogFontAt(m_hWnd, kRecordTitlePoints),
+                  tiny = DialogFontAt(m_hWnd, kRecordRepeatPoints);
     std::string channel = "...";
     if (CChannelListStore* store = Store())
         if (const CHANNEL_LIST_ENTRY* c = store->FindChannelById(entry.nChannelKey, 0))
             channel = c->name;
-    DrawLine(dc, channel, RECT{box.left + leftMargin + 8, box.top, box.left + rightMargin, middle}, DT_LEFT, 10);
-    DrawLine(dc, entry.pszTitle, RECT{box.left + leftMargin + 8, middle, box.left + rightMargin, box.bottom},
-             DT_LEFT | DT_END_ELLIPSIS, 16);
+    DrawLine(dc, channel, RECT{textLeft + 8, top, textRight, middle}, DT_LEFT, small);
+    DrawLine(dc, entry.pszTitle, RECT{textLeft + 8, middle, textRight, bottom}, DT_LEFT | DT_END_ELLIPSIS, large);
     if (entry.pStartTime && entry.pEndTime) {
-        const RECT column{box.left, box.top, box.left + leftMargin - 5, middle};
-        DrawLine(dc, FormatShortDate(time_t(entry.pStartTime->GetTime())), column, DT_RIGHT, 10);
-        const std::string times = FormatLocalTime(time_t(entry.pStartTime->GetTime()), TIME_NOSECONDS) + " - " +
-                                  FormatLocalTime(time_t(entry.pEndTime->GetTime()), TIME_NOSECONDS);
-        DrawLine(dc, times, RECT{box.left, middle, box.left + leftMargin - 5, box.bottom}, DT_RIGHT, 10);
+        const int columnRight = box.left + m.left - 5;
+        DrawLine(dc, FormatShortDate(time_t(entry.pStartTime->GetTime())), RECT{box.left, top, columnRight, middle},
+                 DT_RIGHT, small);
+        const std::string times = FormatShortTime(entry.pStartTime->GetTime(), TIME_NOSECONDS | TIME_NOTIMEMARKER) +
+                                  " - " +
+                                  FormatShortTime(entry.pEndTime->GetTime(), TIME_NOSECONDS | TIME_NOTIMEMARKER);
+        DrawLine(dc, times, RECT{box.left, middle, columnRight, bottom}, DT_RIGHT, small);
     }
-    const RECT right{box.left + rightMargin - 8, middle, box.right - 4, box.bottom};
-    DrawLine(dc, RecordingRepeatText(entry.nRepeat), right, DT_LEFT, 8);
+    const RECT repeat{textRight - 8, middle, box.right, bottom};
+    DrawLine(dc, RecordingRepeatText(entry.nRepeat), repeat, DT_LEFT, tiny);
     if (entry.dwFlags & RECF_TIMESHIFT)
-        DrawLine(dc, StringTableText(5989), RECT{right.left, right.top - 10, right.right, right.bottom - 10}, DT_LEFT,
-                 8);
+        DrawLine(dc, StringTableText(5989), RECT{repeat.left, repeat.top - 10, repeat.right, repeat.bottom - 10},
+                 DT_LEFT, tiny);
+    ::SetTextColor(dc, oldColour);
+    ::SetBkMode(dc, oldMode);
 }
 
 bool CEPGDlg::OnMeasureItem(const CZQ_Sender& sender, TLCMeasureInfo* info)
@@ -650,38 +714,44 @@ bool CEPGDlg::OnMeasureItem(const CZQ_Sender& sender, TLCMeasureInfo* info)
     }
     info->width = m_nProgrammeWidth;
     info->height = kDefaultProgrammeHeight;
+    CZQ_ZQTLCView* view = m_pProgrammeList ? m_pProgrammeList->GetView() : nullptr;
+    CEPGProgrammeItem* programme = view ? ProgrammeItemOf(view->ItemOf(info->item)) : nullptr;
+    if (programme && programme->Entry()) {
+        HWND list = m_pProgrammeList->GetSafeHwnd();
+        HDC dc = ::GetDC(list);
+        const int height = MeasureProgramItem(dc, programme->Entry()->pEvent.get(), m_nProgrammeWidth);
+        ::ReleaseDC(list, dc);
+        if (height >= 1)
+            info->height = height;
+    }
     return true;
 }
 
-bool CEPGDlg::OnDrawItem(const CZQ_Sender&, CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item)
+bool CEPGDlg::OnDrawItem(const CZQ_Sender&, CDC* dc, const RECT& rect, DWORD, CZQ_ZQTLCViewItem* item)
 {
     if (!dc)
         return false;
     HDC hdc = dc->GetSafeHdc();
-    (void)flags;
-    CZQ_ZQTLCView* view = nullptr;
-    for (CZQ_ZQTLCBaseListbox* list : {m_pProgrammeList.get(), m_pRecordList.get()})
-        if (list && (RecordItemOf(item) ? list == m_pRecordList.get() : list == m_pProgrammeList.get()))
-            view = list->GetView();
-    const bool selected = view && view->IsItemSelected(item);
     if (CEPGRecordItem* record = RecordItemOf(item)) {
-        DrawRecordItem(hdc, rect, *record->Entry(), selected);
+        CZQ_ZQTLCView* view = m_pRecordList ? m_pRecordList->GetView() : nullptr;
+        DrawRecordItem(hdc, rect, *record->Entry(), view && view->IsItemSelected(item));
         return true;
     }
     CEPGProgrammeItem* programme = ProgrammeItemOf(item);
-    if (!programme || !programme->Entry())
+    CZQ_ZQTLCView* view = m_pProgrammeList ? m_pProgrammeList->GetView() : nullptr;
+    if (!programme || !programme->Entry() || !view)
         return false;
-    const TZQEvent& event = *programme->Entry()->pEvent;
-    RECT box{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
-    FillBox(hdc, box, selected ? RGB(0, 120, 215) : RGB(246, 248, 252));
-    ::SetBkMode(hdc, TRANSPARENT);
-    ::SetTextColor(hdc, selected ? RGB(255, 255, 255) : RGB(30, 34, 44));
-    const int middle = (box.top + box.bottom) / 2;
-    const std::string times = FormatLocalTime(time_t(event.tStart.GetTime()), TIME_NOSECONDS) + " - " +
-                              FormatLocalTime(time_t(event.tEnd.GetTime()), TIME_NOSECONDS);
-    DrawLine(hdc, times, RECT{box.left + 8, box.top, box.right - 8, middle}, DT_LEFT, 10);
-    DrawLine(hdc, event.Text(2), RECT{box.left + 8, middle, box.right - 8, box.bottom}, DT_LEFT | DT_END_ELLIPSIS, 13,
-             FW_BOLD);
+    RECT clipped = rect;
+    if (CWnd* control = view->GetControl()) {
+        RECT client{};
+        ::GetClientRect(control->GetSafeHwnd(), &client);
+        ::IntersectRect(&clipped, &clipped, &client);
+    }
+    const int saved = ::SaveDC(hdc);
+    ::IntersectClipRect(hdc, clipped.left, clipped.top, clipped.right, clipped.bottom);
+    PaintProgramItem(hdc, view->IsItemSelected(item) ? EPG_ITEM_SELECTED : EPG_ITEM_NORMAL, rect,
+                     programme->Entry()->pEvent.get(), true);
+    ::RestoreDC(hdc, saved);
     return true;
 }
 
@@ -1047,4 +1117,14 @@ void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventLis
         return;
     }
     dialog->AddProgrammeToRecordList(entry, channel, "", parent);
+}
+
+void ShowRecordInfo(CWnd* parent, CRecordArchiveZQTLCItem* item)
+{
+    if (!item)
+        return;
+    CEPGExtendedInfoDlg details(nullptr, parent);
+    details.SetRecordInfo(&item->m_Description);
+    details.SetChannelText(item->ChannelName());
+    details.DoModal();
 }

@@ -10,7 +10,9 @@
 
 #include "shell/RemoteControlDialog.h"
 #include "gui/composite/TreeListListBox.h"
+#include "gui/controls/Static.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
+#include "tvrecorder/EPGDrawing.h"
 #include "tvrecorder/ExtRecCtrl.h"
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 class CDIB;
+class CRecordArchiveZQTLCItem;
 class CZQEPG;
 class CChannelListStore;
 struct CHANNEL_LIST_ENTRY;
@@ -80,9 +83,19 @@ private:
     struct_ExtendedRecordList* m_entry;
 };
 
+// The look of a scheduled recording: normal and selected pictures, each
+// for an entry that clashes with another and one that does not, with the
+// borders kept when stretching and the text margins.
+struct EpgRecordItemSkin {
+    CZQ_DIB normal, selected, conflict, conflictSelected;
+    RECT borders{}, margins{};
+};
+
 class CEPGDlg : public CRemoteControlDialog<CExtRecCtrl>,
                 public CZQ_BeautyDialogDesignerListener,
-                public CZQ_ZQTLCBaseListboxListener {
+                public CZQ_ZQTLCBaseListboxListener,
+                public CZQ_StaticListener,
+                public CEPGDrawing {
 public:
     CEPGDlg();
     ~CEPGDlg() override;
@@ -122,6 +135,8 @@ public:
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    void OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                              CZQControlTemplateCacheEntry* own) override;
     void OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool, CWnd** object) override;
     void OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT& rect,
                                bool, HWND* window, int* id, CZQControlTemplateCacheEntry* templateFile) override;
@@ -133,6 +148,10 @@ public:
     bool OnDoubleClick(const CZQ_Sender&, CZQ_ZQTLCViewItem* item, POINT) override;
     bool OnRButtonDown(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item) override;
     bool OnLButtonUp(const CZQ_Sender&, POINT point, CZQ_ZQTLCViewItem* item) override;
+    // The channel's logo at the left of its name.
+    void OnStaticPainted(const CZQ_Sender& sender, CDC* dc) override;
+    const CDIB* ChannelLogo() const { return m_pChannelLogo; }
+    const EpgRecordItemSkin& RecordItemSkin() const { return m_recordSkin; }
 
     // The buttons, by command.
     void OnDayButton(UINT id);
@@ -179,6 +198,8 @@ private:
     uint32_t m_dwLastInput = 0;
     CDialog* m_pModalChild = nullptr;
     CDIB* m_pChannelLogo = nullptr;
+    CZQ_Static m_channelStatic;
+    EpgRecordItemSkin m_recordSkin;
     int32_t m_nProgrammeWidth = kDefaultListWidth, m_nRecordWidth = kDefaultListWidth;
     std::vector<std::unique_ptr<struct_ExtendedRecordList>> m_savedRecordings;
     bool m_bDraggingProgramme = false;
@@ -190,3 +211,7 @@ CEPGDlg* GetProgrammeGuideDialog();
 // The programme in the detail dialog (or, with recordNow, at once) and,
 // when the user records it, a scheduled recording on its channel.
 void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventListEntry* entry, int recordNow);
+
+// A finished recording's programme information in the detail dialog, with
+// the recording's channel; there is nothing to record from there.
+void ShowRecordInfo(CWnd* parent, CRecordArchiveZQTLCItem* item);

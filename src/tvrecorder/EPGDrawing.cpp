@@ -18,23 +18,12 @@ constexpr const char* kSkinSection = "initialization";
 constexpr UINT kSingleLine = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 constexpr UINT kWrapped = DT_WORDBREAK | DT_NOPREFIX;
 
-bool ReadQuad(CZQIniFileReader* reader, const char* key, RECT* out)
-{
-    char text[128] = {};
-    reader->GetString(kSkinSection, key, "", text, sizeof text);
-    int v[4] = {};
-    if (!*text || !ParseIntQuad(text, v))
-        return false;
-    *out = RECT{v[0], v[1], v[2], v[3]};
-    return true;
-}
-
 // Cuts the key's rectangle of each state picture into its image.
 void CutImages(CZQControlTemplateCacheEntry* templ, const char* key,
                std::initializer_list<std::pair<int, CZQ_DIB*>> cuts)
 {
     RECT part{};
-    if (!ReadQuad(templ->GetIniReader(), key, &part))
+    if (!CEPGDrawing::ReadSkinRect(templ->GetIniReader(), key, &part))
         return;
     for (auto [state, image] : cuts)
         if (CZQ_DIB* source = templ->GetStateDib(state))
@@ -123,6 +112,17 @@ void DrawProgrammePicture(HDC dc, const std::string& path, int x, int y)
 
 CEPGDrawing::~CEPGDrawing() { delete m_pStrip; }
 
+bool CEPGDrawing::ReadSkinRect(CZQIniFileReader* reader, const char* key, RECT* out)
+{
+    char text[128] = {};
+    reader->GetString(kSkinSection, key, "", text, sizeof text);
+    int v[4] = {};
+    if (!*text || !ParseIntQuad(text, v))
+        return false;
+    *out = RECT{v[0], v[1], v[2], v[3]};
+    return true;
+}
+
 void CEPGDrawing::LoadProgramItemSkin(CZQControlTemplateCacheEntry* templ)
 {
     if (!templ || !templ->GetIniReader() || !templ->GetStateDib(ZQ_STATE_STANDARD) ||
@@ -133,8 +133,8 @@ void CEPGDrawing::LoadProgramItemSkin(CZQControlTemplateCacheEntry* templ)
                {ZQ_STATE_PRESSED, &m_dibProgramSelected},
                {ZQ_STATE_HILITE, &m_dibProgramHighlighted}});
     CutImages(templ, "placementProgrammItemTip", {{ZQ_STATE_STANDARD, &m_dibProgramTip}});
-    ReadQuad(templ->GetIniReader(), "bordersProgrammItem", &m_rcProgramBorders);
-    ReadQuad(templ->GetIniReader(), "drawingBordersProgramItem", &m_rcProgramInsets);
+    ReadSkinRect(templ->GetIniReader(), "bordersProgrammItem", &m_rcProgramBorders);
+    ReadSkinRect(templ->GetIniReader(), "drawingBordersProgramItem", &m_rcProgramInsets);
 }
 
 void CEPGDrawing::LoadChannelItemSkin(CZQControlTemplateCacheEntry* templ)
@@ -146,8 +146,8 @@ void CEPGDrawing::LoadChannelItemSkin(CZQControlTemplateCacheEntry* templ)
               {{ZQ_STATE_STANDARD, &m_dibChannel},
                {ZQ_STATE_PRESSED, &m_dibChannelSelected},
                {ZQ_STATE_HILITE, &m_dibChannelHighlighted}});
-    ReadQuad(templ->GetIniReader(), "bordersChannelListItem", &m_rcChannelBorders);
-    ReadQuad(templ->GetIniReader(), "drawingBordersChannelListItem", &m_rcChannelInsets);
+    ReadSkinRect(templ->GetIniReader(), "bordersChannelListItem", &m_rcChannelBorders);
+    ReadSkinRect(templ->GetIniReader(), "drawingBordersChannelListItem", &m_rcChannelInsets);
 }
 
 void CEPGDrawing::LoadTimelineSkin(CZQControlTemplateCacheEntry* templ)
@@ -155,7 +155,7 @@ void CEPGDrawing::LoadTimelineSkin(CZQControlTemplateCacheEntry* templ)
     if (!templ || !templ->GetIniReader() || !templ->GetStateDib(ZQ_STATE_STANDARD))
         return;
     CutImages(templ, "placementTimeline", {{ZQ_STATE_STANDARD, &m_dibTimeline}});
-    ReadQuad(templ->GetIniReader(), "bordersTimeline", &m_rcTimelineBorders);
+    ReadSkinRect(templ->GetIniReader(), "bordersTimeline", &m_rcTimelineBorders);
 }
 
 void CEPGDrawing::LoadHeaderSkin(CZQControlTemplateCacheEntry* templ)
@@ -163,7 +163,7 @@ void CEPGDrawing::LoadHeaderSkin(CZQControlTemplateCacheEntry* templ)
     if (!templ || !templ->GetIniReader() || !templ->GetStateDib(ZQ_STATE_STANDARD))
         return;
     CutImages(templ, "placementHeader", {{ZQ_STATE_STANDARD, &m_dibHeader}});
-    ReadQuad(templ->GetIniReader(), "bordersHeader", &m_rcHeaderBorders);
+    ReadSkinRect(templ->GetIniReader(), "bordersHeader", &m_rcHeaderBorders);
 }
 
 void CEPGDrawing::LoadColorsAndFonts(CZQControlTemplateCacheEntry* templ)

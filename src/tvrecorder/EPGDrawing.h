@@ -12,6 +12,7 @@
 #include <vector>
 
 class CZQControlTemplateCacheEntry;
+class CZQIniFileReader;
 struct TZQEvent;
 
 // States of a programme box or channel entry; any other value paints normal.
@@ -57,6 +58,10 @@ public:
 
     COLORREF BackgroundColor() const { return m_clrProgramBackground; }
     const RECT& HeaderBorders() const { return m_rcHeaderBorders; }
+
+    // The rectangle a key of the template's "initialization" section gives as
+    // "left,top,right,bottom"; false when the key is missing or malformed.
+    static bool ReadSkinRect(CZQIniFileReader* reader, const char* key, RECT* out);
 
 private:
     void ResetStrip();

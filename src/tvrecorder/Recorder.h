@@ -246,6 +246,15 @@ public:
     const std::string& ProgramText() const { return m_strProgramText; }
     // A text for the main field of the status bar, cleared after a moment.
     void ShowTimedStatusText(const std::string& text);
+    // The status bar's standing texts: while capturing the processor load,
+    // otherwise the next scheduled recording; the capture folder's free
+    // space; the sound's volume. The volume and mute change the engine's
+    // sound and show the new volume.
+    void UpdateStatus(bool capturing);
+    void ShowFreeSpace();
+    void ShowVolume();
+    int SetMute(bool on);
+    int SetPlayVolume(uint8_t volume, int flags) override;
     // The capture controller's programme-guide side; null for an analog device.
     CEPGInterface* ProgrammeGuideInterface() const { return ProgrammeGuide(); }
     // The programme guide's data of the recorder's channels, built with the window.

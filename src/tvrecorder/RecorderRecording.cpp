@@ -2,6 +2,7 @@
 // capture of the recorder's device and the movie project each recording
 // becomes, saved beside its files.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "projectfiles/VideoDescription.h"
@@ -205,6 +206,9 @@ int CRecorder::StopCapture(bool closing)
         StoreProgramInfoInRecording();
     }
     SetRecorderState(closing ? VRS_STOPPED : VRS_LIVE);
+    if (const std::string rate = LastFrameRateStatusText(Controller() ? Controller()->MeasuredVideoFrameRate() : 0);
+        !rate.empty())
+        SetStatusText(rate, VCR_STATUS_MAIN, 0);
     // A digital tuner's writer ends its stream a moment after the stop: the
     // recording is finished once the live picture is back, or after a while.
     if (digital && !closing) {
@@ -236,6 +240,8 @@ void CRecorder::FinishCapture()
                   RecorderNow("%H:%M:%S - %A-%B-%d-%Y").c_str());
         FinishScheduledRecord();
     }
+    ShowFreeSpace();
+    UpdateStatus(false);
     LeaveSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     if (m_RecordVIP) {
         SetPathSetting(kWorkFolderTvRecords, nullptr, m_RecordVIP->pi_DirName, 0);

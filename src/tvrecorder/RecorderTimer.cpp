@@ -5,6 +5,7 @@
 // processor load.
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
@@ -134,9 +135,11 @@ void CRecorder::NextRecord()
         }
     } else if (ScheduledItem() && !IsRecordingActive()) {
         ClearNextRecord();
+        UpdateStatus(false);
         return;
     }
     SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+    UpdateStatus(false);
 }
 
 int CRecorder::FinishScheduledRecord()
@@ -159,6 +162,11 @@ void CRecorder::OnScheduleTimer()
         m_pBottomBar->UpdateLevelMeter();
     RecordItem* item = ScheduledItem();
     if (item) {
+        // The next recording stays in view on the TV page, and on the recordings page with its bar.
+        if (!IsRecordingActive() && m_pControlsContainer && m_pControlsContainer->IsWindowVisible() &&
+            (m_pControlsContainer->CurrentPage() == ID_PAGE_TV ||
+             (m_pControlsContainer->CurrentPage() == ID_PAGE_RECORDINGS && m_pBottomBar)))
+            UpdateStatus(false);
         const int64_t now = GetWallClockSeconds();
         if (item->start == 0) {
             StopCapture(false);
@@ -263,7 +271,7 @@ void CRecorder::SuperviseCapture()
         return;
     }
     if (!m_bStopPending && StatusBar()) {
-        StatusBar()->ShowProcessorLoad(GetCpuUsage());
+        UpdateStatus(true);
         StatusBar()->ShowFreeSpace(free);
     }
     if (const RecordItem* item = ScheduledItem();

@@ -350,16 +350,7 @@ void CVideoRecorderRecordArchive::OnListSelectionChanged()
             more->EnableWindow(entry->m_bHasDescription);
 }
 
-void CVideoRecorderRecordArchive::OnMoreInfo()
-{
-    CRecordArchiveZQTLCItem* entry = SelectedEntry();
-    if (!entry)
-        return;
-    CEPGExtendedInfoDlg details(nullptr, this);
-    details.SetRecordInfo(&entry->m_Description);
-    details.SetChannelText(entry->ChannelName());
-    details.DoModal();
-}
+void CVideoRecorderRecordArchive::OnMoreInfo() { ShowRecordInfo(this, SelectedEntry()); }
 
 void CVideoRecorderRecordArchive::CloseOpenProject(const CRecordArchiveZQTLCItem& entry)
 {

@@ -281,6 +281,17 @@ TEST_F(RecordArchiveTest, RecordingsAreListedOldestFirstDatedByTheirRecordingWit
         }
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_RECARC_DELETE)));
+
+        // It shows the recording's programme in the detail window, with nothing to record there.
+        ASSERT_TRUE(SelectNamed(archive, "Serale.MVM"));
+        DialogSteps details("Informaziioni avanzate", {[&](HWND info) {
+                                EXPECT_EQ(DlgItemText(info, IDC_EPGX_TITLE), "Il film della sera");
+                                EXPECT_FALSE(IsWindowVisible(GetDlgItem(info, IDC_EPGX_RECORD)));
+                                Press(info, IDCANCEL);
+                            }});
+        Press(dialog, IDC_RECARC_MORE_INFO);
+        EXPECT_EQ(details.opened, 1);
+        EXPECT_TRUE(StillModal(dialog));
     });
 }
 

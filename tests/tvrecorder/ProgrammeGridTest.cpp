@@ -6,6 +6,7 @@
 #include "WindowScreenshot.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
 #include "shell/LocalTimeTexts.h"
+#include "core/IniFileReader.h"
 #include "tvrecorder/EPGDrawing.h"
 #include "tvrecorder/EPGProgrammDlg.h"
 #include "tvrecorder/EPGProgrammGridTimes.h"
@@ -567,6 +568,24 @@ TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
     const std::pair<int, int> cases[] = {{0, 0}, {2, 0}, {23, 4}, {12, 2}, {6, 0}, {18, 3}, {20, 4}};
     for (auto [hour, band] : cases)
         EXPECT_EQ(CEPGProgrammDlg::BandForHour(starts, hour), band) << hour;
+}
+
+// A skin rectangle is read from its "left,top,right,bottom"; a missing or
+// empty key says so and leaves the rectangle as it was.
+TEST(ProgrammeGridPainter, SkinRectanglesAreReadWholeOrNotAtAll)
+{
+    tev::test::TempDir dir;
+    std::ofstream(dir.Path() / "skin.ini") << "[initialization]\nwhole=1,2,30,40\nblank=\n";
+    CZQIniFileReader reader;
+    ASSERT_TRUE(reader.Open((dir.Path() / "skin.ini").c_str()));
+    RECT r{7, 7, 7, 7};
+    EXPECT_TRUE(CEPGDrawing::ReadSkinRect(&reader, "whole", &r));
+    EXPECT_TRUE(r.left == 1 && r.top == 2 && r.right == 30 && r.bottom == 40);
+    for (const char* key : {"blank", "missing"}) {
+        RECT kept{7, 7, 7, 7};
+        EXPECT_FALSE(CEPGDrawing::ReadSkinRect(&reader, key, &kept)) << key;
+        EXPECT_EQ(kept.left + kept.top + kept.right + kept.bottom, 28) << key;
+    }
 }
 
 TEST(ProgrammeGridPainter, TextsOfAProgrammeBox)

@@ -11,6 +11,7 @@
 #include "WindowScreenshot.h"
 
 #include "core/StringTable.h"
+#include "platform/user/Compositor.h"
 #include "shell/LocalTimeTexts.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -214,6 +215,36 @@ TEST_F(ManualEntryTest, AStoredEntryGetsItsTimesAcrossMidnightAndAZqvFile)
     ASSERT_EQ(ValidateManualEntry(f, &List(), nullptr, now, &entry), 0u);
     EXPECT_EQ(entry.pszFileName, Named("Film.MPG")) << "an extension stays";
     EXPECT_EQ(*entry.pEndTime, CTime(2026, 3, 30, 0, 15, 0));
+}
+
+// The recording options opened with the real skin: the two labels of the
+// time corrections keep their texts on the skinned face.
+TEST_F(ManualEntryTest, TheRecordingOptionsShowTheirLabelsOnTheSkin)
+{
+    InstalledSkin::LinkSkin(SourceDir() + "/resources/skin", Root("prog/Bitmaps"));
+    RegisterSkinnedControlClasses();
+    CAdvancedRecordOptions options(nullptr);
+    DialogSteps steps("Opzione registrazione", {[&](HWND dialog) {
+                          EXPECT_EQ(DlgItemText(dialog, IDC_ARO_START_LABEL), "Avvio registrazione (min):");
+                          EXPECT_EQ(DlgItemText(dialog, IDC_ARO_END_LABEL), "Fine registrazione: (min):");
+                          RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                          SaveWindowScreenshot(dialog, "recording-options");
+                          // Each label shows ink of its own on the face.
+                          for (int id : {IDC_ARO_START_LABEL, IDC_ARO_END_LABEL}) {
+                              RECT r{};
+                              GetWindowRect(GetDlgItem(dialog, id), &r);
+                              const ScreenImage& screen = ComposeScreen();
+                              const COLORREF face = screen.ColorAt(r.right - 2, r.top + 1);
+                              int ink = 0;
+                              for (int y = r.top; y < r.bottom; ++y)
+                                  for (int x = r.left; x < r.right; ++x)
+                                      ink += screen.ColorAt(x, y) != face;
+                              EXPECT_GT(ink, 40) << id;
+                          }
+                          PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                      }});
+    options.DoModal();
+    EXPECT_EQ(steps.opened, 1);
 }
 
 TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakesTheEndAlong)

@@ -16,6 +16,8 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderStatusTexts.h"
+#include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
 #include "tests/tvrecorder/RecorderFixture.h"
@@ -74,6 +76,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -468,6 +471,13 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT)).find("CPU"),
               std::string::npos)
         << "the load goes with the capture";
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Nessuna registrazione programmata");
+    // The volume after each change, and off while muted.
+    recorder->SetPlayVolume(33, 0);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), VolumeStatusText(33, false));
+    recorder->SetMute(true);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Volume: Off");
+    recorder->SetMute(false);
     EXPECT_EQ(recorder->IsPreviewRunning(), 1);
 
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
@@ -513,6 +523,27 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+// The volume gauge: a bar for every started five of the level, padded with
+// two blanks for each character it stays short of its width.
+TEST(RecorderStatusTexts, TheVolumeGaugeFillsByFivesWithinItsWidth)
+{
+    const struct {
+        int level;
+        std::string gauge;
+    } cases[] = {
+        {0, "< " + std::string(40, ' ') + " >"},
+        {1, "< |" + std::string(38, ' ') + " >"},
+        {33, "< |||||||" + std::string(26, ' ') + " >"},
+        {100, "< " + std::string(20, '|') + " >"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeStatusText(c.level, false), "Volume: " + c.gauge) << c.level;
+    EXPECT_EQ(VolumeStatusText(70, true), "Volume: Off");
+    EXPECT_EQ(LastFrameRateStatusText(0), "");
+    EXPECT_EQ(LastFrameRateStatusText(24.96), "Ultima registrazione: 25.0 fotogrammi/s");
+    EXPECT_EQ(NextRecordingStatusText(nullptr), "");
 }
 
 struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
@@ -1274,6 +1305,17 @@ protected:
     {
         return StoreChannelNamed(recorder->ChannelStore(), name);
     }
+    // The scanned recorder tuned to "Rete Uno", its guide's loader done; null on a failure.
+    CRecorder* OpenOnReteUno(CHANNEL_LIST_ENTRY** channel)
+    {
+        CRecorder* recorder = OpenScanned();
+        *channel = recorder ? ChannelNamed(recorder, "Rete Uno") : nullptr;
+        if (!*channel || recorder->ChannelStore().SelectChannel(*channel, false) != S_OK || !recorder->GuideData())
+            return nullptr;
+        for (int waited = 0; recorder->GuideData()->LoaderRunning() && waited < 20'000; waited += 40)
+            StepMs(40);
+        return recorder->GuideData()->LoaderRunning() ? nullptr : recorder;
+    }
     // Steps until a stopped digital recording is finished (ten seconds and a tick at most).
     bool StepUntilFinished(CRecorder* recorder)
     {
@@ -1405,16 +1447,10 @@ TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecords
 // file named after it, which the recorder then records on time.
 TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
 {
-    CRecorder* recorder = OpenScanned();
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
     ASSERT_TRUE(recorder);
-    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
-    ASSERT_TRUE(channel);
-    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
     CZQEPG* guide = recorder->GuideData();
-    ASSERT_TRUE(guide);
-    for (int waited = 0; guide->LoaderRunning() && waited < 20'000; waited += 40)
-        StepMs(40);
-    ASSERT_FALSE(guide->LoaderRunning());
     // The programme starts at 20:17 (the clock reads 20:15:07) and lasts a minute.
     const int64_t start = GetWallClockSeconds() - 7 + 120;
     auto entry = std::make_unique<EventListEntry>();
@@ -1445,6 +1481,11 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     EXPECT_FALSE(dialog->GetSafeHwnd());
     EXPECT_EQ(dialog->Entries().GetCount(), 1) << "OK keeps the list";
+    EXPECT_EQ(recorder->StatusBar()->MainText(), "Registrazione successiva: 03.03.24 20:17");
+    // The tray server learns where the kept list lies, so it can start the recording with the program closed.
+    std::ifstream tray(TrayServerIniPath());
+    const std::string trayText{std::istreambuf_iterator<char>(tray), std::istreambuf_iterator<char>()};
+    EXPECT_NE(trayText.find("EventLogPath=" + dialog->RecEventFile()), std::string::npos) << trayText;
 
     const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
     EXPECT_EQ(startedAt, start - 8) << "a digital tuner starts eight seconds early";
@@ -1500,6 +1541,114 @@ TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheLis
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
     EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
+// The timer window drawn on the screen: each recording is its skin picture
+// (a clash with another entry has pictures of its own, selected or not),
+// a programme line is as high as its texts and wears the painter's picture,
+// and the channel's logo stands left of its name.
+TEST_F(RecorderDigitalTest, TheTimerWindowDrawsItsLinesFromTheSkinAndTheChannelWithItsLogo)
+{
+    // A logo atlas whose one cell is the TV logo, plain red.
+    const auto logos = dir.Path() / "prog" / "Bitmaps" / "default";
+    WriteBmp(logos / "dvblogo.bmp", 40, 30, [](int, int) { return uint32_t(RGB(200, 40, 40)); });
+    WriteFileText(logos / "logo.ini", "[Base]\nCountX=1\nCountY=1\nLastLine=1\nDimX=40\nDimY=30\nChannelID0000=1\n");
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
+    ASSERT_TRUE(recorder);
+    CZQEPG* guide = recorder->GuideData();
+    const int64_t now = GetWallClockSeconds();
+    const int32_t key = recorder->ChannelStore().GetChannelId(channel);
+    for (int i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(now + 600 + i * 600);
+        entry->pEvent->tEnd = CTime(now + 1200 + i * 600);
+        entry->pEvent->Text(2) = i ? "Lungo" : "Breve";
+        if (i)
+            entry->pEvent->Text(5) =
+                "Una sera lunga, con molte parole, che va a capo piu volte nella riga della "
+                "lista e poi ancora una volta, fino alla fine del racconto.";
+        ASSERT_TRUE(guide->InsertEvent(channel->name, key, entry, -1));
+    }
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    // Two recordings that clash, and one on its own.
+    struct_ExtendedRecordList* clash = Scheduled(3600, 600, REPEAT_ONCE, RecordFolder() + "/A.MPG");
+    dialog->InsertEntry(clash);
+    dialog->InsertEntry(Scheduled(3900, 600, REPEAT_ONCE, RecordFolder() + "/B.MPG"));
+    struct_ExtendedRecordList* alone = Scheduled(9000, 60, REPEAT_ONCE, RecordFolder() + "/C.MPG");
+    dialog->InsertEntry(alone);
+    for (struct_ExtendedRecordList* entry : {clash, alone})
+        entry->nChannelKey = key;
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    PumpWindowMessages();
+    SaveWindowScreenshot(dialog->GetSafeHwnd(), "programme-guide-skin");
+
+    const auto onScreen = [&](CZQ_ZQTLCBaseListbox* list, CZQ_ZQTLCViewItem* item) {
+        RECT r{};
+        EXPECT_TRUE(list->GetView()->GetItemRect(item, &r));
+        ::MapWindowPoints(list->GetView()->GetControl()->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // A point of each recording's face right of its texts, above the repetition.
+    const auto faceOf = [&](CZQ_ZQTLCViewItem* item) {
+        const RECT r = onScreen(dialog->RecordList(), item);
+        return ComposeScreen().ColorAt(r.right - 10, r.top + 8);
+    };
+    const auto pictureFace = [](const CZQ_DIB& picture) {
+        return picture.GetPixelColorAt(picture.GetWidth() - 8, 6) & 0xFFFFFF;
+    };
+    const EpgRecordItemSkin& skin = dialog->RecordItemSkin();
+    ASSERT_FALSE(skin.normal.IsEmpty());
+    const std::set<COLORREF> faces{pictureFace(skin.normal), pictureFace(skin.selected), pictureFace(skin.conflict),
+                                   pictureFace(skin.conflictSelected)};
+    EXPECT_EQ(faces.size(), 4u) << "four looks";
+    CZQ_ZQTLCBaseListbox* records = dialog->RecordList();
+    ASSERT_EQ(records->GetCount(), 3);
+    CZQ_ZQTLCViewItem* first = records->GetItemAt(0);
+    CZQ_ZQTLCViewItem* second = records->GetNextItem(first);
+    CZQ_ZQTLCViewItem* third = records->GetNextItem(second);
+    EXPECT_EQ(faceOf(first), pictureFace(skin.conflict));
+    EXPECT_EQ(faceOf(second), pictureFace(skin.conflict));
+    EXPECT_EQ(faceOf(third), pictureFace(skin.selected)) << "the last one is chosen";
+    dialog->RefreshList(clash);
+    PumpWindowMessages();
+    EXPECT_EQ(faceOf(records->GetItemAt(0)), pictureFace(skin.conflictSelected));
+    EXPECT_EQ(faceOf(records->GetItemAt(2)), pictureFace(skin.normal));
+    EXPECT_EQ(onScreen(records, records->GetItemAt(0)).bottom - onScreen(records, records->GetItemAt(0)).top, 60);
+
+    // The programme lines: the long description makes its line taller.
+    const ScreenImage& screen = ComposeScreen();
+    CZQ_ZQTLCBaseListbox* programmes = dialog->ProgrammeList();
+    ASSERT_EQ(programmes->GetCount(), 2);
+    const RECT shortLine = onScreen(programmes, programmes->GetItemAt(0));
+    const RECT longLine = onScreen(programmes, programmes->GetNextItem(programmes->GetItemAt(0)));
+    EXPECT_GT(shortLine.bottom - shortLine.top, 20);
+    EXPECT_GT(longLine.bottom - longLine.top, shortLine.bottom - shortLine.top + 20);
+    EXPECT_EQ(longLine.top, shortLine.bottom);
+    EXPECT_NE(screen.ColorAt(shortLine.right - 6, shortLine.bottom - 5),
+              screen.ColorAt(longLine.right - 6, longLine.bottom - 5))
+        << "the chosen programme wears the selected picture";
+
+    // The logo at the left, centred; the name starts past it.
+    HWND name = ::GetDlgItem(dialog->GetSafeHwnd(), IDC_EPG_CHANNEL);
+    ASSERT_TRUE(name);
+    RECT box{};
+    ::GetWindowRect(name, &box);
+    ASSERT_TRUE(dialog->ChannelLogo());
+    const int middle = (box.top + box.bottom) / 2;
+    EXPECT_EQ(screen.ColorAt(box.left + 2, middle) & 0xFFFFFF, RGB(200, 40, 40));
+    EXPECT_EQ(screen.ColorAt(box.left + 39, middle - 14) & 0xFFFFFF, RGB(200, 40, 40));
+    EXPECT_NE(screen.ColorAt(box.left + 41, middle) & 0xFFFFFF, RGB(200, 40, 40));
+    const COLORREF background = screen.ColorAt(box.right - 2, middle);
+    int firstInk = -1;
+    for (int x = box.left + 41; x < box.right && firstInk < 0; ++x)
+        for (int y = box.top; y < box.bottom && firstInk < 0; ++y)
+            if (screen.ColorAt(x, y) != background)
+                firstInk = x - box.left;
+    EXPECT_GE(firstInk, 50) << "10 pixels past the logo";
+    EXPECT_LT(firstInk, 60);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
 }
 
 // The overview's update over the tuner: three marked channels on the three
