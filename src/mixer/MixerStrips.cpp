@@ -14,6 +14,7 @@
 #include "mixer/NSMValue.h"
 #include "mixer/ProjectMixer.h"
 
+#include "audio/FilterGraph.h"
 #include "audio/MixerChannel.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
@@ -95,6 +96,17 @@ void RefreshTrackBits(ProjektInfo* project)
             mix->mt_Flags = (mix->mt_Flags | kTrackRefreshedBits) & ~kTrackRefreshCleared;
 }
 
+// Whether a chain holds an effect that is not muted: an empty chain, or one
+// whose effects are all muted, returns nothing but the dry send.
+bool HoldsActiveEffect(void* graph)
+{
+    auto* chain = static_cast<FilterGraph*>(graph);
+    for (int32_t i = 0; chain && i < chain->PluginCount(); ++i)
+        if (chain->Plugin(i)->state != PLUGIN_MUTED)
+            return true;
+    return false;
+}
+
 // A bus chain (or its internal effect) marks the master flags present and,
 // holding an active effect, active.
 void RefreshBusMarks(MixSettings* settings)
@@ -109,7 +121,7 @@ void RefreshBusMarks(MixSettings* settings)
         const bool present = settings->busChain[i] || (settings->flags & bus.internal);
         settings->flags &= ~(bus.present | bus.active);
         if (present)
-            settings->flags |= bus.present | (settings->busChain[i] ? bus.active : 0);
+            settings->flags |= bus.present | (HoldsActiveEffect(settings->busChain[i]) ? bus.active : 0);
     }
     settings->flags |= kMasterRefreshed;
 }

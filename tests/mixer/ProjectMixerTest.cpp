@@ -1082,6 +1082,48 @@ TEST_F(ProjectMixerTest, ProjectIndicatorsShowSoloMuteShiftModeEqAndOutsideBuses
     EXPECT_EQ(value(kAutomationMovedIndicatorId), 1);
 }
 
+// The refresh marks a bus present when it has a chain or its built-in
+// effect, and returning only when its chain holds an effect that is not
+// muted: an empty or all-muted chain would add the dry send to the mix.
+TEST_F(ProjectMixerTest, TheRefreshReturnsABusOnlyWhenItsChainHoldsAnUnmutedEffect)
+{
+    GetDxPluginHost().Reset();
+    EnsureDxPluginHost();
+    Make(2);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    auto** slot = reinterpret_cast<FilterGraph**>(&settings->busChain[1]);
+    const int32_t amplifier = GetDxPluginHost().IndexOfName("Mono Amplifier");
+    ASSERT_GE(amplifier, 0);
+    enum class Chain { None, Empty, Active, Muted };
+    struct Case {
+        Chain chain;
+        bool builtIn, present, returning;
+    };
+    for (const Case& c : {Case{Chain::None, false, false, false}, Case{Chain::None, true, true, false},
+                          Case{Chain::Empty, false, true, false}, Case{Chain::Active, false, true, true},
+                          Case{Chain::Muted, false, true, false}}) {
+        CloseGraf(slot);
+        if (c.chain != Chain::None) {
+            FilterGraph* chain = InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_EFFECT_SLOT_B, false);
+            ASSERT_NE(chain, nullptr);
+            if (c.chain != Chain::Empty) {
+                ASSERT_EQ(chain->InsertPlugin(-1, amplifier, nullptr, false), 0);
+            }
+            if (c.chain == Chain::Muted)
+                chain->ToggleMute(0);
+        }
+        settings->flags = c.builtIn ? (settings->flags | MIX_BUS1_REVERB) : (settings->flags & ~MIX_BUS1_REVERB);
+        settings->flags |= MIX_SEND1_ON | MIX_RETURN1_ON;
+        MixerRefreshStates(project);
+        const int line = static_cast<int>(c.chain) * 2 + c.builtIn;
+        EXPECT_EQ((settings->flags & MIX_SEND1_ON) != 0, c.present) << line;
+        EXPECT_EQ((settings->flags & MIX_RETURN1_ON) != 0, c.returning) << line;
+        EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 1)->stateValue, c.returning ? 1 : 0) << line;
+    }
+    CloseGraf(slot);
+    GetDxPluginHost().Reset();
+}
+
 // Switching a bus on that goes to an outside device takes it back inside
 // and clears its mark; switching it off leaves the mark alone.
 TEST_F(ProjectMixerTest, SwitchingAnOutsideBusOnTakesItBackInside)
