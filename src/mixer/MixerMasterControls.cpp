@@ -16,6 +16,7 @@
 #include "audio/RequesterServices.h"
 #include "core/ResourceString.h"
 #include "listeners/ListenerEvents.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
@@ -162,6 +163,12 @@ void MixerUpdateMasterControls(ProjektInfo* project, NSMControl* root)
     LinkMasterFaders(root, linked);
 }
 
+void MixerUpdateMasterFaders(ProjektInfo* project)
+{
+    GetMusicServices().SyncSmartPreviewProject(project);
+    MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+}
+
 bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
 {
     MixSettings* settings = GetMixSettingsOf(project, 0);
@@ -196,9 +203,7 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
     InitEqBands(settings->bands, static_cast<int>(std::size(settings->bands)));
     ResetMasterEffects(project);
     NSMSetWindowValueById(root, kEqOnIndicatorId, kNoTrack, -1, 0.0, 0);
-    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
-        MixerUpdateTrackControls(project, i, root);
-    MixerUpdateMasterControls(project, root);
+    MixerRebuildProject(project);
     if (NSMFindControl(root, kStripAreaId, -1, -1))
         LayOutMixerStrips(root);
     MarkProjectChanged(project);

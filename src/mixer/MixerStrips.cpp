@@ -342,7 +342,7 @@ void MixerRebuildProject(ProjektInfo* project)
     MixerRefreshStates(project);
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateEverything);
-    MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+    MixerUpdateMasterFaders(project);
     project->pi_ChangeCount = changes;
     if (changes == 0)
         GetViewServices().RefreshProjectInfoTexts(project);

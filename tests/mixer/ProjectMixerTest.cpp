@@ -280,7 +280,12 @@ TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
     GetMixTrackPtr(project, 2)->mt_Flags |= kTrackMixMuted;
     GetMixSettingsOf(project, 0)->flags |= MIX_MASTER_FADERS_LINKED;
     project->pi_ChangeCount = 5;
+    static ProjektInfo* synced = nullptr;
+    synced = nullptr;
+    GetMusicServices().SyncSmartPreviewProject = [](ProjektInfo* rebuilt) { synced = rebuilt; };
     MixerRebuildProject(project);
+    GetMusicServices().SyncSmartPreviewProject = nullptr;
+    EXPECT_EQ(synced, project) << "the smart preview takes the master volumes";
     EXPECT_EQ(project->pi_ChangeCount, 5);
     EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 1)->fader.values.value, 0.0);
     EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 0)->fader.values.value, FaderDbToPosition(0));
