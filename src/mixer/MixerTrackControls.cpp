@@ -14,7 +14,7 @@
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
-#include "platform/win32/Time.h"
+#include "platform/user/Timer.h"
 
 #include <cstdio>
 
@@ -68,10 +68,14 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
     MixTrack* mix = TrackOf(owner, track);
     if (!mix)
         return 0;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = GetUserClockTime(); // the clock the clicks are timed on
     const bool doublePress = last.track == track && (mix->mt_Flags & bit) && now - last.time <= GetDoubleClickTime();
     const bool exclusive = (GetKeyState(VK_SHIFT) & 0x8000) || doublePress;
     SetTrackMixBit(project, track, bit, doublePress || value >= 0.5f, exclusive);
+    // An exclusive press changed the other tracks too.
+    if (exclusive)
+        ForEachMixTrack(project,
+                        [&](int32_t i, SampleInfo*, MixTrack*) { GetViewServices().DrawTrackInViews(project, i); });
     last = {track, now};
     return 1;
 }
@@ -292,6 +296,7 @@ void ResetTrackMixBits(ProjektInfo* project, uint32_t bits)
         bits = kTrackMixMuted | kTrackMixSoloed;
     ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bits; });
     MixerRefreshAudibleStates(project);
+    MixerRebuildProject(project);
     GetViewServices().RefreshProjectViews(project, 0);
 }
 

@@ -12,6 +12,8 @@
 #include "audio/MixKernels.h"
 #include "audio/Mixdown.h"
 #include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "listeners/ViewServices.h"
 
 #include <cmath>
 #include <sstream>
@@ -175,6 +177,45 @@ TEST_F(TrackStripControls, ShiftMakesMuteAndSoloExclusiveAndTheEngineFollows)
         EXPECT_EQ(tones.tracks[track]->si_Flags & (SI_MUTED | SI_TRACK_SOLO | SI_TRACK_SOLO_MUTED), 0u) << track;
         EXPECT_TRUE(Mix(track).mt_Flags & kTrackMixAudible) << track;
     }
+}
+
+// A plain press redraws its own track; an exclusive one (Shift, or a second
+// press on a muted track within the double-click time) every track it may
+// have changed.
+TEST_F(TrackStripControls, AnExclusivePressRedrawsEveryTrack)
+{
+    static std::vector<int32_t> drawn;
+    UseManualUserClock(50000);
+    GetViewServices().DrawTrackInViews = [](ProjektInfo*, int32_t track) { drawn.push_back(track); };
+    struct Case {
+        int32_t id;
+        bool shift;
+        std::vector<int32_t> drawn;
+    };
+    for (const Case& c : {Case{kMuteButtonId, false, {1}}, Case{kMuteButtonId, true, {1, 0, 1, 2}},
+                          Case{kSoloButtonId, false, {1}}, Case{kSoloButtonId, true, {1, 0, 1, 2}}}) {
+        ResetTrackMixBits(&tones.project, 0);
+        drawn.clear();
+        InjectKey(VK_SHIFT, c.shift);
+        Press(c.id, 1, true);
+        InjectKey(VK_SHIFT, false);
+        EXPECT_EQ(drawn, c.drawn) << c.id << " " << c.shift;
+        // A second press on the same track while it is on is exclusive
+        // within the double-click time, and a plain press after it.
+        Press(c.id, 1, false);
+        for (const DWORD later : {GetDoubleClickTime(), GetDoubleClickTime() + 1}) {
+            Press(c.id, 2, true);
+            drawn.clear();
+            AdvanceUserClock(later);
+            Press(c.id, 2, true);
+            const std::vector<int32_t> expected = later <= GetDoubleClickTime() ? std::vector<int32_t>{2, 0, 1, 2}
+                                                                                : std::vector<int32_t>{2};
+            EXPECT_EQ(drawn, expected) << c.id << " " << later;
+            AdvanceUserClock(GetDoubleClickTime() + 1);
+        }
+    }
+    GetViewServices().DrawTrackInViews = nullptr;
+    UseRealUserClock();
 }
 
 } // namespace

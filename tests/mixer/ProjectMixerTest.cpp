@@ -1087,6 +1087,20 @@ TEST_F(ProjectMixerTest, ProjectIndicatorsShowSoloMuteShiftModeEqAndOutsideBuses
     EXPECT_EQ(value(kAutomationMovedIndicatorId), 1);
 }
 
+// Clearing mute and solo on every track rebuilds the strips' buttons.
+TEST_F(ProjectMixerTest, ClearingMuteAndSoloPutsTheStripButtonsOut)
+{
+    Make(3);
+    SetTrackMixBit(project, 1, kTrackMixMuted, true, false);
+    SetTrackMixBit(project, 2, kTrackMixSoloed, true, false);
+    ASSERT_EQ(Find(kMuteButtonId, 1)->stateValue, 1);
+    ASSERT_EQ(Find(kSoloButtonId, 2)->stateValue, 1);
+    ResetTrackMixBits(project, 0);
+    EXPECT_EQ(Find(kMuteButtonId, 1)->stateValue, 0);
+    EXPECT_EQ(Find(kSoloButtonId, 2)->stateValue, 0);
+    EXPECT_TRUE(GetMixTrackPtr(project, 0)->mt_Flags & kTrackMixAudible);
+}
+
 // The refresh marks a bus present when it has a chain or its built-in
 // effect, and returning only when its chain holds an effect that is not
 // muted: an empty or all-muted chain would add the dry send to the mix.
