@@ -4,6 +4,7 @@
 #include "mixer/MixerProjects.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMValue.h"
+#include "mixer/MixerState.h"
 #include "mixer/MixerStrips.h"
 #include "mixer/ProjectMixer.h"
 
@@ -133,6 +134,7 @@ void SetupPanKnob(NSMControl* knob)
 void SetupAuxKnob(NSMControl* knob)
 {
     SetupKnobValues(knob, 0, AuxKnobConvert, AuxKnobText);
+    knob->colours[1] = GetMixerState().colours.grayedPeak; // the mark of a send that is up
     knob->onValue = AuxKnobChanged;
 }
 
