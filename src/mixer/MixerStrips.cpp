@@ -108,20 +108,23 @@ bool HoldsActiveEffect(void* graph)
 }
 
 // A bus chain (or its internal effect) marks the master flags present and,
-// holding an active effect, active.
+// holding an active effect, active. The bus plays its chain, or without one
+// its internal effect unless that is held.
 void RefreshBusMarks(MixSettings* settings)
 {
     struct Bus {
-        uint32_t internal, present, active;
+        uint32_t internal, held, present, active;
     };
-    static constexpr Bus buses[2] = {{MIX_BUS0_REVERB, MIX_SEND0_ON, MIX_RETURN0_ON},
-                                     {MIX_BUS1_REVERB, MIX_SEND1_ON, MIX_RETURN1_ON}};
+    static constexpr Bus buses[2] = {{MIX_BUS0_REVERB, MIX_BUS0_REVERB_HELD, MIX_SEND0_ON, MIX_RETURN0_ON},
+                                     {MIX_BUS1_REVERB, MIX_BUS1_REVERB_HELD, MIX_SEND1_ON, MIX_RETURN1_ON}};
     for (int i = 0; i < 2; ++i) {
         const Bus& bus = buses[i];
-        const bool present = settings->busChain[i] || (settings->flags & bus.internal);
+        void* chain = settings->busChain[i];
+        const bool internal = settings->flags & bus.internal;
+        const bool active = chain ? HoldsActiveEffect(chain) : internal && !(settings->flags & bus.held);
         settings->flags &= ~(bus.present | bus.active);
-        if (present)
-            settings->flags |= bus.present | (HoldsActiveEffect(settings->busChain[i]) ? bus.active : 0);
+        if (chain || internal)
+            settings->flags |= bus.present | (active ? bus.active : 0);
     }
     settings->flags |= kMasterRefreshed;
 }

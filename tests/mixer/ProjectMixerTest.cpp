@@ -1102,8 +1102,9 @@ TEST_F(ProjectMixerTest, ClearingMuteAndSoloPutsTheStripButtonsOut)
 }
 
 // The refresh marks a bus present when it has a chain or its built-in
-// effect, and returning only when its chain holds an effect that is not
-// muted: an empty or all-muted chain would add the dry send to the mix.
+// effect, and returning only when what the bus plays is an effect: its
+// chain's, when it has one, that is not muted (an empty or all-muted chain
+// would add the dry send to the mix), else its built-in effect not held.
 TEST_F(ProjectMixerTest, TheRefreshReturnsABusOnlyWhenItsChainHoldsAnUnmutedEffect)
 {
     GetDxPluginHost().Reset();
@@ -1116,11 +1117,12 @@ TEST_F(ProjectMixerTest, TheRefreshReturnsABusOnlyWhenItsChainHoldsAnUnmutedEffe
     enum class Chain { None, Empty, Active, Muted };
     struct Case {
         Chain chain;
-        bool builtIn, present, returning;
+        bool builtIn, held, present, returning;
     };
-    for (const Case& c : {Case{Chain::None, false, false, false}, Case{Chain::None, true, true, false},
-                          Case{Chain::Empty, false, true, false}, Case{Chain::Active, false, true, true},
-                          Case{Chain::Muted, false, true, false}}) {
+    for (const Case& c : {Case{Chain::None, false, false, false, false}, Case{Chain::None, true, true, true, false},
+                          Case{Chain::None, true, false, true, true}, Case{Chain::Empty, false, false, true, false},
+                          Case{Chain::Active, false, false, true, true}, Case{Chain::Muted, false, false, true, false},
+                          Case{Chain::Muted, true, false, true, false}}) {
         CloseGraf(slot);
         if (c.chain != Chain::None) {
             FilterGraph* chain = InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_EFFECT_SLOT_B, false);
@@ -1131,10 +1133,11 @@ TEST_F(ProjectMixerTest, TheRefreshReturnsABusOnlyWhenItsChainHoldsAnUnmutedEffe
             if (c.chain == Chain::Muted)
                 chain->ToggleMute(0);
         }
-        settings->flags = c.builtIn ? (settings->flags | MIX_BUS1_REVERB) : (settings->flags & ~MIX_BUS1_REVERB);
+        settings->flags &= ~(MIX_BUS1_REVERB | MIX_BUS1_REVERB_HELD);
+        settings->flags |= (c.builtIn ? MIX_BUS1_REVERB : 0) | (c.held ? MIX_BUS1_REVERB_HELD : 0);
         settings->flags |= MIX_SEND1_ON | MIX_RETURN1_ON;
         MixerRefreshStates(project);
-        const int line = static_cast<int>(c.chain) * 2 + c.builtIn;
+        const int line = static_cast<int>(c.chain) * 4 + c.builtIn * 2 + c.held;
         EXPECT_EQ((settings->flags & MIX_SEND1_ON) != 0, c.present) << line;
         EXPECT_EQ((settings->flags & MIX_RETURN1_ON) != 0, c.returning) << line;
         EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 1)->stateValue, c.returning ? 1 : 0) << line;
