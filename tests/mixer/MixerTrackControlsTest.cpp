@@ -45,6 +45,8 @@ protected:
     void TearDown() override
     {
         InjectKey(VK_SHIFT, false);
+        UseRealUserClock();
+        GetViewServices().DrawTrackInViews = nullptr;
         NSMFreeControl(&window);
         MixerSkinFixture::TearDown();
     }
@@ -214,8 +216,6 @@ TEST_F(TrackStripControls, AnExclusivePressRedrawsEveryTrack)
             AdvanceUserClock(GetDoubleClickTime() + 1);
         }
     }
-    GetViewServices().DrawTrackInViews = nullptr;
-    UseRealUserClock();
 }
 
 } // namespace
