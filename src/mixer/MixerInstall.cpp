@@ -44,6 +44,7 @@ void InstallMixerServices()
     services.GetMixerControlGroup = [](ProjektInfo* project, int32_t track, int32_t type) {
         return GetStripControlLink(project, track, type, false, nullptr);
     };
+    services.SetTrackMixBit = &SetTrackMixBit;
 }
 
 void RemoveMixerServices()
@@ -70,4 +71,5 @@ void RemoveMixerServices()
     services.SyncMixSwitch = nullptr;
     services.OpenReverbSettings = nullptr;
     services.GetMixerControlGroup = nullptr;
+    services.SetTrackMixBit = nullptr;
 }

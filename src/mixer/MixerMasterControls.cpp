@@ -175,11 +175,11 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
     if (!settings ||
         GetRequesterServices().AskTwoButtons(LoadStringChecked(kResetQuestion).c_str(), kYesButton, kNoButton) != 1)
         return false;
+    ClearMuteSoloBits(project, kTrackMixMuted | kTrackMixSoloed);
     for (int32_t i = 0; SampleInfo* track = GetArrangementTrack(project, i); ++i) {
         MixTrack* mix = GetMixTrackPtr(project, i);
         if (!mix)
             continue;
-        mix->mt_Flags &= ~(kTrackMixMuted | kTrackMixSoloed);
         mix->mt_Volume = kVolumeUnity;
         // A mono track sits hard left on even and hard right on odd places,
         // linked with its neighbour; stereo tracks in the middle.

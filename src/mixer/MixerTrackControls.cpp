@@ -10,6 +10,7 @@
 
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "listeners/MixerServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Curves.h"
 #include "model/Undo.h"
@@ -18,6 +19,8 @@
 #include "platform/user/Timer.h"
 
 #include <cstdio>
+
+static_assert(kTrackMixMuted == TRACK_MIX_MUTED && kTrackMixSoloed == TRACK_MIX_SOLO);
 
 namespace {
 
@@ -72,7 +75,13 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
     const uint32_t now = GetUserClockTime(); // the clock the clicks are timed on
     const bool doublePress = last.track == track && (mix->mt_Flags & bit) && now - last.time <= GetDoubleClickTime();
     const bool exclusive = (GetKeyState(VK_SHIFT) & 0x8000) || doublePress;
-    SetTrackMixBit(project, track, bit, doublePress || value >= 0.5f, exclusive);
+    // The arranger's routine keeps the switch the project file saves and
+    // counts the change; it sets the mix bit through SetTrackMixBit.
+    const int on = doublePress || value >= 0.5f ? 1 : 0;
+    if (bit == kTrackMixMuted)
+        GetViewServices().SetTrackMute(project, track, exclusive, on, false);
+    else
+        GetViewServices().SetTrackSolo(project, track, exclusive, on, false);
     // An exclusive press changed the other tracks too.
     if (exclusive)
         ForEachMixTrack(project,
@@ -296,10 +305,20 @@ void ResetTrackMixBits(ProjektInfo* project, uint32_t bits)
 {
     if (bits == 0)
         bits = kTrackMixMuted | kTrackMixSoloed;
-    ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bits; });
-    MixerRefreshAudibleStates(project);
+    ClearMuteSoloBits(project, bits);
     MixerRebuildProject(project);
     GetViewServices().RefreshProjectViews(project, 0);
+}
+
+void ClearMuteSoloBits(ProjektInfo* project, uint32_t bits)
+{
+    const uint32_t switches = ((bits & kTrackMixMuted) ? TRACK_SWITCH_MUTE : 0u) |
+                              ((bits & kTrackMixSoloed) ? TRACK_SWITCH_SOLO : 0u);
+    ForEachMixTrack(project, [&](int32_t, SampleInfo* track, MixTrack* mix) {
+        mix->mt_Flags &= ~bits;
+        track->si_TrackFlags2 &= ~switches;
+    });
+    MixerRefreshAudibleStates(project);
 }
 
 void MixerRefreshAudibleStates(ProjektInfo* project)
