@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+// A track's mute and solo: the switches the arranger keeps (si_TrackFlags2,
+// which the project files save) and the bits of the mixer's mix flags
+// (MixTrack::mt_Flags) that follow them.
+constexpr uint32_t TRACK_SWITCH_MUTE = 0x1;
+constexpr uint32_t TRACK_SWITCH_SOLO = 0x4;
+constexpr uint32_t TRACK_MIX_MUTED = 0x2;
+constexpr uint32_t TRACK_MIX_SOLO = 0x4;
+
 struct MixerServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MixerServices", 25, "mixer console"};
 
@@ -101,6 +109,13 @@ struct MixerServices : ServiceTableBase {
     // track's strip: 0 for none, -1 for a control kept out of its group.
     // Empty: No mixer console, so no control is in a group.
     SERVICE(GetMixerControlGroup, int32_t(ProjektInfo* project, int32_t track, int32_t type), 0);
+
+    // Sets or clears a mix bit (mute 0x2, solo 0x4) of the track, first on
+    // every track when exclusive: the strips, the engine's audible tracks and
+    // the track's head in the arranger follow; undo makes an undo copy.
+    // Empty: No mixer console, the arranger's switches alone hold the state.
+    SERVICE(SetTrackMixBit,
+            void(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive, bool undo));
 
     // The AUX send state follows the AUX 1 and AUX 2 curve effects of the
     // arrangement's objects and tracks.

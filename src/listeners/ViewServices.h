@@ -174,6 +174,14 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view to draw the track in.
     SERVICE(DrawTrackInViews, void(ProjektInfo* project, int32_t trackIndex));
 
+    // The arranger's mute and solo of a track (on -1 toggles; exclusive
+    // clears the other tracks first): the switches the project file keeps,
+    // the mixer's bits and the play flags, and the project counts a change.
+    // Empty: No arranger, the track keeps its mute and solo.
+    SERVICE(SetTrackMute, void(ProjektInfo* project, int32_t trackIndex, bool exclusive, int on, bool undo));
+    // Empty: No arranger, the track keeps its mute and solo.
+    SERVICE(SetTrackSolo, void(ProjektInfo* project, int32_t trackIndex, bool exclusive, int on, bool undo));
+
     // Empty: No view shows the information texts.
     SERVICE(RefreshProjectInfoTexts, void(ProjektInfo* project));
 

@@ -11,7 +11,6 @@
 
 #include "editing/EchoDialog.h"
 #include "listeners/MixerServices.h"
-#include "listeners/MusicServices.h"
 
 void InstallMixerServices()
 {
@@ -39,15 +38,13 @@ void InstallMixerServices()
     services.RefreshMixer = &RebuildProjectMixer;
     // The master faders, their link button and the aux returns from the
     // project; the smart preview plays at the project's master volumes.
-    services.MixerUpdateMasterFaders = [](ProjektInfo* project) {
-        GetMusicServices().SyncSmartPreviewProject(project);
-        MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
-    };
+    services.MixerUpdateMasterFaders = &MixerUpdateMasterFaders;
     services.SyncMixSwitch = services.MixerUpdateMasterFaders;
     services.OpenReverbSettings = &OpenBuiltInReverbSettings;
     services.GetMixerControlGroup = [](ProjektInfo* project, int32_t track, int32_t type) {
         return GetStripControlLink(project, track, type, false, nullptr);
     };
+    services.SetTrackMixBit = &SetTrackMixBit;
 }
 
 void RemoveMixerServices()
@@ -74,4 +71,5 @@ void RemoveMixerServices()
     services.SyncMixSwitch = nullptr;
     services.OpenReverbSettings = nullptr;
     services.GetMixerControlGroup = nullptr;
+    services.SetTrackMixBit = nullptr;
 }

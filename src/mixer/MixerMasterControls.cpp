@@ -16,6 +16,7 @@
 #include "audio/RequesterServices.h"
 #include "core/ResourceString.h"
 #include "listeners/ListenerEvents.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
@@ -162,17 +163,23 @@ void MixerUpdateMasterControls(ProjektInfo* project, NSMControl* root)
     LinkMasterFaders(root, linked);
 }
 
+void MixerUpdateMasterFaders(ProjektInfo* project)
+{
+    GetMusicServices().SyncSmartPreviewProject(project);
+    MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+}
+
 bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
 {
     MixSettings* settings = GetMixSettingsOf(project, 0);
     if (!settings ||
         GetRequesterServices().AskTwoButtons(LoadStringChecked(kResetQuestion).c_str(), kYesButton, kNoButton) != 1)
         return false;
+    ClearMuteSoloBits(project, kTrackMixMuted | kTrackMixSoloed);
     for (int32_t i = 0; SampleInfo* track = GetArrangementTrack(project, i); ++i) {
         MixTrack* mix = GetMixTrackPtr(project, i);
         if (!mix)
             continue;
-        mix->mt_Flags &= ~(kTrackMixMuted | kTrackMixSoloed);
         mix->mt_Volume = kVolumeUnity;
         // A mono track sits hard left on even and hard right on odd places,
         // linked with its neighbour; stereo tracks in the middle.
@@ -196,9 +203,7 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
     InitEqBands(settings->bands, static_cast<int>(std::size(settings->bands)));
     ResetMasterEffects(project);
     NSMSetWindowValueById(root, kEqOnIndicatorId, kNoTrack, -1, 0.0, 0);
-    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
-        MixerUpdateTrackControls(project, i, root);
-    MixerUpdateMasterControls(project, root);
+    MixerRebuildProject(project);
     if (NSMFindControl(root, kStripAreaId, -1, -1))
         LayOutMixerStrips(root);
     MarkProjectChanged(project);

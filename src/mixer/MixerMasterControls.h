@@ -30,6 +30,9 @@ int StereoResetPressed(NSMControl* control, void* owner, int32_t track, int32_t 
 // Reads the master gains, the link and the aux returns into the controls
 // under the root.
 void MixerUpdateMasterControls(ProjektInfo* project, NSMControl* root);
+// The smart preview takes the project's master volumes, then the master
+// controls of the project's mixer show them.
+void MixerUpdateMasterFaders(ProjektInfo* project);
 // Asks first; on yes every track goes to 0 dB, unmuted and unsoloed with its
 // default pan, the master faders to −6 dB and linked, the returns to 1.0.
 // Answers whether the mix was reset.

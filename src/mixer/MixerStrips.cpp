@@ -14,6 +14,7 @@
 #include "mixer/NSMValue.h"
 #include "mixer/ProjectMixer.h"
 
+#include "audio/FilterGraph.h"
 #include "audio/MixerChannel.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
@@ -95,21 +96,35 @@ void RefreshTrackBits(ProjektInfo* project)
             mix->mt_Flags = (mix->mt_Flags | kTrackRefreshedBits) & ~kTrackRefreshCleared;
 }
 
+// Whether a chain holds an effect that is not muted: an empty chain, or one
+// whose effects are all muted, returns nothing but the dry send.
+bool HoldsActiveEffect(void* graph)
+{
+    auto* chain = static_cast<FilterGraph*>(graph);
+    for (int32_t i = 0; chain && i < chain->PluginCount(); ++i)
+        if (chain->Plugin(i)->state != PLUGIN_MUTED)
+            return true;
+    return false;
+}
+
 // A bus chain (or its internal effect) marks the master flags present and,
-// holding an active effect, active.
+// holding an active effect, active. The bus plays its chain, or without one
+// its internal effect unless that is held.
 void RefreshBusMarks(MixSettings* settings)
 {
     struct Bus {
-        uint32_t internal, present, active;
+        uint32_t internal, held, present, active;
     };
-    static constexpr Bus buses[2] = {{MIX_BUS0_REVERB, MIX_SEND0_ON, MIX_RETURN0_ON},
-                                     {MIX_BUS1_REVERB, MIX_SEND1_ON, MIX_RETURN1_ON}};
+    static constexpr Bus buses[2] = {{MIX_BUS0_REVERB, MIX_BUS0_REVERB_HELD, MIX_SEND0_ON, MIX_RETURN0_ON},
+                                     {MIX_BUS1_REVERB, MIX_BUS1_REVERB_HELD, MIX_SEND1_ON, MIX_RETURN1_ON}};
     for (int i = 0; i < 2; ++i) {
         const Bus& bus = buses[i];
-        const bool present = settings->busChain[i] || (settings->flags & bus.internal);
+        void* chain = settings->busChain[i];
+        const bool internal = settings->flags & bus.internal;
+        const bool active = chain ? HoldsActiveEffect(chain) : internal && !(settings->flags & bus.held);
         settings->flags &= ~(bus.present | bus.active);
-        if (present)
-            settings->flags |= bus.present | (settings->busChain[i] ? bus.active : 0);
+        if (chain || internal)
+            settings->flags |= bus.present | (active ? bus.active : 0);
     }
     settings->flags |= kMasterRefreshed;
 }
@@ -330,7 +345,7 @@ void MixerRebuildProject(ProjektInfo* project)
     MixerRefreshStates(project);
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateEverything);
-    MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+    MixerUpdateMasterFaders(project);
     project->pi_ChangeCount = changes;
     if (changes == 0)
         GetViewServices().RefreshProjectInfoTexts(project);

@@ -4,19 +4,23 @@
 #include "mixer/MixerProjects.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMValue.h"
+#include "mixer/MixerState.h"
 #include "mixer/MixerStrips.h"
 #include "mixer/ProjectMixer.h"
 
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "listeners/MixerServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Curves.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
-#include "platform/win32/Time.h"
+#include "platform/user/Timer.h"
 
 #include <cstdio>
+
+static_assert(kTrackMixMuted == TRACK_MIX_MUTED && kTrackMixSoloed == TRACK_MIX_SOLO);
 
 namespace {
 
@@ -68,10 +72,20 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
     MixTrack* mix = TrackOf(owner, track);
     if (!mix)
         return 0;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = GetUserClockTime(); // the clock the clicks are timed on
     const bool doublePress = last.track == track && (mix->mt_Flags & bit) && now - last.time <= GetDoubleClickTime();
     const bool exclusive = (GetKeyState(VK_SHIFT) & 0x8000) || doublePress;
-    SetTrackMixBit(project, track, bit, doublePress || value >= 0.5f, exclusive);
+    // The arranger's routine keeps the switch the project file saves and
+    // counts the change; it sets the mix bit through SetTrackMixBit.
+    const int on = doublePress || value >= 0.5f ? 1 : 0;
+    if (bit == kTrackMixMuted)
+        GetViewServices().SetTrackMute(project, track, exclusive, on, false);
+    else
+        GetViewServices().SetTrackSolo(project, track, exclusive, on, false);
+    // An exclusive press changed the other tracks too.
+    if (exclusive)
+        ForEachMixTrack(project,
+                        [&](int32_t i, SampleInfo*, MixTrack*) { GetViewServices().DrawTrackInViews(project, i); });
     last = {track, now};
     return 1;
 }
@@ -129,6 +143,7 @@ void SetupPanKnob(NSMControl* knob)
 void SetupAuxKnob(NSMControl* knob)
 {
     SetupKnobValues(knob, 0, AuxKnobConvert, AuxKnobText);
+    knob->colours[1] = GetMixerState().colours.grayedPeak; // the mark of a send that is up
     knob->onValue = AuxKnobChanged;
 }
 
@@ -290,9 +305,20 @@ void ResetTrackMixBits(ProjektInfo* project, uint32_t bits)
 {
     if (bits == 0)
         bits = kTrackMixMuted | kTrackMixSoloed;
-    ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bits; });
-    MixerRefreshAudibleStates(project);
+    ClearMuteSoloBits(project, bits);
+    MixerRebuildProject(project);
     GetViewServices().RefreshProjectViews(project, 0);
+}
+
+void ClearMuteSoloBits(ProjektInfo* project, uint32_t bits)
+{
+    const uint32_t switches = ((bits & kTrackMixMuted) ? TRACK_SWITCH_MUTE : 0u) |
+                              ((bits & kTrackMixSoloed) ? TRACK_SWITCH_SOLO : 0u);
+    ForEachMixTrack(project, [&](int32_t, SampleInfo* track, MixTrack* mix) {
+        mix->mt_Flags &= ~bits;
+        track->si_TrackFlags2 &= ~switches;
+    });
+    MixerRefreshAudibleStates(project);
 }
 
 void MixerRefreshAudibleStates(ProjektInfo* project)

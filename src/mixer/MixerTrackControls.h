@@ -66,6 +66,9 @@ bool IsAuxBusUsed(ProjektInfo* project, int bus);
 void MixerCheckAuxReturns(ProjektInfo* project, NSMControl* root);
 // Clears the bits (mute and solo for 0) on every track.
 void ResetTrackMixBits(ProjektInfo* project, uint32_t bits);
+// Clears the mute and solo bits of every track, with the arranger's switches
+// that the project file keeps, and recomputes the audible tracks.
+void ClearMuteSoloBits(ProjektInfo* project, uint32_t bits);
 // The audible bit of every track from mute and solo, and the engine's mute
 // and solo-mute flags to match.
 void MixerRefreshAudibleStates(ProjektInfo* project);

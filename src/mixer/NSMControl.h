@@ -161,7 +161,7 @@ struct NSMFaderValues {
     double notifiedValue;
     int32_t margins[2];
     uint32_t boxBits;
-    char valueText[32];
+    char valueText[51]; // a typed text keeps up to 50 characters
     int32_t boxX, boxY, boxWidth, boxHeight;
     COLORREF activeTextColour, defaultTextColour;
     NSMBitmap* boxBackground; // owned cache

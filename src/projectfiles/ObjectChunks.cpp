@@ -23,6 +23,7 @@
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "import/AudioStreams.h"
+#include "listeners/MixerServices.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -362,6 +363,13 @@ void ApplyTrackInfo(SampleInfo* t, const uint8_t r[TRACK_INFO_SIZE], int32_t fil
         for (int i = 0; i < 4; ++i)
             t->si_TrackFX.words[i] = GetU32(r, 116 + 4 * i);
         t->si_TrackEffectWord = GetI32(r, 132);
+        // The mixer shows the mute and solo the switches give.
+        MixTrack* mix = GetTrackMixState(t)->mixTrack;
+        mix->mt_Flags &= ~(TRACK_MIX_MUTED | TRACK_MIX_SOLO);
+        if (t->si_TrackFlags2 & TRACK_SWITCH_MUTE)
+            mix->mt_Flags |= TRACK_MIX_MUTED;
+        if (t->si_TrackFlags2 & TRACK_SWITCH_SOLO)
+            mix->mt_Flags |= TRACK_MIX_SOLO;
     }
     t->si_Flags = (t->si_Flags & ~0x6u) | ((t->si_TrackFlags2 & 0x1u) << 1) | (t->si_TrackFlags2 & 0x4u);
 }

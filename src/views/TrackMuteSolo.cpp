@@ -9,12 +9,16 @@
 
 namespace {
 
-// The switches the user set, in the second track flag word (the project
-// files mirror them into bits 0x2 and 0x4 of the first).
-constexpr uint32_t kMuteSwitch = 0x1;
-constexpr uint32_t kSoloSwitch = 0x4;
+// The switches the user set, in the second track flag word, and the
+// mixer's bits that follow them.
+constexpr uint32_t kMuteSwitch = TRACK_SWITCH_MUTE;
+constexpr uint32_t kSoloSwitch = TRACK_SWITCH_SOLO;
+constexpr uint32_t kMuteMixBit = TRACK_MIX_MUTED;
+constexpr uint32_t kSoloMixBit = TRACK_MIX_SOLO;
 // Cleared whenever the solo state is applied to the play flags.
 constexpr uint32_t kSoloApplied = 0x80000000u;
+
+uint32_t MixBitOf(uint32_t switchBit) { return switchBit == kMuteSwitch ? kMuteMixBit : kSoloMixBit; }
 
 // The MIDI output of a track follows its new play state.
 void RefreshTrackMidi(SampleInfo* track) { GetMusicServices().ResetTrackMidiState(track, 0); }
@@ -24,15 +28,20 @@ void SetSwitch(SampleInfo* track, uint32_t bit, bool on)
     track->si_TrackFlags2 = on ? (track->si_TrackFlags2 | bit) : (track->si_TrackFlags2 & ~bit);
 }
 
-// Sets the switch of the track (or clears it on every track without one),
-// clearing it on the others first when exclusive; then the play flags follow.
-void SetTrackSwitch(ProjektInfo* project, SampleInfo* track, uint32_t bit, bool on, bool exclusive)
+// Sets the switch of the track at the index (or clears it on every track
+// without one), clearing it on the others first when exclusive; the mixer
+// sets its bit alike (its strips and the track's head follow), then the play
+// flags follow.
+void SetTrackSwitch(ProjektInfo* project, int32_t index, uint32_t bit, bool on, bool exclusive)
 {
+    SampleInfo* track = index >= 0 ? GetProjektTrackAt(project, index) : nullptr;
     for (SampleInfo* t : TracksOf(project))
         if (!track || (exclusive && t != track))
             SetSwitch(t, bit, false);
     if (track)
         SetSwitch(track, bit, on);
+    GetMixerServices().SetTrackMixBit(project, track ? index : -1, MixBitOf(bit), on && track, exclusive || !track,
+                                      false);
     UpdateTrackMuteSoloFlags(project);
 }
 
@@ -61,7 +70,7 @@ void SetTrackMute(ProjektInfo* project, int32_t trackIndex, bool exclusive, int 
     if (!project)
         return;
     if (trackIndex == -2) {
-        SetTrackSwitch(project, nullptr, kMuteSwitch, false, false);
+        SetTrackSwitch(project, -1, kMuteSwitch, false, false);
     } else if (trackIndex < 0) {
         UpdateTrackMuteSoloFlags(project);
         return;
@@ -72,13 +81,11 @@ void SetTrackMute(ProjektInfo* project, int32_t trackIndex, bool exclusive, int 
         const bool mute = on == -1 ? !(track->si_Flags & SI_MUTED) : on != 0;
         const int32_t group = exclusive ? 0 : MuteGroupOf(project, trackIndex);
         if (group > 0) {
-            int32_t index = 0;
-            for (SampleInfo* t : TracksOf(project))
-                if (MuteGroupOf(project, index++) == group)
-                    SetSwitch(t, kMuteSwitch, mute);
-            UpdateTrackMuteSoloFlags(project);
+            for (int32_t index = 0; GetProjektTrackAt(project, index); ++index)
+                if (MuteGroupOf(project, index) == group)
+                    SetTrackSwitch(project, index, kMuteSwitch, mute, false);
         } else {
-            SetTrackSwitch(project, track, kMuteSwitch, mute, exclusive);
+            SetTrackSwitch(project, trackIndex, kMuteSwitch, mute, exclusive);
         }
     }
     CountChange(project, undo);
@@ -93,13 +100,13 @@ void SetTrackSolo(ProjektInfo* project, int32_t trackIndex, bool exclusive, int 
             UpdateTrackMuteSoloFlags(project);
             return;
         }
-        SetTrackSwitch(project, nullptr, kSoloSwitch, false, false);
+        SetTrackSwitch(project, -1, kSoloSwitch, false, false);
     } else {
         SampleInfo* track = GetProjektTrackAt(project, trackIndex);
         if (!track)
             return;
         const bool solo = on == -1 ? !(track->si_Flags & SI_TRACK_SOLO) : on != 0;
-        SetTrackSwitch(project, track, kSoloSwitch, solo, exclusive);
+        SetTrackSwitch(project, trackIndex, kSoloSwitch, solo, exclusive);
     }
     CountChange(project, undo);
 }

@@ -1,4 +1,6 @@
 #include "views/ViewsInstall.h"
+#include "views/TrackHeaders.h"
+#include "views/TrackMuteSolo.h"
 #include "views/ViewModes.h"
 
 #include "views/ClipGroups.h"
@@ -207,6 +209,16 @@ void InstallViewServices()
         ReleaseViewDC(project, view, static_cast<CDC*>(dc));
     };
     services.RefreshProjectInfoTexts = &RefreshProjectInfo;
+    // A track drawn again, its head with it, in every view that shows it.
+    services.DrawTrackInViews = [](ProjektInfo* project, int32_t index) {
+        if (SampleInfo* track = GetProjektTrackAt(project, index)) {
+            track->si_HeaderWord |= TRACK_HEADER_REDRAW;
+            MarkTrackForRedraw(track, -1);
+            RedrawDirtyTracks(project);
+        }
+    };
+    services.SetTrackMute = &SetTrackMute;
+    services.SetTrackSolo = &SetTrackSolo;
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
     InstallSnappingServices(services);
     InstallZoomServices(services);
@@ -252,6 +264,9 @@ void RemoveViewServices()
     services.GetViewDC = nullptr;
     services.ReleaseViewDC = nullptr;
     services.RefreshProjectInfoTexts = nullptr;
+    services.DrawTrackInViews = nullptr;
+    services.SetTrackMute = nullptr;
+    services.SetTrackSolo = nullptr;
     services.UpdateProjectInfoTexts = nullptr;
     RemoveSnappingServices(services);
     RemoveZoomServices(services);

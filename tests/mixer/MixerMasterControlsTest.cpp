@@ -7,6 +7,8 @@
 
 #include "mixer/MixerFaderCurve.h"
 #include "mixer/MixerMasterControls.h"
+#include "mixer/MixerStartup.h"
+#include "mixer/ProjectMixer.h"
 #include "mixer/MixerStrips.h"
 #include "mixer/MixerTrackControls.h"
 #include "mixer/NSMControl.h"
@@ -58,7 +60,24 @@ protected:
     {
         GetRequesterServices().AskTwoButtons = nullptr;
         NSMFreeControl(&window);
+        if (mixer) {
+            DeleteProjectMixer(&tones.project, true);
+            MixerExit();
+        }
         MixerSkinFixture::TearDown();
+    }
+    // The project's own mixer, whose values the reset rebuilds.
+    NSMControl* ProjectMixer()
+    {
+        if (!mixer) {
+            MixerInit();
+            mixer = CreateProjectMixer(&tones.project, kAnyMixerKey);
+        }
+        return mixer;
+    }
+    NSMControl* InMixer(int32_t id, int32_t track, int32_t subIndex = -1)
+    {
+        return NSMFindControl(ProjectMixer(), id, track, subIndex);
     }
     NSMControl* Make(int32_t type, int32_t id, int32_t track, int32_t subIndex)
     {
@@ -86,6 +105,7 @@ protected:
     NSMControl* faders[2] = {};
     NSMControl* trackFaders[2] = {};
     NSMControl* link = nullptr;
+    NSMControl* mixer = nullptr;
     tev::test::TempDir temp;
 };
 
@@ -130,7 +150,8 @@ TEST_F(MasterSection, TheResetChangesNothingUnlessAnsweredYes)
     GetMixSettingsOf(&tones.project, 0)->flags |= MIX_MASTER_PLUGINS_ON;
     GetMixSettingsOf(&tones.project, 0)->bands[1].gain = 6.0f;
     g_answer = 1;
-    EXPECT_TRUE(ResetWholeMix(&tones.project, &window));
+    ASSERT_NE(ProjectMixer(), nullptr);
+    EXPECT_TRUE(ResetWholeMix(&tones.project, ProjectMixer()));
     EXPECT_FALSE(GetMixTrackPtr(&tones.project, 0)->mt_Flags & kTrackMixLinked) << "a stereo track stands alone";
     EXPECT_TRUE(GetMixTrackPtr(&tones.project, 1)->mt_Flags & kTrackMixLinked) << "a mono one pairs";
     EXPECT_FALSE(GetMixSettingsOf(&tones.project, 0)->flags & MIX_MASTER_PLUGINS_ON);
@@ -140,14 +161,16 @@ TEST_F(MasterSection, TheResetChangesNothingUnlessAnsweredYes)
     EXPECT_FALSE(GetMixTrackPtr(&tones.project, 1)->mt_Flags & kTrackMixMuted);
     EXPECT_EQ(GetMixTrackPtr(&tones.project, 1)->mt_Pan, 32767); // a mono track on an odd place
     EXPECT_NEAR(GetMixSettingsOf(&tones.project, 0)->masterVolume[1], std::pow(10.0, -0.3), 1e-4);
-    EXPECT_NEAR(Shown(faders[1]), -6.0, 1e-3);
-    EXPECT_NEAR(Shown(trackFaders[0]), 0.0, 1e-3);
-    EXPECT_EQ(link->stateValue, 1);
-    EXPECT_EQ(faders[0]->linkGroup, kMasterLinkGroup);
+    EXPECT_NEAR(Shown(InMixer(kMasterFaderId, kNoTrack, 1)), -6.0, 1e-3);
+    EXPECT_NEAR(Shown(InMixer(kVolumeFaderId, 0)), 0.0, 1e-3);
+    EXPECT_EQ(InMixer(kMuteButtonId, 1)->stateValue, 0);
+    EXPECT_EQ(InMixer(kMasterLinkButtonId, kNoTrack)->stateValue, 1);
+    EXPECT_EQ(InMixer(kMasterFaderId, kNoTrack, 0)->linkGroup, kMasterLinkGroup);
 }
 
 // The reset takes every effect of the master's effect slots back to its
-// defaults and switches the master EQ indicator off.
+// defaults; the rebuild after it shows the master EQ on unless it is
+// bypassed.
 TEST_F(MasterSection, TheResetTakesTheMasterEffectsBackToTheirDefaults)
 {
     InitMasterAudioFX(&tones.project);
@@ -166,13 +189,18 @@ TEST_F(MasterSection, TheResetTakesTheMasterEffectsBackToTheirDefaults)
         }
     }
     ASSERT_FALSE(changed.empty()) << "the master slots hold effects with parameters";
-    NSMControl* eqOn = Make(kControlButton, kEqOnIndicatorId, kNoTrack, 0);
-    NSMSetValue(eqOn, 1.0, 0);
+    NSMControl* eqOn = InMixer(kEqOnIndicatorId, kNoTrack);
+    ASSERT_NE(eqOn, nullptr);
     g_answer = 1;
-    EXPECT_TRUE(ResetWholeMix(&tones.project, &window));
+    for (const bool bypassed : {false, true}) {
+        MixSettings* settings = GetMixSettingsOf(&tones.project, 0);
+        settings->flags = bypassed ? settings->flags | MIX_EQ_BYPASSED : settings->flags & ~MIX_EQ_BYPASSED;
+        NSMSetValue(eqOn, bypassed ? 1.0 : 0.0, 0);
+        EXPECT_TRUE(ResetWholeMix(&tones.project, ProjectMixer()));
+        EXPECT_EQ(eqOn->stateValue, bypassed ? 0 : 1) << bypassed;
+    }
     for (const auto& [effect, initial] : changed)
         EXPECT_EQ(effect->GetParameterValue(0), initial) << effect->GetEffectName();
-    EXPECT_EQ(eqOn->stateValue, 0);
     FreeMasterAudioFX(&tones.project);
 }
 

@@ -6,9 +6,13 @@
 #include "TestSupport.h"
 
 #include "mixer/MixerState.h"
+#include "mixer/MixerTrackControls.h"
 #include "mixer/NSMBitmap.h"
 #include "mixer/NSMControl.h"
 #include "shell/SaveSampleBase.h"
+#include "views/TrackMuteSolo.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ViewServices.h"
 #include "core/Memory.h"
 #include "platform/gdi/Gdi.h"
 
@@ -75,9 +79,17 @@ protected:
             {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/resources/skin/make_mixer_skin.py", Folder()});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         NSMInitBitmapList(&list, Folder().c_str());
+        // The program's chain of mute and solo: the strip's button, the
+        // arranger's routine, the mixer's bit.
+        GetViewServices().SetTrackMute = &SetTrackMute;
+        GetViewServices().SetTrackSolo = &SetTrackSolo;
+        GetMixerServices().SetTrackMixBit = &SetTrackMixBit;
     }
     void TearDown() override
     {
+        GetViewServices().SetTrackMute = nullptr;
+        GetViewServices().SetTrackSolo = nullptr;
+        GetMixerServices().SetTrackMixBit = nullptr;
         NSMFreeBitmapList(&list);
         FreeMixerState();
         ModelFixture::TearDown();

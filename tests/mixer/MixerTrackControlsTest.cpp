@@ -1,6 +1,8 @@
 // The track strip's controls on a real arrangement: faders, knobs and typed
 // values write what the engine mixes, measured in a mixdown with numpy;
-// the 0 dB snap, automated tracks, exclusive mute and solo.
+// the 0 dB snap, automated tracks, exclusive mute and solo; mute and solo go
+// through the arranger's switches, which the project file keeps (read back
+// by an independent reader and by the loader).
 #include "MixerSkinFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
@@ -12,6 +14,14 @@
 #include "audio/MixKernels.h"
 #include "audio/Mixdown.h"
 #include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ViewServices.h"
+#include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
+#include "model/Projekt.h"
 
 #include <cmath>
 #include <sstream>
@@ -43,6 +53,8 @@ protected:
     void TearDown() override
     {
         InjectKey(VK_SHIFT, false);
+        UseRealUserClock();
+        GetViewServices().DrawTrackInViews = nullptr;
         NSMFreeControl(&window);
         MixerSkinFixture::TearDown();
     }
@@ -54,11 +66,21 @@ protected:
     void Move(int32_t id, int32_t track, double value) { NSMSetValue(Find(id, track), value, kNotifyValue); }
     void Press(int32_t id, int32_t track, bool on) { NSMSetValue(Find(id, track), on ? 1.0 : 0.0, kNotifyValue); }
     MixTrack& Mix(int32_t track) { return *GetMixTrackPtr(&tones.project, track); }
-    uint32_t MuteBits()
+    uint32_t MuteBits() { return MixBits(kTrackMixMuted); }
+    // One bit per track: the tracks whose mix flags have the bit.
+    uint32_t MixBits(uint32_t bit)
     {
         uint32_t bits = 0;
         for (int32_t track = 0; track < 3; ++track)
-            bits |= (Mix(track).mt_Flags & kTrackMixMuted) ? 1u << track : 0;
+            bits |= (Mix(track).mt_Flags & bit) ? 1u << track : 0;
+        return bits;
+    }
+    // One bit per track: the tracks whose arranger switch is set.
+    uint32_t Switches(uint32_t bit)
+    {
+        uint32_t bits = 0;
+        for (int32_t track = 0; track < 3; ++track)
+            bits |= (tones.tracks[track]->si_TrackFlags2 & bit) ? 1u << track : 0;
         return bits;
     }
     // The left and right levels (dBFS) of each track's stretch of a mixdown.
@@ -174,6 +196,114 @@ TEST_F(TrackStripControls, ShiftMakesMuteAndSoloExclusiveAndTheEngineFollows)
     for (int32_t track = 0; track < 3; ++track) {
         EXPECT_EQ(tones.tracks[track]->si_Flags & (SI_MUTED | SI_TRACK_SOLO | SI_TRACK_SOLO_MUTED), 0u) << track;
         EXPECT_TRUE(Mix(track).mt_Flags & kTrackMixAudible) << track;
+    }
+}
+
+// Each press sets the arranger's switch (the state the project file saves)
+// and counts a change; the mixer's bit follows the switch.
+TEST_F(TrackStripControls, MuteAndSoloPressesSetTheArrangersSwitchesAndCountAChange)
+{
+    struct Case {
+        const char* what;
+        int32_t id;
+        int32_t track;
+        bool shift;
+        bool on;
+        uint32_t mutes, solos; // one bit per track
+    } cases[] = {
+        {"mute 0", kMuteButtonId, 0, false, true, 0b001, 0},
+        {"mute 2 too", kMuteButtonId, 2, false, true, 0b101, 0},
+        {"mute 1 alone", kMuteButtonId, 1, true, true, 0b010, 0},
+        {"unmute 1", kMuteButtonId, 1, false, false, 0, 0},
+        {"solo 2", kSoloButtonId, 2, false, true, 0, 0b100},
+        {"solo 0 too", kSoloButtonId, 0, false, true, 0, 0b101},
+        {"solo 1 alone", kSoloButtonId, 1, true, true, 0, 0b010},
+    };
+    UseManualUserClock(50000);
+    int32_t changes = tones.project.pi_ChangeCount;
+    for (const Case& c : cases) {
+        InjectKey(VK_SHIFT, c.shift);
+        Press(c.id, c.track, c.on);
+        InjectKey(VK_SHIFT, false);
+        EXPECT_EQ(Switches(TRACK_SWITCH_MUTE), c.mutes) << c.what;
+        EXPECT_EQ(Switches(TRACK_SWITCH_SOLO), c.solos) << c.what;
+        EXPECT_EQ(MixBits(kTrackMixMuted), c.mutes) << c.what;
+        EXPECT_EQ(MixBits(kTrackMixSoloed), c.solos) << c.what;
+        AdvanceUserClock(GetDoubleClickTime() + 1); // no double press
+        EXPECT_EQ(tones.project.pi_ChangeCount, ++changes) << c.what;
+    }
+    // The reset clears the switches with the bits.
+    Press(kMuteButtonId, 0, true);
+    ResetTrackMixBits(&tones.project, 0);
+    EXPECT_EQ(Switches(TRACK_SWITCH_MUTE | TRACK_SWITCH_SOLO), 0u);
+}
+
+// A mute and a solo set in the mixer are saved with the project and come
+// back into the mixer when it is loaded.
+TEST_F(TrackStripControls, AMuteAndASoloSetInTheMixerAreSavedAndLoadedBack)
+{
+    Press(kMuteButtonId, 1, true);
+    Press(kSoloButtonId, 2, true);
+    const std::string path = temp / "muted.mvm";
+    // The program's track writers and readers.
+    struct FileServices {
+        FileServices() { InstallProjectFileServices(); }
+        ~FileServices() { RemoveProjectFileServices(); }
+    } fileServices;
+    ASSERT_TRUE(SaveProjectFile(&tones.project, path.c_str(), true, SAVE_NO_OBJECTS));
+    const auto read = tev::test::RunPythonScript("mixer/track_switches.py", {path});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    // Flags 2 holds the switches; flags 1 mirrors them into bits 0x2 and 0x4
+    // beside the play flags (0x1 muted, 0x4 solo, 0x10 silenced by a solo).
+    EXPECT_NE(read.output.find("track 0 flags1=0x10 flags2=0x00\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("track 1 flags1=0x13 flags2=0x01\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("track 2 flags1=0x04 flags2=0x04\n"), std::string::npos) << read.output;
+
+    ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0);
+    ASSERT_NE(again, nullptr);
+    for (int32_t track = 0; track < 3; ++track) {
+        const MixTrack* mix = GetMixTrackPtr(again, track);
+        ASSERT_NE(mix, nullptr) << track;
+        EXPECT_EQ((mix->mt_Flags & kTrackMixMuted) != 0, track == 1) << track;
+        EXPECT_EQ((mix->mt_Flags & kTrackMixSoloed) != 0, track == 2) << track;
+    }
+    DeleteProjekt(again);
+}
+
+// A plain press redraws its own track; an exclusive one (Shift, or a second
+// press on a muted track within the double-click time) every track it may
+// have changed.
+TEST_F(TrackStripControls, AnExclusivePressRedrawsEveryTrack)
+{
+    static std::vector<int32_t> drawn;
+    UseManualUserClock(50000);
+    GetViewServices().DrawTrackInViews = [](ProjektInfo*, int32_t track) { drawn.push_back(track); };
+    struct Case {
+        int32_t id;
+        bool shift;
+        std::vector<int32_t> drawn;
+    };
+    for (const Case& c : {Case{kMuteButtonId, false, {1}}, Case{kMuteButtonId, true, {1, 0, 1, 2}},
+                          Case{kSoloButtonId, false, {1}}, Case{kSoloButtonId, true, {1, 0, 1, 2}}}) {
+        ResetTrackMixBits(&tones.project, 0);
+        drawn.clear();
+        InjectKey(VK_SHIFT, c.shift);
+        Press(c.id, 1, true);
+        InjectKey(VK_SHIFT, false);
+        EXPECT_EQ(drawn, c.drawn) << c.id << " " << c.shift;
+        // A second press on the same track while it is on is exclusive
+        // within the double-click time, and a plain press after it.
+        Press(c.id, 1, false);
+        for (const DWORD later : {GetDoubleClickTime(), GetDoubleClickTime() + 1}) {
+            Press(c.id, 2, true);
+            drawn.clear();
+            AdvanceUserClock(later);
+            Press(c.id, 2, true);
+            const std::vector<int32_t> expected = later <= GetDoubleClickTime() ? std::vector<int32_t>{2, 0, 1, 2}
+                                                                                : std::vector<int32_t>{2};
+            EXPECT_EQ(drawn, expected) << c.id << " " << later;
+            AdvanceUserClock(GetDoubleClickTime() + 1);
+        }
     }
 }
 

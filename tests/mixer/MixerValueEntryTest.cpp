@@ -144,4 +144,52 @@ TEST_F(ValueEntry, AControlKeepingItsDisplayValueShowsItAndTheWindowIsActivated)
     SendMessage(root.root.entryWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+// The two typed texts: a value control with a text callback keeps the whole
+// typed text (up to 50 characters) and hears it; a label control takes the
+// text as its caption and tells its change callback 1000. A label control
+// with its own text callback keeps its caption.
+TEST_F(ValueEntry, TypedTextsGoToTheValueTextOrTheCaption)
+{
+    static std::string heard;
+    static float changed;
+    heard.clear();
+    changed = 0.0f;
+    const std::string fifty(50, 'x');
+    faders[0]->onTextEntry = [](NSMControl*, const char* text) { heard = text; };
+    SendMessage(Type(faders[0], (fifty + "yz").c_str()), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(std::string(faders[0]->fader.values.valueText), fifty);
+    EXPECT_EQ(heard, fifty + "yz");
+    EXPECT_NEAR(Shown(0), 0.0, 1e-4); // the value itself stays
+
+    NSMControl* label = NSMCreateControl(&root, kControlButton, 100, 20, 60, 14);
+    label->style |= kStyleDoubleClickEntry;
+    NSMSetControlText(label, "Track 1", -1, -1);
+    label->onValue = [](NSMControl*, void*, int32_t, int32_t, float value) {
+        changed = value;
+        return 0;
+    };
+    BeginValueEntry(label);
+    char shown[64] = {};
+    GetWindowText(root.root.entryWindow, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Track 1");
+    SetWindowText(root.root.entryWindow, "Vocals");
+    SendMessage(root.root.entryWindow, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_STREQ(label->text, "Vocals");
+    EXPECT_FLOAT_EQ(changed, 1000.0f);
+
+    changed = 0.0f;
+    label->onTextEntry = [](NSMControl*, const char* text) { heard = text; };
+    heard.clear();
+    BeginValueEntry(label);
+    SetWindowText(root.root.entryWindow, "Drums");
+    SendMessage(root.root.entryWindow, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_STREQ(label->text, "Vocals");
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FLOAT_EQ(changed, 0.0f);
+
+    NSMControl* plain = NSMCreateControl(&root, kControlButton, 100, 40, 60, 14); // no entry style
+    BeginValueEntry(plain);
+    EXPECT_EQ(root.root.entryWindow, nullptr);
+}
+
 } // namespace

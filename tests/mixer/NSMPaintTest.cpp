@@ -3,6 +3,9 @@
 // meter segments, hidden strip rows and link-group numbers.
 #include "MixerSkinFixture.h"
 
+#include "mixer/MixerState.h"
+#include "mixer/MixerTrackControls.h"
+
 #include "mixer/MixerLayout.h"
 #include "mixer/NSMPaint.h"
 #include "mixer/NSMPlacement.h"
@@ -114,6 +117,30 @@ TEST_F(TreePainting, AKnobPointerStandsUpAtHalfAndAt240AndMinus60DegreesAtTheEnd
         EXPECT_EQ(canvas.At(centreX - c.dx, centreY - c.dy == centreY + c.dy ? centreY + 12 : centreY - c.dy),
                   MixerCanvas::kFill);
     }
+}
+
+// An aux send's knob marks a raised send in the skin's grey, where a pan
+// knob turned away from its middle keeps the skin's knob mark.
+TEST_F(TreePainting, AnAuxKnobMarksARaisedSendInTheSkinsGrey)
+{
+    const COLORREF saved = GetMixerState().colours.grayedPeak;
+    GetMixerState().colours.grayedPeak = RGB(10, 200, 90);
+    for (const bool aux : {true, false}) {
+        SCOPED_TRACE(aux);
+        NSMControl* knob = NSMCreateControl(&window, kControlKnob, 100, 100, 32, 32);
+        aux ? SetupAuxKnob(knob) : SetupPanKnob(knob);
+        knob->fader.geometry.thumbHeight = 14;
+        knob->fader.values.value = aux ? 0.5 : 1.0;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        const int centreX = 100 + 15, centreY = 100 + 16;
+        if (aux)
+            EXPECT_EQ(canvas.At(centreX, centreY - 10), RGB(10, 200, 90));
+        else
+            EXPECT_EQ(canvas.At(centreX + 5, centreY + 8), 0xFAFAFAu);
+        NSMFreeControl(knob);
+    }
+    GetMixerState().colours.grayedPeak = saved;
 }
 
 TEST_F(TreePainting, AButtonShowsTheSlotOfItsStateOrItsNormalImage)

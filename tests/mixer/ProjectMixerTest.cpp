@@ -280,7 +280,12 @@ TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
     GetMixTrackPtr(project, 2)->mt_Flags |= kTrackMixMuted;
     GetMixSettingsOf(project, 0)->flags |= MIX_MASTER_FADERS_LINKED;
     project->pi_ChangeCount = 5;
+    static ProjektInfo* synced = nullptr;
+    synced = nullptr;
+    GetMusicServices().SyncSmartPreviewProject = [](ProjektInfo* rebuilt) { synced = rebuilt; };
     MixerRebuildProject(project);
+    GetMusicServices().SyncSmartPreviewProject = nullptr;
+    EXPECT_EQ(synced, project) << "the smart preview takes the master volumes";
     EXPECT_EQ(project->pi_ChangeCount, 5);
     EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 1)->fader.values.value, 0.0);
     EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 0)->fader.values.value, FaderDbToPosition(0));
@@ -1080,6 +1085,65 @@ TEST_F(ProjectMixerTest, ProjectIndicatorsShowSoloMuteShiftModeEqAndOutsideBuses
     NSMSetValue(Find(kVolumeFaderId, 0), FaderDbToPosition(-12.0), kNotifyValue);
     EXPECT_EQ(automated->mt_Volume, kVolumeUnity);
     EXPECT_EQ(value(kAutomationMovedIndicatorId), 1);
+}
+
+// Clearing mute and solo on every track rebuilds the strips' buttons.
+TEST_F(ProjectMixerTest, ClearingMuteAndSoloPutsTheStripButtonsOut)
+{
+    Make(3);
+    SetTrackMixBit(project, 1, kTrackMixMuted, true, false);
+    SetTrackMixBit(project, 2, kTrackMixSoloed, true, false);
+    ASSERT_EQ(Find(kMuteButtonId, 1)->stateValue, 1);
+    ASSERT_EQ(Find(kSoloButtonId, 2)->stateValue, 1);
+    ResetTrackMixBits(project, 0);
+    EXPECT_EQ(Find(kMuteButtonId, 1)->stateValue, 0);
+    EXPECT_EQ(Find(kSoloButtonId, 2)->stateValue, 0);
+    EXPECT_TRUE(GetMixTrackPtr(project, 0)->mt_Flags & kTrackMixAudible);
+}
+
+// The refresh marks a bus present when it has a chain or its built-in
+// effect, and returning only when what the bus plays is an effect: its
+// chain's, when it has one, that is not muted (an empty or all-muted chain
+// would add the dry send to the mix), else its built-in effect not held.
+TEST_F(ProjectMixerTest, TheRefreshReturnsABusOnlyWhenItsChainHoldsAnUnmutedEffect)
+{
+    GetDxPluginHost().Reset();
+    EnsureDxPluginHost();
+    Make(2);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    auto** slot = reinterpret_cast<FilterGraph**>(&settings->busChain[1]);
+    const int32_t amplifier = GetDxPluginHost().IndexOfName("Mono Amplifier");
+    ASSERT_GE(amplifier, 0);
+    enum class Chain { None, Empty, Active, Muted };
+    struct Case {
+        Chain chain;
+        bool builtIn, held, present, returning;
+    };
+    for (const Case& c : {Case{Chain::None, false, false, false, false}, Case{Chain::None, true, true, true, false},
+                          Case{Chain::None, true, false, true, true}, Case{Chain::Empty, false, false, true, false},
+                          Case{Chain::Active, false, false, true, true}, Case{Chain::Muted, false, false, true, false},
+                          Case{Chain::Muted, true, false, true, false}}) {
+        CloseGraf(slot);
+        if (c.chain != Chain::None) {
+            FilterGraph* chain = InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_EFFECT_SLOT_B, false);
+            ASSERT_NE(chain, nullptr);
+            if (c.chain != Chain::Empty) {
+                ASSERT_EQ(chain->InsertPlugin(-1, amplifier, nullptr, false), 0);
+            }
+            if (c.chain == Chain::Muted)
+                chain->ToggleMute(0);
+        }
+        settings->flags &= ~(MIX_BUS1_REVERB | MIX_BUS1_REVERB_HELD);
+        settings->flags |= (c.builtIn ? MIX_BUS1_REVERB : 0) | (c.held ? MIX_BUS1_REVERB_HELD : 0);
+        settings->flags |= MIX_SEND1_ON | MIX_RETURN1_ON;
+        MixerRefreshStates(project);
+        const int line = static_cast<int>(c.chain) * 4 + c.builtIn * 2 + c.held;
+        EXPECT_EQ((settings->flags & MIX_SEND1_ON) != 0, c.present) << line;
+        EXPECT_EQ((settings->flags & MIX_RETURN1_ON) != 0, c.returning) << line;
+        EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 1)->stateValue, c.returning ? 1 : 0) << line;
+    }
+    CloseGraf(slot);
+    GetDxPluginHost().Reset();
 }
 
 // Switching a bus on that goes to an outside device takes it back inside

@@ -1,5 +1,6 @@
 // Mute and solo switches of arrangement tracks and the play flags they give:
-// a solo track silences every other one until the last solo is cleared.
+// a solo track silences every other one until the last solo is cleared; the
+// mixer's bit is set alike for each track that changes.
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 
@@ -8,6 +9,9 @@
 #include "model/Queries.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,42 @@ TEST_F(TrackMuteSolo, TracksWhoseMuteButtonsShareAMixerLinkGroupMuteTogether)
     SetTrackMute(p, 0, true, 1, false); // exclusive: this track alone
     EXPECT_EQ(PlayFlags(0), SI_MUTED);
     EXPECT_EQ(PlayFlags(1) | PlayFlags(2), 0u);
+    GetMixerServices().GetMixerControlGroup = nullptr;
+}
+
+TEST_F(TrackMuteSolo, TheMixerSetsItsBitForEveryTrackThatChanges)
+{
+    using Call = std::tuple<int32_t, uint32_t, bool, bool>; // track, bit, on, exclusive
+    static std::vector<Call> calls;
+    GetMixerServices().SetTrackMixBit = [](ProjektInfo*, int32_t track, uint32_t bit, bool on, bool exclusive, bool) {
+        calls.emplace_back(track, bit, on, exclusive);
+    };
+    // Tracks 0 and 2 share a mute group.
+    GetMixerServices().GetMixerControlGroup = [](ProjektInfo*, int32_t track, int32_t) { return track == 1 ? 0 : 5; };
+    struct Step {
+        const char* what;
+        bool solo;
+        int32_t track;
+        bool exclusive;
+        int on;
+        std::vector<Call> calls;
+    } steps[] = {
+        {"mute 1", false, 1, false, 1, {{1, TRACK_MIX_MUTED, true, false}}},
+        {"toggle 1", false, 1, false, -1, {{1, TRACK_MIX_MUTED, false, false}}},
+        {"mute the group", false, 2, false, 1, {{0, TRACK_MIX_MUTED, true, false}, {2, TRACK_MIX_MUTED, true, false}}},
+        {"mute 1 alone", false, 1, true, 1, {{1, TRACK_MIX_MUTED, true, true}}},
+        {"unmute all", false, -2, false, 0, {{-1, TRACK_MIX_MUTED, false, true}}},
+        {"solo 0 alone", true, 0, true, 1, {{0, TRACK_MIX_SOLO, true, true}}},
+        {"clear solos", true, -1, false, 0, {{-1, TRACK_MIX_SOLO, false, true}}},
+        {"refresh", true, -1, false, -1, {}},
+    };
+    for (const Step& s : steps) {
+        calls.clear();
+        (s.solo ? SetTrackSolo : SetTrackMute)(p, s.track, s.exclusive, s.on, false);
+        EXPECT_EQ(calls, s.calls) << s.what;
+    }
+    EXPECT_EQ(built->Track(1)->si_TrackFlags2 & TRACK_SWITCH_MUTE, 0u);
+    GetMixerServices().SetTrackMixBit = nullptr;
     GetMixerServices().GetMixerControlGroup = nullptr;
 }
 
