@@ -592,6 +592,17 @@ TEST_F(FileList, FoldersOpenOnTheActionsOfTheirLookAndFilesNever)
     }
 }
 
+TEST_F(FileList, ALinkedFolderOpensAsItsTargetBesideTheLink)
+{
+    config.AddFileList("IDC_ZQTLC", &list);
+    fs::create_directory_symlink("Video", dir / "shortcut");
+    list.Navigate(Fs(folder + "/shortcut/").c_str());
+    EXPECT_EQ(std::string(list.GetCurrentPath().GetString()), Fs(folder + "/Video/"));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video/Summer", folder + "/Video/beach.avi"}));
+    ASSERT_NE(list.GetPathHistory()->GetCurrentEntry(), nullptr);
+    EXPECT_EQ(std::string(list.GetPathHistory()->GetCurrentEntry()->GetFullPath().GetString()), Fs(folder + "/Video/"));
+}
+
 TEST_F(FileList, TheHistoryStepsBackToAnEarlierFolder)
 {
     config.AddFileList("IDC_ZQTLC", &list);
