@@ -346,6 +346,46 @@ TEST_F(FileList, RefreshFolderTouchesOnlyWhatChangedOnDisk)
     EXPECT_FALSE(list.RefreshFolder(nullptr, "db::\n"));
 }
 
+TEST_F(FileList, ATreeRefreshReportsAChangeFoundInAnOpenSubFolder)
+{
+    list.SetViewMode(TreeMode);
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/").c_str(), nullptr));
+    CZQ_ZQTLCViewItem* top = list.FindItemByPath(folder.c_str());
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(list.RefreshFolder(top, Fs(folder + "/").c_str()));
+    // Only the open sub-folder changed: the folder above reports it all the same.
+    const fs::file_time_type written = fs::last_write_time(dir / "Video");
+    fs::create_directory(dir / "Video/Autumn");
+    fs::last_write_time(dir / "Video", written);
+    EXPECT_TRUE(list.RefreshFolder(top, Fs(folder + "/").c_str()));
+    EXPECT_NE(list.FindItemByPath((folder + "/Video/Autumn").c_str()), nullptr);
+}
+
+TEST_F(FileList, AnItemShowsTheNameTheConfigurationGivesIt)
+{
+    struct Naming : RecordingConfig {
+        bool GetFileEntryDisplayName(CZQExplorerZqtlcFileEntry* item, CString* text) override
+        {
+            CZQExplorerFileEntry* entry = item->GetEntry();
+            if (!entry || entry->GetFileName() != "clip.avi")
+                return false;
+            *text = "My clip";
+            return true;
+        }
+    } naming;
+    CZQExplorerZqtlcFileList named(&naming);
+    ASSERT_TRUE(named.Create(RECT{0, 0, 200, 100}, parent.get(), 105));
+    ASSERT_TRUE(named.Fill(Fs(folder).c_str(), nullptr));
+    CZQ_ZQTLCViewItem* clip = named.FindItemByPath((folder + "/clip.avi").c_str());
+    CZQ_ZQTLCViewItem* notes = named.FindItemByPath((folder + "/notes.txt").c_str());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(clip->GetText(), "My clip");
+    EXPECT_EQ(notes->GetText(), "notes");
+    named.DeleteAllItems();
+    named.DestroyWindow();
+}
+
 TEST_F(FileList, TheViewTemplateSectionGivesTheListItsLook)
 {
     tev::test::WriteFileText(dir / "templates.ini", "[ExplorerList]\nbackgroundColor=9,99,199\n");
