@@ -31,10 +31,14 @@ void LeaveDecoding(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors
 
 } // namespace
 
-std::string DefaultAvchdModulePath()
+std::string AvchdModulePathBeside(const std::string& program)
 {
-    return (std::filesystem::path(GetProgramModulePath()).parent_path() / "mdaavchd.so").string();
+    if (program.empty() || program.front() != '/')
+        return {};
+    return (std::filesystem::path(program).parent_path() / "mdaavchd.so").string();
 }
+
+std::string DefaultAvchdModulePath() { return AvchdModulePathBeside(ReadProgramPath()); }
 
 CZQ_AlphaDIB* DecodeJpegPicture(const unsigned char* data, size_t size)
 {

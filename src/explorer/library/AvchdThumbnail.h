@@ -29,7 +29,10 @@ protected:
     virtual ~IZqAVCHDThumbnail() = default;
 };
 
-// The module beside the program.
+// The module in the folder of the program at that path; none for a path
+// that is not absolute.
+std::string AvchdModulePathBeside(const std::string& program);
+// The module beside the running program; none when its path cannot be read.
 std::string DefaultAvchdModulePath();
 
 class CAVCHDThumbnail : public IZqAVCHDThumbnail {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 int32_t DriveKind(UINT driveType)
 {
@@ -204,15 +205,21 @@ int GetJunctionTarget(const char* path, char* buffer, int size)
     struct stat facts {};
     if (!path || lstat(path, &facts) != 0 || !S_ISLNK(facts.st_mode))
         return 0;
-    char target[4096];
-    const ssize_t length = readlink(path, target, sizeof target);
-    if (length <= 0 || length >= static_cast<ssize_t>(sizeof target))
+    char read[4096];
+    const ssize_t length = readlink(path, read, sizeof read);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof read))
         return 0;
-    if (size < length + 1)
-        return static_cast<int>(length + 1);
-    memcpy(buffer, target, static_cast<size_t>(length));
-    buffer[length] = 0;
-    return static_cast<int>(length);
+    // A relative target lies beside the link, not below the working folder.
+    std::string target(read, static_cast<size_t>(length));
+    if (target.front() != '/')
+        target = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    const int needed = static_cast<int>(target.size()) + 1;
+    if (size < needed)
+        return needed;
+    memcpy(buffer, target.c_str(), target.size() + 1);
+    return needed - 1;
 }
 
 void StripNtPathPrefix(std::string& text)

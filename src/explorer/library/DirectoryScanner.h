@@ -95,7 +95,8 @@ private:
     int32_t m_drivesReturned = 0;
 };
 
-// A symbolic link's target into the buffer: its length, the size needed
+// A symbolic link's target (a relative one taken from beside the link)
+// into the buffer: its length, the size needed
 // (length + 1, nothing written) when the buffer is smaller, 0 for no link.
 int GetJunctionTarget(const char* path, char* buffer, int size);
 // Removes every "\??\" of the text, in place.

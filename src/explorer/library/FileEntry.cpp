@@ -1,5 +1,6 @@
 #include "explorer/library/FileEntry.h"
 
+#include "explorer/library/Config.h"
 #include "explorer/library/FolderScanner.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/Time.h"
@@ -152,9 +153,8 @@ CString CZQExplorerFileEntryBase::GetColumnText(int column) const
         SplitExplorerPath(ItemName(), nullptr, &name, nullptr);
         return name;
     case 2:
-        // The folder type text comes from the configuration, which a bare entry lacks.
         if (m_kind == Folder)
-            return CString();
+            return FolderTypeText();
         SplitExplorerPath(ItemName(), nullptr, nullptr, &extension);
         return extension;
     case 3: return GetFileName();
@@ -173,6 +173,14 @@ CString CZQExplorerFileEntry::GetFolderPath() const
     if (length > 0 && m_folderPath[length - 1] == '/')
         return m_folderPath.Left(length - 1);
     return m_folderPath;
+}
+
+CString CZQExplorerFileEntry::FolderTypeText() const
+{
+    CString text;
+    if (m_pConfig)
+        m_pConfig->GetFolderTypeText(&text);
+    return text;
 }
 
 CString CZQExplorerFileEntry::ItemName() const

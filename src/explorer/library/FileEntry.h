@@ -72,6 +72,8 @@ public:
 protected:
     // The name the item goes by, before its extension is split off.
     virtual CString ItemName() const { return GetFullPath(); }
+    // The type column's text for a folder; none without a configuration.
+    virtual CString FolderTypeText() const { return CString(); }
     CString LocationText() const;
 };
 
@@ -110,6 +112,7 @@ public:
 
 protected:
     CString ItemName() const override;
+    CString FolderTypeText() const override;
 
 private:
     CString m_folderPath;

@@ -19,11 +19,12 @@ std::string ProgramPathOrTemporaryFolder(const std::string& read)
     return folder.size() <= kLongestPath ? folder : std::string();
 }
 
-std::string GetProgramModulePath()
+std::string ReadProgramPath()
 {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    return ProgramPathOrTemporaryFolder(length > 0 && length < static_cast<ssize_t>(sizeof buffer)
-                                            ? std::string(buffer, static_cast<size_t>(length))
-                                            : std::string());
+    return length > 0 && length < static_cast<ssize_t>(sizeof buffer) ? std::string(buffer, static_cast<size_t>(length))
+                                                                      : std::string();
 }
+
+std::string GetProgramModulePath() { return ProgramPathOrTemporaryFolder(ReadProgramPath()); }

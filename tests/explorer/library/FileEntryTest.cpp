@@ -1,5 +1,6 @@
 // File entries: filled from scanner items, their column texts, paths and
 // the questions the list asks of them.
+#include "explorer/library/Config.h"
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FolderScanner.h"
@@ -123,6 +124,16 @@ TEST(ExplorerFileEntry, NamesTypesAndTheFactsOfAFilledEntry)
     EXPECT_FALSE(file->IsContainer());
 
     EXPECT_EQ(EntryOf(folder, "Movie.AVI")->GetExtension(), ".avi");
+
+    // A folder's type is the configuration's word for it; a file keeps its extension.
+    struct Named : CZQExplorerConfig {
+        void GetFolderTypeText(CString* text) override { *text = "Folder"; }
+    } named;
+    EXPECT_EQ(clips->GetColumnText(2), "");
+    clips->m_pConfig = &named;
+    file->m_pConfig = &named;
+    EXPECT_EQ(clips->GetColumnText(2), "Folder");
+    EXPECT_EQ(file->GetColumnText(2), ".avi");
 }
 
 TEST(ExplorerFileEntry, SamePathsAndParentPaths)

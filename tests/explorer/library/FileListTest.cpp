@@ -71,10 +71,12 @@ class RecordingConfig : public CZQExplorerConfig {
 public:
     IScanner* CreateDatabaseRootScanner() override { return new NamesScanner({"Videos", "Events"}); }
     IScanner* CreateVideoDiscScanner(const std::string& folder) override { return new DiscScanner(folder); }
-    void OnListBrowsed(CZQExplorerZqtlcFileList*, const char* path, int mode) override
+    void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int mode) override
     {
         browsed.push_back(std::string(path ? path : "") + "@" + std::to_string(mode));
+        filled.push_back(list);
     }
+    void OnListItemDoubleClicked(CZQ_ZQTLCViewItem*, CString text) override { doubleClicked.push_back(text); }
     void OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode) override { modeChanges.push_back(mode); }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return ++drags, true; }
     bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT* cursor) override
@@ -97,6 +99,8 @@ public:
     CZQExplorerZqtlcFileEntry* hovered = nullptr;
     POINT menuAt{};
     std::vector<std::string> browsed;
+    std::vector<CZQExplorerZqtlcFileList*> filled;
+    std::vector<CString> doubleClicked;
     std::vector<int> modeChanges;
     int drags = 0;
     std::vector<int> draggedOut;
@@ -342,6 +346,46 @@ TEST_F(FileList, RefreshFolderTouchesOnlyWhatChangedOnDisk)
     EXPECT_FALSE(list.RefreshFolder(nullptr, "db::\n"));
 }
 
+TEST_F(FileList, ATreeRefreshReportsAChangeFoundInAnOpenSubFolder)
+{
+    list.SetViewMode(TreeMode);
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/").c_str(), nullptr));
+    CZQ_ZQTLCViewItem* top = list.FindItemByPath(folder.c_str());
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(list.RefreshFolder(top, Fs(folder + "/").c_str()));
+    // Only the open sub-folder changed: the folder above reports it all the same.
+    const fs::file_time_type written = fs::last_write_time(dir / "Video");
+    fs::create_directory(dir / "Video/Autumn");
+    fs::last_write_time(dir / "Video", written);
+    EXPECT_TRUE(list.RefreshFolder(top, Fs(folder + "/").c_str()));
+    EXPECT_NE(list.FindItemByPath((folder + "/Video/Autumn").c_str()), nullptr);
+}
+
+TEST_F(FileList, AnItemShowsTheNameTheConfigurationGivesIt)
+{
+    struct Naming : RecordingConfig {
+        bool GetFileEntryDisplayName(CZQExplorerZqtlcFileEntry* item, CString* text) override
+        {
+            CZQExplorerFileEntry* entry = item->GetEntry();
+            if (!entry || entry->GetFileName() != "clip.avi")
+                return false;
+            *text = "My clip";
+            return true;
+        }
+    } naming;
+    CZQExplorerZqtlcFileList named(&naming);
+    ASSERT_TRUE(named.Create(RECT{0, 0, 200, 100}, parent.get(), 105));
+    ASSERT_TRUE(named.Fill(Fs(folder).c_str(), nullptr));
+    CZQ_ZQTLCViewItem* clip = named.FindItemByPath((folder + "/clip.avi").c_str());
+    CZQ_ZQTLCViewItem* notes = named.FindItemByPath((folder + "/notes.txt").c_str());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(clip->GetText(), "My clip");
+    EXPECT_EQ(notes->GetText(), "notes");
+    named.DeleteAllItems();
+    named.DestroyWindow();
+}
+
 TEST_F(FileList, TheViewTemplateSectionGivesTheListItsLook)
 {
     tev::test::WriteFileText(dir / "templates.ini", "[ExplorerList]\nbackgroundColor=9,99,199\n");
@@ -515,6 +559,106 @@ TEST_F(FileList, PathsOfTheSelectionAndTheirJoinedForm)
     EXPECT_EQ(std::string(joined.GetString(), 4), std::string("A\0B\0", 4));
 }
 
+// What a user's double click, key, press or collapse on an item opens, in
+// each look: the item's name, or "" for nothing opened.
+TEST_F(FileList, FoldersOpenOnTheActionsOfTheirLookAndFilesNever)
+{
+    enum Action { DoubleClick, Enter, Down, Press, Collapse };
+    struct Case {
+        int mode;
+        Action action;
+        const char* item; // a name below the folder, or "" for the tree's computer
+        const char* opened;
+        bool toldOfDoubleClick;
+    };
+    const Case cases[] = {
+        {DetailsMode, DoubleClick, "Video", "Video", true},
+        {DetailsMode, DoubleClick, "clip.avi", "", true},
+        {DetailsMode, Enter, "Video", "Video", false},
+        {DetailsMode, Enter, "clip.avi", "", false},
+        {DetailsMode, Down, "Video", "", false},
+        {DetailsMode, Press, "Video", "", false},
+        {ListMode, Enter, "Video", "Video", false},
+        {TreeMode, DoubleClick, "Video", "", true},
+        {TreeMode, DoubleClick, "", "", false},
+        {TreeMode, Enter, "Video", "", false},
+        {TreeMode, Down, "Video", "Video", false},
+        {TreeMode, Press, "Video", "Video", false},
+        // The tree's computer has no display path to open.
+        {TreeMode, Press, "", "", false},
+        {TreeMode, Collapse, "Video", "Video", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " action " + std::to_string(c.action) + " on '" + c.item + "'");
+        RecordingConfig own;
+        CZQExplorerZqtlcFileList fresh(&own);
+        ASSERT_TRUE(fresh.Create(RECT{0, 0, 380, 280}, parent.get(), 104));
+        own.AddFileList("IDC_ZQTLC", &fresh);
+        if (c.mode == TreeMode)
+            fresh.SetViewMode(TreeMode);
+        else
+            own.GetViewHandler()->SetViewForPath(Fs(folder + "/"), c.mode);
+        ASSERT_TRUE(fresh.Fill(Fs(folder + "/").c_str(), nullptr));
+        CZQ_ZQTLCViewItem* item = *c.item ? fresh.FindItemByPath((folder + "/" + c.item).c_str()) : fresh.GetItemAt(0);
+        ASSERT_NE(item, nullptr);
+        fresh.SelectItem(item, true, false);
+        TLCKeyInfo key;
+        key.flags = TLKI_DOWN;
+        switch (c.action) {
+        case DoubleClick: fresh.HandleDoubleClick(item, POINT{30, 30}); break;
+        case Enter: key.key = VK_RETURN, fresh.FireKey(&key); break;
+        case Down: key.key = VK_DOWN, fresh.FireKey(&key); break;
+        case Press: fresh.HandleLButtonDown(POINT{10, 10}, item); break;
+        case Collapse: fresh.HandleItemCollapsed(item); break;
+        }
+        const std::string shown = fresh.GetCurrentPath().GetString();
+        if (!*c.opened) {
+            EXPECT_EQ(fresh.GetPathHistory()->GetCount(), 0);
+            EXPECT_EQ(shown, Fs(folder + "/"));
+        } else {
+            EXPECT_EQ(fresh.GetPathHistory()->GetCount(), 1);
+            EXPECT_NE(shown.find(c.opened), std::string::npos) << shown;
+        }
+        EXPECT_EQ(own.doubleClicked.size(), c.toldOfDoubleClick ? 1u : 0u);
+        // A tree opened by a press or a key reveals the folder without expanding it.
+        if (c.mode == TreeMode && *c.opened && *c.item) {
+            CZQ_ZQTLCViewItem* node = fresh.FindItemByPath((folder + "/" + c.item).c_str());
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(fresh.GetFirstSelectedItem(), node);
+            EXPECT_EQ(fresh.GetView()->IsExpanded(node), c.action == Collapse);
+        }
+        fresh.DeleteAllItems();
+        fresh.DestroyWindow();
+    }
+}
+
+TEST_F(FileList, ALinkedFolderOpensAsItsTargetBesideTheLink)
+{
+    config.AddFileList("IDC_ZQTLC", &list);
+    fs::create_directory_symlink("Video", dir / "shortcut");
+    list.Navigate(Fs(folder + "/shortcut/").c_str());
+    EXPECT_EQ(std::string(list.GetCurrentPath().GetString()), Fs(folder + "/Video/"));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video/Summer", folder + "/Video/beach.avi"}));
+    ASSERT_NE(list.GetPathHistory()->GetCurrentEntry(), nullptr);
+    EXPECT_EQ(std::string(list.GetPathHistory()->GetCurrentEntry()->GetFullPath().GetString()), Fs(folder + "/Video/"));
+}
+
+TEST_F(FileList, TheHistoryStepsBackToAnEarlierFolder)
+{
+    config.AddFileList("IDC_ZQTLC", &list);
+    list.Navigate(Fs(folder + "/").c_str());
+    list.Navigate(Fs(folder + "/Video/").c_str());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video/Summer", folder + "/Video/beach.avi"}));
+    ASSERT_TRUE(list.GetPathHistory()->Step(false));
+    EXPECT_EQ(Paths().size(), 3u);
+    EXPECT_EQ(list.GetPathHistory()->GetCount(), 2);
+    // Another history's events leave the list alone.
+    CZQExplorerPathHistory foreign(&config);
+    CZQ_Sender sender(&foreign);
+    list.OnHistoryPositionChanged(&sender, 0);
+    EXPECT_EQ(Paths().size(), 3u);
+}
+
 TEST_F(FileList, LinkedListsFollowThePathOfTheirGroup)
 {
     CZQExplorerZqtlcFileList other(&config);
@@ -529,6 +673,54 @@ TEST_F(FileList, LinkedListsFollowThePathOfTheirGroup)
     EXPECT_FALSE(config.SetLinkedTreesAutoExpand(nullptr, true));
     other.DeleteAllItems();
     other.DestroyWindow();
+}
+
+struct PathsHeard : CZQ_ExplorerConfigListener {
+    void OnExplorerPathChanged(CZQ_Sender*, std::string path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+
+TEST_F(FileList, APathChangeReachesTheOtherListsOfItsGroupOnceAndTheirHistoriesStepAlong)
+{
+    CZQExplorerZqtlcFileList other(&config), alone(&config);
+    ASSERT_TRUE(other.Create(RECT{0, 0, 100, 100}, parent.get(), 102));
+    ASSERT_TRUE(alone.Create(RECT{0, 0, 100, 100}, parent.get(), 103));
+    config.AddFileList("IDC_ZQTLC1", &list);
+    config.AddFileList("IDC_ZQTLC2", &other);
+    config.AddFileList("IDC_ZQTLC3", &alone);
+    config.LinkGroups().push_back({{&list, &other}, ""});
+    PathsHeard heard;
+    config.CZQ_ListenerAccu::AddListener(&heard, 0);
+
+    // A list in no group: the listeners alone hear of it.
+    alone.Navigate(Fs(folder + "/").c_str());
+    EXPECT_EQ(heard.paths, std::vector<std::string>{Fs(folder + "/")});
+    EXPECT_EQ(config.filled, std::vector<CZQExplorerZqtlcFileList*>{&alone});
+    EXPECT_EQ(config.LinkGroups()[0].path, "");
+    EXPECT_EQ(other.GetPathHistory()->GetCount(), 0);
+
+    config.filled.clear();
+    list.Navigate(Fs(folder + "/").c_str());
+    list.Navigate(Fs(folder + "/Video/").c_str());
+    EXPECT_EQ(config.filled, (std::vector<CZQExplorerZqtlcFileList*>{&list, &other, &list, &other}));
+    EXPECT_EQ(config.LinkGroups()[0].path, Fs(folder + "/Video/"));
+    EXPECT_EQ(other.GetPathHistory()->GetCount(), 2);
+    EXPECT_EQ(alone.GetPathHistory()->GetCount(), 1);
+
+    // Back in one list: the other's history moves to the same place and shows it.
+    config.filled.clear();
+    ASSERT_TRUE(list.GetPathHistory()->Step(false));
+    EXPECT_EQ(other.GetPathHistory()->GetCurrentEntry(), other.GetPathHistory()->GetEntryAt(1));
+    EXPECT_EQ(std::string(other.GetCurrentPath().GetString()), Fs(folder + "/"));
+    EXPECT_EQ(config.filled, (std::vector<CZQExplorerZqtlcFileList*>{&list, &other}));
+    EXPECT_FALSE(list.GetPathHistory()->CanStep(false));
+    EXPECT_FALSE(other.GetPathHistory()->CanStep(false));
+
+    config.CZQ_ListenerAccu::RemoveListener(&heard);
+    for (CZQExplorerZqtlcFileList* made : {&other, &alone}) {
+        made->DeleteAllItems();
+        made->DestroyWindow();
+    }
 }
 
 } // namespace

@@ -323,6 +323,56 @@ TEST_F(MainWindow, TheConfigurationMakesListsOfTheNamesThatHoldTheirMarkOnce)
     config.CZQ_ListenerAccu::RemoveListener(&listener);
 }
 
+// Pressed on the button and let go anywhere: the configuration hears the release.
+TEST_F(MainWindow, ALayoutWithoutTheBackButtonOpensWithTheOthersAttached)
+{
+    // The layout as a user's own copy, laid over the installed one.
+    TempDir dir;
+    std::ifstream in(kLayoutFolder + "CExplorerV3MainWin.ini");
+    std::ofstream out(dir / "CExplorerV3MainWin.ini");
+    bool skipping = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[')
+            skipping = line == "[IDC_BTN_EXPBROWSEPREV]";
+        if (!skipping)
+            out << line << "\n";
+    }
+    out.close();
+    const std::string overlay = CZQ_BeautyDialogDesigner::GetLayoutOverlayFolder();
+    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((dir.Path().string() + "/").c_str());
+    struct Restore {
+        std::string folder;
+        ~Restore() { CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder(folder.c_str()); }
+    } restore{overlay};
+
+    struct Buttons : ExplorerConfig {
+        void OnBrowseNext(UINT, const POINT*) override { ++nexts; }
+        void OnPathSelected() override { ++pathChoices; }
+        int nexts = 0;
+        int pathChoices = 0;
+    } config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    EXPECT_EQ(window->GetControlWindow("IDC_BTN_EXPBROWSEPREV"), nullptr);
+    EXPECT_NE(config.GetFileListAt(1), nullptr);
+    for (const char* name : {"IDC_BTN_EXPBROWSEUP", "IDC_BTN_EXPBROWSENEXT"}) {
+        CWnd* button = window->GetControlWindow(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        button->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    }
+    EXPECT_EQ(config.ups, 1);
+    EXPECT_EQ(config.nexts, 1);
+    // The boxes are attached by their names too: a choice in another box is not the path box's.
+    auto* pathBox = dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPPATH"));
+    auto* drives = dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPDRIVE"));
+    ASSERT_NE(pathBox, nullptr);
+    ASSERT_NE(drives, nullptr);
+    config.OnSelectionChanged(CZQ_Sender(drives, UINT(drives->GetDlgCtrlID())));
+    config.OnSelectionChanged(CZQ_Sender(pathBox, UINT(pathBox->GetDlgCtrlID())));
+    EXPECT_EQ(config.pathChoices, 1);
+}
+
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
 {
     ExplorerConfig config;

@@ -1,4 +1,5 @@
 // The program path and its fallback to the temporary folder.
+#include "explorer/library/AvchdThumbnail.h"
 #include "explorer/library/ProgramPath.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,29 @@ TEST(ExplorerProgramPath, TheRunningProgramIsFoundElseTheTemporaryFolder)
         setenv("TMPDIR", kept.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+// A library is loaded from the program's own folder, however long its path,
+// and never from the temporary folder the path lookup falls back to.
+TEST(ExplorerProgramPath, TheThumbnailModuleLiesBesideTheProgramAndNowhereElse)
+{
+    const std::string program = std::filesystem::canonical("/proc/self/exe").string();
+    EXPECT_EQ(ReadProgramPath(), program);
+    EXPECT_EQ(DefaultAvchdModulePath(), (std::filesystem::path(program).parent_path() / "mdaavchd.so").string());
+    const std::string deep = "/opt/" + std::string(300, 'd') + "/tev4";
+    struct Case {
+        std::string program;
+        std::string module;
+    };
+    for (const Case& c : {Case{"/opt/tev4/tev4", "/opt/tev4/mdaavchd.so"},
+                          Case{deep, "/opt/" + std::string(300, 'd') + "/mdaavchd.so"}, Case{"", ""}, Case{"tev4", ""}})
+        EXPECT_EQ(AvchdModulePathBeside(c.program), c.module) << c.program.size();
+    // No module path: the thumbnails do not load any library.
+    auto* none = new CAVCHDThumbnail("/media/card", AvchdModulePathBeside(""));
+    none->AddRef();
+    int count = -1;
+    EXPECT_EQ(none->GetThumbnailCount(&count), E_INVALIDARG);
+    none->Release();
 }
 
 } // namespace

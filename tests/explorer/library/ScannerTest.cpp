@@ -225,8 +225,25 @@ TEST(ExplorerScanner, AJunctionIsASymbolicLinkAndItsTargetIsRead)
     const std::string target = dir / "plain";
     EXPECT_EQ(GetJunctionTarget((dir / "link").c_str(), buffer, 4), static_cast<int>(target.size() + 1));
     EXPECT_STREQ(buffer, "untouched");
+    // A buffer of exactly the target and its terminator takes it.
+    std::vector<char> exact(target.size() + 1, 'x');
+    EXPECT_EQ(GetJunctionTarget((dir / "link").c_str(), exact.data(), static_cast<int>(exact.size())),
+              static_cast<int>(target.size()));
+    EXPECT_EQ(std::string(exact.data()), target);
     EXPECT_EQ(GetJunctionTarget((dir / "link").c_str(), buffer, sizeof buffer), static_cast<int>(target.size()));
     EXPECT_EQ(buffer, target);
+    // Relative targets are read beside the link.
+    fs::create_directories(dir / "deep/er");
+    const std::pair<std::string, std::string> relative[] = {
+        {"er", dir / "deep/er"}, {"../plain", dir / "plain"}, {"./er/..", dir / "deep"}};
+    for (const auto& [written, expected] : relative) {
+        fs::remove(dir / "deep/link");
+        fs::create_directory_symlink(written, dir / "deep/link");
+        ASSERT_EQ(GetJunctionTarget((dir / "deep/link").c_str(), buffer, sizeof buffer),
+                  static_cast<int>(expected.size()))
+            << written;
+        EXPECT_EQ(buffer, expected) << written;
+    }
     std::string nt = "\\??\\D:\\Data";
     StripNtPathPrefix(nt);
     EXPECT_EQ(nt, "D:\\Data");
