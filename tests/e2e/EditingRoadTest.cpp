@@ -1197,6 +1197,15 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         EXPECT_TRUE(undone) << "the drag taken back: edges " << testing::PrintToString(undoneEdges) << ", placed "
                             << testing::PrintToString(placedEdges);
     }
+    // Taken back after its save, the movie differs from its file again:
+    // saved once more, it closes without a question.
+    const std::filesystem::path last = m_dir.Path() / "home/Documents/tev4/Oggetto.MVM";
+    const auto savedAt = std::filesystem::last_write_time(last);
+    ASSERT_TRUE(SendKeys(window, {"ctrl+s"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        std::error_code replaced;
+        return std::filesystem::last_write_time(last, replaced) != savedAt && !replaced;
+    })) << "saved again";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

@@ -229,13 +229,19 @@ TEST_F(MarkersTest, SettingANumberedPositionMarkerAgainMovesIt)
     }
 }
 
+// The play cursor at the start of a long movie, snapping on or off.
+MarkerListEntry* PlayCursorOfALongMovie(ArrangementBuilder& b, bool snapping)
+{
+    b.vip->pi_Size = 10000000;
+    b.vip->pi_RasterOn = snapping ? 1 : 0;
+    MarkerPlacement s = At(0);
+    return NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+}
+
 TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
 {
     ArrangementBuilder b(1);
-    b.vip->pi_Size = 10000000;
-    b.vip->pi_RasterOn = 0;
-    MarkerPlacement s = At(0);
-    MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+    MarkerListEntry* start = PlayCursorOfALongMovie(b, false);
     GetViewServices().GetRulerStep = [](ProjektInfo*, int kind) { return kind == 4 ? 10000.0 : 50000.0; };
     const UINT right = 0x27;
     NudgePlayCursor(b.vip, right, 1, NUDGE_SHIFT, -1, nullptr); // one frame: 1920 samples
@@ -259,10 +265,7 @@ TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
 TEST_F(MarkersTest, AnArrowStepMovesTheCursorOffAnObjectEdgeItStandsOn)
 {
     ArrangementBuilder b(1);
-    b.vip->pi_Size = 10000000;
-    b.vip->pi_RasterOn = 1;
-    MarkerPlacement s = At(0);
-    MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+    MarkerListEntry* start = PlayCursorOfALongMovie(b, true);
     const UINT left = 0x25, right = 0x27;
     NudgePlayCursor(b.vip, right, 1, 0, -1, nullptr);
     const int32_t step = start->mle_StartSample;
