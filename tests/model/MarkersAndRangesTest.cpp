@@ -295,6 +295,13 @@ TEST_F(MarkersTest, AnArrowStepMovesTheCursorOffAnObjectEdgeItStandsOn)
         NudgePlayCursor(b.vip, c.key, 1, 0, -1, nullptr);
         EXPECT_EQ(start->mle_StartSample, c.to) << "from " << c.from << (c.key == left ? " left" : " right");
     }
+    // No step at all puts the marker on the step grid, where the edges
+    // still catch it either way.
+    for (const auto& [from, to] : {std::pair{step * 14 / 10, 0}, std::pair{step * 86 / 10, 10 * step}}) {
+        start->mle_StartSample = from;
+        MoveCursorEntryBy(b.vip, start, 0, step, -1, 0);
+        EXPECT_EQ(start->mle_StartSample, to) << "from " << from << " without a step";
+    }
 }
 
 TEST_F(MarkersTest, CursorColourFallsBackToRed)
