@@ -35,7 +35,10 @@ constexpr UINT IDS_GENERAL_TEXT = 7099, IDS_SALE_TEXT = 7059, IDS_UPDATE_TEXT = 
 constexpr UINT IDS_NEWS_UPDATED = 7320;
 constexpr UINT IDS_NO_NEWS = 7321;
 constexpr int32_t kLinkCursor = 1030;
-constexpr uint32_t kNewsFeedFlags = 0x3064;
+// The design's opener is a text button without pictures: it keeps its
+// "News" while the centre lists nothing (no feed, no connection yet), where
+// an empty text would leave a blank box on the bar.
+constexpr uint32_t kNewsFeedFlags = 0x3064 | NEWS_FLAG_GENERAL_TEXT_WHEN_EMPTY;
 constexpr int32_t kNewsControlIds[kNewsControlCount] = {7525, 7127, 7128, 7101, 7526, 7527, 7211, 7528};
 constexpr int kHelpContextBase = 0x20000;
 // The design's own variant when it has one.
@@ -120,6 +123,11 @@ NewsFeedControlSettings NewsSettings(CZQ_UniButton* opener, HWND host)
     return settings;
 }
 
+void TellNothingNew(CWnd* frame)
+{
+    ShowFlexMessage(Text(IDS_NO_NEWS).c_str(), IDS_OK, true, "NewsFeedNothingNew", frame, MB_ICONINFORMATION);
+}
+
 } // namespace
 
 bool CMainFrame::CreateNewsFeed()
@@ -195,7 +203,7 @@ void CMainFrame::ReportNewsDelivery(uint32_t bits)
         return;
     const uint32_t arrived = NEWS_RESULT_RECEIVED | NEWS_RESULT_NEW_ITEM;
     if ((bits & arrived) != arrived || m_newsFeed->GetCenterItemCount() == 0) {
-        ShowFlexMessage(Text(IDS_NO_NEWS).c_str(), IDS_OK, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
+        TellNothingNew(this);
         return;
     }
     struct Counter {
@@ -227,8 +235,10 @@ LRESULT CMainFrame::OnNewsFeedMessage(WPARAM code, LPARAM value)
             links->Host().ShowHelpContext(kHelpContextBase + int(value));
         return 0;
     case NEWS_NOTIFY_UPDATE:
-        if (m_newsFeed)
-            m_newsFeed->Update(true);
+        // A request that cannot go out (no feed address, no component)
+        // brings no delivery to report: the user is told there is nothing.
+        if (m_newsFeed && !m_newsFeed->Update(true))
+            TellNothingNew(this);
         return 0;
     case NEWS_NOTIFY_DELIVERY: ReportNewsDelivery(uint32_t(value)); return 0;
     case NEWS_NOTIFY_TOOLTIP:

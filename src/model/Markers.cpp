@@ -550,7 +550,14 @@ void MoveCursorEntryBy(ProjektInfo* p, MarkerListEntry* m, int32_t count, double
         double rounding = 0.5;
         if (close && count != 0)
             rounding = count > 0 ? 1.0 : 0.0;
-        target = snap(p, target, rounding, exclusion);
+        // A step the snapping would pull back onto or behind where the
+        // marker stood (an object's edge under the cursor, at a zoom where
+        // the step is shorter than the snapping distance) keeps its own
+        // target: the key press moves the marker.
+        const int32_t snapped = snap(p, target, rounding, exclusion);
+        const bool backwards = count > 0 ? snapped <= old : count < 0 && snapped >= old;
+        if (!backwards)
+            target = snapped;
     }
     MoveCursorEntry(p, m, target < 0 ? 0 : target, margin, flags, nullptr);
 }

@@ -287,24 +287,34 @@ void DeleteObjects(ProjektInfo* project)
         ActivateProjektWindow(next);
 }
 
-void UndoStep(ProjektInfo* project)
+namespace {
+
+// A step through the undo copies changes the movie: after a save it no
+// longer matches its file, and closing it must ask to save what the step
+// brought back.
+void StepThroughUndoCopies(ProjektInfo* project, int (*step)(ProjektInfo*))
 {
-    if (!EnableByCondition(nullptr, COND_CAN_UNDO, project, 0, nullptr))
-        return;
-    (void)UndoProjekt(project);
+    const int32_t index = project->pi_UndoIndex;
+    (void)step(project);
+    if (project->pi_UndoIndex != index)
+        MarkProjektChanged(project, __FILE__, __LINE__);
     GetViewServices().RefreshProjectViews(project, 0);
     RedrawArrangement(project);
     GetMainFrameServices().UpdateDiscFillLevel();
 }
 
+} // namespace
+
+void UndoStep(ProjektInfo* project)
+{
+    if (EnableByCondition(nullptr, COND_CAN_UNDO, project, 0, nullptr))
+        StepThroughUndoCopies(project, &UndoProjekt);
+}
+
 void RedoStep(ProjektInfo* project)
 {
-    if (!EnableByCondition(nullptr, COND_CAN_REDO, project, 0, nullptr))
-        return;
-    (void)RedoProjekt(project);
-    GetViewServices().RefreshProjectViews(project, 0);
-    RedrawArrangement(project);
-    GetMainFrameServices().UpdateDiscFillLevel();
+    if (EnableByCondition(nullptr, COND_CAN_REDO, project, 0, nullptr))
+        StepThroughUndoCopies(project, &RedoProjekt);
 }
 
 void SelectAllInRange(ProjektInfo* project)

@@ -1,5 +1,7 @@
 #include "views/ViewModes.h"
 
+#include "views/ArrangerMouse.h"
+
 namespace {
 
 ViewModeEntry g_viewModes[kViewModeCount];
@@ -73,6 +75,10 @@ bool IsObjectInStoryboardMode(const SampleInfo* track, const ProjektInfo* projec
 
 bool IsObjectSelected(const PlayListEntry* object)
 {
-    return object &&
-           ((object->ple_Flags & PLE_SELECTED) || (object->ple_Flags3 & PLE3_OVERLAP_PREV) /* read as selected */);
+    // The mark of an overlap with the object before is read as selected
+    // while a drag lasts, as it shows the cross-fade being made; a press
+    // that moved nothing leaves the mark behind, and a cross-faded object
+    // must not look selected after it.
+    return object && ((object->ple_Flags & PLE_SELECTED) ||
+                      ((object->ple_Flags3 & PLE3_OVERLAP_PREV) && GetGrabbedObject() != nullptr));
 }

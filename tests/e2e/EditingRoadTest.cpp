@@ -626,7 +626,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     // monitor shows the frame the step reaches, the cursor's line in the
     // arranger moves on over that frame, and the time code in front of the
     // position slider under it shows the new place. As many presses of the
-    // left arrow bring all of it back to the start.
+    // left arrow bring all of it back to the start (below: one less where
+    // the clip's start catches a step).
     constexpr int kFramesAPress = 3, kPresses = 5;
     const auto timeCode = [](const Screenshot& s) {
         std::vector<uint32_t> pixels;
@@ -687,8 +688,15 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         ASSERT_NO_FATAL_FAILURE(pressArrow("Right", press * kFramesAPress));
     EXPECT_GE(MonitorPsnr(Shot(), clip, kPresses * kFramesAPress, m_dir.Path() / "frame.rgb"), 30.0)
         << "the frame stepped to";
-    for (int press = kPresses - 1; press >= 0; --press)
+    // A step's target within the view's snapping distance (10 pixels) of
+    // an object's edge is caught by it: zoomed out far enough, the clip's
+    // start takes the step that would end one press short of it.
+    const bool startCatchesAStep = xOf(long(kFramesAPress * samplesPerFrame)) - xOf(0) < 10;
+    for (int press = kPresses - 1; press >= 0; --press) {
+        if (press == 1 && startCatchesAStep)
+            continue;
         ASSERT_NO_FATAL_FAILURE(pressArrow("Left", press * kFramesAPress));
+    }
     EXPECT_EQ(lineX, m_rows.viewOrigin) << "the line back at the start";
     // Scrubbing: the position slider's thumb dragged along the band shows
     // the frames under it, later ones further right, each compared still.
@@ -701,7 +709,14 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     };
     int thumb = thumbRight(Shot()), lastScrubbed = 0;
     ASSERT_GT(thumb, 0) << "the slider's thumb";
-    for (int to : {790, 830}) { // within the clip, before its cross-fade
+    // The band spans the movie: a third and two thirds of the way to the
+    // cross-fade lie within the clip.
+    long movieEnd = 0;
+    for (const SavedObject& o : saved)
+        movieEnd = std::max(movieEnd, o.to);
+    ASSERT_GT(movieEnd, moved.from);
+    for (const long at : {moved.from / 3, moved.from * 2 / 3}) {
+        const int to = kPictureLeft + int(std::lround(double(at) * kPictureWidth / double(movieEnd)));
         ASSERT_TRUE(Drag(thumb - 3, kSliderRow, to, kSliderRow));
         Screenshot scrubbed;
         EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
@@ -1182,6 +1197,15 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         EXPECT_TRUE(undone) << "the drag taken back: edges " << testing::PrintToString(undoneEdges) << ", placed "
                             << testing::PrintToString(placedEdges);
     }
+    // Taken back after its save, the movie differs from its file again:
+    // saved once more, it closes without a question.
+    const std::filesystem::path last = m_dir.Path() / "home/Documents/tev4/Oggetto.MVM";
+    const auto savedAt = std::filesystem::last_write_time(last);
+    ASSERT_TRUE(SendKeys(window, {"ctrl+s"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        std::error_code replaced;
+        return std::filesystem::last_write_time(last, replaced) != savedAt && !replaced;
+    })) << "saved again";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

@@ -287,6 +287,16 @@ TEST_F(MainFrameNewsFeed, TheControlsMessagesAsTheFrameAnswersThem)
     frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_DELIVERY, NEWS_RESULT_RECEIVED | NEWS_RESULT_NEW_ITEM);
     EXPECT_EQ(answers.seen.size(), before);
     EXPECT_EQ(frame->GetNewsFeedToolText(), "Non è disponibile nessun messaggio.");
+    // The bar's button keeps its name, not a blank box, and the user's
+    // request for news, which cannot go out, is answered.
+    CWnd* opener = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
+    ASSERT_NE(opener, nullptr);
+    CString caption;
+    opener->GetWindowText(caption);
+    EXPECT_EQ(std::string(caption), "News");
+    before = answers.seen.size();
+    frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_UPDATE, 0);
+    EXPECT_EQ(Shown(before), "Non ci sono nuove notizie. Si prega di provare più tardi.") << "nothing to ask";
 
     // A delete is allowed: the answer byte stays 1.
     uint8_t answer = 1;

@@ -16,6 +16,7 @@
 #include "core/SettingsServices.h"
 #include "audio/TempoServices.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -228,13 +229,19 @@ TEST_F(MarkersTest, SettingANumberedPositionMarkerAgainMovesIt)
     }
 }
 
+// The play cursor at the start of a long movie, snapping on or off.
+MarkerListEntry* PlayCursorOfALongMovie(ArrangementBuilder& b, bool snapping)
+{
+    b.vip->pi_Size = 10000000;
+    b.vip->pi_RasterOn = snapping ? 1 : 0;
+    MarkerPlacement s = At(0);
+    return NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+}
+
 TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
 {
     ArrangementBuilder b(1);
-    b.vip->pi_Size = 10000000;
-    b.vip->pi_RasterOn = 0;
-    MarkerPlacement s = At(0);
-    MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+    MarkerListEntry* start = PlayCursorOfALongMovie(b, false);
     GetViewServices().GetRulerStep = [](ProjektInfo*, int kind) { return kind == 4 ? 10000.0 : 50000.0; };
     const UINT right = 0x27;
     NudgePlayCursor(b.vip, right, 1, NUDGE_SHIFT, -1, nullptr); // one frame: 1920 samples
@@ -250,6 +257,51 @@ TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
     EXPECT_EQ(start->mle_StartSample, 49999);
     NudgePlayCursor(b.vip, 0x26, 1, NUDGE_SHIFT, -1, nullptr); // other keys do nothing
     EXPECT_EQ(start->mle_StartSample, 49999);
+}
+
+// Zoomed out, an arrow's step is shorter than the snapping distance and an
+// object's edge lies under the play cursor: the snapping, which pulls to
+// the nearest edge whatever the direction, must not swallow the press.
+TEST_F(MarkersTest, AnArrowStepMovesTheCursorOffAnObjectEdgeItStandsOn)
+{
+    ArrangementBuilder b(1);
+    MarkerListEntry* start = PlayCursorOfALongMovie(b, true);
+    const UINT left = 0x25, right = 0x27;
+    NudgePlayCursor(b.vip, right, 1, 0, -1, nullptr);
+    const int32_t step = start->mle_StartSample;
+    ASSERT_GT(step, 0);
+    // Edges at 0 and at 10 steps, each pulling what lies up to two steps away.
+    static int32_t edgeStep;
+    edgeStep = step;
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t position, double, int) {
+        for (const int32_t edge : {0, 10 * edgeStep})
+            if (std::abs(position - edge) <= 2 * edgeStep)
+                return edge;
+        return position;
+    };
+    const struct {
+        int32_t from;
+        UINT key;
+        int32_t to;
+    } cases[] = {
+        {0, right, step},             // off the edge the cursor stands on
+        {10 * step, left, 9 * step},  // off the other edge, to the left
+        {step, right, 2 * step},      // pulled behind: the step's own place
+        {7 * step, right, 10 * step}, // an edge ahead still catches the step
+        {2 * step, left, 0},          // and one behind, to the left
+    };
+    for (const auto& c : cases) {
+        start->mle_StartSample = c.from;
+        NudgePlayCursor(b.vip, c.key, 1, 0, -1, nullptr);
+        EXPECT_EQ(start->mle_StartSample, c.to) << "from " << c.from << (c.key == left ? " left" : " right");
+    }
+    // No step at all puts the marker on the step grid, where the edges
+    // still catch it either way.
+    for (const auto& [from, to] : {std::pair{step * 14 / 10, 0}, std::pair{step * 86 / 10, 10 * step}}) {
+        start->mle_StartSample = from;
+        MoveCursorEntryBy(b.vip, start, 0, step, -1, 0);
+        EXPECT_EQ(start->mle_StartSample, to) << "from " << from << " without a step";
+    }
 }
 
 TEST_F(MarkersTest, CursorColourFallsBackToRed)

@@ -591,9 +591,16 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     EXPECT_EQ(ObjectCount(), 3);
     EXPECT_TRUE(Run(33120));
     EXPECT_EQ(ObjectCount(), 1) << "no selected points left: the selected objects go";
-    // One undo step brings them back.
+    // Saved, then one undo step brings them back: the movie no longer
+    // matches its file, and so does the redo that takes them again.
+    movie->pi_ChangeCount = 0;
     EXPECT_TRUE(Run(33070));
     EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_GT(movie->pi_ChangeCount, 0) << "changed since the save";
+    movie->pi_ChangeCount = 0;
+    EXPECT_TRUE(Run(33071));
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_GT(movie->pi_ChangeCount, 0) << "changed since the save";
 }
 
 // The two tempo wizard rows open the wizard on the current object: the

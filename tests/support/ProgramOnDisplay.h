@@ -45,9 +45,7 @@ inline std::filesystem::path ProgramIni(const std::filesystem::path& root)
 
 // The user's choice not to see the new-project dialog again, as the ini
 // keeps it: a start without a file then goes straight to the main window.
-// The roads' photos show for five seconds, the photo time they were laid
-// out with (the program's own default is seven).
-inline const std::string kNewProjectDialogHidden = "[Hidden Dialogs]\n0x0b17=1\n[Project]\nDefaultSlideLength=5\n";
+inline const std::string kNewProjectDialogHidden = "[Hidden Dialogs]\n0x0b17=1\n";
 
 inline void PrepareProgramHome(const std::filesystem::path& root)
 {

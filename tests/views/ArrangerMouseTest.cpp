@@ -179,6 +179,29 @@ TEST_F(ArrangerMouse, TheReleaseOfADraggedSmartPreviewObjectRefreshesThePreview)
     GetMusicServices().RefreshSmartPreviewObject = nullptr;
 }
 
+// A click marks the cross-fades for the drag it may start; with nothing
+// moved the object fading in from its neighbour must not stay drawn as
+// selected (Delete and Taglia would find nothing to take).
+TEST_F(ArrangerMouse, AClickLeavesACrossFadedObjectUnselected)
+{
+    PlayListEntry* before = Add(0, 2000, 8000);
+    PlayListEntry* after = Add(0, 6000, 12000);
+    before->ple_Flags |= PLE_CROSSFADE_NEXT;
+    after->ple_Flags |= PLE_CROSSFADE_PREV;
+    PlayListEntry* clicked = Add(2, 2000, 8000);
+    for (PlayListEntry* target : {clicked, after}) {
+        Drag({{X(target->ple_EndZeit - 1000), Y(target == clicked ? 2 : 0)}});
+        EXPECT_TRUE(IsObjectSelected(target));
+        for (PlayListEntry* o : {before, after, clicked}) {
+            if (o == target)
+                continue;
+            EXPECT_FALSE(IsObjectSelected(o)) << o->ple_StartZeit << " after a click on " << target->ple_StartZeit;
+        }
+        EXPECT_EQ(after->ple_StartZeit, 6000) << "nothing moved";
+        EXPECT_TRUE(after->ple_Flags & PLE_CROSSFADE_PREV) << "the cross-fade stays";
+    }
+}
+
 TEST_F(ArrangerMouse, AClickInATimeCodeMovieLeavesAnObjectOffTheFrameGridWhereItIs)
 {
     p->pi_TimeUnit = newProjectUnit;       // a new movie's unit: positions snap to frames
