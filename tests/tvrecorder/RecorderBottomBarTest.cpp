@@ -49,6 +49,7 @@ namespace {
 
 class RecorderBarTest : public RecorderFixture {
 protected:
+    RecorderBarTest() : RecorderFixture(true) {}
     void SetUp() override
     {
         RecorderFixture::SetUp();
@@ -648,8 +649,8 @@ TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwin
 
 // In full screen the table's window buttons are the full-screen controls':
 // the first cursor key with the controls hidden only shows them, the volume
-// key shows them and acts; Exit leaves full screen.
-TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeaves)
+// key shows them and acts; Exit goes back as on the bar.
+TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitGoesBack)
 {
     ASSERT_EQ(recorder->SetFullScreen(true), 1);
     CVCRControlsFullscreen* controls = recorder->FullscreenControls();
@@ -674,8 +675,17 @@ TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeav
     EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
     EXPECT_EQ(recorder->PlayVolume(), 55) << "shown and changed at once";
 
+    // Exit is the bar's "Indietro" in full screen too: the recorder is left for editing.
+    const HWND window = recorder->GetSafeHwnd();
+    MSG posted{};
+    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
     EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 1);
-    EXPECT_FALSE(recorder->IsFullScreen());
+    bool edit = false;
+    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        edit = edit || LOWORD(posted.wParam) == ID_RECORDER_EDIT;
+    EXPECT_TRUE(edit);
+    ASSERT_EQ(recorder->SetFullScreen(false), 1);
     EXPECT_NE(recorder->FindNavItem(ID_RECORDER_FULLSCREEN, recorder->GetSafeHwnd()), nullptr);
 }
 
