@@ -231,6 +231,9 @@ void CRecorder::LayoutExplorer()
     for (UINT id : {7104u, 7105u, 7106u, 7107u})
         place(id, rootLeft, root.cx, root.cy);
     place(7110, x - 1, rootLeft + 1 - (x - 1), root.cy);
+    // The music page's details keep the names as wide as the list leaves them.
+    if (m_pControlsContainer && m_pControlsContainer->CurrentPage() == ID_RECORDER_BROWSE_MUSIC)
+        m_mediaBrowser->SetupDetailColumns();
 }
 
 void CRecorder::CloseExplorerWindow()

@@ -404,6 +404,16 @@ void CRecorder::SetInitialRemoteFocus()
         FocusRecorderBarControl(bar, last, int(bar->LastRemoteFocusId()), bar->GetDefaultRemoteFocusId(), 0);
 }
 
+BOOL CRecorder::PreTranslateMessage(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsFullScreen() && m_hWnd &&
+        (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+        OnCancel();
+        return TRUE;
+    }
+    return CRemoteControlDialog<CGraphics>::PreTranslateMessage(msg);
+}
+
 int CRecorder::PreRemoteCommand(int command, int state)
 {
     if (IsShown(m_pMediaCenterStartDlg))

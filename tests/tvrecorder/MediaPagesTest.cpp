@@ -128,6 +128,8 @@ public:
     void GoUpOneLevel() override {}
     bool CanGoBack() override { return false; }
     bool CanGoForward() override { return false; }
+    void StepHistory(bool) override {}
+    void SetupDetailColumns() override {}
     bool IsShown() override { return m_shown; }
     void Show(bool show) override { m_shown = show; }
     void Place(const RECT& rect) override { m_place = rect; }

@@ -2244,11 +2244,15 @@ public:
     std::string GetCurrentLocation() override { return m_location; }
     bool IsAtTopDatabaseView() override { return m_location == "db::\nVideo\nCategorie"; }
     void GoUpOneLevel() override { m_log.push_back("up"); }
-    bool CanGoBack() override { return false; }
+    // A folder of the disk was reached from somewhere; there is nothing ahead.
+    bool CanGoBack() override { return m_location.rfind("fs::", 0) == 0; }
     bool CanGoForward() override { return false; }
+    void StepHistory(bool forward) override { m_log.push_back(forward ? "forward" : "back"); }
+    void SetupDetailColumns() override { m_log.push_back("details"); }
     bool IsShown() override { return true; }
     void Show(bool) override {}
-    void Place(const RECT&) override {}
+    void Place(const RECT& rect) override { placed = rect; }
+    RECT placed{};
     bool BuildPlayList(std::vector<std::string>*, int*, int*) override { return false; }
     std::string GetSelectedPath() override { return std::string(); }
     void SelectFile(std::string) override {}
@@ -2290,8 +2294,88 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
     EXPECT_EQ(recorder->BrowseLocation(), "fs::/videos/");
     log.clear();
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_MUSIC);
-    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/", "details"}))
+        << "the music page's details view";
     EXPECT_EQ(recorder->BrowseMode(), ID_RECORDER_BROWSE_MUSIC);
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}
+
+// The line above the explorer names its location without the scheme, a
+// database location's levels joined by ">>"; back is enabled as the browser
+// can step, and back and forward step its history.
+TEST_F(RecorderTest, TheExplorersLocationLineAndItsBackAndForwardButtons)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        auto made = std::make_unique<LoggingBrowser>(log);
+        browser = made.get();
+        return made;
+    });
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser);
+    const HWND window = recorder->GetSafeHwnd();
+    const auto title = [window] {
+        char text[256] = {};
+        ::GetDlgItemText(window, int(ID_RECORDER_BROWSE_TITLE), text, int(sizeof text));
+        return std::string(text);
+    };
+    EXPECT_EQ(title(), ">> ") << "the database's root";
+    struct Case {
+        const char* location;
+        const char* shown;
+        bool back;
+    };
+    for (const Case c : {Case{"fs::/home/anna/Foto", "/home/anna/Foto", true},
+                         Case{"db::Foto\nCategorie", ">> Foto >> Categorie", false}, Case{"/media", "/media", false}}) {
+        browser->OpenLocation(c.location);
+        log.clear();
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_BACK);
+        EXPECT_EQ(log, (std::vector<std::string>{"back"}));
+        EXPECT_EQ(title(), c.shown) << c.location;
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, int(ID_RECORDER_BROWSE_BACK))) != 0, c.back) << c.location;
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, int(ID_RECORDER_BROWSE_FORWARD))));
+    }
+    log.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_FORWARD);
+    EXPECT_EQ(log, (std::vector<std::string>{"forward"}));
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}
+
+// A shown explorer is laid out again when the recorder's window changes its
+// size: it keeps to the picture's width below its navigation buttons.
+TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        auto made = std::make_unique<LoggingBrowser>(log);
+        browser = made.get();
+        return made;
+    });
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser);
+    RECT window{};
+    recorder->GetWindowRect(&window);
+    for (const int narrower : {0, 120}) {
+        recorder->SetWindowPos(nullptr, 0, 0, window.right - window.left - narrower, window.bottom - window.top - narrower,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT picture{};
+        recorder->GetPictureRect(&picture);
+        EXPECT_EQ(browser->placed.right, picture.right) << narrower;
+        EXPECT_EQ(browser->placed.bottom, picture.bottom) << narrower;
+        EXPECT_EQ(browser->placed.top, picture.top + 31) << narrower;
+    }
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
 }

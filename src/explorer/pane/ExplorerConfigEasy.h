@@ -207,7 +207,7 @@ public:
     // recent locations again (`add` makes the text the newest of them). The
     // back and forward buttons are enabled as the history can step. Nothing
     // for the history of another list.
-    void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
+    virtual void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
     // An entry the user takes from a list becomes the newest recent location.
     int UpdateLocationBarForItem(CZQ_ZQTLCViewItem* item);
     void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
