@@ -365,7 +365,8 @@ bool CRecorder::OnRecorderCommand(UINT command)
         (void)OpenMediaBrowser(command);
         return true;
     }
-    if (command == ID_RECORDER_BROWSE_UP || command == ID_RECORDER_BROWSE_BACK || command == ID_RECORDER_BROWSE_FORWARD) {
+    if (command == ID_RECORDER_BROWSE_UP || command == ID_RECORDER_BROWSE_BACK ||
+        command == ID_RECORDER_BROWSE_FORWARD) {
         if (command == ID_RECORDER_BROWSE_UP)
             BrowseUp();
         else if (m_mediaBrowser)

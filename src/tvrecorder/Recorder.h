@@ -351,6 +351,8 @@ public:
     bool OpenMediaBrowser(UINT mode);
     // The browser goes; its location is kept for the next one.
     void CloseMediaBrowser();
+    // The browser's location becomes the last folder of its page.
+    void KeepPageFolder();
     IRecorderMediaBrowser* MediaBrowser() const { return m_mediaBrowser.get(); }
     UINT BrowseMode() const { return m_browseMode; }
     const std::string& BrowseLocation() const { return m_browseLocation; }

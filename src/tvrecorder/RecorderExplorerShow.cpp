@@ -171,9 +171,12 @@ void CRecorder::SelectMediaPage(UINT page)
     if (RecorderState() != VRS_MEDIACENTER && RecorderState() != VRS_PLAYBACK)
         SetRecorderState(VRS_PLAYBACK);
     ClearExplorerFiles();
-    // The first explorer opens where the page's explorer was left, else in
-    // the page's folder of the settings (as the start screens' "Directory").
-    if (m_browseLocation.empty()) {
+    // The first explorer, and the explorer of another page, opens where the
+    // page's explorer was left, else in the page's folder of the settings
+    // (as the start screens' "Directory").
+    if (m_mediaBrowser && page != m_browseMode)
+        KeepPageFolder();
+    if (m_browseLocation.empty() || page != m_browseMode) {
         const char* last = MediaPageFolder(page, true);
         const char* chosen = MediaPageFolder(page, false);
         m_browseLocation = *last ? last : *chosen ? chosen : "";

@@ -49,7 +49,7 @@ bool CRecorder::OpenMediaBrowser(UINT mode)
     return true;
 }
 
-void CRecorder::CloseMediaBrowser()
+void CRecorder::KeepPageFolder()
 {
     if (!m_mediaBrowser)
         return;
@@ -59,6 +59,13 @@ void CRecorder::CloseMediaBrowser()
     const std::string folder = location.rfind("fs::", 0) == 0 ? location.substr(4) : location;
     if (!folder.empty() && folder[0] == '/')
         std::snprintf(MediaPageFolder(m_browseMode, true), MAX_PATH, "%s", folder.c_str());
+}
+
+void CRecorder::CloseMediaBrowser()
+{
+    if (!m_mediaBrowser)
+        return;
+    KeepPageFolder();
     m_mediaBrowser.reset();
 }
 

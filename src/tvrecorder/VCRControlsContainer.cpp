@@ -119,9 +119,9 @@ void CVCRControlsContainer::UpdatePageButtons()
 {
     UINT shown = m_nCurrentPage;
     if (shown == ID_PAGE_TV || shown == ID_PAGE_RECORDINGS)
-        shown = SaveSampleBase.VidRecMCStartMode == 2 ? ID_PAGE_RECORDINGS
+        shown = SaveSampleBase.VidRecMCStartMode == 2   ? ID_PAGE_RECORDINGS
                 : SaveSampleBase.VidRecMCStartMode == 1 ? ID_PAGE_TV
-                                                          : shown;
+                                                        : shown;
     for (const UINT id : kPageButtons)
         if (CWnd* button = GetDlgItem(int(id))) {
             ::SetWindowPos(button->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

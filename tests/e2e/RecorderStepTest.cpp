@@ -304,17 +304,39 @@ TEST_F(RecorderStep, TheFootsPageButtonsOpenThePhotosPageAndGoBackToTv)
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
-    constexpr int kPhotosButtonX = 545, kTvButtonX = 362, kPageButtonsY = 752;
+    constexpr int kPhotosButtonX = 545, kMusicButtonX = 604, kTvButtonX = 362;
+    static constexpr int kPageButtonsY = 752;
     PastTheRecordersFirstStart();
+    for (const char* folder : {"home/Pictures", "home/Music"})
+        std::filesystem::create_directories(m_dir.Path() / folder);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=64x48", "-frames:v",
+                          "1", (m_dir.Path() / "home/Pictures/Tramonto sul lago.png").string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                          (m_dir.Path() / "home/Music/Canzone della sera.wav").string()})
+                  .exitCode,
+              0);
     RunningProgram program(m_dir.Path() / "out.txt", {"-mc"},
                            {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
     ASSERT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), "start-up complete")) << Output();
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return RecorderLive(s) && DarkBarFace(s); })) << "the live TV page";
     SaveScreenPng("recorder-page-buttons");
+    // The shown page's button is pressed: its face turns blue.
+    const auto pressed = [](const Screenshot& s, int x) {
+        const uint32_t face = s.At(x - 16, kPageButtonsY - 5);
+        return Blue(face) > Red(face) + 60;
+    };
     ASSERT_TRUE(Click(kPhotosButtonX, kPageButtonsY));
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !RecorderLive(s) && DarkBarFace(s); }))
-        << "the photos page: the explorer over the picture, the page's bar below";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return !RecorderLive(s) && DarkBarFace(s) && pressed(s, kPhotosButtonX) && !pressed(s, kTvButtonX);
+    })) << "the photos page: the explorer over the picture, the page's bar below";
     SaveScreenPng("recorder-photos-by-page-button");
+    ASSERT_TRUE(Click(kMusicButtonX, kPageButtonsY));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return !RecorderLive(s) && pressed(s, kMusicButtonX) && !pressed(s, kPhotosButtonX);
+    })) << "the music page";
+    SaveScreenPng("recorder-music-by-page-button");
     ASSERT_TRUE(Click(kTvButtonX, kPageButtonsY));
     EXPECT_TRUE(WaitFor(RecorderLive)) << "the TV page's live picture again";
     EXPECT_EQ(program.Terminate(), 0) << Output();

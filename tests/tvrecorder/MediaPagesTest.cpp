@@ -13,7 +13,7 @@
 
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 

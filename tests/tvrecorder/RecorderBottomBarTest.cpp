@@ -17,7 +17,7 @@
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
@@ -678,8 +678,7 @@ TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitGoes
     // Exit is the bar's "Indietro" in full screen too: the recorder is left for editing.
     const HWND window = recorder->GetSafeHwnd();
     MSG posted{};
-    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
-    }
+    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {}
     EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 1);
     bool edit = false;
     while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))

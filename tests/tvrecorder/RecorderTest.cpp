@@ -18,7 +18,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
@@ -2348,6 +2348,49 @@ TEST_F(RecorderTest, TheExplorersLocationLineAndItsBackAndForwardButtons)
     LeaveRecorderMode(false);
 }
 
+// Each media page opens its explorer in its own folder: the one it was left
+// at, else its folder of the settings; leaving a page for another keeps
+// where its explorer stood.
+TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    std::snprintf(SaveSampleBase.VidRecMC_DefaultFotosPath, MAX_PATH, "/foto");
+    std::snprintf(SaveSampleBase.VidRecMC_DefaultMusicPath, MAX_PATH, "/musica");
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = SaveSampleBase.VidRecMC_LastMusicPath[0] = 0;
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    SetRecorderMediaBrowserMaker([&](CRecorder*) {
+        auto made = std::make_unique<LoggingBrowser>(log);
+        browser = made.get();
+        return made;
+    });
+    const auto opened = [&log] {
+        std::string last;
+        for (const std::string& entry : log)
+            if (entry.rfind("open ", 0) == 0)
+                last = entry.substr(5);
+        log.clear();
+        return last;
+    };
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(opened(), "/foto");
+    ASSERT_TRUE(browser);
+    browser->OpenLocation("fs::/foto/vacanze/");
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    EXPECT_EQ(opened(), "/musica");
+    EXPECT_STREQ(SaveSampleBase.VidRecMC_LastFotosPath, "/foto/vacanze/");
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(opened(), "/foto/vacanze/");
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+    for (char* folder : {SaveSampleBase.VidRecMC_DefaultFotosPath, SaveSampleBase.VidRecMC_DefaultMusicPath,
+                         SaveSampleBase.VidRecMC_LastFotosPath, SaveSampleBase.VidRecMC_LastMusicPath})
+        folder[0] = 0;
+}
+
 // A shown explorer is laid out again when the recorder's window changes its
 // size: it keeps to the picture's width below its navigation buttons.
 TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
@@ -2367,9 +2410,9 @@ TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
     ASSERT_TRUE(browser);
     RECT window{};
     recorder->GetWindowRect(&window);
-    for (const int narrower : {0, 120}) {
-        recorder->SetWindowPos(nullptr, 0, 0, window.right - window.left - narrower, window.bottom - window.top - narrower,
-                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const int narrower : {60, 120}) {
+        recorder->SetWindowPos(nullptr, 0, 0, window.right - window.left - narrower,
+                               window.bottom - window.top - narrower, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         RECT picture{};
         recorder->GetPictureRect(&picture);
         EXPECT_EQ(browser->placed.right, picture.right) << narrower;

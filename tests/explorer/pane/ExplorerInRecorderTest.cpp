@@ -7,7 +7,7 @@
 #include "tvrecorder/VCRStatusBar.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 
 #include <gtest/gtest.h>
 
