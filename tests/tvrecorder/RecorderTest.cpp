@@ -2264,6 +2264,19 @@ private:
     std::string m_location;
 };
 
+// The recorder in its mode, its browsers writing to `log`, the last one made in `browser`.
+CRecorder* OpenWithLoggingBrowser(std::vector<std::string>& log, LoggingBrowser*& browser)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    SetRecorderMediaBrowserMaker([&log, &browser](CRecorder*) {
+        auto made = std::make_unique<LoggingBrowser>(log);
+        browser = made.get();
+        return made;
+    });
+    return GetRecorderWindow();
+}
+
 } // namespace
 
 TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
@@ -2306,17 +2319,10 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
 // can step, and back and forward step its history.
 TEST_F(RecorderTest, TheExplorersLocationLineAndItsBackAndForwardButtons)
 {
-    InstallRecorderServices();
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
-    ASSERT_TRUE(recorder);
     std::vector<std::string> log;
     LoggingBrowser* browser = nullptr;
-    SetRecorderMediaBrowserMaker([&](CRecorder*) {
-        auto made = std::make_unique<LoggingBrowser>(log);
-        browser = made.get();
-        return made;
-    });
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
+    ASSERT_TRUE(recorder);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
     ASSERT_TRUE(browser);
     const HWND window = recorder->GetSafeHwnd();
@@ -2353,20 +2359,13 @@ TEST_F(RecorderTest, TheExplorersLocationLineAndItsBackAndForwardButtons)
 // where its explorer stood.
 TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
 {
-    InstallRecorderServices();
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
     ASSERT_TRUE(recorder);
     std::snprintf(SaveSampleBase.VidRecMC_DefaultFotosPath, MAX_PATH, "/foto");
     std::snprintf(SaveSampleBase.VidRecMC_DefaultMusicPath, MAX_PATH, "/musica");
     SaveSampleBase.VidRecMC_LastFotosPath[0] = SaveSampleBase.VidRecMC_LastMusicPath[0] = 0;
-    std::vector<std::string> log;
-    LoggingBrowser* browser = nullptr;
-    SetRecorderMediaBrowserMaker([&](CRecorder*) {
-        auto made = std::make_unique<LoggingBrowser>(log);
-        browser = made.get();
-        return made;
-    });
     const auto opened = [&log] {
         std::string last;
         for (const std::string& entry : log)
@@ -2386,6 +2385,8 @@ TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
     EXPECT_EQ(opened(), "/foto/vacanze/");
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
+    // The page and the folders the closed recorder kept are not the next test's.
+    SaveSampleBase.VidRecMCStartMode = 0;
     for (char* folder : {SaveSampleBase.VidRecMC_DefaultFotosPath, SaveSampleBase.VidRecMC_DefaultMusicPath,
                          SaveSampleBase.VidRecMC_LastFotosPath, SaveSampleBase.VidRecMC_LastMusicPath})
         folder[0] = 0;
@@ -2395,17 +2396,10 @@ TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
 // size: it keeps to the picture's width below its navigation buttons.
 TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
 {
-    InstallRecorderServices();
-    SwitchToRecorderMode();
-    CRecorder* recorder = GetRecorderWindow();
-    ASSERT_TRUE(recorder);
     std::vector<std::string> log;
     LoggingBrowser* browser = nullptr;
-    SetRecorderMediaBrowserMaker([&](CRecorder*) {
-        auto made = std::make_unique<LoggingBrowser>(log);
-        browser = made.get();
-        return made;
-    });
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
+    ASSERT_TRUE(recorder);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
     ASSERT_TRUE(browser);
     RECT window{};

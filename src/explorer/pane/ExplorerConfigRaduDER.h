@@ -154,8 +154,7 @@ public:
     bool PreTranslateMessage(MSG* message) override;
     // The path of the entry under the mouse shows whole in the recorder's
     // status bar, while that is shown, until the mouse leaves the entries.
-    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
-    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client);
+    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client) override;
 
 protected:
     CZQ_ToolBar* GetPaneToolBar() override { return m_currentToolBar; }

@@ -216,19 +216,6 @@ bool CExplorerConfigRaduDER::PreTranslateMessage(MSG* message)
     return CExplorerConfigEasy::PreTranslateMessage(message);
 }
 
-bool CExplorerConfigRaduDER::OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging)
-{
-    if (dragging)
-        return true;
-    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
-    CWnd* control = view ? view->GetControl() : nullptr;
-    if (!control || !point)
-        return false;
-    POINT client = *point;
-    control->ScreenToClient(&client);
-    return ShowHoverText(list, client);
-}
-
 bool CExplorerConfigRaduDER::ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client)
 {
     if (!list || !m_recorder || !m_recorder->StatusBar() || !m_recorder->IsStatusBarVisible())
