@@ -20,11 +20,13 @@
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "editing/MaintenanceServices.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/FileDialogs.h"
@@ -166,25 +168,41 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
 
 // Escape pressed on a control of the bar goes past the bar and the
 // container to the recorder, which leaves full screen; the bar stays.
+// Also where the remote control's profile reads Escape as its Exit (which
+// goes back, leaving the recorder for editing): the keyboard's Escape only
+// leaves full screen.
 TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
 {
-    ASSERT_EQ(recorder->SetFullScreen(true), 1);
-    ASSERT_TRUE(recorder->IsFullScreen());
-    CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
-    ASSERT_NE(button, nullptr);
-    button->SetFocus();
-    for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
-        MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
-        if (!app->PreTranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
+    KeptServiceTables profile;
+    for (const bool escapeIsExit : {false, true}) {
+        if (escapeIsExit)
+            GetMaintenanceServices().DispatchRemoteControlInput = [](int code, LPARAM key, bool) {
+                return code == int(WM_KEYDOWN) && key == VK_ESCAPE && GetRecorderWindow() &&
+                       GetRecorderWindow()->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS) != 0;
+            };
+        ASSERT_EQ(recorder->SetFullScreen(true), 1);
+        ASSERT_TRUE(recorder->IsFullScreen());
+        CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
+        ASSERT_NE(button, nullptr);
+        button->SetFocus();
+        for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
+            if (!app->PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
         }
+        MSG posted{};
+        bool edit = false;
+        while (::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            edit = edit || LOWORD(posted.wParam) == ID_RECORDER_EDIT;
+        EXPECT_FALSE(edit) << escapeIsExit;
+        PumpWindowMessages();
+        EXPECT_FALSE(recorder->IsFullScreen()) << escapeIsExit;
+        ASSERT_NE(Bar(), nullptr);
+        EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
+        EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
     }
-    PumpWindowMessages();
-    EXPECT_FALSE(recorder->IsFullScreen());
-    ASSERT_NE(Bar(), nullptr);
-    EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
-    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
 }
 
 TEST_F(RecorderBarTest, TheTransportShowsInThePlayingStatesAndTheChannelControlsOutsideThem)

@@ -2413,6 +2413,7 @@ TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
         EXPECT_EQ(browser->placed.bottom, picture.bottom) << narrower;
         EXPECT_EQ(browser->placed.top, picture.top + 31) << narrower;
     }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "details"), 0) << "the details view is the music page's";
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
 }
