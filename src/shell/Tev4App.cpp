@@ -438,6 +438,8 @@ BOOL CTev4App::InitInstance()
     GetMixerServices().MixerInit();
     GetPendingNewDocument() = {};
     LoadSettings("Font", &GetProgramFont());
+    // The recorder opens on its TV page at every start; its page buttons lead on.
+    SaveSampleBase.VidRecMCStartMode = 1;
     LoadVideoEngineSettings(GetProgramIniPath().c_str());
     if (m_startLine.recorder)
         ProcessMonitorStepId(7906, kStartSource, __LINE__, 0);

@@ -365,8 +365,15 @@ bool CRecorder::OnRecorderCommand(UINT command)
         (void)OpenMediaBrowser(command);
         return true;
     }
-    if (command == ID_RECORDER_BROWSE_UP) {
-        BrowseUp();
+    if (command == ID_RECORDER_BROWSE_UP || command == ID_RECORDER_BROWSE_BACK ||
+        command == ID_RECORDER_BROWSE_FORWARD) {
+        if (command == ID_RECORDER_BROWSE_UP)
+            BrowseUp();
+        else if (m_mediaBrowser)
+            m_mediaBrowser->StepHistory(command == ID_RECORDER_BROWSE_FORWARD);
+        if (m_mediaBrowser)
+            SetExplorerTitle(m_mediaBrowser->GetCurrentLocation());
+        UpdateRemoteSubDialogs();
         return true;
     }
     if (command >= ID_LAST_RECORDING_FIRST && command < ID_LAST_RECORDING_FIRST + kLastRecordingsInMenu) {

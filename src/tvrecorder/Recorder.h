@@ -360,11 +360,16 @@ public:
     bool OpenMediaBrowser(UINT mode);
     // The browser goes; its location is kept for the next one.
     void CloseMediaBrowser();
+    // The browser's location becomes the last folder of its page.
+    void KeepPageFolder();
     IRecorderMediaBrowser* MediaBrowser() const { return m_mediaBrowser.get(); }
     UINT BrowseMode() const { return m_browseMode; }
     const std::string& BrowseLocation() const { return m_browseLocation; }
     // Up one level, except out of the database's top views.
     void BrowseUp();
+    // The explorer's location in the line above it (without the scheme,
+    // its levels joined by " >> "); back and forward as the explorer can step.
+    void SetExplorerTitle(const std::string& location);
 
     // ---- the media pages' viewer on the explorer's files ----
     // The bar of a videos, photos or music page, or null.
@@ -442,6 +447,9 @@ public:
     // The start screen takes the commands while shown; in full screen a key
     // first shows the hidden controls; then the page's bar.
     int PreRemoteCommand(int command, int state) override;
+    // The keyboard's Escape leaves full screen, even where the remote
+    // control's profile reads the key as its Exit (which goes back).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // ---- the controls container at the window's foot and its bars ----
     // Made at the window's start on the TV page; it lies along the bottom

@@ -32,8 +32,13 @@ bool HandEscapeToRecorder(MSG* msg, CWnd* recorder)
 {
     if ((msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) || msg->wParam != VK_ESCAPE)
         return false;
-    if (recorder && recorder->GetSafeHwnd())
-        recorder->PreTranslateMessage(msg);
+    if (recorder && recorder->GetSafeHwnd()) {
+        // The recorder takes the key as its own: a skinned button that wants
+        // every key would keep it from the window's cancel.
+        MSG own = *msg;
+        own.hwnd = recorder->GetSafeHwnd();
+        recorder->PreTranslateMessage(&own);
+    }
     return true;
 }
 

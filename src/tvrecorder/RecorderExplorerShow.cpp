@@ -171,9 +171,12 @@ void CRecorder::SelectMediaPage(UINT page)
     if (RecorderState() != VRS_MEDIACENTER && RecorderState() != VRS_PLAYBACK)
         SetRecorderState(VRS_PLAYBACK);
     ClearExplorerFiles();
-    // The first explorer opens where the page's explorer was left, else in
-    // the page's folder of the settings (as the start screens' "Directory").
-    if (m_browseLocation.empty()) {
+    // The first explorer, and the explorer of another page, opens where the
+    // page's explorer was left, else in the page's folder of the settings
+    // (as the start screens' "Directory").
+    if (m_mediaBrowser && page != m_browseMode)
+        KeepPageFolder();
+    if (m_browseLocation.empty() || page != m_browseMode) {
         const char* last = MediaPageFolder(page, true);
         const char* chosen = MediaPageFolder(page, false);
         m_browseLocation = *last ? last : *chosen ? chosen : "";
@@ -231,6 +234,9 @@ void CRecorder::LayoutExplorer()
     for (UINT id : {7104u, 7105u, 7106u, 7107u})
         place(id, rootLeft, root.cx, root.cy);
     place(7110, x - 1, rootLeft + 1 - (x - 1), root.cy);
+    // The music page's details keep the names as wide as the list leaves them.
+    if (m_pControlsContainer && m_pControlsContainer->CurrentPage() == ID_RECORDER_BROWSE_MUSIC)
+        m_mediaBrowser->SetupDetailColumns();
 }
 
 void CRecorder::CloseExplorerWindow()

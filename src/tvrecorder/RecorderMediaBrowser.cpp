@@ -43,10 +43,13 @@ bool CRecorder::OpenMediaBrowser(UINT mode)
     m_mediaBrowser->SetKeyNavigation(mode != ID_RECORDER_BROWSE_MUSIC);
     m_mediaBrowser->OpenLocation(m_browseLocation);
     m_browseLocation = m_mediaBrowser->GetCurrentLocation();
+    SetExplorerTitle(m_browseLocation);
+    if (mode == ID_RECORDER_BROWSE_MUSIC)
+        m_mediaBrowser->SetupDetailColumns();
     return true;
 }
 
-void CRecorder::CloseMediaBrowser()
+void CRecorder::KeepPageFolder()
 {
     if (!m_mediaBrowser)
         return;
@@ -56,6 +59,13 @@ void CRecorder::CloseMediaBrowser()
     const std::string folder = location.rfind("fs::", 0) == 0 ? location.substr(4) : location;
     if (!folder.empty() && folder[0] == '/')
         std::snprintf(MediaPageFolder(m_browseMode, true), MAX_PATH, "%s", folder.c_str());
+}
+
+void CRecorder::CloseMediaBrowser()
+{
+    if (!m_mediaBrowser)
+        return;
+    KeepPageFolder();
     m_mediaBrowser.reset();
 }
 
@@ -63,4 +73,28 @@ void CRecorder::BrowseUp()
 {
     if (m_mediaBrowser && !m_mediaBrowser->IsAtTopDatabaseView())
         m_mediaBrowser->GoUpOneLevel();
+}
+
+void CRecorder::SetExplorerTitle(const std::string& location)
+{
+    std::string text = location;
+    const bool database = text.rfind("db::", 0) == 0;
+    if (database || text.rfind("fs::", 0) == 0)
+        text.erase(0, 4);
+    std::string joined;
+    for (const char c : text) {
+        if (c == '\n')
+            joined += " >> ";
+        else
+            joined += c;
+    }
+    if (database)
+        joined = ">> " + joined;
+    ::SetDlgItemText(m_hWnd, int(ID_RECORDER_BROWSE_TITLE), joined.c_str());
+    if (!m_mediaBrowser)
+        return;
+    if (HWND back = ::GetDlgItem(m_hWnd, int(ID_RECORDER_BROWSE_BACK)))
+        ::EnableWindow(back, m_mediaBrowser->CanGoBack());
+    if (HWND forward = ::GetDlgItem(m_hWnd, int(ID_RECORDER_BROWSE_FORWARD)))
+        ::EnableWindow(forward, m_mediaBrowser->CanGoForward());
 }

@@ -17,8 +17,10 @@ class CWnd;
 
 // The recorder's browsing modes, by the command of the control that chose them.
 constexpr UINT ID_RECORDER_BROWSE_VIDEO = 6613, ID_RECORDER_BROWSE_PHOTO = 6614, ID_RECORDER_BROWSE_MUSIC = 6615;
-// "Passa alla directory superiore".
-constexpr UINT ID_RECORDER_BROWSE_UP = 7042;
+// "Passa alla directory superiore", back and forward through the locations seen.
+constexpr UINT ID_RECORDER_BROWSE_UP = 7042, ID_RECORDER_BROWSE_BACK = 7108, ID_RECORDER_BROWSE_FORWARD = 7109;
+// The line above the explorer that names its location.
+constexpr UINT ID_RECORDER_BROWSE_TITLE = 7110;
 
 class IRecorderMediaBrowser {
 public:
@@ -35,6 +37,10 @@ public:
     virtual void GoUpOneLevel() = 0;
     virtual bool CanGoBack() = 0;
     virtual bool CanGoForward() = 0;
+    // One step back or forward in the locations seen.
+    virtual void StepHistory(bool forward) = 0;
+    // The details view of the music page: the name as wide as the list leaves it.
+    virtual void SetupDetailColumns() = 0;
     // The browser's window shows in the recorder window.
     virtual bool IsShown() = 0;
     virtual void Show(bool show) = 0;

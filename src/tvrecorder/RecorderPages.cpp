@@ -6,6 +6,7 @@
 
 #include "tvrecorder/RecorderBarFocus.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -272,6 +273,7 @@ void CRecorder::SelectMediaCenterSection(UINT page)
                 MatchStatusBarToFlag();
         }
     }
+    m_pControlsContainer->UpdatePageButtons();
     UpdateBottomBarControls();
     UpdateRemoteSubDialogs();
     const std::string title = TitleText();
@@ -402,14 +404,18 @@ void CRecorder::SetInitialRemoteFocus()
         FocusRecorderBarControl(bar, last, int(bar->LastRemoteFocusId()), bar->GetDefaultRemoteFocusId(), 0);
 }
 
+BOOL CRecorder::PreTranslateMessage(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsFullScreen() && m_hWnd &&
+        (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+        OnCancel();
+        return TRUE;
+    }
+    return CRemoteControlDialog<CGraphics>::PreTranslateMessage(msg);
+}
+
 int CRecorder::PreRemoteCommand(int command, int state)
 {
-    // Exit (Escape on the keyboard) first leaves full screen, as the window's cancel does.
-    if (command == REMOTE_NAV_EXIT && IsFullScreen()) {
-        if (state == REMOTE_NAV_PRESS)
-            OnCancel();
-        return 1;
-    }
     if (IsShown(m_pMediaCenterStartDlg))
         return m_pMediaCenterStartDlg->PreRemoteCommand(command, state);
     bool keep = false;
@@ -431,5 +437,8 @@ int CRecorder::PreRemoteCommand(int command, int state)
     CVideoRecorderBottomBar* bar = m_pControlsContainer ? m_pControlsContainer->CurrentBar() : nullptr;
     if ((page == ID_PAGE_TV || page == ID_PAGE_RECORDINGS) && bar)
         return bar->PreRemoteCommand(command, state) ? 1 : 0;
+    if (CVCRContainerBottomBar* mediaBar = m_pControlsContainer ? m_pControlsContainer->CurrentMediaBar() : nullptr;
+        mediaBar && page >= ID_RECORDER_BROWSE_VIDEO && page <= ID_RECORDER_BROWSE_MUSIC)
+        return mediaBar->PreRemoteCommand(command, state) ? 1 : 0;
     return 0;
 }

@@ -287,6 +287,8 @@ void CRecorder::LayoutAfterSize()
     PositionControlsContainer();
     PlaceStatusBar();
     CenterMediaCenterStart();
+    if (IsExplorerShown())
+        LayoutExplorer();
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     PlacePreviewMonitor();
     GivePreviewWindowToEngine();

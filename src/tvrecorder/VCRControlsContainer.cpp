@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "platform/user/Window.h"
+#include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinPictures.h"
 #include "views/DibRegions.h"
 
@@ -15,6 +16,16 @@ namespace {
 constexpr const char* kContainerLayout = "vcr/CVCRControlsContainer.ini";
 constexpr const char* kRegionFolder = "Bitmaps/zqgui.4.0/vcr";
 constexpr const char* kRegionPicture = "BottomBarRegion.bmp";
+constexpr UINT kPageButtons[] = {IDC_VCR_PAGE_BUTTON_TV, IDC_VCR_PAGE_BUTTON_RECORDINGS, IDC_VCR_PAGE_BUTTON_VIDEOS,
+                                 IDC_VCR_PAGE_BUTTON_PHOTOS, IDC_VCR_PAGE_BUTTON_MUSIC};
+
+bool IsPageButton(HWND container, HWND control)
+{
+    for (const UINT id : kPageButtons)
+        if (control && ::GetDlgItem(container, int(id)) == control)
+            return true;
+    return false;
+}
 } // namespace
 
 HRGN CreateRegionFromPictureFile(const char* path, COLORREF key)
@@ -104,6 +115,20 @@ void CVCRControlsContainer::DestroyBar()
     m_pCurrentBar.reset();
 }
 
+void CVCRControlsContainer::UpdatePageButtons()
+{
+    UINT shown = m_nCurrentPage;
+    if (shown == ID_PAGE_TV || shown == ID_PAGE_RECORDINGS)
+        shown = SaveSampleBase.VidRecMCStartMode == 2   ? ID_PAGE_RECORDINGS
+                : SaveSampleBase.VidRecMCStartMode == 1 ? ID_PAGE_TV
+                                                        : shown;
+    for (const UINT id : kPageButtons)
+        if (CWnd* button = GetDlgItem(int(id))) {
+            ::SetWindowPos(button->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            button->SendMessage(BM_SETCHECK, id == shown ? BST_CHECKED : BST_UNCHECKED);
+        }
+}
+
 void CVCRControlsContainer::PlaceBar()
 {
     CWnd* placeholder = GetDlgItem(IDC_VCR_CONTAINER_PLACEHOLDER);
@@ -137,6 +162,7 @@ bool CVCRControlsContainer::MakeMediaBar(UINT page)
         m_pRecorder->InvalidateRemoteNavigation();
     }
     m_nCurrentPage = page;
+    UpdatePageButtons();
     return true;
 }
 
@@ -180,6 +206,7 @@ bool CVCRControlsContainer::OnPage(UINT page)
         m_pRecorder->InvalidateRemoteNavigation();
     }
     m_nCurrentPage = page;
+    UpdatePageButtons();
     return true;
 }
 
@@ -199,11 +226,17 @@ LRESULT CVCRControlsContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lP
 {
     switch (message) {
     case WM_COMMAND:
-        if (LOWORD(wParam) >= ID_PAGE_TV && LOWORD(wParam) <= ID_PAGE_TV + 5) {
-            OnPage(LOWORD(wParam));
+        if (LOWORD(wParam) < ID_PAGE_TV || LOWORD(wParam) > ID_PAGE_TV + 5)
+            break;
+        // A page button asks the recorder, which switches its whole screen
+        // and sends the page back here.
+        if (IsPageButton(m_hWnd, reinterpret_cast<HWND>(lParam))) {
+            if (m_pRecorder && m_pRecorder->GetSafeHwnd())
+                m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, LOWORD(wParam));
             return 0;
         }
-        break;
+        OnPage(LOWORD(wParam));
+        return 0;
     case WM_SIZE: {
         const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
         PlaceBar();

@@ -1,7 +1,7 @@
 // The controls container at the foot of the TV recorder window: a skinned
 // child window shaped by its skin picture, holding the bar of the current
-// media-centre page on its placeholder. The TV page shows the recorder's
-// transport bar, the recordings page its variant.
+// media-centre page on its placeholder and a button for each page. The TV
+// page shows the recorder's transport bar, the recordings page its variant.
 #pragma once
 
 #include "ResourceIds.h"
@@ -38,6 +38,10 @@ public:
     // The window of the current page's bar, of either kind.
     CWnd* CurrentBarWindow() const;
     HRGN Region() const { return m_hRegion; }
+
+    // The page buttons stand over the bar, the shown page's one pressed (the
+    // TV bar serves the TV and the recordings page by the stored page).
+    void UpdatePageButtons();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

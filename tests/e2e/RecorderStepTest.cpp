@@ -220,7 +220,7 @@ namespace {
 
 // The transport bar along the recorder's foot and its Setup button; the
 // settings dialog's face in the middle of the recorder.
-constexpr int kBarFaceX = 560, kBarFaceY = 760, kSetupX = 608, kSetupY = 726;
+constexpr int kBarFaceX = 650, kBarFaceY = 760, kSetupX = 608, kSetupY = 726;
 constexpr int kRecorderSettingsX = 460, kRecorderSettingsY = 480;
 
 bool DarkBarFace(const Screenshot& s)
@@ -293,5 +293,51 @@ TEST_F(RecorderStep, StartedWithMcTheRecorderIsLiveAndItsBackLeavesItForTheEdito
     ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << "the editor's window";
     ASSERT_TRUE(Click(kRecorderButtonX, kRecorderButtonY));
     EXPECT_TRUE(WaitFor(RecorderLive)) << "the editor stays, and its button opens the recorder again";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The page buttons of the recorder's foot lead from the live TV page to the
+// photos page, whose explorer takes the picture's place, and back to TV.
+TEST_F(RecorderStep, TheFootsPageButtonsOpenThePhotosPageAndGoBackToTv)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    constexpr int kPhotosButtonX = 545, kMusicButtonX = 604, kTvButtonX = 362;
+    static constexpr int kPageButtonsY = 752;
+    PastTheRecordersFirstStart();
+    for (const char* folder : {"home/Pictures", "home/Music"})
+        std::filesystem::create_directories(m_dir.Path() / folder);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=64x48", "-frames:v",
+                          "1", (m_dir.Path() / "home/Pictures/Tramonto sul lago.png").string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                          (m_dir.Path() / "home/Music/Canzone della sera.wav").string()})
+                  .exitCode,
+              0);
+    RunningProgram program(m_dir.Path() / "out.txt", {"-mc"},
+                           {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
+    ASSERT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), "start-up complete")) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return RecorderLive(s) && DarkBarFace(s); })) << "the live TV page";
+    SaveScreenPng("recorder-page-buttons");
+    // The shown page's button is pressed: its face turns blue.
+    const auto pressed = [](const Screenshot& s, int x) {
+        const uint32_t face = s.At(x - 16, kPageButtonsY - 5);
+        return Blue(face) > Red(face) + 60;
+    };
+    ASSERT_TRUE(Click(kPhotosButtonX, kPageButtonsY));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return !RecorderLive(s) && DarkBarFace(s) && pressed(s, kPhotosButtonX) && !pressed(s, kTvButtonX);
+    })) << "the photos page: the explorer over the picture, the page's bar below";
+    SaveScreenPng("recorder-photos-by-page-button");
+    ASSERT_TRUE(Click(kMusicButtonX, kPageButtonsY));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return !RecorderLive(s) && pressed(s, kMusicButtonX) && !pressed(s, kPhotosButtonX);
+    })) << "the music page";
+    SaveScreenPng("recorder-music-by-page-button");
+    ASSERT_TRUE(Click(kTvButtonX, kPageButtonsY));
+    EXPECT_TRUE(WaitFor(RecorderLive)) << "the TV page's live picture again";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

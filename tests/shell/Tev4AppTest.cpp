@@ -2,6 +2,7 @@
 // early exits, what reaches the program ini and when, the exit's order,
 // the idle gating and the message loop's guard and key order. Subsystems
 // above the shell are fakes that record their calls.
+#include "shell/SaveSampleBase.h"
 #include "shell/Tev4App.h"
 
 #include "ConfigTestFixture.h"
@@ -363,6 +364,18 @@ TEST_F(AppTest, ASecondStartIsNoFirstStart)
     ASSERT_TRUE(StartAndExit(again));
     EXPECT_TRUE(again.IsFirstStart());
     EXPECT_EQ(storedLevel(), 1) << "the default level again";
+}
+
+// The recorder's page stored by the last session is read and then set back
+// to the TV page: the recorder opens there at every start.
+TEST_F(AppTest, TheRecordersStoredPageGivesWayToTheTvPageAtEveryStart)
+{
+    tev::test::WriteFileText(IniPath(), "[Video Settings]\r\nVidRecMCStartMode=3\r\n[Special]\r\nNormalAbort=1\r\n");
+    SaveSampleBase.VidRecMCStartMode = 0;
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
+    app.ExitInstance();
 }
 
 TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)

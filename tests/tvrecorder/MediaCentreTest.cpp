@@ -12,7 +12,7 @@
 #include "tvrecorder/VideoRecorderWizard.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"

@@ -13,7 +13,7 @@
 
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -128,6 +128,8 @@ public:
     void GoUpOneLevel() override {}
     bool CanGoBack() override { return false; }
     bool CanGoForward() override { return false; }
+    void StepHistory(bool) override {}
+    void SetupDetailColumns() override {}
     bool IsShown() override { return m_shown; }
     void Show(bool show) override { m_shown = show; }
     void Place(const RECT& rect) override { m_place = rect; }
@@ -262,6 +264,64 @@ TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
     container->SendMessage(WM_COMMAND, ID_PAGE_TV);
     EXPECT_EQ(container->CurrentMediaBar(), nullptr);
     EXPECT_TRUE(container->CurrentBar());
+}
+
+// The container's page buttons stand over the bar and lead to every page:
+// a click on the drawn "Foto" opens the photos page with its explorer and
+// bar, "Musica" the music page, and "TV" goes back to the live picture; the
+// shown page's button stays pressed.
+TEST_F(MediaPagesRecorderTest, TheContainersPageButtonsSwitchTheRecordersPage)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    PumpWindowMessages();
+    ASSERT_EQ(container->CurrentPage(), ID_PAGE_TV);
+    const HWND window = container->GetSafeHwnd();
+    const auto checked = [&](UINT id) { return ::SendMessage(::GetDlgItem(window, int(id)), BM_GETCHECK, 0, 0) != 0; };
+    EXPECT_TRUE(checked(IDC_VCR_PAGE_BUTTON_TV));
+    const auto click = [&](UINT id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(window, int(id)), &r);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        // The button is drawn over the bar and takes the click itself.
+        EXPECT_EQ(::WindowFromPoint(middle), ::GetDlgItem(window, int(id))) << id;
+        int drawn = 0;
+        const COLORREF face = ComposeScreen().ColorAt(r.left - 2, middle.y);
+        for (int x = r.left; x < r.right; ++x)
+            drawn += ComposeScreen().ColorAt(x, r.top + 1) != face ? 1 : 0;
+        EXPECT_GT(drawn, (r.right - r.left) / 2) << "the frame of " << id;
+        ClickAt(middle.x, middle.y);
+        PumpWindowMessages();
+    };
+    click(IDC_VCR_PAGE_BUTTON_PHOTOS);
+    EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(container->CurrentMediaBar()));
+    ASSERT_TRUE(browser_);
+    EXPECT_TRUE(browser_->IsShown());
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 3);
+    EXPECT_EQ(RecorderState(), VRS_PLAYBACK);
+    EXPECT_TRUE(checked(IDC_VCR_PAGE_BUTTON_PHOTOS));
+    EXPECT_FALSE(checked(IDC_VCR_PAGE_BUTTON_TV));
+
+    click(IDC_VCR_PAGE_BUTTON_MUSIC);
+    EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Music*>(container->CurrentMediaBar()));
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 5);
+
+    click(IDC_VCR_PAGE_BUTTON_TV);
+    EXPECT_EQ(container->CurrentPage(), ID_PAGE_TV);
+    EXPECT_EQ(container->CurrentMediaBar(), nullptr);
+    EXPECT_EQ(recorder->BottomBar(), container->CurrentBar());
+    EXPECT_FALSE(browser_->IsShown());
+    EXPECT_TRUE(IsLiveState(RecorderState()));
+    EXPECT_TRUE(checked(IDC_VCR_PAGE_BUTTON_TV));
+    EXPECT_FALSE(checked(IDC_VCR_PAGE_BUTTON_MUSIC));
+
+    click(IDC_VCR_PAGE_BUTTON_RECORDINGS);
+    EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 2);
+    EXPECT_TRUE(checked(IDC_VCR_PAGE_BUTTON_RECORDINGS));
+    EXPECT_FALSE(checked(IDC_VCR_PAGE_BUTTON_TV));
 }
 
 // "Setup" on each media page's bar opens the media-centre settings; the
@@ -467,7 +527,8 @@ TEST_F(MediaPagesRecorderTest, TheRemoteControlMutesAndStepsTheVolume)
     const bool muted = recorder->IsMuted();
     EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
     EXPECT_NE(recorder->IsMuted(), muted);
-    EXPECT_TRUE(bar->PreRemoteCommand(BAR_REMOTE_MUTE, 0));
+    // The recorder hands the page's codes to its bar.
+    EXPECT_EQ(recorder->PreRemoteCommand(BAR_REMOTE_MUTE, 0), 1);
     EXPECT_EQ(recorder->IsMuted(), muted);
     recorder->SetPlayVolume(40, 0);
     ASSERT_EQ(recorder->PlayVolume(), 40);

@@ -17,14 +17,16 @@
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "editing/MaintenanceServices.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/FileDialogs.h"
@@ -49,6 +51,7 @@ namespace {
 
 class RecorderBarTest : public RecorderFixture {
 protected:
+    RecorderBarTest() : RecorderFixture(true) {}
     void SetUp() override
     {
         RecorderFixture::SetUp();
@@ -165,25 +168,41 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
 
 // Escape pressed on a control of the bar goes past the bar and the
 // container to the recorder, which leaves full screen; the bar stays.
+// Also where the remote control's profile reads Escape as its Exit (which
+// goes back, leaving the recorder for editing): the keyboard's Escape only
+// leaves full screen.
 TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
 {
-    ASSERT_EQ(recorder->SetFullScreen(true), 1);
-    ASSERT_TRUE(recorder->IsFullScreen());
-    CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
-    ASSERT_NE(button, nullptr);
-    button->SetFocus();
-    for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
-        MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
-        if (!app->PreTranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
+    KeptServiceTables profile;
+    for (const bool escapeIsExit : {false, true}) {
+        if (escapeIsExit)
+            GetMaintenanceServices().DispatchRemoteControlInput = [](int code, LPARAM key, bool) {
+                return code == int(WM_KEYDOWN) && key == VK_ESCAPE && GetRecorderWindow() &&
+                       GetRecorderWindow()->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS) != 0;
+            };
+        ASSERT_EQ(recorder->SetFullScreen(true), 1);
+        ASSERT_TRUE(recorder->IsFullScreen());
+        CWnd* button = Bar()->GetDlgItem(IDC_VCRBAR_SETUP);
+        ASSERT_NE(button, nullptr);
+        button->SetFocus();
+        for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+            MSG msg{button->GetSafeHwnd(), message, VK_ESCAPE, 0, 0, {}};
+            if (!app->PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
         }
+        MSG posted{};
+        bool edit = false;
+        while (::PeekMessage(&posted, recorder->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            edit = edit || LOWORD(posted.wParam) == ID_RECORDER_EDIT;
+        EXPECT_FALSE(edit) << escapeIsExit;
+        PumpWindowMessages();
+        EXPECT_FALSE(recorder->IsFullScreen()) << escapeIsExit;
+        ASSERT_NE(Bar(), nullptr);
+        EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
+        EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
     }
-    PumpWindowMessages();
-    EXPECT_FALSE(recorder->IsFullScreen());
-    ASSERT_NE(Bar(), nullptr);
-    EXPECT_TRUE(Bar()->IsWindowVisible()) << "the key does not close the bar";
-    EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
 }
 
 TEST_F(RecorderBarTest, TheTransportShowsInThePlayingStatesAndTheChannelControlsOutsideThem)
@@ -681,8 +700,8 @@ TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwin
 
 // In full screen the table's window buttons are the full-screen controls':
 // the first cursor key with the controls hidden only shows them, the volume
-// key shows them and acts; Exit leaves full screen.
-TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeaves)
+// key shows them and acts; Exit goes back as on the bar.
+TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitGoesBack)
 {
     ASSERT_EQ(recorder->SetFullScreen(true), 1);
     CVCRControlsFullscreen* controls = recorder->FullscreenControls();
@@ -707,8 +726,16 @@ TEST_F(RecorderBarTest, InFullScreenTheFirstCursorKeyShowsTheControlsAndExitLeav
     EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
     EXPECT_EQ(recorder->PlayVolume(), 55) << "shown and changed at once";
 
+    // Exit is the bar's "Indietro" in full screen too: the recorder is left for editing.
+    const HWND window = recorder->GetSafeHwnd();
+    MSG posted{};
+    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {}
     EXPECT_EQ(recorder->PreRemoteCommand(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 1);
-    EXPECT_FALSE(recorder->IsFullScreen());
+    bool edit = false;
+    while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        edit = edit || LOWORD(posted.wParam) == ID_RECORDER_EDIT;
+    EXPECT_TRUE(edit);
+    ASSERT_EQ(recorder->SetFullScreen(false), 1);
     EXPECT_NE(recorder->FindNavItem(ID_RECORDER_FULLSCREEN, recorder->GetSafeHwnd()), nullptr);
 }
 

@@ -20,7 +20,7 @@
 #include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
-#include "tests/tvrecorder/RecorderFixture.h"
+#include "tests/support/RecorderFixture.h"
 #include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
@@ -2393,11 +2393,15 @@ public:
     std::string GetCurrentLocation() override { return m_location; }
     bool IsAtTopDatabaseView() override { return m_location == "db::\nVideo\nCategorie"; }
     void GoUpOneLevel() override { m_log.push_back("up"); }
-    bool CanGoBack() override { return false; }
+    // A folder of the disk was reached from somewhere; there is nothing ahead.
+    bool CanGoBack() override { return m_location.rfind("fs::", 0) == 0; }
     bool CanGoForward() override { return false; }
+    void StepHistory(bool forward) override { m_log.push_back(forward ? "forward" : "back"); }
+    void SetupDetailColumns() override { m_log.push_back("details"); }
     bool IsShown() override { return true; }
     void Show(bool) override {}
-    void Place(const RECT&) override {}
+    void Place(const RECT& rect) override { placed = rect; }
+    RECT placed{};
     bool BuildPlayList(std::vector<std::string>*, int*, int*) override { return false; }
     std::string GetSelectedPath() override { return std::string(); }
     void SelectFile(std::string) override {}
@@ -2408,6 +2412,19 @@ private:
     std::vector<std::string>& m_log;
     std::string m_location;
 };
+
+// The recorder in its mode, its browsers writing to `log`, the last one made in `browser`.
+CRecorder* OpenWithLoggingBrowser(std::vector<std::string>& log, LoggingBrowser*& browser)
+{
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    SetRecorderMediaBrowserMaker([&log, &browser](CRecorder*) {
+        auto made = std::make_unique<LoggingBrowser>(log);
+        browser = made.get();
+        return made;
+    });
+    return GetRecorderWindow();
+}
 
 } // namespace
 
@@ -2439,8 +2456,113 @@ TEST_F(RecorderTest, TheBrowsingModesOpenTheMediaBrowserWhereTheLastOneWas)
     EXPECT_EQ(recorder->BrowseLocation(), "fs::/videos/");
     log.clear();
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_MUSIC);
-    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "keys off", "open fs::/videos/", "details"}))
+        << "the music page's details view";
     EXPECT_EQ(recorder->BrowseMode(), ID_RECORDER_BROWSE_MUSIC);
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}
+
+// The line above the explorer names its location without the scheme, a
+// database location's levels joined by ">>"; back is enabled as the browser
+// can step, and back and forward step its history.
+TEST_F(RecorderTest, TheExplorersLocationLineAndItsBackAndForwardButtons)
+{
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
+    ASSERT_TRUE(recorder);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser);
+    const HWND window = recorder->GetSafeHwnd();
+    const auto title = [window] {
+        char text[256] = {};
+        ::GetDlgItemText(window, int(ID_RECORDER_BROWSE_TITLE), text, int(sizeof text));
+        return std::string(text);
+    };
+    EXPECT_EQ(title(), ">> ") << "the database's root";
+    struct Case {
+        const char* location;
+        const char* shown;
+        bool back;
+    };
+    for (const Case c : {Case{"fs::/home/anna/Foto", "/home/anna/Foto", true},
+                         Case{"db::Foto\nCategorie", ">> Foto >> Categorie", false}, Case{"/media", "/media", false}}) {
+        browser->OpenLocation(c.location);
+        log.clear();
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_BACK);
+        EXPECT_EQ(log, (std::vector<std::string>{"back"}));
+        EXPECT_EQ(title(), c.shown) << c.location;
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, int(ID_RECORDER_BROWSE_BACK))) != 0, c.back) << c.location;
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, int(ID_RECORDER_BROWSE_FORWARD))));
+    }
+    log.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_FORWARD);
+    EXPECT_EQ(log, (std::vector<std::string>{"forward"}));
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+}
+
+// Each media page opens its explorer in its own folder: the one it was left
+// at, else its folder of the settings; leaving a page for another keeps
+// where its explorer stood.
+TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
+{
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
+    ASSERT_TRUE(recorder);
+    std::snprintf(SaveSampleBase.VidRecMC_DefaultFotosPath, MAX_PATH, "/foto");
+    std::snprintf(SaveSampleBase.VidRecMC_DefaultMusicPath, MAX_PATH, "/musica");
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = SaveSampleBase.VidRecMC_LastMusicPath[0] = 0;
+    const auto opened = [&log] {
+        std::string last;
+        for (const std::string& entry : log)
+            if (entry.rfind("open ", 0) == 0)
+                last = entry.substr(5);
+        log.clear();
+        return last;
+    };
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(opened(), "/foto");
+    ASSERT_TRUE(browser);
+    browser->OpenLocation("fs::/foto/vacanze/");
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    EXPECT_EQ(opened(), "/musica");
+    EXPECT_STREQ(SaveSampleBase.VidRecMC_LastFotosPath, "/foto/vacanze/");
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    EXPECT_EQ(opened(), "/foto/vacanze/");
+    SetRecorderMediaBrowserMaker(nullptr);
+    LeaveRecorderMode(false);
+    // The page and the folders the closed recorder kept are not the next test's.
+    SaveSampleBase.VidRecMCStartMode = 0;
+    for (char* folder : {SaveSampleBase.VidRecMC_DefaultFotosPath, SaveSampleBase.VidRecMC_DefaultMusicPath,
+                         SaveSampleBase.VidRecMC_LastFotosPath, SaveSampleBase.VidRecMC_LastMusicPath})
+        folder[0] = 0;
+}
+
+// A shown explorer is laid out again when the recorder's window changes its
+// size: it keeps to the picture's width below its navigation buttons.
+TEST_F(RecorderTest, AShownExplorerFollowsTheRecordersNewSize)
+{
+    std::vector<std::string> log;
+    LoggingBrowser* browser = nullptr;
+    CRecorder* recorder = OpenWithLoggingBrowser(log, browser);
+    ASSERT_TRUE(recorder);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(browser);
+    RECT window{};
+    recorder->GetWindowRect(&window);
+    for (const int narrower : {60, 120}) {
+        recorder->SetWindowPos(nullptr, 0, 0, window.right - window.left - narrower,
+                               window.bottom - window.top - narrower, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT picture{};
+        recorder->GetPictureRect(&picture);
+        EXPECT_EQ(browser->placed.right, picture.right) << narrower;
+        EXPECT_EQ(browser->placed.bottom, picture.bottom) << narrower;
+        EXPECT_EQ(browser->placed.top, picture.top + 31) << narrower;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "details"), 0) << "the details view is the music page's";
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
 }

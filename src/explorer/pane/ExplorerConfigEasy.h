@@ -207,7 +207,7 @@ public:
     // recent locations again (`add` makes the text the newest of them). The
     // back and forward buttons are enabled as the history can step. Nothing
     // for the history of another list.
-    void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
+    virtual void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add);
     // An entry the user takes from a list becomes the newest recent location.
     int UpdateLocationBarForItem(CZQ_ZQTLCViewItem* item);
     void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
@@ -351,6 +351,12 @@ public:
     // File-list events. A list filled anew makes its images (large ones in
     // the large-icon look) and the used marks of every list are set.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
+    // A move of the mouse over a list reports the entry under it
+    // (ShowHoverText at the list's client point); a drag's moves are the
+    // list's drag of its items.
+    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
+    // The variant's report of the entry at the client point; nothing here.
+    virtual bool ShowHoverText(CZQExplorerZqtlcFileList*, POINT) { return false; }
     // A list going to the large icons makes its large images.
     void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
     // A list becomes the active one unless it is the folder tree.

@@ -130,11 +130,10 @@ public:
 
     // The path of the entry under the mouse shows in the status line until
     // the mouse leaves the entries; during a drag the line shows nothing and
-    // the movie's view shows where the first file would land.
-    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
-    // The entry's path for the cell at the client point (its row; -1 off
-    // the entries) in the status line, or the line emptied off the entries.
-    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client);
+    // the movie's view shows where the first file would land. The entry's
+    // path for the cell at the client point (its row; -1 off the entries)
+    // in the status line, or the line emptied off the entries.
+    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client) override;
 
     // A drag of a list's items starts from the pressed entry: the movie's
     // view will show where its file would land. A click without a drag on a

@@ -384,8 +384,10 @@ void CExplorerConfigRaduDER::OpenLocation(std::string location)
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
     if (!list)
         return;
+    // As the user opens it: the location goes into the list's history, which
+    // names the current location and steps back and forward.
     const std::string prefixed = SchemedFolder(location);
-    BrowseTo(prefixed.c_str(), list);
+    list->Navigate(prefixed.c_str());
 }
 
 void CExplorerConfigRaduDER::SetKeyNavigation(bool on)

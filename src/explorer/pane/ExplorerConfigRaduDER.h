@@ -111,6 +111,12 @@ public:
     void GoUpOneLevel() override;
     bool CanGoBack() override { return CanStepHistory(false); }
     bool CanGoForward() override { return CanStepHistory(true); }
+    void StepHistory(bool forward) override { StepActiveHistory(forward); }
+    void SetupDetailColumns() override { SetupRecorderDetailColumns(); }
+    // The recorder's line above the explorer names the location too, at
+    // every location a list reaches.
+    void UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add) override;
+    void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
     // The next or the previous entry of the active list; from the remote in
     // key navigation as an arrow key. 1 when the selection moved (without
     // the remote: also when there is no entry to go to).
@@ -146,6 +152,9 @@ public:
     // on to the recorder window, the page keys' releases to the bar; then
     // the pane's own keys.
     bool PreTranslateMessage(MSG* message) override;
+    // The path of the entry under the mouse shows whole in the recorder's
+    // status bar, while that is shown, until the mouse leaves the entries.
+    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client) override;
 
 protected:
     CZQ_ToolBar* GetPaneToolBar() override { return m_currentToolBar; }

@@ -15,7 +15,7 @@ constexpr int kHoverPathLength = 70;
 
 } // namespace
 
-bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging)
+bool CExplorerConfigEasy::OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging)
 {
     // A drag's moves are the list's drag of its items (OnDragMove).
     if (dragging)

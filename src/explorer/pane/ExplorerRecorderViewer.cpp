@@ -1,7 +1,8 @@
 // The recorder's explorer feeding the recorder's own viewer: the files of a
 // chosen entry's kind for the viewer to step through, the entry of a file
-// selected again as the viewer steps, and the keys and mouse messages the
-// explorer hands on to the recorder and the bar of its page.
+// selected again as the viewer steps, the keys and mouse messages the
+// explorer hands on to the recorder and the bar of its page, and the
+// location and the hovered entry shown in the recorder's own lines.
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 
 #include "explorer/library/FileEntry.h"
@@ -10,15 +11,20 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerEntryImages.h"
 
+#include "core/PathNames.h"
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRStatusBar.h"
 
 #include <algorithm>
 
 namespace {
+
+// The longest location the recorder's line above the explorer shows whole.
+constexpr int kLocationLength = 70;
 
 CZQExplorerFileEntry* FileEntryOf(CZQ_ZQTLCViewItem* item)
 {
@@ -208,4 +214,45 @@ bool CExplorerConfigRaduDER::PreTranslateMessage(MSG* message)
         return true;
     }
     return CExplorerConfigEasy::PreTranslateMessage(message);
+}
+
+bool CExplorerConfigRaduDER::ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client)
+{
+    if (!list || !m_recorder || !m_recorder->StatusBar() || !m_recorder->IsStatusBarVisible())
+        return false;
+    CZQ_ZQTLCViewItem* item = list->HitTestItem(client.x, client.y);
+    CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+    const int row = entry ? list->GetItemIndex(item) : -1;
+    const int column = -1;
+    if (row >= 0) {
+        if (row != m_hoverRow || column != m_hoverColumn) {
+            m_recorder->SetStatusText(entry->GetFullPath().GetString(), VCR_STATUS_MAIN, VCR_STATUS_COMPACT);
+            m_hoverTextShown = true;
+        }
+    } else if (m_hoverTextShown) {
+        m_recorder->SetStatusText("", VCR_STATUS_CLEAR, 0);
+        m_hoverTextShown = false;
+    }
+    m_hoverColumn = column;
+    m_hoverRow = row;
+    return false;
+}
+
+void CExplorerConfigRaduDER::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode)
+{
+    CExplorerConfigEasy::OnListBrowsed(list, path, viewMode);
+    // The list's history takes the folder only after this: the line names it as it was browsed.
+    if (path && list && list == GetActiveExplorerFileList() && m_recorder && m_recorder->GetSafeHwnd())
+        m_recorder->SetExplorerTitle(ShortenPathForDisplay(path, kLocationLength, false));
+}
+
+void CExplorerConfigRaduDER::UpdateLocationBar(CZQExplorerPathHistory* history, const char* text, bool add)
+{
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    CZQExplorerFileEntry* shown = list ? GetCurrentHistoryEntry(list) : nullptr;
+    if (!shown)
+        return;
+    if (m_recorder && m_recorder->GetSafeHwnd())
+        m_recorder->SetExplorerTitle(ShortenPathForDisplay(shown->GetDisplayPath(), kLocationLength, false));
+    CExplorerConfigEasy::UpdateLocationBar(history, text, add);
 }

@@ -1,0 +1,100 @@
+// The recorder's explorer inside a real recorder window: the entry under the
+// mouse in the recorder's status bar, and the location in the line above
+// the explorer.
+#include "explorer/library/FileList.h"
+#include "explorer/pane/ExplorerConfigRaduDER.h"
+#include "gui/composite/TreeListView.h"
+#include "tvrecorder/VCRStatusBar.h"
+#include "ResourceIds.h"
+
+#include "tests/support/RecorderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+class ExplorerInRecorderTest : public RecorderFixture {
+protected:
+    ExplorerInRecorderTest() : RecorderFixture(true) {}
+    void SetUp() override
+    {
+        RecorderFixture::SetUp();
+        InstallRecorderServices();
+        SwitchToRecorderMode();
+        recorder = GetRecorderWindow();
+        ASSERT_TRUE(recorder);
+        for (const char* name : {"alba.png", "tramonto.png"})
+            ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=32x24",
+                                  "-frames:v", "1", (folder.Path() / name).string()})
+                          .exitCode,
+                      0);
+    }
+    std::string Text(HWND window, UINT id) const
+    {
+        char text[512] = {};
+        ::GetDlgItemText(window, int(id), text, int(sizeof text));
+        return text;
+    }
+    std::string StatusMain() const { return Text(recorder->StatusBar()->GetSafeHwnd(), IDC_VCR_STATUS_MAIN); }
+
+    CRecorder* recorder = nullptr;
+    TempDir folder;
+};
+
+// Over an entry its whole path shows in the status bar's main field; off the
+// entries the field is emptied, once.
+TEST_F(ExplorerInRecorderTest, TheEntryUnderTheMouseShowsInTheRecordersStatusBar)
+{
+    CExplorerConfigRaduDER config(recorder);
+    ASSERT_TRUE(config.Create(recorder));
+    config.OpenLocation(folder.Path().string() + "/");
+    PumpWindowMessages();
+    if (!recorder->IsStatusBarVisible())
+        recorder->ToggleStatusBar();
+    ASSERT_TRUE(recorder->IsStatusBarVisible());
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_TRUE(list && list->GetView());
+    const std::string path = (folder.Path() / "tramonto.png").string();
+    CZQ_ZQTLCViewItem* item = list->FindItemByPath(path.c_str());
+    ASSERT_NE(item, nullptr);
+    RECT cell{};
+    ASSERT_TRUE(list->GetView()->GetItemRect(item, &cell));
+    EXPECT_FALSE(config.ShowHoverText(list, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    EXPECT_EQ(StatusMain(), path);
+    // Off the entries, far below the last one.
+    config.ShowHoverText(list, POINT{cell.left + 2, cell.bottom + 4000});
+    EXPECT_EQ(StatusMain().find_first_not_of(' '), std::string::npos) << StatusMain();
+    // A text of the recorder's own stays while the mouse keeps off the entries.
+    recorder->SetStatusText("Registrazione", VCR_STATUS_MAIN, 0);
+    config.ShowHoverText(list, POINT{cell.left + 2, cell.bottom + 4000});
+    EXPECT_EQ(StatusMain(), "Registrazione");
+
+    // With the status bar hidden nothing is written.
+    recorder->ToggleStatusBar();
+    ASSERT_FALSE(recorder->IsStatusBarVisible());
+    config.ShowHoverText(list, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    EXPECT_EQ(StatusMain(), "Registrazione");
+}
+
+// The line above the explorer names the folder the explorer browses to.
+TEST_F(ExplorerInRecorderTest, TheLocationLineFollowsTheExplorer)
+{
+    CExplorerConfigRaduDER config(recorder);
+    ASSERT_TRUE(config.Create(recorder));
+    config.OpenLocation(folder.Path().string() + "/");
+    PumpWindowMessages();
+    const std::string shown = Text(recorder->GetSafeHwnd(), ID_RECORDER_BROWSE_TITLE);
+    EXPECT_NE(shown.find(folder.Path().filename().string()), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("fs::", 0), std::string::npos) << shown;
+    // The location bar's update (an entry taken, a step in the history) names the history's place.
+    ::SetDlgItemText(recorder->GetSafeHwnd(), int(ID_RECORDER_BROWSE_TITLE), "");
+    config.UpdateLocationBar(nullptr, nullptr, false);
+    EXPECT_EQ(Text(recorder->GetSafeHwnd(), ID_RECORDER_BROWSE_TITLE), shown);
+}
+
+} // namespace
