@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace tev::test;
@@ -61,12 +62,13 @@ void UseMemoryForTemporaries()
         setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The best of three turns of each, taken alternately.
+// The best of a few turns of each, taken alternately; the best times
+// themselves go to `seconds` when given (own, then the reference's).
 template <class Own, class Reference>
-double OnlineBestRatio(Own own, Reference reference)
+double OnlineBestRatio(Own own, Reference reference, int turns = 3, std::pair<double, double>* seconds = nullptr)
 {
     double bestOwn = 1e9, bestReference = 1e9;
-    for (int turn = 0; turn < 3; ++turn) {
+    for (int turn = 0; turn < turns; ++turn) {
         double t0 = OnlineWallSeconds();
         reference();
         bestReference = std::min(bestReference, OnlineWallSeconds() - t0);
@@ -74,6 +76,8 @@ double OnlineBestRatio(Own own, Reference reference)
         own();
         bestOwn = std::min(bestOwn, OnlineWallSeconds() - t0);
     }
+    if (seconds)
+        *seconds = {bestOwn, bestReference};
     return bestOwn / bestReference;
 }
 
@@ -276,7 +280,10 @@ void BM_AlbumMediaDownload(benchmark::State& state)
                               PumpUntilOnline([&] { return AlbumMediaRows(right) == kMedia && !dialog.IsBusy(); });
                               for (CZQ_ZQTLCViewItem* at = right->GetItemAt(0); at; at = right->GetNextItem(at))
                                   right->SetCheck(at, true, false);
-                              state.counters["vs_curl"] = OnlineBestRatio(own, curl);
+                              std::pair<double, double> seconds;
+                              state.counters["vs_curl"] = OnlineBestRatio(own, curl, 5, &seconds);
+                              state.counters["own_s"] = seconds.first;
+                              state.counters["curl_s"] = seconds.second;
                               PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
                           }});
         dialog.DoModal();

@@ -62,6 +62,10 @@ def size(body):
 
 
 class Handler(BaseHTTPRequestHandler):
+    # Connections stay open between requests, as a real service's do.
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+
     def log_message(self, *args):
         pass
 
