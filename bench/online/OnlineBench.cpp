@@ -6,6 +6,7 @@
 // dialog's run (against one curl fetching the same 200 addresses).
 // Everything lives in memory (/dev/shm) when it can: the disk of a shared
 // machine would measure its neighbours.
+#include "AlbumSyncRows.h"
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
@@ -185,24 +186,6 @@ void PumpUntilOnline(const std::function<bool()>& condition)
     }
 }
 
-CZqKEBSyncDlgTreeViewItem* AlbumRowNamed(CZqKEBSyncDlgBaseListbox* list, const std::string& name)
-{
-    for (CZQ_ZQTLCViewItem* at = list->GetItemAt(0); at; at = list->GetNextItem(at))
-        if (name == at->GetText().GetString())
-            return dynamic_cast<CZqKEBSyncDlgTreeViewItem*>(at);
-    return nullptr;
-}
-
-// The rows with a thumbnail: the media of the album, not the album's own row.
-int AlbumMediaRows(CZqKEBSyncDlgBaseListbox* list)
-{
-    int count = 0;
-    for (CZQ_ZQTLCViewItem* at = list->GetItemAt(0); at; at = list->GetNextItem(at))
-        if (auto* item = dynamic_cast<CZqKEBSyncDlgTreeViewItem*>(at); item && item->Thumbnail())
-            ++count;
-    return count;
-}
-
 // The files of a folder that have the given size.
 int FilesOfSize(const fs::path& folder, uintmax_t size)
 {
@@ -277,7 +260,8 @@ void BM_AlbumMediaDownload(benchmark::State& state)
                               // The folder shows the media of its album.
                               PumpUntilOnline([&] { return AlbumRowNamed(left, "Many") && !dialog.IsBusy(); });
                               left->SelectAndNotify(AlbumRowNamed(left, "Bulk")->m_handle, true, false);
-                              PumpUntilOnline([&] { return AlbumMediaRows(right) == kMedia && !dialog.IsBusy(); });
+                              PumpUntilOnline(
+                                  [&] { return AlbumRowsWithThumbnails(right) == kMedia && !dialog.IsBusy(); });
                               for (CZQ_ZQTLCViewItem* at = right->GetItemAt(0); at; at = right->GetNextItem(at))
                                   right->SetCheck(at, true, false);
                               std::pair<double, double> seconds;
