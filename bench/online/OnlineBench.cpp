@@ -1,14 +1,21 @@
-// The content catalogue's two heavy roads, each against a tool doing the
+// The online roads that move many bytes, each against a tool doing the
 // same in the same run: a 500 MB download sent in chunks, taken by the
-// catalogue's page view and written through its stream (against curl -o),
-// and a package of 2,000 files (300 MB) installed by its task.ini (against
-// unzip). Everything lives in memory (/dev/shm) when it can: the disk of a
-// shared machine would measure its neighbours.
+// catalogue's page view and written through its stream (against curl -o);
+// a package of 2,000 files (300 MB) installed by its task.ini (against
+// unzip); and 200 album media of 250 KB (50 MB) downloaded by the album
+// dialog's run (against one curl fetching the same 200 addresses).
+// Everything lives in memory (/dev/shm) when it can: the disk of a shared
+// machine would measure its neighbours.
+#include "AlbumSyncRows.h"
 #include "ConfigTestFixture.h"
+#include "DialogSteps.h"
+#include "InstalledSkin.h"
 #include "LoopbackServer.h"
+#include "ResourceIds.h"
 #include "TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
+#include "online/AlbumSyncDialog.h"
 #include "online/ContentBrowser.h"
 #include "online/ContentPackages.h"
 #include "online/OnlineHelpers.h"
@@ -23,7 +30,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace tev::test;
@@ -52,12 +63,13 @@ void UseMemoryForTemporaries()
         setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The best of three turns of each, taken alternately.
+// The best of a few turns of each, taken alternately; the best times
+// themselves go to `seconds` when given (own, then the reference's).
 template <class Own, class Reference>
-double OnlineBestRatio(Own own, Reference reference)
+double OnlineBestRatio(Own own, Reference reference, int turns = 3, std::pair<double, double>* seconds = nullptr)
 {
     double bestOwn = 1e9, bestReference = 1e9;
-    for (int turn = 0; turn < 3; ++turn) {
+    for (int turn = 0; turn < turns; ++turn) {
         double t0 = OnlineWallSeconds();
         reference();
         bestReference = std::min(bestReference, OnlineWallSeconds() - t0);
@@ -65,6 +77,8 @@ double OnlineBestRatio(Own own, Reference reference)
         own();
         bestOwn = std::min(bestOwn, OnlineWallSeconds() - t0);
     }
+    if (seconds)
+        *seconds = {bestOwn, bestReference};
     return bestOwn / bestReference;
 }
 
@@ -163,5 +177,106 @@ void BM_PackageInstall(benchmark::State& state)
         state.SkipWithError("the package did not install whole");
 }
 BENCHMARK(BM_PackageInstall)->Iterations(1)->Unit(benchmark::kSecond);
+
+void PumpUntilOnline(const std::function<bool()>& condition)
+{
+    while (!condition()) {
+        PumpPendingMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+// The files of a folder that have the given size.
+int FilesOfSize(const fs::path& folder, uintmax_t size)
+{
+    int files = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        files += entry.is_regular_file() && entry.file_size() == size ? 1 : 0;
+    return files;
+}
+
+void BM_AlbumMediaDownload(benchmark::State& state)
+{
+    constexpr int kMedia = 200, kMediaBytes = 256000;
+    UseMemoryForTemporaries();
+    OnlineBenchProgram program;
+    OnlineBenchApp app;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/explorer/library/album_server.py",
+                           (program.Folder() / "service.log").string(), std::to_string(kMedia),
+                           std::to_string(kMediaBytes)});
+    if (server.Port() <= 0) {
+        state.SkipWithError("no album service");
+        return;
+    }
+    app.SetProgramIniPath((program.Folder() / "prog/tev4.ini").c_str());
+    InstalledSkin::LinkSkin(SourceDir() + "/resources/skin", program.Folder() / "prog/Bitmaps");
+    RegisterSkinnedControlClasses();
+    const fs::path downloads = program.Folder() / "downloads";
+    fs::create_directories(downloads);
+    app.WriteIniText("kebz", "download_path", downloads.c_str());
+    const fs::path landed = downloads / "Bulk/Many";
+
+    // One curl for the 200 addresses, each to its own file.
+    const fs::path fetched = program.Folder() / "curl";
+    const fs::path config = program.Folder() / "curl.config";
+    {
+        std::ofstream out(config);
+        out << "silent\nheader = \"Authorization: Bearer t0ken\"\n";
+        for (int media = 0; media < kMedia; ++media)
+            out << "url = \"" << server.Url("/items/" + std::to_string(1000 + media) + "/file") << "\"\noutput = \""
+                << (fetched / ("m" + std::to_string(media) + ".jpg")).string() << "\"\n";
+    }
+    const auto curl = [&] {
+        fs::remove_all(fetched);
+        fs::create_directories(fetched);
+        RunCommand({"curl", "-K", config.string()});
+    };
+
+    zqkeb::IZqKEBAlbumAccess* component = zqkeb::CreateAlbumComponent();
+    CZqKEBSyncDlg dialog(component, server.Url("").c_str(), nullptr, nullptr, nullptr);
+    dialog.askLogin = [](zqkeb::KebCredentials* login, int32_t*) {
+        std::strcpy(login->email, "me@example.org");
+        std::strcpy(login->password, "right");
+        return S_OK;
+    };
+    dialog.askCollision = [] { return CZqKEBSyncDlg::kOverwrite; };
+    std::vector<UINT> messages;
+    dialog.showMessage = [&](UINT id) { messages.push_back(id); };
+    // The album's media are listed and all checked once; each turn
+    // downloads them into an emptied album folder.
+    const auto own = [&] {
+        fs::remove_all(downloads / "Bulk");
+        dialog.OnDownload();
+        PumpUntilOnline([&] { return !dialog.IsBusy(); });
+        dialog.WaitForWorkers();
+    };
+    for (auto _ : state) {
+        DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                              CZqKEBSyncDlgBaseListbox* left = dialog.LeftList();
+                              CZqKEBSyncDlgBaseListbox* right = dialog.RightList();
+                              // The folder shows the media of its album.
+                              PumpUntilOnline([&] { return AlbumRowNamed(left, "Many") && !dialog.IsBusy(); });
+                              left->SelectAndNotify(AlbumRowNamed(left, "Bulk")->m_handle, true, false);
+                              PumpUntilOnline(
+                                  [&] { return AlbumRowsWithThumbnails(right) == kMedia && !dialog.IsBusy(); });
+                              for (CZQ_ZQTLCViewItem* at = right->GetItemAt(0); at; at = right->GetNextItem(at))
+                                  right->SetCheck(at, true, false);
+                              std::pair<double, double> seconds;
+                              state.counters["vs_curl"] = OnlineBestRatio(own, curl, 5, &seconds);
+                              state.counters["own_s"] = seconds.first;
+                              state.counters["curl_s"] = seconds.second;
+                              PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                          }});
+        dialog.DoModal();
+    }
+    state.counters["limit"] = 1.3;
+    if (FilesOfSize(landed, kMediaBytes) != kMedia || FilesOfSize(fetched, kMediaBytes) != kMedia || !messages.empty())
+        state.SkipWithError("the downloads are not whole");
+    component->Release();
+}
+BENCHMARK(BM_AlbumMediaDownload)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -379,10 +379,19 @@ HRESULT CZqKEBSyncDlg::CheckContinuePaint(int32_t position, int32_t maximum)
         std::lock_guard lock(m_textLock);
         m_statusText = text;
     }
+    PostProgress();
+    return m_goOn ? S_OK : E_FAIL;
+}
+
+void CZqKEBSyncDlg::PostProgress()
+{
+    // The bar and the text show the latest state when the mail arrives:
+    // one waiting mail is enough, however often the component reports.
+    if (m_progressPending.exchange(true))
+        return;
     auto mail = std::make_unique<Mail>();
     mail->kind = Mail::Progress;
     Post(std::move(mail));
-    return m_goOn ? S_OK : E_FAIL;
 }
 
 double CZqKEBSyncDlg::WaitOpacity(int tick)
@@ -518,6 +527,7 @@ void CZqKEBSyncDlg::Deliver(Mail& mail)
         return;
     }
     case Mail::Progress: {
+        m_progressPending = false;
         std::string text;
         {
             std::lock_guard lock(m_textLock);
@@ -1334,9 +1344,7 @@ HRESULT CZqKEBSyncDlg::DownloadMedia(int32_t albumId, int32_t mediaId, std::stri
         m_shownFileName.clear();
         m_statusText.clear();
     }
-    auto mail = std::make_unique<Mail>();
-    mail->kind = Mail::Progress;
-    Post(std::move(mail));
+    PostProgress();
     return result;
 }
 

@@ -118,6 +118,7 @@ private:
     CZQ_ProgressCtrl* ProgressBar();
     void InitAlbumTreeList(int kind, CZqKEBSyncDlgBaseListbox* list, const RECT& rect);
     void Post(std::unique_ptr<Mail> mail);
+    void PostProgress();
     void DeliverMail();
     void Deliver(Mail& mail);
     template <class Work>
@@ -163,6 +164,7 @@ private:
     mutable std::mutex m_textLock; // the shown file name and the status text
     std::string m_statusText;
     std::atomic<int64_t> m_progressPosition{0}, m_progressMaximum{100};
+    std::atomic<bool> m_progressPending{false}; // a progress mail waits
 
     int m_selectAll = 0;
     std::unique_ptr<CZQ_DIB> m_waitPicture;

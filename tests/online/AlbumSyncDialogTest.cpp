@@ -3,6 +3,7 @@
 // thumbnails, and checked media downloaded into folder and album
 // sub-folders, compared with the service's bytes by SHA-256. The file
 // names, the collision question and the progress texts as tables.
+#include "AlbumSyncRows.h"
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
@@ -52,23 +53,6 @@ std::vector<std::string> Children(CZqKEBSyncDlgBaseListbox* list, CZQ_ZQTLCViewI
     for (; at; at = list->GetNextSibling(at))
         names.push_back(at->GetText().GetString());
     return names;
-}
-
-CZqKEBSyncDlgTreeViewItem* Named(CZqKEBSyncDlgBaseListbox* list, const std::string& name)
-{
-    for (CZQ_ZQTLCViewItem* at = list->GetItemAt(0); at; at = list->GetNextItem(at))
-        if (name == at->GetText().GetString())
-            return dynamic_cast<CZqKEBSyncDlgTreeViewItem*>(at);
-    return nullptr;
-}
-
-int WithThumbnails(CZqKEBSyncDlgBaseListbox* list)
-{
-    int count = 0;
-    for (CZQ_ZQTLCViewItem* at = list->GetItemAt(0); at; at = list->GetNextItem(at))
-        if (auto* item = dynamic_cast<CZqKEBSyncDlgTreeViewItem*>(at); item && item->Thumbnail())
-            ++count;
-    return count;
 }
 
 std::string Sha256OfBytes(const std::string& bytes)
@@ -136,22 +120,23 @@ TEST_F(AlbumSyncDialogTest, TheTreeShowsAlbumsAndCheckedMediaDownloadIntoTheirFo
             // The folder of id 0 stays out; its album stands at the top.
             ASSERT_TRUE(PumpUntilAlbum([&] { return Children(left, nullptr).size() == 3; }));
             EXPECT_EQ(Children(left, nullptr), (std::vector<std::string>{"Trips", "Sciolti", ".."}));
-            EXPECT_EQ(Children(left, Named(left, "Trips")), (std::vector<std::string>{"Summer", "../../escape"}));
+            EXPECT_EQ(Children(left, AlbumRowNamed(left, "Trips")),
+                      (std::vector<std::string>{"Summer", "../../escape"}));
             // Choosing a folder loads its albums' media.
-            CZqKEBSyncDlgTreeViewItem* summer = Named(left, "Summer");
+            CZqKEBSyncDlgTreeViewItem* summer = AlbumRowNamed(left, "Summer");
             ASSERT_NE(summer, nullptr);
-            left->SelectAndNotify(Named(left, "Trips")->m_handle, true, false);
-            ASSERT_TRUE(PumpUntilAlbum([&] { return WithThumbnails(right) == 3 && !dialog->IsBusy(); }))
-                << Children(right, nullptr).size() << " " << WithThumbnails(right) << " " << dialog->IsBusy() << " "
-                << Children(left, summer).size();
+            left->SelectAndNotify(AlbumRowNamed(left, "Trips")->m_handle, true, false);
+            ASSERT_TRUE(PumpUntilAlbum([&] { return AlbumRowsWithThumbnails(right) == 3 && !dialog->IsBusy(); }))
+                << Children(right, nullptr).size() << " " << AlbumRowsWithThumbnails(right) << " " << dialog->IsBusy()
+                << " " << Children(left, summer).size();
             EXPECT_EQ(Children(left, summer), (std::vector<std::string>{"holiday", "clip.wmv", "../../../evil"}));
-            EXPECT_FALSE(Named(left, "holiday")->CanExpand());
+            EXPECT_FALSE(AlbumRowNamed(left, "holiday")->CanExpand());
             EXPECT_TRUE(summer->CanExpand());
-            EXPECT_EQ(dialog->ToolTipText(right, Named(right, "clip.wmv")), "clip.wmv\n\n10");
+            EXPECT_EQ(dialog->ToolTipText(right, AlbumRowNamed(right, "clip.wmv")), "clip.wmv\n\n10");
             EXPECT_FALSE(fs::exists(cache / "sync/old-thumbnail.png"));
             EXPECT_TRUE(fs::exists(cache / "explorer-picture.png")) << RunCommand({"find", cache.string()}).output;
             for (const char* name : {"holiday", "clip.wmv", "../../../evil"})
-                right->SetCheck(Named(right, name), true, false);
+                right->SetCheck(AlbumRowNamed(right, name), true, false);
             SaveWindowScreenshot(window, "album-download");
             dialog->OnDownload();
             ASSERT_TRUE(PumpUntilAlbum([&] { return !dialog->IsBusy() && !dialog->LastDownloadFolder().empty(); }));
@@ -193,12 +178,13 @@ TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDi
                           CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
                           CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
                           ASSERT_TRUE(left && right);
-                          ASSERT_TRUE(PumpUntilAlbum([&] { return Named(left, "Summer") != nullptr; }));
-                          left->SelectAndNotify(Named(left, "Summer")->m_handle, true, false);
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return AlbumRowNamed(left, "Summer") != nullptr; }));
+                          left->SelectAndNotify(AlbumRowNamed(left, "Summer")->m_handle, true, false);
                           ASSERT_TRUE(PumpUntilAlbum([&] {
-                              return Named(right, "clip.wmv") && WithThumbnails(right) == 3 && !dialog->IsBusy();
+                              return AlbumRowNamed(right, "clip.wmv") && AlbumRowsWithThumbnails(right) == 3 &&
+                                     !dialog->IsBusy();
                           }));
-                          right->SetCheck(Named(right, "clip.wmv"), true, false);
+                          right->SetCheck(AlbumRowNamed(right, "clip.wmv"), true, false);
                           auto* bar = dynamic_cast<CZQ_ProgressCtrl*>(dialog->GetDlgItem(IDC_KEBZ_UPDATE_PROGRESS));
                           ASSERT_NE(bar, nullptr);
                           dialog->OnDownload();
@@ -223,11 +209,12 @@ TEST_F(AlbumSyncDialogTest, AFileLargerThanTheFreeSpaceEndsTheRunWithItsMessage)
                           CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
                           CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
                           ASSERT_TRUE(left && right);
-                          ASSERT_TRUE(PumpUntilAlbum([&] { return Named(left, "Summer") != nullptr; }));
-                          left->SelectAndNotify(Named(left, "Summer")->m_handle, true, false);
-                          ASSERT_TRUE(PumpUntilAlbum([&] { return WithThumbnails(right) == 3 && !dialog->IsBusy(); }));
+                          ASSERT_TRUE(PumpUntilAlbum([&] { return AlbumRowNamed(left, "Summer") != nullptr; }));
+                          left->SelectAndNotify(AlbumRowNamed(left, "Summer")->m_handle, true, false);
+                          ASSERT_TRUE(
+                              PumpUntilAlbum([&] { return AlbumRowsWithThumbnails(right) == 3 && !dialog->IsBusy(); }));
                           for (const char* name : {"holiday", "clip.wmv"})
-                              right->SetCheck(Named(right, name), true, false);
+                              right->SetCheck(AlbumRowNamed(right, name), true, false);
                           dialog->OnDownload();
                           EXPECT_TRUE(PumpUntilAlbum([&] { return !messages.empty() && !dialog->IsBusy(); }));
                           PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);

@@ -112,6 +112,47 @@ bool IsPermittedAlbumAddress(const std::string& url)
            (url.size() == local.size() || url[local.size()] == ':' || url[local.size()] == '/');
 }
 
+// The connections to the service stay open between requests, for every
+// thread of the program: a run of many small calls (an item's information,
+// then its file) pays for one connection instead of one each.
+CURLSH* SharedConnections()
+{
+    static std::mutex locks[CURL_LOCK_DATA_LAST];
+    static CURLSH* share = [] {
+        CURLSH* made = curl_share_init();
+        if (!made)
+            return made;
+        curl_share_setopt(
+            made, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void*) { locks[data].lock(); });
+        curl_share_setopt(
+            made, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        return made;
+    }();
+    return share;
+}
+
+// Each thread keeps its transfer handle from request to request (it is
+// reset before each), and with it the handle's own set-up.
+CURL* ThreadTransferHandle()
+{
+    struct Handle {
+        CURL* curl = nullptr;
+        ~Handle()
+        {
+            if (curl)
+                curl_easy_cleanup(curl);
+        }
+    };
+    thread_local Handle handle;
+    if (handle.curl)
+        curl_easy_reset(handle.curl);
+    else
+        handle.curl = curl_easy_init();
+    return handle.curl;
+}
+
 // One request to the service. A body to post, or a file to put.
 Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
                 const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes,
@@ -122,7 +163,7 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
     Answer answer;
     if (!IsPermittedAlbumAddress(url))
         return answer;
-    CURL* curl = curl_easy_init();
+    CURL* curl = ThreadTransferHandle();
     if (!curl)
         return answer;
     curl_slist* headers = nullptr;
@@ -133,6 +174,8 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
         headers = curl_slist_append(headers, "Expect:"); // no wait for a go-ahead
     Sink sink{&answer.body, maxBytes};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (CURLSH* share = SharedConnections())
+        curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -168,8 +211,8 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
     } else {
         answer.body.clear();
     }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     return answer;
 }
 

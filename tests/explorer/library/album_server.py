@@ -10,6 +10,9 @@ While a file "slow-files" lies beside the log, a media file is sent in two
 halves: the second once the file "release-slow" lies there too, or never
 when the client gives up. While a file "huge-sizes" lies there, every
 item claims a size of 2^60 bytes.
+
+With a count and a size after the log file, a folder "Bulk" holds an album
+"Many" of that many pictures of that many bytes each, for the benchmarks.
 """
 import hashlib
 import os
@@ -34,6 +37,10 @@ ITEMS = {
     0: [(103, "loose.mp3", 2, b"loose song")],
     12: [(104, "sunset.jpg", 1, b"sunset bytes")],
 }
+if len(sys.argv) > 3:
+    FOLDERS.append((3, "Bulk"))
+    ALBUMS[3] = [(13, "Many", "1")]
+    ITEMS[13] = [(1000 + i, "m%04d" % i, 1, os.urandom(int(sys.argv[3]))) for i in range(int(sys.argv[2]))]
 BY_ID = {item[0]: item for items in ITEMS.values() for item in items}
 TIME = 132000000000000000
 
@@ -55,6 +62,10 @@ def size(body):
 
 
 class Handler(BaseHTTPRequestHandler):
+    # Connections stay open between requests, as a real service's do.
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+
     def log_message(self, *args):
         pass
 
