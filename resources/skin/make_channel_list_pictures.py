@@ -5,10 +5,9 @@ and a channel line, one below the other, at the places
 vcr/CVCRChannelListTemplates.ini cuts them from.
 Usage: make_channel_list_pictures.py [FOLDER]"""
 
-import sys
-from pathlib import Path
-
 from PIL import Image, ImageDraw
+
+from vcr_state_pictures import save_sheets
 
 WIDTH = 260
 # Each line's top and height on the sheet.
@@ -30,12 +29,5 @@ def sheet(faces):
     return picture
 
 
-def main(folder):
-    out = Path(folder) / "zqgui.4.0" / "vcr"
-    out.mkdir(parents=True, exist_ok=True)
-    for name, faces in FACES.items():
-        sheet(faces).save(out / name)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent)
+    save_sheets(FACES, sheet)

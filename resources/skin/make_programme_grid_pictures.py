@@ -5,10 +5,9 @@ the time band, the header cell and the grid's frame with its scroll bars,
 at the places vcr/CEPGOverViewProgrammTemplates.ini cuts them from.
 Usage: make_programme_grid_pictures.py [FOLDER]"""
 
-import sys
-from pathlib import Path
-
 from PIL import Image, ImageDraw
+
+from vcr_state_pictures import save_sheets
 
 SIZE = (420, 400)
 BACKGROUND = (20, 24, 34)
@@ -51,12 +50,5 @@ def sheet(faces):
     return picture
 
 
-def main(folder):
-    out = Path(folder) / "zqgui.4.0" / "vcr"
-    out.mkdir(parents=True, exist_ok=True)
-    for name, faces in FACES.items():
-        sheet(faces).save(out / name)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent)
+    save_sheets(FACES, sheet)

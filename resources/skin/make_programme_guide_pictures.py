@@ -5,10 +5,9 @@ recording that clashes with another, at the places
 vcr/CEPGDlgTemplates.ini cuts them from.
 Usage: make_programme_guide_pictures.py [FOLDER]"""
 
-import sys
-from pathlib import Path
-
 from PIL import Image, ImageDraw
+
+from vcr_state_pictures import save_sheets
 
 SIZE = (340, 180)
 BACKGROUND = (255, 255, 255)
@@ -43,12 +42,5 @@ def sheet(faces):
     return picture
 
 
-def main(folder):
-    out = Path(folder) / "zqgui.4.0" / "vcr"
-    out.mkdir(parents=True, exist_ok=True)
-    for name, faces in FACES.items():
-        sheet(faces).save(out / name)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent)
+    save_sheets(FACES, sheet)
