@@ -68,8 +68,15 @@ public:
     int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
 
     // Tabs 1391..1397 as the tab commands run them; any other id only reads
-    // the current tab. Answers the tab that was current.
+    // the tab command last carried out. Answers the one that was current.
     int OnTabCommand(int tabId);
+    // Brings the tab at the position of the layout's order to the front, its
+    // explorer window made on the first visit, and runs its tab command
+    // (only the first four positions have one). A position the layout lacks
+    // or the one in front changes nothing.
+    void ActivateTab(unsigned position);
+    // A copy of the record of the tab in front; an empty one for none.
+    ExplorerTabRecord GetTabRecord() const;
     // A tool-bar button pressed by the program, its tab brought to the
     // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
@@ -133,4 +140,8 @@ private:
     std::shared_ptr<int> m_mainWindowToken = std::make_shared<int>();
     std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
     std::vector<ExplorerTabRecord> m_tabs;
+    // The position of the tab in front; while the layout loads, the last
+    // tab control's index.
+    int m_activeTab = -1;
+    int m_currentTabCommand = EXPLORER_TAB_FIRST;
 };

@@ -486,6 +486,39 @@ TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
     EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 4), 0);
 }
 
+TEST_F(ExplorerPane, TabsComeToTheFrontByTheirPositionInTheLayout)
+{
+    ASSERT_TRUE(MakePane());
+    // The position, the tab then in front, the tab command then current.
+    struct Case {
+        unsigned position;
+        int tab, command;
+    };
+    const Case cases[] = {
+        {2, EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES},
+        // The motion tab's position has no tab command: the last one stays.
+        {4, EXPLORER_TAB_LAST_SWITCHED, EXPLORER_TAB_TITLES},
+        {5, EXPLORER_TAB_LAST_SWITCHED, EXPLORER_TAB_TITLES},
+        {0, EXPLORER_TAB_FIRST, EXPLORER_TAB_FIRST},
+    };
+    for (const Case& c : cases) {
+        pane->ActivateTab(c.position);
+        EXPECT_EQ(pane->GetCurrentTab(), c.tab) << c.position;
+        EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), c.command) << c.position;
+        const ExplorerTabRecord record = pane->GetTabRecord();
+        EXPECT_EQ(record.controlName, "IDC_FILEMANAGER" + std::to_string(c.tab - EXPLORER_TAB_FIRST + 1));
+        EXPECT_EQ(record.index, c.tab - EXPLORER_TAB_FIRST);
+        EXPECT_TRUE(record.initialised);
+        ASSERT_EQ(record.config.get(), pane->GetExplorerConfig()) << c.position;
+        EXPECT_TRUE(Shows(record.config->GetMainWindow())) << c.position;
+    }
+    EXPECT_FALSE(Shows(pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetMainWindow())) << "the tab left goes";
+    // A tab command answers the one before it.
+    EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_LAST_SWITCHED), EXPLORER_TAB_FIRST);
+    EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), EXPLORER_TAB_LAST_SWITCHED);
+    EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER5");
+}
+
 TEST_F(ExplorerPane, NestedCaptureLocksRestoreThePaneAsTheyFoundIt)
 {
     ASSERT_TRUE(MakePane());
