@@ -193,6 +193,15 @@ CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetExplorerConfig() const
     return GetTabRecord().config.get();
 }
 
+CWnd* CExplorerLayoutWindowKRVT::GetExplorerWindow()
+{
+    ExplorerTabRecord* record = GetActiveRecord();
+    if (!record || !record->config)
+        return nullptr;
+    (void)InitialiseTab(*record, EXPLORER_TAB_FIRST + m_activeTab);
+    return record->config->GetMainWindow();
+}
+
 std::string CExplorerLayoutWindowKRVT::GetToolBarOfButton(const char* buttonName) const
 {
     return m_tabStrip ? CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(buttonName))
@@ -315,6 +324,12 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
         if (location && m_fileList)
             BrowseTo(static_cast<const char*>(*location));
         return lParam;
+    }
+    // Keys pressed while the pane itself has the focus are the tab's.
+    if (message == WM_KEYDOWN) {
+        if (CWnd* window = GetExplorerWindow())
+            window->SendMessage(WM_KEYDOWN, wParam, MAKELPARAM(LOWORD(lParam), HIWORD(lParam)));
+        return 0;
     }
     if (message == WM_GETMINMAXINFO) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);

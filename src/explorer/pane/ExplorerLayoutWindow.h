@@ -89,6 +89,9 @@ public:
     std::string GetToolBarOfButton(const char* buttonName) const;
     // The current tab's configuration, its window not made; null for none.
     CExplorerConfigEasyKRVT* GetExplorerConfig() const;
+    // The current tab's explorer window, made on the first ask; null
+    // without a tab or when it could not be made.
+    CWnd* GetExplorerWindow();
 
     // The files tab's configuration.
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }

@@ -38,6 +38,7 @@
 #include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
+#include "platform/user/Hooks.h"
 #include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -517,6 +518,38 @@ TEST_F(ExplorerPane, TabsComeToTheFrontByTheirPositionInTheLayout)
     EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_LAST_SWITCHED), EXPLORER_TAB_FIRST);
     EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), EXPLORER_TAB_LAST_SWITCHED);
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER5");
+}
+
+TEST_F(ExplorerPane, KeysOnThePaneGoToTheExplorerWindowOfTheTabInFront)
+{
+    ASSERT_TRUE(MakePane());
+    static std::vector<CWPSTRUCT> keys;
+    keys.clear();
+    HHOOK hook = SetWindowsHookEx(
+        WH_CALLWNDPROC,
+        [](int, WPARAM, LPARAM l) -> LRESULT {
+            if (const auto* sent = reinterpret_cast<CWPSTRUCT*>(l); sent->message == WM_KEYDOWN)
+                keys.push_back(*sent);
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->SendMessage(WM_KEYDOWN, VK_DELETE, MAKELPARAM(3, 0x153));
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    pane->SendMessage(WM_KEYDOWN, VK_F5, MAKELPARAM(1, 0x3f));
+    UnhookWindowsHookEx(hook);
+    // Each key reaches the pane and then the window of the tab then in front,
+    // with its repeat count and flags.
+    const HWND titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetMainWindow()->m_hWnd;
+    const HWND files = pane->GetConfig().GetMainWindow()->m_hWnd;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[1].hwnd, titles);
+    EXPECT_EQ(keys[1].wParam, WPARAM(VK_DELETE));
+    EXPECT_EQ(keys[1].lParam, MAKELPARAM(3, 0x153));
+    EXPECT_EQ(keys[3].hwnd, files);
+    EXPECT_EQ(keys[3].wParam, WPARAM(VK_F5));
+    EXPECT_EQ(keys[3].lParam, MAKELPARAM(1, 0x3f));
 }
 
 TEST_F(ExplorerPane, NestedCaptureLocksRestoreThePaneAsTheyFoundIt)
