@@ -4,6 +4,7 @@
 
 #include "core/ServiceCall.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Messages.h"
 #include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
@@ -39,6 +40,11 @@ constexpr uint32_t ID_FIRST_ONLINE_ENTRY = 7426, ID_LAST_ONLINE_ENTRY = 7446;
 // To the main frame after the online services were updated: the entries
 // are listed again.
 constexpr uint32_t WM_ONLINE_SERVICES_UPDATED = 0x815;
+
+// The message by which the frame sends the media explorer's layout window a
+// location to show: wParam a CString of the heap, which the window frees;
+// it answers lParam.
+constexpr UINT kExplorerBrowseToMessage = WM_APP + 0x53;
 
 struct MainFrameServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MainFrameServices", 16, "main frame and window layout"};
@@ -192,7 +198,8 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout manager: no layout window is shown, so none is ticked.
     SERVICE(IsLayoutWindowVisible, bool(int window), false);
 
-    // The window of a layout window kind (4 the media explorer), null while it is not made.
+    // The window of a layout window kind (4 the media explorer), null while it is not made;
+    // the explorer's takes kExplorerBrowseToMessage.
     // Empty: No layout manager: no layout window exists.
     SERVICE(GetLayoutWindowHandle, HWND(int window), nullptr);
 

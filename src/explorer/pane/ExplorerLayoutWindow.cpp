@@ -319,7 +319,7 @@ void CExplorerLayoutWindowKRVT::PressFirstButtonOfTab(int tabId)
 LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A location to browse to, in a string of the heap that is ours to free.
-    if (message == kBrowseToMessage) {
+    if (message == kExplorerBrowseToMessage) {
         std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
         if (location && m_fileList)
             BrowseTo(static_cast<const char*>(*location));

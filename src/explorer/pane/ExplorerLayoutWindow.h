@@ -8,6 +8,7 @@
 // its first button's folder or page.
 #pragma once
 
+#include "core/MainFrameServices.h"
 #include "effectpages/EffectAreaHost.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
@@ -29,9 +30,6 @@ constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
 // The tab bar along the pane's top: a button per tab, whose control id is
 // its tab command.
 constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
-// The message by which the main frame sends the pane a location to show:
-// wParam a CString of the heap, which the pane frees.
-constexpr UINT kBrowseToMessage = WM_APP + 0x53;
 
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;

@@ -3540,10 +3540,10 @@ TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
 TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
 {
     ASSERT_TRUE(MakePane());
-    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
+    EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
     EXPECT_EQ(Shown(), "fs::" + folder);
     // Freed also without a string; the pane keeps its smallest size.
-    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, 0, 5), 5);
+    EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, 0, 5), 5);
     MINMAXINFO info{};
     pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
     EXPECT_EQ(info.ptMinTrackSize.x, 350);
