@@ -4,7 +4,6 @@
 
 #include "core/ServiceCall.h"
 #include "platform/shell/Shell.h"
-#include "platform/user/Messages.h"
 #include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
@@ -43,8 +42,8 @@ constexpr uint32_t WM_ONLINE_SERVICES_UPDATED = 0x815;
 
 // The message by which the frame sends the media explorer's layout window a
 // location to show: wParam a CString of the heap, which the window frees;
-// it answers lParam.
-constexpr UINT kExplorerBrowseToMessage = WM_APP + 0x53;
+// it answers lParam. The application's messages start at 0x8000.
+constexpr UINT kExplorerBrowseToMessage = 0x8000 + 0x53;
 
 struct MainFrameServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MainFrameServices", 16, "main frame and window layout"};
