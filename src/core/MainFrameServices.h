@@ -40,6 +40,11 @@ constexpr uint32_t ID_FIRST_ONLINE_ENTRY = 7426, ID_LAST_ONLINE_ENTRY = 7446;
 // are listed again.
 constexpr uint32_t WM_ONLINE_SERVICES_UPDATED = 0x815;
 
+// The message by which the frame sends the media explorer's layout window a
+// location to show: wParam a CString of the heap, which the window frees;
+// it answers lParam. The application's messages start at 0x8000.
+constexpr UINT kExplorerBrowseToMessage = 0x8000 + 0x53;
+
 struct MainFrameServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MainFrameServices", 16, "main frame and window layout"};
 
@@ -192,7 +197,8 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout manager: no layout window is shown, so none is ticked.
     SERVICE(IsLayoutWindowVisible, bool(int window), false);
 
-    // The window of a layout window kind (4 the media explorer), null while it is not made.
+    // The window of a layout window kind (4 the media explorer), null while it is not made;
+    // the explorer's takes kExplorerBrowseToMessage.
     // Empty: No layout manager: no layout window exists.
     SERVICE(GetLayoutWindowHandle, HWND(int window), nullptr);
 

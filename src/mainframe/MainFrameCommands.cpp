@@ -7,6 +7,8 @@
 #include "mainframe/MainFrameMenus.h"
 
 #include "core/InstallationFiles.h"
+#include "core/MainFrameServices.h"
+#include "mainframe/LayoutTypes.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "core/SpecialFolders.h"
 #include "listeners/TvRecorderServices.h"
@@ -96,6 +98,7 @@ constexpr ExplorerMenuCommand kExplorerMenuCommands[] = {
 constexpr UINT kExplorerBurnCommand = 33391;
 
 constexpr int kExplorerEffectsTab = 1394;
+constexpr int kEditScreenMode = 1;
 
 } // namespace
 
@@ -134,6 +137,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(34523, 34524, OnExplorerCommand)
     ON_COMMAND_RANGE(34974, 34975, OnExplorerCommand)
     ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
+    ON_COMMAND(ID_SHOW_MEDIA_DATABASE, OnShowMediaDatabase)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
@@ -346,6 +350,14 @@ void CMainFrameCommands::OnShowEffectsPage(UINT id)
     explorer.ActivateExplorerTab(kExplorerEffectsTab);
     explorer.ClickExplorerButton(id == ID_SHOW_DECORATION_PAGE ? "IDC_BUTTON_SM_DECORATE_SUB_PAGE"
                                                                : "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE");
+}
+
+void CMainFrameCommands::OnShowMediaDatabase()
+{
+    (void)SetMainScreenMode(kEditScreenMode, 1);
+    // The explorer's window frees the location.
+    if (HWND explorer = GetMainFrameServices().GetLayoutWindowHandle(int(LAYOUT_WINDOW_VISIBLE_EXPLORER)))
+        (void)::SendMessage(explorer, kExplorerBrowseToMessage, WPARAM(new CString("db::")), 0);
 }
 
 void CMainFrameCommands::OnFixedWebPage(UINT id)

@@ -41,6 +41,8 @@ constexpr uint32_t kSimpleModeOption = 0x200;
 // pool's effects tab.
 constexpr UINT ID_SHOW_CHROMA_KEY_PAGE = 36990;
 constexpr UINT ID_SHOW_DECORATION_PAGE = 36991;
+// The edit screen with the media database's view in the media pool.
+constexpr UINT ID_SHOW_MEDIA_DATABASE = 35208;
 
 // The main frame's mode, 0 without a frame; the switch (0 refused or
 // without a frame, else 1).
@@ -125,6 +127,7 @@ protected:
     void OnMouseMode(UINT id);
     void OnUpdateMouseMode(CCmdUI* item);
     void OnToggleObjectMode();
+    void OnShowMediaDatabase();
     void OnUpdateToggleObjectMode(CCmdUI* item);
     void OnMenuButton(UINT id);
     void OnChoosePartner(UINT id);

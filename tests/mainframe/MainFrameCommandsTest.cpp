@@ -755,6 +755,38 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyAndDecorat
                                                "IDC_BUTTON_SM_DECORATE_SUB_PAGE"}));
 }
 
+// The media database command brings the edit screen and hands the media
+// pool's window the database's location, in a string the window frees.
+TEST_F(FrameCommands, TheMediaDatabaseCommandSendsTheMediaPoolTheDatabasesLocation)
+{
+    static std::vector<std::string> locations;
+    static HWND pool = nullptr;
+    locations.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != kExplorerBrowseToMessage)
+            return DefWindowProc(window, message, wParam, lParam);
+        std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
+        locations.emplace_back(static_cast<const char*>(*location));
+        return lParam;
+    };
+    wc.lpszClassName = "MediaPoolProbe";
+    RegisterClass(&wc);
+    pool = CreateWindowEx(0, "MediaPoolProbe", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(pool);
+    GetMainFrameServices().GetLayoutWindowHandle = [](int window) { return window == 4 ? pool : HWND(nullptr); };
+    Command(1074);
+    ASSERT_EQ(GetMainScreenMode(), 0);
+    Command(ID_SHOW_MEDIA_DATABASE);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    EXPECT_EQ(locations, std::vector<std::string>{"db::"});
+    // No media pool made: nothing is sent, nothing is left behind.
+    GetMainFrameServices().GetLayoutWindowHandle = nullptr;
+    Command(ID_SHOW_MEDIA_DATABASE);
+    EXPECT_EQ(locations.size(), 1u);
+    DestroyWindow(pool);
+}
+
 // A top-bar button's command opens its menu under the button, with the
 // entries of the menu's resource.
 TEST_F(FrameCommands, AMenuButtonsCommandOpensItsMenu)

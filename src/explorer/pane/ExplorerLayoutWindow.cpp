@@ -111,7 +111,7 @@ int CExplorerLayoutWindowKRVT::CreateLayoutWindow(HWND parent, _tLayoutWndID id,
             m_config.RestoreLastTab();
         }
     }
-    OnTabCommand(EXPLORER_TAB_FIRST);
+    ActivateTab(0);
     return 1;
 }
 
@@ -130,6 +130,7 @@ void CExplorerLayoutWindowKRVT::CreateTabRecords()
         record.index = ParseTabIndex(name);
         record.host = this;
         record.controlName = name;
+        m_activeTab = record.index;
         m_tabs.push_back(std::move(record));
     }
 }
@@ -178,14 +179,27 @@ CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetTabConfig(int tabId)
 
 ExplorerTabRecord* CExplorerLayoutWindowKRVT::GetActiveRecord()
 {
-    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
-    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? &m_tabs[position] : nullptr;
+    return m_activeTab >= 0 && size_t(m_activeTab) < m_tabs.size() ? &m_tabs[size_t(m_activeTab)] : nullptr;
+}
+
+ExplorerTabRecord CExplorerLayoutWindowKRVT::GetTabRecord() const
+{
+    return m_activeTab >= 0 && size_t(m_activeTab) < m_tabs.size() ? m_tabs[size_t(m_activeTab)] : ExplorerTabRecord{};
 }
 
 CExplorerConfigEasyKRVT* CExplorerLayoutWindowKRVT::GetExplorerConfig() const
 {
-    const size_t position = size_t(GetCurrentTab() - EXPLORER_TAB_FIRST);
-    return GetCurrentTab() >= EXPLORER_TAB_FIRST && position < m_tabs.size() ? m_tabs[position].config.get() : nullptr;
+    // The record in the list holds the configuration beyond the copy.
+    return GetTabRecord().config.get();
+}
+
+CWnd* CExplorerLayoutWindowKRVT::GetExplorerWindow()
+{
+    ExplorerTabRecord* record = GetActiveRecord();
+    if (!record || !record->config)
+        return nullptr;
+    (void)InitialiseTab(*record, EXPLORER_TAB_FIRST + m_activeTab);
+    return record->config->GetMainWindow();
 }
 
 std::string CExplorerLayoutWindowKRVT::GetToolBarOfButton(const char* buttonName) const
@@ -200,7 +214,7 @@ bool CExplorerLayoutWindowKRVT::SelectToolBar(const char* toolBarName, int)
     if (!m_tabStrip || !record || !record->config)
         return false;
     const int tab = CExplorerToolBarWindowKRVT::GetTabOfToolBar(toolBarName);
-    (void)InitialiseTab(*record, GetCurrentTab());
+    (void)InitialiseTab(*record, EXPLORER_TAB_FIRST + m_activeTab);
     // Each tab's window holds its own tool bar alone: another tab's would
     // leave it with none.
     if (tab != -1 && !record->config->GetTabToolBar(tab))
@@ -305,11 +319,17 @@ void CExplorerLayoutWindowKRVT::PressFirstButtonOfTab(int tabId)
 LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A location to browse to, in a string of the heap that is ours to free.
-    if (message == kBrowseToMessage) {
+    if (message == kExplorerBrowseToMessage) {
         std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
         if (location && m_fileList)
             BrowseTo(static_cast<const char*>(*location));
         return lParam;
+    }
+    // Keys pressed while the pane itself has the focus are the tab's.
+    if (message == WM_KEYDOWN) {
+        if (CWnd* window = GetExplorerWindow())
+            window->SendMessage(WM_KEYDOWN, wParam, MAKELPARAM(LOWORD(lParam), HIWORD(lParam)));
+        return 0;
     }
     if (message == WM_GETMINMAXINFO) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
@@ -337,30 +357,45 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
     return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
 }
 
+void CExplorerLayoutWindowKRVT::ActivateTab(unsigned position)
+{
+    if (position >= m_tabs.size() || int(position) == m_activeTab)
+        return;
+    m_activeTab = int(position);
+    const int tabId = EXPLORER_TAB_FIRST + int(position);
+    // The tab's window comes before the listeners hear of the tab; the
+    // others' windows go.
+    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
+    (void)CExplorerLayoutWindow::ActivateTab(tabId);
+    if (m_tabStrip)
+        m_tabStrip->ShowWindow(SW_SHOW);
+    if (config) {
+        config->ShowTabToolBar(0);
+        config->RefreshLocation();
+    }
+    // The motion tab's position has no command of its own: it only asks.
+    (void)OnTabCommand(tabId <= EXPLORER_TAB_EFFECTS ? tabId : EXPLORER_TAB_QUERY);
+    // The tab's window and all it holds drawn at once: what the window
+    // shown before left there goes.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 int CExplorerLayoutWindowKRVT::OnTabCommand(int tabId)
 {
-    const int previous = GetCurrentTab();
+    const int previous = m_currentTabCommand;
     if (tabId == kOnlineServiceTab)
         m_config.OnOnlineButton();
     if (tabId == EXPLORER_TAB_LAST)
         m_config.OnEmbeddedBrowserButton();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
-    // The tab's window comes before the listeners hear of the tab.
-    CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
-    ActivateTab(tabId);
-    if (config) {
-        config->ShowTabToolBar(0);
-        config->RefreshLocation();
-    }
+    ActivateTab(unsigned(tabId - EXPLORER_TAB_FIRST));
+    m_currentTabCommand = tabId;
     PressFirstButtonOfTab(tabId);
     if (m_tabStrip)
         (void)m_tabStrip->SetTabButton(tabId);
-    if (config)
+    if (CExplorerConfigEasyKRVT* config = GetTabConfig(tabId))
         config->UpdateUsedFileMarks();
-    // The tab's window and all it holds drawn at once: what the window
-    // shown before left there goes.
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return previous;
 }
 

@@ -8,6 +8,7 @@
 // its first button's folder or page.
 #pragma once
 
+#include "core/MainFrameServices.h"
 #include "effectpages/EffectAreaHost.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
@@ -29,9 +30,6 @@ constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
 // The tab bar along the pane's top: a button per tab, whose control id is
 // its tab command.
 constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
-// The message by which the main frame sends the pane a location to show:
-// wParam a CString of the heap, which the pane frees.
-constexpr UINT kBrowseToMessage = WM_APP + 0x53;
 
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
@@ -68,8 +66,15 @@ public:
     int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
 
     // Tabs 1391..1397 as the tab commands run them; any other id only reads
-    // the current tab. Answers the tab that was current.
+    // the tab command last carried out. Answers the one that was current.
     int OnTabCommand(int tabId);
+    // Brings the tab at the position of the layout's order to the front, its
+    // explorer window made on the first visit, and runs its tab command
+    // (only the first four positions have one). A position the layout lacks
+    // or the one in front changes nothing.
+    void ActivateTab(unsigned position);
+    // A copy of the record of the tab in front; an empty one for none.
+    ExplorerTabRecord GetTabRecord() const;
     // A tool-bar button pressed by the program, its tab brought to the
     // front; false for a button that shows nothing here.
     bool PressToolbarButton(const char* buttonName);
@@ -82,6 +87,9 @@ public:
     std::string GetToolBarOfButton(const char* buttonName) const;
     // The current tab's configuration, its window not made; null for none.
     CExplorerConfigEasyKRVT* GetExplorerConfig() const;
+    // The current tab's explorer window, made on the first ask; null
+    // without a tab or when it could not be made.
+    CWnd* GetExplorerWindow();
 
     // The files tab's configuration.
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
@@ -133,4 +141,8 @@ private:
     std::shared_ptr<int> m_mainWindowToken = std::make_shared<int>();
     std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
     std::vector<ExplorerTabRecord> m_tabs;
+    // The position of the tab in front; while the layout loads, the last
+    // tab control's index.
+    int m_activeTab = -1;
+    int m_currentTabCommand = EXPLORER_TAB_FIRST;
 };

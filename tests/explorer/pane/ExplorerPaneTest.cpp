@@ -38,6 +38,7 @@
 #include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/mmio/Mmio.h"
+#include "platform/user/Hooks.h"
 #include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -484,6 +485,71 @@ TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
     EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(nullptr, 10), -1);
     pane->GetFileList()->SelectAll(false);
     EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 4), 0);
+}
+
+TEST_F(ExplorerPane, TabsComeToTheFrontByTheirPositionInTheLayout)
+{
+    ASSERT_TRUE(MakePane());
+    // The position, the tab then in front, the tab command then current.
+    struct Case {
+        unsigned position;
+        int tab, command;
+    };
+    const Case cases[] = {
+        {2, EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES},
+        // The motion tab's position has no tab command: the last one stays.
+        {4, EXPLORER_TAB_LAST_SWITCHED, EXPLORER_TAB_TITLES},
+        {5, EXPLORER_TAB_LAST_SWITCHED, EXPLORER_TAB_TITLES},
+        {0, EXPLORER_TAB_FIRST, EXPLORER_TAB_FIRST},
+    };
+    for (const Case& c : cases) {
+        pane->ActivateTab(c.position);
+        EXPECT_EQ(pane->GetCurrentTab(), c.tab) << c.position;
+        EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), c.command) << c.position;
+        const ExplorerTabRecord record = pane->GetTabRecord();
+        EXPECT_EQ(record.controlName, "IDC_FILEMANAGER" + std::to_string(c.tab - EXPLORER_TAB_FIRST + 1));
+        EXPECT_EQ(record.index, c.tab - EXPLORER_TAB_FIRST);
+        EXPECT_TRUE(record.initialised);
+        ASSERT_EQ(record.config.get(), pane->GetExplorerConfig()) << c.position;
+        EXPECT_TRUE(Shows(record.config->GetMainWindow())) << c.position;
+    }
+    EXPECT_FALSE(Shows(pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetMainWindow())) << "the tab left goes";
+    // A tab command answers the one before it.
+    EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_LAST_SWITCHED), EXPLORER_TAB_FIRST);
+    EXPECT_EQ(pane->OnTabCommand(EXPLORER_TAB_QUERY), EXPLORER_TAB_LAST_SWITCHED);
+    EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER5");
+}
+
+TEST_F(ExplorerPane, KeysOnThePaneGoToTheExplorerWindowOfTheTabInFront)
+{
+    ASSERT_TRUE(MakePane());
+    static std::vector<CWPSTRUCT> keys;
+    keys.clear();
+    HHOOK hook = SetWindowsHookEx(
+        WH_CALLWNDPROC,
+        [](int, WPARAM, LPARAM l) -> LRESULT {
+            if (const auto* sent = reinterpret_cast<CWPSTRUCT*>(l); sent->message == WM_KEYDOWN)
+                keys.push_back(*sent);
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->SendMessage(WM_KEYDOWN, VK_DELETE, MAKELPARAM(3, 0x153));
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    pane->SendMessage(WM_KEYDOWN, VK_F5, MAKELPARAM(1, 0x3f));
+    UnhookWindowsHookEx(hook);
+    // Each key reaches the pane and then the window of the tab then in front,
+    // with its repeat count and flags.
+    const HWND titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetMainWindow()->m_hWnd;
+    const HWND files = pane->GetConfig().GetMainWindow()->m_hWnd;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[1].hwnd, titles);
+    EXPECT_EQ(keys[1].wParam, WPARAM(VK_DELETE));
+    EXPECT_EQ(keys[1].lParam, MAKELPARAM(3, 0x153));
+    EXPECT_EQ(keys[3].hwnd, files);
+    EXPECT_EQ(keys[3].wParam, WPARAM(VK_F5));
+    EXPECT_EQ(keys[3].lParam, MAKELPARAM(1, 0x3f));
 }
 
 TEST_F(ExplorerPane, NestedCaptureLocksRestoreThePaneAsTheyFoundIt)
@@ -3474,10 +3540,10 @@ TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
 TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
 {
     ASSERT_TRUE(MakePane());
-    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
+    EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
     EXPECT_EQ(Shown(), "fs::" + folder);
     // Freed also without a string; the pane keeps its smallest size.
-    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, 0, 5), 5);
+    EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, 0, 5), 5);
     MINMAXINFO info{};
     pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
     EXPECT_EQ(info.ptMinTrackSize.x, 350);
