@@ -174,7 +174,7 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
     // The fixture's services announce no schedule of their own: their events come in table 0x60.
     const auto written = tev::test::RunPythonScript(
-        "tvcapture/eit_schedule.py", {"insert", (folder / "474000.ts").string(), "1", "101", "1", day, "0x60"});
+        "support/make_si.py", {"schedule", (folder / "474000.ts").string(), "1", "101", "1", day, "0x60"});
     ASSERT_EQ(written.exitCode, 0) << written.output;
 
     Open(DVB_NETWORK_T, DVB_NETWORK_T, folder.string());
@@ -201,7 +201,7 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     EXPECT_EQ(percent, 100);
 
     const std::string saved = GetEpgDataFolder(kEpgUserDataFolder) + "/EPGtemp1.ini";
-    const auto read = tev::test::RunPythonScript("tvcapture/eit_schedule.py", {"events", saved});
+    const auto read = tev::test::RunPythonScript("tvcapture/event_file.py", {"events", saved});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     auto sorted = [](const std::string& text) {
         std::vector<std::string> lines;
@@ -248,3 +248,50 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
 }
 
 } // namespace
+
+// What tests/support/make_si.py writes into a transponder comes back through
+// the controller: the present and following events by the programme-guide
+// worker, the broadcast time and the network table by the section reader.
+TEST_F(GuideBroadcastTest, PresentAndFollowingEventsTheTimeAndTheNetworkComeFromTheTransponder)
+{
+    const std::filesystem::path folder = Root("guide-present");
+    std::filesystem::create_directories(folder);
+    for (const auto& item : std::filesystem::directory_iterator(s_broadcast->Folder()))
+        std::filesystem::copy_file(item.path(), folder / item.path().filename());
+    const std::string ts = (folder / "474000.ts").string();
+    const int64_t now = std::time(nullptr);
+    // The fixture's services announce no schedule of their own: now and next come in table 0x4F.
+    const auto written = tev::test::RunPythonScript(
+        "support/make_si.py", {"present", ts, "1", "101", "1", std::to_string(now - 600), "0x4F"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    ASSERT_EQ(tev::test::RunPythonScript("support/make_si.py", {"tot", ts, std::to_string(now)}).exitCode, 0);
+    ASSERT_EQ(tev::test::RunPythonScript("support/make_si.py", {"nit", ts, "8916", "Rete di prova"}).exitCode, 0);
+
+    Open(DVB_NETWORK_T, DVB_NETWORK_T, folder.string());
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+
+    std::vector<BYTE> table;
+    CProgramAssociationTable tot;
+    ASSERT_GT(controller->ReadTable(&table, 0x14, 0x73, 5000), 0);
+    ASSERT_EQ(tot.ParseSections(table.data(), int(table.size())), 1);
+    CTime broadcast;
+    ASSERT_TRUE(tot.GetTotTime(&broadcast));
+    EXPECT_EQ(broadcast.GetTime(), now);
+    CProgramAssociationTable network;
+    ASSERT_GT(controller->ReadTable(&table, 0x10, 0x40, 5000), 0);
+    EXPECT_EQ(network.ParseSections(table.data(), int(table.size())), 1);
+
+    ASSERT_TRUE(controller->StartEventThread());
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        devices.AdvanceMs(40);
+        return controller->IsCurrentEventComplete();
+    }));
+    std::string events;
+    for (TZQEvent event; controller->GetNextCurrentEvent(&event); event = TZQEvent())
+        events += std::to_string(event.tStart.GetTime()) + " " + std::to_string(event.tEnd.GetTime()) + " " +
+                  event.Text(2) + "\n";
+    EXPECT_EQ(events, written.output);
+}

@@ -1665,7 +1665,7 @@ protected:
             std::filesystem::copy_file(item.path(), folder / item.path().filename());
         for (const auto& [frequency, sid, tsid] : {std::tuple{474000, 1, 101}, {522000, 10, 102}, {634000, 20, 103}}) {
             const auto written = RunPythonScript(
-                "tvcapture/eit_schedule.py", {"insert", (folder / (std::to_string(frequency) + ".ts")).string(),
+                "support/make_si.py", {"schedule", (folder / (std::to_string(frequency) + ".ts")).string(),
                                               std::to_string(sid), std::to_string(tsid), "1", "2024-03-03", "0x60"});
             ASSERT_EQ(written.exitCode, 0) << written.output;
         }
