@@ -9,9 +9,12 @@
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/ProjectFileServices.h"
 
+#include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
+#include "listeners/AudioEngineServices.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
@@ -35,6 +38,9 @@ void SetUpLoading()
     InstallModelServices();
     InstallAudioEngineLinks();
     InitAudioEngine();
+    // The mixer's states a loaded track takes go with their project, as the program has it.
+    GetShellServices().ReleaseProjektResources = &ReleaseProjectMixing;
+    GetAudioEngineServices().FreeProjectAudioBuffers = &ReleaseTrackMixing;
     CreateImportController();
     InstallImportServices();
     InstallProjectFileServices();

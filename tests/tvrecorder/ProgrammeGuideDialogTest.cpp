@@ -227,6 +227,8 @@ TEST_F(ManualEntryTest, TheRecordingOptionsShowTheirLabelsOnTheSkin)
     DialogSteps steps("Opzione registrazione", {[&](HWND dialog) {
                           EXPECT_EQ(DlgItemText(dialog, IDC_ARO_START_LABEL), "Avvio registrazione (min):");
                           EXPECT_EQ(DlgItemText(dialog, IDC_ARO_END_LABEL), "Fine registrazione: (min):");
+                          // On the screen whatever an earlier test left the screen or the main window.
+                          SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
                           RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                           SaveWindowScreenshot(dialog, "recording-options");
                           // Each label shows ink of its own on the face.
@@ -234,6 +236,8 @@ TEST_F(ManualEntryTest, TheRecordingOptionsShowTheirLabelsOnTheSkin)
                               RECT r{};
                               GetWindowRect(GetDlgItem(dialog, id), &r);
                               const ScreenImage& screen = ComposeScreen();
+                              const RECT shown{0, 0, screen.width, screen.height};
+                              IntersectRect(&r, &r, &shown); // only what lies on the screen is read
                               const COLORREF face = screen.ColorAt(r.right - 2, r.top + 1);
                               int ink = 0;
                               for (int y = r.top; y < r.bottom; ++y)
