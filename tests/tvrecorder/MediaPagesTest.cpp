@@ -303,6 +303,38 @@ TEST_F(MediaPagesRecorderTest, TheFolderButtonOpensThePagesFolderAndKeepsIt)
     }
 }
 
+// The explorer's navigation buttons stand on its top edge, each drawn with
+// its whole text: ink inside the button and none in the face at both ends.
+TEST_F(MediaPagesRecorderTest, TheExplorersNavigationButtonsShowTheirWholeTexts)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    ASSERT_TRUE(browser_);
+    const HWND window = recorder->GetSafeHwnd();
+    for (const UINT id :
+         {ID_RECORDER_BROWSE_BACK, ID_RECORDER_BROWSE_FORWARD, ID_RECORDER_BROWSE_UP, ID_RECORDER_BROWSE_ROOT_PHOTOS}) {
+        const HWND button = ::GetDlgItem(window, int(id));
+        ASSERT_TRUE(::IsWindowVisible(button)) << id;
+        RECT r{};
+        ::GetWindowRect(button, &r);
+        POINT bottom{r.left, r.bottom};
+        ::ScreenToClient(window, &bottom);
+        EXPECT_EQ(bottom.y, browser_->m_place.top) << id;
+        const auto& screen = ComposeScreen();
+        int ink = 0, inkAtEnds = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+            const COLORREF face = screen.ColorAt(r.left + 2, y);
+            inkAtEnds += screen.ColorAt(r.right - 3, y) != face ? 1 : 0;
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                ink += screen.ColorAt(x, y) != face ? 1 : 0;
+        }
+        EXPECT_GT(ink, 20) << id;
+        EXPECT_EQ(inkAtEnds, 0) << id;
+    }
+}
+
 // The container's page buttons stand over the bar and lead to every page:
 // a click on the drawn "Foto" opens the photos page with its explorer and
 // bar, "Musica" the music page, and "TV" goes back to the live picture; the
