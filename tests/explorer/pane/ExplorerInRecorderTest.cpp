@@ -101,7 +101,7 @@ TEST_F(ExplorerInRecorderTest, TheLocationLineFollowsTheExplorer)
 }
 
 // On the music page the details fill the list: the last column, "Modificato",
-// ends within the list's right edge, its header drawn inside the list.
+// ends at the list's right edge, its header drawn inside the list.
 TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
 {
     ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1",
@@ -124,6 +124,8 @@ TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
     view->GetClientArea(&inside);
     EXPECT_GT(last.left, inside.left);
     EXPECT_LE(last.right, inside.right);
+    // ... and the name takes the rest, so the columns fill the list.
+    EXPECT_GE(last.right, inside.right - 4);
     recorder->CloseMediaBrowser();
     SetRecorderMediaBrowserMaker(nullptr);
 }
