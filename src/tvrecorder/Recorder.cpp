@@ -376,6 +376,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
         UpdateRemoteSubDialogs();
         return true;
     }
+    if (command >= ID_RECORDER_BROWSE_ROOT && command <= ID_RECORDER_BROWSE_ROOT_VIDEOS) {
+        OpenPageFolder();
+        return true;
+    }
     if (command >= ID_LAST_RECORDING_FIRST && command < ID_LAST_RECORDING_FIRST + kLastRecordingsInMenu) {
         PlayLastRecording(command);
         return true;

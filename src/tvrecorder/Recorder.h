@@ -367,6 +367,8 @@ public:
     const std::string& BrowseLocation() const { return m_browseLocation; }
     // Up one level, except out of the database's top views.
     void BrowseUp();
+    // Opens the folder the settings give the current media page and keeps it as the page's last one.
+    void OpenPageFolder();
     // The explorer's location in the line above it (without the scheme,
     // its levels joined by " >> "); back and forward as the explorer can step.
     void SetExplorerTitle(const std::string& location);

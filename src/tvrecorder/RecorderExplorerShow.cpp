@@ -198,8 +198,12 @@ void CRecorder::ShowExplorerButtons(UINT page)
 {
     for (UINT id : {7042u, 7108u, 7109u, 7110u})
         ShowControlOf(id, SW_SHOW);
-    const UINT root = page == ID_RECORDER_BROWSE_PHOTO ? 7105u : page == ID_RECORDER_BROWSE_VIDEO ? 7107u : 7106u;
-    ShowControlOf(root, SW_SHOW);
+    // The folder buttons share one place: only the page's own one shows.
+    const UINT root = page == ID_RECORDER_BROWSE_PHOTO   ? ID_RECORDER_BROWSE_ROOT_PHOTOS
+                      : page == ID_RECORDER_BROWSE_VIDEO ? ID_RECORDER_BROWSE_ROOT_VIDEOS
+                                                         : ID_RECORDER_BROWSE_ROOT_MUSIC;
+    for (UINT id = ID_RECORDER_BROWSE_ROOT; id <= ID_RECORDER_BROWSE_ROOT_VIDEOS; ++id)
+        ShowControlOf(id, id == root ? SW_SHOW : SW_HIDE);
 }
 
 void CRecorder::LayoutExplorer()

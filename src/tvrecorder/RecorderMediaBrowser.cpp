@@ -2,6 +2,7 @@
 
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderExplorerShow.h"
+#include "tvrecorder/VCRControlsContainer.h"
 
 #include "shell/SaveSampleBase.h"
 
@@ -73,6 +74,23 @@ void CRecorder::BrowseUp()
 {
     if (m_mediaBrowser && !m_mediaBrowser->IsAtTopDatabaseView())
         m_mediaBrowser->GoUpOneLevel();
+}
+
+void CRecorder::OpenPageFolder()
+{
+    if (!m_mediaBrowser || !m_pControlsContainer)
+        return;
+    const UINT page = m_pControlsContainer->CurrentPage();
+    if (page < ID_RECORDER_BROWSE_VIDEO || page > ID_RECORDER_BROWSE_MUSIC)
+        return;
+    const std::string folder = MediaPageFolder(page, false);
+    if (folder.empty())
+        return;
+    std::snprintf(MediaPageFolder(page, true), MAX_PATH, "%s", folder.c_str());
+    m_mediaBrowser->OpenLocation(folder);
+    m_browseLocation = m_mediaBrowser->GetCurrentLocation();
+    SetExplorerTitle(m_browseLocation);
+    UpdateRemoteSubDialogs();
 }
 
 void CRecorder::SetExplorerTitle(const std::string& location)

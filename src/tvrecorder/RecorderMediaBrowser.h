@@ -21,6 +21,9 @@ constexpr UINT ID_RECORDER_BROWSE_VIDEO = 6613, ID_RECORDER_BROWSE_PHOTO = 6614,
 constexpr UINT ID_RECORDER_BROWSE_UP = 7042, ID_RECORDER_BROWSE_BACK = 7108, ID_RECORDER_BROWSE_FORWARD = 7109;
 // The line above the explorer that names its location.
 constexpr UINT ID_RECORDER_BROWSE_TITLE = 7110;
+// The page's own folder; the four buttons share one place and show one at a time.
+constexpr UINT ID_RECORDER_BROWSE_ROOT = 7104, ID_RECORDER_BROWSE_ROOT_PHOTOS = 7105,
+               ID_RECORDER_BROWSE_ROOT_MUSIC = 7106, ID_RECORDER_BROWSE_ROOT_VIDEOS = 7107;
 
 class IRecorderMediaBrowser {
 public:

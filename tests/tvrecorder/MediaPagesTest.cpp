@@ -121,9 +121,9 @@ class FolderBrowser : public IRecorderMediaBrowser {
 public:
     FolderBrowser(std::vector<std::string> files, int kind) : m_files(std::move(files)), m_kind(kind) {}
     bool Create(CWnd*) override { return true; }
-    void OpenLocation(std::string) override {}
+    void OpenLocation(std::string location) override { m_location = std::move(location); }
     void SetKeyNavigation(bool) override {}
-    std::string GetCurrentLocation() override { return "fs::"; }
+    std::string GetCurrentLocation() override { return m_location; }
     bool IsAtTopDatabaseView() override { return false; }
     void GoUpOneLevel() override {}
     bool CanGoBack() override { return false; }
@@ -148,6 +148,7 @@ public:
     std::vector<std::string> m_files;
     int m_kind;
     int m_current = 0;
+    std::string m_location = "fs::";
     bool m_shown = true;
     RECT m_place{};
     std::vector<std::string> m_selected;
@@ -264,6 +265,74 @@ TEST_F(MediaPagesRecorderTest, EachMediaPageBringsItsOwnBarAndOnlyOne)
     container->SendMessage(WM_COMMAND, ID_PAGE_TV);
     EXPECT_EQ(container->CurrentMediaBar(), nullptr);
     EXPECT_TRUE(container->CurrentBar());
+}
+
+// The page's folder button, the one shown of the four, opens the folder the
+// settings give the page and keeps it as the page's last; without a folder
+// set it leaves the explorer where it stands.
+TEST_F(MediaPagesRecorderTest, TheFolderButtonOpensThePagesFolderAndKeepsIt)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    struct Case {
+        UINT page, button;
+    };
+    const HWND window = recorder->GetSafeHwnd();
+    for (const Case c : {Case{ID_RECORDER_BROWSE_PHOTO, ID_RECORDER_BROWSE_ROOT_PHOTOS},
+                         Case{ID_RECORDER_BROWSE_VIDEO, ID_RECORDER_BROWSE_ROOT_VIDEOS},
+                         Case{ID_RECORDER_BROWSE_MUSIC, ID_RECORDER_BROWSE_ROOT_MUSIC}}) {
+        const std::string folder = (dir.Path() / std::to_string(c.page)).string();
+        std::snprintf(MediaPageFolder(c.page, false), MAX_PATH, "%s", folder.c_str());
+        std::snprintf(MediaPageFolder(c.page, true), MAX_PATH, "%s", "/elsewhere");
+        recorder->SelectMediaCenterSection(c.page);
+        PumpWindowMessages();
+        ASSERT_TRUE(browser_);
+        for (UINT id = ID_RECORDER_BROWSE_ROOT; id <= ID_RECORDER_BROWSE_ROOT_VIDEOS; ++id)
+            EXPECT_EQ(::IsWindowVisible(::GetDlgItem(window, int(id))) != 0, id == c.button) << c.page << " " << id;
+        ClickDlgItem(window, int(c.button));
+        EXPECT_EQ(browser_->m_location, folder) << c.page;
+        EXPECT_EQ(std::string(MediaPageFolder(c.page, true)), folder);
+        EXPECT_EQ(DlgItemText(window, int(ID_RECORDER_BROWSE_TITLE)), folder);
+
+        MediaPageFolder(c.page, false)[0] = '\0';
+        browser_->m_location = "fs::/stays";
+        ClickDlgItem(window, int(c.button));
+        EXPECT_EQ(browser_->m_location, "fs::/stays") << c.page;
+        EXPECT_EQ(std::string(MediaPageFolder(c.page, true)), folder);
+        MediaPageFolder(c.page, true)[0] = '\0';
+    }
+}
+
+// The explorer's navigation buttons stand on its top edge, each drawn with
+// its whole text: ink inside the button and none in the face at both ends.
+TEST_F(MediaPagesRecorderTest, TheExplorersNavigationButtonsShowTheirWholeTexts)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    ASSERT_TRUE(browser_);
+    const HWND window = recorder->GetSafeHwnd();
+    for (const UINT id :
+         {ID_RECORDER_BROWSE_BACK, ID_RECORDER_BROWSE_FORWARD, ID_RECORDER_BROWSE_UP, ID_RECORDER_BROWSE_ROOT_PHOTOS}) {
+        const HWND button = ::GetDlgItem(window, int(id));
+        ASSERT_TRUE(::IsWindowVisible(button)) << id;
+        RECT r{};
+        ::GetWindowRect(button, &r);
+        POINT bottom{r.left, r.bottom};
+        ::ScreenToClient(window, &bottom);
+        EXPECT_EQ(bottom.y, browser_->m_place.top) << id;
+        const auto& screen = ComposeScreen();
+        int ink = 0, inkAtEnds = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+            const COLORREF face = screen.ColorAt(r.left + 2, y);
+            inkAtEnds += screen.ColorAt(r.right - 3, y) != face ? 1 : 0;
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                ink += screen.ColorAt(x, y) != face ? 1 : 0;
+        }
+        EXPECT_GT(ink, 20) << id;
+        EXPECT_EQ(inkAtEnds, 0) << id;
+    }
 }
 
 // The container's page buttons stand over the bar and lead to every page:

@@ -306,7 +306,24 @@ bool CExplorerConfigRaduDER::ShowTabToolBar(int toolBarId)
     for (const auto& [id, bar] : m_toolBars)
         if (bar && bar->GetSafeHwnd() && (bar.get() != m_currentToolBar || m_showDirectoryList))
             bar->ShowWindow(SW_HIDE);
-    return m_showDirectoryList || m_currentToolBar;
+    return UpdateAlignmentHelper(m_showDirectoryList || m_currentToolBar);
+}
+
+bool CExplorerConfigRaduDER::UpdateAlignmentHelper(bool shifted)
+{
+    // The lists stand right of the folder list or of the tool bars' column.
+    CWnd* beside = nullptr;
+    if (m_showDirectoryList) {
+        CZQExplorerZqtlcFileList* directories = GetFileList(kDirectoryList);
+        beside = directories && directories->GetView() ? directories->GetView()->GetControl() : nullptr;
+    } else {
+        beside = GetToolBar(kRecorderImportToolBar);
+    }
+    RECT besideRect{};
+    if (beside && beside->GetSafeHwnd())
+        beside->GetWindowRect(&besideRect);
+    const int shift = shifted ? int(besideRect.right - besideRect.left) + m_browseControlsDistance : 0;
+    return ShiftAlignmentHelper(GetMainWindow(), shift);
 }
 
 void CExplorerConfigRaduDER::OnDirectoriesButton()
@@ -480,8 +497,9 @@ void CExplorerConfigRaduDER::SetupRecorderDetailColumns()
         }
         titles += std::string(",\"") + title + "\"";
     }
+    // The view's own area, inside its scroll bars.
     RECT client{};
-    list->GetClientRect(&client);
+    view->GetClientArea(&client);
     const std::string widths = RecorderDetailColumnWidths(client.right - client.left, client.bottom - client.top);
     view->SetColumns("0,4,2,5,6", widths.c_str(), titles.c_str());
 }

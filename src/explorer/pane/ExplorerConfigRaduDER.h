@@ -87,6 +87,8 @@ public:
     // directory list shows in place of the tool bars while the switch is on,
     // else the current tool bar. False with neither.
     bool ShowTabToolBar(int toolBarId);
+    // Moves the file list clear of the tool bars' column or the folder list when `shifted`.
+    bool UpdateAlignmentHelper(bool shifted);
     // The directories switch turns the directory list on or off.
     void OnDirectoriesButton();
     bool IsDirectoryListShown() const { return m_showDirectoryList; }

@@ -178,23 +178,13 @@ void CExplorerConfigEasyKRVT::ShowTabToolBar(int tab)
 void CExplorerConfigEasyKRVT::UpdateAlignmentHelper(bool shifted)
 {
     CZQExplorerMainWindow* window = GetMainWindow();
-    CZQLayoutManager* layout = window ? window->GetLayoutManager() : nullptr;
     CWnd* tree = window ? window->GetControlWindow("IDC_ZQTLC1") : nullptr;
-    CWnd* helper = window ? window->GetControlWindow("IDC_STC_EXPALIGNMENTHELPER") : nullptr;
-    int position = 0;
-    AnchorRule* found = layout && tree && helper ? layout->FindRule(helper, tree, &position) : nullptr;
-    if (!found)
-        return;
-    AnchorRule rule = *found;
     RECT treeRect{};
-    tree->GetWindowRect(&treeRect);
-    rule.values[0] = rule.values[1] = rule.values[3] = 0;
-    rule.values[2] = shifted ? -int(treeRect.right - treeRect.left) - m_browseControlsDistance : 0;
-    (void)layout->ReplaceRule(position, rule);
+    if (tree)
+        tree->GetWindowRect(&treeRect);
+    if (!ShiftAlignmentHelper(window, shifted ? int(treeRect.right - treeRect.left) + m_browseControlsDistance : 0))
+        return;
     m_treeShown = m_directoriesShown;
-    RECT client{};
-    window->GetClientRect(&client);
-    (void)window->ApplyLayout(client.right, client.bottom);
     // A container that holds the list places it again.
     PlaceFileList();
 }

@@ -1,5 +1,7 @@
 #include "explorer/pane/ExplorerToolBarSheet.h"
 
+#include "explorer/library/MainWindow.h"
+
 #include "gui/composite/ToolBar.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/controls/UniButton.h"
@@ -46,4 +48,23 @@ void ScrollToolBarByButton(CZQ_ToolBar* toolBar, bool towardStart, int gap, int&
     position = -toolBar->GetScrollOffset(false);
     if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
         (void)bar->SetScrollPos(position, TRUE);
+}
+
+bool ShiftAlignmentHelper(CZQExplorerMainWindow* window, int shift)
+{
+    CZQLayoutManager* layout = window ? window->GetLayoutManager() : nullptr;
+    CWnd* tree = window ? window->GetControlWindow("IDC_ZQTLC1") : nullptr;
+    CWnd* helper = window ? window->GetControlWindow("IDC_STC_EXPALIGNMENTHELPER") : nullptr;
+    int position = 0;
+    AnchorRule* found = layout && tree && helper ? layout->FindRule(helper, tree, &position) : nullptr;
+    if (!found)
+        return false;
+    AnchorRule rule = *found;
+    rule.values[0] = rule.values[1] = rule.values[3] = 0;
+    rule.values[2] = -shift;
+    (void)layout->ReplaceRule(position, rule);
+    RECT client{};
+    window->GetClientRect(&client);
+    (void)window->ApplyLayout(client.right, client.bottom);
+    return true;
 }

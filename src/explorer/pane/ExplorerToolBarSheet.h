@@ -5,6 +5,7 @@
 #include "platform/user/WindowData.h"
 
 class CZQ_ToolBar;
+class CZQExplorerMainWindow;
 
 // The bar's range is the sheet's height and 10 more, its page the tool
 // bar's height; `position` takes the bar's position (0 with `toTop`).
@@ -15,3 +16,9 @@ void FollowToolBarScrollBar(CZQ_ToolBar* toolBar, const SCROLLINFO* info, int& p
 // A scroll button moves the sheet by the height of its topmost button still
 // in sight and the gap, towards the start or the end; the bar follows.
 void ScrollToolBarByButton(CZQ_ToolBar* toolBar, bool towardStart, int gap, int& position);
+
+// The file lists hang on the invisible alignment helper, which the window's
+// layout anchors to the folder tree: `shift` moves the helper's right edge
+// (and the lists with it) that many pixels right of the tree's left, 0 back
+// onto it; the window lays itself out again. False without that rule.
+bool ShiftAlignmentHelper(CZQExplorerMainWindow* window, int shift);

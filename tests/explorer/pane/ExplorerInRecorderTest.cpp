@@ -8,9 +8,12 @@
 #include "ResourceIds.h"
 
 #include "tests/support/RecorderFixture.h"
+#include "shell/SaveSampleBase.h"
+#include "tvrecorder/RecorderMediaBrowser.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +98,36 @@ TEST_F(ExplorerInRecorderTest, TheLocationLineFollowsTheExplorer)
     ::SetDlgItemText(recorder->GetSafeHwnd(), int(ID_RECORDER_BROWSE_TITLE), "");
     config.UpdateLocationBar(nullptr, nullptr, false);
     EXPECT_EQ(Text(recorder->GetSafeHwnd(), ID_RECORDER_BROWSE_TITLE), shown);
+}
+
+// On the music page the details fill the list: the last column, "Modificato",
+// ends at the list's right edge, its header drawn inside the list.
+TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
+{
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1",
+                          (folder.Path() / "brano.wav").string()})
+                  .exitCode,
+              0);
+    InstallRecorderExplorer();
+    std::snprintf(SaveSampleBase.VidRecMC_LastMusicPath, MAX_PATH, "%s", folder.Path().string().c_str());
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastMusicPath[0] = '\0';
+    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config);
+    CZQExplorerZqtlcFileList* list = config->GetActiveExplorerFileList();
+    ASSERT_TRUE(list && list->GetView());
+    CZQ_ZQTLCView* view = list->GetView();
+    ASSERT_GE(view->GetColumnCount(), 5);
+    RECT last{}, inside{};
+    ASSERT_TRUE(view->GetColumnRect(view->GetColumnCount() - 1, &last));
+    view->GetClientArea(&inside);
+    EXPECT_GT(last.left, inside.left);
+    EXPECT_LE(last.right, inside.right);
+    // ... and the name takes the rest, so the columns fill the list.
+    EXPECT_GE(last.right, inside.right - 4);
+    recorder->CloseMediaBrowser();
+    SetRecorderMediaBrowserMaker(nullptr);
 }
 
 } // namespace
