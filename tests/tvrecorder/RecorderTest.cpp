@@ -1666,7 +1666,7 @@ protected:
         for (const auto& [frequency, sid, tsid] : {std::tuple{474000, 1, 101}, {522000, 10, 102}, {634000, 20, 103}}) {
             const auto written = RunPythonScript(
                 "support/make_si.py", {"schedule", (folder / (std::to_string(frequency) + ".ts")).string(),
-                                              std::to_string(sid), std::to_string(tsid), "1", "2024-03-03", "0x60"});
+                                       std::to_string(sid), std::to_string(tsid), "1", "2024-03-03", "0x60"});
             ASSERT_EQ(written.exitCode, 0) << written.output;
         }
         tuner = std::make_unique<CTransportStreamTuner>(
