@@ -7,6 +7,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderBarFocus.h"
+#include "tvrecorder/RecorderChildWindows.h"
 #include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -856,4 +857,19 @@ TEST_F(RecorderBarTest, TheStartScreenTakesTheNavigationAndItsTvButtonSelectsThe
     EXPECT_FALSE(start->IsWindowVisible());
     EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 1);
     EXPECT_NE(recorder->FindNavItem(IDC_VCRBAR_CHANNEL, Bar()->GetSafeHwnd()), nullptr);
+}
+
+// A bar without its recorder, or with one whose window is gone, still keeps
+// Escape from its own buttons and hands it to nobody.
+TEST(RecorderEscape, ABarWithoutARecorderWindowKeepsEscapeToItself)
+{
+    MSG escape{};
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    CWnd gone;
+    for (CWnd* recorder : {static_cast<CWnd*>(nullptr), &gone})
+        EXPECT_TRUE(HandEscapeToRecorder(&escape, recorder));
+    MSG other = escape;
+    other.wParam = VK_RETURN;
+    EXPECT_FALSE(HandEscapeToRecorder(&other, &gone));
 }
