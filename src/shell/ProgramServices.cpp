@@ -78,6 +78,7 @@
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "audio/EffectServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,11 @@ namespace {
 bool g_servicesInstalled = false;
 
 constexpr UINT kDefaultMovieNameId = 8380;
+
+const SaveSampleBaseInfo& EffectiveSystemSettings()
+{
+    return *static_cast<const SaveSampleBaseInfo*>(GetSettingsServices().GetEffectiveSystemSettings());
+}
 
 // The engine's two work folders, [Paths] VipDirectory and HDDirectory below
 // the per-user data folder, read (and created) into the program-wide folder
@@ -295,9 +301,12 @@ void InstallSettingsLinks()
     GetSettingsServices().GetWorkFolder = [](int kind, char* out, int size) {
         (void)GetPathSetting(kind, nullptr, out, size, 0);
     };
-    // No settings dialog keeps a working copy yet: the live record is in force.
-    GetSettingsServices().GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
-    GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
+    // While the settings dialog is open its working copy is in force.
+    GetSettingsServices().GetEffectiveSystemSettings = [] {
+        void* copy = GetSettingsDialogServices().GetSystemSettingsWorkingCopy();
+        return copy ? copy : static_cast<void*>(&SaveSampleBase);
+    };
+    GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(EffectiveSystemSettings().Flags); };
     GetSettingsServices().GetPhotoDisplayTime = [] { return SaveSampleBase.DefaultSlideLength; };
     SettingsServices& settings = GetSettingsServices();
     settings.GetSlideFolder = &GetSlideDirectory;

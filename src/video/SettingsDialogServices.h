@@ -36,6 +36,11 @@ struct SettingsDialogServices : ServiceTableBase {
     // Empty: No settings dialog is shown.
     SERVICE(ShowSystemPropertyDialog, bool(ProjektInfo* project, uint32_t selector), false);
 
+    // The settings record the open settings dialog edits (a SaveSampleBaseInfo),
+    // which is in force while the dialog is open; null with none open.
+    // Empty: No dialog is open, so the program's own record is in force.
+    SERVICE(GetSystemSettingsWorkingCopy, void*(), nullptr);
+
     // Offers the settings where the photo editor is set up; true when the
     // user went there and confirmed (the start is then tried again).
     // Empty: No settings dialog: the user cannot set the program up, so the start is not retried.

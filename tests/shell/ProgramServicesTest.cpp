@@ -39,6 +39,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
 #include "video/DrawingWorker.h"
+#include "video/SettingsDialogServices.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoOutput.h"
 #include "shell/WorkFolders.h"
@@ -360,6 +361,15 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     GetSettingsServices().GetDefaultProjectName(name, sizeof name);
     EXPECT_STREQ(name, "Film");
     EXPECT_EQ(GetEffectiveSystemSettings(), static_cast<void*>(&SaveSampleBase));
+    // While the settings dialog is open its working copy is in force: a
+    // hidden-handles option there hides them before OK.
+    static SaveSampleBaseInfo workingCopy;
+    workingCopy.Flags = 1 << 24;
+    GetSettingsDialogServices().GetSystemSettingsWorkingCopy = [] { return static_cast<void*>(&workingCopy); };
+    EXPECT_EQ(GetEffectiveSystemSettings(), static_cast<void*>(&workingCopy));
+    EXPECT_TRUE(AreObjectHandlesHidden());
+    GetSettingsDialogServices().GetSystemSettingsWorkingCopy = nullptr;
+    EXPECT_FALSE(AreObjectHandlesHidden()) << "the program's own record again";
     // The program's track layout type is the one SampleBase keeps.
     ASSERT_NE(SampleBase, nullptr);
     SampleBase->sb_TrackLayoutType = 4;

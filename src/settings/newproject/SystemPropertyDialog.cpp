@@ -254,6 +254,7 @@ void InstallSystemSettingsDialog()
 {
     SettingsDialogServices& services = GetSettingsDialogServices();
     services.ShowSystemPropertyDialog = &ShowSystemPropertyDialog;
+    services.GetSystemSettingsWorkingCopy = [] { return static_cast<void*>(GetSystemSettingsWorkingCopy()); };
     services.AskThenOpenSystemSettingsPage = [] {
         return AskThenOpenSystemSettings(true, IDS_ASK_PHOTO_EDITOR, kPhotoEditorControl);
     };
@@ -266,6 +267,7 @@ void RemoveSystemSettingsDialog()
 {
     SettingsDialogServices& services = GetSettingsDialogServices();
     services.ShowSystemPropertyDialog = nullptr;
+    services.GetSystemSettingsWorkingCopy = nullptr;
     services.AskThenOpenSystemSettingsPage = nullptr;
     services.AskThenOpenExternalAudioEditorSetting = nullptr;
 }

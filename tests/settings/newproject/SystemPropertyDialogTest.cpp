@@ -25,6 +25,7 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/profile/Profile.h"
 #include "settings/newproject/SystemPropertyDialog.h"
+#include "video/SettingsDialogServices.h"
 #include "settings/newproject/WaveOutCaps.h"
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
@@ -361,11 +362,16 @@ TEST_F(SystemSettingsDialog, CancelChangesNothingEvenAfterAllWasChanged)
     const SaveSampleBaseInfo before = SaveSampleBase;
     const std::string exports = Root("new exports");
     fs::create_directories(exports);
+    InstallSystemSettingsDialog();
     Run(0, [&](ScriptedSettings& d) {
+        // The layers below read the dialog's copy while it is open.
+        EXPECT_EQ(GetSettingsDialogServices().GetSystemSettingsWorkingCopy(), &d.WorkingCopy());
         ChangeOneOfEach(d, exports);
         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(d.Result(), IDCANCEL);
     });
+    EXPECT_EQ(GetSettingsDialogServices().GetSystemSettingsWorkingCopy(), nullptr);
+    RemoveSystemSettingsDialog();
     EXPECT_STREQ(SaveSampleBase.ExportDirectory, before.ExportDirectory);
     EXPECT_STREQ(SaveSampleBase.TempDirectory, before.TempDirectory);
     EXPECT_EQ(SaveSampleBase.StudioBufferDirectSound, before.StudioBufferDirectSound);
