@@ -22,6 +22,8 @@
 #include "import/ImportController.h"
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
+#include "model/Projekt.h"
+#include "model/Sample.h"
 #include "model/TrackOperations.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
@@ -376,6 +378,66 @@ TEST_F(BurnerHandOffTest, AVideosDescriptionGoesAlongAfterTheQuestion)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(described.Entries(),
               (std::vector<std::string>{(media / "Described.mpg").string(), (media / "Described.avd").string()}));
+}
+
+// A video whose sample project the user has open takes the project and its
+// header file along after the question, and the project stays open.
+TEST_F(BurnerHandOffTest, AVideosOpenSampleProjectGoesAlongAndStaysOpen)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    static constexpr GUID kTestMpeg = {0x7E57F11E, 0x0004, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    auto* module = new CImportModule({"Test MPEG Import", kTestMpeg, IPI_CAP_HANDLED_LIST, nullptr, "MPG"},
+                                     IFK_ACCEPTED);
+    module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
+    ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
+    const fs::path media = temp.Path() / "media";
+    fs::create_directories(media);
+    const std::string video = (media / "Sampled.mpg").string();
+    tev::test::WriteFileText(video, "video");
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s/", media.c_str());
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY;
+    params.nsp_Bits = 16;
+    params.nsp_Length = 10;
+    params.npp_Name = "Sampled.HDP";
+    const std::string folder = media.string();
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* sample = CreateProjekt(&params, 0);
+    ASSERT_NE(sample, nullptr);
+    sample->pi_Flags |= PI_FLAG_PARENT_VIDEO;
+    std::snprintf(sample->pi_ParentVideoFilePath, MODEL_NAME_LEN, "%s", video.c_str());
+    const std::string project = JoinPathString(sample->pi_DirName, sample->pi_FileName);
+    char header[MODEL_NAME_LEN];
+    BuildHeaderFileName(project.c_str(), 0, header, false);
+    tev::test::WriteFileText(project, "project");
+    tev::test::WriteFileText(header, "header");
+    struct Case {
+        int answer;
+        bool along;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        static int answer = 0, asked = 0;
+        answer = c.answer;
+        asked = 0;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+            ++asked;
+            return answer;
+        };
+        CBurnFileList list;
+        list.AddLast(video);
+        AddRelatedFiles(list, true);
+        GetRequesterServices().AskTwoButtons = nullptr;
+        EXPECT_EQ(asked, 1) << c.answer;
+        std::vector<std::string> wanted{video};
+        if (c.along)
+            wanted.insert(wanted.end(), {project, header});
+        EXPECT_EQ(list.Entries(), wanted) << c.answer;
+        EXPECT_TRUE(IsWaveProjektInList(sample)) << "the user's project stays open";
+    }
+    CloseProjekt(sample);
+    DestroyImportController();
 }
 
 TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
