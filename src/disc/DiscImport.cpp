@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr UINT kRequesterTitle = 2699; // "Carica file multimediale..."
+constexpr UINT kRequesterTitle = 2699;   // "Carica file multimediale..."
+constexpr UINT kMediaFilesFilter = 9015; // "File multimediali(*.*)|*.*||"
 constexpr UINT kAddOrNewMovieQuestion = 2593, kAddButton = 2594, kNewMovieButton = 2595;
 constexpr uint32_t kImportInsertFlags = 0x20801040;
 constexpr int kNewMovieMode = 4;
@@ -56,22 +57,30 @@ ProjektInfo* NewMovie()
     return movie;
 }
 
+// How a chosen media file finds its movie.
+enum class MovieChoice {
+    AskUser,      // the current movie or a new one, as the user says
+    CurrentMovie, // always the current movie
+};
+
 // The movie the media file goes into: the current one, unless the user
 // (or the recorder, which keeps a movie per recording) wants a new one.
-ProjektInfo* TargetMovie(const std::string& path)
+ProjektInfo* TargetMovie(const std::string& path, MovieChoice choice)
 {
     ProjektInfo* movie = GetMainFrameServices().GetCurrentProject();
     if (!movie)
         return NewMovie();
+    if (choice == MovieChoice::CurrentMovie || !HasObjects(movie))
+        return movie;
     const bool recorder = GetTvRecorderServices().IsRecorderMode();
-    if (!HasObjects(movie) || (!recorder && AsksToAddToMovie(path, movie)))
+    if (!recorder && AsksToAddToMovie(path, movie))
         return movie;
     return NewMovie();
 }
 
 // Read before the user is asked where the file goes: a file that does not
 // read gets the loader's message, and no question or new movie.
-void ImportMediaFile(const std::string& path, int type)
+void ImportMediaFile(const std::string& path, int type, MovieChoice choice)
 {
     const char* file = path.c_str();
     const int search = IsInsertableFileType(type);
@@ -85,7 +94,7 @@ void ImportMediaFile(const std::string& path, int type)
             return;
         }
     }
-    ProjektInfo* movie = TargetMovie(path);
+    ProjektInfo* movie = TargetMovie(path, choice);
     if (!movie)
         return;
     // A new movie may release the wave projects no movie uses: it reads the
@@ -122,14 +131,15 @@ void ReportUnreadableFile(const std::string& path)
     (void)ReadFileForArrangement(path.c_str(), GetMainFrameServices().GetCurrentProject(), 0, 0, -1);
 }
 
-} // namespace
-
-void OpenProjectIntoDisc()
+// Both import commands: a movie project opens in its own window, a disc
+// project goes to the disc authoring and any other file the import knows
+// joins a movie.
+void ImportChosenFile(UINT filter, MovieChoice choice)
 {
     KeptWorkDirectory kept;
     char chosen[MAX_PATH] = "";
-    if (!AskImportFileName(chosen, LoadResString(kRequesterTitle), g_lastImportFolder.c_str(), nullptr,
-                           FILTER_MOVIES_AND_PROJECTS, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, nullptr) ||
+    if (!AskImportFileName(chosen, LoadResString(kRequesterTitle), g_lastImportFolder.c_str(), nullptr, filter,
+                           OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, nullptr) ||
         !*chosen)
         return;
     const std::string path = chosen;
@@ -150,7 +160,7 @@ void OpenProjectIntoDisc()
         // Every other kind the import knows is media (the module's file
         // kind 45, and sound, pictures and titles the program reads itself).
         if (type > 0 && type != IFK_DIP_UNKNOWN)
-            ImportMediaFile(path, type);
+            ImportMediaFile(path, type, choice);
         else if (type <= 0)
             ReportUnreadableFile(path);
         break;
@@ -158,6 +168,20 @@ void OpenProjectIntoDisc()
     g_lastImportFolder = folder;
 }
 
-void InstallDiscImport() { GetDiscServices().OpenProjectIntoDisc = &OpenProjectIntoDisc; }
+} // namespace
 
-void RemoveDiscImport() { GetDiscServices().OpenProjectIntoDisc = nullptr; }
+void OpenProjectIntoDisc() { ImportChosenFile(FILTER_MOVIES_AND_PROJECTS, MovieChoice::AskUser); }
+
+void ImportMediaIntoMovie() { ImportChosenFile(kMediaFilesFilter, MovieChoice::CurrentMovie); }
+
+void InstallDiscImport()
+{
+    GetDiscServices().OpenProjectIntoDisc = &OpenProjectIntoDisc;
+    GetDiscServices().ImportMediaIntoMovie = &ImportMediaIntoMovie;
+}
+
+void RemoveDiscImport()
+{
+    GetDiscServices().OpenProjectIntoDisc = nullptr;
+    GetDiscServices().ImportMediaIntoMovie = nullptr;
+}

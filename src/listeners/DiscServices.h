@@ -180,6 +180,8 @@ struct DiscServices : ServiceTableBase {
 
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());
+    // Empty: No file is imported into the movie.
+    SERVICE(ImportMediaIntoMovie, void());
 
     // A new disc project in place of the current one; askDefaults shows the
     // new-project defaults first. 1 when it was made.

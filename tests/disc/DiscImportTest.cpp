@@ -142,6 +142,27 @@ TEST_F(DiscImportTest, AMovieWithObjectsAsksWhetherTheFileJoinsItOrANewMovie)
     }
 }
 
+// The burn screen's file import offers every file and puts media into the
+// current movie without a question, also beside the movie's objects; an
+// undo copy follows each file.
+TEST_F(DiscImportTest, TheBurnScreensFileImportAddsToTheCurrentMovieWithoutAsking)
+{
+    g_answer = tone;
+    const int32_t snapshots = movie->pi_UndoPICount;
+    ImportMediaIntoMovie();
+    ImportMediaIntoMovie();
+    EXPECT_EQ(movie->pi_UndoPICount, snapshots + 2);
+    ASSERT_EQ(g_asked.size(), 2u);
+    EXPECT_EQ(g_asked[0].title, "Carica file multimediale...");
+    EXPECT_EQ(g_asked[0].filter, "File multimediali(*.*)|*.*||");
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    EXPECT_EQ(Movies(), std::vector<ProjektInfo*>{movie});
+    const std::vector<PlayListEntry*> objects = Objects(movie);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[1]->ple_StartZeit, objects[0]->ple_EndZeit) << "behind what was there";
+    EXPECT_STREQ(movie->pi_FileName, "tone.MVM") << "named by its first file";
+}
+
 namespace {
 std::vector<std::string> g_opened;
 }

@@ -683,6 +683,8 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     GetMainFrameServices().OpenDownloadLink = [](const char* key) { calls.push_back(std::string("link ") + key); };
     GetDiscServices().BurnMovieFiles = [](ProjektInfo*) { calls.push_back("burn files"); };
     GetDiscServices().BurnDiscImageAgain = [] { calls.push_back("burn image"); };
+    GetDiscServices().OpenProjectIntoDisc = [] { calls.push_back("import into disc"); };
+    GetDiscServices().ImportMediaIntoMovie = [] { calls.push_back("import into movie"); };
     GetDiscServices().IsDiscMakerVisible = [] { return discMakerShown; };
     GetMixerServices().OpenMixerWindow = [](ProjektInfo*) { calls.push_back("mixer"); };
     GetViewServices().MoveCursorToEdge = [](ProjektInfo*, int kind, int direction, int mask, int mask2) {
@@ -719,6 +721,8 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         {"DV capture is marked while it runs", 33311, nothing, {"dv on", "capture 33311 33311", "dv off"}},
         {"no burner: its download page", 33404, nothing, {"link BurnerDownloadLink"}},
         {"no burner, image again: nothing", 34286, nothing, {}},
+        {"the start panel's import", 34745, nothing, {"import into disc"}},
+        {"the burn screen's file import", 36858, nothing, {"import into movie"}},
         {"mixer", 33169, nothing, {"mixer"}},
         {"mixer while the disc maker is shown", 33169, [] { discMakerShown = true; }, {}},
         {"edge with two masks", 34657, nothing, {"edge 4 1 9 10"}},
@@ -760,6 +764,7 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     GetMainFrameServices().OpenDownloadLink = nullptr;
     GetMainFrameServices().EditMixdownInMusicEditor = nullptr;
     GetDiscServices().OpenProjectIntoDisc = nullptr;
+    GetDiscServices().ImportMediaIntoMovie = nullptr;
     GetDiscServices().OpenBurnFilesDialog = nullptr;
     GetDiscServices().BurnMovieFiles = nullptr;
     GetDiscServices().BurnProjectAndFiles = nullptr;
