@@ -144,9 +144,12 @@ void StepMonitorPicturePreview()
                                                                           kPreviewSamplesPerMs),
                                                      ENDLESS)
                                  : int64_t{end} + 1;
-    if (position < end && environment.showPreviewPicture(project, static_cast<int32_t>(position)) &&
-        !preview.deadlinePassed)
-        return;
+    if (position < end) {
+        const bool shown = environment.showPreviewPicture(project, static_cast<int32_t>(position));
+        SetProjektPreviewPosition(project, static_cast<int32_t>(position));
+        if (shown && !preview.deadlinePassed)
+            return;
+    }
     DoPreviewAction(1, nullptr);
 }
 
@@ -189,6 +192,8 @@ bool PlayFileAction(int action, const char* path)
     if (stateClass == PREVIEW_STATECLASS_ARRANGER_PLAYBACK && state != PREVIEW_STATE_PREVIEW_MONITOR_RUNNING)
         return false;
     const bool sameFile = !path || (!context.currentFile.empty() && strcasecmp(context.currentFile.c_str(), path) == 0);
+    if (!sameFile)
+        ClearInOutPointCache(); // the points of the file played before go
     const bool video = action == 6 || (path ? IsVideoPreviewFile(path) : context.currentIsVideo);
     const bool show = video && ShowsVideoFirst();
     if (path) {
@@ -307,13 +312,15 @@ int GetPreviewFileClass(int type, const char* path)
     for (const auto& entry : kClasses)
         if (entry.type == type)
             previewClass = entry.previewClass;
-    if (previewClass != 0 || file.size() < 2 || file.size() > 259)
+    if (previewClass != 0)
         return previewClass;
     char pluginFolder[MAX_PATH] = {};
     GetProgramFolderPath(pluginFolder, "VideoPlugins", nullptr, false);
     const std::string folder = pluginFolder;
     if (folder.size() >= 2 && folder.size() <= 259 && StartsWithIgnoringCase(file, folder.substr(0, folder.size() - 1)))
         return 2;
+    if (file.size() < 2 || file.size() > 259)
+        return 0;
     const bool inPlugins = file.find("\\Plugins") != std::string::npos || file.find("/Plugins") != std::string::npos;
     if (inPlugins && GetVideoServices().HasVfxPluginsFolder(path))
         return 2;
@@ -474,9 +481,7 @@ bool DoPreviewAction(int action, const char* path)
         }
         return true;
     case 2:
-    case 6:
-        ClearInOutPointCache(); // the points of the file played before go
-        return PlayFileAction(action, path);
+    case 6: return PlayFileAction(action, path);
     case 3:
         if (stateClass != PREVIEW_STATECLASS_PENDING)
             RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);
