@@ -18,6 +18,7 @@
 #include "shell/SaveSampleBase.h"
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
+#include "views/ViewKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,8 +62,7 @@ void DefaultIdle()
     if (CWinApp* app = AfxGetApp())
         app->OnIdle(0);
 }
-// The keyboard's default repeat; the view's input fills in the user's setting.
-unsigned DefaultKeyRepeatInterval() { return 35; }
+unsigned DefaultKeyRepeatInterval() { return GetKeyRepeatInterval(); }
 
 constexpr ShuttleEnvironment kProgramShuttleEnvironment{
     &GetPreviewState,          &ResolvePendingPreview, &DefaultRequestPreviewState,
