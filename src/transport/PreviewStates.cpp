@@ -4,6 +4,7 @@
 #include "audio/CaptureServices.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnits.h"
+#include "audio/ShellServices.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -20,6 +21,7 @@
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "model/TitleServices.h"
 #include "platform/user/Input.h"
 #include "shell/SaveSampleBase.h"
 
@@ -373,12 +375,16 @@ bool StopAllPlayback(bool)
     }
     if (IsPreviewProjekt(environment.playingProject()))
         DetachPlayingProject();
+    GetMainFrameServices().ForgetPlayWaveFile();
     environment.postStateChanged();
     return stopped;
 }
 
 void StartSmartPreview(const char* path, bool closeUnused, bool play)
 {
+    // Commands the user gave meanwhile run first; a title's preview makes way.
+    GetShellServices().DispatchPendingCommands();
+    GetTitleServices().StopTitlePreview();
     if (closeUnused)
         CloseUnusedWaveProjekte();
     if (GetPreviewEnvironment().runSmartPreview(path, play))

@@ -19,7 +19,10 @@
 #include "audio/SampleBase.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/MemoryWaveProject.h"
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/ModelFixture.h"
+#include "audio/ShellServices.h"
+#include "model/TitleServices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +272,22 @@ TEST_F(PreviewStates, PlayingAnotherFileForgetsTheRememberedPoints)
         EXPECT_EQ(GetInOutPointCacheSize(), row.kept ? 1u : 0u) << (row.path ? row.path : "(current)");
     }
     ClearInOutPointCache();
+}
+
+// Starting a file's preview first runs the commands waiting in the queue
+// and ends a title's preview; resuming a paused one does neither.
+TEST_F(PreviewStates, StartingAPreviewRunsTheWaitingCommandsAndEndsATitlesPreview)
+{
+    KeptServiceTables kept;
+    GetShellServices().DispatchPendingCommands = [] { script->calls.push_back("commands"); };
+    GetTitleServices().StopTitlePreview = [] { script->calls.push_back("title stops"); };
+    Arrange(s, Start::None);
+    RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"commands", "title stops", "smart play clip.mov"}));
+    s.calls.clear();
+    s.smart = 1;
+    RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
+    EXPECT_EQ(s.calls, std::vector<std::string>{"resume"});
 }
 
 TEST_F(PreviewStates, CommandsOfTheTransportButtons)
