@@ -322,6 +322,7 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
             button->SetTextColor(skin.GetSkinColor(Key(row, ".normcolor").c_str(), GetSysColor(COLOR_BTNTEXT)));
             button->SetPressedTextColor(
                 skin.GetSkinColor(Key(row, ".actcolor").c_str(), GetSysColor(COLOR_HIGHLIGHTTEXT)));
+            button->m_disabledTextColor = skin.GetSkinColor(Key(row, ".discolor").c_str(), GetSysColor(COLOR_GRAYTEXT));
             button->SetFontHeight(skin.GetSkinNumber(Key(row, ".textheight").c_str(), 12));
         }
         return button;

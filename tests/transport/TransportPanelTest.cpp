@@ -232,6 +232,7 @@ TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand
     auto* take = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_TAKE_BUTTON));
     ASSERT_NE(take, nullptr);
     EXPECT_STREQ(take->GetCaption(), "Salva scena");
+    EXPECT_EQ(take->m_disabledTextColor, RGB(84, 94, 110)) << "the skin's colour of the text while disabled";
     int result = 0;
     CCmdUI ui;
     EXPECT_FALSE(panel.OnCmdMsg(ID_TAKE_SET_IN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
