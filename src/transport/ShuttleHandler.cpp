@@ -57,6 +57,11 @@ void DefaultDrawVideo(ProjektInfo* project, int32_t position, int32_t /*last*/)
     if (position >= 0)
         GetTitleServices().UpdateTitleEditorPosition(position);
 }
+void DefaultShowNudgedPicture(ProjektInfo* project, int32_t position)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    (void)monitor.ShowPreviewPictureInMonitor(project, monitor.NudgePreviewPosition(project, position), nullptr);
+}
 void DefaultIdle()
 {
     if (CWinApp* app = AfxGetApp())
@@ -65,12 +70,12 @@ void DefaultIdle()
 unsigned DefaultKeyRepeatInterval() { return GetKeyRepeatInterval(); }
 
 constexpr ShuttleEnvironment kProgramShuttleEnvironment{
-    &GetPreviewState,          &ResolvePendingPreview, &DefaultRequestPreviewState,
-    &GetPlayingProject,        &DefaultCurrentProject, &DefaultMonitorProject,
-    &GetPlayPosition,          &GetPlayCursorPos,      &DefaultSetPlayCursor,
-    &DefaultStartPlayback,     &DefaultStopPlaying,    &DefaultMasterTempo,
-    &DefaultSetMasterTempo,    &DefaultDrawVideo,      &DefaultIdle,
-    &DefaultKeyRepeatInterval,
+    &GetPreviewState,       &ResolvePendingPreview,    &DefaultRequestPreviewState,
+    &GetPlayingProject,     &DefaultCurrentProject,    &DefaultMonitorProject,
+    &GetPlayPosition,       &GetPlayCursorPos,         &DefaultSetPlayCursor,
+    &DefaultStartPlayback,  &DefaultStopPlaying,       &DefaultMasterTempo,
+    &DefaultSetMasterTempo, &DefaultDrawVideo,         &DefaultShowNudgedPicture,
+    &DefaultIdle,           &DefaultKeyRepeatInterval,
 };
 
 ShuttleEnvironment& Environment()
