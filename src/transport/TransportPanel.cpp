@@ -843,6 +843,8 @@ void CNewTrakoWindowBase::OnControlReleased(UINT id)
 void CNewTrakoWindowBase::OnToggleLayout()
 {
     SaveSampleBase.trakoextended = IsAltLayoutActive() ? 0 : 1;
+    // The host fits itself to the other layout's height first.
+    PrepareControls();
     Relayout();
 }
 
@@ -923,8 +925,10 @@ int CNewTrakoWindowBase::OnScrollReleased(UINT id)
 
 void CNewTrakoWindowBase::OnTakeButton()
 {
-    int result = 0;
-    OnCmdMsg(static_cast<UINT>(SaveSampleBase.getlasttrakoid), CN_COMMAND, nullptr, nullptr, &result);
+    // The remembered command runs as the main frame's, whether a take menu
+    // item or the insertion of the take.
+    if (CCmdTarget* target = GetCommandTarget())
+        target->OnCmdMsg(static_cast<UINT>(SaveSampleBase.getlasttrakoid), CN_COMMAND, nullptr, nullptr);
 }
 
 void CNewTrakoWindowBase::OnSelectNeighbour(bool backwards)

@@ -429,6 +429,40 @@ TEST_F(TransportPanelTest, CommandsOfTheTableGoToTheMainFrameAndFlagSixteenOnlyW
     routing.DestroyWindow();
 }
 
+// The take button runs the remembered command at the main frame, the
+// default insertion of the take as well as an item of the take menu.
+TEST_F(TransportPanelTest, TheTakeButtonRunsTheRememberedCommandAtTheMainFrame)
+{
+    RoutingPanel routing{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(routing.Create(&parent, CRect(0, 80, 640, 152), 8));
+    for (UINT command : {34663u, 33401u}) {
+        SaveSampleBase.getlasttrakoid = static_cast<int32_t>(command);
+        routing.target.routed.clear();
+        routing.OnControlCommand(ID_TRAKO_TAKE_BUTTON);
+        EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{command, CN_COMMAND}})) << command;
+        EXPECT_EQ(SaveSampleBase.getlasttrakoid, static_cast<int32_t>(command));
+    }
+    routing.DestroyWindow();
+}
+
+// Switching the layout asks the host to fit itself to the new layout
+// before the controls move.
+TEST_F(TransportPanelTest, SwitchingTheLayoutLetsTheHostFitTheNewOne)
+{
+    struct FittingPanel : CTransportPanel {
+        using CTransportPanel::CTransportPanel;
+        void PrepareControls() override { seen.push_back(SaveSampleBase.trakoextended); }
+        std::vector<int32_t> seen;
+    } fitting{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(fitting.Create(&parent, CRect(0, 80, 640, 152), 8));
+    const int32_t before = SaveSampleBase.trakoextended;
+    fitting.seen.clear();
+    fitting.OnControlCommand(before ? ID_TRAKO_ENHANCED : ID_TRAKO_ENHANCED_NORMAL);
+    EXPECT_EQ(fitting.seen, std::vector<int32_t>{before ? 0 : 1});
+    SaveSampleBase.trakoextended = before;
+    fitting.DestroyWindow();
+}
+
 TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
 {
     engine.cursor = 96000;
