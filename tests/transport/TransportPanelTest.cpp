@@ -10,7 +10,10 @@
 #include "transport/TransportPanel.h"
 #include "transport/controls/SkinnedStatic.h"
 
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "platform/user/ToolTips.h"
+#include "tests/support/KeptServiceTables.h"
 #include "transport/controls/SkinPictures.h"
 #include "model/TimeFormats.h"
 #include "platform/user/Timer.h"
@@ -392,6 +395,40 @@ TEST_F(TransportPanelTest, AControlsTipIsItsCommandsToolTipText)
     EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_TAKE_BUTTON).rfind("Salva scena", 0), 0u);
     EXPECT_EQ(panel.OnToolTipNeedText(52414).rfind("Imposta InPoint", 0), 0u) << "the row's command, no tip token";
     EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_REWIND), "") << "no text for the rewind button";
+}
+
+// A control's tip request reaches the panel as a notification: the text
+// comes back in it, or the frame's skinned tip shows it at the control.
+TEST_F(TransportPanelTest, AControlsTipRequestIsAnsweredInTheNotificationOrByTheFramesTip)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    const auto ask = [this](UINT id, NMTTDISPINFO* info) {
+        info->hdr.code = TTN_NEEDTEXT;
+        info->hdr.idFrom = reinterpret_cast<UINT_PTR>(panel.GetControl(id)->GetSafeHwnd());
+        info->uFlags = TTF_IDISHWND;
+        return panel.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(info));
+    };
+    NMTTDISPINFO take{};
+    EXPECT_EQ(ask(ID_TRAKO_TAKE_BUTTON, &take), 1);
+    EXPECT_EQ(std::string(take.szText).rfind("Salva scena", 0), 0u);
+    NMTTDISPINFO rewind{};
+    EXPECT_EQ(ask(ID_TRAKO_REWIND, &rewind), 0) << "no text: not answered";
+    KeptServiceTables kept;
+    static RECT shownAt;
+    static std::string shown;
+    GetMainFrameServices().ShowFrameToolText = [](const char* text, const RECT& screen) {
+        shown = text;
+        shownAt = screen;
+        return true;
+    };
+    NMTTDISPINFO framed{};
+    framed.szText[0] = 'x';
+    EXPECT_EQ(ask(ID_TRAKO_TAKE_BUTTON, &framed), 1);
+    EXPECT_STREQ(framed.szText, "");
+    EXPECT_EQ(shown.rfind("Salva scena", 0), 0u);
+    RECT button;
+    panel.GetControl(ID_TRAKO_TAKE_BUTTON)->GetWindowRect(&button);
+    EXPECT_TRUE(Same(shownAt, button)) << "at the control, in screen coordinates";
 }
 
 // Records the commands and update requests the panel routes on.
