@@ -215,6 +215,8 @@ struct MainFrameServices : ServiceTableBase {
     // Starts the preview of a sound or media file, or ends it when it plays.
     // Empty: No media preview: the hover sound is not played.
     SERVICE(PlayWave, BOOL(const char* path), FALSE);
+    // The next PlayWave of the file last previewed starts it again instead of ending it.
+    SERVICE(ForgetPlayWaveFile, void());
 
     // Empty: No main frame yet: plug-ins and dialogs get no owner window.
     SERVICE(GetMainFrameHwnd, HWND(), nullptr);

@@ -231,6 +231,9 @@ struct MonitorServices : ServiceTableBase {
     // position; a title object (may be null) shows its title.
     // Empty: No monitor to show the picture in.
     SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position, PlayListEntry* object), false);
+    // The position a little after `position` whose picture the monitor shows for it.
+    // Empty: No monitor: no picture is shown at any position.
+    SERVICE(NudgePreviewPosition, int32_t(const ProjektInfo* project, int32_t position), 0);
     // Ends the plain file preview's deadline, MIDI and stream player when Escape is pressed.
     // Empty: No monitor preview: nothing else plays to be stopped.
     SERVICE(StopFilePreviewOutput, void());

@@ -156,6 +156,7 @@ void InstallMainFrameServices()
     services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
     services.RunUpdateCheck = [] { CheckForUpdateDue([] { RunSoftupdate(); }); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    services.ForgetPlayWaveFile = &ForgetPlayWaveFile;
     services.LoadFrameBitmap = &LoadFrameBitmapAsDib;
     services.GetUnitIconStrip = [] { return GetMainFrame() ? GetUnitIconStrip() : nullptr; };
     InstallProgramDeviceEvents();
@@ -215,6 +216,7 @@ void RemoveMainFrameServices()
     services.ShowFrameToolText = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
+    services.ForgetPlayWaveFile = nullptr;
     services.LoadFrameBitmap = nullptr;
     services.GetUnitIconStrip = nullptr;
     services.FindOnlineMenuEntry = nullptr;

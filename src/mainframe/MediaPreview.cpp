@@ -442,6 +442,8 @@ void StopPlainFilePreviewOutput()
 
 bool IsPlayWaveBusy() { return Preview().busy; }
 
+void ForgetPlayWaveFile() { Preview().lastFile.clear(); }
+
 bool PlayWave(const char* path)
 {
     if (!path || !*path)

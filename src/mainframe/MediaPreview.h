@@ -13,6 +13,9 @@ struct MonitorPicturePreview;
 
 // True when a preview was started or stopped, false on failure.
 bool PlayWave(const char* path);
+// The next call for the file last previewed starts it again, also while
+// something plays.
+void ForgetPlayWaveFile();
 // True while PlayWave runs.
 bool IsPlayWaveBusy();
 // Whether the timed preview of the path has not reached its end yet.

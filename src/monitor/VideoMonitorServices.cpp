@@ -318,6 +318,7 @@ void InstallMonitorServices()
     // The plain file preview's picture: its project and times are the main frame's.
     services.GetMonitorPicturePreview = &GetPlainFilePicturePreview;
     services.ShowPreviewPictureInMonitor = &ShowPreviewPictureInMonitor;
+    services.NudgePreviewPosition = &NudgePreviewPosition;
     services.GetVideoMonitorWidth = &GetVideoMonitorWidth;
     services.GetVideoMonitorHeight = &GetVideoMonitorHeight;
     services.StopFilePreviewOutput = &StopPlainFilePreviewOutput;
@@ -375,6 +376,7 @@ void RemoveMonitorServices()
     services.ClearVideoMonitorProject = nullptr;
     services.GetMonitorPicturePreview = nullptr;
     services.ShowPreviewPictureInMonitor = nullptr;
+    services.NudgePreviewPosition = nullptr;
     services.GetVideoMonitorWidth = nullptr;
     services.GetVideoMonitorHeight = nullptr;
     services.StopFilePreviewOutput = nullptr;

@@ -4,6 +4,7 @@
 #include "audio/CaptureServices.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnits.h"
+#include "audio/ShellServices.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -20,6 +21,7 @@
 #include "listeners/VideoServices.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "model/TitleServices.h"
 #include "platform/user/Input.h"
 #include "shell/SaveSampleBase.h"
 
@@ -144,9 +146,12 @@ void StepMonitorPicturePreview()
                                                                           kPreviewSamplesPerMs),
                                                      ENDLESS)
                                  : int64_t{end} + 1;
-    if (position < end && environment.showPreviewPicture(project, static_cast<int32_t>(position)) &&
-        !preview.deadlinePassed)
-        return;
+    if (position < end) {
+        const bool shown = environment.showPreviewPicture(project, static_cast<int32_t>(position));
+        SetProjektPreviewPosition(project, static_cast<int32_t>(position));
+        if (shown && !preview.deadlinePassed)
+            return;
+    }
     DoPreviewAction(1, nullptr);
 }
 
@@ -189,6 +194,8 @@ bool PlayFileAction(int action, const char* path)
     if (stateClass == PREVIEW_STATECLASS_ARRANGER_PLAYBACK && state != PREVIEW_STATE_PREVIEW_MONITOR_RUNNING)
         return false;
     const bool sameFile = !path || (!context.currentFile.empty() && strcasecmp(context.currentFile.c_str(), path) == 0);
+    if (!sameFile)
+        ClearInOutPointCache(); // the points of the file played before go
     const bool video = action == 6 || (path ? IsVideoPreviewFile(path) : context.currentIsVideo);
     const bool show = video && ShowsVideoFirst();
     if (path) {
@@ -307,13 +314,15 @@ int GetPreviewFileClass(int type, const char* path)
     for (const auto& entry : kClasses)
         if (entry.type == type)
             previewClass = entry.previewClass;
-    if (previewClass != 0 || file.size() < 2 || file.size() > 259)
+    if (previewClass != 0)
         return previewClass;
     char pluginFolder[MAX_PATH] = {};
     GetProgramFolderPath(pluginFolder, "VideoPlugins", nullptr, false);
     const std::string folder = pluginFolder;
     if (folder.size() >= 2 && folder.size() <= 259 && StartsWithIgnoringCase(file, folder.substr(0, folder.size() - 1)))
         return 2;
+    if (file.size() < 2 || file.size() > 259)
+        return 0;
     const bool inPlugins = file.find("\\Plugins") != std::string::npos || file.find("/Plugins") != std::string::npos;
     if (inPlugins && GetVideoServices().HasVfxPluginsFolder(path))
         return 2;
@@ -366,12 +375,16 @@ bool StopAllPlayback(bool)
     }
     if (IsPreviewProjekt(environment.playingProject()))
         DetachPlayingProject();
+    GetMainFrameServices().ForgetPlayWaveFile();
     environment.postStateChanged();
     return stopped;
 }
 
 void StartSmartPreview(const char* path, bool closeUnused, bool play)
 {
+    // Commands the user gave meanwhile run first; a title's preview makes way.
+    GetShellServices().DispatchPendingCommands();
+    GetTitleServices().StopTitlePreview();
     if (closeUnused)
         CloseUnusedWaveProjekte();
     if (GetPreviewEnvironment().runSmartPreview(path, play))
@@ -474,9 +487,7 @@ bool DoPreviewAction(int action, const char* path)
         }
         return true;
     case 2:
-    case 6:
-        ClearInOutPointCache(); // the points of the file played before go
-        return PlayFileAction(action, path);
+    case 6: return PlayFileAction(action, path);
     case 3:
         if (stateClass != PREVIEW_STATECLASS_PENDING)
             RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);

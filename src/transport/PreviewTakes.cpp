@@ -96,9 +96,14 @@ bool GoToPoint(int32_t position)
     ProjektInfo* project = PreviewProject();
     if (!project)
         return false;
+    SetProjektPreviewPosition(project, position);
     const ShuttleEnvironment& env = GetShuttleEnvironment();
-    env.setPlayCursor(project, position);
-    env.drawVideo(project, position, -1);
+    if (project->pi_Kind == PROJEKT_KIND_VIP) {
+        env.setPlayCursor(project, position);
+        env.drawVideo(project, position, -1);
+    } else {
+        env.showPreviewPicture(project, position);
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/SaveSampleBase.h"
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
+#include "views/ViewKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,21 +57,25 @@ void DefaultDrawVideo(ProjektInfo* project, int32_t position, int32_t /*last*/)
     if (position >= 0)
         GetTitleServices().UpdateTitleEditorPosition(position);
 }
+void DefaultShowNudgedPicture(ProjektInfo* project, int32_t position)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    (void)monitor.ShowPreviewPictureInMonitor(project, monitor.NudgePreviewPosition(project, position), nullptr);
+}
 void DefaultIdle()
 {
     if (CWinApp* app = AfxGetApp())
         app->OnIdle(0);
 }
-// The keyboard's default repeat; the view's input fills in the user's setting.
-unsigned DefaultKeyRepeatInterval() { return 35; }
+unsigned DefaultKeyRepeatInterval() { return GetKeyRepeatInterval(); }
 
 constexpr ShuttleEnvironment kProgramShuttleEnvironment{
-    &GetPreviewState,          &ResolvePendingPreview, &DefaultRequestPreviewState,
-    &GetPlayingProject,        &DefaultCurrentProject, &DefaultMonitorProject,
-    &GetPlayPosition,          &GetPlayCursorPos,      &DefaultSetPlayCursor,
-    &DefaultStartPlayback,     &DefaultStopPlaying,    &DefaultMasterTempo,
-    &DefaultSetMasterTempo,    &DefaultDrawVideo,      &DefaultIdle,
-    &DefaultKeyRepeatInterval,
+    &GetPreviewState,       &ResolvePendingPreview,    &DefaultRequestPreviewState,
+    &GetPlayingProject,     &DefaultCurrentProject,    &DefaultMonitorProject,
+    &GetPlayPosition,       &GetPlayCursorPos,         &DefaultSetPlayCursor,
+    &DefaultStartPlayback,  &DefaultStopPlaying,       &DefaultMasterTempo,
+    &DefaultSetMasterTempo, &DefaultDrawVideo,         &DefaultShowNudgedPicture,
+    &DefaultIdle,           &DefaultKeyRepeatInterval,
 };
 
 ShuttleEnvironment& Environment()

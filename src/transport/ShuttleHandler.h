@@ -55,6 +55,8 @@ struct ShuttleEnvironment {
     void (*setMasterTempo)(ProjektInfo* project, double tempo);
     // Draws the frame at `position` and moves the views' position line from `last` (-1: draws none).
     void (*drawVideo)(ProjektInfo* project, int32_t position, int32_t last);
+    // Shows the picture of a preview project that is no arrangement in the monitor.
+    void (*showPreviewPicture)(ProjektInfo* project, int32_t position);
     void (*idle)();
     unsigned (*keyRepeatInterval)(); // milliseconds
 };

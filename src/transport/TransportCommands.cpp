@@ -366,7 +366,9 @@ int HandleTransportKeys(MSG* message)
                 return static_cast<int>(::SendMessage(under, message->message, message->wParam, message->lParam));
         return 0;
     }
-    if (message->message != WM_KEYDOWN || (message->wParam != VK_LEFT && message->wParam != VK_RIGHT))
+    // A running shuttle, jog or button keeps the handler: the arrows are the views'.
+    if (handler.IsActive() || message->message != WM_KEYDOWN ||
+        (message->wParam != VK_LEFT && message->wParam != VK_RIGHT))
         return 0;
     const uint32_t state = GetPreviewState();
     if (IsPlainState(state) || state == PREVIEW_STATE_EXTERNAL)

@@ -32,6 +32,8 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Menu.h"
 #include "gui/composite/ToolTip.h"
+#include "gui/dialogs/DialogToolTips.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/Input.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Controls.h"
@@ -322,6 +324,7 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
             button->SetTextColor(skin.GetSkinColor(Key(row, ".normcolor").c_str(), GetSysColor(COLOR_BTNTEXT)));
             button->SetPressedTextColor(
                 skin.GetSkinColor(Key(row, ".actcolor").c_str(), GetSysColor(COLOR_HIGHLIGHTTEXT)));
+            button->m_disabledTextColor = skin.GetSkinColor(Key(row, ".discolor").c_str(), GetSysColor(COLOR_GRAYTEXT));
             button->SetFontHeight(skin.GetSkinNumber(Key(row, ".textheight").c_str(), 12));
         }
         return button;
@@ -570,6 +573,23 @@ std::string CNewTrakoWindowBase::OnToolTipNeedText(UINT id)
     if (!tip.empty())
         GetMainFrameServices().SetStatusText(status.c_str());
     return tip;
+}
+
+bool CNewTrakoWindowBase::AnswerToolTip(NMTTDISPINFO* info)
+{
+    if (!info || info->hdr.code != TTN_NEEDTEXT || !(info->uFlags & TTF_IDISHWND))
+        return false;
+    const auto control = reinterpret_cast<HWND>(info->hdr.idFrom);
+    const std::string tip = OnToolTipNeedText(static_cast<UINT>(::GetDlgCtrlID(control)));
+    if (tip.empty())
+        return false;
+    RECT at{0, 0, 0, 0};
+    ::GetWindowRect(control, &at);
+    if (GetMainFrameServices().ShowFrameToolText(tip.c_str(), at))
+        info->szText[0] = '\0';
+    else
+        std::snprintf(info->szText, sizeof info->szText, "%s", tip.c_str());
+    return true;
 }
 
 std::string CNewTrakoWindowBase::ShuttleToolTipText()
@@ -842,6 +862,8 @@ void CNewTrakoWindowBase::OnControlReleased(UINT id)
 void CNewTrakoWindowBase::OnToggleLayout()
 {
     SaveSampleBase.trakoextended = IsAltLayoutActive() ? 0 : 1;
+    // The host fits itself to the other layout's height first.
+    PrepareControls();
     Relayout();
 }
 
@@ -922,8 +944,10 @@ int CNewTrakoWindowBase::OnScrollReleased(UINT id)
 
 void CNewTrakoWindowBase::OnTakeButton()
 {
-    int result = 0;
-    OnCmdMsg(static_cast<UINT>(SaveSampleBase.getlasttrakoid), CN_COMMAND, nullptr, nullptr, &result);
+    // The remembered command runs as the main frame's, whether a take menu
+    // item or the insertion of the take.
+    if (CCmdTarget* target = GetCommandTarget())
+        target->OnCmdMsg(static_cast<UINT>(SaveSampleBase.getlasttrakoid), CN_COMMAND, nullptr, nullptr);
 }
 
 void CNewTrakoWindowBase::OnSelectNeighbour(bool backwards)
@@ -994,6 +1018,9 @@ BOOL CTransportPanel::Create(CWnd* parent, const RECT& rect, UINT id)
     const char* cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
     if (!CWnd::Create(cls, "Transport", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
         return FALSE;
+    m_tips = std::make_unique<CZQ_DialogToolTips>();
+    if (!m_tips->Create(this))
+        m_tips.reset();
     return CreateControls() ? TRUE : FALSE;
 }
 
@@ -1036,6 +1063,10 @@ LRESULT CTransportPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case ZJF_MSG_HORIZONTAL_VALUE: return OnScrollMoved(static_cast<UINT>(wParam), static_cast<int>(lParam));
     case ZJF_MSG_DRAG_END: return OnScrollReleased(static_cast<UINT>(wParam));
     case WM_IDLEUPDATECMDUI: UpdateControls(); return 0;
+    case WM_NOTIFY:
+        if (AnswerToolTip(reinterpret_cast<NMTTDISPINFO*>(lParam)))
+            return 1;
+        break;
     default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+class CZQ_DialogToolTips;
 class CZQ_ToolTip;
+struct NMTTDISPINFO;
 
 enum TrakoControlType : int {
     TRAKO_BUTTON = 1,
@@ -151,6 +153,10 @@ public:
     // has none) with the shortcut; the status text goes to the main frame.
     // Empty when the command has no text.
     std::string OnToolTipNeedText(UINT id);
+    // Answers a control's tip request (TTN_NEEDTEXT naming the control by its
+    // window): the frame's skinned tip shows the text at the control, else
+    // the notification carries it. False when the control has no text.
+    bool AnswerToolTip(NMTTDISPINFO* info);
     // The speed or jog offset of the running shuttle action; empty when none runs.
     std::string ShuttleToolTipText();
     // The tip appears on the second request with the same text and cursor
@@ -205,6 +211,8 @@ public:
 private:
     std::string m_skinFile;
     std::string m_section;
+    // Asks for a control's tip while the mouse rests on it.
+    std::unique_ptr<CZQ_DialogToolTips> m_tips;
 };
 
 // The program's transport skin below the program folder, and its section.

@@ -423,6 +423,28 @@ TEST_F(MediaPreviewTest, AMovieThatPlaysGoesOnAndNoWaveFileStarts)
     EXPECT_FALSE(IsPlaying(nullptr, 0));
 }
 
+// A stopped file forgotten: the next call while a movie plays is a new
+// preview (refused beside the movie), not the end of the one before.
+TEST_F(MediaPreviewTest, AForgottenFileIsNotEndedByTheNextCall)
+{
+    ArrangementBuilder movie(2);
+    PlaceSound(movie);
+    movie.vip->pi_Size = movie.vip->RangeInfo.ri_Right = 44100;
+    const std::string wave = Wave("tone.wav", 44100, 16);
+    for (bool forget : {false, true}) {
+        SCOPED_TRACE(forget);
+        ASSERT_TRUE(PlayWave(wave.c_str()));
+        StopPlaybackNow();
+        if (forget)
+            ForgetPlayWaveFile();
+        ASSERT_NE(StartPlayback(movie.vip, 0, 0, 0), 0);
+        EXPECT_EQ(PlayWave(wave.c_str()), !forget);
+        EXPECT_EQ(GetPlayingProject(), movie.vip);
+        StopPlaybackNow();
+        ForgetPlayWaveFile();
+    }
+}
+
 // A video effect file goes to the smart preview, which plays it; the preview
 // fails when the smart preview cannot take it. The preview is busy meanwhile.
 TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)

@@ -4,11 +4,13 @@
 // monitor are scripted, so each row sets up exactly what the state is
 // computed from.
 #include "transport/PreviewStates.h"
+#include "transport/PreviewTakes.h"
 #include "transport/TransportCommands.h"
 
 #include "audio/CaptureServices.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/SettingsServices.h"
 #include "import/CdAudioTracks.h"
 #include "import/ImportController.h"
@@ -17,7 +19,10 @@
 #include "audio/SampleBase.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/MemoryWaveProject.h"
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/ModelFixture.h"
+#include "audio/ShellServices.h"
+#include "model/TitleServices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +244,52 @@ TEST_F(PreviewStates, PlayOnARunningVideoPreviewArmsItAgain)
     EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE);
 }
 
+// Playing a file keeps the in and out points remembered for it while the
+// same file is pressed again; another file forgets them, and a refused
+// press changes nothing.
+TEST_F(PreviewStates, PlayingAnotherFileForgetsTheRememberedPoints)
+{
+    struct Row {
+        Start start;
+        const char* path;
+        bool acted, kept;
+    } rows[] = {
+        {Start::VideoPreview, "CLIP.MOV", true, true}, // the same file ignoring case
+        {Start::VideoPreview, nullptr, true, true},    // no path: the current file
+        {Start::VideoPreview, "other.mov", true, false},
+        {Start::None, "other.mov", true, false},
+        {Start::SmartPaused, "clip.mov", true, true},
+        {Start::Arranger, "other.mov", false, true}, // refused while the arrangement plays
+    };
+    const int32_t in = 100, out = 900;
+    for (const Row& row : rows) {
+        s = Script{};
+        ResetPreviewContext();
+        ClearInOutPointCache();
+        Arrange(s, row.start);
+        StoreInOutPointCacheEntry("clip.mov", &in, &out, nullptr);
+        EXPECT_EQ(DoPreviewAction(2, row.path), row.acted) << (row.path ? row.path : "(current)");
+        EXPECT_EQ(GetInOutPointCacheSize(), row.kept ? 1u : 0u) << (row.path ? row.path : "(current)");
+    }
+    ClearInOutPointCache();
+}
+
+// Starting a file's preview first runs the commands waiting in the queue
+// and ends a title's preview; resuming a paused one does neither.
+TEST_F(PreviewStates, StartingAPreviewRunsTheWaitingCommandsAndEndsATitlesPreview)
+{
+    KeptServiceTables kept;
+    GetShellServices().DispatchPendingCommands = [] { script->calls.push_back("commands"); };
+    GetTitleServices().StopTitlePreview = [] { script->calls.push_back("title stops"); };
+    Arrange(s, Start::None);
+    RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"commands", "title stops", "smart play clip.mov"}));
+    s.calls.clear();
+    s.smart = 1;
+    RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
+    EXPECT_EQ(s.calls, std::vector<std::string>{"resume"});
+}
+
 TEST_F(PreviewStates, CommandsOfTheTransportButtons)
 {
     struct Row {
@@ -339,6 +390,14 @@ TEST(PreviewFileClasses, TypesPathsAndNames)
     EXPECT_EQ(GetPreviewFileClass(5, "/media/clip.mov"), 0);
     EXPECT_EQ(GetPreviewFileClass(2, "/media/a"), -1);
     EXPECT_EQ(GetPreviewFileClass(999, "/media/a"), -1);
+    // A media file in the video plug-in folder is a plug-in, however long its path.
+    char plugins[MAX_PATH] = {};
+    GetProgramFolderPath(plugins, "VideoPlugins", nullptr, false);
+    const std::string longName = std::string(300, 'x') + ".mov";
+    EXPECT_EQ(GetPreviewFileClass(5, (std::string(plugins) + "clip.mov").c_str()), 2);
+    EXPECT_EQ(GetPreviewFileClass(5, (std::string(plugins) + longName).c_str()), 2);
+    EXPECT_EQ(GetPreviewFileClass(5, ("/media/" + longName).c_str()), 0);
+    EXPECT_EQ(GetPreviewFileClass(51, (std::string(plugins) + "photo.jpg").c_str()), 1) << "only media files";
     EXPECT_STREQ(PreviewStateName(PREVIEW_STATE_SMARTPREVIEW_PAUSED), "PREVIEW_STATE_SMARTPREVIEW_PAUSED");
     EXPECT_STREQ(PreviewStateName(0x00150000), "unknown");
 }
@@ -386,6 +445,7 @@ TEST_F(PreviewStates, ThePreviewTimerStepsThePicturePreview)
     for (const Row& row : rows) {
         s = Script{};
         ResetPreviewContext();
+        ForgetPreviewPoints(&picture);
         Arrange(s, Start::VideoPreview);
         SetCurrentPreviewFile("http://127.0.0.1/clip.mov"); // a video, armed again when it stops
         s.picturePreview = true;
@@ -396,11 +456,14 @@ TEST_F(PreviewStates, ThePreviewTimerStepsThePicturePreview)
             RemoveNode(&picture, &base.sb_ProjektCount, 0);
         PreviewTimerTick();
         EXPECT_EQ(s.shownPictures, row.shown) << "now " << row.now;
+        // Where the preview stands is kept with the project, shown or not.
+        EXPECT_EQ(GetProjektPreviewPosition(&picture), row.shown.empty() ? 0 : row.shown.front()) << "now " << row.now;
         EXPECT_EQ(GetPreviewState(), row.after) << "now " << row.now;
         if (!row.listed)
             AddTailNode(&base.sb_ProjektList, &picture, &base.sb_ProjektCount, 0);
     }
     RemoveNode(&picture, &base.sb_ProjektCount, 0);
+    ForgetPreviewPoints(&picture);
     SampleBase = saved;
 }
 

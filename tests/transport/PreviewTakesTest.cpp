@@ -27,6 +27,7 @@ struct Preview {
     int32_t cursor = 0;
     int32_t engine = 0;
     std::vector<uint32_t> requested;
+    std::vector<int32_t> pictures; // shown in the monitor
 };
 Preview* g_preview = nullptr;
 
@@ -48,6 +49,7 @@ struct PreviewTakesTest : ::testing::Test {
         env.masterTempo = [](ProjektInfo*) { return 0.0; };
         env.setMasterTempo = [](ProjektInfo*, double) {};
         env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
+        env.showPreviewPicture = [](ProjektInfo*, int32_t position) { g_preview->pictures.push_back(position); };
         env.idle = [] {};
         SetCurrentPreviewFile("/media/Clip.MOV");
         ClearInOutPointCache();
@@ -95,6 +97,7 @@ TEST_F(PreviewTakesTest, StoringAgainReplacesOnlyTheGivenValues)
 
 TEST_F(PreviewTakesTest, AnOutPointBeforeTheInPointSwapsThemAndTheCacheKeepsTheSwap)
 {
+    preview.project.pi_Kind = PROJEKT_KIND_VIP;
     preview.cursor = 48000;
     ASSERT_TRUE(SetPreviewInPointHere());
     preview.cursor = 12000; // 6.25 frames of 1920 samples: the point lies on frame 6
@@ -109,6 +112,36 @@ TEST_F(PreviewTakesTest, AnOutPointBeforeTheInPointSwapsThemAndTheCacheKeepsTheS
     EXPECT_EQ(preview.cursor, 48000);
     ASSERT_TRUE(GoToPreviewInPoint());
     EXPECT_EQ(preview.cursor, 11520);
+}
+
+// Going to a point makes it the preview's position: an arrangement's play
+// cursor goes there, any other preview shows its picture in the monitor.
+TEST_F(PreviewTakesTest, GoingToAPointShowsItByThePreviewProjectsKind)
+{
+    SetPreviewInPoint(&preview.project, 23040);
+    SetPreviewOutPoint(&preview.project, 59520);
+    struct Row {
+        int32_t kind;
+        bool toOut;
+        int32_t cursor;
+        std::vector<int32_t> pictures;
+    } rows[] = {
+        {PROJEKT_KIND_VIP, false, 23040, {}},
+        {PROJEKT_KIND_VIP, true, 59520, {}},
+        {PROJEKT_KIND_WAVE, false, 5, {23040}},
+        {PROJEKT_KIND_WAVE, true, 5, {59520}},
+    };
+    for (const Row& row : rows) {
+        preview.project.pi_Kind = row.kind;
+        preview.cursor = 5;
+        preview.pictures.clear();
+        SetProjektPreviewPosition(&preview.project, 1);
+        ASSERT_TRUE(row.toOut ? GoToPreviewOutPoint() : GoToPreviewInPoint());
+        const int32_t point = row.toOut ? 59520 : 23040;
+        EXPECT_EQ(GetProjektPreviewPosition(&preview.project), point) << row.kind;
+        EXPECT_EQ(preview.cursor, row.cursor) << row.kind;
+        EXPECT_EQ(preview.pictures, row.pictures) << row.kind;
+    }
 }
 
 TEST_F(PreviewTakesTest, PointsAnswerTheOnesBeforeAndThePositionsAreKeptUnsnapped)

@@ -11,6 +11,9 @@
 #include "platform/user/Timer.h"
 #include "platform/user/UserTypes.h"
 #include "shell/SaveSampleBase.h"
+#include "core/SpecialFolders.h"
+#include "views/ViewKeys.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,42 @@ TEST_F(ShuttleHandlerTest, ShiftOnAHeldArrowKeyStepsThroughItsFactorsAtEachRepea
     handler.OnTimer();
 }
 
+// The interval is the user's keyboard speed from the program settings:
+// speed 0 repeats every 500 ms.
+TEST_F(ShuttleHandlerTest, TheArrowKeysShiftFactorsStepAtTheUsersKeyboardRepeat)
+{
+    tev::test::TempDir dir;
+    CProfileProgramIni ini{dir / "tev4.ini"};
+    ini.WriteIniText("Keyboard", "KeyboardSpeed", "0");
+    SetProgramIniAccess(&ini);
+    ForgetKeyRepeatInterval();
+    ShuttleEnvironment& env = GetShuttleEnvironment();
+    const ShuttleEnvironment scripted = env;
+    ResetShuttleEnvironment();
+    const auto programs = env.keyRepeatInterval;
+    env = scripted;
+    env.keyRepeatInterval = programs;
+    InjectKey(VK_RIGHT, true);
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    handler.SetButtonAction(SHUTTLE_ACTION_RIGHT_KEY);
+    handler.SetPressTime(100000);
+    AdvanceUserClock(300);
+    handler.OnTimer();
+    InjectKey(VK_SHIFT, true);
+    handler.OnTimer(); // Shift starts now
+    AdvanceUserClock(499);
+    handler.OnTimer();
+    EXPECT_DOUBLE_EQ(handler.GetSpeed(), 5);
+    AdvanceUserClock(1);
+    handler.OnTimer();
+    EXPECT_DOUBLE_EQ(handler.GetSpeed(), 6);
+    InjectKey(VK_SHIFT, false);
+    InjectKey(VK_RIGHT, false);
+    handler.OnTimer();
+    SetProgramIniAccess(nullptr);
+    ForgetKeyRepeatInterval();
+}
+
 TEST_F(ShuttleHandlerTest, DuringPlaybackTheShuttleScrubsVideoAndResumesAfterwards)
 {
     script.state = PREVIEW_STATE_ARRANGER_PLAYBACK;
@@ -414,6 +453,27 @@ TEST_F(ShuttleHandlerTest, AnArrowKeyOnAPreviewStepsAFrameAndShuttlesWhenHeld)
     InjectKey(VK_RIGHT, false);
     shared.OnTimer();
     EXPECT_FALSE(shared.IsActive());
+}
+
+// While the shuttle runs on a preview an arrow key is not the transport's:
+// the shuttle goes on at its speed.
+TEST_F(ShuttleHandlerTest, AnArrowKeyDuringAShuttleIsLeftToTheViews)
+{
+    script.state = PREVIEW_STATE_SMARTPREVIEW_PAUSED;
+    CTransportShuttleButtons& shared = GetShuttleButtons();
+    KeyboardShuttleForward(false, true);
+    KeyboardShuttleForward(false, true);
+    ASSERT_EQ(shared.GetButtonAction(), SHUTTLE_ACTION_SHUTTLE);
+    for (WPARAM key : {VK_LEFT, VK_RIGHT}) {
+        MSG press{};
+        press.message = WM_KEYDOWN;
+        press.wParam = key;
+        EXPECT_EQ(HandleTransportKeys(&press), 0);
+        EXPECT_EQ(shared.GetButtonAction(), SHUTTLE_ACTION_SHUTTLE);
+        EXPECT_DOUBLE_EQ(shared.GetSpeed(), 2.0);
+    }
+    EXPECT_TRUE(script.calls.empty()) << "no pause was asked for";
+    KeyboardShuttleHalt();
 }
 
 // An arrow key let go before it shuttles leaves no repeat behind: the

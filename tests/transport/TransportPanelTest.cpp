@@ -10,7 +10,10 @@
 #include "transport/TransportPanel.h"
 #include "transport/controls/SkinnedStatic.h"
 
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "platform/user/ToolTips.h"
+#include "tests/support/KeptServiceTables.h"
 #include "transport/controls/SkinPictures.h"
 #include "model/TimeFormats.h"
 #include "platform/user/Timer.h"
@@ -232,6 +235,7 @@ TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand
     auto* take = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_TAKE_BUTTON));
     ASSERT_NE(take, nullptr);
     EXPECT_STREQ(take->GetCaption(), "Salva scena");
+    EXPECT_EQ(take->m_disabledTextColor, RGB(84, 94, 110)) << "the skin's colour of the text while disabled";
     int result = 0;
     CCmdUI ui;
     EXPECT_FALSE(panel.OnCmdMsg(ID_TAKE_SET_IN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
@@ -393,6 +397,40 @@ TEST_F(TransportPanelTest, AControlsTipIsItsCommandsToolTipText)
     EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_REWIND), "") << "no text for the rewind button";
 }
 
+// A control's tip request reaches the panel as a notification: the text
+// comes back in it, or the frame's skinned tip shows it at the control.
+TEST_F(TransportPanelTest, AControlsTipRequestIsAnsweredInTheNotificationOrByTheFramesTip)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    const auto ask = [this](UINT id, NMTTDISPINFO* info) {
+        info->hdr.code = TTN_NEEDTEXT;
+        info->hdr.idFrom = reinterpret_cast<UINT_PTR>(panel.GetControl(id)->GetSafeHwnd());
+        info->uFlags = TTF_IDISHWND;
+        return panel.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(info));
+    };
+    NMTTDISPINFO take{};
+    EXPECT_EQ(ask(ID_TRAKO_TAKE_BUTTON, &take), 1);
+    EXPECT_EQ(std::string(take.szText).rfind("Salva scena", 0), 0u);
+    NMTTDISPINFO rewind{};
+    EXPECT_EQ(ask(ID_TRAKO_REWIND, &rewind), 0) << "no text: not answered";
+    KeptServiceTables kept;
+    static RECT shownAt;
+    static std::string shown;
+    GetMainFrameServices().ShowFrameToolText = [](const char* text, const RECT& screen) {
+        shown = text;
+        shownAt = screen;
+        return true;
+    };
+    NMTTDISPINFO framed{};
+    framed.szText[0] = 'x';
+    EXPECT_EQ(ask(ID_TRAKO_TAKE_BUTTON, &framed), 1);
+    EXPECT_STREQ(framed.szText, "");
+    EXPECT_EQ(shown.rfind("Salva scena", 0), 0u);
+    RECT button;
+    panel.GetControl(ID_TRAKO_TAKE_BUTTON)->GetWindowRect(&button);
+    EXPECT_TRUE(Same(shownAt, button)) << "at the control, in screen coordinates";
+}
+
 // Records the commands and update requests the panel routes on.
 struct RecordingTarget : CCmdTarget {
     BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
@@ -426,6 +464,40 @@ TEST_F(TransportPanelTest, CommandsOfTheTableGoToTheMainFrameAndFlagSixteenOnlyW
     EXPECT_FALSE(routing.OnCmdMsg(ID_TRAKO_FULLSCREEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
     EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{52373, CN_UPDATE_COMMAND_UI}}));
     routing.DestroyWindow();
+}
+
+// The take button runs the remembered command at the main frame, the
+// default insertion of the take as well as an item of the take menu.
+TEST_F(TransportPanelTest, TheTakeButtonRunsTheRememberedCommandAtTheMainFrame)
+{
+    RoutingPanel routing{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(routing.Create(&parent, CRect(0, 80, 640, 152), 8));
+    for (UINT command : {34663u, 33401u}) {
+        SaveSampleBase.getlasttrakoid = static_cast<int32_t>(command);
+        routing.target.routed.clear();
+        routing.OnControlCommand(ID_TRAKO_TAKE_BUTTON);
+        EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{command, CN_COMMAND}})) << command;
+        EXPECT_EQ(SaveSampleBase.getlasttrakoid, static_cast<int32_t>(command));
+    }
+    routing.DestroyWindow();
+}
+
+// Switching the layout asks the host to fit itself to the new layout
+// before the controls move.
+TEST_F(TransportPanelTest, SwitchingTheLayoutLetsTheHostFitTheNewOne)
+{
+    struct FittingPanel : CTransportPanel {
+        using CTransportPanel::CTransportPanel;
+        void PrepareControls() override { seen.push_back(SaveSampleBase.trakoextended); }
+        std::vector<int32_t> seen;
+    } fitting{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(fitting.Create(&parent, CRect(0, 80, 640, 152), 8));
+    const int32_t before = SaveSampleBase.trakoextended;
+    fitting.seen.clear();
+    fitting.OnControlCommand(before ? ID_TRAKO_ENHANCED : ID_TRAKO_ENHANCED_NORMAL);
+    EXPECT_EQ(fitting.seen, std::vector<int32_t>{before ? 0 : 1});
+    SaveSampleBase.trakoextended = before;
+    fitting.DestroyWindow();
 }
 
 TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)

@@ -142,6 +142,7 @@ def ini_text():
         lines.append("%s.align_right=1" % name)
     lines.append("ctrl_takebutton.normcolor=%d,%d,%d" % d.PALETTES[0]["text"])
     lines.append("ctrl_takebutton.actcolor=%d,%d,%d" % d.PALETTES[0]["accent"])
+    lines.append("ctrl_takebutton.discolor=%d,%d,%d" % d.PALETTES[0]["text_muted"])
     lines.append("ctrl_takebutton.textheight=11")
     lines.append("ctrl_stop.hideshow=2")
     lines.append("ctrl_play.hideshow=1")
