@@ -751,6 +751,27 @@ TEST_F(CommercialDialogTest, TheBlackValueIsKeptWithinItsRangeAndOkWithoutARunAs
     EXPECT_TRUE(ShowedText("non è stata ancora effettuata la ricerca"));
 }
 
+TEST_F(CommercialDialogTest, TheCommandShowsTheDialogWithTheButtonAnimationsOffAndSetsThemBack)
+{
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    object->ple_Flags |= PLE_SELECTED;
+    const bool before = EnableGuiAnimations(true);
+    bool shown = false;
+    {
+        DialogSteps played("Riconoscimento pubblicitá", {[&](HWND d) {
+                               shown = true;
+                               EXPECT_FALSE(AreGuiAnimationsEnabled());
+                               Click(d, IDCANCEL);
+                           }});
+        FindAndCutCommercials(movie.vip);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(AreGuiAnimationsEnabled()) << "on again, as before the command";
+    EnableGuiAnimations(before);
+}
+
 TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOpening)
 {
     ArrangementBuilder movie(2);
