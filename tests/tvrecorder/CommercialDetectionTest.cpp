@@ -799,6 +799,35 @@ TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOp
     EXPECT_EQ(back[1]->mle_StartSample, 900 * frame);
 }
 
+// A press that waits in the queue when the run begins: on the start button
+// ("Stop" while it runs) it cancels the run, which then tells nothing; on
+// any other control it is dropped and the run goes on.
+TEST_F(CommercialDialogTest, APressOnTheStartButtonStopsTheRunAndOneElsewhereIsDropped)
+{
+    for (const int pressed : {int(IDC_START_CUT_COMMERCIAL), int(IDOK)}) {
+        SCOPED_TRACE(pressed);
+        ArrangementBuilder movie(2);
+        PlayListEntry* object = AddRecording(movie);
+        ASSERT_NE(object, nullptr);
+        object->ple_Flags |= PLE_SELECTED;
+        ProjektInfo* wave = object->ple_PI;
+        RemoveCommercialMarkers(wave, true);
+        sink.Clear();
+        RunDialog(movie.vip, {[&](HWND d) {
+                      Check(d, IDC_CC_BLACK_BARS, false);
+                      PostMessage(GetDlgItem(d, pressed), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+                      Click(d, IDC_START_CUT_COMMERCIAL);
+                      EXPECT_TRUE(IsWindow(d)) << "the press never reached OK";
+                      EXPECT_EQ(DlgItemText(d, IDC_START_CUT_COMMERCIAL), "Avvia riconoscimento pubblicitá");
+                      EXPECT_TRUE(Enabled(d, IDOK));
+                      Click(d, IDCANCEL);
+                  }});
+        const bool stopped = pressed == IDC_START_CUT_COMMERCIAL;
+        EXPECT_EQ(ShowedText("rilevato e selezionato il 1 pause"), !stopped);
+        EXPECT_FALSE(ShowedText("Impossibile individuare")) << "a stopped run tells nothing";
+    }
+}
+
 TEST_F(CommercialDialogTest, TheDialogReadsAtPrecisionTwoTellsItsActionsAndItsStartButtonCallsUntilARun)
 {
     ArrangementBuilder movie(2);
