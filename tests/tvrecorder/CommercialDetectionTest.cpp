@@ -697,6 +697,17 @@ protected:
         CCutCommercialDlg dialog(movie, nullptr);
         return dialog.DoModal();
     }
+    // The recording on the movie, selected, without commercial markers: its
+    // project, null when it was not added.
+    ProjektInfo* SelectedRecording(ArrangementBuilder& movie)
+    {
+        PlayListEntry* object = AddRecording(movie);
+        if (!object)
+            return nullptr;
+        object->ple_Flags |= PLE_SELECTED;
+        RemoveCommercialMarkers(object->ple_PI, true);
+        return object->ple_PI;
+    }
     static void Click(HWND dialog, int id)
     {
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
@@ -754,9 +765,7 @@ TEST_F(CommercialDialogTest, TheBlackValueIsKeptWithinItsRangeAndOkWithoutARunAs
 TEST_F(CommercialDialogTest, TheCommandShowsTheDialogWithTheButtonAnimationsOffAndSetsThemBack)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
-    ASSERT_NE(object, nullptr);
-    object->ple_Flags |= PLE_SELECTED;
+    ASSERT_NE(SelectedRecording(movie), nullptr);
     const bool before = EnableGuiAnimations(true);
     bool shown = false;
     {
@@ -775,11 +784,8 @@ TEST_F(CommercialDialogTest, TheCommandShowsTheDialogWithTheButtonAnimationsOffA
 TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOpening)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
-    ASSERT_NE(object, nullptr);
-    object->ple_Flags |= PLE_SELECTED;
-    ProjektInfo* wave = object->ple_PI;
-    RemoveCommercialMarkers(wave, true);
+    ProjektInfo* wave = SelectedRecording(movie);
+    ASSERT_NE(wave, nullptr);
     const int32_t frame = Frame(movie.vip);
     AddCommercialMarker(wave, 800 * frame, true, -1);
     AddCommercialMarker(wave, 900 * frame, false, -1);
@@ -807,11 +813,7 @@ TEST_F(CommercialDialogTest, APressOnTheStartButtonStopsTheRunAndOneElsewhereIsD
     for (const int pressed : {int(IDC_START_CUT_COMMERCIAL), int(IDOK)}) {
         SCOPED_TRACE(pressed);
         ArrangementBuilder movie(2);
-        PlayListEntry* object = AddRecording(movie);
-        ASSERT_NE(object, nullptr);
-        object->ple_Flags |= PLE_SELECTED;
-        ProjektInfo* wave = object->ple_PI;
-        RemoveCommercialMarkers(wave, true);
+        ASSERT_NE(SelectedRecording(movie), nullptr);
         sink.Clear();
         RunDialog(movie.vip, {[&](HWND d) {
                       Check(d, IDC_CC_BLACK_BARS, false);
