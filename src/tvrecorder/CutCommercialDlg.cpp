@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/StringTable.h"
+#include "gui/core/GuiLibrary.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
@@ -406,5 +407,9 @@ void FindAndCutCommercials(ProjektInfo* arrangement)
         return;
     }
     CCutCommercialDlg dialog(arrangement, AfxGetMainWnd());
+    // No button animates while the dialog shows; the switch is the program's
+    // again when it closes.
+    const bool animations = EnableGuiAnimations(false);
     dialog.DoModal();
+    static_cast<void>(EnableGuiAnimations(animations));
 }

@@ -2,12 +2,13 @@
 // person opens it: a clip on the time line, its menu's "Trova e taglia
 // pubblicità...", the dialog with its options and its start button, and
 // "Annulla"; and a recording with a break between two black separators,
-// found, marked and cut out.
+// found, marked and cut out, the movie then exported without the break.
+#include "ExportRoadSupport.h"
 #include "MediaClips.h"
-#include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -86,8 +87,8 @@ TEST_F(CommercialDetectionStep, TheClipsMenuOpensTheDetectionDialogAndAnnullaClo
 
 TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheClipsMenu)
 {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg") || !OnPath("ffprobe"))
+        GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path recording = m_dir.Path() / "recording.mpg";
@@ -126,4 +127,25 @@ TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheCli
     EXPECT_LE(frames, kBreakFrames + 2 * kBlackFrames + 1);
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return !DetectionDialogShown(s); })) << "OK closes the dialog";
     SaveScreenPng("commercial-detection-cut");
+
+    // Exported as MPEG-4, the movie holds the drop's gap and the programme
+    // parts on either side of the break.
+    const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
+    const int recordingFrames = kProgrammeFrames + 2 * kBlackFrames + kBreakFrames + kAfterFrames;
+    const double gapFrames = double(start) * recordingFrames / double(end - start);
+    ASSERT_TRUE(OpenQuickExport(shot, kExportMpeg4Y));
+    ASSERT_TRUE(Click(kQuickExportOkX, kQuickExportOkY));
+    if (start > 0) {
+        ASSERT_TRUE(AnswerBox(shot, kGapIgnoreX, kGapIgnoreY, GapQuestionShown)); // "Ignora"
+    }
+    ASSERT_TRUE(WaitForLogLine(Log(), "export finished: ", 1, std::chrono::seconds(180))) << ReadFileText(Log());
+    const std::string exported = ReadFileText(Log());
+    std::smatch file;
+    ASSERT_TRUE(std::regex_search(exported, file, std::regex(R"(export finished: ([^\r\n]+))"))) << exported;
+    EXPECT_TRUE(AnswerBox(shot, kFinishedOkX, kFinishedOkY, WarningBoxShown));
+    const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=duration", "-of", "csv=p=0", file[1]});
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    const long exportedFrames = std::lround(std::stod(probe.output) * 25);
+    EXPECT_NEAR(exportedFrames, std::lround(gapFrames) + kProgrammeFrames + kAfterFrames, 1) << file[1];
 }

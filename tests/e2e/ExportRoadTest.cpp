@@ -14,10 +14,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // The points below are pixels of the display the roads are walked on.
-constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQuitY = kFileMenuQuitY;
-constexpr int kSubmenuX = kExportSubmenuX;
+constexpr int kSaveAsY = kFileMenuSaveAsY, kQuitY = kFileMenuQuitY;
 constexpr int kMpeg4Y = kExportMpeg4Y, kDvY = kExportDvY;
-constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY = 494;
 // The movie's track the clips are dropped on, how far right of the movie's
 // start (the exports ask about the gap before the clip) and how far below
 // the track's top their thumbnails show.
@@ -61,15 +59,6 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
     EXPECT_NEAR(frames, (kExportSeconds + gap) * 25, 1.5);
     EXPECT_GE(worst, 35.0) << file;
 }
-
-// The question about the gap the drop left before the clip.
-bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
-// Its "Ignora", the first of three buttons as wide as "Vai alle aree vuote".
-constexpr int kGapIgnoreX = 615, kGapIgnoreY = 487;
-// A box in the middle of the screen with a warning sign: the message about
-// a read-only folder (its OK below), the end of an export (its OK at the right).
-bool WarningBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); }
-constexpr int kReadOnlyOkX = 806, kReadOnlyOkY = 464, kFinishedOkX = 806, kFinishedOkY = 465;
 
 // The source files a movie's objects name, in file order, as an independent
 // RIFF walk finds them; empty when a chunk does not end where its list ends.
@@ -179,19 +168,12 @@ protected:
                WaitUntil([&] { return std::filesystem::exists(Documents() / (name + ".MVM")); });
     }
 
-    // File > Esporta film > the entry at `entryY`.
-    bool ChooseExport(int entryY)
-    {
-        return ChooseSubmenuEntry(Shot(), kFileMenuX, kFileMenuY, 60, kExportMenuY, kSubmenuX, entryY);
-    }
-
     // File > Esporta film > the entry at `entryY`, the quick export
     // configuration's OK (its face saved as `screenshot`), "Ignora" for the
     // gap the drop left; notes whether the progress window showed.
     bool RunQuickExport(int entryY, const std::string& screenshot, bool* progressShown)
     {
-        if (!ChooseExport(entryY) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
+        if (!OpenQuickExport(Shot(), entryY))
             return false;
         SaveScreenPng(screenshot);
         if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(kGapIgnoreX, kGapIgnoreY, GapQuestionShown)) // "Ignora"
@@ -218,20 +200,10 @@ protected:
                SaveScreenPng("export-road-finished") && Answer(kFinishedOkX, kFinishedOkY, WarningBoxShown);
     }
 
-    // Clicks the button at (x, y) of the box that `shown` sees until the box
-    // has gone: a click that comes while the box is still being made is lost.
+    // The box that `shown` sees answered with its button at (x, y).
     bool Answer(int x, int y, const std::function<bool(const Screenshot&)>& shown)
     {
-        if (!WaitForScreen(Shot(), shown, 30s))
-            return false;
-        const auto gone = [&](const Screenshot& s) { return !shown(s); };
-        for (int tries = 0; tries < 3; ++tries) {
-            if (!Click(x, y))
-                return false;
-            if (WaitForScreen(Shot(), gone, 20s))
-                return true;
-        }
-        return false;
+        return AnswerBox(Shot(), x, y, shown);
     }
 
     // After an export that stopped: the movie on the screen as it was, the
@@ -391,8 +363,7 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
             return mounted;
         if (const std::string opened = OpenTheMovie(kExportSeconds); !opened.empty())
             return opened;
-        if (!ChooseExport(kMpeg4Y) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
+        if (!OpenQuickExport(Shot(), kMpeg4Y))
             return "no quick export configuration";
         const std::string target = (full / "Trip.mp4").string();
         if (!Click(614, kQuickExportTargetY) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||
@@ -432,8 +403,7 @@ TEST_F(ExportRoad, AReadOnlyFolderIsToldAndTheFinishedExportNamesItsFile)
             return "no read-only remount";
         if (const std::string opened = OpenTheMovie(kExportSeconds); !opened.empty())
             return opened;
-        if (!ChooseExport(kMpeg4Y) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
+        if (!OpenQuickExport(Shot(), kMpeg4Y))
             return "no quick export configuration";
         const auto typeTarget = [&](const std::filesystem::path& target) {
             return Click(614, kQuickExportTargetY) && SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) &&

@@ -13,6 +13,43 @@
 
 namespace tev::test {
 
+// The quick export configuration (its face, its OK and its target field);
+// the question about a gap in the movie and its "Ignora", the first of three
+// buttons as wide as "Vai alle aree vuote"; a box in the middle of the
+// screen with a warning sign: the message about a read-only folder (its OK
+// below), the end of an export (its OK at the right).
+constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY = 494;
+constexpr int kGapIgnoreX = 615, kGapIgnoreY = 487;
+constexpr int kReadOnlyOkX = 806, kReadOnlyOkY = 464, kFinishedOkX = 806, kFinishedOkY = 465;
+inline bool QuickExportShown(const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }
+inline bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
+inline bool WarningBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); }
+
+// File > Esporta film > the entry at `entryY`: true once the quick export
+// configuration shows.
+inline bool OpenQuickExport(const std::filesystem::path& scratch, int entryY)
+{
+    return ChooseSubmenuEntry(scratch, kFileMenuX, kFileMenuY, 60, kFileMenuExportY, kExportSubmenuX, entryY) &&
+           WaitForScreen(scratch, QuickExportShown);
+}
+
+// Clicks the button at (x, y) of the box that `shown` sees until the box
+// has gone: a click that comes while the box is still being made is lost.
+inline bool AnswerBox(const std::filesystem::path& scratch, int x, int y,
+                      const std::function<bool(const Screenshot&)>& shown)
+{
+    if (!WaitForScreen(scratch, shown, std::chrono::seconds(30)))
+        return false;
+    const auto gone = [&](const Screenshot& s) { return !shown(s); };
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!Click(x, y))
+            return false;
+        if (WaitForScreen(scratch, gone, std::chrono::seconds(20)))
+            return true;
+    }
+    return false;
+}
+
 // A PAL clip of `seconds` with picture and sound, as ffmpeg writes it: the
 // test pattern's counter and moving gradient make every frame its own, the
 // tone steps up by 220 Hz each second.

@@ -697,6 +697,17 @@ protected:
         CCutCommercialDlg dialog(movie, nullptr);
         return dialog.DoModal();
     }
+    // The recording on the movie, selected, without commercial markers: its
+    // project, null when it was not added.
+    ProjektInfo* SelectedRecording(ArrangementBuilder& movie)
+    {
+        PlayListEntry* object = AddRecording(movie);
+        if (!object)
+            return nullptr;
+        object->ple_Flags |= PLE_SELECTED;
+        RemoveCommercialMarkers(object->ple_PI, true);
+        return object->ple_PI;
+    }
     static void Click(HWND dialog, int id)
     {
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
@@ -751,14 +762,30 @@ TEST_F(CommercialDialogTest, TheBlackValueIsKeptWithinItsRangeAndOkWithoutARunAs
     EXPECT_TRUE(ShowedText("non è stata ancora effettuata la ricerca"));
 }
 
+TEST_F(CommercialDialogTest, TheCommandShowsTheDialogWithTheButtonAnimationsOffAndSetsThemBack)
+{
+    ArrangementBuilder movie(2);
+    ASSERT_NE(SelectedRecording(movie), nullptr);
+    const bool before = EnableGuiAnimations(true);
+    bool shown = false;
+    {
+        DialogSteps played("Riconoscimento pubblicitá", {[&](HWND d) {
+                               shown = true;
+                               EXPECT_FALSE(AreGuiAnimationsEnabled());
+                               Click(d, IDCANCEL);
+                           }});
+        FindAndCutCommercials(movie.vip);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(AreGuiAnimationsEnabled()) << "on again, as before the command";
+    EnableGuiAnimations(before);
+}
+
 TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOpening)
 {
     ArrangementBuilder movie(2);
-    PlayListEntry* object = AddRecording(movie);
-    ASSERT_NE(object, nullptr);
-    object->ple_Flags |= PLE_SELECTED;
-    ProjektInfo* wave = object->ple_PI;
-    RemoveCommercialMarkers(wave, true);
+    ProjektInfo* wave = SelectedRecording(movie);
+    ASSERT_NE(wave, nullptr);
     const int32_t frame = Frame(movie.vip);
     AddCommercialMarker(wave, 800 * frame, true, -1);
     AddCommercialMarker(wave, 900 * frame, false, -1);
@@ -776,6 +803,31 @@ TEST_F(CommercialDialogTest, ARunMarksTheBreakAndCancelPutsBackTheMarkersOfTheOp
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0]->mle_StartSample, 800 * frame) << "Cancel gives back the break of the opening";
     EXPECT_EQ(back[1]->mle_StartSample, 900 * frame);
+}
+
+// A press that waits in the queue when the run begins: on the start button
+// ("Stop" while it runs) it cancels the run, which then tells nothing; on
+// any other control it is dropped and the run goes on.
+TEST_F(CommercialDialogTest, APressOnTheStartButtonStopsTheRunAndOneElsewhereIsDropped)
+{
+    for (const int pressed : {int(IDC_START_CUT_COMMERCIAL), int(IDOK)}) {
+        SCOPED_TRACE(pressed);
+        ArrangementBuilder movie(2);
+        ASSERT_NE(SelectedRecording(movie), nullptr);
+        sink.Clear();
+        RunDialog(movie.vip, {[&](HWND d) {
+                      Check(d, IDC_CC_BLACK_BARS, false);
+                      PostMessage(GetDlgItem(d, pressed), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+                      Click(d, IDC_START_CUT_COMMERCIAL);
+                      EXPECT_TRUE(IsWindow(d)) << "the press never reached OK";
+                      EXPECT_EQ(DlgItemText(d, IDC_START_CUT_COMMERCIAL), "Avvia riconoscimento pubblicitá");
+                      EXPECT_TRUE(Enabled(d, IDOK));
+                      Click(d, IDCANCEL);
+                  }});
+        const bool stopped = pressed == IDC_START_CUT_COMMERCIAL;
+        EXPECT_EQ(ShowedText("rilevato e selezionato il 1 pause"), !stopped);
+        EXPECT_FALSE(ShowedText("Impossibile individuare")) << "a stopped run tells nothing";
+    }
 }
 
 TEST_F(CommercialDialogTest, TheDialogReadsAtPrecisionTwoTellsItsActionsAndItsStartButtonCallsUntilARun)
