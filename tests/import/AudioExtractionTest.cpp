@@ -2,6 +2,7 @@
 #include "ModelFixture.h"
 #include "TwoToneAac.h"
 #include "VirtualAudio.h"
+#include "ZQVFiles.h"
 
 #include "audio/SampleBase.h"
 
@@ -9,9 +10,7 @@
 #include "import/FileKinds.h"
 #include "import/ID3Tags.h"
 #include "import/MP3Reader.h"
-#include "import/Riff64.h"
 #include "import/ZQVReader.h"
-#include "platform/mmio/Files.h"
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
@@ -393,6 +392,7 @@ TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
     EXPECT_STREQ(target, (temp / "song.WAV").c_str());
     EXPECT_STREQ(made->pi_FileName, "song.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, mp3.c_str());
+    EXPECT_TRUE(IsProjectNamed(made));
     EXPECT_EQ(named, made);
     EXPECT_EQ(title, "Notte stellata");
     CMP3Reader* reader = CreateMP3Reader();
@@ -411,21 +411,8 @@ TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
 // A file of the capture's own format is its own reader's: nothing is decoded.
 TEST_F(AudioExtracter, ACaptureFileIsRefused)
 {
-    // The headers of a capture file, as its writer begins it.
     const std::string zqv = temp / "clip.zqv";
-    HANDLE f = CreateFile(zqv.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    R64ListDesc* root = nullptr;
-    R64CreateList(f, &root, "ZQRIFF64", "ZQJVID64");
-    R64ChunkDesc* header = nullptr;
-    R64CreateChunk(f, &header, "ZQJVH264");
-    const std::vector<BYTE> zeros(112, 0);
-    DWORD done = 0;
-    WriteFile(f, zeros.data(), DWORD(zeros.size()), &done, nullptr);
-    R64CloseChunk(f, header);
-    R64CloseList(f, root);
-    R64FreeDesc(&header);
-    R64FreeDesc(&root);
-    CloseHandle(f);
+    CloseHandle(BeginZqvFile(zqv));
     GUID reader = GUID_NULL;
     ASSERT_EQ(QueryImportFileInfo(zqv.c_str(), &reader), IFK_ACCEPTED);
     ASSERT_TRUE(IsEqualGUID(reader, CLSID_InternalZqvImport));
