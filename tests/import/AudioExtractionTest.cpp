@@ -354,29 +354,12 @@ long WaveFrames(const std::string& wave)
 TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
 {
     const std::string mp3 = temp / "song.mp3";
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg",
-                                     "-v",
-                                     "error",
-                                     "-y",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=500:sample_rate=44100:duration=2",
-                                     "-ac",
-                                     "2",
-                                     "-c:a",
-                                     "libmp3lame",
-                                     "-b:a",
-                                     "128k",
-                                     "-write_xing",
-                                     "0",
-                                     "-write_id3v1",
-                                     "1",
-                                     "-metadata",
-                                     "title=Notte stellata",
-                                     mp3})
-                  .exitCode,
-              0);
+    // clang-format off
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=500:sample_rate=44100:duration=2", "-ac", "2",
+                                     "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-write_id3v1", "1",
+                                     "-metadata", "title=Notte stellata", mp3}).exitCode, 0);
+    // clang-format on
     static std::string title;
     static ProjektInfo* named = nullptr;
     SetProjectMediaTextSetter([](ProjektInfo* project, const char* t, const char*, const char*) {
