@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -78,6 +77,20 @@ int64_t PcrOf(const BYTE* packet)
     return base * 300 + extension;
 }
 
+// The file's whole packets, read at once (empty when it cannot be read).
+std::vector<BYTE> ReadWholePackets(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    std::vector<BYTE> stream(size > 0 ? size_t(size) / kTunerPacketBytes * kTunerPacketBytes : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(stream.data()), std::streamsize(stream.size())))
+        return {};
+    return stream;
+}
+
 class CTsTunerFilter final : public CBdaTunerFilter {
 public:
     CTsTunerFilter(const TsTunerSetup& setup, const CLSID& provider)
@@ -104,11 +117,7 @@ public:
     HRESULT Tune(const BdaTuning& tuning) override
     {
         const std::string path = m_setup.folder + "/" + TransportStreamFileName(m_setup.networkType, tuning);
-        std::ifstream in(path, std::ios::binary);
-        std::vector<BYTE> stream;
-        if (in)
-            stream.assign(std::istreambuf_iterator<char>(in), {});
-        stream.resize(stream.size() / kTunerPacketBytes * kTunerPacketBytes);
+        std::vector<BYTE> stream = ReadWholePackets(path);
         const SignalSidecar signal = stream.empty() ? SignalSidecar{false, 0, 0}
                                                     : ReadSidecar(path.substr(0, path.size() - 3) + ".ini");
         std::lock_guard lock(FilterLock());

@@ -52,7 +52,7 @@ int CreateTarget(const std::string& path) { return ::open(path.c_str(), O_RDWR |
 } // namespace
 
 CDVBRingBuffer::CDVBRingBuffer(CMPEGMuxExport* owner, uint64_t preBuffer)
-    : m_buffer(RING_BUFFER_BYTES), m_preBuffer(preBuffer), m_owner(owner)
+    : m_buffer(new uint8_t[RING_BUFFER_BYTES]), m_preBuffer(preBuffer), m_owner(owner)
 {
 }
 
@@ -130,11 +130,11 @@ HRESULT CDVBRingBuffer::AddData(uint32_t stream, const void* data, uint64_t size
     if (size > RING_BUFFER_MOVE)
         return E_INVALIDARG;
     if (m_fill + size > RING_BUFFER_BYTES) {
-        std::memmove(m_buffer.data(), m_buffer.data() + RING_BUFFER_MOVE, RING_BUFFER_BYTES - RING_BUFFER_MOVE);
+        std::memmove(m_buffer.get(), m_buffer.get() + RING_BUFFER_MOVE, RING_BUFFER_BYTES - RING_BUFFER_MOVE);
         m_base += RING_BUFFER_MOVE;
         m_fill -= RING_BUFFER_MOVE;
     }
-    std::memcpy(m_buffer.data() + m_fill, data, size);
+    std::memcpy(m_buffer.get() + m_fill, data, size);
     m_fill += size;
     --m_waits;
     return S_OK;
@@ -168,7 +168,7 @@ HRESULT CDVBRingBuffer::GetData(uint32_t stream, void* destination, uint64_t pos
         } else if (position + length > m_base + m_fill) {
             TracePrintf("Buffer Overflow\n");
         } else {
-            std::memcpy(destination, m_buffer.data() + (position - m_base), length);
+            std::memcpy(destination, m_buffer.get() + (position - m_base), length);
             return S_OK;
         }
     }

@@ -9,6 +9,7 @@
 #include "export/VideoExport.h"
 #include "platform/com/RefCounted.h"
 
+#include <memory>
 #include <mutex>
 
 // InitWriter flags.
@@ -59,7 +60,8 @@ public:
 private:
     ~CDVBRingBuffer() override;
     std::mutex m_lock;
-    std::vector<uint8_t> m_buffer;
+    // Only the bytes written are ever read: the buffer starts uninitialised.
+    std::unique_ptr<uint8_t[]> m_buffer;
     uint64_t m_fill = 0;
     uint64_t m_base = 0;
     uint64_t m_preBuffer;

@@ -4,11 +4,17 @@
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "import/FileKinds.h"
+#include "import/ID3Tags.h"
+#include "import/MP3Reader.h"
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
 #include "import/WaveProjects.h"
+#include "import/ZQVReader.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "audio/TvCaptureServices.h"
+#include "listeners/PictureServices.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -434,9 +440,51 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     return std::rename(partial.c_str(), wave.c_str()) == 0 ? S_OK : E_FAIL;
 }
 
+ProjektInfo* LoadMp3AsProject(const char* path, const char* wave, ProjektInfo*)
+{
+    if (!IsMp3File(path) || !wave || !*wave)
+        return nullptr;
+    CMP3Reader* reader = CreateMP3Reader();
+    if (!reader)
+        return nullptr;
+    ProjektInfo* made = nullptr;
+    {
+        ScopedWaitCursor wait;
+        if (SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr)) &&
+            !DecodeAudioToWaveProjects(nullptr, reader, path, &made, 1, 0, wave, nullptr))
+            made = nullptr;
+        reader->ExitAudioStream();
+    }
+    reader->Release();
+    return made;
+}
+
+namespace {
+
+// A wave project that reads the sound of a video file.
+constexpr uint32_t PI_FLAG_VIDEO_SOUND_PROJECT = 0x40000000;
+
+// Files of the capture's own format are read by their own reader, never decoded into a wave.
+bool IsOwnCaptureFile(const char* path)
+{
+    GUID reader = GUID_NULL;
+    return QueryImportFileInfo(path, &reader) == IFK_ACCEPTED && IsEqualGUID(reader, CLSID_InternalZqvImport);
+}
+
+// The wave project's names: its project file beside the wave, and the file its sound came from.
+void NameWaveProject(ProjektInfo* made, const char* wave, const char* source)
+{
+    std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s",
+                  GetFileNameString(SetFileExtensionString(wave, ".HDP").c_str()).c_str());
+    std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", source);
+    SetProjectNamed(made, 1);
+}
+
+} // namespace
+
 ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target, ProjektInfo* parent)
 {
-    if (!path || !*path)
+    if (!path || !*path || IsOwnCaptureFile(path))
         return nullptr;
     char wave[MAX_PATH];
     if (target && *target) {
@@ -448,20 +496,33 @@ ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tr
         std::snprintf(wave, sizeof wave, "%s",
                       JoinPathString(SampleBase ? SampleBase->ssb_HDDirectory : "", name).c_str());
     }
-    CAudioExtracter extracter;
-    if (extracter.BuildAudioFile(path, wave, parent != nullptr) != S_OK)
+    std::snprintf(wave, sizeof wave, "%s", WithWavExtension(wave).c_str());
+    const bool mp3 = IsMp3File(path);
+    ProjektInfo* made = LoadMp3AsProject(path, wave, parent);
+    if (!made) {
+        CAudioExtracter extracter;
+        HRESULT built = extracter.BuildAudioFile(path, wave, parent != nullptr);
+        // An MP3 file whose tag does not end where its sound begins decodes
+        // once the tag has been read (and the file's start repaired).
+        if (FAILED(built) && built != E_ABORT && mp3) {
+            ID3V2Tags tags;
+            tags.ReadFromFile(path, false);
+            made = LoadMp3AsProject(path, wave, parent);
+            if (!made)
+                built = extracter.BuildAudioFile(path, wave, parent != nullptr);
+        }
+        if (!made && built != S_OK)
+            return nullptr;
+        if (!made)
+            made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
+    }
+    if (!made)
         return nullptr;
     if (target)
         std::snprintf(target, MAX_PATH, "%s", wave);
-    ProjektInfo* made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
-    if (!made)
-        return nullptr;
-    // The wave project is known by its project file beside the wave and
-    // names the file its sound came from.
-    std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s",
-                  GetFileNameString(SetFileExtensionString(wave, ".HDP").c_str()).c_str());
-    std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
-    SetProjectNamed(made, 1);
+    NameWaveProject(made, wave, path);
+    if (mp3)
+        LookUpID3(path, made);
     if (length)
         *length = made->pi_Size;
     if (tracks)
@@ -472,6 +533,22 @@ ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tr
 ProjektInfo* ImportMediaFile(const char* path, int32_t* length, int32_t* tracks, ProjektInfo* parent, char* target)
 {
     CloseVideoStreamPlayer();
+    // A video file's sound is read by the internal AVI reader from the
+    // video's ".AVI" file when there is one.
+    if (path && IsDirectShowVideoFile(path)) {
+        const std::string avi = HasExtension(path, ".AVI") ? std::string(path) : SetFileExtensionString(path, ".AVI");
+        if (FileExists(avi.c_str()) && GetPictureServices().CreateWaveProjektForFile)
+            if (ProjektInfo* made = GetPictureServices().CreateWaveProjektForFile(
+                    avi.c_str(), parent, 0, CLSID_InternalAviImport, 0, nullptr)) {
+                made->pi_Flags |= PI_FLAG_VIDEO_SOUND_PROJECT;
+                std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
+                if (length)
+                    *length = made->pi_Size;
+                if (tracks)
+                    *tracks = 1;
+                return made;
+            }
+    }
     return ImportAudioAsProject(path, length, tracks, target, parent);
 }
 

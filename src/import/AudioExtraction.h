@@ -84,6 +84,11 @@ private:
 int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float tempo,
                               ProjektInfo** out);
 
+// An ".MP3" file decoded by the program's own MP3 reader into the wave
+// file (a ".WAV" name is forced) and loaded as its wave project; null for
+// any other file, or when the reader cannot read it.
+ProjektInfo* LoadMp3AsProject(const char* path, const char* wave, ProjektInfo* parent);
+
 // A media file's sound decoded by the extracter into a wave file and opened
 // as a wave project: into the target (a MAX_PATH buffer that receives the
 // wave's path) when one is given, else under the file's base name in the
@@ -92,8 +97,14 @@ int ExtractAudioToWaveProjekt(const char* path, const char* projectName, Projekt
 // *length and its track count to *tracks (each may be null). Null when the
 // file has no sound the decoders read, the wave could not be written or
 // loaded, or the user stopped the decoding.
+// Files of the capture's own format (ZQV) are refused: their reader reads
+// them. An MP3 file is decoded by the MP3 reader first; when neither that
+// nor the extracter can read it, once more after its tag was read (which
+// repairs a file whose tag does not end where its sound begins), and its
+// ID3 texts go to the project.
 ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target,
                                   ProjektInfo* parent);
 // The same, after the stream player has let go of the file (it may be the
-// one it plays).
+// one it plays); a video file with an ".AVI" file of its name gives the
+// wave project of that file's sound, read by the internal AVI reader.
 ProjektInfo* ImportMediaFile(const char* path, int32_t* length, int32_t* tracks, ProjektInfo* parent, char* target);

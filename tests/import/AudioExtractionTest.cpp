@@ -2,13 +2,19 @@
 #include "ModelFixture.h"
 #include "TwoToneAac.h"
 #include "VirtualAudio.h"
+#include "ZQVFiles.h"
 
 #include "audio/SampleBase.h"
 
 #include "import/AudioExtraction.h"
+#include "import/FileKinds.h"
+#include "import/ID3Tags.h"
+#include "import/MP3Reader.h"
+#include "import/ZQVReader.h"
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
+#include "import/WaveProjects.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -329,6 +335,100 @@ TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName
     ASSERT_NE(ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr), nullptr);
     EXPECT_STREQ(target, (temp / "named.WAV").c_str());
     EXPECT_EQ(ImportAudioAsProject(nullptr, &length, &tracks, nullptr, nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The frames of a wave file as python's wave module reads them.
+long WaveFrames(const std::string& wave)
+{
+    const auto read = tev::test::RunCommand(
+        {"python3", "-c", "import sys,wave; w=wave.open(sys.argv[1]); print(w.getnframes(), w.getnchannels())", wave});
+    return read.exitCode == 0 ? std::stol(read.output) : -1;
+}
+
+// An MP3 file is decoded by the program's own MP3 reader, every frame of
+// it, and its tag's texts go to the wave project.
+TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
+{
+    const std::string mp3 = temp / "song.mp3";
+    // clang-format off
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=500:sample_rate=44100:duration=2", "-ac", "2",
+                                     "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-write_id3v1", "1",
+                                     "-metadata", "title=Notte stellata", mp3}).exitCode, 0);
+    // clang-format on
+    static std::string title;
+    static ProjektInfo* named = nullptr;
+    SetProjectMediaTextSetter([](ProjektInfo* project, const char* t, const char*, const char*) {
+        named = project;
+        title = t;
+    });
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    int32_t length = 0, tracks = 0;
+    ProjektInfo* made = ImportAudioAsProject(mp3.c_str(), &length, &tracks, target, nullptr);
+    SetProjectMediaTextSetter(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(target, (temp / "song.WAV").c_str());
+    EXPECT_STREQ(made->pi_FileName, "song.HDP");
+    EXPECT_STREQ(made->pi_SourceFileName, mp3.c_str());
+    EXPECT_TRUE(IsProjectNamed(made));
+    EXPECT_EQ(named, made);
+    EXPECT_EQ(title, "Notte stellata");
+    CMP3Reader* reader = CreateMP3Reader();
+    ASSERT_EQ(reader->InitAudioStream(mp3.c_str(), nullptr, 0, nullptr), S_OK);
+    AudioStreamInfo info{};
+    info.asi_Size = AUDIO_STREAM_INFO_SIZE;
+    ASSERT_EQ(reader->GetAudioInfo(&info, 0), S_OK);
+    reader->ExitAudioStream();
+    reader->Release();
+    EXPECT_EQ(WaveFrames(target), long(info.asi_Length)) << "every frame the reader decodes";
+    EXPECT_EQ(length, made->pi_Size);
+    EXPECT_EQ(tracks, 1);
+    EXPECT_EQ(LoadMp3AsProject((temp / "tone.m4a").c_str(), target, nullptr), nullptr) << "MP3 files only";
+}
+
+// A file of the capture's own format is its own reader's: nothing is decoded.
+TEST_F(AudioExtracter, ACaptureFileIsRefused)
+{
+    const std::string zqv = temp / "clip.zqv";
+    CloseHandle(BeginZqvFile(zqv));
+    GUID reader = GUID_NULL;
+    ASSERT_EQ(QueryImportFileInfo(zqv.c_str(), &reader), IFK_ACCEPTED);
+    ASSERT_TRUE(IsEqualGUID(reader, CLSID_InternalZqvImport));
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "clip.WAV").c_str());
+    EXPECT_EQ(ImportAudioAsProject(zqv.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(temp / "clip.WAV"));
+}
+
+// A video's sound is read from its AVI file by the internal AVI reader,
+// without a wave being written; a video without one is decoded as sound.
+TEST_F(AudioExtracter, AVideosSoundIsReadFromItsAviFile)
+{
+    InstallImportServices();
+    struct Remove {
+        ~Remove() { RemoveImportServices(); }
+    } remove;
+    const std::string clip = MakeClip(temp.Path().string(), ContainerClips()[0]); // AVI with PCM sound
+    ASSERT_FALSE(clip.empty());
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "sound.WAV").c_str());
+    ProjektInfo* made = ImportMediaFile(clip.c_str(), nullptr, nullptr, nullptr, target);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->pi_Flags & 0x40000000u, 0u);
+    EXPECT_STREQ(made->pi_SourceFileName, clip.c_str());
+    EXPECT_FALSE(std::filesystem::exists(temp / "sound.WAV"));
+    const std::string mpg = MakeClip(temp.Path().string(), ContainerClips()[3]); // MPEG-2, no AVI beside it
+    ASSERT_FALSE(mpg.empty());
+    std::snprintf(target, sizeof target, "%s", (temp / "mpeg.WAV").c_str());
+    made = ImportMediaFile(mpg.c_str(), nullptr, nullptr, nullptr, target);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->pi_Flags & 0x40000000u, 0u);
+    EXPECT_TRUE(std::filesystem::exists(temp / "mpeg.WAV"));
 }
 
 } // namespace

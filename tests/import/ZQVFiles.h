@@ -15,15 +15,14 @@ inline HANDLE OpenZqvFile(const std::string& path, DWORD access = GENERIC_READ |
     return CreateFile(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-struct Frame {
+struct ZqvTestFrame {
     bool video;
     uint32_t bytes;
 };
 
-// A file as an interrupted writer leaves it: headers, then a frames list of
-// size 0 and no table. Audio frames carry 100 samples each. Answers the
-// table a writer would have kept.
-inline CZQVFrameTable WriteUnindexed(const std::string& path, const std::vector<Frame>& frames)
+// The headers of a new file, as its writer begins it: the file stays open
+// behind them.
+inline HANDLE BeginZqvFile(const std::string& path)
 {
     HANDLE f = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     R64ListDesc* root = nullptr;
@@ -35,11 +34,23 @@ inline CZQVFrameTable WriteUnindexed(const std::string& path, const std::vector<
     WriteFile(f, zeros.data(), 112, &done, nullptr);
     R64CloseChunk(f, header);
     R64CloseList(f, root);
+    R64FreeDesc(&header);
+    R64FreeDesc(&root);
+    return f;
+}
+
+// A file as an interrupted writer leaves it: headers, then a frames list of
+// size 0 and no table. Audio frames carry 100 samples each. Answers the
+// table a writer would have kept.
+inline CZQVFrameTable WriteUnindexed(const std::string& path, const std::vector<ZqvTestFrame>& frames)
+{
+    HANDLE f = BeginZqvFile(path);
+    DWORD done = 0;
     R64ListDesc* list = nullptr;
     R64CreateList(f, &list, "ZQLIST64", "ZQJVFL64");
     CZQVFrameTable kept;
     uint64_t sample = 0;
-    for (const Frame& frame : frames) {
+    for (const ZqvTestFrame& frame : frames) {
         const int64_t at = R64Seek(f, 0, FILE_CURRENT);
         R64ChunkDesc* chunk = nullptr;
         R64CreateChunk(f, &chunk, frame.video ? "ZQJVVF64" : "ZQJVAF64");
@@ -58,12 +69,10 @@ inline CZQVFrameTable WriteUnindexed(const std::string& path, const std::vector<
             sample += 100;
         }
     }
-    R64FreeDesc(&header);
     R64FreeDesc(&list);
-    R64FreeDesc(&root);
     CloseHandle(f);
     return kept;
 }
 
-inline const std::vector<Frame> kFrames = {{true, 301},  {false, 416}, {true, 290},  {true, 333},
-                                           {false, 416}, {true, 257},  {false, 416}, {true, 401}};
+inline const std::vector<ZqvTestFrame> kFrames = {{true, 301},  {false, 416}, {true, 290},  {true, 333},
+                                                  {false, 416}, {true, 257},  {false, 416}, {true, 401}};

@@ -465,8 +465,19 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     const double measuredMb = std::stod(statvfs.output);
     // Other programs write to the same disk between the two readings.
     EXPECT_NEAR(shownMb, measuredMb, measuredMb * 0.05 + 16) << freeText;
+    // The free space of the recorder at rest is not shown over a running capture's.
+    recorder->StatusBar()->SetStatusText("", VCR_STATUS_RIGHT, 0);
+    recorder->ShowFreeSpace();
+    EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT)).find("Libero"),
+              std::string::npos);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
+    // Once it has ended, the recording folder's free space as it is now.
+    const std::string restText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
+    ASSERT_TRUE(std::regex_match(restText, freeMatch, std::regex(R"(Libero: ([\d.]+)MB)"))) << restText;
+    EXPECT_NEAR(std::stod(std::regex_replace(freeMatch[1].str(), std::regex("\\."), "")), measuredMb,
+                measuredMb * 0.05 + 16)
+        << restText;
     EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
     EXPECT_EQ(DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT)).find("CPU"),
               std::string::npos)
