@@ -16,6 +16,7 @@
 #include <vector>
 
 class CComboBox;
+class CTarniskInfoInterface;
 class CDBSearchResultScanner;
 class CDBTSWholeTree;
 class JX_Menu;
@@ -233,6 +234,9 @@ public:
     // Enter in the path box's field browses there; Escape shows the list's
     // place again.
     bool PreTranslateMessage(MSG* message) override;
+    // The configuration as a loop collection, for a variant that is one;
+    // null for the others.
+    CTarniskInfoInterface* AsLoopCollectionInterface();
 
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);

@@ -172,6 +172,7 @@ void ExpectNeutralCommandInterface()
     services.GetExplorerAllFiles(&files);
     EXPECT_TRUE(files.empty());
     EXPECT_FALSE(services.IsExplorerInFileMode());
+    EXPECT_EQ(services.GetExplorerTarniskInfo(), nullptr);
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
