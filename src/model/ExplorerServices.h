@@ -132,6 +132,10 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No media explorer, so no file mode.
     SERVICE(IsExplorerInFileMode, bool(), false);
 
+    // Switches the tool tips of the explorer's windows; the pane's answer.
+    // Empty: No explorer windows to switch.
+    SERVICE(EnableExplorerToolTips, int(bool on), 0);
+
     // The explorer's configuration as a loop collection, when it is one.
     // Empty: No media explorer, so no loop collection of its own.
     SERVICE(GetExplorerTarniskInfo, CTarniskInfoInterface*(), nullptr);

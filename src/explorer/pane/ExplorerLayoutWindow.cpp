@@ -9,6 +9,7 @@
 #include "gui/composite/TreeListView.h"
 
 #include "core/IniFileReader.h"
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "gui/core/GuiLibrary.h"
@@ -152,6 +153,7 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
     if (!config.CreateMainWindow(this, id, false))
         return false;
     CZQExplorerMainWindow* window = config.GetMainWindow();
+    window->EnableToolTips(ProgramToolTipsOn());
     const RECT area = GetPageArea();
     window->MoveWindow(&area);
     CZQExplorerZqtlcFileList* list = config.GetFileList(kFilesTabList);

@@ -191,6 +191,9 @@ void FillExplorerServices(ExplorerServices& services)
         CZQExplorerZqtlcFileList* list = ActiveList();
         return list && PathKindOf(list->GetCurrentPath()) == FileSystemPath;
     };
+    services.EnableExplorerToolTips = [](bool on) {
+        return CExplorerLayoutWindow::EnableToolTipsOfTree(GetExplorerPane(), on);
+    };
     services.GetExplorerTarniskInfo = []() -> CTarniskInfoInterface* {
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? pane->GetConfig().AsLoopCollectionInterface() : nullptr;
@@ -354,6 +357,7 @@ void RemoveExplorerPane()
     services.SortExplorerListsByDate = nullptr;
     services.IsExplorerInFileMode = nullptr;
     services.GetExplorerTarniskInfo = nullptr;
+    services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;
