@@ -3544,6 +3544,15 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
     ASSERT_TRUE(MakePane());
     EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
     EXPECT_EQ(Shown(), "fs::" + folder);
+    // The front tab's list goes there, the files tab's stays.
+    std::filesystem::create_directories(folder + "titles");
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQExplorerZqtlcFileList* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetActiveExplorerFileList();
+    ASSERT_NE(titles, nullptr);
+    ASSERT_NE(titles, pane->GetFileList());
+    pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder + "titles/").c_str())), 0);
+    EXPECT_EQ(AppendSchemeSeparator(titles->GetCurrentPath().GetString()), "fs::" + folder + "titles/");
+    EXPECT_EQ(Shown(), "fs::" + folder);
     // Freed also without a string; the pane keeps its smallest size.
     EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, 0, 5), 5);
     MINMAXINFO info{};
