@@ -40,28 +40,35 @@ CFileRelatedCacheObjectForCDMedia& ThumbnailFileCache()
     return cache;
 }
 
+CLockedWriteThroughCacheFile* ThumbnailCacheFile()
+{
+    return dynamic_cast<CLockedWriteThroughCacheFile*>(ThumbnailFileCache().GetCacheFile());
+}
+
+void EndCacheAccess(CLockedWriteThroughCacheFile* file)
+{
+    if (!file)
+        return;
+    try {
+        file->EndAccessNested();
+    } catch (const CacheFileError& e) {
+        TracePrintf("ERR CFileRelatedCacheObject: %s\n", e.text.c_str());
+    }
+}
+
 // One request: the lock, the batch on the cache file and the entry of the
 // file, from the first look-up to the last store.
 class ThumbnailRequest {
 public:
     explicit ThumbnailRequest(const char* file) : m_lock(ThumbnailLock()), m_entry(&ThumbnailFileCache())
     {
-        m_file = dynamic_cast<CLockedWriteThroughCacheFile*>(ThumbnailFileCache().GetCacheFile());
+        m_file = ThumbnailCacheFile();
         if (m_file)
             m_file->BeginAccess();
         if (m_entry.Settings().enabled && file && *file)
             m_entry.OpenForFile(file, nullptr);
     }
-    ~ThumbnailRequest()
-    {
-        if (!m_file)
-            return;
-        try {
-            m_file->EndAccessNested();
-        } catch (const CacheFileError& e) {
-            TracePrintf("ERR CFileRelatedCacheObject: %s\n", e.text.c_str());
-        }
-    }
+    ~ThumbnailRequest() { EndCacheAccess(m_file); }
     ThumbnailRequest(const ThumbnailRequest&) = delete;
     ThumbnailRequest& operator=(const ThumbnailRequest&) = delete;
 
@@ -167,6 +174,19 @@ BITMAPINFOHEADER* ReadVideoFrame(const char* file, const GUID& readerClass, doub
 }
 
 } // namespace
+
+ThumbnailBatch::ThumbnailBatch()
+{
+    ThumbnailLock().lock();
+    if (CLockedWriteThroughCacheFile* file = ThumbnailCacheFile())
+        file->BeginAccess();
+}
+
+ThumbnailBatch::~ThumbnailBatch()
+{
+    EndCacheAccess(ThumbnailCacheFile());
+    ThumbnailLock().unlock();
+}
 
 LONGLONG ThumbnailFramePosition(LONGLONG length)
 {

@@ -44,6 +44,18 @@ bool StoreThumbnailInCache(CZqExtendedThumbnailInfoObject& entry, const BITMAPIN
 // the given length is shown by.
 LONGLONG ThumbnailFramePosition(LONGLONG length);
 
+// Thumbnail requests in a row, as a list asks for the pictures of its
+// entries: while the batch lives the thumbnail lock is held and the cache
+// file stays locked and loaded between requests, so that it is read once
+// and what the requests stored is written back once, when the batch ends.
+class ThumbnailBatch {
+public:
+    ThumbnailBatch();
+    ~ThumbnailBatch();
+    ThumbnailBatch(const ThumbnailBatch&) = delete;
+    ThumbnailBatch& operator=(const ThumbnailBatch&) = delete;
+};
+
 // A new width x height bitmap compatible with dc, filled with a colour and
 // selected into a memory DC to draw on. Take() hands the bitmap over; one
 // not taken goes with the canvas.

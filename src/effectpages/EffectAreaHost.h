@@ -17,6 +17,7 @@
 
 class CExplorerLayoutWindow;
 class UberDialog;
+struct NMTTDISPINFO;
 
 // Explorer tabs.
 constexpr int EXPLORER_TAB_FIRST = 1391;
@@ -92,6 +93,19 @@ public:
     // The pages in the order they were added.
     virtual std::vector<CWnd*> GetSubWindows() const;
 
+    // The tip of a command on the pane's controls (the tab buttons, the
+    // browse controls): its string up to a line feed goes to the status
+    // line, the rest into the tip's notification (cut to its buffer); a
+    // string without a line feed only to the status line. The way to the
+    // active folder (1408) names the folder shown. The program-mode ids end
+    // up in the help bubble, which HideCommandTip takes down. Always TRUE.
+    BOOL ShowCommandTip(UINT command, CWnd* control, NMTTDISPINFO* info);
+    int HideCommandTip();
+    // Switches the tool tips of the window and of every window below it
+    // that has children of its own; the window's answer, 0 for none or one
+    // without children.
+    static int EnableToolTipsOfTree(CWnd* window, bool enable);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -116,6 +130,7 @@ private:
     std::map<int, int> m_rightStrips;
     int m_currentTab = EXPLORER_TAB_EFFECTS;
     int m_pageTop = 0;
+    bool m_tipShown = false;
 };
 
 // The program's effect area; null while none exists.

@@ -8,6 +8,7 @@
 #include "core/UsageCounterServices.h"
 #include "gui/dialogs/BeautyDialog.h"
 #include "listeners/TransportServices.h"
+#include "model/ExplorerServices.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
@@ -125,6 +126,8 @@ void CMainFrameCommands::OnToggleToolTips()
     for (HWND window : windows)
         if (auto* dialog = dynamic_cast<CZQ_BeautyDialog*>(CWnd::FromHandlePermanent(window)))
             dialog->EnableToolTips(on);
+    // The media explorer lives inside the frame.
+    (void)GetExplorerServices().EnableExplorerToolTips(on);
 }
 
 void CMainFrameCommands::OnUpdateToggleToolTips(CCmdUI* item)

@@ -7,6 +7,8 @@
 
 #include "core/ServiceCall.h"
 
+class CTarniskInfoInterface;
+
 // Folders the media explorer is asked to show.
 enum class ExplorerFolder { AudioEffects, VideoMixEffects, VisualEffects, SpecialFolder1 };
 
@@ -129,6 +131,14 @@ struct ExplorerServices : ServiceTableBase {
     // Whether the active list shows the file system.
     // Empty: No media explorer, so no file mode.
     SERVICE(IsExplorerInFileMode, bool(), false);
+
+    // Switches the tool tips of the explorer's windows; the pane's answer.
+    // Empty: No explorer windows to switch.
+    SERVICE(EnableExplorerToolTips, int(bool on), 0);
+
+    // The explorer's configuration as a loop collection, when it is one.
+    // Empty: No media explorer, so no loop collection of its own.
+    SERVICE(GetExplorerTarniskInfo, CTarniskInfoInterface*(), nullptr);
 
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.

@@ -6,6 +6,7 @@
 #include "music/TarniskInfo.h"
 
 #include "core/TextFormat.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectExtras.h"
 #include "platform/mmio/FileSystem.h"
 
@@ -34,8 +35,13 @@ std::string VolumeLabelOf(PlayListEntry* object, const std::string& path)
 
 CTarniskInfoInterface* GetActiveTarniskInfo()
 {
-    CTarniskInfoInterface* wizard = GetSongWizardTarniskInfo();
-    return wizard ? wizard : g_explorerCollection;
+    if (CTarniskInfoInterface* wizard = GetSongWizardTarniskInfo())
+        return wizard;
+    // A pane whose configuration is a loop collection answers for itself;
+    // otherwise the collection reader the explorer's file action uses.
+    if (CTarniskInfoInterface* pane = GetExplorerServices().GetExplorerTarniskInfo())
+        return pane;
+    return g_explorerCollection;
 }
 
 void SetExplorerTarniskInfo(CTarniskInfoInterface* collection) { g_explorerCollection = collection; }

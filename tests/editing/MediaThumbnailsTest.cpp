@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,46 @@ TEST_F(MediaThumbnailsTest, AWidePictureIsDrawnCentredOnTheBackground)
     DeleteObject(bitmap);
     FreeDib(dib);
     DeleteDC(screen);
+}
+
+// While a batch lives the cache file stays locked against other programs
+// and what its requests stored reaches the disk when it ends: read_cache.py
+// then finds every picture's entry, and the next requests are served reduced.
+TEST_F(MediaThumbnailsTest, ABatchKeepsTheCacheLockedAndWritesItsThumbnailsWhenItEnds)
+{
+    const std::string png = Picture(200, 100);
+    const std::string cacheFile = media + "/ZQFileRelatedCache.ZQC2";
+    const std::vector<std::string> names{"a.png", "b.png", "c.png"};
+    for (const std::string& name : names)
+        std::filesystem::copy_file(png, media + "/" + name);
+    // A record lock of another process, as a second instance would take it.
+    const auto othersMayLock = [&] {
+        return tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                      "import fcntl, sys\n"
+                                      "with open(sys.argv[1], 'rb+') as f:\n"
+                                      "    fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n",
+                                      cacheFile})
+                   .exitCode == 0;
+    };
+    {
+        const ThumbnailBatch batch;
+        for (const std::string& name : names) {
+            BITMAPINFOHEADER* full = GetPictureThumbnail((media + "/" + name).c_str(), nullptr, false);
+            ASSERT_NE(full, nullptr);
+            EXPECT_EQ(full->biWidth, 200);
+            FreeDib(full);
+        }
+        EXPECT_FALSE(othersMayLock());
+    }
+    EXPECT_TRUE(othersMayLock());
+    const std::string listed = tev::test::RunPythonScript("import/read_cache.py", {cacheFile}).output;
+    for (const std::string& name : names) {
+        EXPECT_NE(listed.find(" " + name + "\n"), std::string::npos) << listed;
+        BITMAPINFOHEADER* cached = GetPictureThumbnail((media + "/" + name).c_str(), nullptr, false);
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->biWidth, 48) << name;
+        FreeDib(cached);
+    }
 }
 
 TEST_F(MediaThumbnailsTest, WithCachingOffAPictureIsStillDrawn)

@@ -14,6 +14,7 @@
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/ExplorerServices.h"
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "listeners/MusicServices.h"
@@ -142,6 +143,23 @@ TEST_F(LoopHarmony, AnObjectIsMarkedOnlyForAHarmonyLoopOfTheActiveCollection)
     EXPECT_EQ(HarmonyOfObject(pad), 2);
     EXPECT_FALSE(IsHarmonyObject(beat));
     EXPECT_EQ(HarmonyOfObject(beat), -1);
+    EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
+}
+
+// A pane whose configuration is a loop collection is the active one ahead
+// of the reader the explorer's file action uses.
+TEST_F(LoopHarmony, AnExplorerConfigurationThatIsALoopCollectionComesBeforeTheFileActionsReader)
+{
+    CCDTarniskInfo reader, pane;
+    static CTarniskInfoInterface* s_pane;
+    s_pane = &pane;
+    GetExplorerServices().GetExplorerTarniskInfo = [] { return s_pane; };
+    SetExplorerTarniskInfo(&reader);
+    EXPECT_EQ(GetActiveTarniskInfo(), &pane);
+    s_pane = nullptr;
+    EXPECT_EQ(GetActiveTarniskInfo(), &reader);
+    GetExplorerServices().GetExplorerTarniskInfo = nullptr;
+    SetExplorerTarniskInfo(nullptr);
     EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
 }
 

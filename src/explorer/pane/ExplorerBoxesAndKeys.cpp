@@ -14,7 +14,9 @@
 #include "core/StringTable.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
+#include "effectpages/EffectAreaHost.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/user/ToolTips.h"
 
 #include <strings.h>
 
@@ -61,32 +63,60 @@ bool IsEditWindow(HWND window)
 
 } // namespace
 
-void CExplorerConfigEasy::OnMouseMove(const CZQ_Sender& sender, POINT*)
+void CExplorerConfigEasy::RegisterControlTips()
 {
-    // Once for each control the pointer comes onto.
-    const std::string name = ControlName(sender);
-    if (name == m_tippedControl)
-        return;
-    m_tippedControl = name;
     // The controls' tips name what they do; the status line shows their
     // short form, up to the line break.
     static const struct {
         const char* name;
         UINT tip;
     } kTips[] = {
-        {"IDC_BTN_EXPBROWSEPREV", 2683},     {"IDC_BTN_EXPBROWSENEXT", 2684}, {"IDC_BTN_EXPBROWSEUP", 1400},
-        {"IDC_BTN_EXPDIRECTORIES", 5851},    {"IDC_BTN_EXPINTERNET", 6018},   {"IDC_BTN_EXPONLINE", 6019},
-        {"IDC_BTN_EXPONECLICK", 6020},       {"IDC_BTN_EXPADD", 6021},        {"IDC_BTN_EXPARRANGER", 8481},
-        {"IDC_BTN_EXPTHUMBNAIL_VIEW", 8856}, {"IDC_BTN_EXPLIST_VIEW", 8857},  {"IDC_BTN_EXPDETAIL_VIEW", 8858},
+        {"IDC_BTN_EXPBROWSEPREV", 2683},
+        {"IDC_BTN_EXPBROWSENEXT", 2684},
+        {"IDC_BTN_EXPBROWSEUP", 1400},
+        {"IDC_BTN_EXPDIRECTORIES", 5851},
+        {"IDC_BTN_EXPINTERNET", 6018},
+        {"IDC_BTN_EXPONLINE", 6019},
+        {"IDC_BTN_EXPONECLICK", 6020},
+        {"IDC_BTN_EXPADD", 6021},
+        {"IDC_BTN_EXPARRANGER", 8481},
+        {"IDC_BTN_EXPTHUMBNAIL_VIEW", 8856},
+        {"IDC_BTN_EXPLIST_VIEW", 8857},
+        {"IDC_BTN_EXPDETAIL_VIEW", 8858},
+        {kDriveBox, 1399},
+        {"IDC_CBB_EXPPATH", 1408},
+        {kOptionsBox, 1446},
     };
+    CZQExplorerMainWindow* window = GetMainWindow();
+    if (!window)
+        return;
+    // The window's tips ask for the control that is its own child: a box's
+    // is the box, not the field inside it.
     for (const auto& control : kTips)
-        if (name == control.name) {
-            if (const char* tip = FindStringTableText(control.tip)) {
-                const std::string text = tip;
-                GetMainFrameServices().SetStatusText(text.substr(0, text.find('\n')).c_str());
-            }
-            return;
-        }
+        if (CWnd* found = window->GetControlWindow(control.name); found && found->GetSafeHwnd())
+            m_controlTips[found->m_hWnd] = control.tip;
+}
+
+bool CExplorerConfigEasy::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
+{
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+    if (!info || !(info->uFlags & TTF_IDISHWND))
+        return false;
+    const HWND control = reinterpret_cast<HWND>(info->hdr.idFrom);
+    const UINT tip = m_controlTips[control];
+    CExplorerLayoutWindow* pane = GetExplorerLayoutWindow();
+    if (!tip || !pane)
+        return false;
+    const BOOL answer = pane->ShowCommandTip(tip, CWnd::FromHandle(control), info);
+    if (result)
+        *result = answer;
+    return answer != FALSE;
+}
+
+void CExplorerConfigEasy::OnMainWindowMouseMove(UINT, int, int)
+{
+    if (CExplorerLayoutWindow* pane = GetExplorerLayoutWindow())
+        (void)pane->HideCommandTip();
 }
 
 std::string DriveMenuLabel(char letter, UINT type, const std::string& volumeLabel)

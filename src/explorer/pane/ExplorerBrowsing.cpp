@@ -8,6 +8,7 @@
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "gui/controls/ComboBox.h"
 #include "audio/ShellServices.h"
+#include "music/TarniskInfoInterface.h"
 
 namespace {
 
@@ -107,6 +108,11 @@ void CExplorerConfigEasy::BrowseTo(const char* path, CWnd* listWindow)
     std::string watched = m_currentFolder;
     if (!watched.empty())
         (void)WatchFolder(&watched, false);
+}
+
+CTarniskInfoInterface* CExplorerConfigEasy::AsLoopCollectionInterface()
+{
+    return dynamic_cast<CTarniskInfoInterface*>(this);
 }
 
 bool CExplorerConfigEasy::RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CComboBox;
+class CTarniskInfoInterface;
 class CDBSearchResultScanner;
 class CDBTSWholeTree;
 class JX_Menu;
@@ -188,10 +189,13 @@ public:
     void OnDriveSelected() override;
     void OnOptionSelected() override;
     void RunFileCommand(UINT command) { DispatchFileCommand(command, nullptr); }
-    // The pointer onto a browse control or fixed button shows what it does
-    // in the status line; off the controls it may show it again.
-    void OnMouseMove(const CZQ_Sender& sender, POINT* point) override;
-    void OnMainWindowMouseMove(UINT, int, int) override { m_tippedControl.clear(); }
+    // The browse controls' tips (their window's string ids) after the
+    // window has its controls.
+    void RegisterControlTips();
+    // A browse control's tip asked for is the pane's command tip of its
+    // string; the mouse over the window takes the help bubble down.
+    bool OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result) override;
+    void OnMainWindowMouseMove(UINT flags, int x, int y) override;
     // The keys the pane answers wherever its focus is, but in a text
     // field: Backspace goes up, Delete deletes (or ends a running smart
     // preview alone), Ctrl+A selects every entry. True when handled.
@@ -233,6 +237,9 @@ public:
     // Enter in the path box's field browses there; Escape shows the list's
     // place again.
     bool PreTranslateMessage(MSG* message) override;
+    // The configuration as a loop collection, for a variant that is one;
+    // null for the others.
+    CTarniskInfoInterface* AsLoopCollectionInterface();
 
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);
@@ -561,8 +568,8 @@ protected:
     std::vector<std::string> m_menuEntries;
     std::vector<std::string> m_driveLabels;
     std::vector<UINT> m_optionCommands;
-    // The control whose tip the status line shows.
-    std::string m_tippedControl;
+    // The browse controls' windows and the string ids of their tips.
+    std::map<HWND, UINT> m_controlTips;
     bool m_treeShown = false;
     // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
     // shows the drop, 3 off the views.

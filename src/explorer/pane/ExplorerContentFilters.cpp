@@ -147,6 +147,7 @@ void CExplorerConfigEasy::InitExplorerContent()
         if (list->GetViewMode() != TreeMode)
             SetActiveFileList(list);
     InitDriveAndOptionsCombos();
+    RegisterControlTips();
     CZQFolderScannerFilter* main = GetDefaultFolderFilter();
     main->RemoveAllListeners();
     if (m_viewState && m_viewState->showAllFiles) {

@@ -353,6 +353,7 @@ void CExplorerConfigEasy::LoadListImages(CZQExplorerZqtlcFileList* list, bool la
     if (progress)
         StartGlobalProgressRes(0, GetListItemCount(list), IDS_READING_FOLDER, 0, 0, 0);
     int done = 0;
+    const ThumbnailBatch batch;
     for (CZQ_ZQTLCViewItem* each = list->GetItemAt(0); each; each = list->GetNextItem(each)) {
         auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(each);
         for (bool wanted : {false, true})

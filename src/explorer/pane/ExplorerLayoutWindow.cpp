@@ -9,6 +9,7 @@
 #include "gui/composite/TreeListView.h"
 
 #include "core/IniFileReader.h"
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "gui/core/GuiLibrary.h"
@@ -152,6 +153,7 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
     if (!config.CreateMainWindow(this, id, false))
         return false;
     CZQExplorerMainWindow* window = config.GetMainWindow();
+    window->EnableToolTips(ProgramToolTipsOn());
     const RECT area = GetPageArea();
     window->MoveWindow(&area);
     CZQExplorerZqtlcFileList* list = config.GetFileList(kFilesTabList);
@@ -320,9 +322,11 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
 {
     // A location to browse to, in a string of the heap that is ours to free.
     if (message == kExplorerBrowseToMessage) {
+        // The front tab's list goes there.
         std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
-        if (location && m_fileList)
-            BrowseTo(static_cast<const char*>(*location));
+        CExplorerConfigEasyKRVT* config = location ? GetExplorerConfig() : nullptr;
+        if (CZQExplorerZqtlcFileList* list = config ? config->GetActiveExplorerFileList() : nullptr)
+            list->Navigate(static_cast<const char*>(*location));
         return lParam;
     }
     // Keys pressed while the pane itself has the focus are the tab's.

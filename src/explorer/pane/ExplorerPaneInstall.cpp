@@ -191,6 +191,13 @@ void FillExplorerServices(ExplorerServices& services)
         CZQExplorerZqtlcFileList* list = ActiveList();
         return list && PathKindOf(list->GetCurrentPath()) == FileSystemPath;
     };
+    services.EnableExplorerToolTips = [](bool on) {
+        return CExplorerLayoutWindow::EnableToolTipsOfTree(GetExplorerPane(), on);
+    };
+    services.GetExplorerTarniskInfo = []() -> CTarniskInfoInterface* {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        return pane ? pane->GetConfig().AsLoopCollectionInterface() : nullptr;
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -349,6 +356,8 @@ void RemoveExplorerPane()
     services.ShowExplorerListsAsList = nullptr;
     services.SortExplorerListsByDate = nullptr;
     services.IsExplorerInFileMode = nullptr;
+    services.GetExplorerTarniskInfo = nullptr;
+    services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;

@@ -8,6 +8,7 @@
 #include "gui/composite/ToolBar.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/user/ToolTips.h"
 
 #include <algorithm>
 
@@ -302,11 +303,24 @@ void CExplorerToolBarWindowKRVT::OnClicked(const CZQ_Sender& sender, UINT, POINT
         }
 }
 
-void CExplorerToolBarWindowKRVT::OnMouseEnter(const CZQ_Sender& sender, POINT*, UINT)
+BOOL CExplorerToolBarWindowKRVT::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    const char* tip = FindStringTableText(UINT(sender.m_nID));
-    if (!tip)
-        return;
-    const std::string text = tip;
-    GetMainFrameServices().SetStatusText(text.substr(0, text.find('\n')).c_str());
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+    if (!info || info->hdr.code != TTN_NEEDTEXT)
+        return CZQPako_BeautyDialog::OnNotify(wParam, lParam, result);
+    // A tab button's tip is the one of its tab command.
+    const HWND tool = info->uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info->hdr.idFrom) : nullptr;
+    const UINT id = tool ? UINT(::GetDlgCtrlID(tool)) : 0;
+    const LRESULT answer = id && m_owner ? m_owner->ShowCommandTip(id, CWnd::FromHandle(tool), info) : 0;
+    if (result)
+        *result = answer;
+    return TRUE;
+}
+
+LRESULT CExplorerToolBarWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_MOUSEMOVE && m_owner)
+        (void)m_owner->HideCommandTip();
+    return result;
 }

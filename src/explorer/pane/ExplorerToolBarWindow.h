@@ -63,11 +63,12 @@ public:
     static std::string TabCaption(UINT stringId);
 
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
-    // The mouse over a button shows its command's tip in the status line:
-    // the string of its command up to a line feed; nothing without one.
-    void OnMouseEnter(const CZQ_Sender& sender, POINT* point, UINT keys) override;
 
 protected:
+    // A button's tip asked for is its tab command's (the pane's command
+    // tip); the mouse moving over the strip takes the help bubble down.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
                                     CZQControlTemplateCacheEntry* own) override;
 

@@ -23,6 +23,7 @@
 #include "gui/core/LayoutManager.h"
 #include "gui/core/Timers.h"
 #include "model/ExplorerServices.h"
+#include "music/CDTarniskInfo.h"
 #include "listeners/TransportServices.h"
 #include "listeners/MusicServices.h"
 #include "platform/user/Input.h"
@@ -591,6 +592,18 @@ TEST(ExplorerConfigEasy, ImagesAreDrawnInTheItemOrStretchedToItsHeight)
     DeleteObject(bits);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// A variant that is a loop collection is seen as one, the others are not.
+class LoopCollectionConfig : public CExplorerConfigEasy, public CCDTarniskInfo {};
+
+TEST(ExplorerConfigEasy, OnlyAVariantThatIsALoopCollectionIsSeenAsOne)
+{
+    CExplorerConfigEasy plain;
+    EXPECT_EQ(plain.AsLoopCollectionInterface(), nullptr);
+    LoopCollectionConfig loops;
+    CExplorerConfigEasy& config = loops;
+    EXPECT_EQ(config.AsLoopCollectionInterface(), static_cast<CTarniskInfoInterface*>(&loops));
 }
 
 // A pass started as a variant would start one.

@@ -67,6 +67,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,7 @@ void ExpectNeutralCommandInterface()
     services.GetExplorerAllFiles(&files);
     EXPECT_TRUE(files.empty());
     EXPECT_FALSE(services.IsExplorerInFileMode());
+    EXPECT_EQ(services.GetExplorerTarniskInfo(), nullptr);
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -3542,6 +3544,15 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
     ASSERT_TRUE(MakePane());
     EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
     EXPECT_EQ(Shown(), "fs::" + folder);
+    // The front tab's list goes there, the files tab's stays.
+    std::filesystem::create_directories(folder + "titles");
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQExplorerZqtlcFileList* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetActiveExplorerFileList();
+    ASSERT_NE(titles, nullptr);
+    ASSERT_NE(titles, pane->GetFileList());
+    pane->SendMessage(kExplorerBrowseToMessage, WPARAM(new CString(("fs::" + folder + "titles/").c_str())), 0);
+    EXPECT_EQ(AppendSchemeSeparator(titles->GetCurrentPath().GetString()), "fs::" + folder + "titles/");
+    EXPECT_EQ(Shown(), "fs::" + folder);
     // Freed also without a string; the pane keeps its smallest size.
     EXPECT_EQ(pane->SendMessage(kExplorerBrowseToMessage, 0, 5), 5);
     MINMAXINFO info{};
@@ -3599,45 +3610,92 @@ TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
     EXPECT_EQ(config.GetToolBarScrollPos(), 10);
 }
 
-// The pointer over the files tab's browse controls and fixed buttons shows
-// what each does in the status line; one the program has no tip for shows
-// nothing.
-TEST_F(ExplorerFolderButtons, ThePointerOverABrowseControlShowsItsTipInTheStatusLine)
+// The tip a window's tool tips ask its owner for, as they ask it: the
+// status line's texts go to StatusTexts(), the notification's to the answer.
+struct AskedTip {
+    LRESULT handled;
+    std::string tip;
+};
+AskedTip AskForTip(CWnd* owner, CWnd* control)
+{
+    NMTTDISPINFO info{};
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(control->m_hWnd);
+    info.hdr.code = TTN_NEEDTEXT;
+    info.uFlags = TTF_IDISHWND;
+    const LRESULT handled = owner->SendMessage(WM_NOTIFY, WPARAM(control->GetDlgCtrlID()),
+                                               reinterpret_cast<LPARAM>(&info));
+    return {handled, info.lpszText ? info.lpszText : ""};
+}
+
+// The files tab's browse controls say what they do: the status line their
+// string up to its line feed, the tip the rest; the path box's tip names
+// the folder shown; a control without a tip is not answered.
+TEST_F(ExplorerFolderButtons, TheBrowseControlsTipsShowTheirStringsInTheStatusLineAndTheTip)
 {
     ASSERT_TRUE(MakePane());
-    // Back is enabled once there is a way back.
-    std::filesystem::create_directories(folder + "inner");
     pane->BrowseTo(folder);
-    pane->GetFileList()->Navigate(("fs::" + folder + "inner/").c_str());
     PumpWindowMessages();
-    StatusTexts().clear();
     GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
     CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
-    InjectMouseMove(700, 500);
-    PumpWindowMessages();
-    for (const char* name : {"IDC_BTN_EXPBROWSEPREV", "IDC_BTN_EXPBROWSEUP", "IDC_BTN_EXPADD"}) {
-        CWnd* control = window->GetControlWindow(name);
-        ASSERT_TRUE(control && control->IsWindowVisible()) << name;
-        RECT r{};
-        control->GetWindowRect(&r);
-        InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        PumpWindowMessages();
+    const std::string shown = GetExplorerServices().GetExplorerCurrentFolder(true);
+    ASSERT_FALSE(shown.empty());
+    const struct {
+        const char* control;
+        LRESULT handled;
+        std::vector<std::string> status;
+        std::string tip;
+    } cases[] = {
+        {"IDC_BTN_EXPBROWSEPREV", 1, {"Sfoglia all'indietro le directory aperte di recente"}, "Indietro"},
+        {"IDC_BTN_EXPBROWSEUP", 1, {"Directory precedente"}, "Directory precedente (Backspace)"},
+        {"IDC_CBB_EXPPATH", 1, {"Seleziona la directory attiva"}, shown},
+        {"IDC_BTN_EXPADD", 1, {""}, ""},
+        {"IDC_ZQTLC2", 0, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        CWnd* control = window->GetControlWindow(c.control);
+        ASSERT_NE(control, nullptr);
+        StatusTexts().clear();
+        const AskedTip asked = AskForTip(window, control);
+        EXPECT_EQ(asked.handled, c.handled);
+        EXPECT_EQ(StatusTexts(), c.status);
+        EXPECT_EQ(asked.tip, c.tip);
     }
-    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Sfoglia all'indietro le directory aperte di recente",
-                                                       "Directory precedente"}));
     GetMainFrameServices().SetStatusText = nullptr;
 }
 
-TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
+// A tab button's tip is its tab command's: the motion tab's string is
+// empty, so the status line is cleared.
+TEST_F(ExplorerFolderButtons, TheTabButtonsTipsAreTheirTabCommandsStrings)
 {
     ASSERT_TRUE(MakePane());
     StatusTexts().clear();
     GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
-    for (int tab : {EXPLORER_TAB_FIRST, EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED})
-        pane->GetTabStrip()->OnMouseEnter(CZQ_Sender(pane->GetTabButton(tab), DWORD(tab)), nullptr, 0);
-    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)"}))
-        << "the motion tab has no tip";
+    for (int tab : {EXPLORER_TAB_FIRST, EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED}) {
+        const AskedTip asked = AskForTip(pane->GetTabStrip(), pane->GetTabButton(tab));
+        EXPECT_EQ(asked.handled, 1) << tab;
+        EXPECT_EQ(asked.tip, "") << tab;
+    }
+    EXPECT_EQ(StatusTexts(),
+              (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)", ""}));
     GetMainFrameServices().SetStatusText = nullptr;
+}
+
+// The program's tool-tip switch reaches the pane's skinned windows: the
+// strip of tabs and the files tab's explorer window keep tips while it is on.
+TEST_F(ExplorerFolderButtons, TheToolTipSwitchReachesThePanesWindows)
+{
+    EXPECT_EQ(GetExplorerServices().EnableExplorerToolTips(true), 0) << "no pane";
+    ASSERT_TRUE(MakePane());
+    CZQ_BeautyDialog* windows[] = {pane->GetTabStrip(), pane->GetConfig().GetMainWindow()};
+    for (bool on : {true, false, true}) {
+        (void)GetExplorerServices().EnableExplorerToolTips(on);
+        for (CZQ_BeautyDialog* window : windows)
+            EXPECT_EQ(window->GetToolTips() != nullptr, on) << on;
+    }
+    EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(nullptr, true), 0);
+    EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(pane->GetTabStrip(), false), 1);
+    EXPECT_EQ(pane->GetTabStrip()->GetToolTips(), nullptr);
 }
 
 } // namespace
