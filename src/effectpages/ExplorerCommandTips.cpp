@@ -31,7 +31,7 @@ BOOL CExplorerLayoutWindow::ShowCommandTip(UINT command, CWnd*, NMTTDISPINFO* in
     std::string text = StringTableText(command);
     const size_t lineBreak = text.find('\n');
     if (command == IDS_ACTIVE_FOLDER_TIP && lineBreak != std::string::npos)
-        text = text.substr(0, lineBreak + 1) + GetExplorerServices().GetExplorerCurrentFolder(true);
+        text = text.substr(0, lineBreak + 1) + GetExplorerServices().GetExplorerCurrentFolderPlain();
     if (info) {
         info->szText[0] = '\0';
         info->lpszText = info->szText;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -197,6 +198,14 @@ TEST_F(MediaThumbnailsTest, ABatchKeepsTheCacheLockedAndWritesItsThumbnailsWhenI
         EXPECT_FALSE(othersMayLock());
     }
     EXPECT_TRUE(othersMayLock());
+    // Another thread's request is served once the batch is over.
+    int cachedWidth = 0;
+    std::thread([&] {
+        BITMAPINFOHEADER* cached = GetPictureThumbnail((media + "/a.png").c_str(), nullptr, false);
+        cachedWidth = cached ? cached->biWidth : -1;
+        FreeDib(cached);
+    }).join();
+    EXPECT_EQ(cachedWidth, 48);
     const std::string listed = tev::test::RunPythonScript("import/read_cache.py", {cacheFile}).output;
     for (const std::string& name : names) {
         EXPECT_NE(listed.find(" " + name + "\n"), std::string::npos) << listed;

@@ -67,6 +67,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
+#include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "platform/user/ListView.h"
 
@@ -3629,7 +3630,8 @@ AskedTip AskForTip(CWnd* owner, CWnd* control)
 
 // The files tab's browse controls say what they do: the status line their
 // string up to its line feed, the tip the rest; the path box's tip names
-// the folder shown; a control without a tip is not answered.
+// the folder shown as the pane's other parts get it, without its kind;
+// a control without a tip is not answered.
 TEST_F(ExplorerFolderButtons, TheBrowseControlsTipsShowTheirStringsInTheStatusLineAndTheTip)
 {
     ASSERT_TRUE(MakePane());
@@ -3637,8 +3639,6 @@ TEST_F(ExplorerFolderButtons, TheBrowseControlsTipsShowTheirStringsInTheStatusLi
     PumpWindowMessages();
     GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
     CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
-    const std::string shown = GetExplorerServices().GetExplorerCurrentFolder(true);
-    ASSERT_FALSE(shown.empty());
     const struct {
         const char* control;
         LRESULT handled;
@@ -3647,7 +3647,7 @@ TEST_F(ExplorerFolderButtons, TheBrowseControlsTipsShowTheirStringsInTheStatusLi
     } cases[] = {
         {"IDC_BTN_EXPBROWSEPREV", 1, {"Sfoglia all'indietro le directory aperte di recente"}, "Indietro"},
         {"IDC_BTN_EXPBROWSEUP", 1, {"Directory precedente"}, "Directory precedente (Backspace)"},
-        {"IDC_CBB_EXPPATH", 1, {"Seleziona la directory attiva"}, shown},
+        {"IDC_CBB_EXPPATH", 1, {"Seleziona la directory attiva"}, folder},
         {"IDC_BTN_EXPADD", 1, {""}, ""},
         {"IDC_ZQTLC2", 0, {}, ""},
     };
@@ -3679,6 +3679,32 @@ TEST_F(ExplorerFolderButtons, TheTabButtonsTipsAreTheirTabCommandsStrings)
     EXPECT_EQ(StatusTexts(),
               (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)", ""}));
     GetMainFrameServices().SetStatusText = nullptr;
+}
+
+// Resting on the path box with the program's tips on shows the folder it
+// holds in the tip below the pointer, on the user clock.
+TEST_F(ExplorerFolderButtons, RestingOnThePathBoxShowsTheFolderShownInItsTip)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    PumpWindowMessages();
+    (void)GetExplorerServices().EnableExplorerToolTips(true);
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    CWnd* box = window->GetControlWindow("IDC_CBB_EXPPATH");
+    ASSERT_TRUE(box && box->IsWindowVisible());
+    ASSERT_NE(window->GetToolTips(), nullptr);
+    RECT r{};
+    box->GetWindowRect(&r);
+    UseManualUserClock(GetUserClockTime());
+    InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int ms = 0; ms < 800; ms += 20) {
+        AdvanceUserClock(20);
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(window->GetToolTips()->GetShownTool(), box->m_hWnd);
+    EXPECT_EQ(window->GetToolTips()->GetShownText(), folder);
+    SaveWindowScreenshot(window->GetToolTips()->m_hWnd, "media-pool-path-tip");
+    UseRealUserClock();
 }
 
 // The program's tool-tip switch reaches the pane's skinned windows: the
