@@ -23,6 +23,8 @@
 #include "tests/support/ModelFixture.h"
 #include "audio/ShellServices.h"
 #include "model/TitleServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/VideoServices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +276,17 @@ TEST_F(PreviewStates, PlayingAnotherFileForgetsTheRememberedPoints)
     ClearInOutPointCache();
 }
 
+// Ending every preview forgets the file the plain preview played last, so
+// that playing it again starts it instead of ending it.
+TEST_F(PreviewStates, StoppingEveryPreviewForgetsThePlainPreviewsFile)
+{
+    KeptServiceTables kept;
+    GetMainFrameServices().ForgetPlayWaveFile = [] { script->calls.push_back("forget"); };
+    Arrange(s, Start::AudioPreview);
+    RequestFromPreviewState(PREVIEW_STATECLASS_NONE, false);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"stop output", "stop now", "forget"}));
+}
+
 // Starting a file's preview first runs the commands waiting in the queue
 // and ends a title's preview; resuming a paused one does neither.
 TEST_F(PreviewStates, StartingAPreviewRunsTheWaitingCommandsAndEndsATitlesPreview)
@@ -398,6 +411,16 @@ TEST(PreviewFileClasses, TypesPathsAndNames)
     EXPECT_EQ(GetPreviewFileClass(5, (std::string(plugins) + longName).c_str()), 2);
     EXPECT_EQ(GetPreviewFileClass(5, ("/media/" + longName).c_str()), 0);
     EXPECT_EQ(GetPreviewFileClass(51, (std::string(plugins) + "photo.jpg").c_str()), 1) << "only media files";
+    // Elsewhere a plug-ins folder counts when the video plug-ins know it, for paths of up to 259 characters.
+    KeptServiceTables kept;
+    GetVideoServices().HasVfxPluginsFolder = [](const char*) { return true; };
+    const std::string folder = "/media/Plugins/";
+    for (size_t length : {size_t{259}, size_t{260}}) {
+        const std::string path = folder + std::string(length - folder.size() - 4, 'p') + ".mov";
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(GetPreviewFileClass(5, path.c_str()), length <= 259 ? 2 : 0) << length;
+    }
+    EXPECT_EQ(GetPreviewFileClass(5, "/media/Plugin/clip.mov"), 0);
     EXPECT_STREQ(PreviewStateName(PREVIEW_STATE_SMARTPREVIEW_PAUSED), "PREVIEW_STATE_SMARTPREVIEW_PAUSED");
     EXPECT_STREQ(PreviewStateName(0x00150000), "unknown");
 }

@@ -28,6 +28,7 @@ struct Preview {
     int32_t engine = 0;
     std::vector<uint32_t> requested;
     std::vector<int32_t> pictures; // shown in the monitor
+    std::vector<int32_t> frames;   // drawn by the video output
 };
 Preview* g_preview = nullptr;
 
@@ -48,7 +49,7 @@ struct PreviewTakesTest : ::testing::Test {
         env.enginePosition = [](ProjektInfo*) { return g_preview->engine; };
         env.masterTempo = [](ProjektInfo*) { return 0.0; };
         env.setMasterTempo = [](ProjektInfo*, double) {};
-        env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
+        env.drawVideo = [](ProjektInfo*, int32_t position, int32_t) { g_preview->frames.push_back(position); };
         env.showPreviewPicture = [](ProjektInfo*, int32_t position) { g_preview->pictures.push_back(position); };
         env.idle = [] {};
         SetCurrentPreviewFile("/media/Clip.MOV");
@@ -135,12 +136,16 @@ TEST_F(PreviewTakesTest, GoingToAPointShowsItByThePreviewProjectsKind)
         preview.project.pi_Kind = row.kind;
         preview.cursor = 5;
         preview.pictures.clear();
+        preview.frames.clear();
         SetProjektPreviewPosition(&preview.project, 1);
         ASSERT_TRUE(row.toOut ? GoToPreviewOutPoint() : GoToPreviewInPoint());
         const int32_t point = row.toOut ? 59520 : 23040;
         EXPECT_EQ(GetProjektPreviewPosition(&preview.project), point) << row.kind;
         EXPECT_EQ(preview.cursor, row.cursor) << row.kind;
         EXPECT_EQ(preview.pictures, row.pictures) << row.kind;
+        // An arrangement's frame at the point comes from the video output.
+        EXPECT_EQ(preview.frames, row.pictures.empty() ? std::vector<int32_t>{point} : std::vector<int32_t>{})
+            << row.kind;
     }
 }
 
