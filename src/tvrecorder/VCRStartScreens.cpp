@@ -56,6 +56,21 @@ bool LoadPanelSkin(CZQPako_BeautyDialog& panel, const char* layout)
            panel.SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
 }
 
+// The start screens' remote rule: Enter and Exit note the focused control;
+// Exit leaves the screen and is taken.
+template <class Leave>
+int StartScreenRemoteCommand(int command, int state, int& lastFocus, Leave leave)
+{
+    if (state == REMOTE_NAV_RELEASE)
+        return 0;
+    if (command == REMOTE_NAV_EXIT || command == REMOTE_NAV_ENTER)
+        lastFocus = ::GetDlgCtrlID(::GetFocus());
+    if (command != REMOTE_NAV_EXIT)
+        return 0;
+    leave();
+    return 1;
+}
+
 } // namespace
 
 bool PreTranslateRecorderPanel(MSG* msg, HWND panel, CRecorder* recorder)
@@ -105,16 +120,7 @@ void CVCRMediaCenterStartDialog::OnPage(UINT id)
 
 int CVCRMediaCenterStartDialog::PreRemoteCommand(int command, int state)
 {
-    if (state == REMOTE_NAV_RELEASE)
-        return 0;
-    if (command == REMOTE_NAV_EXIT) {
-        m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
-        OnPage(IDC_VCR_START_CLOSE);
-        return 1;
-    }
-    if (command == REMOTE_NAV_ENTER)
-        m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
-    return 0;
+    return StartScreenRemoteCommand(command, state, m_nLastRemoteFocusId, [this] { OnPage(IDC_VCR_START_CLOSE); });
 }
 
 BOOL CVCRMediaCenterStartDialog::PreTranslateMessage(MSG* msg)
@@ -213,16 +219,7 @@ void CVCRExplorerStartDialog::OnBack()
 
 int CVCRExplorerStartDialog::PreRemoteCommand(int command, int state)
 {
-    if (state == REMOTE_NAV_RELEASE)
-        return 0;
-    if (command == REMOTE_NAV_EXIT) {
-        m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
-        OnBack();
-        return 1;
-    }
-    if (command == REMOTE_NAV_ENTER)
-        m_nLastRemoteFocusId = ::GetDlgCtrlID(::GetFocus());
-    return 0;
+    return StartScreenRemoteCommand(command, state, m_nLastRemoteFocusId, [this] { OnBack(); });
 }
 
 BOOL CVCRExplorerStartDialog::PreTranslateMessage(MSG* msg)

@@ -457,6 +457,14 @@ TEST_F(MediaPagesRecorderTest, EachStartScreenChoiceOpensTheExplorerThere)
         recorder->ScreenToClient(&own);
         EXPECT_LE(std::abs((own.left + own.right) - client.right), 1) << c.choice;
         EXPECT_LE(std::abs((own.top + own.bottom) - client.bottom), 1) << c.choice;
+        if (&c == &cases[0]) {
+            // Over the start screen the picture's menu is the screen's own.
+            HMENU menu = recorder->BuildPictureMenu();
+            ASSERT_TRUE(menu);
+            EXPECT_EQ(::GetMenuState(menu, ID_ONE_TOUCH_FIRST, MF_BYCOMMAND), UINT(-1));
+            EXPECT_NE(::GetMenuState(menu, ID_VCR_STANDARD_SIZE, MF_BYCOMMAND), UINT(-1));
+            ::DestroyMenu(menu);
+        }
 
         ClickDlgItem(start->GetSafeHwnd(), int(c.choice));
         ASSERT_TRUE(browser_);

@@ -155,6 +155,7 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     CZQExplorerZqtlcFileList* list = config->GetActiveExplorerFileList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetViewMode(), int(IconsMode));
+    EXPECT_EQ(config->SelectViewForPath("fs::/"), int(IconsMode)) << "every folder of the page";
     EXPECT_TRUE(config->HasFocus(::GetFocus()));
     const auto press = [this](int command) {
         recorder->HandleRemoteCommand(command, REMOTE_NAV_PRESS);
@@ -167,6 +168,7 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_RIGHT, REMOTE_NAV_PRESS), 0) << "the last entry";
     press(REMOTE_NAV_LEFT);
     EXPECT_EQ(config->GetSelectedPath(), (inner / "alba.png").string());
+    EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_LEFT, REMOTE_NAV_PRESS), 0) << "the first entry";
     EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_LEFT, REMOTE_NAV_RELEASE), 0);
 
     // Past the list's last row the page's table leads on: down to the bar's
@@ -210,4 +212,5 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
     ASSERT_TRUE(config && config->GetActiveExplorerFileList());
     EXPECT_EQ(config->GetActiveExplorerFileList()->GetViewMode(), int(DetailsMode));
+    EXPECT_EQ(config->SelectViewForPath("db::\nFoto\nCategorie"), int(DetailsMode));
 }
