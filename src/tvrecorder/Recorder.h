@@ -26,6 +26,7 @@ class CVCRControlsContainer;
 class CVCRContainerBottomBar;
 struct RecorderNavRow;
 class CVCRControlsFullscreen;
+class CVCRExplorerStartDialog;
 class CVCRMediaCenterStartDialog;
 class CVCRStatusBarCtrl;
 class CVideoRecorderBottomBar;
@@ -376,9 +377,10 @@ public:
     // ---- the media pages' viewer on the explorer's files ----
     // The bar of a videos, photos or music page, or null.
     CVCRContainerBottomBar* MediaBar() const;
-    // Shows a media page (6613 to 6615): the explorer opens where it was
-    // left and the page's bar comes up.
-    void SelectMediaPage(UINT page);
+    // The explorer of the media page shown (6613 to 6615) at the location
+    // (where it stands, "db::" at first, for an empty one), with the page's
+    // buttons above it and the file of the viewer selected.
+    void OpenExplorer(const std::string& location);
     // Starts what the explorer has selected: 0 when nothing could be started.
     int StartExplorerSelection();
     bool CollectExplorerFiles();
@@ -398,9 +400,8 @@ public:
     int ResetPlaybackVideoFormat();
     void EnsureRecorderVideoMode();
     bool IsExplorerShown() const;
-    // The explorer's window hides while its selection plays; it comes back at the folder it showed.
+    // The explorer's window hides while its selection plays or a start screen shows.
     void CloseExplorerWindow();
-    void ReopenExplorer();
     // The explorer over the picture below its navigation buttons.
     void LayoutExplorer();
     void ShowExplorerButtons(UINT page);
@@ -422,6 +423,12 @@ public:
     void CreateMediaCenterScreens();
     void DestroyMediaCenterScreens();
     CVCRMediaCenterStartDialog* MediaCenterStart() const { return m_pMediaCenterStartDlg; }
+    CVCRExplorerStartDialog* ExplorerStart() const { return m_pExplorerStartDlg; }
+    // The media page's start screen of the template (made anew), or with 0
+    // the one there is, shown in the middle of the window in place of the
+    // explorer.
+    void ShowExplorerStart(UINT templateId);
+    void CenterExplorerStart();
     CVCRControlsFullscreen* FullscreenControls() const { return m_pFullscreenControls; }
     // Switches to the TV (ID_PAGE_TV) or the recordings page: the start
     // screen closes, the recorder goes live when nothing is captured, and
@@ -447,8 +454,18 @@ public:
     // control, else the bar's.
     void SetInitialRemoteFocus() override;
     // The start screen takes the commands while shown; in full screen a key
-    // first shows the hidden controls; then the page's bar.
+    // first shows the hidden controls; then the media page's explorer
+    // (while its list has the focus) and the page's bar.
     int PreRemoteCommand(int command, int state) override;
+    // Exit, the arrows and Enter step through the explorer's list while it
+    // has the focus: Exit goes one level up, Enter opens the entry. 1 when
+    // the command was taken (an arrow: when the selection moved).
+    int HandleExplorerKey(int command, int state);
+    // Arrow moves start from the explorer's list while it has the focus.
+    CWnd* GetRemoteFocusOverride() override;
+    // The explorer's list takes the focus with a first entry selected.
+    void EnterCustomControl() override;
+    bool CanEnterCustomControl() override;
     // The keyboard's Escape leaves full screen, even where the remote
     // control's profile reads the key as its Exit (which goes back).
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -509,6 +526,10 @@ private:
     void AddFixedNavItems(const RecorderNavRow* rows, size_t count);
     void MatchStatusBarToFlag();
     void ShowControlOf(UINT id, int command);
+    // A child screen placed in the middle of the client area, keeping its size.
+    void CenterChildScreen(CWnd* screen);
+    // The explorer's list while the explorer shows and the focus is on it; else null.
+    CWnd* FocusedExplorerList() const;
     bool OnRecorderCommand(UINT command);
     // The work of the window's timers; false when that message ends there.
     bool OnRecorderTimer(UINT id);
@@ -599,6 +620,7 @@ private:
     CVCRControlsContainer* m_pControlsContainer = nullptr;
     CVCRControlsFullscreen* m_pFullscreenControls = nullptr;
     CVCRMediaCenterStartDialog* m_pMediaCenterStartDlg = nullptr;
+    CVCRExplorerStartDialog* m_pExplorerStartDlg = nullptr;
     bool m_bTearingDown = false;
     // Off until the window has its first placement: the sizes of its
     // creation and of its layout are not the user's.

@@ -162,36 +162,34 @@ bool CRecorder::ExplorerPrevious(bool keyMode)
     return m_mediaBrowser && (m_mediaBrowser->SelectPrevious(keyMode), true);
 }
 
-void CRecorder::SelectMediaPage(UINT page)
+void CRecorder::OpenExplorer(const std::string& location)
 {
-    if (!m_pControlsContainer || page < ID_RECORDER_BROWSE_VIDEO || page > ID_RECORDER_BROWSE_MUSIC)
+    if (!m_pControlsContainer)
         return;
-    CloseMediaCenterStart(false);
-    SaveSampleBase.VidRecMCStartMode = page == ID_RECORDER_BROWSE_VIDEO ? 4 : page == ID_RECORDER_BROWSE_PHOTO ? 3 : 5;
-    if (RecorderState() != VRS_MEDIACENTER && RecorderState() != VRS_PLAYBACK)
-        SetRecorderState(VRS_PLAYBACK);
-    ClearExplorerFiles();
-    // The first explorer, and the explorer of another page, opens where the
-    // page's explorer was left, else in the page's folder of the settings
-    // (as the start screens' "Directory").
-    if (m_mediaBrowser && page != m_browseMode)
+    const UINT page = m_pControlsContainer->CurrentPage();
+    if (page < ID_RECORDER_BROWSE_VIDEO || page > ID_RECORDER_BROWSE_MUSIC)
+        return;
+    if (page != ID_RECORDER_BROWSE_MUSIC)
+        ClearExplorerFiles();
+    // Another page's explorer keeps its folder for that page and does not
+    // lend its place to this one.
+    if (page != m_browseMode) {
         KeepPageFolder();
-    if (m_browseLocation.empty() || page != m_browseMode) {
-        const char* last = MediaPageFolder(page, true);
-        const char* chosen = MediaPageFolder(page, false);
-        m_browseLocation = *last ? last : *chosen ? chosen : "";
+        m_browseLocation.clear();
     }
-    m_pControlsContainer->SendMessage(WM_COMMAND, page);
-    ShowControlsContainer(SW_SHOW);
-    MatchStatusBarToFlag();
+    if (!location.empty())
+        m_browseLocation = location;
+    if (!OpenMediaBrowser(page) || !m_mediaBrowser)
+        return;
     ShowPreview(false);
-    if (OpenMediaBrowser(page) && m_mediaBrowser) {
-        LayoutExplorer();
-        m_mediaBrowser->Show(true);
-        ShowExplorerButtons(page);
-    }
+    LayoutExplorer();
+    m_mediaBrowser->Show(true);
+    ShowExplorerButtons(page);
+    ShowControlOf(IDC_RECORDER_CAPTION_LOGO, IsFullScreen() ? SW_HIDE : SW_SHOW);
     UpdateBottomBarControls();
-    UpdateRemoteSubDialogs();
+    if (m_nExplorerIndex >= 0 && m_nExplorerIndex < int(m_ExplorerFiles.size()))
+        m_mediaBrowser->SelectFile(m_ExplorerFiles[size_t(m_nExplorerIndex)]);
+    MatchStatusBarToFlag();
 }
 
 void CRecorder::ShowExplorerButtons(UINT page)
@@ -252,17 +250,6 @@ void CRecorder::CloseExplorerWindow()
         m_mediaBrowser->Show(false);
     for (UINT id : {7042u, 7108u, 7109u, 7110u, 7104u, 7105u, 7106u, 7107u})
         ShowControlOf(id, SW_HIDE);
-}
-
-void CRecorder::ReopenExplorer()
-{
-    ClearExplorerFiles();
-    // A hidden explorer still stands at its folder.
-    if (m_mediaBrowser || OpenMediaBrowser(m_browseMode)) {
-        LayoutExplorer();
-        m_mediaBrowser->Show(true);
-        ShowExplorerButtons(m_browseMode);
-    }
 }
 
 // ---- starting a selection ----

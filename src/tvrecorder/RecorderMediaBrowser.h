@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32/Geometry.h"
+#include "platform/user/UserTypes.h"
 #include "platform/win32/Types.h"
 
 class CRecorder;
@@ -61,6 +62,17 @@ public:
     // The next or previous entry becomes the selected one; 1 when the selection moved.
     virtual int SelectNext(bool keyMode) = 0;
     virtual int SelectPrevious(bool keyMode) = 0;
+    // The entry above or below; 1 when the selection moved.
+    virtual int NavigateUp() { return 0; }
+    virtual int NavigateDown() { return 0; }
+    // Opens the current entry: a file starts the recorder's viewer, a folder opens.
+    virtual int NavigateOk() { return 0; }
+    // A first entry is selected when none is.
+    virtual void EnsureSelection() {}
+    // The list the remote control steps through; null without one.
+    virtual CWnd* ListWindow() { return nullptr; }
+    // The focus lies on the browser's window or on its list.
+    virtual bool HasFocus(HWND) { return false; }
 };
 
 using RecorderMediaBrowserMaker = std::function<std::unique_ptr<IRecorderMediaBrowser>(CRecorder*)>;

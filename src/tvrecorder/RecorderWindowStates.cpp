@@ -365,17 +365,17 @@ void CRecorder::PositionControlsContainer()
 
 HMENU CRecorder::BuildPictureMenu()
 {
-    // The start screens (their own menu) come with the media-centre pages.
-    const bool startScreen = false;
+    // A start screen shown has its own menu.
+    const bool startScreen = (m_pMediaCenterStartDlg && m_pMediaCenterStartDlg->IsWindowVisible()) ||
+                             (m_pExplorerStartDlg && m_pExplorerStartDlg->IsWindowVisible());
     HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(startScreen ? IDM_VCR_START_SCREEN : IDM_VCR_PICTURE));
     if (!menu)
         return nullptr;
     const bool fullScreen = IsFullScreen();
     if (startScreen) {
-        if (!fullScreen) {
-            ::DeleteMenu(menu, ID_VCR_SHOW_CONTROLS, MF_BYCOMMAND);
-            ::DeleteMenu(menu, 0, MF_BYPOSITION);
-        }
+        // Over a start screen the controls show anyway.
+        ::DeleteMenu(menu, ID_VCR_SHOW_CONTROLS, MF_BYCOMMAND);
+        ::DeleteMenu(menu, 0, MF_BYPOSITION);
         if (!GetRecorderPreviewMonitor() || !GetRecorderPreviewMonitor()->IsWindowVisible()) {
             ::DeleteMenu(menu, ID_VCR_WIDE_PICTURE, MF_BYCOMMAND);
             ::DeleteMenu(menu, ID_VCR_NOISE_LINES, MF_BYCOMMAND);

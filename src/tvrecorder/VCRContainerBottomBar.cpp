@@ -785,20 +785,21 @@ void CVCRContainerBottomBar::OnBack()
     OnStop();
     m_pRecorder->ClosePlaybackProject();
     if (IsExplorerShown()) {
-        // Back from the explorer itself: the recorder has no explorer start
-        // screen to show, so the TV page takes over.
+        // Back from the explorer itself: the page's start screen.
         m_pRecorder->ShowControlsContainer(SW_HIDE);
+        m_pRecorder->ShowExplorerStart(0);
         m_pRecorder->SetStatusText("", VCR_STATUS_CLEAR, 0);
         OnStop();
-        m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
+        m_pRecorder->UpdateRemoteSubDialogs();
         return;
-    } else if (RecorderState() == VRS_MEDIACENTER) {
+    }
+    if (RecorderState() == VRS_MEDIACENTER) {
         m_pRecorder->ShowControlsContainer(SW_HIDE);
         m_pRecorder->PostMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
         return;
-    } else {
-        m_pRecorder->ReopenExplorer();
     }
+    m_pRecorder->ClearExplorerFiles();
+    m_pRecorder->OpenExplorer("");
     m_pRecorder->ShowPreview(false);
     m_pRecorder->UpdateRemoteSubDialogs();
     UpdateControls();

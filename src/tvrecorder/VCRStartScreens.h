@@ -1,11 +1,14 @@
 // Panels of the recorder window: the media-centre start screen with the
-// recorder's pages, and the window buttons shown over the picture in full
-// screen. Both are part of the recorder's remote navigation; their keys go
+// recorder's pages, the start screens of the media pages with the ways into
+// their explorer, and the window buttons shown over the picture in full
+// screen. All are part of the recorder's remote navigation; their keys go
 // to the recorder.
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "shell/RemoteControlDialog.h"
+
+#include <string>
 
 class CRecorder;
 
@@ -24,16 +27,47 @@ public:
     // recorder; Enter notes the focused control.
     int PreRemoteCommand(int command, int state);
 
-    // Whether a start screen of the recorder is alive and whether one is shown.
-    static bool AnyExists(const CRecorder* recorder);
-    static bool AnyShown(const CRecorder* recorder);
-
 protected:
     virtual bool LoadSkin();
     void OnPage(UINT id);
     DECLARE_MESSAGE_MAP()
 
     CRecorder* m_pRecorder = nullptr;
+};
+
+// The start screen of a media page: the media database's views of the
+// page's kind and the page's folder, each opening the recorder's explorer
+// there; "Indietro" goes back to the TV page. The generic template stands
+// in until a page has shown its own.
+class CVCRExplorerStartDialog : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {
+public:
+    CVCRExplorerStartDialog(UINT templateId, CWnd* parent);
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // "Directory" of the page's screen.
+    int GetDefaultRemoteFocusId() override;
+    // Asked by the recorder while the screen is shown: Exit goes back to
+    // the TV page; Enter notes the focused control.
+    int PreRemoteCommand(int command, int state);
+    UINT TemplateId() const { return m_templateId; }
+
+    // The explorer location of a choice: a media database view
+    // ("db::\n<medium>\n<view>") or the page's folder; empty for an id
+    // that is no choice.
+    static std::string ChoiceLocation(UINT id);
+    // Opens the recorder's explorer at the choice and leaves the screen.
+    void OnChoice(UINT id);
+    void OnBack();
+
+protected:
+    // False without recorder or without its controls container.
+    virtual bool LoadSkin();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CRecorder* m_pRecorder = nullptr;
+    UINT m_templateId;
 };
 
 class CVCRControlsFullscreen : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {

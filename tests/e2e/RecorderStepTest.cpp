@@ -297,7 +297,8 @@ TEST_F(RecorderStep, StartedWithMcTheRecorderIsLiveAndItsBackLeavesItForTheEdito
 }
 
 // The page buttons of the recorder's foot lead from the live TV page to the
-// photos page, whose explorer takes the picture's place, and back to TV.
+// photos page, whose start screen and then explorer take the picture's
+// place, to the music page and back to TV.
 TEST_F(RecorderStep, TheFootsPageButtonsOpenThePhotosPageAndGoBackToTv)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
@@ -305,6 +306,8 @@ TEST_F(RecorderStep, TheFootsPageButtonsOpenThePhotosPageAndGoBackToTv)
     if (!InsideDisplay(kScreen))
         return;
     constexpr int kPhotosButtonX = 545, kMusicButtonX = 604, kTvButtonX = 362;
+    // "Directory" of the photos and the music page's start screens, in the middle of the window.
+    constexpr int kDirectoryX = 725, kPhotosDirectoryY = 422, kMusicDirectoryY = 445;
     static constexpr int kPageButtonsY = 752;
     PastTheRecordersFirstStart();
     for (const char* folder : {"home/Pictures", "home/Music"})
@@ -328,13 +331,24 @@ TEST_F(RecorderStep, TheFootsPageButtonsOpenThePhotosPageAndGoBackToTv)
         return Blue(face) > Red(face) + 60;
     };
     ASSERT_TRUE(Click(kPhotosButtonX, kPageButtonsY));
+    // A start screen's light face in the middle of the dark window.
+    const auto startScreen = [](const Screenshot& s) {
+        const uint32_t face = s.At(640, 335);
+        return Red(face) > 200 && Green(face) > 200 && Blue(face) > 200;
+    };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !RecorderLive(s) && startScreen(s); }))
+        << "the photos page's start screen in place of the picture";
+    SaveScreenPng("recorder-photos-start-screen");
+    ASSERT_TRUE(Click(kDirectoryX, kPhotosDirectoryY));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         return !RecorderLive(s) && DarkBarFace(s) && pressed(s, kPhotosButtonX) && !pressed(s, kTvButtonX);
     })) << "the photos page: the explorer over the picture, the page's bar below";
     SaveScreenPng("recorder-photos-by-page-button");
     ASSERT_TRUE(Click(kMusicButtonX, kPageButtonsY));
+    EXPECT_TRUE(WaitFor(startScreen)) << "the music page's start screen";
+    ASSERT_TRUE(Click(kDirectoryX, kMusicDirectoryY));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return !RecorderLive(s) && pressed(s, kMusicButtonX) && !pressed(s, kPhotosButtonX);
+        return !RecorderLive(s) && DarkBarFace(s) && pressed(s, kMusicButtonX) && !pressed(s, kPhotosButtonX);
     })) << "the music page";
     SaveScreenPng("recorder-music-by-page-button");
     ASSERT_TRUE(Click(kTvButtonX, kPageButtonsY));

@@ -9,6 +9,8 @@
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
+#include "ResourceIds.h"
+#include "tvrecorder/VCRStartScreens.h"
 
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DocumentFixture.h"
@@ -26,6 +28,22 @@
 
 #include <filesystem>
 #include <string>
+
+// A media page with its explorer opened at the page's folder: the page
+// selected, then "Directory" of its start screen; false when no start
+// screen showed.
+inline bool OpenMediaPage(CRecorder* recorder, UINT page)
+{
+    recorder->SelectMediaCenterSection(page);
+    CVCRExplorerStartDialog* start = recorder->ExplorerStart();
+    if (!start || !start->GetSafeHwnd() || !start->IsWindowVisible())
+        return false;
+    const UINT directory = page == ID_RECORDER_BROWSE_PHOTO   ? IDC_VCR_PHOTOS_DIRECTORY
+                           : page == ID_RECORDER_BROWSE_MUSIC ? IDC_VCR_MUSIC_DIRECTORY
+                                                              : IDC_VCR_VIDEOS_DIRECTORY;
+    start->SendMessage(WM_COMMAND, MAKEWPARAM(directory, BN_CLICKED), 0);
+    return true;
+}
 
 class RecorderFixture : public DocumentTest {
 protected:

@@ -30,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -213,7 +216,8 @@ protected:
         CRecorder* recorder = OpenWithFiles(std::move(files), kind);
         if (!recorder)
             return ADD_FAILURE() << "no recorder window", nullptr;
-        recorder->SelectMediaCenterSection(page);
+        if (!OpenMediaPage(recorder, page))
+            return ADD_FAILURE() << "no start screen for " << page, nullptr;
         if (const int started = recorder->StartExplorerSelection(); started != 1)
             return ADD_FAILURE() << "the first file did not start: " << started, nullptr;
         return recorder;
@@ -284,7 +288,7 @@ TEST_F(MediaPagesRecorderTest, TheFolderButtonOpensThePagesFolderAndKeepsIt)
         const std::string folder = (dir.Path() / std::to_string(c.page)).string();
         std::snprintf(MediaPageFolder(c.page, false), MAX_PATH, "%s", folder.c_str());
         std::snprintf(MediaPageFolder(c.page, true), MAX_PATH, "%s", "/elsewhere");
-        recorder->SelectMediaCenterSection(c.page);
+        ASSERT_TRUE(OpenMediaPage(recorder, c.page));
         PumpWindowMessages();
         ASSERT_TRUE(browser_);
         for (UINT id = ID_RECORDER_BROWSE_ROOT; id <= ID_RECORDER_BROWSE_ROOT_VIDEOS; ++id)
@@ -309,7 +313,7 @@ TEST_F(MediaPagesRecorderTest, TheExplorersNavigationButtonsShowTheirWholeTexts)
 {
     CRecorder* recorder = OpenWithPictures(1);
     ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
     PumpWindowMessages();
     ASSERT_TRUE(browser_);
     const HWND window = recorder->GetSafeHwnd();
@@ -364,17 +368,31 @@ TEST_F(MediaPagesRecorderTest, TheContainersPageButtonsSwitchTheRecordersPage)
         ClickAt(middle.x, middle.y);
         PumpWindowMessages();
     };
+    // A media page opens on its start screen; its choice brings the explorer and the bar.
+    const auto choose = [&](UINT templateId, UINT choice) {
+        CVCRExplorerStartDialog* start = recorder->ExplorerStart();
+        ASSERT_TRUE(start && start->IsWindowVisible()) << templateId;
+        EXPECT_EQ(start->TemplateId(), templateId);
+        EXPECT_FALSE(container->IsWindowVisible());
+        ClickDlgItem(start->GetSafeHwnd(), int(choice));
+        PumpWindowMessages();
+        EXPECT_FALSE(start->IsWindowVisible());
+        EXPECT_TRUE(container->IsWindowVisible());
+    };
     click(IDC_VCR_PAGE_BUTTON_PHOTOS);
     EXPECT_EQ(container->CurrentPage(), ID_RECORDER_BROWSE_PHOTO);
     EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(container->CurrentMediaBar()));
-    ASSERT_TRUE(browser_);
-    EXPECT_TRUE(browser_->IsShown());
     EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 3);
     EXPECT_EQ(RecorderState(), VRS_PLAYBACK);
+    choose(IDD_VCR_EXPLORER_START_PHOTOS, IDC_VCR_PHOTOS_DIRECTORY);
+    ASSERT_TRUE(browser_);
+    EXPECT_TRUE(browser_->IsShown());
     EXPECT_TRUE(checked(IDC_VCR_PAGE_BUTTON_PHOTOS));
     EXPECT_FALSE(checked(IDC_VCR_PAGE_BUTTON_TV));
 
     click(IDC_VCR_PAGE_BUTTON_MUSIC);
+    choose(IDD_VCR_EXPLORER_START_MUSIC, IDC_VCR_MUSIC_BY_ARTIST);
+    EXPECT_EQ(browser_->m_location, "db::\nMusica\nArtista");
     EXPECT_TRUE(dynamic_cast<CVCRContainerBottomBar_Music*>(container->CurrentMediaBar()));
     EXPECT_EQ(SaveSampleBase.VidRecMCStartMode, 5);
 
@@ -393,6 +411,146 @@ TEST_F(MediaPagesRecorderTest, TheContainersPageButtonsSwitchTheRecordersPage)
     EXPECT_FALSE(checked(IDC_VCR_PAGE_BUTTON_TV));
 }
 
+// Each media page opens on its own start screen, in the middle of the
+// window in place of the picture and the bar; every choice opens the
+// explorer at its view of the media database or at the page's folder and
+// brings the bar back.
+TEST_F(MediaPagesRecorderTest, EachStartScreenChoiceOpensTheExplorerThere)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    CVCRControlsContainer* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "/foto/ultima");
+    std::snprintf(SaveSampleBase.VidRecMC_DefaultMusicPath, MAX_PATH, "/musica");
+    SaveSampleBase.VidRecMC_LastMusicPath[0] = '\0';
+    struct Case {
+        UINT page, templateId, choice;
+        const char* location;
+    };
+    const Case cases[] = {
+        {ID_RECORDER_BROWSE_PHOTO, IDD_VCR_EXPLORER_START_PHOTOS, IDC_VCR_PHOTOS_BY_YEAR,
+         "db::\nFoto\nAnno di creazione"},
+        {ID_RECORDER_BROWSE_PHOTO, IDD_VCR_EXPLORER_START_PHOTOS, IDC_VCR_PHOTOS_BY_FOLDER,
+         "db::\nFoto\nCartella foto"},
+        {ID_RECORDER_BROWSE_PHOTO, IDD_VCR_EXPLORER_START_PHOTOS, IDC_VCR_PHOTOS_DIRECTORY, "/foto/ultima"},
+        {ID_RECORDER_BROWSE_MUSIC, IDD_VCR_EXPLORER_START_MUSIC, IDC_VCR_MUSIC_BY_GENRE, "db::\nMusica\nGeneri"},
+        {ID_RECORDER_BROWSE_MUSIC, IDD_VCR_EXPLORER_START_MUSIC, IDC_VCR_MUSIC_BY_FOLDER,
+         "db::\nMusica\nCartella musica"},
+        // Without a last folder the page's folder of the settings.
+        {ID_RECORDER_BROWSE_MUSIC, IDD_VCR_EXPLORER_START_MUSIC, IDC_VCR_MUSIC_DIRECTORY, "/musica"},
+        {ID_RECORDER_BROWSE_VIDEO, IDD_VCR_EXPLORER_START_VIDEOS, IDC_VCR_VIDEOS_BY_CATEGORY, "db::\nVideo\nCategorie"},
+        {ID_RECORDER_BROWSE_VIDEO, IDD_VCR_EXPLORER_START_VIDEOS, IDC_VCR_VIDEOS_BY_FOLDER,
+         "db::\nVideo\nCartella video"},
+    };
+    for (const Case& c : cases) {
+        recorder->SelectMediaCenterSection(ID_PAGE_TV);
+        recorder->SelectMediaCenterSection(c.page);
+        CVCRExplorerStartDialog* start = recorder->ExplorerStart();
+        ASSERT_TRUE(start && start->IsWindowVisible()) << c.choice;
+        EXPECT_EQ(start->TemplateId(), c.templateId);
+        EXPECT_FALSE(container->IsWindowVisible()) << c.choice;
+        EXPECT_FALSE(recorder->GetPreviewMonitor()->IsWindowVisible()) << c.choice;
+        RECT client{}, own{};
+        recorder->GetClientRect(&client);
+        start->GetWindowRect(&own);
+        recorder->ScreenToClient(&own);
+        EXPECT_LE(std::abs((own.left + own.right) - client.right), 1) << c.choice;
+        EXPECT_LE(std::abs((own.top + own.bottom) - client.bottom), 1) << c.choice;
+        if (&c == &cases[0]) {
+            // Over the start screen the picture's menu is the screen's own.
+            HMENU menu = recorder->BuildPictureMenu();
+            ASSERT_TRUE(menu);
+            EXPECT_EQ(::GetMenuState(menu, ID_ONE_TOUCH_FIRST, MF_BYCOMMAND), UINT(-1));
+            EXPECT_NE(::GetMenuState(menu, ID_VCR_STANDARD_SIZE, MF_BYCOMMAND), UINT(-1));
+            ::DestroyMenu(menu);
+        }
+
+        ClickDlgItem(start->GetSafeHwnd(), int(c.choice));
+        ASSERT_TRUE(browser_);
+        EXPECT_EQ(browser_->m_location, c.location) << c.choice;
+        EXPECT_TRUE(browser_->IsShown()) << c.choice;
+        EXPECT_FALSE(start->IsWindowVisible()) << c.choice;
+        EXPECT_TRUE(container->IsWindowVisible()) << c.choice;
+        EXPECT_EQ(container->CurrentPage(), c.page);
+        EXPECT_FALSE(recorder->GetPreviewMonitor()->IsWindowVisible()) << c.choice;
+    }
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = SaveSampleBase.VidRecMC_DefaultMusicPath[0] = '\0';
+}
+
+// The remote control on a start screen: the focus starts on the page's
+// default choice and moves by the screen's table; Enter opens the choice,
+// Exit goes back to the live TV page.
+TEST_F(MediaPagesRecorderTest, TheRemoteControlWalksTheStartScreenAndExitGoesBackToTv)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    const auto press = [recorder](int command) {
+        recorder->HandleRemoteCommand(command, REMOTE_NAV_PRESS);
+        PumpWindowMessages();
+    };
+    const auto focused = [] { return ::GetDlgCtrlID(::GetFocus()); };
+    struct Walk {
+        UINT page;
+        int first;
+        std::vector<std::pair<int, int>> steps; // command, control reached
+    };
+    const Walk walks[] = {
+        {ID_RECORDER_BROWSE_PHOTO,
+         IDC_VCR_PHOTOS_DIRECTORY,
+         {{REMOTE_NAV_LEFT, IDC_VCR_PHOTOS_BY_FOLDER},
+          {REMOTE_NAV_UP, IDC_VCR_PHOTOS_BY_YEAR},
+          {REMOTE_NAV_RIGHT, IDC_VCR_PHOTOS_BY_CATEGORY},
+          {REMOTE_NAV_DOWN, IDC_VCR_PHOTOS_DIRECTORY},
+          {REMOTE_NAV_DOWN, IDC_VCR_START_BACK}}},
+        {ID_RECORDER_BROWSE_MUSIC,
+         IDC_VCR_MUSIC_BY_FOLDER,
+         {{REMOTE_NAV_UP, IDC_VCR_MUSIC_BY_CATEGORY},
+          {REMOTE_NAV_RIGHT, IDC_VCR_MUSIC_BY_ARTIST},
+          {REMOTE_NAV_DOWN, IDC_VCR_MUSIC_DIRECTORY},
+          {REMOTE_NAV_LEFT, IDC_VCR_MUSIC_BY_FOLDER}}},
+        {ID_RECORDER_BROWSE_VIDEO,
+         IDC_VCR_VIDEOS_DIRECTORY,
+         {{REMOTE_NAV_UP, IDC_VCR_VIDEOS_BY_CATEGORY},
+          {REMOTE_NAV_LEFT, IDC_VCR_VIDEOS_BY_YEAR},
+          {REMOTE_NAV_DOWN, IDC_VCR_VIDEOS_BY_FOLDER}}},
+    };
+    for (const Walk& walk : walks) {
+        // The control the remote reached last on the window would be tried first.
+        recorder->m_nLastRemoteFocusId = 0;
+        recorder->SelectMediaCenterSection(walk.page);
+        PumpWindowMessages();
+        CVCRExplorerStartDialog* start = recorder->ExplorerStart();
+        ASSERT_TRUE(start && start->IsWindowVisible());
+        EXPECT_EQ(focused(), walk.first) << walk.page;
+        EXPECT_EQ(::GetParent(::GetFocus()), start->GetSafeHwnd());
+        for (const auto& [command, reached] : walk.steps) {
+            press(command);
+            EXPECT_EQ(focused(), reached) << walk.page << " command " << command;
+        }
+        press(REMOTE_NAV_EXIT);
+        EXPECT_FALSE(start->IsWindowVisible()) << walk.page;
+        EXPECT_EQ(recorder->ControlsContainer()->CurrentPage(), ID_PAGE_TV);
+        EXPECT_TRUE(IsLiveState(RecorderState())) << walk.page;
+        EXPECT_TRUE(recorder->ControlsContainer()->IsWindowVisible());
+    }
+    // Where the remote was last, on a screen that has it, the focus starts;
+    // Enter on the photos page's "Directory" opens the explorer.
+    recorder->m_nLastRemoteFocusId = IDC_VCR_START_BACK;
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    EXPECT_EQ(focused(), IDC_VCR_START_BACK);
+    recorder->SelectMediaCenterSection(ID_PAGE_TV);
+    recorder->m_nLastRemoteFocusId = 0;
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    ASSERT_EQ(focused(), IDC_VCR_PHOTOS_DIRECTORY);
+    press(REMOTE_NAV_ENTER);
+    ASSERT_TRUE(browser_);
+    EXPECT_TRUE(browser_->IsShown());
+    EXPECT_FALSE(recorder->ExplorerStart()->IsWindowVisible());
+}
+
 // "Setup" on each media page's bar opens the media-centre settings; the
 // recorder window itself has no such command, so back on the TV page, with
 // the explorer only hidden, nothing opens them.
@@ -408,7 +566,7 @@ TEST_F(MediaPagesRecorderTest, EachMediaPagesSetupOpensTheMediaCentreSettings)
         return steps.opened;
     };
     for (const UINT page : {ID_RECORDER_BROWSE_VIDEO, ID_RECORDER_BROWSE_PHOTO, ID_RECORDER_BROWSE_MUSIC}) {
-        recorder->SelectMediaCenterSection(page);
+        ASSERT_TRUE(OpenMediaPage(recorder, page));
         ASSERT_EQ(container->CurrentPage(), page);
         ASSERT_TRUE(browser_ && recorder->MediaBar());
         EXPECT_TRUE(browser_->IsShown());
@@ -417,6 +575,7 @@ TEST_F(MediaPagesRecorderTest, EachMediaPagesSetupOpensTheMediaCentreSettings)
         recorder->MediaBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
         PumpWindowMessages();
         EXPECT_FALSE(browser_->IsShown());
+        EXPECT_TRUE(recorder->ExplorerStart()->IsWindowVisible()) << "back to the page's start screen";
         recorder->SelectMediaCenterSection(ID_PAGE_TV);
         ASSERT_EQ(container->CurrentPage(), ID_PAGE_TV);
         EXPECT_EQ(setupOpens(recorder), 0) << "the TV page, its explorer only hidden";
@@ -427,7 +586,7 @@ TEST_F(MediaPagesRecorderTest, APhotoShowPlacesThePicturesBackToBack)
 {
     CRecorder* recorder = OpenWithPictures(3);
     ASSERT_TRUE(recorder);
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
     ASSERT_TRUE(browser_);
     ASSERT_TRUE(recorder->CollectExplorerFiles());
     EXPECT_EQ(recorder->ExplorerKind(), MEDIA_KIND_PICTURE);
@@ -551,6 +710,8 @@ TEST_F(MediaPagesRecorderTest, ThePhotoBarShowsItsZoomButtonsOnlyOverAStillPictu
     EXPECT_FALSE(::IsWindowVisible(start->GetSafeHwnd()));
     CVCRContainerBottomBar* bar = recorder->MediaBar();
     ASSERT_TRUE(dynamic_cast<CVCRContainerBottomBar_Fotos*>(bar));
+    ASSERT_TRUE(recorder->ExplorerStart());
+    ClickDlgItem(recorder->ExplorerStart()->GetSafeHwnd(), IDC_VCR_PHOTOS_DIRECTORY);
     ASSERT_TRUE(browser_);
     EXPECT_TRUE(browser_->IsShown());
     // The explorer lies over the picture below its navigation buttons.

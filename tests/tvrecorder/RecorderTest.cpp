@@ -2534,14 +2534,14 @@ TEST_F(RecorderTest, EachMediaPageOpensItsExplorerInItsOwnFolder)
         log.clear();
         return last;
     };
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
     EXPECT_EQ(opened(), "/foto");
     ASSERT_TRUE(browser);
     browser->OpenLocation("fs::/foto/vacanze/");
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_MUSIC));
     EXPECT_EQ(opened(), "/musica");
     EXPECT_STREQ(SaveSampleBase.VidRecMC_LastFotosPath, "/foto/vacanze/");
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
     EXPECT_EQ(opened(), "/foto/vacanze/");
     SetRecorderMediaBrowserMaker(nullptr);
     LeaveRecorderMode(false);
@@ -2781,42 +2781,43 @@ TEST_F(RecorderTest, TheFullScreenButtonsShowByTheStartScreensAndTheStartMode)
     CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
     const HWND window = recorder->GetSafeHwnd();
-    // The screens of the recorder's own go: these are the test's.
-    recorder->DestroyMediaCenterScreens();
     CVCRControlsFullscreen controls(recorder);
     ASSERT_TRUE(controls.Create(IDD_VCR_CONTROLS_FULLSCREEN, recorder));
     auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(controls.GetSafeHwnd(), id)) != FALSE; };
     const uint32_t flags = SampleBase->sb_Flags;
     const int32_t mode = SaveSampleBase.VidRecMCStartMode;
-    {
-        CVCRMediaCenterStartDialog start(recorder);
-        ASSERT_TRUE(start.Create(IDD_VCR_MEDIACENTER_START, recorder));
-        struct Case {
-            bool startShown;
-            uint32_t startFlags;
-            int32_t startMode;
-            bool maker, edit;
-        } cases[] = {
-            {false, 0, 1, true, false},
-            {true, 0, 1, false, false},
-            {false, SB_FLAG_STARTED_FOR_RECORDER, 1, true, true},
-            {false, SB_FLAG_STARTED_FOR_MEDIA_CENTER, 2, true, true},
-            {false, SB_FLAG_STARTED_FOR_RECORDER, 3, true, false},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.startShown << " " << c.startFlags << " " << c.startMode);
-            start.ShowWindow(c.startShown ? SW_SHOW : SW_HIDE);
-            SampleBase->sb_Flags = c.startFlags;
-            SaveSampleBase.VidRecMCStartMode = c.startMode;
-            ASSERT_TRUE(controls.ShowControls(SW_SHOW));
-            EXPECT_EQ(shown(6960), c.maker);
-            EXPECT_EQ(shown(7489), c.edit);
-            EXPECT_FALSE(shown(5831));
-        }
-        start.DestroyWindow();
+    CWnd* start = recorder->MediaCenterStart();
+    CWnd* explorerStart = recorder->ExplorerStart();
+    ASSERT_TRUE(start && explorerStart);
+    struct Case {
+        bool startShown, explorerStartShown;
+        uint32_t startFlags;
+        int32_t startMode;
+        bool maker, edit;
+    } cases[] = {
+        {false, false, 0, 1, true, false},
+        {true, false, 0, 1, false, false},
+        {false, true, 0, 3, false, false},
+        {false, false, SB_FLAG_STARTED_FOR_RECORDER, 1, true, true},
+        {false, false, SB_FLAG_STARTED_FOR_MEDIA_CENTER, 2, true, true},
+        {false, false, SB_FLAG_STARTED_FOR_RECORDER, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.startShown << c.explorerStartShown << " " << c.startFlags << " " << c.startMode);
+        start->ShowWindow(c.startShown ? SW_SHOW : SW_HIDE);
+        explorerStart->ShowWindow(c.explorerStartShown ? SW_SHOW : SW_HIDE);
+        SampleBase->sb_Flags = c.startFlags;
+        SaveSampleBase.VidRecMCStartMode = c.startMode;
+        ASSERT_TRUE(controls.ShowControls(SW_SHOW));
+        EXPECT_EQ(shown(6960), c.maker);
+        EXPECT_EQ(shown(7489), c.edit);
+        EXPECT_FALSE(shown(5831));
     }
+    explorerStart->ShowWindow(SW_HIDE);
     SampleBase->sb_Flags = flags;
     SaveSampleBase.VidRecMCStartMode = mode;
+    recorder->DestroyMediaCenterScreens();
     controls.ShowControls(SW_SHOW);
     EXPECT_FALSE(shown(6960)) << "no start screen";
 

@@ -261,6 +261,10 @@ void CExplorerConfigRaduDER::OnSetupUnknownControl(CZQ_Sender* sender, const std
 void CExplorerConfigRaduDER::OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list)
 {
     LinkTreeAndFileList(name, list);
+    // The remote control's navigation finds the list's window by its id, one of each list's own.
+    if (CWnd* window = TreeListWindow(list);
+        window && window != list && window->GetSafeHwnd() && window->GetDlgCtrlID() <= 0)
+        window->SetDlgCtrlID(int(kRecorderListWindowId) + m_listWindowIds++);
 }
 
 CZQ_ToolBar* CExplorerConfigRaduDER::GetToolBar(int id) const
@@ -450,6 +454,13 @@ bool CExplorerConfigRaduDER::CanStepHistory(bool forward)
     return history && history->CanStep(forward);
 }
 
+int CExplorerConfigRaduDER::SelectViewForPath(std::string path)
+{
+    if (!m_recorder || !m_recorder->ControlsContainer())
+        return CExplorerConfigEasy::SelectViewForPath(std::move(path));
+    return m_recorder->BrowseMode() == ID_RECORDER_BROWSE_MUSIC ? int(DetailsMode) : int(IconsMode);
+}
+
 int CExplorerConfigRaduDER::Navigate(bool next, bool fromRemote, UINT key)
 {
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
@@ -476,7 +487,7 @@ int CExplorerConfigRaduDER::Navigate(bool next, bool fromRemote, UINT key)
     }
     const int before = selectedIndex();
     if (m_keyNavigation)
-        list->SendMessage(WM_KEYDOWN, key, 0);
+        TreeListWindow(list)->SendMessage(WM_KEYDOWN, key, 0);
     else if (CZQ_ZQTLCViewItem* target = step())
         (void)select(target);
     return selectedIndex() != before ? 1 : 0;

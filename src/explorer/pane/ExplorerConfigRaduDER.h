@@ -29,6 +29,9 @@ const std::vector<RecorderToolBarFile>& RecorderToolBarFiles();
 // The image lists of its entries, in the recorder's resources.
 // The control id of its window in the recorder window.
 constexpr UINT kRecorderExplorerWindowId = 101;
+// The id of its first file list's window, which takes the keys, in its
+// window; the next lists' follow it.
+constexpr UINT kRecorderListWindowId = 7111;
 constexpr UINT IDB_RECORDER_EXPLORER_LARGE = 7102, IDB_RECORDER_EXPLORER_SMALL = 7103;
 
 // The database views "up" may not leave: "db::", the mode and the grouping,
@@ -66,6 +69,9 @@ public:
     }
     // The recorder screen never shows the hint of a small database.
     bool ShowFewDatabaseEntriesHint() override { return true; }
+    // In the recorder every folder shows as its page browses: details for
+    // music, large icons for videos and photos.
+    int SelectViewForPath(std::string path) override;
     // The pointer over a tool-bar button shows its folder in the status line.
     void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
 
@@ -124,8 +130,8 @@ public:
     // the remote: also when there is no entry to go to).
     int NavigateRight(bool fromRemote) { return Navigate(true, fromRemote, VK_RIGHT); }
     int NavigateLeft(bool fromRemote) { return Navigate(false, fromRemote, VK_LEFT); }
-    int NavigateUp() { return Navigate(false, true, VK_UP); }
-    int NavigateDown() { return Navigate(true, true, VK_DOWN); }
+    int NavigateUp() override { return Navigate(false, true, VK_UP); }
+    int NavigateDown() override { return Navigate(true, true, VK_DOWN); }
     // Name, type, size and date with the name as wide as the list leaves it.
     void SetupRecorderDetailColumns();
 
@@ -140,9 +146,11 @@ public:
     int SelectPrevious(bool keyMode) override { return NavigateLeft(keyMode); }
     // Opens the current entry: a file starts the recorder's viewer, a
     // folder opens as Return opens it.
-    int NavigateOk();
+    int NavigateOk() override;
     // A first entry is selected when none is.
-    void EnsureSelection();
+    void EnsureSelection() override;
+    CWnd* ListWindow() override;
+    bool HasFocus(HWND focus) override;
     // A file entry chosen (double click, Return): the recorder shows it
     // with the files of its kind around it.
     void OnItemActivated(CZQ_ZQTLCViewItem* item);
@@ -166,6 +174,8 @@ protected:
 private:
     CZQ_ToolBar* ToolBarOf(const CZQ_Sender& sender) const;
     int Navigate(bool next, bool fromRemote, UINT key);
+    // The list's tree-list window, which takes its keys; the list itself without one.
+    static CWnd* TreeListWindow(CZQExplorerZqtlcFileList* list);
     // The entries beside the current one, from the first of its level.
     std::vector<CZQ_ZQTLCViewItem*> CurrentLevelItems(CZQExplorerZqtlcFileList* list);
     bool CanStepHistory(bool forward);
@@ -176,6 +186,7 @@ private:
     std::map<int, std::unique_ptr<CZQ_ToolBar>> m_toolBars;
     CZQ_ToolBar* m_currentToolBar = nullptr;
     bool m_showDirectoryList = false;
+    int m_listWindowIds = 0;
     int m_browseControlsDistance = 5;
     RECT m_toolbarMargins{0, 5, 0, 5};
     SIZE m_iconExpansion{0, 0};

@@ -10,6 +10,8 @@
 #include "explorer/library/MainWindow.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerEntryImages.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListView.h"
 
 #include "core/PathNames.h"
 #include "platform/user/Input.h"
@@ -127,6 +129,27 @@ std::string CExplorerConfigRaduDER::GetSelectedPath()
     return entry ? std::string(entry->GetFullPath().GetString()) : std::string();
 }
 
+CWnd* CExplorerConfigRaduDER::TreeListWindow(CZQExplorerZqtlcFileList* list)
+{
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    CZQTreeListBaseV1_16* control = view ? view->GetControl() : nullptr;
+    if (control && control->GetSafeHwnd())
+        return control;
+    return list;
+}
+
+CWnd* CExplorerConfigRaduDER::ListWindow() { return TreeListWindow(GetActiveExplorerFileList()); }
+
+bool CExplorerConfigRaduDER::HasFocus(HWND focus)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!focus || !window || !list || !list->GetSafeHwnd())
+        return false;
+    return focus == window->GetSafeHwnd() || focus == list->GetSafeHwnd() ||
+           focus == TreeListWindow(list)->GetSafeHwnd();
+}
+
 void CExplorerConfigRaduDER::EnsureSelection()
 {
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
@@ -169,7 +192,7 @@ int CExplorerConfigRaduDER::NavigateOk()
     if (FileEntryOf(current))
         OnItemActivated(current);
     else
-        list->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        TreeListWindow(list)->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     return 1;
 }
 

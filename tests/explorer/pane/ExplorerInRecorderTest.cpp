@@ -4,6 +4,9 @@
 #include "explorer/library/FileList.h"
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 #include "gui/composite/TreeListView.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "ResourceIds.h"
 
@@ -110,7 +113,7 @@ TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
               0);
     InstallRecorderExplorer();
     std::snprintf(SaveSampleBase.VidRecMC_LastMusicPath, MAX_PATH, "%s", folder.Path().string().c_str());
-    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_MUSIC);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_MUSIC));
     PumpWindowMessages();
     SaveSampleBase.VidRecMC_LastMusicPath[0] = '\0';
     auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
@@ -131,3 +134,83 @@ TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
 }
 
 } // namespace
+
+// On a media page the remote steps through the explorer's list while it has
+// the focus (it takes it when the explorer opens), the view by the page:
+// large icons for photos, details for music. Exit goes one folder up and
+// stays on the page; with the focus in the bar the keys are the bar's.
+TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
+{
+    InstallRecorderExplorer();
+    const std::filesystem::path inner = folder.Path() / "viaggio";
+    std::filesystem::create_directory(inner);
+    for (const char* name : {"alba.png", "tramonto.png"})
+        std::filesystem::copy_file(folder.Path() / name, inner / name);
+    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", inner.string().c_str());
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
+    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config);
+    CZQExplorerZqtlcFileList* list = config->GetActiveExplorerFileList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetViewMode(), int(IconsMode));
+    EXPECT_EQ(config->SelectViewForPath("fs::/"), int(IconsMode)) << "every folder of the page";
+    EXPECT_TRUE(config->HasFocus(::GetFocus()));
+    const auto press = [this](int command) {
+        recorder->HandleRemoteCommand(command, REMOTE_NAV_PRESS);
+        PumpWindowMessages();
+    };
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "alba.png").string());
+    press(REMOTE_NAV_RIGHT);
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "tramonto.png").string());
+    EXPECT_TRUE(config->HasFocus(::GetFocus())) << "the list keeps the focus";
+    EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_RIGHT, REMOTE_NAV_PRESS), 0) << "the last entry";
+    press(REMOTE_NAV_LEFT);
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "alba.png").string());
+    EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_LEFT, REMOTE_NAV_PRESS), 0) << "the first entry";
+    EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_LEFT, REMOTE_NAV_RELEASE), 0);
+
+    // Past the list's last row the page's table leads on: down to the bar's
+    // "Indietro", up to the explorer's "Up", right to the page's folder button.
+    const HWND listWindow = config->ListWindow()->GetSafeHwnd();
+    const auto focusIs = [](HWND owner, int id) {
+        return ::GetFocus() && ::GetParent(::GetFocus()) == owner && ::GetDlgCtrlID(::GetFocus()) == id;
+    };
+    press(REMOTE_NAV_DOWN);
+    EXPECT_TRUE(focusIs(recorder->MediaBar()->GetSafeHwnd(), IDC_VCRBAR_BACK));
+    press(REMOTE_NAV_UP);
+    EXPECT_EQ(::GetFocus(), listWindow);
+    press(REMOTE_NAV_UP);
+    EXPECT_TRUE(focusIs(recorder->GetSafeHwnd(), int(ID_RECORDER_BROWSE_UP)));
+    press(REMOTE_NAV_RIGHT);
+    EXPECT_TRUE(focusIs(recorder->GetSafeHwnd(), int(ID_RECORDER_BROWSE_ROOT_PHOTOS)));
+    press(REMOTE_NAV_DOWN);
+    ASSERT_EQ(::GetFocus(), listWindow);
+
+    press(REMOTE_NAV_EXIT);
+    const std::string up = config->GetCurrentLocation();
+    EXPECT_NE(up.find(folder.Path().filename().string()), std::string::npos) << up;
+    EXPECT_EQ(up.find("viaggio"), std::string::npos) << up;
+    EXPECT_TRUE(config->IsShown());
+    EXPECT_EQ(recorder->ControlsContainer()->CurrentPage(), ID_RECORDER_BROWSE_PHOTO);
+
+    // The bar's control has the focus: the explorer lets the keys be.
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    ::SetFocus(::GetDlgItem(bar->GetSafeHwnd(), IDC_MCBAR_SETUP));
+    EXPECT_EQ(recorder->HandleExplorerKey(REMOTE_NAV_EXIT, REMOTE_NAV_PRESS), 0);
+    EXPECT_EQ(recorder->GetRemoteFocusOverride(), nullptr);
+    EXPECT_EQ(config->GetCurrentLocation(), up);
+
+    // The music page lists its folder in details.
+    recorder->SelectMediaCenterSection(ID_PAGE_TV);
+    std::snprintf(SaveSampleBase.VidRecMC_LastMusicPath, MAX_PATH, "%s/", inner.string().c_str());
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_MUSIC));
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastMusicPath[0] = '\0';
+    config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config && config->GetActiveExplorerFileList());
+    EXPECT_EQ(config->GetActiveExplorerFileList()->GetViewMode(), int(DetailsMode));
+    EXPECT_EQ(config->SelectViewForPath("db::\nFoto\nCategorie"), int(DetailsMode));
+}
