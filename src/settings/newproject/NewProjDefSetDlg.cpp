@@ -390,6 +390,9 @@ constexpr int kListTextIndent = 6;
 // The menu's entries leave room for the icon before their text.
 constexpr RECT kMenuTextMargins{22, 2, 8, 2};
 constexpr int kIconSize = 16, kIconLeft = 2, kMovieIconLeft = 20;
+// The menu in the dialogs' light face, the chosen entry lit as in the lists.
+constexpr COLORREF kMenuBack = RGB(255, 255, 255), kMenuLit = RGB(0, 120, 215);
+constexpr COLORREF kMenuText = RGB(30, 34, 44), kMenuLitText = RGB(255, 255, 255);
 
 std::unique_ptr<CZQ_DIB> SkinPicture(const char* file)
 {
@@ -417,7 +420,18 @@ void CNewProjDefSetDlg::SetupProjectsMenu()
     if (!m_listFace || !m_listFacePressed)
         return;
     tagsZQCBDescription menuStyle;
-    menuStyle.options = ZQCB_OPT_INIT | ZQCB_OPT_LEFTPIXELS | ZQCB_OPT_GETBUTTONID;
+    menuStyle.options = ZQCB_OPT_INIT | ZQCB_OPT_LEFTPIXELS | ZQCB_OPT_GETBUTTONID | ZQCB_OPT_MENUCOLOR |
+                        ZQCB_OPT_TEXTCOLOR | ZQCB_OPT_MENUALIGN | ZQCB_OPT_MENUPOPUPFLAGS;
+    menuStyle.backgroundColor = kMenuBack;
+    menuStyle.backgroundSelectedColor = kMenuLit;
+    menuStyle.textColor = kMenuText;
+    menuStyle.selectedTextColor = kMenuLitText;
+    // Below the list from its left edge, as a list drops down.
+    menuStyle.menuAlign = ZQCB_MENUALIGN_BOTTOMLEFT;
+    menuStyle.menuPopupFlagsToAdd = TPM_LEFTALIGN | TPM_TOPALIGN;
+    // The dialog hears which entry is lit, for its tip.
+    menuStyle.menuPopupFlagsToRemove = TPM_CENTERALIGN | TPM_RIGHTALIGN | TPM_VCENTERALIGN | TPM_BOTTOMALIGN |
+                                       TPM_NONOTIFY;
     menuStyle.flags = ZQCB_STYLE_OTHER;
     menuStyle.standardDib = m_listFace.get();
     menuStyle.pressedDib = m_listFacePressed.get();
