@@ -317,6 +317,11 @@ TEST_F(NewProjectDialog, TheProjectsListOpensAMenuWhoseEntriesShowTheirFilesIcon
         CString caption;
         list.GetButton()->GetWindowText(caption);
         EXPECT_STREQ(caption.GetString(), "Demo.MFI") << "the button names the chosen file";
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        Choose(d, IDC_NEWPROJ_PROJECTS, "      a.MVM");
+        list.GetButton()->GetWindowText(caption);
+        EXPECT_STREQ(caption.GetString(), "a.MVM") << "a disc's movie by its file name, not indented";
         // The entries as the open menu holds them.
         CZQ_Menu* menu = list.GetMenu();
         ASSERT_NE(menu, nullptr);
