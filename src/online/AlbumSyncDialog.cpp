@@ -495,8 +495,9 @@ void CZqKEBSyncDlg::Deliver(Mail& mail)
             m_treeItems.resize(std::max(m_treeItems.size(), size_t(mail.number) + 1), nullptr);
             m_treeItems[size_t(mail.number)] = placed;
         }
-        if (placed && folder && !parent)
-            m_left->SelectItem(placed, true, false);
+        // What the user chose while the tree comes in stays chosen.
+        if (placed && folder && !parent && !m_shown)
+            SelectInCode(placed);
         return;
     }
     case Mail::TreeDone: RestoreSelection(); return;
@@ -854,13 +855,28 @@ CZqKEBSyncDlgTreeViewItem* CZqKEBSyncDlg::FindSavedSelection() const
 
 void CZqKEBSyncDlg::RestoreSelection()
 {
+    if (m_shown)
+        return; // the user chose before the tree was whole
+    // Without a remembered item the right list shows what the tree left
+    // highlighted, so that both lists agree.
     CZqKEBSyncDlgTreeViewItem* item = FindSavedSelection();
+    if (!item && m_left)
+        item = AsAlbumItem(m_left->GetFirstSelectedItem());
     if (!item) {
         StopWaitAnimation();
         return;
     }
-    m_left->SelectItem(item, true, false);
+    SelectInCode(item);
     LoadSelection(item);
+}
+
+void CZqKEBSyncDlg::SelectInCode(CZqKEBSyncDlgTreeViewItem* item)
+{
+    // The list reports this selection like a click; it is no choice of the
+    // user's and loads nothing by itself.
+    m_selectingInCode = true;
+    m_left->SelectItem(item, true, false);
+    m_selectingInCode = false;
 }
 
 void CZqKEBSyncDlg::SaveSelection()
@@ -881,6 +897,8 @@ void CZqKEBSyncDlg::SaveSelection()
 bool CZqKEBSyncDlg::OnSelectionChanged(const CZQ_Sender& sender, int)
 {
     if (m_left && sender.m_nID == IDC_KEBZ_DIALOG_TREE_LEFT) {
+        if (m_selectingInCode)
+            return true;
         if (auto* item = AsAlbumItem(m_left->GetFirstSelectedItem()))
             LoadSelection(item);
         return true;
@@ -901,8 +919,10 @@ bool CZqKEBSyncDlg::OnSelectionChanged(const CZQ_Sender& sender, int)
 
 void CZqKEBSyncDlg::LoadSelection(CZqKEBSyncDlgTreeViewItem* item)
 {
-    ClearMediaList();
+    // Chosen before the clearing waits for the tree builder and hands over
+    // its last items, so that these leave the choice alone.
     m_shown = item;
+    ClearMediaList();
     StartWaitAnimation();
     std::vector<MediaJob> jobs;
     const auto wants = [&](CZqKEBSyncDlgTreeViewItem* at) {
@@ -977,16 +997,22 @@ void CZqKEBSyncDlg::FillMediaList()
 {
     // The item whose media were loaded, chosen when the load began.
     CZqKEBSyncDlgTreeViewItem* selected = m_shown;
-    if (!selected || !m_right)
+    if (!selected || !m_right) {
+        m_goOn = false;
         return;
+    }
     if (NodeKind(selected) == ALBUM_NODE_MEDIA) {
         TracePrintf("PRINT: %s\n", selected->GetText().GetString());
+        m_goOn = false;
         return;
     }
     std::vector<std::pair<int32_t, int32_t>> thumbnails;
     AddMediaItems(selected, thumbnails);
-    if (thumbnails.empty())
+    // Nothing to fetch: the fill ends here, and with it the busy state.
+    if (thumbnails.empty()) {
+        m_goOn = false;
         return;
+    }
     const uint64_t generation = m_generation;
     m_goOn = true;
     StartWorker([this, thumbnails = std::move(thumbnails), generation] {

@@ -127,6 +127,7 @@ private:
 
     void BuildAlbumTree();
     void RestoreSelection();
+    void SelectInCode(CZqKEBSyncDlgTreeViewItem* item);
     CZqKEBSyncDlgTreeViewItem* FindSavedSelection() const;
     void SaveSelection();
     void LoadSelection(CZqKEBSyncDlgTreeViewItem* item);
@@ -181,6 +182,7 @@ private:
     std::atomic<int> m_running{0};
     uint64_t m_generation = 0;                    // of the right list's content
     CZqKEBSyncDlgTreeViewItem* m_shown = nullptr; // the left item the right list shows
+    bool m_selectingInCode = false;               // a selection the dialog makes itself
     // The tree builder's items by number, so later ones find their parent.
     std::vector<CZqKEBSyncDlgTreeViewItem*> m_treeItems;
 };

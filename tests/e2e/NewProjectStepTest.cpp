@@ -54,3 +54,64 @@ TEST_F(NewProjectStep, TheDefaultsChosenAtTheFirstStartMakeTheFirstMovie)
     for (const char* kept : {"Project.Name=Vacanze\n", "Project.NewProjDlgFlags=2\n", "Project.DefaultSlideLength=7\n"})
         EXPECT_NE(ini.find(kept), std::string::npos) << kept << " in\n" << ini;
 }
+
+namespace {
+
+// The projects list's menu below the list at 1280x800: the rows, an icon's
+// square in the first row, and where the tip of the second row shows.
+constexpr int kLoadChoiceX = 427, kLoadChoiceY = 208, kProjectsListX = 620, kProjectsListY = 233;
+constexpr int kProjectsMenuX = 586, kProjectsSecondRowY = 273, kProjectIconLeft = 444, kProjectIconTop = 246,
+              kProjectTipX = 680, kProjectTipY = 310;
+constexpr uint32_t kProjectsMenuFace = Rgb(255, 255, 255), kProjectsLitRow = Rgb(0, 120, 215);
+
+int InkedIconPixels(const Screenshot& s)
+{
+    int inked = 0;
+    for (int y = kProjectIconTop; y < kProjectIconTop + 16; ++y)
+        for (int x = kProjectIconLeft; x < kProjectIconLeft + 16; ++x)
+            inked += s.At(x, y) != kProjectsMenuFace ? 1 : 0;
+    return inked;
+}
+
+} // namespace
+
+TEST_F(NewProjectStep, TheProjectsListOpensAMenuWithTheFilesIconsAndTips)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    // Two recent disc projects: files of the form QOWA with a disc-project header.
+    const std::filesystem::path projects = m_dir.Path() / "projects";
+    std::filesystem::create_directories(projects);
+    const std::string disc("RIFF\x14\0\0\0QOWAMVPH\x04\0\0\0\0\0\0\0", 28);
+    WriteFileText(projects / "Viaggio.MFI", disc);
+    WriteFileText(projects / "Matrimonio.MFI", disc);
+    WriteFileText(ProgramIni(m_dir.Path()),
+                  "[Project]\nNewProjDlgFlags=2\n[Recent File List]\nFile1=" + (projects / "Viaggio.MFI").string() +
+                      "\nFile2=" + (projects / "Matrimonio.MFI").string() + "\n");
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    ASSERT_TRUE(WaitFor(NewProjectDialogShown)) << Output();
+    ASSERT_TRUE(Click(kLoadChoiceX, kLoadChoiceY));
+    ASSERT_TRUE(Click(kProjectsListX, kProjectsListY));
+    // The menu drops below the list, each entry with its file's icon.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(kProjectsMenuX, kProjectsSecondRowY) == kProjectsMenuFace && InkedIconPixels(s) > 40 &&
+               s.At(kProjectIconLeft - 1, kProjectIconTop + 8) == kProjectsMenuFace &&
+               s.At(kProjectIconLeft + 17, kProjectIconTop + 8) == kProjectsMenuFace;
+    }));
+    // Pointing at the second entry lights it and shows its path and last change.
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kProjectsMenuX),
+                          std::to_string(kProjectsSecondRowY - 3), "sleep", "0.2", "mousemove",
+                          std::to_string(kProjectsMenuX + 2), std::to_string(kProjectsSecondRowY)})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(kProjectsMenuX, kProjectsSecondRowY) == kProjectsLitRow &&
+               s.At(kProjectTipX, kProjectTipY) != s.At(kProjectTipX, kProjectTipY + 60);
+    }));
+    SaveScreenPng("new-project-projects-menu", "640x240+380+180");
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Escape"}).exitCode, 0);
+    ASSERT_EQ(program.Terminate(), 0) << Output();
+}

@@ -178,8 +178,9 @@ TEST_F(AlbumSyncDialogTest, AFileShowsItsProgressAndEscapeStopsItMidwayWithTheDi
                           CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
                           CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
                           ASSERT_TRUE(left && right);
+                          // The folder shown, as a user would choose it: its album "Summer" holds the media.
                           ASSERT_TRUE(PumpUntilAlbum([&] { return AlbumRowNamed(left, "Summer") != nullptr; }));
-                          left->SelectAndNotify(AlbumRowNamed(left, "Summer")->m_handle, true, false);
+                          left->SelectAndNotify(AlbumRowNamed(left, "Trips")->m_handle, true, false);
                           ASSERT_TRUE(PumpUntilAlbum([&] {
                               return AlbumRowNamed(right, "clip.wmv") && AlbumRowsWithThumbnails(right) == 3 &&
                                      !dialog->IsBusy();
@@ -209,8 +210,9 @@ TEST_F(AlbumSyncDialogTest, AFileLargerThanTheFreeSpaceEndsTheRunWithItsMessage)
                           CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
                           CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
                           ASSERT_TRUE(left && right);
+                          // The folder shown, as a user would choose it: its album "Summer" holds the media.
                           ASSERT_TRUE(PumpUntilAlbum([&] { return AlbumRowNamed(left, "Summer") != nullptr; }));
-                          left->SelectAndNotify(AlbumRowNamed(left, "Summer")->m_handle, true, false);
+                          left->SelectAndNotify(AlbumRowNamed(left, "Trips")->m_handle, true, false);
                           ASSERT_TRUE(
                               PumpUntilAlbum([&] { return AlbumRowsWithThumbnails(right) == 3 && !dialog->IsBusy(); }));
                           for (const char* name : {"holiday", "clip.wmv"})
@@ -319,4 +321,45 @@ TEST_F(AlbumSyncDialogTest, SizesProgressAndTheWaitPictureFollowTheirFormulas)
     const std::pair<int32_t, int> icons[] = {{1, 31}, {2, 29}, {4, 30}, {6, 30}, {0, 30}};
     for (const auto& [type, icon] : icons)
         EXPECT_EQ(AlbumMediaIconIndex(type), icon) << type;
+}
+
+TEST_F(AlbumSyncDialogTest, OnOpeningTheRightListShowsTheMediaOfTheHighlightedItem)
+{
+    struct Case {
+        const char* type;
+        int id;
+        const char* highlighted;
+        std::vector<std::string> media;
+    };
+    const std::vector<Case> cases = {
+        // Nothing remembered: the last folder stays highlighted, and it holds no album.
+        {"", 0, "..", {}},
+        {"folder", 1, "Trips", {"holiday", "clip.wmv", "../../../evil"}},
+        {"album", 12, "Sciolti", {"sunset.jpg"}},
+        // A remembered item the service no longer has.
+        {"album", 99, "..", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.id));
+        app.WriteIniText("kebz", "type", c.type);
+        app.WriteIniInt("kebz", "id", c.id, nullptr);
+        auto dialog = Dialog();
+        DialogSteps steps("Orvex Album Online", {[&](HWND window) {
+                              CZqKEBSyncDlgBaseListbox* left = dialog->LeftList();
+                              CZqKEBSyncDlgBaseListbox* right = dialog->RightList();
+                              // Settled: the tree is built, the wait picture gone, nothing runs.
+                              EXPECT_TRUE(PumpUntilAlbum([&] {
+                                  return Children(left, nullptr).size() == 3 && dialog->AnimationTick() < 0 &&
+                                         !dialog->IsBusy() &&
+                                         AlbumRowsWithThumbnails(right) == static_cast<int>(c.media.size());
+                              })) << dialog->IsBusy()
+                                  << " " << dialog->AnimationTick();
+                              CZQ_ZQTLCViewItem* selected = left->GetFirstSelectedItem();
+                              EXPECT_STREQ(selected ? selected->GetText().GetString() : "", c.highlighted);
+                              EXPECT_EQ(Children(right, nullptr), c.media);
+                              PostMessage(window, WM_COMMAND, IDC_KEBZ_CLOSE, 0);
+                          }});
+        dialog->DoModal();
+        EXPECT_EQ(steps.opened, 1);
+    }
 }

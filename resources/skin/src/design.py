@@ -364,4 +364,7 @@ SETTINGS_TAB_SIZE = (96, 22)
 # The tabs of an object's properties hold longer names.
 OBJECT_TAB_SIZE = (150, 22)
 SETTINGS_BUTTON_SIZE = (160, 24)
+# The menu-style drop-down list's face and the width of its arrow part.
+MENU_COMBO_SIZE = (58, 22)
+MENU_COMBO_ARROW = 18
 SETTINGS_STATES = ("", "_pressed", "_hilite", "_disabled")

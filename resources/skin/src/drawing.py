@@ -227,6 +227,18 @@ def settings_tab(w, h, p, state):
     return "".join(out)
 
 
+def menu_combo(w, h, arrow, p, state):
+    """A drop-down list that opens a menu: a framed face whose right part of
+    width arrow holds a down arrow behind a divider. The columns left of
+    the arrow part are the same after the first few, so the face stretches."""
+    face = settings_button(w, h, p, state)
+    x = w - arrow
+    cx, cy = x + arrow / 2, h / 2
+    ink = p["accent"] if state == "_pressed" else p["text"]
+    return (face + rect(x, 4, 1, h - 8, p["line"]) +
+            f'<polygon points="{cx - 4},{cy - 2} {cx + 4},{cy - 2} {cx},{cy + 3}" fill="{hexc(ink)}"/>')
+
+
 def settings_button(w, h, p, state):
     """A push button of the settings: a framed face on the dialog's surface."""
     fill = {"": p["raised"], "_pressed": p["pressed"], "_hilite": p["hover"], "_disabled": p["panel"]}[state]

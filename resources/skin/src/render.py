@@ -150,6 +150,11 @@ def settings_pictures(skin, out, work):
         bw, bh = d.SETTINGS_BUTTON_SIZE
         save(opaque(render((bw, bh), drawing.settings_button(bw, bh, p, state), work), p["surface"]), out,
              "zqgui.4.0/settings_button" + state, skin)
+    # The menu-style drop-down list at rest and opened.
+    cw, ch = d.MENU_COMBO_SIZE
+    for state in ("", "_pressed"):
+        save(opaque(render((cw, ch), drawing.menu_combo(cw, ch, d.MENU_COMBO_ARROW, p, state), work), p["surface"]),
+             out, "zqgui.4.0/menu_combo" + state, skin)
 
 
 def marker_picture(colour):

@@ -1,6 +1,7 @@
 #include "settings/newproject/NewProjDefSetDlg.h"
 
 #include "audio/SampleBase.h"
+#include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
@@ -12,11 +13,14 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/ProjectNaming.h"
-#include "gui/controls/Menu.h"
+#include "explorer/pane/ExplorerEntryImages.h"
+#include "gui/composite/ToolTip.h"
+#include "gui/core/DIB.h"
 #include "gui/core/SafeWindow.h"
 #include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ViewServices.h"
+#include "mainframe/MainFrameSkin.h"
 #include "maintenance/TutorialVideos.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
@@ -27,6 +31,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "shell/FileRequesters.h"
 #include "shell/HiddenDialogs.h"
+#include "shell/LocalTimeTexts.h"
 #include "shell/RecentFileList.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/VideoFormats.h"
@@ -149,6 +154,8 @@ BEGIN_MESSAGE_MAP(CNewProjDefSetDlg, CZQPako_BeautyDialog)
     ON_CONTROL(EN_UPDATE, IDC_NEWPROJ_NAME, OnNameUpdate)
     ON_CONTROL(EN_SETFOCUS, IDC_NEWPROJ_DATE, OnDateSetFocus)
     ON_CONTROL(EN_KILLFOCUS, IDC_NEWPROJ_DATE, OnDateKillFocus)
+    ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CNewProjDefSetDlg::CNewProjDefSetDlg(char* result, NewProjectRequest* request)
@@ -160,10 +167,13 @@ CNewProjDefSetDlg::CNewProjDefSetDlg(char* result, NewProjectRequest* request)
     m_name = MakeUniqueDiscProjectName(m_name, folder);
 }
 
+CNewProjDefSetDlg::~CNewProjDefSetDlg() = default;
+
 BOOL CNewProjDefSetDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
     LoadLayout(!(SaveSampleBase.NewProjDlgFlags & kExtendedViewFlag));
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     FillProjectsList();
     FillDiscTypeCombo();
     if (!GetTutorialVideoName(1, nullptr))
@@ -266,6 +276,7 @@ void CNewProjDefSetDlg::FillProjectsList()
             box->Setup(this, id, &combo);
     if (!m_projects.GetSafeHwnd())
         return;
+    SetupProjectsMenu();
     std::vector<std::string> recent;
     if (auto* app = dynamic_cast<CTev4App*>(AfxGetApp()))
         GetRecentFiles(app->RecentFiles(), &recent);
@@ -359,7 +370,170 @@ void CNewProjDefSetDlg::TakeSelectedProject()
         std::snprintf(m_result, MAX_PATH, "%s", m_selectedPath.c_str());
 }
 
-void CNewProjDefSetDlg::OnProjectSelected() { TakeSelectedProject(); }
+void CNewProjDefSetDlg::OnProjectSelected()
+{
+    TakeSelectedProject();
+    if (CZQ_UniButton* button = m_projects.GetButton();
+        button && button->GetSafeHwnd() && *m_result && std::strcmp(m_result, kNoProjectText) != 0)
+        button->SetWindowText(std::filesystem::path(ToNativePath(m_result)).filename().string().c_str());
+}
+
+// ---- the projects list's drop-down menu: file icons and tips ----
+
+namespace {
+
+constexpr const char* kListFace = "Bitmaps/zqgui.4.0/menu_combo.bmp";
+constexpr const char* kListFacePressed = "Bitmaps/zqgui.4.0/menu_combo_pressed.bmp";
+// The faces' parts: the stretched face on the left, the arrow on the right.
+constexpr RECT kListFacePart{0, 0, 40, 22}, kListArrowPart{40, 0, 58, 22};
+constexpr int kListTextIndent = 6;
+// The menu's entries leave room for the icon before their text.
+constexpr RECT kMenuTextMargins{22, 2, 8, 2};
+constexpr int kIconSize = 16, kIconLeft = 2, kMovieIconLeft = 20;
+// The menu in the dialogs' light face, the chosen entry lit as in the lists.
+constexpr COLORREF kMenuBack = RGB(255, 255, 255), kMenuLit = RGB(0, 120, 215);
+constexpr COLORREF kMenuText = RGB(30, 34, 44), kMenuLitText = RGB(255, 255, 255);
+
+std::unique_ptr<CZQ_DIB> SkinPicture(const char* file)
+{
+    auto picture = std::make_unique<CZQ_DIB>();
+    const std::string path = CurrentProgramFolder() + file;
+    if (!picture->LoadFile(path.c_str()) || picture->IsEmpty())
+        return nullptr;
+    return picture;
+}
+
+time_t FileTimeToUnixTime(const FILETIME& time)
+{
+    const uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    constexpr uint64_t kUnixEpoch = 116444736000000000ULL; // 1970 in 100 ns since 1601
+    return ticks > kUnixEpoch ? static_cast<time_t>((ticks - kUnixEpoch) / 10000000ULL) : 0;
+}
+
+} // namespace
+
+void CNewProjDefSetDlg::SetupProjectsMenu()
+{
+    // The list opens as a menu of the skin, whose entries show their files' icons and tips.
+    m_listFace = SkinPicture(kListFace);
+    m_listFacePressed = SkinPicture(kListFacePressed);
+    if (!m_listFace || !m_listFacePressed)
+        return;
+    tagsZQCBDescription menuStyle;
+    menuStyle.options = ZQCB_OPT_INIT | ZQCB_OPT_LEFTPIXELS | ZQCB_OPT_GETBUTTONID | ZQCB_OPT_MENUCOLOR |
+                        ZQCB_OPT_TEXTCOLOR | ZQCB_OPT_MENUALIGN | ZQCB_OPT_MENUPOPUPFLAGS;
+    menuStyle.backgroundColor = kMenuBack;
+    menuStyle.backgroundSelectedColor = kMenuLit;
+    menuStyle.textColor = kMenuText;
+    menuStyle.selectedTextColor = kMenuLitText;
+    // Below the list from its left edge, as a list drops down.
+    menuStyle.menuAlign = ZQCB_MENUALIGN_BOTTOMLEFT;
+    menuStyle.menuPopupFlagsToAdd = TPM_LEFTALIGN | TPM_TOPALIGN;
+    // The dialog hears which entry is lit, for its tip.
+    menuStyle.menuPopupFlagsToRemove = TPM_CENTERALIGN | TPM_RIGHTALIGN | TPM_VCENTERALIGN | TPM_BOTTOMALIGN |
+                                       TPM_NONOTIFY;
+    menuStyle.flags = ZQCB_STYLE_OTHER;
+    menuStyle.standardDib = m_listFace.get();
+    menuStyle.pressedDib = m_listFacePressed.get();
+    menuStyle.comboPlacement = kListFacePart;
+    menuStyle.buttonPlacement = kListArrowPart;
+    menuStyle.buttonFlags = ZQCB_DEFAULT_BUTTONFLAGS;
+    menuStyle.buttonXFlags = ZQCB_DEFAULT_BUTTONXFLAGS;
+    menuStyle.leftPixels = kListTextIndent;
+    if (!m_projects.Setup(this, IDC_NEWPROJ_PROJECTS, &menuStyle) || !m_projects.GetMenu())
+        return;
+    const RECT& m = kMenuTextMargins;
+    m_projects.GetMenu()->SetTextMargins(m.left, m.top, m.right, m.bottom);
+    m_projects.GetMenu()->CZQ_MenuListenerAccu::AddListener(static_cast<CZQ_MenuListener*>(this), 0);
+    CreateFileIconList();
+}
+
+void CNewProjDefSetDlg::CreateFileIconList()
+{
+    if (m_fileIcons.GetSafeHandle() || !m_fileIcons.Create(kIconSize, kIconSize, ILC_COLOR24 | ILC_MASK, 25, 1))
+        return;
+    CBitmap strip;
+    if (!LoadSkinBitmap(strip, false) ||
+        ImageList_AddMasked(m_fileIcons.GetSafeHandle(), static_cast<HBITMAP>(strip.GetSafeHandle()),
+                            kImageMaskColour) < 0)
+        m_fileIcons.DeleteImageList();
+}
+
+std::string CNewProjDefSetDlg::ProjectPathAt(int index) const
+{
+    if (index < 0 || index >= m_projects.CComboBox::GetCount())
+        return {};
+    const DWORD_PTR data = m_projects.GetItemData(index);
+    return data && data <= m_itemPaths.size() ? m_itemPaths[data - 1] : m_chosenByFile;
+}
+
+int CNewProjDefSetDlg::ProjectFileIcon(const std::string& path)
+{
+    const int icon = GetKindIcon(GetMediaKind(path));
+    return icon > 0 ? icon : -1;
+}
+
+std::string CNewProjDefSetDlg::GetMenuItemToolTip(HMENU menu, int position) const
+{
+    CZQ_Menu* projects = m_projects.GetMenu();
+    if (!projects || !menu || menu != projects->GetSafeHmenu())
+        return {};
+    const int index = static_cast<int>(::GetMenuItemID(menu, position)) - m_projects.GetMenuIdBase() - 1;
+    std::string text = ProjectPathAt(index);
+    if (text.empty())
+        return {};
+    FileTimes times{};
+    if (ReadFileTimes(ToNativePath(text.c_str()).c_str(), &times))
+        text += "\nUltima modifica: " + FormatShortDate(FileTimeToUnixTime(times.lastWriteTime));
+    return text;
+}
+
+void CNewProjDefSetDlg::DrawMenuItemIcon(HDC dc, const DRAWITEMSTRUCT* item)
+{
+    if (!dc || !item || !m_fileIcons.GetSafeHandle())
+        return;
+    const int index = static_cast<int>(item->itemID) - m_projects.GetMenuIdBase() - 1;
+    const int icon = ProjectFileIcon(ProjectPathAt(index));
+    if (icon < 0)
+        return;
+    const RECT& r = item->rcItem;
+    const bool movie = index >= 0 && static_cast<size_t>(index) < m_movieItems.size() && m_movieItems[index];
+    ImageList_Draw(m_fileIcons.GetSafeHandle(), icon, dc, r.left + (movie ? kMovieIconLeft : kIconLeft),
+                   r.top + (r.bottom - r.top) / 2 - kIconSize / 2, ILD_TRANSPARENT);
+}
+
+void CNewProjDefSetDlg::OnItemDrawn(const CZQ_Sender&, HDC dc, const DRAWITEMSTRUCT* item, CZQ_MenuItem*)
+{
+    DrawMenuItemIcon(dc, item);
+}
+
+std::string CNewProjDefSetDlg::OnMenuItemSelect(CZQ_Sender*, HMENU menu, int position, const RECT&)
+{
+    return GetMenuItemToolTip(menu, position);
+}
+
+LRESULT CNewProjDefSetDlg::OnMenuSelect(WPARAM item, LPARAM menu)
+{
+    if (!m_menuTip) {
+        m_menuTip = std::make_unique<CZQ_ToolTip>();
+        if (!m_menuTip->Create(this, 0, nullptr))
+            m_menuTip.reset();
+    }
+    OnMenuSelectToolTip(m_menuTip.get(), LOWORD(item), HIWORD(item), reinterpret_cast<HMENU>(menu));
+    return 0;
+}
+
+void CNewProjDefSetDlg::OnDestroy()
+{
+    if (m_menuTip && m_menuTip->GetSafeHwnd()) {
+        m_menuTip->HideAndSuspend();
+        m_menuTip->DestroyWindow();
+    }
+    m_menuTip.reset();
+    if (m_fileIcons.GetSafeHandle())
+        m_fileIcons.DeleteImageList();
+    CZQ_BeautyDialog::OnDestroy();
+}
 
 void CNewProjDefSetDlg::OnChooseFile()
 {

@@ -6,12 +6,19 @@
 #pragma once
 
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/Menu.h"
+#include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "platform/mfc/CommonControls.h"
 #include "settings/ProjectDate.h"
 #include "video/SettingsDialogServices.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CZQ_DIB;
+class CZQ_ToolTip;
 
 // The row of the program's video formats that the default format of new
 // projects matches, -1 for none.
@@ -30,11 +37,15 @@ std::vector<UINT> OfferedDiscTypes();
 // The value of the leading decimal digits ("12x" 12, "" 0).
 int LeadingNumber(const char* text);
 
-class CNewProjDefSetDlg : public CZQPako_BeautyDialog, public CDateTimeManager {
+class CNewProjDefSetDlg : public CZQPako_BeautyDialog,
+                          public CDateTimeManager,
+                          public CZQ_BeautyDialogDesignerListener,
+                          public CZQ_MenuListener {
 public:
     static constexpr const char* kNoProjectText = " ----- ";
 
     CNewProjDefSetDlg(char* result, NewProjectRequest* request);
+    ~CNewProjDefSetDlg() override;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -50,6 +61,17 @@ public:
     std::vector<ProjectItem> ProjectItems() const;
     // The tutorial commands offered (33338 to 33342).
     std::vector<UINT> CollectTutorialVideos() const;
+
+    // ---- the projects list's drop-down menu ----
+    CZQ_ComboBox& ProjectsList() { return m_projects; }
+    // The tip of an entry of the projects menu: its path and, when the
+    // file's times can be read, its last change; empty for other menus.
+    std::string GetMenuItemToolTip(HMENU menu, int position) const;
+    // Draws the icon of the entry's file into the drawn entry.
+    void DrawMenuItemIcon(HDC dc, const DRAWITEMSTRUCT* item);
+    // The explorer's icon of a project's file, -1 for none.
+    static int ProjectFileIcon(const std::string& path);
+    CImageList& FileIcons() { return m_fileIcons; }
 
 protected:
     void OnLoadChoice();
@@ -67,11 +89,20 @@ protected:
     void OnDateSetFocus();
     void OnDateKillFocus();
     void OnCloseButton();
+    LRESULT OnMenuSelect(WPARAM item, LPARAM menu);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+    std::string OnMenuItemSelect(CZQ_Sender*, HMENU menu, int position, const RECT&) override;
+    void OnItemDrawn(const CZQ_Sender&, HDC dc, const DRAWITEMSTRUCT* item, CZQ_MenuItem*) override;
 
 private:
     void LoadLayout(bool small);
     void FillProjectsList();
+    void SetupProjectsMenu();
+    void CreateFileIconList();
+    // The path an entry of the projects list stands for (its own, or the one chosen by file).
+    std::string ProjectPathAt(int index) const;
     int AddProjectToList(const std::string& path, int flags);
     void AddDiscProjectWithMovies(const std::string& path);
     void AddDemoProjects();
@@ -102,6 +133,9 @@ private:
     CZQ_ComboBox m_presets;
     std::vector<std::string> m_itemPaths; // item data n > 0 names m_itemPaths[n - 1]
     std::vector<bool> m_movieItems;
+    std::unique_ptr<CZQ_DIB> m_listFace, m_listFacePressed; // the menu-style list's pictures
+    CImageList m_fileIcons;
+    std::unique_ptr<CZQ_ToolTip> m_menuTip;
 };
 
 // What a run of the dialog that ended with `end` and left `result` gives

@@ -5,16 +5,19 @@
 // refused, and the tutorial video started through the main window.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "InstalledSkin.h"
 #include "TestSupport.h"
 
 #include "audio/SampleBase.h"
 #include "core/DateTime.h"
 #include "core/HeadlessUiSink.h"
+#include "gui/core/DIB.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/ModelServices.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
+#include "shell/LocalTimeTexts.h"
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
 
@@ -289,6 +292,95 @@ TEST_F(NewProjectDialog, DemoProjectsAreListedWithTheirMoviesAndCanBeLoaded)
     EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), -1);
     EXPECT_STREQ(m_request.path, (demo + "b.MVM").c_str());
     EXPECT_STREQ(SaveSampleBase.ProjectName, "b");
+}
+
+TEST_F(NewProjectDialog, TheProjectsListOpensAMenuWhoseEntriesShowTheirFilesIconAndTip)
+{
+    // The program's folder with the pictures the build draws (the explorer's icon strip).
+    fs::remove(m_dir.Path() / "prog/Bitmaps");
+    InstalledSkin::LinkTree(SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+    InstalledSkin::LinkTree(BinaryDir() + "/skin", m_dir.Path() / "prog/Bitmaps");
+    CZQ_DIB strip;
+    ASSERT_TRUE(strip.LoadFile((m_dir.Path() / "prog/Bitmaps/zqgui.4.0/explorer/ImagesExplorer.bmp").c_str()));
+    const std::string demo = m_content + "__Demo/";
+    fs::create_directories(demo);
+    WriteFileText(demo + "a.MVM", "");
+    WriteFileText(demo + "Demo.MFI", "[COMMON]\nMovies=1\n[Movie0]\nMoviefile=" + demo + "a.MVM\n");
+    const time_t changed = 1166958000; // 24 Dec 2006
+    const auto fileTime = fs::file_time_type::clock::now() +
+                          std::chrono::duration_cast<fs::file_time_type::duration>(
+                              std::chrono::system_clock::from_time_t(changed) - std::chrono::system_clock::now());
+    fs::last_write_time(demo + "a.MVM", fileTime);
+    Run([&](ScriptedDefaults& d) {
+        CZQ_ComboBox& list = d.ProjectsList();
+        ASSERT_TRUE(list.GetButton() && list.GetButton()->GetSafeHwnd()) << "the list opens as a menu";
+        CString caption;
+        list.GetButton()->GetWindowText(caption);
+        EXPECT_STREQ(caption.GetString(), "Demo.MFI") << "the button names the chosen file";
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        Choose(d, IDC_NEWPROJ_PROJECTS, "      a.MVM");
+        list.GetButton()->GetWindowText(caption);
+        EXPECT_STREQ(caption.GetString(), "a.MVM") << "a disc's movie by its file name, not indented";
+        // The entries as the open menu holds them.
+        CZQ_Menu* menu = list.GetMenu();
+        ASSERT_NE(menu, nullptr);
+        const UINT first = static_cast<UINT>(list.GetMenuIdBase() + 1);
+        menu->AppendItem(MF_STRING, first, "Demo.MFI");
+        menu->AppendItem(MF_STRING, first + 1, "      a.MVM");
+        EXPECT_EQ(d.GetMenuItemToolTip(*menu, 1), demo + "a.MVM\nUltima modifica: " + FormatShortDate(changed));
+        EXPECT_EQ(d.GetMenuItemToolTip(*menu, 0).rfind(demo + "Demo.MFI\nUltima modifica: ", 0), 0u);
+        CZQ_Menu other(nullptr, 0);
+        other.AppendItem(MF_STRING, first, "Demo.MFI");
+        EXPECT_EQ(d.GetMenuItemToolTip(other, 0), "") << "other menus have no tips";
+
+        // Each entry's icon at its place: 16 x 16, centred in height, a disc's movie further in.
+        ASSERT_TRUE(d.FileIcons().GetSafeHandle());
+        constexpr COLORREF kBack = RGB(1, 2, 3);
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        CBitmap bitmap;
+        HDC screen = ::GetDC(nullptr);
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(CDC::FromHandle(screen), 120, 30));
+        ::ReleaseDC(nullptr, screen);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        const struct {
+            UINT id;
+            const char* file;
+            int left;
+        } entries[] = {{first, "Demo.MFI", 2}, {first + 1, "a.MVM", 20}};
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(entry.file);
+            const int icon = CNewProjDefSetDlg::ProjectFileIcon(entry.file);
+            ASSERT_GT(icon, 0);
+            dc.FillSolidRect(0, 0, 120, 30, kBack);
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_MENU;
+            item.itemID = entry.id;
+            item.hDC = dc.GetSafeHdc();
+            item.rcItem = {0, 3, 120, 27};
+            d.DrawMenuItemIcon(dc.GetSafeHdc(), &item);
+            int inked = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const COLORREF want = strip.GetPixelColorAt(icon * 16 + x, y);
+                    const COLORREF drawn = dc.GetPixel(entry.left + x, 7 + y);
+                    if (want == RGB(255, 0, 255))
+                        EXPECT_EQ(drawn, kBack) << x << "," << y;
+                    else
+                        inked += drawn == want ? 1 : 0;
+                }
+            EXPECT_GT(inked, 40);
+            for (int y = 3; y < 27; ++y) {
+                EXPECT_EQ(dc.GetPixel(entry.left - 1, y), kBack);
+                EXPECT_EQ(dc.GetPixel(entry.left + 16, y), kBack);
+            }
+            EXPECT_EQ(dc.GetPixel(entry.left + 8, 6), kBack);
+            EXPECT_EQ(dc.GetPixel(entry.left + 8, 23), kBack);
+        }
+        dc.SelectObject(old);
+        menu->DeleteAllItems();
+    });
 }
 
 TEST_F(NewProjectDialog, AHiddenDialogClosesAtOnceWithTheDefaultsUnchanged)
