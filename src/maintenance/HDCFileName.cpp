@@ -45,11 +45,7 @@ std::string PathSetting(int kind)
     return folder;
 }
 
-bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders)
-{
-    return std::any_of(folders.begin(), folders.end(),
-                       [&](const std::string& folder) { return PathLiesInFolder(path, folder); });
-}
+bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders);
 
 std::vector<std::string> SiblingFolders(const char* subfolder, const char* section, const char* key)
 {
@@ -162,6 +158,40 @@ std::string CanonicalPath(const std::string& path)
     return CanonicalText(path, storage);
 }
 
+namespace {
+
+// Whether a canonical path lies in a canonical folder: the folder's text
+// and a separator begin the path, and more follows.
+bool CanonicalLiesIn(const std::string& full, const std::string& base)
+{
+    const bool separated = base.back() == '/';
+    const size_t length = base.size() + (separated ? 0 : 1);
+    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
+}
+
+// The path is made canonical once for all the folders.
+bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders)
+{
+    if (path.empty())
+        return false;
+    std::string fullStorage, baseStorage;
+    const std::string* full = nullptr;
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::string& base = CanonicalText(folder, baseStorage);
+        if (base.empty())
+            continue;
+        if (!full)
+            full = &CanonicalText(path, fullStorage);
+        if (CanonicalLiesIn(*full, base))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool PathLiesInFolder(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || path.empty())
@@ -170,11 +200,7 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder)
     const std::string& base = CanonicalText(folder, baseStorage);
     if (base.empty())
         return false;
-    const std::string& full = CanonicalText(path, fullStorage);
-    // The folder's text and a separator begin the path, and more follows.
-    const bool separated = base.back() == '/';
-    const size_t length = base.size() + (separated ? 0 : 1);
-    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
+    return CanonicalLiesIn(CanonicalText(path, fullStorage), base);
 }
 
 std::string GetProgramFilePathString(const char* name, int maxLength)

@@ -197,14 +197,29 @@ void CHardDiskCleaner::StartReadingOpenFiles(std::thread& reader)
     m_openElsewhereKnown = false;
     m_holdingEvents = true;
     try {
-        reader = std::thread([this] {
-            m_openElsewhere = FilesOpenInOtherProcesses();
-            m_openElsewhereKnown = true;
-        });
+        reader = std::thread([this] { ReadFilesInUseElsewhere(); });
     } catch (const std::system_error&) {
-        m_openElsewhere = FilesOpenInOtherProcesses();
-        m_openElsewhereKnown = true;
+        ReadFilesInUseElsewhere();
     }
+}
+
+void CHardDiskCleaner::ReadFilesInUseElsewhere()
+{
+    // The lock table can take as long as every process's open files: the
+    // two are read side by side.
+    std::set<FileIdentity> locked;
+    std::thread locks;
+    try {
+        locks = std::thread([&locked] { locked = FilesLockedElsewhere(); });
+    } catch (const std::system_error&) {
+        locked = FilesLockedElsewhere();
+    }
+    std::set<FileIdentity> inUse = FilesOpenInOtherProcesses();
+    if (locks.joinable())
+        locks.join();
+    inUse.merge(locked);
+    m_openElsewhere = std::move(inUse);
+    m_openElsewhereKnown = true;
 }
 
 void CHardDiskCleaner::FinishReadingOpenFiles(std::thread& reader)
@@ -327,6 +342,7 @@ void CHardDiskCleaner::Clear()
         m_queue.clear();
     }
     FireCleared();
+    m_entryIndex.clear();
     m_entries.clear();
 }
 
@@ -342,7 +358,6 @@ void CHardDiskCleaner::Run()
     try {
         const CSearchPathMemo memo;
         StartReadingOpenFiles(openFilesReader);
-        m_lockedElsewhere = FilesLockedElsewhere();
         m_folderNames.clear();
         m_discProjectByContent.clear();
         m_mediaAnalyses.clear();

@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -139,12 +141,12 @@ bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 
 } // namespace
 
-const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string& folder) const
+const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(std::string_view folder) const
 {
     auto it = m_folderNames.find(folder);
     if (it == m_folderNames.end()) {
         std::optional<FolderNames> names;
-        if (DIR* dir = opendir(folder.c_str())) {
+        if (DIR* dir = opendir(std::string(folder).c_str())) {
             names.emplace();
             while (dirent* e = readdir(dir)) {
                 names->exact.insert(e->d_name);
@@ -157,26 +159,50 @@ const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string
     return it->second ? &*it->second : nullptr;
 }
 
+namespace {
+
+// The path in the system's form; most paths are in it already and are
+// used as they are.
+std::string_view NativeForm(const std::string& path, std::string& storage)
+{
+    if (std::none_of(path.begin(), path.end(), [](char c) { return c == '\\' || c == ':'; }))
+        return path;
+    return storage = ToNativePath(path.c_str());
+}
+
+// The folder and the name of a path in the system's form, as the folder
+// names are looked up: "/a" is in "/", "a" in ".".
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view native)
+{
+    const size_t slash = native.rfind('/');
+    if (slash == std::string_view::npos)
+        return {".", native};
+    return {native.substr(0, slash ? slash : 1), native.substr(slash + 1)};
+}
+
+} // namespace
+
 bool CHardDiskCleaner::Exists(const std::string& path) const
 {
     if (path.empty())
         return false;
-    const std::string native = ToNativePath(path.c_str());
-    const size_t slash = native.rfind('/');
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    std::string storage;
+    const std::string_view native = NativeForm(path, storage);
+    const auto [folder, name] = FolderAndName(native);
     if (!name.empty() && name != "." && name != "..")
-        if (const FolderNames* names = NamesOf(slash == std::string::npos ? "." : native.substr(0, slash ? slash : 1)))
-            return names->exact.count(name) != 0;
+        if (const FolderNames* names = NamesOf(folder))
+            return names->exact.find(name) != names->exact.end();
     struct stat st {};
-    return lstat(native.c_str(), &st) == 0;
+    return lstat(std::string(native).c_str(), &st) == 0;
 }
 
 bool CHardDiskCleaner::IsDiscProjectByContent(const CHDCFileName& name)
 {
     // Movies name the same media again and again; each is read once.
-    auto [it, added] = m_discProjectByContent.try_emplace(name.Path());
-    if (added)
-        it->second = name.IsDiscProjectByContent();
+    const std::string_view path = name.Path();
+    auto it = m_discProjectByContent.find(path);
+    if (it == m_discProjectByContent.end())
+        it = m_discProjectByContent.emplace(path, name.IsDiscProjectByContent()).first;
     return it->second;
 }
 
@@ -185,12 +211,16 @@ std::string CHardDiskCleaner::ExistingPath(const std::string& path)
     if (path.empty() || Exists(path))
         return path;
     // A name recorded on a system that ignores case.
-    const fs::path p(ToNativePath(path.c_str()));
-    const FolderNames* names = NamesOf(p.parent_path().empty() ? "." : p.parent_path().string());
+    std::string storage;
+    const std::string_view native = NativeForm(path, storage);
+    const auto [folder, name] = FolderAndName(native);
+    const FolderNames* names = NamesOf(folder);
     if (!names)
         return path;
-    const auto found = names->byLowerCase.find(LowerCase(p.filename().string()));
-    return found == names->byLowerCase.end() ? path : (p.parent_path() / found->second).string();
+    const auto found = names->byLowerCase.find(LowerCase(std::string(name)));
+    if (found == names->byLowerCase.end())
+        return path;
+    return std::string(native.substr(0, native.size() - name.size())) + found->second;
 }
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
@@ -202,8 +232,8 @@ IDelFile* CHardDiskCleaner::FindEntry(const std::string& path, const std::string
 {
     if (path.empty())
         return nullptr;
-    if (auto it = m_entries.find(canonical); it != m_entries.end())
-        return it->second.get();
+    if (auto it = m_entryIndex.find(canonical); it != m_entryIndex.end())
+        return it->second;
     // Only a name that names no file here may stand for an entry written
     // in another case; two files that differ in case stay two entries.
     if (Exists(path))
@@ -276,10 +306,11 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
         return nullptr;
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
-    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
+    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_noLocks);
     uint32_t own = entry->GetFlags();
     const bool openFilesKnown = m_openElsewhereKnown;
-    if (IsOpenInProgram(canonical) || (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
+    if ((!m_openInProgram.empty() && IsOpenInProgram(canonical)) ||
+        (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
         own |= DELFILE_IN_USE;
     if (!openFilesKnown)
         m_unmarkedEntries.push_back(entry.get());
@@ -290,6 +321,7 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     entry->SetGroup(group == -1 ? m_groupCounter++ : group);
     entry->SetParent(parent);
     IDelFile* registered = entry.get();
+    m_entryIndex.emplace(canonical, registered);
     m_entries.emplace(canonical, std::move(entry));
     if (m_mediaLinks && user == m_mediaUser)
         m_mediaLinks->push_back({registered, parent});
