@@ -8,6 +8,7 @@
 
 #include "gui/core/ListenerAccu.h"
 #include "maintenance/DelFile.h"
+#include "maintenance/MovieRecordReader.h"
 #include "platform/user/Messages.h"
 #include "platform/user/UserTypes.h"
 #include "platform/win32/Types.h"
@@ -83,13 +84,6 @@ constexpr uint32_t HDC_NOTE_FOREIGN = 0x08;
 constexpr uint32_t HDC_NOTE_DOWNLOADED = 0x10;
 constexpr uint32_t HDC_NOTE_REUSABLE_MEDIA = 0x20;
 constexpr uint32_t HDC_NOTE_REQUIRES_KEPT = 0x40;
-
-// One media record of a project, handed to the analysis: [0] the file to
-// analyse, [1] the project that refers to it, [2] its recorded source, [3]
-// a name recorded with it, [4] empty.
-struct ProjectFindInfo {
-    std::string path[5];
-};
 
 class CHardDiskCleaner : public CHDCleanerListenerAccu {
 public:
@@ -203,6 +197,8 @@ private:
     struct FolderNames {
         std::unordered_set<std::string, TextHash, std::equal_to<>> exact;
         TextMap<std::string> byLowerCase;
+        // What comes before "_BAK" in the names: the titles that may have backups.
+        std::unordered_set<std::string, TextHash, std::equal_to<>> backupTitles;
     };
     const FolderNames* NamesOf(std::string_view folder) const;
     // Whether the path names something (a broken link too), from the
@@ -243,14 +239,41 @@ private:
     TextMap<bool> m_discProjectByContent; // per search
     // What judging a medium for one user linked it to (entry, parent), per
     // medium, source and flags; and the judgement being recorded.
-    using MediaKey = std::tuple<std::string, std::string, uint32_t>;
+    template <class Text>
+    struct MediaKeyOf {
+        Text medium, source;
+        uint32_t flags;
+    };
+    using MediaKey = MediaKeyOf<std::string>;
+    using MediaKeyView = MediaKeyOf<std::string_view>;
+    struct MediaKeyHash {
+        using is_transparent = void;
+        template <class Text>
+        size_t operator()(const MediaKeyOf<Text>& key) const
+        {
+            const std::hash<std::string_view> text;
+            return (text(key.medium) * 31 + text(key.source)) * 31 + key.flags;
+        }
+    };
+    struct MediaKeyEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const MediaKeyOf<A>& a, const MediaKeyOf<B>& b) const
+        {
+            return a.flags == b.flags && a.medium == b.medium && a.source == b.source;
+        }
+    };
     struct MediaAnalysis {
         bool result = false;
         std::vector<std::pair<IDelFile*, IDelFile*>> links;
     };
-    std::map<MediaKey, MediaAnalysis, std::less<>> m_mediaAnalyses;
+    std::unordered_map<MediaKey, MediaAnalysis, MediaKeyHash, MediaKeyEqual> m_mediaAnalyses;
     std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
     IDelFile* m_mediaUser = nullptr;
+
+    // The movies of the search read ahead of their judgement, while it runs.
+    std::unique_ptr<CMovieRecordReader> m_movieReader;
+    void AnalyzeProjects(const std::vector<std::string>& projects, uint32_t keptFlags, uint32_t recordingFlags);
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -86,30 +86,6 @@ std::string ProfileText(const std::string& file, const char* section, const char
     return value;
 }
 
-// The media records of the LIST phys chunks of a form: [0] the file the
-// project uses, [1] the project, [2] its source, [3] the recorded name.
-bool ReadPhysFileRecords(const std::string& project, HMMIO file, const MMCKINFO& form,
-                         std::vector<ProjectFindInfo>* records)
-{
-    struct Context {
-        const std::string* project;
-        std::vector<ProjectFindInfo>* records;
-    } context{&project, records};
-    return ReadPhysicalFileRecords(
-        file, form,
-        [](const PhysicalFileRecord& r, void* data) {
-            auto* c = static_cast<Context*>(data);
-            ProjectFindInfo info;
-            info.path[0] = JoinPath(r.dirName, r.fileName);
-            info.path[1] = *c->project;
-            info.path[2] = JoinPath(r.sourceFolder, r.sourceName);
-            info.path[3] = r.parentVideoPath;
-            c->records->push_back(std::move(info));
-            return true;
-        },
-        &context);
-}
-
 // The names a sample project records: its data file and its source.
 struct SampleProjectNames {
     std::string sample;
@@ -149,8 +125,11 @@ const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(std::string_view 
         if (DIR* dir = opendir(std::string(folder).c_str())) {
             names.emplace();
             while (dirent* e = readdir(dir)) {
-                names->exact.insert(e->d_name);
-                names->byLowerCase.emplace(LowerCase(e->d_name), e->d_name);
+                const std::string_view name = e->d_name;
+                names->exact.emplace(name);
+                names->byLowerCase.emplace(LowerCase(e->d_name), name);
+                for (size_t at = name.find("_BAK"); at != std::string_view::npos; at = name.find("_BAK", at + 1))
+                    names->backupTitles.emplace(name.substr(0, at));
             }
             closedir(dir);
         }
@@ -348,6 +327,15 @@ bool CHardDiskCleaner::Analyze(const std::string& path, IDelFile* user, uint32_t
 bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     CheckCancel();
+    // Many movies use one medium: its files are judged once, and every later
+    // user is linked to what that judgement found, as judging again would.
+    if (user && !m_mediaAnalyses.empty())
+        if (const auto it = m_mediaAnalyses.find(MediaKeyView{record.path[0], record.path[2], flags});
+            it != m_mediaAnalyses.end() && Exists(record.path[0])) {
+            for (const auto& [entry, parent] : it->second.links)
+                LinkUser(entry, user, parent);
+            return it->second.result;
+        }
     const CHDCFileName name(record.path[0].c_str());
     if (name.IsMovieFile(0))
         return AnalyzeMovieProject(record, user, flags);
@@ -366,15 +354,9 @@ bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, ui
 
 bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
-    // Many movies use one medium: its files are judged once, and every later
-    // user is linked to what that judgement found, as judging again would.
+    // A medium judged for a user is remembered for the next (AnalyzeRecord).
     if (!user || !Exists(record.path[0]))
         return AnalyzeMediaFile(record, user, flags);
-    if (auto it = m_mediaAnalyses.find(std::tie(record.path[0], record.path[2], flags)); it != m_mediaAnalyses.end()) {
-        for (const auto& [entry, parent] : it->second.links)
-            LinkUser(entry, user, parent);
-        return it->second.result;
-    }
     // The judgement may rewrite the record: it is remembered under the names as asked.
     MediaKey key{record.path[0], record.path[2], flags};
     MediaAnalysis analysis;
@@ -412,30 +394,29 @@ int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records
 bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     const std::string path = record.path[0];
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
-    if (!file)
-        return false;
     std::vector<ProjectFindInfo> records;
-    MMCKINFO form{};
-    if (FindRiffForm(file, FORM_QOWA, &form))
-        (void)ReadPhysFileRecords(path, file, form, &records); // a damaged file gives what it has
-    mmioClose(file, 0);
+    if (!(m_movieReader ? m_movieReader->Read(path, &records) : ReadMovieRecords(path, &records)))
+        return false;
     IDelFile* project = AddEntry(path, user, flags, -1, nullptr);
     const CHDCFileName name(path.c_str());
-    const std::string folder = FolderOf(path);
-    const std::string title = name.Title();
-    // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
-    const std::string extension = std::string(name.Extension()).substr(0, 3);
-    std::vector<std::string> backups = {title + "_BAK" + extension + "_"};
-    for (int digit = 0; digit <= 8; ++digit)
-        backups.push_back(title + "_BAK" + std::to_string(digit) + extension + "_");
-    // The folder's names are looked up once for all ten.
-    const std::string nativeFolder = ToNativePath(folder.c_str());
-    const FolderNames* names = nativeFolder.size() > 1 ? NamesOf(nativeFolder.substr(0, nativeFolder.size() - 1))
-                                                       : nullptr;
+    const std::string_view title = name.Title();
+    // The folder's names are looked up once for all ten backups; most
+    // movies have none.
+    std::string storage;
+    const FolderNames* names = NamesOf(FolderAndName(NativeForm(path, storage)).first);
+    std::vector<std::string> backups;
+    if (!names || names->backupTitles.find(title) != names->backupTitles.end()) {
+        // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
+        const std::string extension = std::string(name.Extension()).substr(0, 3);
+        const std::string base = std::string(title) + "_BAK";
+        backups.push_back(base + extension + "_");
+        for (int digit = 0; digit <= 8; ++digit)
+            backups.push_back(base + std::to_string(digit) + extension + "_");
+    }
     for (const std::string& backup : backups)
-        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(folder, backup)))
-            AddEntry(JoinPath(folder, backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
+        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(FolderOf(path), backup)))
+            AddEntry(JoinPath(FolderOf(path), backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path),
+                     nullptr);
     CountExpectedRecords(records, project, flags | DELFILE_OF_PROJECT);
     return project != nullptr;
 }
