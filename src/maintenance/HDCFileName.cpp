@@ -79,6 +79,14 @@ thread_local CSearchPathMemo* t_searchMemo = nullptr;
 
 const std::string& CanonicalText(std::string_view path, std::string& storage);
 
+const struct stat* SeenStatus(const std::string& path)
+{
+    if (!t_searchMemo)
+        return nullptr;
+    const auto it = t_searchMemo->seenStatuses.find(path);
+    return it == t_searchMemo->seenStatuses.end() ? nullptr : &it->second;
+}
+
 // The canonical form of a path; status gets what lstat saw of it, when it
 // exists.
 std::string ResolvePath(const std::string& path, std::optional<struct stat>* status = nullptr)
@@ -91,7 +99,10 @@ std::string ResolvePath(const std::string& path, std::optional<struct stat>* sta
     char resolved[PATH_MAX];
     // A link stands for itself: its folder is resolved, never the link.
     struct stat st {};
-    const bool exists = lstat(native.c_str(), &st) == 0;
+    const struct stat* seen = SeenStatus(path);
+    if (seen)
+        st = *seen;
+    const bool exists = seen || lstat(native.c_str(), &st) == 0;
     if (status && exists)
         *status = st;
     const bool link = exists && S_ISLNK(st.st_mode);

@@ -74,6 +74,9 @@ public:
     std::map<int, std::vector<std::string>> canonicalFolders;
     // What resolving a path saw of the file, by its canonical form.
     std::unordered_map<std::string, struct stat> statuses;
+    // What a reader of the search saw of a path (lstat) a moment ago, by the
+    // path as it will be asked: resolving it needs no look of its own.
+    std::unordered_map<std::string, struct stat, TextHash, std::equal_to<>> seenStatuses;
     const struct stat* StatusOf(const std::string& canonical) const;
 
 private:

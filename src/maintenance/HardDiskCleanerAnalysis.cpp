@@ -395,8 +395,12 @@ bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* us
 {
     const std::string path = record.path[0];
     std::vector<ProjectFindInfo> records;
-    if (!(m_movieReader ? m_movieReader->Read(path, &records) : ReadMovieRecords(path, &records)))
+    std::optional<struct stat> status;
+    if (!(m_movieReader ? m_movieReader->Read(path, &records, &status) : ReadMovieRecords(path, &records)))
         return false;
+    // Resolving the movie's path takes what the reader saw of it.
+    if (CSearchPathMemo* memo = CSearchPathMemo::Current(); memo && status)
+        memo->seenStatuses.try_emplace(path, *status);
     IDelFile* project = AddEntry(path, user, flags, -1, nullptr);
     const CHDCFileName name(path.c_str());
     const std::string_view title = name.Title();

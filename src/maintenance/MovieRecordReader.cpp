@@ -101,11 +101,15 @@ void CMovieRecordReader::Run()
         if (!movie.state.compare_exchange_strong(waiting, kReading))
             continue;
         movie.opened = ReadMovieRecords(m_paths[i], &movie.records);
+        struct stat st {};
+        if (movie.opened && lstat(ToNativePath(m_paths[i].c_str()).c_str(), &st) == 0)
+            movie.status = st;
         movie.state.store(kRead, std::memory_order_release);
     }
 }
 
-bool CMovieRecordReader::Read(const std::string& path, std::vector<ProjectFindInfo>* records)
+bool CMovieRecordReader::Read(const std::string& path, std::vector<ProjectFindInfo>* records,
+                              std::optional<struct stat>* status)
 {
     const auto it = m_firstIndex.find(path);
     if (it == m_firstIndex.end())
@@ -122,5 +126,7 @@ bool CMovieRecordReader::Read(const std::string& path, std::vector<ProjectFindIn
         return ReadMovieRecords(path, records); // not read yet, being read, or asked for before
     movie.state.store(kTaken, std::memory_order_relaxed);
     *records = std::move(movie.records);
+    if (status)
+        *status = movie.status;
     return movie.opened;
 }

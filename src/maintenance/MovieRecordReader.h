@@ -6,11 +6,14 @@
 
 #include "platform/mmio/Mmio.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -41,7 +44,9 @@ public:
     // What ReadMovieRecords gives for the movie: what was read ahead for a
     // listed movie not asked for before, else read now. The asker never
     // waits for the reader: a movie it is not done with is read again.
-    bool Read(const std::string& path, std::vector<ProjectFindInfo>* records);
+    // With the records read ahead comes what lstat saw of the movie then.
+    bool Read(const std::string& path, std::vector<ProjectFindInfo>* records,
+              std::optional<struct stat>* status = nullptr);
 
 private:
     enum State { kWaiting, kReading, kRead, kTaken };
@@ -49,6 +54,7 @@ private:
         std::atomic<int> state{kWaiting};
         bool opened = false;
         std::vector<ProjectFindInfo> records;
+        std::optional<struct stat> status;
     };
     // How far the reader may run ahead of the movie asked for last.
     static constexpr size_t kAhead = 256;
