@@ -36,7 +36,7 @@ struct CleanerBenchProgram : InstalledProgramTest {
 };
 
 // The best of three wall-clock runs of our step over the best of three of
-// the reference, taken in turns.
+// the reference, taken in turns; both bests go to the counters too, in ms.
 template <class Reference, class Own>
 double BestRatio(benchmark::State& state, Reference reference, Own own)
 {
@@ -50,6 +50,8 @@ double BestRatio(benchmark::State& state, Reference reference, Own own)
             own();
             bestOwn = std::min(bestOwn, SecondsSince(t0));
         }
+    state.counters["own_ms"] = bestOwn * 1000;
+    state.counters["reference_ms"] = bestReference * 1000;
     return bestOwn / bestReference;
 }
 

@@ -37,40 +37,10 @@ struct Parts {
 
 Parts Split(const char* path)
 {
-    Parts p;
     if (!path)
-        return p;
-    std::string s(path);
-    size_t start = 0;
-    if (s.size() >= 2 && s[1] == ':') {
-        p.drive = s.substr(0, 2);
-        start = 2;
-    }
-    size_t lastSep = std::string::npos;
-    for (size_t i = start; i < s.size(); ++i)
-        if (IsPathSeparator(s[i]))
-            lastSep = i;
-    size_t nameStart = start;
-    if (lastSep != std::string::npos) {
-        p.directory = s.substr(start, lastSep + 1 - start);
-        nameStart = lastSep + 1;
-    }
-    std::string name = s.substr(nameStart);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        p.extension = name.substr(dot);
-        name.erase(dot);
-    }
-    p.title = name;
-    auto cut = [](std::string& t, size_t max) {
-        if (t.size() > max - 1)
-            t.resize(max - 1);
-    };
-    cut(p.drive, kDriveMax);
-    cut(p.directory, kPartMax);
-    cut(p.title, kPartMax);
-    cut(p.extension, kPartMax);
-    return p;
+        return {};
+    const PathPartViews v = SplitPathViews(path);
+    return {std::string(v.drive), std::string(v.directory), std::string(v.title), std::string(v.extension)};
 }
 
 std::string Join(const std::string& folder, const char* name)
@@ -219,6 +189,40 @@ void AppendFileNameAndExtension(char* path, const char* name, const char* extens
         s += extension;
     }
     CopyPath(path, s);
+}
+
+PathPartViews SplitPathViews(std::string_view s)
+{
+    PathPartViews p;
+    size_t start = 0;
+    if (s.size() >= 2 && s[1] == ':') {
+        p.drive = s.substr(0, 2);
+        start = 2;
+    }
+    size_t lastSep = std::string_view::npos;
+    for (size_t i = s.size(); i > start; --i)
+        if (IsPathSeparator(s[i - 1])) {
+            lastSep = i - 1;
+            break;
+        }
+    size_t nameStart = start;
+    if (lastSep != std::string_view::npos) {
+        p.directory = s.substr(start, lastSep + 1 - start);
+        nameStart = lastSep + 1;
+    }
+    std::string_view name = s.substr(nameStart);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+        p.extension = name.substr(dot);
+        name = name.substr(0, dot);
+    }
+    p.title = name;
+    auto cut = [](std::string_view& t, size_t max) { t = t.substr(0, max - 1); };
+    cut(p.drive, kDriveMax);
+    cut(p.directory, kPartMax);
+    cut(p.title, kPartMax);
+    cut(p.extension, kPartMax);
+    return p;
 }
 
 void SplitPathComponents(const char* path, char* drive, char* directory, char* title, char* extension)

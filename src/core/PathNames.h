@@ -7,6 +7,7 @@
 #include "platform/win32/Types.h"
 
 #include <string>
+#include <string_view>
 
 constexpr char PATH_SEPARATOR = '/';
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
@@ -37,6 +38,11 @@ void AppendFileNameAndExtension(char* path, const char* name, const char* extens
 // The C runtime's split: drive ("X:", 3 chars), directory, title and
 // extension (256 chars each); any out may be null.
 void SplitPathComponents(const char* path, char* drive, char* directory, char* title, char* extension);
+// The same four parts, cut as it cuts them, as views into the path.
+struct PathPartViews {
+    std::string_view drive, directory, title, extension;
+};
+PathPartViews SplitPathViews(std::string_view path);
 std::string MakePathFromComponents(const char* drive, const char* directory, const char* title, const char* extension);
 
 // Taking paths apart.

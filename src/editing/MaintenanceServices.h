@@ -60,6 +60,21 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No remote-control manager: no input is a command.
     SERVICE(TranslateRemoteControlInput, int(int code, LPARAM value), 0);
 
+    // The display name of a key-map file of the remote control; false for
+    // a file that is no key map.
+    // Empty: No remote control: no file is offered as a key map.
+    SERVICE(ProbeRemoteControlKeyMap, bool(const char* path, std::string* name), false);
+
+    // The key map of that file name in the key-map folder (empty: the
+    // default one) becomes the remote control's; false when none was loaded.
+    // Empty: No remote control: nothing to load.
+    SERVICE(LoadRemoteControlKeyMap, bool(const char* fileName), false);
+
+    // On entering recorder mode: the receivers' raw input goes to the
+    // recorder window, and the key map the settings name is loaded.
+    // Empty: No remote control: the recorder takes its keys from the keyboard alone.
+    SERVICE(StartRecorderRemoteControl, void(HWND recorder));
+
     // The installed photo editor's program file; false when not installed.
     // Empty: No launcher: the editor counts as not installed and its download page is offered.
     SERVICE(FindPhotoEditorProgram, bool(std::string* path), false);

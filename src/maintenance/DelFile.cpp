@@ -23,6 +23,11 @@ void CDelFileBase::AddUser(IDelFile* user)
 {
     // Users are kept transitively; a visited entry stops the walk, so a
     // cycle ends too.
+    if (user && user->GetUsers().empty()) {
+        if (user != this)
+            m_users.insert(user);
+        return;
+    }
     std::vector<IDelFile*> pending{user};
     while (!pending.empty()) {
         IDelFile* next = pending.back();

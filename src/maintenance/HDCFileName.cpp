@@ -45,12 +45,6 @@ std::string PathSetting(int kind)
     return folder;
 }
 
-bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders)
-{
-    return std::any_of(folders.begin(), folders.end(),
-                       [&](const std::string& folder) { return PathLiesInFolder(path, folder); });
-}
-
 std::vector<std::string> SiblingFolders(const char* subfolder, const char* section, const char* key)
 {
     CSearchPathMemo* memo = CSearchPathMemo::Current();
@@ -83,16 +77,32 @@ std::string SubfolderName(const char* first, const char* second) { return std::s
 
 thread_local CSearchPathMemo* t_searchMemo = nullptr;
 
+const std::string& CanonicalText(std::string_view path, std::string& storage);
+
+const struct stat* SeenStatus(const std::string& path)
+{
+    if (!t_searchMemo)
+        return nullptr;
+    const auto it = t_searchMemo->seenStatuses.find(path);
+    return it == t_searchMemo->seenStatuses.end() ? nullptr : &it->second;
+}
+
 // The canonical form of a path; status gets what lstat saw of it, when it
 // exists.
 std::string ResolvePath(const std::string& path, std::optional<struct stat>* status = nullptr)
 {
-    std::string native = ToNativePath(path.c_str());
+    // Most paths are in the system's form already.
+    std::string native = std::none_of(path.begin(), path.end(), [](char c) { return c == '\\' || c == ':'; })
+                             ? path
+                             : ToNativePath(path.c_str());
     std::replace(native.begin(), native.end(), '\\', '/');
     char resolved[PATH_MAX];
     // A link stands for itself: its folder is resolved, never the link.
     struct stat st {};
-    const bool exists = lstat(native.c_str(), &st) == 0;
+    const struct stat* seen = SeenStatus(path);
+    if (seen)
+        st = *seen;
+    const bool exists = seen || lstat(native.c_str(), &st) == 0;
     if (status && exists)
         *status = st;
     const bool link = exists && S_ISLNK(st.st_mode);
@@ -100,10 +110,17 @@ std::string ResolvePath(const std::string& path, std::optional<struct stat>* sta
     // resolving the folder's every step again.
     const size_t slash = native.rfind('/');
     if (t_searchMemo && exists && !link && !S_ISDIR(st.st_mode) && slash != std::string::npos && slash > 0) {
-        const std::string name = native.substr(slash + 1);
-        const std::string folder = CanonicalPath(native.substr(0, slash));
-        if (name != "." && name != ".." && !folder.empty())
-            return folder + (folder.back() == '/' ? "" : "/") + name;
+        const std::string_view name = std::string_view(native).substr(slash + 1);
+        std::string storage;
+        const std::string& folder = CanonicalText(std::string_view(native).substr(0, slash), storage);
+        if (name != "." && name != ".." && !folder.empty()) {
+            std::string joined;
+            joined.reserve(folder.size() + 1 + name.size());
+            joined += folder;
+            if (folder.back() != '/')
+                joined += '/';
+            return joined += name;
+        }
     }
     if (!link && realpath(native.c_str(), resolved))
         return resolved;
@@ -132,14 +149,15 @@ namespace {
 
 // The canonical form of a non-empty path: the memo's own text while a memo
 // lives, else the one resolved into storage.
-const std::string& CanonicalText(const std::string& path, std::string& storage)
+const std::string& CanonicalText(std::string_view path, std::string& storage)
 {
     if (!t_searchMemo)
-        return storage = ResolvePath(path);
-    auto [it, added] = t_searchMemo->canonicalPaths.try_emplace(path);
-    if (added) {
+        return storage = ResolvePath(std::string(path));
+    auto it = t_searchMemo->canonicalPaths.find(path);
+    if (it == t_searchMemo->canonicalPaths.end()) {
         std::optional<struct stat> status;
-        it->second = ResolvePath(path, &status);
+        std::string resolved = ResolvePath(std::string(path), &status);
+        it = t_searchMemo->canonicalPaths.emplace(path, std::move(resolved)).first;
         if (status)
             t_searchMemo->statuses.try_emplace(it->second, *status);
     }
@@ -162,6 +180,84 @@ std::string CanonicalPath(const std::string& path)
     return CanonicalText(path, storage);
 }
 
+namespace {
+
+// Whether a canonical path lies in a canonical folder: the folder's text
+// and a separator begin the path, and more follows.
+bool CanonicalLiesIn(const std::string& full, const std::string& base)
+{
+    const bool separated = base.back() == '/';
+    const size_t length = base.size() + (separated ? 0 : 1);
+    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
+}
+
+// The path is made canonical once for all the folders.
+bool InAnyFolder(const std::string& path, const std::vector<std::string>& folders)
+{
+    if (path.empty())
+        return false;
+    std::string fullStorage, baseStorage;
+    const std::string* full = nullptr;
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::string& base = CanonicalText(folder, baseStorage);
+        if (base.empty())
+            continue;
+        if (!full)
+            full = &CanonicalText(path, fullStorage);
+        if (CanonicalLiesIn(*full, base))
+            return true;
+    }
+    return false;
+}
+
+// The canonical forms of the folders collect gives, the empty ones left
+// out; while a memo lives they are made once per question.
+template <class Collect>
+const std::vector<std::string>& CanonicalFolders(int question, std::vector<std::string>& storage, Collect collect)
+{
+    const auto make = [&](std::vector<std::string>& out) {
+        std::string canonicalStorage;
+        for (const std::string& folder : collect())
+            if (!folder.empty())
+                if (const std::string& canonical = CanonicalText(folder, canonicalStorage); !canonical.empty())
+                    out.push_back(canonical);
+    };
+    if (!t_searchMemo) {
+        make(storage);
+        return storage;
+    }
+    auto [it, added] = t_searchMemo->canonicalFolders.try_emplace(question);
+    if (added)
+        make(it->second);
+    return it->second;
+}
+
+bool InCanonicalFolders(const std::string& path, const std::vector<std::string>& folders)
+{
+    if (path.empty() || folders.empty())
+        return false;
+    std::string storage;
+    const std::string& full = CanonicalText(path, storage);
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& base) { return CanonicalLiesIn(full, base); });
+}
+
+// The questions whose folders are kept.
+enum FolderQuestion { kQuestionDiscImages, kQuestionCapture, kQuestionDownload, kQuestionProgram };
+
+// In the folders of the question, with the siblings' or without.
+template <class Collect>
+bool InFoldersOf(const char* path, FolderQuestion question, bool withSiblings, Collect collect)
+{
+    std::vector<std::string> storage;
+    return InCanonicalFolders(
+        path, CanonicalFolders(question * 2 + withSiblings, storage, [&] { return collect(withSiblings); }));
+}
+
+} // namespace
+
 bool PathLiesInFolder(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || path.empty())
@@ -170,11 +266,7 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder)
     const std::string& base = CanonicalText(folder, baseStorage);
     if (base.empty())
         return false;
-    const std::string& full = CanonicalText(path, fullStorage);
-    // The folder's text and a separator begin the path, and more follows.
-    const bool separated = base.back() == '/';
-    const size_t length = base.size() + (separated ? 0 : 1);
-    return full.size() > length && full.compare(0, base.size(), base) == 0 && (separated || full[base.size()] == '/');
+    return CanonicalLiesIn(CanonicalText(path, fullStorage), base);
 }
 
 std::string GetProgramFilePathString(const char* name, int maxLength)
@@ -295,44 +387,52 @@ bool CHDCFileName::IsDiscImageFile(bool withSiblings) const
 {
     if (!HasAnyExtension(kDiscImageKinds, std::size(kDiscImageKinds)))
         return false;
-    if (PathLiesInFolder(Path(), PathSetting(kWorkFolderTemp)))
-        return true;
-    return withSiblings &&
-           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Disc Images").c_str(), "Paths",
-                                                  "TempDirectory", "Disc Images"));
+    return InFoldersOf(Path(), kQuestionDiscImages, withSiblings, [](bool siblings) {
+        std::vector<std::string> folders{PathSetting(kWorkFolderTemp)};
+        if (siblings)
+            for (std::string& f : SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Disc Images").c_str(), "Paths",
+                                                     "TempDirectory", "Disc Images"))
+                folders.push_back(std::move(f));
+        return folders;
+    });
 }
 
 bool CHDCFileName::IsInCaptureFolder(bool withSiblings) const
 {
-    if (PathLiesInFolder(Path(), PathSetting(kWorkFolderCapture)))
-        return true;
-    return withSiblings &&
-           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "My Record").c_str(),
-                                                  "VideoCapture", "CaptureDirectory", "My Record"));
+    return InFoldersOf(Path(), kQuestionCapture, withSiblings, [](bool siblings) {
+        std::vector<std::string> folders{PathSetting(kWorkFolderCapture)};
+        if (siblings)
+            for (std::string& f : SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "My Record").c_str(),
+                                                     "VideoCapture", "CaptureDirectory", "My Record"))
+                folders.push_back(std::move(f));
+        return folders;
+    });
 }
 
 bool CHDCFileName::IsInDownloadFolder(bool withSiblings) const
 {
-    const char* download = GetDownloadDirectory();
-    if (download && PathLiesInFolder(Path(), download))
-        return true;
-    return withSiblings &&
-           InAnyFolder(Path(), SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Downloaded Media").c_str(), "ZIW",
-                                                  "LastDownloadDirectory", nullptr));
+    return InFoldersOf(Path(), kQuestionDownload, withSiblings, [](bool siblings) {
+        std::vector<std::string> folders;
+        if (const char* download = GetDownloadDirectory())
+            folders.emplace_back(download);
+        if (siblings)
+            for (std::string& f : SiblingWorkFolders(SubfolderName(kSiblingWorkFolder, "Downloaded Media").c_str(),
+                                                     "ZIW", "LastDownloadDirectory", nullptr))
+                folders.push_back(std::move(f));
+        return folders;
+    });
 }
 
 bool CHDCFileName::IsInProgramFolder(bool withSiblings) const
 {
-    const auto collect = [] {
-        return std::vector<std::string>{GetProgramFilePathString("", 0), GetContentFilePath("", 0),
-                                        GetUserDataFilePath("", 0)};
-    };
-    CSearchPathMemo* memo = CSearchPathMemo::Current();
-    if (memo && !memo->ownFolders)
-        memo->ownFolders = collect();
-    if (InAnyFolder(Path(), memo ? *memo->ownFolders : collect()))
-        return true;
-    return withSiblings && InAnyFolder(Path(), SiblingFolders(nullptr, nullptr, nullptr));
+    return InFoldersOf(Path(), kQuestionProgram, withSiblings, [](bool siblings) {
+        std::vector<std::string> folders{GetProgramFilePathString("", 0), GetContentFilePath("", 0),
+                                         GetUserDataFilePath("", 0)};
+        if (siblings)
+            for (std::string& f : SiblingFolders(nullptr, nullptr, nullptr))
+                folders.push_back(std::move(f));
+        return folders;
+    });
 }
 
 bool CHDCFileName::IsProtected(bool withSiblings) const

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -62,12 +63,20 @@ public:
     // The memo of this thread, null while none lives.
     static CSearchPathMemo* Current();
 
-    std::unordered_map<std::string, std::string> canonicalPaths;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> canonicalPaths;
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> siblingFolders;
-    // The program's, content and user-data folders.
-    std::optional<std::vector<std::string>> ownFolders;
+    // The canonical forms of the folders a question of a name asks about,
+    // by question.
+    std::map<int, std::vector<std::string>> canonicalFolders;
     // What resolving a path saw of the file, by its canonical form.
     std::unordered_map<std::string, struct stat> statuses;
+    // What a reader of the search saw of a path (lstat) a moment ago, by the
+    // path as it will be asked: resolving it needs no look of its own.
+    std::unordered_map<std::string, struct stat, TextHash, std::equal_to<>> seenStatuses;
     const struct stat* StatusOf(const std::string& canonical) const;
 
 private:

@@ -197,14 +197,29 @@ void CHardDiskCleaner::StartReadingOpenFiles(std::thread& reader)
     m_openElsewhereKnown = false;
     m_holdingEvents = true;
     try {
-        reader = std::thread([this] {
-            m_openElsewhere = FilesOpenInOtherProcesses();
-            m_openElsewhereKnown = true;
-        });
+        reader = std::thread([this] { ReadFilesInUseElsewhere(); });
     } catch (const std::system_error&) {
-        m_openElsewhere = FilesOpenInOtherProcesses();
-        m_openElsewhereKnown = true;
+        ReadFilesInUseElsewhere();
     }
+}
+
+void CHardDiskCleaner::ReadFilesInUseElsewhere()
+{
+    // The lock table can take as long as every process's open files: the
+    // two are read side by side.
+    std::set<FileIdentity> locked;
+    std::thread locks;
+    try {
+        locks = std::thread([&locked] { locked = FilesLockedElsewhere(); });
+    } catch (const std::system_error&) {
+        locked = FilesLockedElsewhere();
+    }
+    std::set<FileIdentity> inUse = FilesOpenInOtherProcesses();
+    if (locks.joinable())
+        locks.join();
+    inUse.merge(locked);
+    m_openElsewhere = std::move(inUse);
+    m_openElsewhereKnown = true;
 }
 
 void CHardDiskCleaner::FinishReadingOpenFiles(std::thread& reader)
@@ -327,6 +342,7 @@ void CHardDiskCleaner::Clear()
         m_queue.clear();
     }
     FireCleared();
+    m_entryIndex.clear();
     m_entries.clear();
 }
 
@@ -342,7 +358,6 @@ void CHardDiskCleaner::Run()
     try {
         const CSearchPathMemo memo;
         StartReadingOpenFiles(openFilesReader);
-        m_lockedElsewhere = FilesLockedElsewhere();
         m_folderNames.clear();
         m_discProjectByContent.clear();
         m_mediaAnalyses.clear();
@@ -374,11 +389,7 @@ void CHardDiskCleaner::Run()
                 WalkFolder(folder, &sets, walkFlags, 0, kMaximumDepth);
             Post({EventKind::Phase, nullptr, HDC_PHASE_ANALYSING});
             Post({EventKind::Range, nullptr, 0, int(projects.size())});
-            for (const std::string& project : projects) {
-                Post({EventKind::Step});
-                Post({EventKind::Folder, nullptr, 0, 0, project});
-                Analyze(project, nullptr, DELFILE_KEPT);
-            }
+            AnalyzeProjects(projects, DELFILE_KEPT, DELFILE_KEPT);
             OfferCaptureProjects();
         } else {
             const std::vector<SearchResultSet> narrow = {{&kSearchProjectKinds, &projects, nullptr},
@@ -402,12 +413,7 @@ void CHardDiskCleaner::Run()
             }
             Post({EventKind::Phase, nullptr, HDC_PHASE_ANALYSING});
             Post({EventKind::Range, nullptr, 0, int(projects.size() + others.size())});
-            for (const std::string& project : projects) {
-                Post({EventKind::Step});
-                Post({EventKind::Folder, nullptr, 0, 0, project});
-                const bool recording = CHDCFileName(project.c_str()).IsInCaptureFolder(true);
-                Analyze(project, nullptr, recording ? DELFILE_WASTE_SEARCH : DELFILE_WASTE_SEARCH | DELFILE_KEPT);
-            }
+            AnalyzeProjects(projects, DELFILE_WASTE_SEARCH | DELFILE_KEPT, DELFILE_WASTE_SEARCH);
             for (const std::string& other : others) {
                 Post({EventKind::Step});
                 Post({EventKind::Folder, nullptr, 0, 0, other});
@@ -432,6 +438,28 @@ void CHardDiskCleaner::Run()
     m_queueChanged.notify_all();
     if (m_notify)
         PostMessage(m_notify, WM_HDC_EVENTS, 0, 0);
+}
+
+void CHardDiskCleaner::AnalyzeProjects(const std::vector<std::string>& projects, uint32_t keptFlags,
+                                       uint32_t recordingFlags)
+{
+    // Only the movies are read ahead; a name read for nothing costs only time.
+    std::vector<std::string> movies;
+    for (const std::string& project : projects)
+        if (const char* extension = ExtensionOf(project.c_str());
+            strcasecmp(extension, ".MVM") == 0 || strcasecmp(extension, ".MV_") == 0)
+            movies.push_back(project);
+    struct Reading {
+        std::unique_ptr<CMovieRecordReader>& reader;
+        ~Reading() { reader.reset(); }
+    } reading{m_movieReader};
+    m_movieReader = std::make_unique<CMovieRecordReader>(std::move(movies), m_stopRequested);
+    for (const std::string& project : projects) {
+        Post({EventKind::Step});
+        Post({EventKind::Folder, nullptr, 0, 0, project});
+        const bool recording = keptFlags != recordingFlags && CHDCFileName(project.c_str()).IsInCaptureFolder(true);
+        Analyze(project, nullptr, recording ? recordingFlags : keptFlags);
+    }
 }
 
 int CHardDiskCleaner::WalkFolder(const std::string& path, const std::vector<SearchResultSet>* sets, int flags,

@@ -8,6 +8,7 @@
 
 #include "gui/core/ListenerAccu.h"
 #include "maintenance/DelFile.h"
+#include "maintenance/MovieRecordReader.h"
 #include "platform/user/Messages.h"
 #include "platform/user/UserTypes.h"
 #include "platform/win32/Types.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -82,13 +84,6 @@ constexpr uint32_t HDC_NOTE_FOREIGN = 0x08;
 constexpr uint32_t HDC_NOTE_DOWNLOADED = 0x10;
 constexpr uint32_t HDC_NOTE_REUSABLE_MEDIA = 0x20;
 constexpr uint32_t HDC_NOTE_REQUIRES_KEPT = 0x40;
-
-// One media record of a project, handed to the analysis: [0] the file to
-// analyse, [1] the project that refers to it, [2] its recorded source, [3]
-// a name recorded with it, [4] empty.
-struct ProjectFindInfo {
-    std::string path[5];
-};
 
 class CHardDiskCleaner : public CHDCleanerListenerAccu {
 public:
@@ -190,13 +185,22 @@ private:
     // The path as it is, or the file of its folder whose name differs only
     // in case.
     std::string ExistingPath(const std::string& path);
+    // Text-keyed tables the analysis asks with parts of paths, uncopied.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <class Value>
+    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
     // The names of a folder as this search first read them; null when the
     // folder cannot be read.
     struct FolderNames {
-        std::unordered_set<std::string> exact;
-        std::unordered_map<std::string, std::string> byLowerCase;
+        std::unordered_set<std::string, TextHash, std::equal_to<>> exact;
+        TextMap<std::string> byLowerCase;
+        // What comes before "_BAK" in the names: the titles that may have backups.
+        std::unordered_set<std::string, TextHash, std::equal_to<>> backupTitles;
     };
-    const FolderNames* NamesOf(const std::string& folder) const;
+    const FolderNames* NamesOf(std::string_view folder) const;
     // Whether the path names something (a broken link too), from the
     // folder's names where they can be read.
     bool Exists(const std::string& path) const;
@@ -206,13 +210,15 @@ private:
     bool AreAllUsersOffered(IDelFile* entry) const;
 
     std::map<std::string, std::unique_ptr<IDelFile>> m_entries; // by canonical path
+    TextMap<IDelFile*> m_entryIndex;                            // the same, for lookups
     std::vector<std::string> m_folders;
     std::vector<std::string> m_chosen;
     bool m_includeSubfolders = false;
     int m_mode = HDC_MODE_WASTE;
     int32_t m_groupCounter = 0;
-    // The other processes' open files are read beside the search, written
-    // by that reader until it marks them known. Until then the entries made
+    // The files the user's other processes hold open and the files locked
+    // by any open file description, read beside the search and written by
+    // that reader until it marks them known. Until then the entries made
     // wait for their in-use mark and the events for the owner wait too, so
     // that every entry reaches it marked as it will stay.
     std::set<FileIdentity> m_openElsewhere;
@@ -221,25 +227,53 @@ private:
     std::vector<Event> m_heldEvents;
     std::vector<CDelFile*> m_unmarkedEntries;
     void StartReadingOpenFiles(std::thread& reader);
+    void ReadFilesInUseElsewhere();
     void FinishReadingOpenFiles(std::thread& reader);
     void ReleaseHeldEvents();
     void Enqueue(Event event);
-    std::set<FileIdentity> m_lockedElsewhere; // at the search's start
-    std::set<std::string> m_openInProgram;    // canonical paths, taken on the owner's thread
+    const std::set<FileIdentity> m_noLocks; // entries look their locks up in m_openElsewhere
+    std::set<std::string> m_openInProgram;  // canonical paths, taken on the owner's thread
     // Read once per search: the analysis asks after many names that do not
     // exist (backups, derived files), and the folders do not change under it.
-    mutable std::unordered_map<std::string, std::optional<FolderNames>> m_folderNames;
-    std::unordered_map<std::string, bool> m_discProjectByContent; // per search
+    mutable TextMap<std::optional<FolderNames>> m_folderNames;
+    TextMap<bool> m_discProjectByContent; // per search
     // What judging a medium for one user linked it to (entry, parent), per
     // medium, source and flags; and the judgement being recorded.
-    using MediaKey = std::tuple<std::string, std::string, uint32_t>;
+    template <class Text>
+    struct MediaKeyOf {
+        Text medium, source;
+        uint32_t flags;
+    };
+    using MediaKey = MediaKeyOf<std::string>;
+    using MediaKeyView = MediaKeyOf<std::string_view>;
+    struct MediaKeyHash {
+        using is_transparent = void;
+        template <class Text>
+        size_t operator()(const MediaKeyOf<Text>& key) const
+        {
+            const std::hash<std::string_view> text;
+            return (text(key.medium) * 31 + text(key.source)) * 31 + key.flags;
+        }
+    };
+    struct MediaKeyEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const MediaKeyOf<A>& a, const MediaKeyOf<B>& b) const
+        {
+            return a.flags == b.flags && a.medium == b.medium && a.source == b.source;
+        }
+    };
     struct MediaAnalysis {
         bool result = false;
         std::vector<std::pair<IDelFile*, IDelFile*>> links;
     };
-    std::map<MediaKey, MediaAnalysis, std::less<>> m_mediaAnalyses;
+    std::unordered_map<MediaKey, MediaAnalysis, MediaKeyHash, MediaKeyEqual> m_mediaAnalyses;
     std::vector<std::pair<IDelFile*, IDelFile*>>* m_mediaLinks = nullptr;
     IDelFile* m_mediaUser = nullptr;
+
+    // The movies of the search read ahead of their judgement, while it runs.
+    std::unique_ptr<CMovieRecordReader> m_movieReader;
+    void AnalyzeProjects(const std::vector<std::string>& projects, uint32_t keptFlags, uint32_t recordingFlags);
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

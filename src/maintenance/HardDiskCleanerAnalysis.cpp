@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -84,30 +86,6 @@ std::string ProfileText(const std::string& file, const char* section, const char
     return value;
 }
 
-// The media records of the LIST phys chunks of a form: [0] the file the
-// project uses, [1] the project, [2] its source, [3] the recorded name.
-bool ReadPhysFileRecords(const std::string& project, HMMIO file, const MMCKINFO& form,
-                         std::vector<ProjectFindInfo>* records)
-{
-    struct Context {
-        const std::string* project;
-        std::vector<ProjectFindInfo>* records;
-    } context{&project, records};
-    return ReadPhysicalFileRecords(
-        file, form,
-        [](const PhysicalFileRecord& r, void* data) {
-            auto* c = static_cast<Context*>(data);
-            ProjectFindInfo info;
-            info.path[0] = JoinPath(r.dirName, r.fileName);
-            info.path[1] = *c->project;
-            info.path[2] = JoinPath(r.sourceFolder, r.sourceName);
-            info.path[3] = r.parentVideoPath;
-            c->records->push_back(std::move(info));
-            return true;
-        },
-        &context);
-}
-
 // The names a sample project records: its data file and its source.
 struct SampleProjectNames {
     std::string sample;
@@ -139,16 +117,19 @@ bool ReadSampleProjectNames(const std::string& path, SampleProjectNames* names)
 
 } // namespace
 
-const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string& folder) const
+const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(std::string_view folder) const
 {
     auto it = m_folderNames.find(folder);
     if (it == m_folderNames.end()) {
         std::optional<FolderNames> names;
-        if (DIR* dir = opendir(folder.c_str())) {
+        if (DIR* dir = opendir(std::string(folder).c_str())) {
             names.emplace();
             while (dirent* e = readdir(dir)) {
-                names->exact.insert(e->d_name);
-                names->byLowerCase.emplace(LowerCase(e->d_name), e->d_name);
+                const std::string_view name = e->d_name;
+                names->exact.emplace(name);
+                names->byLowerCase.emplace(LowerCase(e->d_name), name);
+                for (size_t at = name.find("_BAK"); at != std::string_view::npos; at = name.find("_BAK", at + 1))
+                    names->backupTitles.emplace(name.substr(0, at));
             }
             closedir(dir);
         }
@@ -157,26 +138,50 @@ const CHardDiskCleaner::FolderNames* CHardDiskCleaner::NamesOf(const std::string
     return it->second ? &*it->second : nullptr;
 }
 
+namespace {
+
+// The path in the system's form; most paths are in it already and are
+// used as they are.
+std::string_view NativeForm(const std::string& path, std::string& storage)
+{
+    if (std::none_of(path.begin(), path.end(), [](char c) { return c == '\\' || c == ':'; }))
+        return path;
+    return storage = ToNativePath(path.c_str());
+}
+
+// The folder and the name of a path in the system's form, as the folder
+// names are looked up: "/a" is in "/", "a" in ".".
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view native)
+{
+    const size_t slash = native.rfind('/');
+    if (slash == std::string_view::npos)
+        return {".", native};
+    return {native.substr(0, slash ? slash : 1), native.substr(slash + 1)};
+}
+
+} // namespace
+
 bool CHardDiskCleaner::Exists(const std::string& path) const
 {
     if (path.empty())
         return false;
-    const std::string native = ToNativePath(path.c_str());
-    const size_t slash = native.rfind('/');
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    std::string storage;
+    const std::string_view native = NativeForm(path, storage);
+    const auto [folder, name] = FolderAndName(native);
     if (!name.empty() && name != "." && name != "..")
-        if (const FolderNames* names = NamesOf(slash == std::string::npos ? "." : native.substr(0, slash ? slash : 1)))
-            return names->exact.count(name) != 0;
+        if (const FolderNames* names = NamesOf(folder))
+            return names->exact.find(name) != names->exact.end();
     struct stat st {};
-    return lstat(native.c_str(), &st) == 0;
+    return lstat(std::string(native).c_str(), &st) == 0;
 }
 
 bool CHardDiskCleaner::IsDiscProjectByContent(const CHDCFileName& name)
 {
     // Movies name the same media again and again; each is read once.
-    auto [it, added] = m_discProjectByContent.try_emplace(name.Path());
-    if (added)
-        it->second = name.IsDiscProjectByContent();
+    const std::string_view path = name.Path();
+    auto it = m_discProjectByContent.find(path);
+    if (it == m_discProjectByContent.end())
+        it = m_discProjectByContent.emplace(path, name.IsDiscProjectByContent()).first;
     return it->second;
 }
 
@@ -185,12 +190,16 @@ std::string CHardDiskCleaner::ExistingPath(const std::string& path)
     if (path.empty() || Exists(path))
         return path;
     // A name recorded on a system that ignores case.
-    const fs::path p(ToNativePath(path.c_str()));
-    const FolderNames* names = NamesOf(p.parent_path().empty() ? "." : p.parent_path().string());
+    std::string storage;
+    const std::string_view native = NativeForm(path, storage);
+    const auto [folder, name] = FolderAndName(native);
+    const FolderNames* names = NamesOf(folder);
     if (!names)
         return path;
-    const auto found = names->byLowerCase.find(LowerCase(p.filename().string()));
-    return found == names->byLowerCase.end() ? path : (p.parent_path() / found->second).string();
+    const auto found = names->byLowerCase.find(LowerCase(std::string(name)));
+    if (found == names->byLowerCase.end())
+        return path;
+    return std::string(native.substr(0, native.size() - name.size())) + found->second;
 }
 
 IDelFile* CHardDiskCleaner::FindEntry(const std::string& path) const
@@ -202,8 +211,8 @@ IDelFile* CHardDiskCleaner::FindEntry(const std::string& path, const std::string
 {
     if (path.empty())
         return nullptr;
-    if (auto it = m_entries.find(canonical); it != m_entries.end())
-        return it->second.get();
+    if (auto it = m_entryIndex.find(canonical); it != m_entryIndex.end())
+        return it->second;
     // Only a name that names no file here may stand for an entry written
     // in another case; two files that differ in case stay two entries.
     if (Exists(path))
@@ -276,10 +285,11 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
         return nullptr;
     if (canonical.empty() || !Exists(canonical))
         return nullptr;
-    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_lockedElsewhere);
+    auto entry = std::make_unique<CDelFile>(canonical.c_str(), &m_noLocks);
     uint32_t own = entry->GetFlags();
     const bool openFilesKnown = m_openElsewhereKnown;
-    if (IsOpenInProgram(canonical) || (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
+    if ((!m_openInProgram.empty() && IsOpenInProgram(canonical)) ||
+        (openFilesKnown && m_openElsewhere.count({entry->Device(), entry->Inode()})))
         own |= DELFILE_IN_USE;
     if (!openFilesKnown)
         m_unmarkedEntries.push_back(entry.get());
@@ -290,6 +300,7 @@ IDelFile* CHardDiskCleaner::AddEntry(const std::string& path, IDelFile* user, ui
     entry->SetGroup(group == -1 ? m_groupCounter++ : group);
     entry->SetParent(parent);
     IDelFile* registered = entry.get();
+    m_entryIndex.emplace(canonical, registered);
     m_entries.emplace(canonical, std::move(entry));
     if (m_mediaLinks && user == m_mediaUser)
         m_mediaLinks->push_back({registered, parent});
@@ -316,6 +327,15 @@ bool CHardDiskCleaner::Analyze(const std::string& path, IDelFile* user, uint32_t
 bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     CheckCancel();
+    // Many movies use one medium: its files are judged once, and every later
+    // user is linked to what that judgement found, as judging again would.
+    if (user && !m_mediaAnalyses.empty())
+        if (const auto it = m_mediaAnalyses.find(MediaKeyView{record.path[0], record.path[2], flags});
+            it != m_mediaAnalyses.end() && Exists(record.path[0])) {
+            for (const auto& [entry, parent] : it->second.links)
+                LinkUser(entry, user, parent);
+            return it->second.result;
+        }
     const CHDCFileName name(record.path[0].c_str());
     if (name.IsMovieFile(0))
         return AnalyzeMovieProject(record, user, flags);
@@ -334,15 +354,9 @@ bool CHardDiskCleaner::AnalyzeRecord(ProjectFindInfo& record, IDelFile* user, ui
 
 bool CHardDiskCleaner::AnalyzeMediaFileOnce(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
-    // Many movies use one medium: its files are judged once, and every later
-    // user is linked to what that judgement found, as judging again would.
+    // A medium judged for a user is remembered for the next (AnalyzeRecord).
     if (!user || !Exists(record.path[0]))
         return AnalyzeMediaFile(record, user, flags);
-    if (auto it = m_mediaAnalyses.find(std::tie(record.path[0], record.path[2], flags)); it != m_mediaAnalyses.end()) {
-        for (const auto& [entry, parent] : it->second.links)
-            LinkUser(entry, user, parent);
-        return it->second.result;
-    }
     // The judgement may rewrite the record: it is remembered under the names as asked.
     MediaKey key{record.path[0], record.path[2], flags};
     MediaAnalysis analysis;
@@ -380,30 +394,33 @@ int CHardDiskCleaner::CountExpectedRecords(std::vector<ProjectFindInfo>& records
 bool CHardDiskCleaner::AnalyzeMovieProject(ProjectFindInfo& record, IDelFile* user, uint32_t flags)
 {
     const std::string path = record.path[0];
-    HMMIO file = mmioOpen(ToNativePath(path.c_str()).data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
-    if (!file)
-        return false;
     std::vector<ProjectFindInfo> records;
-    MMCKINFO form{};
-    if (FindRiffForm(file, FORM_QOWA, &form))
-        (void)ReadPhysFileRecords(path, file, form, &records); // a damaged file gives what it has
-    mmioClose(file, 0);
+    std::optional<struct stat> status;
+    if (!(m_movieReader ? m_movieReader->Read(path, &records, &status) : ReadMovieRecords(path, &records)))
+        return false;
+    // Resolving the movie's path takes what the reader saw of it.
+    if (CSearchPathMemo* memo = CSearchPathMemo::Current(); memo && status)
+        memo->seenStatuses.try_emplace(path, *status);
     IDelFile* project = AddEntry(path, user, flags, -1, nullptr);
     const CHDCFileName name(path.c_str());
-    const std::string folder = FolderOf(path);
-    const std::string title = name.Title();
-    // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
-    const std::string extension = std::string(name.Extension()).substr(0, 3);
-    std::vector<std::string> backups = {title + "_BAK" + extension + "_"};
-    for (int digit = 0; digit <= 8; ++digit)
-        backups.push_back(title + "_BAK" + std::to_string(digit) + extension + "_");
-    // The folder's names are looked up once for all ten.
-    const std::string nativeFolder = ToNativePath(folder.c_str());
-    const FolderNames* names = nativeFolder.size() > 1 ? NamesOf(nativeFolder.substr(0, nativeFolder.size() - 1))
-                                                       : nullptr;
+    const std::string_view title = name.Title();
+    // The folder's names are looked up once for all ten backups; most
+    // movies have none.
+    std::string storage;
+    const FolderNames* names = NamesOf(FolderAndName(NativeForm(path, storage)).first);
+    std::vector<std::string> backups;
+    if (!names || names->backupTitles.find(title) != names->backupTitles.end()) {
+        // "%s_BAK%.3s_": the dot and two letters of the extension (Trip.MVM has Trip_BAK.MV_).
+        const std::string extension = std::string(name.Extension()).substr(0, 3);
+        const std::string base = std::string(title) + "_BAK";
+        backups.push_back(base + extension + "_");
+        for (int digit = 0; digit <= 8; ++digit)
+            backups.push_back(base + std::to_string(digit) + extension + "_");
+    }
     for (const std::string& backup : backups)
-        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(folder, backup)))
-            AddEntry(JoinPath(folder, backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path), nullptr);
+        if (names ? names->exact.count(backup) != 0 : Exists(JoinPath(FolderOf(path), backup)))
+            AddEntry(JoinPath(FolderOf(path), backup), project, flags | DELFILE_OF_PROJECT, GetEntryGroup(path),
+                     nullptr);
     CountExpectedRecords(records, project, flags | DELFILE_OF_PROJECT);
     return project != nullptr;
 }

@@ -87,6 +87,15 @@ void EndRemoteControl()
     g_rawInputRegistered = false;
 }
 
+void StartRecorder(HWND recorder)
+{
+    CRemoteControlManager* manager = ProgramRemoteControl();
+    if (!manager || !recorder)
+        return;
+    manager->RegisterRawInput(recorder);
+    manager->LoadKeyMapByName(ProgramIniText("RemoteControlPreset").c_str());
+}
+
 } // namespace
 
 CRemoteControlManager* ProgramRemoteControl()
@@ -113,6 +122,15 @@ void InstallRemoteControlServices()
         return ProgramRemoteControl() ? RemoteControlTranslateInput(DWORD(code), value) : 0;
     };
     m.DestroyRemoteControlManager = &EndRemoteControl;
+    m.ProbeRemoteControlKeyMap = [](const char* path, std::string* name) {
+        CRemoteControlManager* manager = ProgramRemoteControl();
+        return manager && manager->ProbeKeyMapFile(path, name);
+    };
+    m.LoadRemoteControlKeyMap = [](const char* fileName) {
+        CRemoteControlManager* manager = ProgramRemoteControl();
+        return manager && manager->LoadKeyMapByName(fileName);
+    };
+    m.StartRecorderRemoteControl = &StartRecorder;
 }
 
 void RemoveRemoteControlServices()
@@ -123,4 +141,7 @@ void RemoveRemoteControlServices()
     m.DispatchRemoteControlInput = nullptr;
     m.TranslateRemoteControlInput = nullptr;
     m.DestroyRemoteControlManager = nullptr;
+    m.ProbeRemoteControlKeyMap = nullptr;
+    m.LoadRemoteControlKeyMap = nullptr;
+    m.StartRecorderRemoteControl = nullptr;
 }

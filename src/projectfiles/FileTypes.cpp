@@ -14,6 +14,7 @@
 #include "platform/win32/Sync.h"
 #include "audio/ShellServices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -109,20 +110,36 @@ void CProjectFileName::Clear()
     m_Path[0] = m_Drive[0] = m_Directory[0] = m_Title[0] = m_Extension[0] = m_FileName[0] = m_Folder[0] = 0;
 }
 
+namespace {
+
+// The two texts one after the other, cut to the buffer.
+template <size_t N>
+void CopyParts(char (&out)[N], std::string_view first, std::string_view second = {})
+{
+    static_assert(N <= MAX_PATH, "SplitPath cuts at MAX_PATH");
+    const size_t a = std::min(first.size(), N - 1);
+    const size_t b = std::min(second.size(), N - 1 - a);
+    if (a)
+        std::memcpy(out, first.data(), a);
+    if (b)
+        std::memcpy(out + a, second.data(), b);
+    out[a + b] = 0;
+}
+
+} // namespace
+
 void CProjectFileName::SetPath(const char* path)
 {
+    // Split once, without copies: names are made by the thousand.
     Clear();
     StrCopySafe(m_Path, path, sizeof m_Path);
-    char drive[MAX_PATH] = {}, dir[MAX_PATH] = {}, title[MAX_PATH] = {}, ext[MAX_PATH] = {};
-    SplitPathComponents(m_Path, drive, dir, title, ext);
-    StrCopySafe(m_Drive, drive, sizeof m_Drive);
-    StrCopySafe(m_Directory, dir, sizeof m_Directory);
-    StrCopySafe(m_Title, title, sizeof m_Title);
-    StrCopySafe(m_Extension, ext, sizeof m_Extension);
-    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
-    SplitPath(m_Path, folder, name);
-    StrCopySafe(m_Folder, folder, sizeof m_Folder);
-    StrCopySafe(m_FileName, name, sizeof m_FileName);
+    const PathPartViews p = SplitPathViews(m_Path);
+    CopyParts(m_Drive, p.drive);
+    CopyParts(m_Directory, p.directory);
+    CopyParts(m_Title, p.title);
+    CopyParts(m_Extension, p.extension);
+    CopyParts(m_Folder, p.drive, p.directory);
+    CopyParts(m_FileName, p.title, p.extension);
 }
 
 bool CProjectFileName::IsOnCdrom() const { return !IsEmpty() && IsCdromPath(m_Path); }

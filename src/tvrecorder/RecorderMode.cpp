@@ -15,6 +15,7 @@
 #include "core/Logger.h"
 #include "core/ProgramOptions.h"
 #include "core/MainFrameServices.h"
+#include "editing/MaintenanceServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
@@ -109,6 +110,7 @@ void SwitchToRecorderMode()
     }
     recorder->ShowWindow(SW_SHOW);
     recorder->SetFocus();
+    GetMaintenanceServices().StartRecorderRemoteControl(recorder->GetSafeHwnd());
     if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))
         ShowRecorderInfoWindow();
     OnRecorderModeStarted(recorder);

@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
+#include "editing/MaintenanceServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/Window.h"
 #include "shell/CompactPath.h"
@@ -100,7 +101,10 @@ std::vector<RemoteControlPresetFile> ListRemoteControlPresets(const std::string&
         const std::filesystem::path& path = entry.path();
         if (strcasecmp(path.extension().string().c_str(), ".ini") != 0)
             continue;
-        presets.push_back({path.stem().string(), path.string()});
+        // The key map's own name; a file that is no key map is not offered.
+        std::string name;
+        if (GetMaintenanceServices().ProbeRemoteControlKeyMap(path.c_str(), &name))
+            presets.push_back({name, path.string()});
     }
     std::sort(presets.begin(), presets.end(),
               [](const auto& a, const auto& b) { return strcasecmp(a.name.c_str(), b.name.c_str()) < 0; });
@@ -655,6 +659,7 @@ void CVideoRecorderSettingsDlg::OnRemoteControlPresetChanged()
     if (name.size() > 256 || !ini)
         return;
     ini->WriteIniText("VCR", "RemoteControlPreset", name.c_str());
+    (void)GetMaintenanceServices().LoadRemoteControlKeyMap(name.c_str());
     m_bRemotePresetChanged = 1;
 }
 

@@ -34,6 +34,8 @@ std::string RecordFolderWarnings(const std::string& folder);
 struct RemoteControlPresetFile {
     std::string name, path;
 };
+// The key maps among the "*.ini" files of the folder, by their display
+// names in the order of those names.
 std::vector<RemoteControlPresetFile> ListRemoteControlPresets(const std::string& folder);
 
 class CVideoRecorderSettingsDlg : public CRemoteControlDialog<CZQPako_BeautyDialog> {

@@ -148,6 +148,9 @@ TEST_F(CleanerFixture, MediaRecordsNameTheFileTheProjectUses)
     Movie("projects/Nested.MVM", {"media/lost.MVM"});
     const std::map<std::string, bool> offered = Search(HDC_MODE_WASTE);
     EXPECT_EQ(offered.count("projects/Nested.MVM"), 1u);
+    // A lost medium of the program's own folder is not the movie's to lose.
+    WriteFileText(work + "/projects/ProgramMedium.MVM", MovieWithMedia({Root("prog/lost.mpg")}));
+    EXPECT_EQ(Search(HDC_MODE_WASTE).count("projects/ProgramMedium.MVM"), 0u);
     IDelFile* medium = cleaner.FindEntry(work + "/media/a.mpg");
     ASSERT_NE(medium, nullptr);
     EXPECT_TRUE(medium->IsUsedBy(cleaner.FindEntry(work + "/projects/Trip.MVM")));

@@ -9,6 +9,8 @@
 #include "ResourceIds.h"
 #include "audio/RequesterServices.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 using loader::LoaderTest;
@@ -100,6 +102,51 @@ TEST_F(FileNames, ExtensionQuestions)
     EXPECT_FALSE(CProjectFileName(movie.c_str()).IsMovieFile(0));
     EXPECT_FALSE(CProjectFileName(mfi.c_str()).IsAnyDiscProjectFile()) << ".MFI only by content";
     EXPECT_TRUE(CProjectFileName(mfi.c_str()).IsDiscProjectFile(0));
+}
+
+TEST_F(FileNames, PartsAsTheSplitFunctionsGiveThem)
+{
+    struct Row {
+        std::string path;
+        const char *drive, *directory, *title, *extension;
+    };
+    const std::string longTitle(300, 't'), longFolder(270, 'f');
+    const Row rows[] = {
+        {"C:/P/Movie.MVM", "C:", "/P/", "Movie", ".MVM"},
+        {"/home/u/a.b/clip", "", "/home/u/a.b/", "clip", ""},
+        {"D:clip.tar.gz", "D:", "", "clip.tar", ".gz"},
+        {"C:\\P\\x/y\\Clip.mpg", "C:", "\\P\\x/y\\", "Clip", ".mpg"},
+        {"/folder/", "", "/folder/", "", ""},
+        {".hidden", "", "", "", ".hidden"},
+        {"", "", "", "", ""},
+        {"/a/" + longTitle + ".MVM", "", "/a/", nullptr, nullptr},
+        {"/" + longFolder + "/x.MVM", "", nullptr, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        CProjectFileName name(row.path.c_str());
+        char drive[MAX_PATH], directory[MAX_PATH], title[MAX_PATH], extension[MAX_PATH];
+        SplitPathComponents(name.Path(), drive, directory, title, extension);
+        char folder[MAX_PATH], file[MAX_PATH];
+        SplitPath(name.Path(), folder, file);
+        EXPECT_STREQ(name.Drive(), drive) << row.path;
+        EXPECT_STREQ(name.Directory(), directory) << row.path;
+        EXPECT_STREQ(name.Title(), title) << row.path;
+        EXPECT_STREQ(name.Extension(), extension) << row.path;
+        EXPECT_STREQ(name.Folder(), folder) << row.path;
+        EXPECT_STREQ(name.FileName(), file) << row.path;
+        for (auto [got, want] : {std::pair{name.Drive(), row.drive},
+                                 {name.Directory(), row.directory},
+                                 {name.Title(), row.title},
+                                 {name.Extension(), row.extension}})
+            if (want) {
+                EXPECT_STREQ(got, want) << row.path;
+            }
+    }
+    // Cut as the split functions cut: 255 characters a part, 259 a path.
+    CProjectFileName longName(("/a/" + longTitle + ".MVM").c_str());
+    EXPECT_EQ(std::strlen(longName.Path()), 259u);
+    EXPECT_EQ(std::strlen(longName.Title()), 255u);
+    EXPECT_STREQ(longName.Extension(), "") << "the cut path has no dot left";
 }
 
 TEST_F(FileNames, DerivedNumberedAndIndexedNames)
