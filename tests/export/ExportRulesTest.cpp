@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -235,6 +236,30 @@ TEST_F(ExportRulesTest, ADesktopThatCannotOpenTheExportedFileSaysSo)
             EXPECT_NE(told[0].find("Nessun programma"), std::string::npos) << told[0];
         }
     }
+
+    // Two openers at once: the folder's fails while the file's still waits
+    // (for a flag here), and the file's answer is still heard.
+    const std::filesystem::path flag = temp / "flag";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\n[ \"$1\" = '" << film << "' ] || exit 3\n"
+                                    << "while [ ! -e '" << flag.string() << "' ]; do sleep 0.05; done\nexit 0\n";
+    told.clear();
+    answer = 1;
+    OfferExportedFile(film.c_str());
+    answer = 3;
+    OfferExportedFile(film.c_str());
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1500 && !done(); ++i) {
+            PumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([] { return !told.empty(); }));
+    EXPECT_EQ(DesktopOpenersWaiting(), 1u);
+    std::ofstream(flag) << "x";
+    EXPECT_TRUE(pumpUntil([] { return DesktopOpenersWaiting() == 0; })) << "the file's opener was forgotten";
+    EXPECT_EQ(told.size(), 1u);
+
     setenv("PATH", oldPath.c_str(), 1);
     requester.AskThreeButtons = nullptr;
     requester.ShowMessageText = nullptr;
