@@ -23,16 +23,23 @@ struct Box {
     bool done = false;
 };
 
+MessageBoxTexts& Texts()
+{
+    static MessageBoxTexts texts;
+    return texts;
+}
+
 // The buttons of a MessageBox type, in their order on the screen.
 std::vector<MessageBoxButton> ButtonsOf(UINT type)
 {
+    const MessageBoxTexts& t = Texts();
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL: return {{IDOK, t.ok}, {IDCANCEL, t.cancel}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, t.abort}, {IDRETRY, t.retry}, {IDIGNORE, t.ignore}};
+    case MB_YESNOCANCEL: return {{IDYES, t.yes}, {IDNO, t.no}, {IDCANCEL, t.cancel}};
+    case MB_YESNO: return {{IDYES, t.yes}, {IDNO, t.no}};
+    case MB_RETRYCANCEL: return {{IDRETRY, t.retry}, {IDCANCEL, t.cancel}};
+    default: return {{IDOK, t.ok}};
     }
 }
 
@@ -98,6 +105,8 @@ void RegisterBoxClass()
 }
 
 } // namespace
+
+void SetMessageBoxTexts(MessageBoxTexts texts) { Texts() = std::move(texts); }
 
 int MessageBoxWithButtons(HWND owner, const MessageBoxRequest& request)
 {

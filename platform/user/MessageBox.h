@@ -11,6 +11,13 @@
 
 // Button texts are the system's own, as on Windows.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The system's own words in the desktop's language; a program that runs in
+// one language gives them from its texts (until then they are English).
+struct MessageBoxTexts {
+    std::string ok = "OK", cancel = "Cancel", yes = "&Yes", no = "&No", abort = "&Abort", retry = "&Retry",
+                ignore = "&Ignore";
+};
+void SetMessageBoxTexts(MessageBoxTexts texts);
 
 // A box with buttons of the caller's (the program's requesters ask with
 // texts of their own). The answer is the id of the button pressed, or

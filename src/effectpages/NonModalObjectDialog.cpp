@@ -293,8 +293,10 @@ bool CNonModalObjectDialog::AnswerToolTip(LPARAM lParam)
         RECT rect{};
         ::GetWindowRect(reinterpret_cast<HWND>(info->hdr.idFrom), &rect);
         m_toolTip->ShowToolText(m_toolTipBuffer, 0, rect);
-        if (m_toolTip->IsWindowVisible())
+        if (m_toolTip->IsWindowVisible()) {
+            m_toolTipTool = reinterpret_cast<HWND>(info->hdr.idFrom);
             return true;
+        }
     }
     info->lpszText = m_toolTipBuffer;
     return true;
@@ -313,6 +315,13 @@ LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header && header->code == TTN_NEEDTEXT && AnswerToolTip(lParam))
             return TRUE;
+        // The rich tip shows nothing of its own accord: it goes with the tool.
+        if (header && header->code == TTN_POP && m_toolTip && m_toolTipTool &&
+            reinterpret_cast<HWND>(header->idFrom) == m_toolTipTool) {
+            m_toolTip->Hide();
+            m_toolTipTool = nullptr;
+            return TRUE;
+        }
     } else if (message == WM_COMMAND && LOWORD(wParam) == ID_HELP) {
         // The page has no help of its own: the frame's help answers.
         if (CWnd* frame = AfxGetMainWnd(); frame && frame != this)

@@ -113,6 +113,8 @@ private:
     // The rich tip that shows the controls' texts; null when it could not
     // be made (the standard tip then shows them).
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
+    // The control whose text the rich tip shows; it goes when the mouse leaves it.
+    HWND m_toolTipTool = nullptr;
     char m_toolTipBuffer[TOOLTIP_MAX_LENGTH + 1] = {};
 };
 

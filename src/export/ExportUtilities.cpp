@@ -14,7 +14,9 @@
 #include "export/ExportOptions.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
+#include "core/ProgramLaunch.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Timer.h"
 #include "platform/win32/MessageBoxCodes.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -214,6 +217,66 @@ HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell)
 
 HRESULT PreviewExportedFile(const char* path) { return ExternalPreview(path, false, true); }
 
+namespace {
+
+// The desktop's opener answers only when it ends: one that ends without
+// having opened the file (no program knows its type) is told to the user,
+// who asked for it, on the thread that asked.
+struct PendingOpener {
+    pid_t pid;
+    std::string path;
+};
+std::vector<PendingOpener> s_pendingOpeners;
+UINT_PTR s_openerTimer = 0;
+constexpr UINT kOpenerPollMs = 200;
+constexpr UINT IDS_OPENER_FAILED = 62331;
+
+void TellOpenerFailed(const std::string& path)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadStringChecked(IDS_OPENER_FAILED).c_str(), path.c_str());
+    LogPrintfAlways("the desktop did not open %s", path.c_str());
+    GetRequesterServices().ShowMessageText(text);
+}
+
+void CALLBACK PollDesktopOpeners(HWND, UINT, UINT_PTR, DWORD)
+{
+    std::vector<std::string> failed;
+    std::erase_if(s_pendingOpeners, [&](const PendingOpener& opener) {
+        int status = 0;
+        const pid_t ended = ::waitpid(opener.pid, &status, WNOHANG);
+        if (ended == 0)
+            return false;
+        if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            failed.push_back(opener.path);
+        return true;
+    });
+    if (s_pendingOpeners.empty() && s_openerTimer) {
+        ::KillTimer(nullptr, s_openerTimer);
+        s_openerTimer = 0;
+    }
+    for (const std::string& path : failed)
+        TellOpenerFailed(path);
+}
+
+// The desktop's default program for the path, watched until its opener answers.
+void OpenWithDesktopWatched(const std::string& path)
+{
+    int error = 0;
+    const pid_t pid = StartProgramProcess({"xdg-open", path}, &error);
+    if (pid < 0) {
+        TellOpenerFailed(path);
+        return;
+    }
+    s_pendingOpeners.push_back({pid, path});
+    if (!s_openerTimer)
+        s_openerTimer = ::SetTimer(nullptr, 0, kOpenerPollMs, PollDesktopOpeners);
+}
+
+} // namespace
+
+size_t DesktopOpenersWaiting() { return s_pendingOpeners.size(); }
+
 void OfferExportedFile(const char* path)
 {
     constexpr UINT kExportFinished = 62314, kPlayButton = 62315, kOkButton = 2719, kOpenFolderButton = 62316;
@@ -225,10 +288,10 @@ void OfferExportedFile(const char* path)
     std::snprintf(text, sizeof text, LoadStringChecked(kExportFinished).c_str(), path);
     LogPrintfAlways("export finished: %s", path);
     const int answer = requester.AskThreeButtons(text, kPlayButton, kOkButton, kOpenFolderButton);
-    if (answer == kPlay)
-        (void)PreviewExportedFile(path);
+    if (answer == kPlay && ExternalPreview(path, false, false) != S_OK)
+        OpenWithDesktopWatched(path);
     else if (answer == kOpenFolder)
-        (void)ExternalPreview(GetDirectoryString(path).c_str(), true, true);
+        OpenWithDesktopWatched(GetDirectoryString(path));
 }
 
 bool IsExplorerExportKind(uint32_t exportKind) { return exportKind != 0x20000 && exportKind != 0x100000; }

@@ -51,8 +51,10 @@ void SetExternalPreviewProgram(const char* program);
 HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell);
 HRESULT PreviewExportedFile(const char* path);
 // The end of an export: the written file named, with the choice to play it
-// or to open its folder.
+// or to open its folder; a desktop that cannot open them says so.
 void OfferExportedFile(const char* path);
+// The desktop openers started there that have not answered yet.
+size_t DesktopOpenersWaiting();
 bool IsExplorerExportKind(uint32_t exportKind);
 
 // The online upload's encoder, from the installation's [OnlineFeatures]

@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "core/List.h"
 #include "model/AudioLock.h"
+#include "model/DragModes.h"
 #include "model/ModelServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -21,10 +22,13 @@
 #include "audio/RequesterServices.h"
 #include "listeners/VideoServices.h"
 
+#include <unordered_map>
+
 namespace {
 
 const char* const CUTOBJCT = "Cutobjct";
 constexpr uint32_t DRAW_MODE_WHOLE_REDRAW = 0x2000;
+constexpr uint32_t kOverlapMarks = PLE3_OVERLAP_NEXT | PLE3_OVERLAP_PREV;
 
 template <class F>
 void ForUnlockedTracks(ProjektInfo* p, F&& f)
@@ -245,9 +249,19 @@ int RemoveObjectsBySelection(ProjektInfo* p, int which)
     });
     if (!any)
         return which > 1 ? which : 0;
+    // A crossfade's fades are its overlap's: with the overlap marked as a
+    // press marks it, a pair that loses its partner loses those fades too.
+    std::unordered_map<const PlayListEntry*, uint32_t> overlapMarks;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            overlapMarks[o] = o->ple_Flags3 & kOverlapMarks;
+    MarkCrossfadeOffsets(p);
     ForUnlockedTracks(
         p, [&](SampleInfo* t) { TrackObjectOp(p, t, 0, 0, which != 0 ? TOP_REMOVE_SELECTED : TOP_REMOVE_UNSELECTED); });
     UpdateCrossfadeFlags(p, false);
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            o->ple_Flags3 = (o->ple_Flags3 & ~kOverlapMarks) | overlapMarks[o];
     MarkProjektChanged(p, __FILE__, __LINE__);
     if (which > 1)
         return which;

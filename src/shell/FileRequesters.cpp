@@ -8,6 +8,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/ZqFileDialog.h"
 #include "platform/user/FileDialogs.h"
+#include "platform/user/MessageBox.h"
 #include "shell/ButtonTexts.h"
 #include "shell/DirDialog.h"
 #include "shell/FolderCreation.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr UINT kPathLabel = 200;
+// The system boxes' own words beside the shared button texts.
+constexpr UINT kAbortLabel = 1631, kRetryLabel = 137, kIgnoreLabel = 1089;
 constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr UINT kOpenTitles[] = {0, 145, 277, 278, 325, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703, 2715, 3646};
 constexpr UINT kDescribedOpenTitles[] = {0, 145, 278, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703};
@@ -234,6 +237,21 @@ int AskDirectory(UINT titleId, std::string* folder, CWnd* owner)
         return 0;
     *folder = dialog.GetSelectedPath();
     return 1;
+}
+
+void InstallSystemBoxTexts()
+{
+    // The choices answer to their first letter, OK and Cancel to Enter and Escape.
+    const auto choice = [](UINT id) { return "&" + StringTableText(id); };
+    MessageBoxTexts texts;
+    texts.ok = StringTableText(IDS_OK);
+    texts.cancel = StringTableText(IDS_CANCEL);
+    texts.yes = choice(IDS_YES);
+    texts.no = choice(IDS_NO);
+    texts.abort = choice(kAbortLabel);
+    texts.retry = choice(kRetryLabel);
+    texts.ignore = choice(kIgnoreLabel);
+    SetMessageBoxTexts(std::move(texts));
 }
 
 void InstallFileRequesterTexts()

@@ -60,3 +60,5 @@ bool AskOpenFileNameOwnIndex(std::string* path, const char* title, std::string* 
 int AskDirectory(UINT titleId, std::string* folder, CWnd* owner);
 // The file and folder choosers speak the program's language.
 void InstallFileRequesterTexts();
+// The system's message boxes answer with the program's words for their buttons.
+void InstallSystemBoxTexts();

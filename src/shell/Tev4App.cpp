@@ -49,6 +49,7 @@
 #include "shell/MainFrameStandIn.h"
 #include "shell/DocTemplate.h"
 #include "shell/DocumentLinks.h"
+#include "shell/FileRequesters.h"
 #include "shell/ExitSignals.h"
 #include "shell/Tev4Doc.h"
 #include "shell/KeyboardShortcuts.h"
@@ -375,7 +376,8 @@ BOOL CTev4App::InitInstance()
     // 6.
     g_uiThreadId = GetCurrentThreadId();
     ProcessMonitorStepId(7898, kStartSource, __LINE__, 0);
-    // 7.
+    // 7. Its question is the first box the program may show.
+    InstallSystemBoxTexts();
     if (!CheckSingleInstance() || m_exitRequested)
         return StartUpFailed();
     // 8.

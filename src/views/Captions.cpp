@@ -41,6 +41,12 @@ constexpr size_t kTrackCaptionLength = 20;
 // A track whose caption is not kept.
 constexpr uint32_t kTrackWithoutCaption = 0x800;
 constexpr UINT kEmptyProjectHintText = 5697;
+// The storyboard lays out the first track alone: with that track empty and
+// the material on others it would show nothing at all but for these.
+constexpr UINT kFirstTrackEmptyText = 3612;
+constexpr UINT kStoryboardShowsFirstTrackText = 62330;
+// The note beside the empty slide, as wide as this many slides.
+constexpr int kFirstTrackNoteSlides = 2;
 constexpr uint32_t kAudioSources = MF_AUDIO_MASK | MF_MIDI;
 // A title keeps its place in the frame in these effects: that is its layout, not an effect of its own.
 constexpr int32_t kTitlePlacementEffects[] = {RFX_X_POSITION, RFX_Y_POSITION};
@@ -175,12 +181,15 @@ void UpdateTrackCaptionInView(ProjektInfo* p, SampleInfo* track)
 
 bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, CDC* dc)
 {
-    if (!p || !dc || track != FirstEntry<SampleInfo>(&p->pi_SampleInfoList) || ProjectHasObjects(p))
+    if (!p || !dc || track != FirstEntry<SampleInfo>(&p->pi_SampleInfoList))
+        return false;
+    const bool slides = IsProjectInSlideLayout(p);
+    const bool materialElsewhere = ProjectHasObjects(p);
+    if (materialElsewhere && (!slides || track->si_PlayListEntryCount > 0))
         return false;
     const EmptyHintLook& look = GetEmptyHintLook();
     TrackViewRect content{};
     GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
-    const bool slides = IsProjectInSlideLayout(p);
     // Slides stand in the middle of the strip's height.
     const int bodyTop = slides ? content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2 : content.tv_Top;
     const int bodyBottom = content.tv_Top + content.tv_Height - kObjectCaptionHeight;
@@ -191,7 +200,7 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     }
     if (IsRectEmpty(&hint))
         return false;
-    const char* text = LoadResString(kEmptyProjectHintText);
+    const char* text = LoadResString(materialElsewhere ? kFirstTrackEmptyText : kEmptyProjectHintText);
     if (!*text)
         return false;
     // An empty slide holds the hint in its picture area.
@@ -202,6 +211,12 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
         slide->DrawTransparent(dc->GetSafeHdc(), content.tv_X, bodyTop, 0, 0, -1, -1, kSlideKeyColour);
     }
     DrawCenteredText(dc, hint, text, look.background);
+    if (materialElsewhere) {
+        const int slideWidth = GetStoryboardSlideWidth(true);
+        const RECT note{content.tv_X + slideWidth, hint.top, content.tv_X + (1 + kFirstTrackNoteSlides) * slideWidth,
+                        hint.bottom};
+        DrawCenteredText(dc, note, LoadResString(kStoryboardShowsFirstTrackText), look.background);
+    }
     return true;
 }
 

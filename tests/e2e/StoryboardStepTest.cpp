@@ -88,3 +88,38 @@ TEST_F(StoryboardStep, AClipDraggedBehindTheLastSlideShowsTheMarkerAndMovesThere
     })) << "the red clip moved behind the others";
     SaveScreenPng("storyboard-after-drag", "1280x250+0+480");
 }
+
+// The storyboard lays out the first track only: a movie whose clip lies on
+// the second track shows there, in place of a slide, what is missing and
+// where the clip can be seen.
+TEST_F(StoryboardStep, AMovieWithNothingOnTheFirstTrackSaysSoInTheStoryboard)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path red = m_dir.Path() / "red.avi";
+    ASSERT_TRUE(MakeColourClip(red, "red"));
+    const std::string window = StartWithNewMovie(1, {red});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+
+    // In the light design the hint boxes are the soft accent, the words in them dark.
+    const auto hintAndWords = [](const Screenshot& s, int fromX, int toX) {
+        int hint = 0, words = 0;
+        for (int x = fromX; x < toX; ++x)
+            for (int y = kSlideY - 25; y < kSlideY + 25; ++y) {
+                hint += s.At(x, y) == Rgb(206, 222, 248);
+                words += Red(s.At(x, y)) < 100 && Green(s.At(x, y)) < 100;
+            }
+        return std::pair{hint, words};
+    };
+    ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
+    std::pair<int, int> slide, note;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        slide = hintAndWords(s, kSlideX[0] - 40, kSlideX[0] + 40);
+        note = hintAndWords(s, kSlideX[1] - 20, kSlideX[2] + 60);
+        return slide.first > 1500 && slide.second > 40 && note.first > 4000 && note.second > 100;
+    })) << "the empty slide's hint and the note beside it: "
+        << slide.first << " " << slide.second << " " << note.first << " " << note.second;
+    SaveScreenPng("storyboard-second-track", "1280x250+0+480");
+}

@@ -274,6 +274,16 @@ TEST_F(PageBaseTest, WithTheProgramsTipsOnTheRichTipShowsTheTextBelowTheControl)
     GetWindowRect(shown[0], &tip);
     GetWindowRect(control, &below);
     EXPECT_GE(tip.top, below.bottom) << "shown below the control";
+
+    // The mouse leaving another control leaves the tip; leaving its own takes it away.
+    auto pop = [&](HWND tool) {
+        NMHDR left{nullptr, reinterpret_cast<UINT_PTR>(tool), TTN_POP};
+        ::SendMessage(page->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&left));
+    };
+    pop(page->m_hWnd);
+    EXPECT_EQ(VisiblePopupsOf(GetAncestor(page->m_hWnd, GA_ROOT)).size(), 1u);
+    pop(control);
+    EXPECT_TRUE(VisiblePopupsOf(GetAncestor(page->m_hWnd, GA_ROOT)).empty()) << "the tip stayed behind";
 }
 
 } // namespace

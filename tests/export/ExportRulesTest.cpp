@@ -7,13 +7,18 @@
 #include "export/ExportHelpers.h"
 #include "platform/registry/Registry.h"
 #include "export/ExportOptions.h"
+#include "export/ExportUtilities.h"
+#include "audio/RequesterServices.h"
+#include "platform/user/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -189,6 +194,75 @@ TEST_F(ExportRulesTest, ThePreviewProgramGetsThePathAsOneArgumentWithoutAShell)
     EXPECT_EQ(ExternalPreview((temp / "film.MOV").c_str(), false, false), E_FAIL); // not for the player
     EXPECT_EQ(ExternalPreview(nullptr, false, false), E_INVALIDARG);
     SetExternalPreviewProgram(nullptr);
+}
+
+// The end of an export offers the file: a desktop whose opener cannot open
+// it (no program for its type) is told to the user, one that opens it not.
+TEST_F(ExportRulesTest, ADesktopThatCannotOpenTheExportedFileSaysSo)
+{
+    const std::filesystem::path bin = temp / "bin";
+    std::filesystem::create_directories(bin);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    static std::vector<std::string> told;
+    static int answer;
+    RequesterServices& requester = GetRequesterServices();
+    requester.AskThreeButtons = [](const char*, UINT, UINT, UINT) { return answer; };
+    requester.ShowMessageText = [](const char* text) { told.push_back(text); };
+    const std::string film = temp / "film.mp4";
+    std::ofstream(film) << "x";
+    struct Case {
+        int answer; // 1 play, 3 open the folder
+        int openerExit;
+        std::string toldOf; // empty: nothing told
+    } cases[] = {{1, 3, film}, {3, 4, temp.Path().string()}, {1, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer * 10 + c.openerExit);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit " << c.openerExit << "\n";
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        told.clear();
+        answer = c.answer;
+        OfferExportedFile(film.c_str());
+        for (int i = 0; i < 1500 && DesktopOpenersWaiting() > 0; ++i) {
+            PumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(DesktopOpenersWaiting(), 0u) << "the opener did not answer";
+        if (c.toldOf.empty()) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(c.toldOf), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("Nessun programma"), std::string::npos) << told[0];
+        }
+    }
+
+    // Two openers at once: the folder's fails while the file's still waits
+    // (for a flag here), and the file's answer is still heard.
+    const std::filesystem::path flag = temp / "flag";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\n[ \"$1\" = '" << film << "' ] || exit 3\n"
+                                    << "while [ ! -e '" << flag.string() << "' ]; do sleep 0.05; done\nexit 0\n";
+    told.clear();
+    answer = 1;
+    OfferExportedFile(film.c_str());
+    answer = 3;
+    OfferExportedFile(film.c_str());
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1500 && !done(); ++i) {
+            PumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([] { return !told.empty(); }));
+    EXPECT_EQ(DesktopOpenersWaiting(), 1u);
+    std::ofstream(flag) << "x";
+    EXPECT_TRUE(pumpUntil([] { return DesktopOpenersWaiting() == 0; })) << "the file's opener was forgotten";
+    EXPECT_EQ(told.size(), 1u);
+
+    setenv("PATH", oldPath.c_str(), 1);
+    requester.AskThreeButtons = nullptr;
+    requester.ShowMessageText = nullptr;
 }
 
 TEST_F(ExportRulesTest, OnlineEncoderAndTheProgramsRegistryKey)

@@ -92,6 +92,46 @@ TEST_F(TrackOperationsTest, RemovingRedrawsWhollyOnlyInTheDrawModesThatAskForIt)
     }
 }
 
+// A crossfade leaves its overlap in the partners' own fades; removing one
+// partner, however it was selected, takes those fades from the other, and a
+// crossfade that stays keeps them.
+TEST_F(TrackOperationsTest, RemovingACrossfadePartnerTakesTheOverlapsFadeFromTheOther)
+{
+    struct Case {
+        const char* name;
+        int removed; // 0 the photo, 1 the clip, 2 the object after the clip
+        int32_t clipFadeIn, photoFadeOut;
+    };
+    for (const Case c : {Case{"photo", 0, 0, 0}, Case{"clip", 1, 0, 0}, Case{"third", 2, 1000, 1000}}) {
+        SCOPED_TRACE(c.name);
+        ArrangementBuilder b(1);
+        PlayListEntry* photo = b.Add(0, 0, 5000, MF_PICTURE);
+        PlayListEntry* clip = b.Add(0, 4000, 10000);
+        PlayListEntry* third = b.Add(0, 12000, 13000);
+        // As a drag leaves a crossfade behind it.
+        photo->ple_Flags |= PLE_CROSSFADE_NEXT;
+        clip->ple_Flags |= PLE_CROSSFADE_PREV;
+        photo->ple_EndOffset = clip->ple_StartOffset = 1000;
+        third->ple_Flags3 |= PLE3_OVERLAP_PREV; // an earlier press's mark stays
+        PlayListEntry* objects[] = {photo, clip, third};
+        objects[c.removed]->ple_Flags |= PLE_SELECTED;
+        ASSERT_EQ(RemoveObjectsBySelection(b.vip, 1), 1);
+        ASSERT_EQ(b.Track(0)->si_PlayListEntryCount, 2);
+        if (c.removed != 1) {
+            EXPECT_EQ(clip->ple_StartOffset, c.clipFadeIn);
+            EXPECT_EQ(!!(clip->ple_Flags & PLE_CROSSFADE_PREV), c.clipFadeIn != 0);
+            EXPECT_FALSE(clip->ple_Flags3 & (PLE3_OVERLAP_NEXT | PLE3_OVERLAP_PREV)) << "drawn as selected";
+        }
+        if (c.removed != 0) {
+            EXPECT_EQ(photo->ple_EndOffset, c.photoFadeOut);
+            EXPECT_FALSE(photo->ple_Flags3 & (PLE3_OVERLAP_NEXT | PLE3_OVERLAP_PREV));
+        }
+        if (c.removed != 2) {
+            EXPECT_TRUE(third->ple_Flags3 & PLE3_OVERLAP_PREV);
+        }
+    }
+}
+
 TEST_F(TrackOperationsTest, LockedTracksAreLeftAlone)
 {
     ArrangementBuilder b(2);

@@ -17,6 +17,7 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/FileDialogs.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/Window.h"
 #include "audio/RequesterServices.h"
 
@@ -579,6 +580,40 @@ TEST_F(FileRequesters, ChoosersSpeakTheProgramsLanguage)
         contains(g_questionTexts, {"Salva con nome", "il file \n'clip.avi' \nesiste già! Sovrascrivere?", "Sì", "No"}));
     EXPECT_TRUE(contains(g_chooserTexts, {"Salva con nome"})) << "still open after No";
     SetFileDialogTexts({});
+}
+
+// The buttons of the system box on the screen, and the box answered with
+// its last one.
+void CALLBACK LookAndAnswerSystemBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (HWND box = FindWindow("TevMessageBox", nullptr)) {
+        g_questionTexts = TextsOf(box);
+        for (const int answer : {IDNO, IDCANCEL, IDIGNORE})
+            PostMessage(box, WM_COMMAND, answer, 0);
+    }
+}
+
+// The system's own boxes (the first start's question among them) answer in
+// the program's words too, each choice with its first letter underlined.
+TEST_F(FileRequesters, SystemBoxesSpeakTheProgramsLanguage)
+{
+    InstallSystemBoxTexts();
+    struct Case {
+        UINT type;
+        std::vector<std::string> buttons;
+    } cases[] = {{MB_YESNO, {"&S\xC3\xAC", "&No"}},
+                 {MB_OKCANCEL, {"OK", "Annulla"}},
+                 {MB_ABORTRETRYIGNORE, {"&Interrompi", "&Riprova", "&Ignora"}}};
+    for (const Case& c : cases) {
+        g_questionTexts.clear();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, LookAndAnswerSystemBox);
+        EXPECT_NE(MessageBox(nullptr, "Continuare?", "tev4", c.type | MB_ICONQUESTION), 0);
+        KillTimer(nullptr, timer);
+        for (const std::string& button : c.buttons)
+            EXPECT_NE(std::find(g_questionTexts.begin(), g_questionTexts.end(), button), g_questionTexts.end())
+                << button << " of " << c.type;
+    }
+    SetMessageBoxTexts({});
 }
 
 } // namespace

@@ -220,4 +220,59 @@ TEST_F(Captions, AnEmptyStoryboardShowsTheHintInAnEmptySlide)
     GetStoryboardSlideMetrics() = savedMetrics;
 }
 
+// The storyboard shows the first track only: with the movie's material on
+// another track, the empty slide says the first track is empty and a note
+// beside it where the rest is seen. The time line shows the material itself.
+TEST_F(Captions, AStoryboardWithAnEmptyFirstTrackSaysWhereTheMaterialIs)
+{
+    ASSERT_STRNE(LoadResString(62330), "");
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    const StoryboardSlideSkin savedSkin = GetStoryboardSkin();
+    GetStoryboardSlideMetrics() = {60, 40, 10, {4, 4, 56, 30}};
+    CDIB slide;
+    PaintDib(&slide, 60, 40, [](int x, int y) { return x >= 4 && x < 56 && y >= 4 && y < 30 ? kSlideKeyColour : 0; });
+    GetStoryboardSkin().slide = &slide;
+    CDC screen, dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    const TrackViewRect strip = built->Track(0)->si_Views[0];
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const int left = strip.tv_HeaderWidth, top = (strip.tv_Height - 40) / 2;
+    // The hint's background and the words in it, along the slide's rows.
+    auto hintAndWords = [&](int from, int to) {
+        std::pair<int, int> counts{};
+        for (int x = from; x < to; ++x)
+            for (int y = top + 4; y < top + 30; ++y) {
+                const COLORREF c = dc.GetPixel(x, y);
+                (c == kHintBackground ? counts.first : counts.second) += c != RGB(1, 2, 3);
+            }
+        return counts;
+    };
+    auto draw = [&] {
+        dc.FillSolidRect(0, 0, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height, RGB(1, 2, 3));
+        return DrawEmptyProjectHint(p, built->Track(0), strip, &dc);
+    };
+    AddObject(1, MF_MEMORY);
+    EXPECT_FALSE(draw()) << "the time line shows the object";
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_SLIDES;
+    EXPECT_FALSE(DrawEmptyProjectHint(p, built->Track(1), built->Track(1)->si_Views[0], &dc));
+    ASSERT_TRUE(draw());
+    const auto inSlide = hintAndWords(left + 4, left + 56), beside = hintAndWords(left + 74, left + 206);
+    EXPECT_GT(inSlide.first, 0);
+    EXPECT_GT(inSlide.second, 20) << "the first track is empty";
+    EXPECT_EQ(inSlide.first + inSlide.second, 52 * 26);
+    EXPECT_GT(beside.first, 0);
+    EXPECT_GT(beside.second, 40) << "where the material is seen";
+    EXPECT_EQ(beside.first + beside.second, 132 * 26) << "the note as wide as two slides";
+    EXPECT_EQ(hintAndWords(left + 212, left + 260), std::make_pair(0, 0)) << "and no wider";
+
+    AddObject(0, MF_MEMORY);
+    EXPECT_FALSE(draw()) << "slides on the first track";
+    dc.SelectObject(old);
+    GetStoryboardSkin() = savedSkin;
+    GetStoryboardSlideMetrics() = savedMetrics;
+}
+
 } // namespace

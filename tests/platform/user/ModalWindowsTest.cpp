@@ -152,6 +152,27 @@ TEST_F(ModalWindowsTest, MessageBoxesAnswerWithTheButtonPressed)
     WhenShown([&] { DestroyWindow(owner); });
     EXPECT_EQ(MessageBox(owner, "text", "Box", MB_YESNO), 0);
     EXPECT_FALSE(FindWindow("TevMessageBox", nullptr));
+    // The system's words as the program gives them, mnemonics and all.
+    MessageBoxTexts italian;
+    italian.yes = "&S\xC3\xAC";
+    italian.no = "&No";
+    italian.cancel = "Annulla";
+    SetMessageBoxTexts(italian);
+    std::string yes, cancel;
+    WhenShown([&] {
+        HWND box = FindWindow("TevMessageBox", nullptr);
+        char text[32] = {};
+        GetWindowText(GetDlgItem(box, IDYES), text, sizeof text);
+        yes = text;
+        GetWindowText(GetDlgItem(box, IDCANCEL), text, sizeof text);
+        cancel = text;
+        Key('S');
+    });
+    const int italianAnswer = MessageBox(m_dialog, "text", "Box", MB_YESNOCANCEL);
+    SetMessageBoxTexts({});
+    EXPECT_EQ(italianAnswer, IDYES);
+    EXPECT_EQ(yes, "&S\xC3\xAC");
+    EXPECT_EQ(cancel, "Annulla");
     // Buttons of the caller's own.
     WhenShown([&] { Click(GetDlgItem(FindWindow("TevMessageBox", nullptr), 12)); });
     MessageBoxRequest request{
