@@ -3,6 +3,8 @@
 #include "listeners/DiscServices.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainScreenNameTable.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Messages.h"
@@ -19,6 +21,10 @@ BOOL CDiscMakerEdit::OnInitDialog()
 
 BOOL CDiscMakerEdit::PreTranslateMessage(MSG* msg)
 {
+    // The main menu bar sees the editor's messages first, so that a lone Alt
+    // reaches the menu buttons before the dialog takes it.
+    if (CMainFrame* frame = GetMainFrame(); frame && FilterMenuBarMessage(frame->GetMenuBar(), msg))
+        return TRUE;
     // The tab's controls get their keys as they were pressed.
     if (msg->message == WM_KEYDOWN)
         return FALSE;

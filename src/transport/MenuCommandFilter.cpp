@@ -145,9 +145,11 @@ int IsMenuCommandAvailable(UINT id)
         return 1;
     }
     if (id == 33320 || id == 34214) {
-        const int layout = LayoutCommandAvailable();
-        if (id == 33320 && layout != 1)
+        // The standard layout is offered only where the current layout has
+        // its other variant; from there on both follow the layout rules.
+        if (id == 33320 && !HasModePartner())
             return 0;
+        const int layout = LayoutCommandAvailable();
         return layout < 0 ? 1 : layout;
     }
     if (id == 34409)

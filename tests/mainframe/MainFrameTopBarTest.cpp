@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "WindowScreenshot.h"
 
+#include "mainframe/DiscMakerEditWindow.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ToolDialogs.h"
@@ -233,4 +234,20 @@ TEST_F(MainFrameTopBar, TheTitleAndTheWorkDisplayStandBetweenTheMenusAndTheTabs)
     EXPECT_EQ(bar->GetWorkText(), "Rendering");
     bar->ShowStatusText("", true);
     EXPECT_EQ(inkIn(display), 0);
+}
+
+TEST_F(MainFrameTopBar, ALoneAltInTheDiscEditorHighlightsTheFirstMenuButton)
+{
+    CDiscMakerEditLayoutWnd editor;
+    ASSERT_TRUE(editor.CreateLayoutWindow(frame->m_hWnd, LAYOUT_WINDOW_VISIBLE_BURN, nullptr));
+    CMainMenuBar& bar = frame->GetMenuBar();
+    ASSERT_EQ(bar.GetHighlighted(), -1);
+    for (int round : {0, 1}) {
+        MSG down{editor.m_hWnd, WM_SYSKEYDOWN, VK_MENU, 0, 0, {0, 0}};
+        MSG up{editor.m_hWnd, WM_SYSKEYUP, VK_MENU, 0, 0, {0, 0}};
+        editor.PreTranslateMessage(&down);
+        EXPECT_TRUE(editor.PreTranslateMessage(&up)) << "the release is the bar's";
+        EXPECT_EQ(bar.GetHighlighted(), round == 0 ? 0 : -1) << round;
+    }
+    editor.DestroyWindow();
 }

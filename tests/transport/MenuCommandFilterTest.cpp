@@ -10,9 +10,13 @@
 #include "editing/MaintenanceServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
+#include "mainframe/LayoutWndManager.h"
 #include "model/records/ModelRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -111,3 +115,40 @@ TEST_F(MenuCommandFilter, InstalledFilterAnswersThroughTheTransportTable)
 }
 
 } // namespace
+
+TEST_F(MenuCommandFilter, TheLayoutCommandsFollowTheCurrentLayoutAndItsOtherVariant)
+{
+    // 33320 needs a variant of the current layout whose embedded and free
+    // bits both differ; 34214 asks an embedded layout for a free one.
+    struct Case {
+        DWORD current;
+        std::optional<DWORD> partner;
+        int standard, layout;
+    } cases[] = {
+        {LAYOUT_OPT_EMBEDDED, LAYOUT_OPT_FREE, 1, 1},
+        {LAYOUT_OPT_EMBEDDED, std::nullopt, 0, 0},
+        {LAYOUT_OPT_FREE, LAYOUT_OPT_EMBEDDED, 1, 1},
+        {LAYOUT_OPT_MODE, std::nullopt, 0, 1},
+        {0, std::nullopt, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CLayoutWndManager manager(std::vector<_creationEntry>{});
+        SetLayoutManager(&manager);
+        int n = 0;
+        for (std::optional<DWORD> options : {std::optional<DWORD>(c.current), c.partner}) {
+            if (!options)
+                continue;
+            _tLayoutPresetData data;
+            std::snprintf(data.name, sizeof data.name, "Variant%d", n++);
+            data.options = *options;
+            data.number = manager.GetCurrentNumber();
+            ASSERT_NE(manager.AddLayout(data), nullptr);
+        }
+        ASSERT_EQ(manager.GetActiveLayout()->GetOptions() & LAYOUT_OPT_MODE, c.current);
+        EXPECT_EQ(IsMenuCommandAvailable(33320), c.standard) << c.current;
+        EXPECT_EQ(IsMenuCommandAvailable(34214), c.layout) << c.current;
+        SetLayoutManager(nullptr);
+    }
+    EXPECT_EQ(IsMenuCommandAvailable(33320), 0) << "no layouts";
+    EXPECT_EQ(IsMenuCommandAvailable(34214), 1);
+}

@@ -483,9 +483,11 @@ std::string JX_Menu::FindDrawText(const DRAWITEMSTRUCT& item)
     if (resource) {
         ::GetMenuString(resource, static_cast<UINT>(id), buffer, sizeof buffer, MF_BYCOMMAND);
         ::DestroyMenu(resource);
-    } else {
-        GetItemText(id, buffer, sizeof buffer, 0);
     }
+    // An entry the owner added (not in the resource) keeps the text it was
+    // given or set later; the item data is the last resort.
+    if (!buffer[0])
+        GetItemText(id, buffer, sizeof buffer, 0);
     text = buffer;
     if (text.empty() && item.itemData)
         text = reinterpret_cast<const char*>(item.itemData);

@@ -277,6 +277,38 @@ TEST_F(OwnerDrawnMenu, SelectedCommandShowsItsHelpInTheStatusBar)
     ::DeleteDC(dc);
 }
 
+TEST_F(OwnerDrawnMenu, AnAddedEntryDrawsTheTextItWasLastGiven)
+{
+    // Entries of the resource take its text; an entry the owner added keeps
+    // its own, also after the caller's text is gone or the text was changed.
+    JX_Menu menu;
+    ASSERT_TRUE(menu.LoadFromResource(1013, nullptr, 0));
+    constexpr UINT kAdded = 45678;
+    std::string callers = "Traccia 1";
+    ASSERT_TRUE(menu.AppendItem(kAdded, callers.c_str(), MF_STRING));
+    ASSERT_EQ(SetMenuItemTextById(kAdded, &menu, "Traccia 2"), 1);
+    ASSERT_EQ(SetMenuItemTextById(33284, &menu, "Altro"), 1);
+    callers.assign("garbage!!");
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, 200, 20);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    for (UINT id : {kAdded, 33284u}) {
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        ASSERT_TRUE(menu.GetMenuItemInfo(id, &info)) << id;
+        DRAWITEMSTRUCT draw{ODT_MENU, 0, id, ODA_DRAWENTIRE, 0, nullptr, dc, RECT{0, 0, 200, 20}, info.dwItemData};
+        menu.DrawItem(&draw);
+    }
+    EXPECT_EQ(ItemText(menu, kAdded), "Traccia 2");
+    EXPECT_NE(ItemText(menu, 33284).find("\tCtrl+X, Shift+Del"), std::string::npos)
+        << "the resource's entry wins: " << ItemText(menu, 33284);
+    EXPECT_EQ(ItemText(menu, 33284).find("Altro"), std::string::npos);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+}
+
 // The items drawn one below the other into a 24-bit DIB.
 class MenuPicture {
 public:
