@@ -175,6 +175,10 @@ void ExpectNeutralCommandInterface()
     EXPECT_TRUE(files.empty());
     EXPECT_FALSE(services.IsExplorerInFileMode());
     EXPECT_EQ(services.GetExplorerTarniskInfo(), nullptr);
+    EXPECT_FALSE(services.IsExplorerTarniskMode());
+    int position = 7, track = 7;
+    services.GetExplorerDropInsertInfo(&position, &track);
+    EXPECT_EQ(std::pair(position, track), std::pair(7, 7));
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -260,6 +264,12 @@ TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     EXPECT_TRUE(GetExplorerServices().IsExplorerInFileMode());
+    // The pane places no loops itself, and its drop place is the start of
+    // the first track.
+    EXPECT_FALSE(GetExplorerServices().IsExplorerTarniskMode());
+    int position = 7, track = 7;
+    GetExplorerServices().GetExplorerDropInsertInfo(&position, &track);
+    EXPECT_EQ(std::pair(position, track), std::pair(0, 0));
     GetExplorerServices().DestroyExplorerLayoutWindow();
     pane = nullptr;
     EXPECT_EQ(GetExplorerPane(), nullptr);
