@@ -55,11 +55,14 @@
 #include "shell/ExternalProgramLinks.h"
 #include "online/ContentPackages.h"
 #include "shell/OnlineServices.h"
+#include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameInstall.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Clipboard.h"
@@ -3732,6 +3735,27 @@ TEST_F(ExplorerFolderButtons, TheToolTipSwitchReachesThePanesWindows)
     EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(nullptr, true), 0);
     EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(pane->GetTabStrip(), false), 1);
     EXPECT_EQ(pane->GetTabStrip()->GetToolTips(), nullptr);
+}
+
+// The frame's tool-tip command switches the pane's tips with the program's.
+TEST_F(ExplorerFolderButtons, TheFramesToolTipCommandSwitchesThePanesTips)
+{
+    ASSERT_TRUE(MakePane());
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 &= ~kTooltipsOnFlag;
+    InstallMainFrameServices();
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    CZQ_BeautyDialog* windows[] = {pane->GetTabStrip(), pane->GetConfig().GetMainWindow()};
+    for (bool on : {true, false}) {
+        ::SendMessage(frame->m_hWnd, WM_COMMAND, 33261, 0);
+        EXPECT_EQ((SaveSampleBase.Flags2 & kTooltipsOnFlag) != 0, on);
+        for (CZQ_BeautyDialog* window : windows)
+            EXPECT_EQ(window->GetToolTips() != nullptr, on) << on;
+    }
+    frame->DestroyWindow();
+    RemoveMainFrameServices();
+    SaveSampleBase.Flags2 = saved;
 }
 
 } // namespace
