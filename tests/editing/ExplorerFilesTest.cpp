@@ -159,6 +159,15 @@ TEST_F(ExplorerFilesTest, ALoopGoesWhereTheExplorerPlacesItOnlyWhileItDoes)
     EXPECT_EQ(pickedAt, 100);
     EXPECT_EQ(Rows(b.vip),
               (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}, {0, 4410, 8820, 0, 4410}, {2, 0, 4410, 0, 4410}}));
+    // The first track is a place like any other.
+    GetExplorerServices().GetExplorerDropInsertInfo = [](int* position, int* track) {
+        *position = 0;
+        *track = 0;
+    };
+    HandleExplorerFileAction(loop.c_str(), 0, 1);
+    EXPECT_EQ(pickedAt, 0);
+    EXPECT_EQ(Rows(b.vip).size(), 4u);
+    EXPECT_EQ(std::get<0>(Rows(b.vip)[2]), 0) << "on the first track, not the action's";
 
     GetExplorerServices().IsExplorerTarniskMode = nullptr;
     GetExplorerServices().GetExplorerDropInsertInfo = nullptr;
