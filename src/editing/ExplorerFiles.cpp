@@ -123,13 +123,22 @@ bool IsSlideOrPluginOrTransition(const char* path, int32_t type)
 }
 
 // A loop of a collection becomes the file of the variant that fits where
-// it will be placed (the append position when the loop has none).
-std::string ResolveLoopCollectionFile(ProjektInfo* vip, const char* path, int32_t trackIndex)
+// it will be placed (the append position when the loop has none). An
+// explorer that places its loops itself gives the position and the track.
+std::string ResolveLoopCollectionFile(ProjektInfo* vip, const char* path, int32_t& trackIndex)
 {
     const MusicServices& s = GetMusicServices();
     int32_t position = -1;
     if (!s.ClaimLoopCollectionFile(path, &position))
         return path;
+    const ExplorerServices& explorer = GetExplorerServices();
+    if (explorer.IsExplorerTarniskMode()) {
+        int dropPosition = position, dropTrack = trackIndex;
+        explorer.GetExplorerDropInsertInfo(&dropPosition, &dropTrack);
+        position = dropPosition;
+        if (dropTrack >= 0 && dropTrack < vip->pi_SampleInfoCount)
+            trackIndex = dropTrack;
+    }
     if (position < 0) {
         position = ENDLESS;
         GetAppendPosition(vip, &position, &trackIndex, nullptr, 1, nullptr, 0);

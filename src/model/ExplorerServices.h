@@ -140,6 +140,13 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No media explorer, so no loop collection of its own.
     SERVICE(GetExplorerTarniskInfo, CTarniskInfoInterface*(), nullptr);
 
+    // Whether the explorer places the loops it hands over itself, and the
+    // place (position and track) it gives them.
+    // Empty: No media explorer: the loop goes where the file action puts it.
+    SERVICE(IsExplorerTarniskMode, bool(), false);
+    // Empty: No media explorer, no place: the values are left as they are.
+    SERVICE(GetExplorerDropInsertInfo, void(int* position, int* track));
+
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.
     SERVICE(DestroyExplorerLayoutWindow, void());

@@ -4,6 +4,7 @@
 #include "music/HarmonyObjects.h"
 
 #include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
 
 #include <memory>
 
@@ -20,6 +21,13 @@ CTarniskInfoInterface& ExplorerCollection()
     return *g_collection;
 }
 
+// A pane whose configuration is a loop collection answers for itself.
+CTarniskInfoInterface& OfferedCollection()
+{
+    CTarniskInfoInterface* pane = GetExplorerServices().GetExplorerTarniskInfo();
+    return pane ? *pane : ExplorerCollection();
+}
+
 } // namespace
 
 void InstallExplorerLoopServices()
@@ -28,11 +36,11 @@ void InstallExplorerLoopServices()
     // A loop has no position of its own: it goes where the file action puts it.
     s.ClaimLoopCollectionFile = [](const char* path, int32_t* position) {
         *position = -1;
-        return ExplorerCollection().FindLoopOfFile(path, nullptr, nullptr, nullptr, nullptr);
+        return OfferedCollection().FindLoopOfFile(path, nullptr, nullptr, nullptr, nullptr);
     };
     s.PickLoopVariant = [](const char* path, int32_t position, std::string* variant) {
         *variant = path;
-        return ExplorerCollection().AdaptFileToHarmony(nullptr, position, *variant);
+        return OfferedCollection().AdaptFileToHarmony(nullptr, position, *variant);
     };
     s.MarkHarmonyObject = [](PlayListEntry* object) {
         ExplorerCollection();

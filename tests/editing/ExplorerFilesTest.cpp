@@ -117,6 +117,65 @@ TEST_F(ExplorerFilesTest, AChosenFileIsAppendedAndKeepsOnlyTheTextsItsTagsGive)
     EXPECT_STREQ(texts[2], "Alba");
 }
 
+// An explorer that places its loops itself gives the claimed loop its
+// position and track; otherwise its place is never taken.
+TEST_F(ExplorerFilesTest, ALoopGoesWhereTheExplorerPlacesItOnlyWhileItDoes)
+{
+    ArrangementBuilder b(3);
+    b.vip->pi_Periods = 44100;
+    static ProjektInfo* current = nullptr;
+    static int32_t pickedAt = -2;
+    static bool placing = false;
+    current = b.vip;
+    const std::string loop = Tone("loop.wav", 44100, 2, 0.1);
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    GetMusicServices().ClaimLoopCollectionFile = [](const char*, int32_t* position) {
+        *position = -1;
+        return true;
+    };
+    GetMusicServices().PickLoopVariant = [](const char* path, int32_t position, std::string* out) {
+        pickedAt = position;
+        *out = path;
+        return true;
+    };
+    GetExplorerServices().IsExplorerTarniskMode = [] { return placing; };
+    GetExplorerServices().GetExplorerDropInsertInfo = [](int* position, int* track) {
+        *position = 22050;
+        *track = 2;
+    };
+
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    EXPECT_EQ(pickedAt, 0); // the append position of the empty track 0
+    placing = true;
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    EXPECT_EQ(pickedAt, 22050);
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}, {2, 0, 4410, 0, 4410}}));
+    // A track the arrangement lacks leaves the loop on the action's track.
+    GetExplorerServices().GetExplorerDropInsertInfo = [](int* position, int* track) {
+        *position = 100;
+        *track = 3;
+    };
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    EXPECT_EQ(pickedAt, 100);
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}, {0, 4410, 8820, 0, 4410}, {2, 0, 4410, 0, 4410}}));
+    // The first track is a place like any other.
+    GetExplorerServices().GetExplorerDropInsertInfo = [](int* position, int* track) {
+        *position = 0;
+        *track = 0;
+    };
+    HandleExplorerFileAction(loop.c_str(), 0, 1);
+    EXPECT_EQ(pickedAt, 0);
+    EXPECT_EQ(Rows(b.vip).size(), 4u);
+    EXPECT_EQ(std::get<0>(Rows(b.vip)[2]), 0) << "on the first track, not the action's";
+
+    GetExplorerServices().IsExplorerTarniskMode = nullptr;
+    GetExplorerServices().GetExplorerDropInsertInfo = nullptr;
+    GetMusicServices().ClaimLoopCollectionFile = nullptr;
+    GetMusicServices().PickLoopVariant = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
 TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartInTheInsert)
 {
     ArrangementBuilder b(2);

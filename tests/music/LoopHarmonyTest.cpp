@@ -176,6 +176,16 @@ TEST_F(LoopHarmony, TheExplorersFileActionLearnsWhichFilesAreLoopsAndTheVariantT
     EXPECT_EQ(position, -1);
     EXPECT_TRUE(music.ClaimLoopCollectionFile(Loop("Drums/BeatB.wav").c_str(), &position));
     EXPECT_FALSE(music.ClaimLoopCollectionFile((home.Path() / "Pad1.wav").c_str(), &position));
+    // A pane that is a loop collection answers in the reader's place.
+    struct NoLoops : CCDTarniskInfo {
+        bool FindLoopOfFile(const std::string&, int*, int*, int*, int*) override { return false; }
+    };
+    NoLoops pane;
+    static CTarniskInfoInterface* s_pane;
+    s_pane = &pane;
+    GetExplorerServices().GetExplorerTarniskInfo = [] { return s_pane; };
+    EXPECT_FALSE(music.ClaimLoopCollectionFile(Loop("Pad/Pad1.wav").c_str(), &position));
+    GetExplorerServices().GetExplorerTarniskInfo = nullptr;
     std::string variant;
     EXPECT_TRUE(music.PickLoopVariant(Loop("Pad/Pad3.wav").c_str(), 100, &variant));
     EXPECT_EQ(variant, Loop("Pad/Pad2.wav"));

@@ -240,6 +240,15 @@ public:
     // The configuration as a loop collection, for a variant that is one;
     // null for the others.
     CTarniskInfoInterface* AsLoopCollectionInterface();
+    // Whether a loop from the pane goes where the pane was dropped on
+    // rather than where the file action puts it, and that place (position,
+    // track). No variant of the pane places loops itself.
+    virtual bool IsTarniskMode() { return false; }
+    virtual void GetDropInsertInfo(int* position, int* track)
+    {
+        *position = 0;
+        *track = 0;
+    }
 
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);

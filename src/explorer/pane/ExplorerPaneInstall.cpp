@@ -198,6 +198,14 @@ void FillExplorerServices(ExplorerServices& services)
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? pane->GetConfig().AsLoopCollectionInterface() : nullptr;
     };
+    services.IsExplorerTarniskMode = [] {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        return pane && pane->GetConfig().IsTarniskMode();
+    };
+    services.GetExplorerDropInsertInfo = [](int* position, int* track) {
+        if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
+            pane->GetConfig().GetDropInsertInfo(position, track);
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -357,6 +365,8 @@ void RemoveExplorerPane()
     services.SortExplorerListsByDate = nullptr;
     services.IsExplorerInFileMode = nullptr;
     services.GetExplorerTarniskInfo = nullptr;
+    services.IsExplorerTarniskMode = nullptr;
+    services.GetExplorerDropInsertInfo = nullptr;
     services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;

@@ -55,11 +55,14 @@
 #include "shell/ExternalProgramLinks.h"
 #include "online/ContentPackages.h"
 #include "shell/OnlineServices.h"
+#include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameInstall.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Clipboard.h"
@@ -175,6 +178,10 @@ void ExpectNeutralCommandInterface()
     EXPECT_TRUE(files.empty());
     EXPECT_FALSE(services.IsExplorerInFileMode());
     EXPECT_EQ(services.GetExplorerTarniskInfo(), nullptr);
+    EXPECT_FALSE(services.IsExplorerTarniskMode());
+    int position = 7, track = 7;
+    services.GetExplorerDropInsertInfo(&position, &track);
+    EXPECT_EQ(std::pair(position, track), std::pair(7, 7));
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -260,6 +267,12 @@ TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     EXPECT_TRUE(GetExplorerServices().IsExplorerInFileMode());
+    // The pane places no loops itself, and its drop place is the start of
+    // the first track.
+    EXPECT_FALSE(GetExplorerServices().IsExplorerTarniskMode());
+    int position = 7, track = 7;
+    GetExplorerServices().GetExplorerDropInsertInfo(&position, &track);
+    EXPECT_EQ(std::pair(position, track), std::pair(0, 0));
     GetExplorerServices().DestroyExplorerLayoutWindow();
     pane = nullptr;
     EXPECT_EQ(GetExplorerPane(), nullptr);
@@ -3722,6 +3735,27 @@ TEST_F(ExplorerFolderButtons, TheToolTipSwitchReachesThePanesWindows)
     EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(nullptr, true), 0);
     EXPECT_EQ(CExplorerLayoutWindow::EnableToolTipsOfTree(pane->GetTabStrip(), false), 1);
     EXPECT_EQ(pane->GetTabStrip()->GetToolTips(), nullptr);
+}
+
+// The frame's tool-tip command switches the pane's tips with the program's.
+TEST_F(ExplorerFolderButtons, TheFramesToolTipCommandSwitchesThePanesTips)
+{
+    ASSERT_TRUE(MakePane());
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 &= ~kTooltipsOnFlag;
+    InstallMainFrameServices();
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    CZQ_BeautyDialog* windows[] = {pane->GetTabStrip(), pane->GetConfig().GetMainWindow()};
+    for (bool on : {true, false}) {
+        ::SendMessage(frame->m_hWnd, WM_COMMAND, 33261, 0);
+        EXPECT_EQ((SaveSampleBase.Flags2 & kTooltipsOnFlag) != 0, on);
+        for (CZQ_BeautyDialog* window : windows)
+            EXPECT_EQ(window->GetToolTips() != nullptr, on) << on;
+    }
+    frame->DestroyWindow();
+    RemoveMainFrameServices();
+    SaveSampleBase.Flags2 = saved;
 }
 
 } // namespace
