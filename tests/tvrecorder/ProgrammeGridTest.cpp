@@ -1,6 +1,7 @@
 #include "GuideFolderTest.h"
 #include "InstalledSkin.h"
 #include "OpenPopupMenu.h"
+#include "ProgrammeGridHost.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "WindowScreenshot.h"
@@ -306,46 +307,6 @@ TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
     EXPECT_EQ(from(a1, EPG_DIRECTION_LEFT), nullptr) << "column 0 has no left neighbour";
     EXPECT_EQ(from(a3, EPG_DIRECTION_DOWN), nullptr) << "the last band";
 }
-
-// The guide of the test: three channels without a channel store.
-class NoStoreHost : public IGuideHost {
-public:
-    CChannelListStore* ChannelStore() override { return nullptr; }
-    CEPGInterface* GuideInterface() override { return nullptr; }
-};
-
-// A window over the screen that holds the grid as the guide overview does,
-// without the recorder the overview needs.
-class GridHost : public CWnd, public IProgrammeGridOwner {
-public:
-    explicit GridHost(CZQEPG* guide)
-    {
-        const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        static const char* const cls = CWnd::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
-        if (!CreateEx(0, cls, "Programma TV", WS_POPUP | WS_CLIPCHILDREN, 0, 0, screen.right, screen.bottom, nullptr,
-                      nullptr))
-            return;
-        panel = std::make_unique<CEPGProgrammDlg>(guide, this);
-        if (!panel->Create(IDD_EPG_PROGRAMM, this)) {
-            panel.reset();
-            return;
-        }
-        panel->SetWindowPos(nullptr, 0, 0, screen.right, screen.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-        ShowWindow(SW_SHOW);
-    }
-    ~GridHost() override
-    {
-        panel.reset();
-        DestroyWindow();
-    }
-    void SetSelectedDay(int) override {}
-    void CloseWithChannel(int) override {}
-    void UpdateChannel(CHANNEL_ID) override {}
-    void SetMenuOpen(bool) override {}
-    void ShowProgrammeInfo(CWnd*, int, TZQEvent*, bool) override {}
-
-    std::unique_ptr<CEPGProgrammDlg> panel;
-};
 
 class ProgrammeGridWindowTest : public ProgrammeGridTest {
 protected:
