@@ -824,8 +824,10 @@ bool CZQEPG::RemapChannelKeys()
             }
             if (name.empty())
                 continue;
+            // A name the channel table does not know gives the table's key
+            // without an entry; taking it would merge every such channel into one.
             const int newKey = MatchChannelName(name.c_str(), nullptr);
-            if (!newKey || newKey == oldKey)
+            if (!newKey || uint32_t(newKey) == kChannelTableKey || newKey == oldKey)
                 continue;
             for (auto& day : m_days)
                 for (auto& channel : day->channels)

@@ -473,9 +473,20 @@ TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreC
 
     auto fromTable = Entry(Local(29, 20), Local(29, 21), "Sera");
     ASSERT_TRUE(guide->InsertEvent("RAI UNO", int(0xFD000003), fromTable, -1));
+    // Two channels the table does not know keep their keys, each its own.
+    for (const auto& [channel, key] : {std::pair{"Sconosciuto A", 0x01000123}, {"Sconosciuto B", 0x01000124}}) {
+        auto unknown = Entry(Local(29, 20), Local(29, 21), channel);
+        ASSERT_TRUE(guide->InsertEvent(channel, key, unknown, -1));
+    }
     guide->RebuildChannelIndex();
     EXPECT_TRUE(guide->RemapChannelKeys());
     EXPECT_EQ(Titles(), "0: Sera;") << "the table's channel became the store's";
+    std::vector<int> keys;
+    for (const auto& channel : guide->FindDay(0)->channels)
+        keys.push_back(channel->nChannelKey);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 0x01000123), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 0x01000124), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), int(kChannelTableKey)), 0);
 }
 
 // A week of schedule sections of a channel: parsed, stored, handed to the
