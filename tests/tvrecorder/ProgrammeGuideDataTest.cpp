@@ -433,7 +433,12 @@ TEST_F(ProgrammeGuideDataTest, SearchingMatchesLettersWhateverTheirCaseAndEncodi
         {"Temperatura di 300 \u212A", "300 k", true},       // the Kelvin sign lowers to a plain letter
         {"Lettera \u023A", "lettera \u2C65", true},         // two bytes lower to three
         {"\U0001F3AC Film della sera", "film della", true}, // a clapper board before the title
-        {"Caf\xE9 Italia", "italia", true},                 // one byte of another code page
+        {"Riga\xC2\x80"
+         "FINE",
+         "riga\xC2\x80"
+         "fine",
+         true},                             // the first letter of two bytes
+        {"Caf\xE9 Italia", "italia", true}, // one byte of another code page
         {"Caf\xE9 Italia", "caf\xC3\xA9", false},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
