@@ -1,16 +1,27 @@
-// The programme guide's two bulk paths, each against a reference in the
-// same run: a week of EIT schedule of 50 services through the event table
-// against tests/support/si_dump decoding the same sections, and the guide's
-// fourteen day files of 100 channels loaded against fread of their bytes.
+// The programme guide's bulk paths, each against a reference in the same
+// run: a week of EIT schedule of 50 services through the event table against
+// tests/support/si_dump decoding the same sections; the guide's fourteen day
+// files of 100 channels loaded against fread of their bytes; a text search
+// over those fourteen days against strcasestr over the same texts; and the
+// grid's day of 100 channels filled against the painter measuring the same
+// programmes alone.
 #include "DvbSectionBuilder.h"
 #include "GuideFolderTest.h"
 #include "IdleTuner.h"
+#include "InstalledSkin.h"
+#include "ProgrammeGridHost.h"
+#include "WindowScreenshot.h"
 
 #include "bench/BenchRatios.h"
+#include "gui/composite/TreeListCtrl.h"
 #include "tvcapture/ChannelListStore.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvcapture/ServiceInformation.h"
+#include "tvrecorder/EPGProgrammDlg.h"
+#include "tvrecorder/EPGProgrammGridTimes.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,6 +42,8 @@ struct GuideBenchProgram : GuideFolderTest {
     ~GuideBenchProgram() override { TearDown(); }
     void TestBody() override {}
     using GuideFolderTest::epg;
+    using GuideFolderTest::kNow;
+    using GuideFolderTest::m_dir;
 };
 
 // A schedule as a broadcast sends it: per service table 0x50 with days 0-3
@@ -223,5 +236,131 @@ void BM_DayFilesAgainstFread(benchmark::State& state)
     state.counters["megabytes"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_DayFilesAgainstFread)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A fortnight of guide days of 100 channels in memory, a programme every
+// half hour from 05:00 of today. Every fifth one has guests in its
+// description; the long descriptions carry accented capitals, as the
+// broadcasts' Italian texts do.
+void FillFortnight(CZQEPG& guide, int64_t now)
+{
+    const int64_t first = GuideDayTimes::Of(now, 0).start;
+    for (int c = 0; c < kChannels; ++c) {
+        const std::string name = "Canale " + std::to_string(c + 1);
+        for (int slot = 0; slot < kGuideDays * 48; ++slot) {
+            auto entry = std::make_unique<EventListEntry>();
+            TZQEvent& event = *entry->pEvent;
+            event.tStart = CTime(first + int64_t(slot) * 1800);
+            event.tEnd = CTime(first + int64_t(slot + 1) * 1800);
+            event.Text(EVENT_TEXT_TITLE) = "Programma " + std::to_string(slot + 1);
+            event.Text(EVENT_TEXT_SUBTITLE) = "Episodio " + std::to_string(slot % 26 + 1);
+            event.Text(EVENT_TEXT_SHORT_DESCRIPTION) =
+                slot % 5 == 0 ? "Una puntata del pomeriggio, con Ospiti in studio e collegamenti."
+                              : "Una puntata del pomeriggio, con collegamenti dalle piazze d'Italia.";
+            event.Text(EVENT_TEXT_DESCRIPTION) =
+                "È la storia di una famiglia di Città di Castello, raccontata giorno per giorno: "
+                "lavoro, scuola, feste e qualche lite, finché l'estate non cambia ogni cosa.";
+            (void)guide.InsertEvent(name.c_str(), 0x01000001 + c, entry, -1);
+        }
+    }
+    guide.RebuildChannelIndex();
+}
+
+// The texts the search looks into, in plain C, and whether one holds the text.
+bool AnyTextHolds(const TZQEvent& event, const char* text)
+{
+    static constexpr int kTexts[] = {2, 3, 7, 5, 4, 13, 8, 10, 12, 11};
+    return std::any_of(std::begin(kTexts), std::end(kTexts),
+                       [&](int n) { return strcasestr(event.Text(n).c_str(), text) != nullptr; });
+}
+
+void BM_SearchAgainstStrcasestr(benchmark::State& state)
+{
+    GuideBenchProgram program;
+    NoStoreHost host;
+    CZQEPG guide(&host);
+    FillFortnight(guide, GuideBenchProgram::kNow);
+    GuideSearch search;
+    search.flags = GuideSearch::TEXT;
+    search.text = "ospiti in studio";
+    int hits = 0, found = 0;
+    search.hit = [&](EventListEntry*, int) { ++hits; };
+    double ours = 1e9, theirs = 1e9;
+    for (auto _ : state)
+        for (int turn = 0; turn < kTurns; ++turn) {
+            double t0 = ThreadSeconds();
+            found = 0;
+            for (const auto& day : guide.Days())
+                for (const auto& channel : day->channels)
+                    for (const auto& entry : channel->events)
+                        found += AnyTextHolds(*entry->pEvent, search.text.c_str()) ? 1 : 0;
+            theirs = std::min(theirs, ThreadSeconds() - t0);
+            hits = 0;
+            t0 = ThreadSeconds();
+            guide.Search(search);
+            ours = std::min(ours, ThreadSeconds() - t0);
+        }
+    if (hits != found)
+        state.SkipWithError("the search and strcasestr found different programmes");
+    state.counters["vs_strcasestr"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["limit"] = 2.0;
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_SearchAgainstStrcasestr)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FillDayAgainstMeasuring(benchmark::State& state)
+{
+    GuideBenchProgram program;
+    InstalledSkin::LinkSkin(tev::test::SourceDir() + "/resources/skin", program.m_dir.Path() / "prog/Bitmaps");
+    RegisterSkinnedControlClasses();
+    SaveSampleBase.RepresentingFlags = kEpgRepresentDefault;
+    NoStoreHost host;
+    CZQEPG guide(&host);
+    FillFortnight(guide, GuideBenchProgram::kNow);
+    GridHost window(&guide);
+    PumpWindowMessages();
+    CEPGProgrammDlg* panel = window.panel.get();
+    if (!panel || panel->ChannelCount() != kChannels) {
+        state.SkipWithError("the grid did not show the channels");
+        return;
+    }
+    std::vector<const TZQEvent*> events;
+    for (int c = 0; c < kChannels; ++c)
+        if (const EventListChannel* channel = guide.FindChannel(0, c))
+            for (const auto& entry : channel->events)
+                events.push_back(entry->pEvent.get());
+    int columnWidth = 0;
+    for (const SUB_ELEMENT& element : panel->Elements())
+        if (element.nType == EPG_ELEMENT_PROGRAMME && element.pEvent) {
+            columnWidth = element.rc.right - element.rc.left;
+            break;
+        }
+    HWND grid = panel->Grid()->GetSafeHwnd();
+    double ours = 1e9, theirs = 1e9;
+    size_t boxes = 0;
+    long measured = 0;
+    for (auto _ : state)
+        for (int turn = 0; turn < kTurns; ++turn) {
+            HDC dc = ::GetDC(grid);
+            double t0 = ThreadSeconds();
+            measured = 0;
+            for (const TZQEvent* event : events)
+                measured += panel->MeasureProgramItem(dc, event, columnWidth);
+            theirs = std::min(theirs, ThreadSeconds() - t0);
+            ::ReleaseDC(grid, dc);
+            t0 = ThreadSeconds();
+            panel->FillDay(0);
+            ours = std::min(ours, ThreadSeconds() - t0);
+            boxes = 0;
+            for (const SUB_ELEMENT& element : panel->Elements())
+                boxes += element.pEvent ? 1 : 0;
+        }
+    state.counters["vs_measuring"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["limit"] = 1.5;
+    state.counters["events"] = double(events.size());
+    state.counters["boxes"] = double(boxes);
+    state.counters["column_width"] = columnWidth;
+    benchmark::DoNotOptimize(measured);
+}
+BENCHMARK(BM_FillDayAgainstMeasuring)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

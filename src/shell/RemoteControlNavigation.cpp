@@ -609,7 +609,10 @@ void CRemoteControlNavigator::MoveRemoteFocus(NavDirection direction)
         start = GetFocus();
     if (!start)
         return;
-    const RemoteNavItem* current = FindNavItem(GetDlgCtrlID(start), GetParent(start));
+    // A tree list is an item of the navigated window, also one that lies on
+    // an embedded panel.
+    const RemoteNavItem* current = FindNavItem(GetDlgCtrlID(start),
+                                               IsTreeListWindow(start) ? NavigatedWindow() : GetParent(start));
     // A computed neighbour lies strictly further in the direction; a table
     // of fixed neighbours may lead round, so the walk passes each item once at most.
     for (size_t steps = 0; current && steps <= m_NavItems.size(); ++steps) {

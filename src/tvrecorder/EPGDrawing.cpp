@@ -427,11 +427,9 @@ void CEPGDrawing::DrawStripTexts(HDC dc, const std::vector<std::string>& texts, 
 {
     if (!m_pStrip || m_pStrip->IsEmpty() || !dc || texts.empty() || rects.size() < texts.size())
         return;
-    const int height = m_pStrip->GetHeight();
+    // The texts are drawn straight into the strip's pixels.
     HDC memory = CreateCompatibleDC(dc);
-    // A bitmap of the strip's own format and size.
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, m_pStrip->GetHeader(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = GdiCreateDibView(m_pStrip->GetHeader(), m_pStrip->GetBits());
     if (!memory || !bitmap) {
         if (bitmap)
             DeleteObject(bitmap);
@@ -440,7 +438,6 @@ void CEPGDrawing::DrawStripTexts(HDC dc, const std::vector<std::string>& texts, 
         return;
     }
     HGDIOBJ old = SelectObject(memory, bitmap);
-    m_pStrip->Draw(memory, 0, 0, SRCCOPY);
     SetBkMode(memory, TRANSPARENT);
     SetTextColor(memory, m_clrHeaderText);
     {
@@ -448,7 +445,6 @@ void CEPGDrawing::DrawStripTexts(HDC dc, const std::vector<std::string>& texts, 
         for (size_t i = 0; i < texts.size(); ++i)
             Draw(memory, texts[i], rects[i], DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
-    GetDIBits(memory, bitmap, 0, UINT(height), m_pStrip->GetBits(), m_pStrip->GetHeader(), DIB_RGB_COLORS);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);

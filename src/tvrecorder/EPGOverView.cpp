@@ -453,6 +453,69 @@ void CEPGOverView::CloseGrid()
     m_bNavBuilt = false;
 }
 
+// ---- remote-control tree lists ----------------------------------------------
+
+bool CEPGOverView::CanEnterTreeList(CWnd* list)
+{
+    if (CEPGProgrammDlg* grid = ShownGrid())
+        return grid->CanEnterList(list) != 0;
+    return CRemoteControlNavigator::CanEnterTreeList(list);
+}
+
+void CEPGOverView::ActivateTreeList(CWnd* list)
+{
+    if (CEPGProgrammDlg* grid = ShownGrid())
+        grid->ActivateList(list);
+    else if (m_pPanel)
+        m_pPanel->ActivateResultList(list);
+}
+
+int CEPGOverView::TreeListStepLeft(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->StepListLeft(list) : 0;
+}
+
+int CEPGOverView::TreeListStepRight(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->StepListRight(list) : 0;
+}
+
+int CEPGOverView::TreeListStepDown(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->StepListDown(list) : CRemoteControlNavigator::TreeListStepDown(list);
+}
+
+int CEPGOverView::TreeListStepUp(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->StepListUp(list) : CRemoteControlNavigator::TreeListStepUp(list);
+}
+
+int CEPGOverView::EnterTreeListDown(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->EnterListDown(list) : CRemoteControlNavigator::EnterTreeListDown(list);
+}
+
+// A panel's list is entered at its first item from every side.
+int CEPGOverView::EnterTreeListUp(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->EnterListUp(list) : CRemoteControlNavigator::EnterTreeListDown(list);
+}
+
+int CEPGOverView::EnterTreeListLeft(CWnd* list)
+{
+    CEPGProgrammDlg* grid = ShownGrid();
+    return grid ? grid->EnterListLeft(list) : CRemoteControlNavigator::EnterTreeListDown(list);
+}
+
+// Entering from the left is entering down.
+int CEPGOverView::EnterTreeListRight(CWnd* list) { return EnterTreeListDown(list); }
+
 BOOL CEPGOverView::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_MOUSEMOVE)

@@ -56,6 +56,19 @@ public:
     CChannelListStore* ChannelStore() override { return m_pChannelStore; }
     std::vector<CWnd*>* RemoteTreeLists() override { return &m_RemoteTreeLists; }
 
+    // ---- remote-control tree lists: while the grid shows, its two lists
+    // answer for themselves; otherwise the lists of the shown panel ----
+    bool CanEnterTreeList(CWnd* list) override;
+    void ActivateTreeList(CWnd* list) override;
+    int TreeListStepLeft(CWnd* list) override;
+    int TreeListStepRight(CWnd* list) override;
+    int TreeListStepDown(CWnd* list) override;
+    int TreeListStepUp(CWnd* list) override;
+    int EnterTreeListDown(CWnd* list) override;
+    int EnterTreeListUp(CWnd* list) override;
+    int EnterTreeListLeft(CWnd* list) override;
+    int EnterTreeListRight(CWnd* list) override;
+
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -81,6 +94,8 @@ private:
     void OnLoaderTimer();
     bool StartChannelRequest(const std::string& name, int index, int count);
     bool CanClose();
+    // The grid while it is the shown panel, else null.
+    CEPGProgrammDlg* ShownGrid() const { return m_nPanel == 0 ? m_pGrid.get() : nullptr; }
 
     CChannelListStore* m_pChannelStore = nullptr;
     std::unique_ptr<CEPGProgrammDlg> m_pGrid;

@@ -137,6 +137,14 @@ public:
     int CalcBandHeight(int nDay, int64_t bandStart, int64_t bandEnd, const std::map<TZQEvent*, int>& heights) const;
     void MeasureProgrammes(int nDay, std::map<TZQEvent*, int>& heights);
     bool AddProgramme(int nColumn, TZQEvent* event, int nHeight);
+    // Many programmes at once, each placed as AddProgramme would place it
+    // when called in the given order, the elements rebuilt in one pass.
+    struct GridProgramme {
+        int nColumn;
+        TZQEvent* event;
+        int nHeight;
+    };
+    void AddProgrammes(const std::vector<GridProgramme>& programmes);
     void ShiftGroupIndexes(int nBandHead);
     void LayoutProgrammes(int64_t dayStart);
     void LayoutAligned(int64_t dayStart);

@@ -179,14 +179,16 @@ void CEPGProgrammDlg::FillDay(int nDay)
         const EventListChannel* channel = m_pEPG->FindChannel(nDay, j);
         keys[size_t(j)] = channel ? channel->nChannelKey : 0;
     }
+    std::vector<GridProgramme> programmes;
     for (size_t t = 0; t < m_channels.size(); ++t) {
         auto found = std::find(keys.begin(), keys.end(), m_channels[t].nKey);
         const int i = found == keys.end() ? int(t) : int(found - keys.begin());
         if (const EventListChannel* channel = m_pEPG->FindChannel(nDay, i))
             for (const auto& entry : channel->events)
                 if (StartsIn(entry->pEvent.get(), times.start, times.end))
-                    AddProgramme(int(t), entry->pEvent.get(), MeasuredHeight(heights, entry->pEvent.get()));
+                    programmes.push_back({int(t), entry->pEvent.get(), MeasuredHeight(heights, entry->pEvent.get())});
     }
+    AddProgrammes(programmes);
     LayoutProgrammes(times.start);
     FillSelectors(nDay);
     ::SetCursor(previousCursor);
@@ -381,6 +383,91 @@ bool CEPGProgrammDlg::AddProgramme(int nColumn, TZQEvent* event, int nHeight)
         }
     }
     return true;
+}
+
+void CEPGProgrammDlg::AddProgrammes(const std::vector<GridProgramme>& programmes)
+{
+    // The bands by their heads, and what joins each band's columns, in order.
+    std::vector<int> heads;
+    for (int i = 0; i < int(m_elements.size()); ++i) {
+        const SUB_ELEMENT& head = m_elements[size_t(i)];
+        if (head.nType == EPG_ELEMENT_PROGRAMME && head.nFirst == i) {
+            heads.push_back(i);
+            i = head.nLast;
+        }
+    }
+    std::vector<std::map<int, std::vector<const GridProgramme*>>> joining(heads.size());
+    for (const GridProgramme& programme : programmes) {
+        if (!programme.event)
+            continue;
+        const int64_t t = programme.event->tStart.GetTime();
+        for (size_t b = 0; b < heads.size(); ++b) {
+            const SUB_ELEMENT& head = m_elements[size_t(heads[b])];
+            if (head.tBandStart <= t && t < head.tBandEnd) {
+                joining[b][programme.nColumn].push_back(&programme);
+                break;
+            }
+        }
+    }
+
+    std::vector<SUB_ELEMENT> elements;
+    elements.reserve(m_elements.size() + programmes.size());
+    const auto keep = [&](const SUB_ELEMENT& e, size_t from) {
+        if (e.hRow && m_pGrid && from != elements.size())
+            m_pGrid->SetItemData(e.hRow, DWORD_PTR(elements.size()));
+        elements.push_back(e);
+    };
+    size_t next = 0;
+    for (size_t b = 0; b < heads.size(); ++b) {
+        for (; next < size_t(heads[b]); ++next)
+            keep(m_elements[next], next);
+        const size_t last = size_t(m_elements[next].nLast);
+        const size_t newHead = elements.size();
+        while (next <= last) {
+            // One column's run of cells: its programmes so far, then the new
+            // ones after those that start no later (the sort is stable).
+            size_t end = next;
+            while (end <= last && m_elements[end].nChannel == m_elements[next].nChannel)
+                ++end;
+            std::vector<std::pair<TZQEvent*, int>> column;
+            for (size_t k = next; k < end; ++k)
+                if (m_elements[k].pEvent)
+                    column.emplace_back(m_elements[k].pEvent, m_elements[k].nHeight);
+            auto found = joining[b].find(m_elements[next].nChannel);
+            if (found != joining[b].end()) {
+                for (const GridProgramme* programme : found->second)
+                    column.emplace_back(programme->event, programme->nHeight);
+                joining[b].erase(found);
+            }
+            std::stable_sort(column.begin(), column.end(), [](const auto& x, const auto& y) {
+                return x.first->tStart.GetTime() < y.first->tStart.GetTime();
+            });
+            if (column.empty()) {
+                for (size_t k = next; k < end; ++k)
+                    keep(m_elements[k], k);
+            } else {
+                const SUB_ELEMENT& cell = m_elements[next];
+                for (size_t n = 0; n < column.size(); ++n) {
+                    if (n == 0) {
+                        keep(cell, next);
+                    } else {
+                        SUB_ELEMENT copy = cell;
+                        copy.nFirst = copy.nLast = -1;
+                        copy.hRow = nullptr;
+                        elements.push_back(copy);
+                    }
+                    elements.back().pEvent = column[n].first;
+                    elements.back().nHeight = column[n].second;
+                }
+            }
+            next = end;
+        }
+        elements[newHead].nFirst = int(newHead);
+        elements[newHead].nLast = int(elements.size()) - 1;
+    }
+    for (; next < m_elements.size(); ++next)
+        keep(m_elements[next], next);
+    m_elements = std::move(elements);
 }
 
 void CEPGProgrammDlg::LayoutProgrammes(int64_t dayStart)

@@ -380,6 +380,12 @@ void CEPGSearchDlg::OnOK()
         owner->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(m_hWnd));
 }
 
+void CEPGSearchDlg::ActivateResultList(CWnd* list)
+{
+    if (list && list == m_results.get())
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_INFO, BN_CLICKED));
+}
+
 BOOL CEPGSearchDlg::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_results &&

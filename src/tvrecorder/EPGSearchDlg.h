@@ -64,6 +64,8 @@ public:
     void SetRemoteOwner(CRemoteControlNavigator* owner) { m_remoteOwner = owner; }
     void RegisterResultList();
     void UnregisterResultList();
+    // The remote's Enter on a list: on the result list it is "Ulteriori informazioni...".
+    void ActivateResultList(CWnd* list);
 
     // Every event the flags and the window allow (tips mode), or the field's text.
     void RunWindowSearch();

@@ -15,8 +15,11 @@
 #include "tvcapture/EventStore.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <locale>
 #include <stdexcept>
+#include <string_view>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -120,13 +123,8 @@ bool Overlaps(const TZQEvent& e, const TZQEvent& n) { return e.tStart < n.tEnd &
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
-// The text's letters in lower case, accented ones too ("È" becomes "è").
-std::string Lower(std::string s)
+const std::ctype<wchar_t>& UnicodeLetters()
 {
-    if (std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x80; })) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return s;
-    }
     static const std::locale unicode = [] {
         try {
             return std::locale("C.UTF-8");
@@ -134,13 +132,100 @@ std::string Lower(std::string s)
             return std::locale::classic();
         }
     }();
-    const auto& letters = std::use_facet<std::ctype<wchar_t>>(unicode);
+    return std::use_facet<std::ctype<wchar_t>>(unicode);
+}
+
+// The text's letters in lower case, accented ones too ("È" becomes "è").
+std::string Lower(std::string s)
+{
+    if (std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x80; })) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    }
+    const auto& letters = UnicodeLetters();
     std::u16string wide = Utf8ToUtf16(s);
     for (char16_t& c : wide)
         if (c < 0xD800 || c > 0xDFFF)
             c = char16_t(letters.tolower(wchar_t(c)));
     return Utf16ToUtf8(wide);
 }
+
+// Lower() for the search's many texts: one buffer kept from text to text,
+// the letters below U+0800 from a table. Well-formed UTF-8 is lowered here;
+// anything else (a bad sequence, a NUL) goes through Lower() itself.
+class LowerCaseBuffer {
+public:
+    std::string_view Of(const std::string& text)
+    {
+        // A lowered letter takes at most one and a half times its bytes.
+        if (m_text.size() < text.size() * 2)
+            m_text.resize(text.size() * 2);
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* const end = p + text.size();
+        char* out = m_text.data();
+        while (p < end) {
+            const unsigned char c = *p;
+            if (c >= 1 && c < 0x80) {
+                *out++ = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+                ++p;
+                continue;
+            }
+            const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+            if (extra == 0 || end - p <= extra)
+                return Fallback(text);
+            uint32_t cp = c & (0x3Fu >> extra);
+            for (int i = 1; i <= extra; ++i) {
+                if ((p[i] & 0xC0) != 0x80)
+                    return Fallback(text);
+                cp = (cp << 6) | (p[i] & 0x3Fu);
+            }
+            static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+            if (cp < kShortest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                return Fallback(text);
+            out = Append(out, cp < 0x10000 ? LowerLetter(cp) : cp);
+            p += extra + 1;
+        }
+        return std::string_view(m_text.data(), size_t(out - m_text.data()));
+    }
+
+private:
+    std::string_view Fallback(const std::string& text)
+    {
+        m_fallback = Lower(text);
+        return m_fallback;
+    }
+    static uint32_t LowerLetter(uint32_t cp)
+    {
+        static const std::array<char16_t, 0x800> kTable = [] {
+            std::array<char16_t, 0x800> table{};
+            for (uint32_t c = 0; c < table.size(); ++c)
+                table[c] = char16_t(UnicodeLetters().tolower(wchar_t(c)));
+            return table;
+        }();
+        return cp < kTable.size() ? kTable[cp] : char16_t(UnicodeLetters().tolower(wchar_t(cp)));
+    }
+    static char* Append(char* out, uint32_t cp)
+    {
+        if (cp < 0x80) {
+            *out++ = char(cp);
+        } else if (cp < 0x800) {
+            *out++ = char(0xC0 | (cp >> 6));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *out++ = char(0xE0 | (cp >> 12));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (cp >> 18));
+            *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        }
+        return out;
+    }
+
+    std::string m_text, m_fallback;
+};
 
 // A file below the folder, the path resolved (links included).
 bool LiesInside(const std::string& path, const std::string& folder)
@@ -568,6 +653,14 @@ void CZQEPG::Search(const GuideSearch& criteria)
 {
     static constexpr int kSearchedTexts[] = {2, 3, 7, 5, 4, 13, 8, 10, 12, 11};
     const std::string wanted = Lower(criteria.text);
+    const std::boyer_moore_horspool_searcher finder(wanted.begin(), wanted.end());
+    LowerCaseBuffer lowered;
+    const auto holds = [&](const std::string& text) {
+        if (text.empty())
+            return false;
+        const std::string_view t = lowered.Of(text);
+        return std::search(t.begin(), t.end(), finder) != t.end();
+    };
     std::lock_guard<std::recursive_mutex> hold(m_treeLock);
     for (auto& day : m_days)
         for (auto& channel : day->channels)
@@ -577,7 +670,7 @@ void CZQEPG::Search(const GuideSearch& criteria)
                 bool hit = true;
                 if ((criteria.flags & GuideSearch::TEXT) && !wanted.empty())
                     hit = std::any_of(std::begin(kSearchedTexts), std::end(kSearchedTexts),
-                                      [&](int n) { return Lower(e.Text(n)).find(wanted) != std::string::npos; });
+                                      [&](int n) { return holds(e.Text(n)); });
                 if ((criteria.flags & GuideSearch::TIPS) && !(e.dwFlags & EVENT_FLAG_TIP))
                     hit = false;
                 if ((criteria.flags & GuideSearch::WINDOW) &&
@@ -731,8 +824,10 @@ bool CZQEPG::RemapChannelKeys()
             }
             if (name.empty())
                 continue;
+            // A name the channel table does not know gives the table's key
+            // without an entry; taking it would merge every such channel into one.
             const int newKey = MatchChannelName(name.c_str(), nullptr);
-            if (!newKey || newKey == oldKey)
+            if (!newKey || uint32_t(newKey) == kChannelTableKey || newKey == oldKey)
                 continue;
             for (auto& day : m_days)
                 for (auto& channel : day->channels)

@@ -1,6 +1,7 @@
 #include "GuideFolderTest.h"
 #include "InstalledSkin.h"
 #include "OpenPopupMenu.h"
+#include "ProgrammeGridHost.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "WindowScreenshot.h"
@@ -181,6 +182,44 @@ TEST_F(ProgrammeGridTest, ProgrammesJoinTheirBandInStartOrderAndOutsideOnesAreLe
     EXPECT_EQ(elements[1].nLast, 3);
 }
 
+TEST_F(ProgrammeGridTest, ProgrammesAddedTogetherLandWhereAddingThemOneByOnePutsThem)
+{
+    CEPGProgrammDlg one(nullptr, nullptr), together(nullptr, nullptr);
+    for (CEPGProgrammDlg* grid : {&one, &together}) {
+        SUB_ELEMENT date;
+        date.nType = EPG_ELEMENT_DATE;
+        grid->Elements().push_back(date);
+        AddBand(grid->Elements(), 0, 3, 600, At(16, 0), At(20, 0));
+        AddBand(grid->Elements(), 1, 3, 600, At(20, 0), At(24, 0));
+    }
+    // Out of order, two starting together, one before a band's first, one
+    // outside every band, a column the day does not have, no programme.
+    const std::vector<CEPGProgrammDlg::GridProgramme> programmes = {
+        {0, fixture.Event(At(21, 0), At(22, 0)), 71},  {0, fixture.Event(At(20, 0), At(21, 0)), 72},
+        {2, fixture.Event(At(17, 0), At(18, 0)), 73},  {2, fixture.Event(At(17, 0), At(17, 30)), 74},
+        {2, fixture.Event(At(16, 0), At(17, 0)), 75},  {1, fixture.Event(At(3, 0), At(4, 0)), 76},
+        {5, fixture.Event(At(18, 0), At(19, 0)), 77},  {0, nullptr, 78},
+        {1, fixture.Event(At(23, 30), At(24, 0)), 79}, {0, fixture.Event(At(19, 0), At(20, 0)), 80},
+    };
+    // The first few already in the grid: the rest join them.
+    for (size_t i = 0; i < 3; ++i) {
+        one.AddProgramme(programmes[i].nColumn, programmes[i].event, programmes[i].nHeight);
+        together.AddProgramme(programmes[i].nColumn, programmes[i].event, programmes[i].nHeight);
+    }
+    for (size_t i = 3; i < programmes.size(); ++i)
+        one.AddProgramme(programmes[i].nColumn, programmes[i].event, programmes[i].nHeight);
+    together.AddProgrammes({programmes.begin() + 3, programmes.end()});
+    const auto describe = [](CEPGProgrammDlg& grid) {
+        std::ostringstream out;
+        for (const SUB_ELEMENT& e : grid.Elements())
+            out << e.nType << "/" << e.nBand << "/" << e.nChannel << " " << e.nHeight << " " << e.nFirst << "-"
+                << e.nLast << " " << (e.pEvent ? e.pEvent->tStart.GetTime() : 0) << "\n";
+        return out.str();
+    };
+    EXPECT_EQ(describe(together), describe(one));
+    EXPECT_EQ(together.Elements().size(), 1 + 2 * (1 + 3) + 3u) << "seven programmes: four fill cells, three follow";
+}
+
 TEST_F(ProgrammeGridTest, SwappingColumnsKeepsEveryProgrammeInItsBandAndSwapsTheTable)
 {
     CEPGProgrammDlg grid(nullptr, nullptr);
@@ -306,46 +345,6 @@ TEST_F(ProgrammeGridTest, FindNeighbourMovesAcrossColumnsAndBands)
     EXPECT_EQ(from(a1, EPG_DIRECTION_LEFT), nullptr) << "column 0 has no left neighbour";
     EXPECT_EQ(from(a3, EPG_DIRECTION_DOWN), nullptr) << "the last band";
 }
-
-// The guide of the test: three channels without a channel store.
-class NoStoreHost : public IGuideHost {
-public:
-    CChannelListStore* ChannelStore() override { return nullptr; }
-    CEPGInterface* GuideInterface() override { return nullptr; }
-};
-
-// A window over the screen that holds the grid as the guide overview does,
-// without the recorder the overview needs.
-class GridHost : public CWnd, public IProgrammeGridOwner {
-public:
-    explicit GridHost(CZQEPG* guide)
-    {
-        const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        static const char* const cls = CWnd::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
-        if (!CreateEx(0, cls, "Programma TV", WS_POPUP | WS_CLIPCHILDREN, 0, 0, screen.right, screen.bottom, nullptr,
-                      nullptr))
-            return;
-        panel = std::make_unique<CEPGProgrammDlg>(guide, this);
-        if (!panel->Create(IDD_EPG_PROGRAMM, this)) {
-            panel.reset();
-            return;
-        }
-        panel->SetWindowPos(nullptr, 0, 0, screen.right, screen.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-        ShowWindow(SW_SHOW);
-    }
-    ~GridHost() override
-    {
-        panel.reset();
-        DestroyWindow();
-    }
-    void SetSelectedDay(int) override {}
-    void CloseWithChannel(int) override {}
-    void UpdateChannel(CHANNEL_ID) override {}
-    void SetMenuOpen(bool) override {}
-    void ShowProgrammeInfo(CWnd*, int, TZQEvent*, bool) override {}
-
-    std::unique_ptr<CEPGProgrammDlg> panel;
-};
 
 class ProgrammeGridWindowTest : public ProgrammeGridTest {
 protected:

@@ -6,6 +6,7 @@
 #include "platform/user/Timer.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/ChannelListStore.h"
+#include "tvcapture/ProgrammeGuideEvent.h"
 #include "tvcapture/ServiceInformation.h"
 #include "tvrecorder/ProgrammeGuideData.h"
 
@@ -415,6 +416,47 @@ TEST_F(ProgrammeGuideDataTest, QueriesFindTheCurrentChannelsEventsAndSearchHits)
     }
 }
 
+// The search lowers both sides letter by letter, whatever their bytes: a
+// letter that lowers to a longer or a shorter sequence, one outside the
+// basic plane, and texts that are not well-formed UTF-8.
+TEST_F(ProgrammeGuideDataTest, SearchingMatchesLettersWhateverTheirCaseAndEncoding)
+{
+    struct Case {
+        const char* description;
+        const char* text;
+        bool hit;
+    } cases[] = {
+        {"Una puntata con OSPITI in studio", "ospiti in", true},
+        {"Una puntata con ospiti", "OSPITI IN", false},
+        {"È la storia di Città di Castello", "è la storia di città", true},
+        {"È la storia", "e la storia", false},
+        {"Temperatura di 300 \u212A", "300 k", true},       // the Kelvin sign lowers to a plain letter
+        {"Lettera \u023A", "lettera \u2C65", true},         // two bytes lower to three
+        {"\U0001F3AC Film della sera", "film della", true}, // a clapper board before the title
+        {"Riga\xC2\x80"
+         "FINE",
+         "riga\xC2\x80"
+         "fine",
+         true},                             // the first letter of two bytes
+        {"Caf\xE9 Italia", "italia", true}, // one byte of another code page
+        {"Caf\xE9 Italia", "caf\xC3\xA9", false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto entry = Entry(Local(29, 6 + int(i)), Local(29, 7 + int(i)), std::to_string(i).c_str());
+        entry->pEvent->Text(EVENT_TEXT_DESCRIPTION) = cases[i].description;
+        ASSERT_TRUE(guide->InsertEvent(rai1->name, host.store.GetChannelId(rai1), entry, -1));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        bool hit = false;
+        GuideSearch search;
+        search.flags = GuideSearch::TEXT;
+        search.text = cases[i].text;
+        search.hit = [&](EventListEntry* e, int) { hit = hit || e->pEvent->Text(2) == std::to_string(i); };
+        guide->Search(search);
+        EXPECT_EQ(hit, cases[i].hit) << cases[i].description << " / " << cases[i].text;
+    }
+}
+
 TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreChannels)
 {
     const std::string table = GetDeviceIniPath(kEpgSharedFolder);
@@ -436,9 +478,20 @@ TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreC
 
     auto fromTable = Entry(Local(29, 20), Local(29, 21), "Sera");
     ASSERT_TRUE(guide->InsertEvent("RAI UNO", int(0xFD000003), fromTable, -1));
+    // Two channels the table does not know keep their keys, each its own.
+    for (const auto& [channel, key] : {std::pair{"Sconosciuto A", 0x01000123}, {"Sconosciuto B", 0x01000124}}) {
+        auto unknown = Entry(Local(29, 20), Local(29, 21), channel);
+        ASSERT_TRUE(guide->InsertEvent(channel, key, unknown, -1));
+    }
     guide->RebuildChannelIndex();
     EXPECT_TRUE(guide->RemapChannelKeys());
     EXPECT_EQ(Titles(), "0: Sera;") << "the table's channel became the store's";
+    std::vector<int> keys;
+    for (const auto& channel : guide->FindDay(0)->channels)
+        keys.push_back(channel->nChannelKey);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 0x01000123), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 0x01000124), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), int(kChannelTableKey)), 0);
 }
 
 // A week of schedule sections of a channel: parsed, stored, handed to the

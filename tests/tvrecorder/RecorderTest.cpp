@@ -1774,6 +1774,88 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
+// The remote control in the overview: on the grid its arrows move the
+// highlighted programme and Enter opens its details; on the search's
+// results the arrows choose a hit and Enter opens that one's.
+TEST_F(RecorderGuideUpdateTest, TheRemoteWalksTheOverviewsGridAndOpensTheChosenProgramme)
+{
+    CRecorder* recorder = OpenMarked({});
+    ASSERT_TRUE(recorder);
+    CChannelListStore& store = recorder->ChannelStore();
+    CZQEPG* guide = recorder->GuideData();
+    ASSERT_TRUE(guide);
+    const int64_t now = GetWallClockSeconds();
+    for (const auto& [name, startIn, title] : {std::tuple{"Rete Uno", 1800, "Concerto"},
+                                               {"Rete Uno", 5400, "Notiziario"},
+                                               {"Canale Dieci", 1800, "Film della sera"}}) {
+        CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, name);
+        ASSERT_TRUE(channel);
+        auto entry = std::make_unique<EventListEntry>();
+        entry->pEvent->tStart = CTime(now + startIn);
+        entry->pEvent->tEnd = CTime(now + startIn + 3600);
+        entry->pEvent->Text(EVENT_TEXT_TITLE) = title;
+        ASSERT_TRUE(guide->InsertEvent(channel->name, store.GetChannelId(channel), entry, -1));
+    }
+    guide->RebuildChannelIndex();
+    CEPGOverView overview(recorder);
+    overview.m_pEPG = guide;
+    ASSERT_TRUE(overview.Create(IDD_EPG_OVERVIEW, recorder));
+    overview.ShowWindow(SW_SHOW);
+    ::SetActiveWindow(overview.GetSafeHwnd());
+    PumpWindowMessages();
+    CEPGProgrammDlg* grid = overview.Grid();
+    ASSERT_TRUE(grid && grid->Grid());
+    ASSERT_GE(grid->ChannelCount(), 2);
+    const auto highlighted = [&]() -> const SUB_ELEMENT* {
+        const int h = grid->Highlight();
+        if (h < 0 || size_t(h) >= grid->Elements().size() || !grid->Elements()[size_t(h)].pEvent)
+            return nullptr;
+        return &grid->Elements()[size_t(h)];
+    };
+    ::SetFocus(grid->Grid()->GetSafeHwnd());
+    ASSERT_TRUE(highlighted());
+    const int column = highlighted()->nChannel;
+    const bool right = column + 1 < grid->ChannelCount();
+    overview.HandleRemoteCommand(right ? REMOTE_NAV_RIGHT : REMOTE_NAV_LEFT, REMOTE_NAV_PRESS);
+    const SUB_ELEMENT* across = highlighted();
+    ASSERT_TRUE(across) << "a programme stays highlighted";
+    EXPECT_EQ(across->nChannel, right ? column + 1 : column - 1) << "the arrow moved to the next channel's programme";
+    EXPECT_EQ(::GetFocus(), grid->Grid()->GetSafeHwnd()) << "the focus stays in the grid";
+
+    std::string shown;
+    const auto readAndClose = [&shown](HWND dialog) {
+        char text[256] = {};
+        ::GetWindowText(::GetDlgItem(dialog, IDC_EPGX_TITLE), text, sizeof text);
+        shown = text;
+        ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    const std::string acrossTitle = across->pEvent->Text(EVENT_TEXT_TITLE);
+    {
+        DialogSteps details("Informaziioni avanzate", {readAndClose});
+        overview.HandleRemoteCommand(REMOTE_NAV_ENTER, REMOTE_NAV_PRESS);
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(shown, acrossTitle) << "Enter on the grid: the highlighted programme's details";
+
+    overview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGO_SEARCH, BN_CLICKED));
+    CEPGSearchDlg* search = overview.SearchPanel();
+    ASSERT_TRUE(search && search->ResultList() && search->ResultList()->GetView());
+    ASSERT_GE(search->ResultList()->GetCount(), 3);
+    ::SetFocus(search->ResultList()->GetView()->GetControl()->GetSafeHwnd());
+    overview.HandleRemoteCommand(REMOTE_NAV_DOWN, REMOTE_NAV_PRESS);
+    ASSERT_TRUE(search->SelectedResult());
+    EXPECT_EQ(search->ResultList()->FindItemIndex(search->SelectedResult()), 1) << "the second hit";
+    const std::string chosen = search->SelectedResult()->Entry()->pEvent->Text(EVENT_TEXT_TITLE);
+    shown.clear();
+    {
+        DialogSteps details("Informaziioni avanzate", {readAndClose});
+        overview.HandleRemoteCommand(REMOTE_NAV_ENTER, REMOTE_NAV_PRESS);
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(shown, chosen) << "Enter on the results: the chosen hit's details";
+    overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
 TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAndClosingCancels)
 {
     CRecorder* recorder = OpenMarked({});
