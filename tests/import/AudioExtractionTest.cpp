@@ -366,24 +366,22 @@ long WaveFrames(const std::string& wave)
 TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
 {
     const std::string mp3 = MakeMp3("song.mp3");
-    static std::string title;
-    static ProjektInfo* named = nullptr;
-    SetProjectMediaTextSetter([](ProjektInfo* project, const char* t, const char*, const char*) {
-        named = project;
-        title = t;
-    });
+    // The tag's texts reach the project through the import's own services.
+    InstallImportServices();
+    struct Remove {
+        ~Remove() { RemoveImportServices(); }
+    } remove;
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
     int32_t length = 0, tracks = 0;
     ProjektInfo* made = ImportAudioAsProject(mp3.c_str(), &length, &tracks, target, nullptr);
-    SetProjectMediaTextSetter(nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(target, (temp / "song.WAV").c_str());
     EXPECT_STREQ(made->pi_FileName, "song.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, mp3.c_str());
     EXPECT_TRUE(IsProjectNamed(made));
-    EXPECT_EQ(named, made);
-    EXPECT_EQ(title, "Notte stellata");
+    EXPECT_STREQ(made->pi_MediaTitle, "Notte stellata");
+    EXPECT_STREQ(made->pi_MediaArtist, "") << "the tag names no artist";
     CMP3Reader* reader = CreateMP3Reader();
     ASSERT_EQ(reader->InitAudioStream(mp3.c_str(), nullptr, 0, nullptr), S_OK);
     AudioStreamInfo info{};
