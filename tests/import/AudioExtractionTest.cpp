@@ -421,10 +421,13 @@ TEST_F(AudioExtracter, AWaveAnOpenProjectReadsIsNeverRewritten)
     EXPECT_TRUE(tev::test::ReadFileText(wave) == samples) << "the open project's wave was written again";
     EXPECT_EQ(length, open->pi_Size);
 
+    // A file already under the first fresh name is no one's to overwrite either.
+    tev::test::WriteFileText(temp / "song_2.WAV", "kept");
     const std::string other = MakeAac("song.m4a");
     std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
     ASSERT_NE(ImportAudioAsProject(other.c_str(), nullptr, nullptr, target, nullptr), nullptr);
-    EXPECT_EQ(std::string(target), std::string(temp / "song_2.WAV"));
+    EXPECT_EQ(std::string(target), std::string(temp / "song_3.WAV"));
+    EXPECT_EQ(tev::test::ReadFileText(temp / "song_2.WAV"), "kept");
     EXPECT_TRUE(tev::test::ReadFileText(wave) == samples);
     EXPECT_GT(WaveFrames(target), 0);
 }
