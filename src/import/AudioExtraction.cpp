@@ -480,6 +480,26 @@ void NameWaveProject(ProjektInfo* made, const char* wave, const char* source)
     SetProjectNamed(made, 1);
 }
 
+// The open project that reads the wave when its sound came from the source
+// (it is taken as it is); when another file's did, the wave becomes the
+// first "_2", "_3"... name beside it that no file and no open project has.
+ProjektInfo* OpenProjectOfWaveOrFreshName(char* wave, size_t size, const char* source)
+{
+    ProjektInfo* reader = FindSampleInfoByFile(nullptr, wave);
+    if (!reader)
+        return nullptr;
+    if (ComparePaths(reader->pi_SourceFileName, nullptr, source, nullptr) == 0 && FileExists(wave))
+        return reader;
+    const std::string base = NameWithoutExtension(wave);
+    for (int n = 2;; ++n) {
+        const std::string fresh = base + "_" + std::to_string(n) + ".WAV";
+        if (!FileExists(fresh.c_str()) && !FindSampleInfoByFile(nullptr, fresh.c_str())) {
+            std::snprintf(wave, size, "%s", fresh.c_str());
+            return nullptr;
+        }
+    }
+}
+
 } // namespace
 
 ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target, ProjektInfo* parent)
@@ -498,8 +518,11 @@ ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tr
     }
     std::snprintf(wave, sizeof wave, "%s", WithWavExtension(wave).c_str());
     const bool mp3 = IsMp3File(path);
-    ProjektInfo* made = LoadMp3AsProject(path, wave, parent);
-    if (!made) {
+    // A wave an open project reads is never written under it: the project
+    // of the same source is the import, another file's sound goes to a
+    // fresh name beside it.
+    ProjektInfo* made = OpenProjectOfWaveOrFreshName(wave, sizeof wave, path);
+    if (!made && !(made = LoadMp3AsProject(path, wave, parent))) {
         CAudioExtracter extracter;
         HRESULT built = extracter.BuildAudioFile(path, wave, parent != nullptr);
         // An MP3 file whose tag does not end where its sound begins decodes

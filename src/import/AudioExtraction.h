@@ -101,7 +101,9 @@ ProjektInfo* LoadMp3AsProject(const char* path, const char* wave, ProjektInfo* p
 // them. An MP3 file is decoded by the MP3 reader first; when neither that
 // nor the extracter can read it, once more after its tag was read (which
 // repairs a file whose tag does not end where its sound begins), and its
-// ID3 texts go to the project.
+// ID3 texts go to the project. A wave an open project reads is never
+// written again: the same source's import gives that project, another
+// file's sound goes to the first free "_2", "_3"... name beside it.
 ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tracks, char* target,
                                   ProjektInfo* parent);
 // The same, after the stream player has let go of the file (it may be the

@@ -134,8 +134,8 @@ struct ID3V1Texts {
 };
 bool ReadID3V1Tag(const char* fileName, ID3V1Texts* texts);
 
-// Stores a project's three media texts (title, artist, album); the model
-// fills it at start-up.
+// Stores a project's three media texts (title, artist, album); the
+// import's services fill it with the model's own at start-up.
 using ProjectMediaTextSetter = void (*)(ProjektInfo* project, const char* title, const char* artist, const char* album);
 void SetProjectMediaTextSetter(ProjectMediaTextSetter setter);
 void LookUpID3(const char* fileName, ProjektInfo* project);

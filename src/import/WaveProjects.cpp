@@ -4,6 +4,7 @@
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
+#include "import/ID3Tags.h"
 #include "import/MediaProjects.h"
 #include "import/Overviews.h"
 #include "import/OGGReader.h"
@@ -182,6 +183,8 @@ std::string NoiseSampleFolder()
 
 void InstallImportServices()
 {
+    // An MP3 file's ID3 texts go to the project its sound became.
+    SetProjectMediaTextSetter(&SetProjektMediaTexts);
     SetIFIStore([](const char* path, const MediaFileInfo* ifi) { (void)SetIFI(path, *ifi); });
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
     GetImportServices().CloseOggFile = [](void* reader) { CloseOggFile(static_cast<OggVorbis_File*>(reader)); };
@@ -263,6 +266,7 @@ void InstallImportServices()
 void RemoveImportServices()
 {
     SetIFIStore(nullptr);
+    SetProjectMediaTextSetter(nullptr);
     GetImportServices().ReleaseCompressedAudioReader = nullptr;
     GetImportServices().CloseOggFile = nullptr;
     CloseVideoStreamPlayer();

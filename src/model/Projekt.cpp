@@ -385,7 +385,8 @@ void DeleteProjekt(ProjektInfo* p)
             GetShellServices().AddToRecentFileList(p);
     }
     for (char* text : {p->pi_InfoComment, p->pi_InfoSoftware, p->pi_InfoCopyright, p->pi_InfoName, p->pi_InfoSubject,
-                       p->pi_InfoKeywords, p->pi_InfoEngineer, p->pi_InfoTechnician, p->pi_InfoArtist})
+                       p->pi_InfoKeywords, p->pi_InfoEngineer, p->pi_InfoTechnician, p->pi_InfoArtist, p->pi_MediaTitle,
+                       p->pi_MediaArtist, p->pi_MediaAlbum})
         if (text)
             FreeMem(text, static_cast<LONG>(std::strlen(text) + 1), 12);
     for (void* block : p->pi_DiscHeap)
@@ -394,6 +395,25 @@ void DeleteProjekt(ProjektInfo* p)
     FreeMem(p, sizeof(ProjektInfo), CAT_PI);
     if (!detached)
         TrimPagePool();
+}
+
+void SetProjektMediaTexts(ProjektInfo* p, const char* title, const char* artist, const char* album)
+{
+    if (!p)
+        return;
+    const auto replace = [](char*& slot, const char* text) {
+        if (slot)
+            FreeMem(slot, static_cast<LONG>(std::strlen(slot) + 1), 12);
+        slot = nullptr;
+        if (!text)
+            return;
+        const size_t size = std::strlen(text) + 1;
+        if ((slot = static_cast<char*>(AllocMem(static_cast<LONG>(size), 12))))
+            std::memcpy(slot, text, size);
+    };
+    replace(p->pi_MediaTitle, title);
+    replace(p->pi_MediaArtist, artist);
+    replace(p->pi_MediaAlbum, album);
 }
 
 void RenameProjekt(ProjektInfo* p, const char* name)

@@ -20,6 +20,9 @@ constexpr uint32_t CP_NO_MASTER_TRACK = 0x40;
 ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options);
 void DeleteProjekt(ProjektInfo* project);
 void RenameProjekt(ProjektInfo* project, const char* name);
+// Replaces the project's three media texts with copies of these (a null
+// text leaves none).
+void SetProjektMediaTexts(ProjektInfo* project, const char* title, const char* artist, const char* album);
 // Appends an empty stereo track behind the arrangement's tracks, numbered and
 // named after its place; null when no memory is left.
 SampleInfo* AppendEmptyTrack(ProjektInfo* project);

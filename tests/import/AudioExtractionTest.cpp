@@ -171,6 +171,18 @@ protected:
         EXPECT_TRUE(tev::test::MakeTwoToneAac(path));
         return path;
     }
+    // Two seconds of a 500 Hz MP3 tone with both tags titled "Notte stellata".
+    std::string MakeMp3(const std::string& name)
+    {
+        const std::string mp3 = temp / name;
+        // clang-format off
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=500:sample_rate=44100:duration=2", "-ac", "2",
+                                         "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-write_id3v1", "1",
+                                         "-metadata", "title=Notte stellata", mp3}).exitCode, 0);
+        // clang-format on
+        return mp3;
+    }
     static void PressEscape()
     {
         InjectKey(VK_ESCAPE, true);
@@ -353,31 +365,23 @@ long WaveFrames(const std::string& wave)
 // it, and its tag's texts go to the wave project.
 TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
 {
-    const std::string mp3 = temp / "song.mp3";
-    // clang-format off
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "sine=frequency=500:sample_rate=44100:duration=2", "-ac", "2",
-                                     "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-write_id3v1", "1",
-                                     "-metadata", "title=Notte stellata", mp3}).exitCode, 0);
-    // clang-format on
-    static std::string title;
-    static ProjektInfo* named = nullptr;
-    SetProjectMediaTextSetter([](ProjektInfo* project, const char* t, const char*, const char*) {
-        named = project;
-        title = t;
-    });
+    const std::string mp3 = MakeMp3("song.mp3");
+    // The tag's texts reach the project through the import's own services.
+    InstallImportServices();
+    struct Remove {
+        ~Remove() { RemoveImportServices(); }
+    } remove;
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
     int32_t length = 0, tracks = 0;
     ProjektInfo* made = ImportAudioAsProject(mp3.c_str(), &length, &tracks, target, nullptr);
-    SetProjectMediaTextSetter(nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(target, (temp / "song.WAV").c_str());
     EXPECT_STREQ(made->pi_FileName, "song.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, mp3.c_str());
     EXPECT_TRUE(IsProjectNamed(made));
-    EXPECT_EQ(named, made);
-    EXPECT_EQ(title, "Notte stellata");
+    EXPECT_STREQ(made->pi_MediaTitle, "Notte stellata");
+    EXPECT_STREQ(made->pi_MediaArtist, "") << "the tag names no artist";
     CMP3Reader* reader = CreateMP3Reader();
     ASSERT_EQ(reader->InitAudioStream(mp3.c_str(), nullptr, 0, nullptr), S_OK);
     AudioStreamInfo info{};
@@ -389,6 +393,43 @@ TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
     EXPECT_EQ(length, made->pi_Size);
     EXPECT_EQ(tracks, 1);
     EXPECT_EQ(LoadMp3AsProject((temp / "tone.m4a").c_str(), target, nullptr), nullptr) << "MP3 files only";
+}
+
+// A wave an open project reads is not written again under it: the same MP3
+// imported once more gives that project, its samples (here changed since) as
+// they stand, and another file meant for that wave gets a fresh one.
+TEST_F(AudioExtracter, AWaveAnOpenProjectReadsIsNeverRewritten)
+{
+    const std::string mp3 = MakeMp3("song.mp3");
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    ProjektInfo* open = ImportAudioAsProject(mp3.c_str(), nullptr, nullptr, target, nullptr);
+    ASSERT_NE(open, nullptr);
+    const std::string wave = target;
+    std::string samples = tev::test::ReadFileText(wave);
+    const size_t data = samples.find("data");
+    ASSERT_NE(data, std::string::npos);
+    // The open project's samples as an edit left them.
+    samples.replace(data + 8, 4000, 4000, char(0x5A));
+    tev::test::WriteFileText(wave, samples);
+
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    int32_t length = 0;
+    ProjektInfo* again = ImportAudioAsProject(mp3.c_str(), &length, nullptr, target, nullptr);
+    EXPECT_EQ(again, open);
+    EXPECT_EQ(std::string(target), wave);
+    EXPECT_TRUE(tev::test::ReadFileText(wave) == samples) << "the open project's wave was written again";
+    EXPECT_EQ(length, open->pi_Size);
+
+    // A file already under the first fresh name is no one's to overwrite either.
+    tev::test::WriteFileText(temp / "song_2.WAV", "kept");
+    const std::string other = MakeAac("song.m4a");
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    ASSERT_NE(ImportAudioAsProject(other.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    EXPECT_EQ(std::string(target), std::string(temp / "song_3.WAV"));
+    EXPECT_EQ(tev::test::ReadFileText(temp / "song_2.WAV"), "kept");
+    EXPECT_TRUE(tev::test::ReadFileText(wave) == samples);
+    EXPECT_GT(WaveFrames(target), 0);
 }
 
 // A file of the capture's own format is its own reader's: nothing is decoded.

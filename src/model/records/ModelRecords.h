@@ -407,6 +407,12 @@ struct ProjektInfo : ListNode {
     char* pi_InfoEngineer;
     char* pi_InfoTechnician;
     char* pi_InfoArtist;
+    // The media texts of the file the project's sound came from, as its tag
+    // gave them: title, artist, album (AllocMem category 12, null when
+    // absent, freed with the project).
+    char* pi_MediaTitle;
+    char* pi_MediaArtist;
+    char* pi_MediaAlbum;
     void* pi_ToolTip; // the view's tooltip control, stored as its IZQMenuToolTip*
     PakoBlock pi_Pako;
     void* pi_MidiArray; // accounting category 16
