@@ -951,10 +951,20 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
     DroppedMusic dropped;
     ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
     // The timeline chosen again after the storyboard: its window has the keys.
+    // The storyboard shows no music (its first track is empty: it says so
+    // where the music's row was).
+    const Screenshot timeline = Shot();
+    const auto changedColumns = [&](const Screenshot& s) {
+        int columns = 0;
+        for (int x = m_rows.viewLeft; x < m_rows.viewRight; ++x)
+            columns += s.At(x, m_rows.waveformTop + 6) != timeline.At(x, m_rows.waveformTop + 6);
+        return columns;
+    };
     ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s, m_rows); })) << "the storyboard";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return changedColumns(s) > 100; })) << "the storyboard";
     ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor([this](const Screenshot& s) { return MusicShown(s, m_rows); })) << "the timeline";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return MusicShown(s, m_rows) && changedColumns(s) < 10; }))
+        << "the timeline";
     ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "in the timeline's window"));
     // The music again, where it was.
     ASSERT_EQ(DropOnTimeLine(dropped.window, m_rows.timeLine, kDropRow, {music}).exitCode, 0);
