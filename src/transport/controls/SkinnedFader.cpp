@@ -351,7 +351,8 @@ void ZJ_Fader::DrawFader(CDC& dc)
     int sourceHeight = m_background.GetHeader() ? m_background.GetHeight() : 1;
     RECT area = m_client;
     if (m_flags & ZJF_BORDER) {
-        area = {m_client.left, m_client.top, m_client.left + Width(m_client) + 1, m_client.top + Height(m_client) + 1};
+        // The background covers one pixel more than its bitmap each way.
+        area = {m_client.left, m_client.top, m_client.left + sourceWidth + 1, m_client.top + sourceHeight + 1};
         --sourceWidth;
         --sourceHeight;
     }
@@ -496,7 +497,8 @@ void ZJ_Fader::DrawThumb(CDC& dc)
 {
     const RECT& t = m_thumbRect;
     const bool highQuality = m_flags & ZJF_HIGH_QUALITY;
-    if (m_flags & ZJF_THREE_PART && m_thumb.GetHeader()) {
+    const bool stretched = m_flags & ZJF_STRETCH_THUMB;
+    if (stretched && (m_flags & ZJF_THREE_PART) && m_thumb.GetHeader()) {
         const int sw = m_thumb.GetWidth(), sh = m_thumb.GetHeight();
         const int saved = dc.SetStretchBltMode(HALFTONE);
         auto part = [&](int x, int y, int w, int h, int sx, int sy, int sourceW, int sourceH) {
@@ -519,7 +521,7 @@ void ZJ_Fader::DrawThumb(CDC& dc)
             part(m_client.left, t.bottom - kThumbEnd, w, kThumbEnd, 0, sh - kThumbEnd, sw, kThumbEnd);
         }
         dc.SetStretchBltMode(saved);
-    } else if (m_flags & ZJF_STRETCH_THUMB) {
+    } else if (stretched) {
         m_thumb.Draw(dc, t.left, t.top, Width(t), Height(t), 0, 0, FALSE);
     } else if (m_flash && m_flashThumb.GetHeader()) {
         m_flashThumb.DrawAt(dc, t.left, t.top);

@@ -259,6 +259,31 @@ TEST_F(FaderFixture, TheThumbShowsItsDefaultAndFlashFacesOverTheFill)
     EXPECT_EQ(PixelAt(atDefault.x, atDefault.y), kFlashThumb);
 }
 
+TEST_F(FaderFixture, TheBorderedBackgroundCoversItsBitmapAndOnePixelMore)
+{
+    background = MakeSkinPicture(100, 20, {kGroove});
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                             CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kFaderId));
+    fader.SetBackgroundBitmap(kFaderId, 100, 50, 20, &parent, background.get(), ZJF_HORIZONTAL | ZJF_BORDER, 0, 0, 100,
+                              20);
+    fader.m_hideThumb = TRUE;
+    fader.Invalidate();
+    PumpMessages();
+    EXPECT_EQ(PixelAt(Screen(100, 10).x, Screen(100, 10).y), kGroove);
+    EXPECT_NE(PixelAt(Screen(101, 10).x, Screen(101, 10).y), kGroove);
+    EXPECT_NE(PixelAt(Screen(150, 10).x, Screen(150, 10).y), kGroove);
+}
+
+TEST_F(FaderFixture, OnlyAStretchedThumbIsDrawnInThreeParts)
+{
+    // A thumb of its own size keeps its default face at the default value.
+    Make(ZJF_HORIZONTAL | ZJF_THREE_PART, 50);
+    fader.Invalidate();
+    PumpMessages();
+    const POINT centre = Screen(fader.GetThumbPixel(), 10);
+    EXPECT_EQ(PixelAt(centre.x, centre.y), kDefaultThumb);
+}
+
 TEST_F(FaderFixture, TheMarkedAreaIsDrawnBetweenItsValues)
 {
     Make();
