@@ -56,6 +56,7 @@ void ZJ_Static::Setup(int id, const char* text, int fontHeight, COLORREF textCol
     m_textColour = textColour;
     m_fontHeight = fontHeight;
     m_backgroundColour = kGrey;
+    m_frameOn = flags & ZJS_FRAME;
     if (picture) {
         CutSkinBitmap(&m_background, picture, RECT{left, top, right, bottom});
         m_bitmapBackground = true;
@@ -144,8 +145,10 @@ void ZJ_Static::DrawStatic(HDC dc, const RECT& client)
         FillRect(dc, &client, brush);
         DeleteObject(brush);
     } else if (m_bitmapBackground && m_background.GetHeader()) {
+        const int saved = SetStretchBltMode(dc, HALFTONE);
         m_background.StretchDraw(dc, client.left, client.top, Width(client), Height(client), 0, 0,
                                  m_background.GetWidth(), m_background.GetHeight());
+        SetStretchBltMode(dc, saved);
     } else {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
     }
@@ -215,6 +218,14 @@ void ZJ_Static::Paint()
     memory.SelectObject(old);
 }
 
+bool ZJ_Static::IsUnderCursor(LPARAM point) const
+{
+    POINT screen{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    ::ClientToScreen(m_hWnd, &screen);
+    const HWND under = ::WindowFromPoint(screen);
+    return under == m_hWnd || under == ::GetParent(m_hWnd);
+}
+
 LRESULT ZJ_Static::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -237,7 +248,7 @@ LRESULT ZJ_Static::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     ::SetCursor(cursor);
             if (m_dragging)
                 m_dragCallback(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), this);
-        } else {
+        } else if (IsUnderCursor(lParam)) {
             m_statusText.Show();
         }
         return CStatic::WindowProc(message, wParam, lParam);

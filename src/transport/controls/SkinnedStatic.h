@@ -67,6 +67,8 @@ private:
     void Paint();
     void DrawStatic(HDC dc, const RECT& client);
     void CopyParentBackground(const RECT& client);
+    // Whether the window under a client point is this control or its parent.
+    bool IsUnderCursor(LPARAM point) const;
     void CreateTextFont(int height, bool normalWeight);
 
     DragCallback m_dragCallback = nullptr;

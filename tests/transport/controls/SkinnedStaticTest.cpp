@@ -144,6 +144,19 @@ TEST_F(StaticFixture, EveryPressIsReportedAndTheTextDrawnOverTheSkin)
     EXPECT_GT(CountColor(Screen(), kStaticText), 10) << "the text in its colour";
 }
 
+TEST_F(StaticFixture, TheFrameFlagDrawsAFrameInTheOwnersColour)
+{
+    label.m_frameColour = RGB(255, 0, 0);
+    Make("", ZJS_FRAME);
+    const RECT r = Screen();
+    EXPECT_EQ(PixelAt(r.left, r.top + 5), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(r.right - 1, r.bottom - 1), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(r.left + 1, r.top + 5), kSkin);
+    label.DestroyWindow();
+    Make("");
+    EXPECT_EQ(PixelAt(r.left, r.top + 5), kSkin) << "no frame without the flag";
+}
+
 TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
 {
     static std::vector<POINT> dragged;
