@@ -1,5 +1,6 @@
 #include "transport/controls/HyperlinkStatic.h"
 
+#include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/UiSink.h"
@@ -26,7 +27,8 @@ bool OpenWithDesktop(const char* address)
 }
 
 CStaticUrl::AddressOpener g_opener = &OpenWithDesktop;
-int g_helpRequests = 0;
+// Help topics of command ids lie above this base.
+constexpr uint32_t kHelpTopicBase = 0x10000;
 
 bool IsMailAddress(const char* text)
 {
@@ -56,8 +58,6 @@ LOGFONT DefaultLinkFont()
 bool IsOpenableLinkAddress(const char* address) { return address && (IsWebAddress(address) || IsMailAddress(address)); }
 
 void CStaticUrl::SetAddressOpener(AddressOpener opener) { g_opener = opener ? opener : &OpenWithDesktop; }
-
-int CStaticUrl::GetHelpRequestCount() { return g_helpRequests; }
 
 CStaticUrl::CStaticUrl() { SetFont(LOGFONT{}); }
 
@@ -130,7 +130,7 @@ void CStaticUrl::Click()
         if (HWND frame = GetMainFrameServices().GetMainFrameHwnd())
             ::SendMessage(frame, WM_COMMAND, m_actionId, 0);
     } else if (m_action == URL_ACTION_HELP) {
-        ++g_helpRequests;
+        GetShellServices().ShowHelpTopic(m_actionId + kHelpTopicBase);
     } else {
         std::string address = m_address;
         if (address.empty()) {

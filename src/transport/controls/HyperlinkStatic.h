@@ -46,8 +46,6 @@ public:
 
     // The program's opener (the desktop's, through an argument vector); a test may replace it.
     static void SetAddressOpener(AddressOpener opener);
-    // Help topics asked for (the program has no help viewer).
-    static int GetHelpRequestCount();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -5,6 +5,7 @@
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/transport/controls/SkinPictures.h"
 
+#include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/Controls.h"
@@ -278,10 +279,14 @@ TEST_F(LinkFixture, CommandAndHelpActionsReportToTheMainFrameAndCountTheHelp)
     const ParentMessage command{WM_COMMAND, 34000, 0};
     EXPECT_EQ(std::count(parent.messages.begin(), parent.messages.end(), command), 1);
     EXPECT_EQ(g_failures, 1) << "the owner hears of every command action";
-    const int before = CStaticUrl::GetHelpRequestCount();
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
     link.SetAction(URL_ACTION_HELP, 12);
     Click();
-    EXPECT_EQ(CStaticUrl::GetHelpRequestCount(), before + 1);
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, std::vector<uint32_t>({0x10000 + 12})) << "the help topic of the id";
+    EXPECT_EQ(g_failures, 2);
     EXPECT_TRUE(g_openedLinks.empty());
 }
 
