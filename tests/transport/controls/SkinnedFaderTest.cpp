@@ -261,17 +261,20 @@ TEST_F(FaderFixture, TheThumbShowsItsDefaultAndFlashFacesOverTheFill)
 
 TEST_F(FaderFixture, TheBorderedBackgroundCoversItsBitmapAndOnePixelMore)
 {
-    background = MakeSkinPicture(100, 20, {kGroove});
+    background = MakeSkinPicture(100, 10, {kGroove});
     ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                              CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kFaderId));
     fader.SetBackgroundBitmap(kFaderId, 100, 50, 20, &parent, background.get(), ZJF_HORIZONTAL | ZJF_BORDER, 0, 0, 100,
-                              20);
+                              10);
     fader.m_hideThumb = TRUE;
     fader.Invalidate();
     PumpMessages();
-    EXPECT_EQ(PixelAt(Screen(100, 10).x, Screen(100, 10).y), kGroove);
-    EXPECT_NE(PixelAt(Screen(101, 10).x, Screen(101, 10).y), kGroove);
-    EXPECT_NE(PixelAt(Screen(150, 10).x, Screen(150, 10).y), kGroove);
+    const struct {
+        int x, y;
+        bool background;
+    } cases[] = {{100, 5, true}, {101, 5, false}, {150, 5, false}, {50, 10, true}, {50, 11, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PixelAt(Screen(c.x, c.y).x, Screen(c.x, c.y).y) == kGroove, c.background) << c.x << "," << c.y;
 }
 
 TEST_F(FaderFixture, OnlyAStretchedThumbIsDrawnInThreeParts)

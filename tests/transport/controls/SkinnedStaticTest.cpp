@@ -158,6 +158,34 @@ TEST_F(StaticFixture, TheFrameFlagDrawsAFrameInTheOwnersColour)
     EXPECT_EQ(PixelAt(r.left, r.top + 5), kSkin) << "no frame without the flag";
 }
 
+TEST_F(StaticFixture, TheHoverTextShowsOnlyWhileTheLabelIsUnderTheMouse)
+{
+    Make("12:00");
+    CStatic status;
+    ASSERT_TRUE(status.Create("", WS_CHILD, CRect(0, 80, 100, 95), &parent, 900));
+    label.m_statusText.m_target = status.GetSafeHwnd();
+    label.m_statusText.m_text = "Play time";
+    const auto shown = [&] {
+        char text[32] = {0};
+        status.GetWindowText(text, sizeof text);
+        return std::string(text);
+    };
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(shown(), "Play time");
+    // A window laid over the label takes the mouse.
+    status.SetWindowText("");
+    CStatic cover;
+    ASSERT_TRUE(cover.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                             CRect(kStaticX, kStaticY, kStaticX + 30, kStaticY + 30), &parent, 901));
+    ::SetWindowPos(cover.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(shown(), "");
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(60, 5));
+    EXPECT_EQ(shown(), "Play time");
+    cover.DestroyWindow();
+    status.DestroyWindow();
+}
+
 TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
 {
     static std::vector<POINT> dragged;
