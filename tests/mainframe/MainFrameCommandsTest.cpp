@@ -395,10 +395,14 @@ TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirSer
     GetOnlineServices().UploadToCommunity = [](ProjektInfo* movie) {
         seen.emplace_back(movie == GetCurrentProject() ? "community movie" : "community other");
     };
-    GetOnlineServices().ExportToOnlineAlbum = [](ProjektInfo*, int, int, CCmdUI* state) { state->Enable(TRUE); };
+    // The portal asks about the whole movie in the services' mode.
+    GetOnlineServices().ExportToOnlineAlbum = [](ProjektInfo*, int mode, int all, CCmdUI* state) {
+        state->Enable(mode == 2 && all == 1);
+    };
 
     EXPECT_FALSE(IsCommandEnabled(frame, 34202));
     EXPECT_TRUE(IsCommandEnabled(frame, 34203));
+    EXPECT_TRUE(IsCommandEnabled(frame, 52345));
     for (UINT id : {34202u, 34203u, 35001u, 34516u})
         Command(id);
     recorder = frame->m_hWnd;
