@@ -395,9 +395,9 @@ TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirSer
     GetOnlineServices().UploadToCommunity = [](ProjektInfo* movie) {
         seen.emplace_back(movie == GetCurrentProject() ? "community movie" : "community other");
     };
-    // The portal asks about the whole movie in the services' mode.
-    GetOnlineServices().ExportToOnlineAlbum = [](ProjektInfo*, int mode, int all, CCmdUI* state) {
-        state->Enable(mode == 2 && all == 1);
+    // The portal asks whether the movie goes as a video, in the services' mode.
+    GetOnlineServices().UpdateAlbumMovieCommand = [](ProjektInfo*, int mode, int video, CCmdUI* state) {
+        state->Enable(mode == 2 && video == 1);
     };
 
     EXPECT_FALSE(IsCommandEnabled(frame, 34202));

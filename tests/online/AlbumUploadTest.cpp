@@ -1241,7 +1241,8 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 1, nullptr));
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "nothing selected";
     EXPECT_FALSE(CanExportToOnlineAlbum(nullptr, 0, 1, nullptr)) << "no movie";
-    EXPECT_TRUE(CanExportToOnlineAlbum(project, 2, 1, nullptr)) << "the portal sends the whole movie";
+    EXPECT_TRUE(CanUploadCurrentMovie(project, zqkeb::KEB_RUN_SERVICES, 1, nullptr)) << "the portal, nothing selected";
+    EXPECT_FALSE(CanUploadCurrentMovie(nullptr, zqkeb::KEB_RUN_SERVICES, 1, nullptr));
     sound->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
