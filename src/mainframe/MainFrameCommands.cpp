@@ -415,8 +415,10 @@ void CMainFrameCommands::OnOnlineService(UINT id)
 void CMainFrameCommands::OnUpdateOnlineService(CCmdUI* item)
 {
     if (item->m_nID == ID_UPLOAD_CURRENT_VIDEO) {
-        if (GetOnlineServices().ExportToOnlineAlbum)
-            GetOnlineServices().ExportToOnlineAlbum(GetCurrentProject(), 2, 0, item);
+        // The portal sends the whole movie as one video, on whatever tracks
+        // its pictures and clips lie and whichever of them are selected.
+        if (GetOnlineServices().UpdateAlbumMovieCommand)
+            GetOnlineServices().UpdateAlbumMovieCommand(GetCurrentProject(), 2, 1, item);
         else
             item->Enable(FALSE);
     } else if (item->m_nID == ID_UPLOAD_VIDEO) {

@@ -21,9 +21,9 @@ constexpr int kClipSeconds = 4;
 constexpr int kOnlineMenuX = 302, kUploadMovieX = 350, kUploadMovieY = 129;
 constexpr int kLoginFaceX = 470, kLoginFaceY = 300, kLoginEditX = 700, kEmailY = 362, kPasswordY = 394;
 constexpr int kLoginOkX = 683, kLoginOkY = 506;
-// The first clip on the time line; the Online menu's "Portale video" and its
-// upload of the movie; the community dialog's face, edits and OK button.
-constexpr int kClipOnTrackX = 200, kClipOnTrackY = 636, kPortalY = 191, kPortalUploadX = 540;
+// The Online menu's "Portale video" and its upload of the movie; the
+// community dialog's face, edits and OK button.
+constexpr int kPortalY = 191, kPortalUploadX = 540;
 constexpr int kCommunityFaceX = 400, kCommunityFaceY = 580, kCommunityEditX = 690, kDescriptionY = 360,
               kKeywordsY = 414, kCommunityOkX = 756, kCommunityOkY = 564;
 
@@ -96,7 +96,7 @@ TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
         EXPECT_EQ(ReadFileText(file).find("right"), std::string::npos) << file;
 }
 
-// Online > "Portale video" > "Carica il film attuale" with the clip chosen:
+// Online > "Portale video" > "Carica il film attuale" with nothing chosen:
 // the community dialog (its screenshot for the user guide) takes the
 // description and keywords, the community's login follows, and the
 // community on 127.0.0.1 receives the movie as MP4 with the texts.
@@ -106,8 +106,7 @@ TEST_F(OnlineUploadStep, TheMovieGoesToAVideoCommunityAsTheUserDescribedIt)
         return;
     ASSERT_NO_FATAL_FAILURE(StartWithSavedMovie());
 
-    // The community upload takes the chosen objects of the movie.
-    ASSERT_TRUE(Click(kClipOnTrackX, kClipOnTrackY));
+    // The portal sends the whole movie: nothing on the time line is chosen.
     ASSERT_TRUE(ChooseSubmenuEntry(m_dir.Path() / "screen.rgb", kOnlineMenuX, kMenuBarY, kUploadMovieX, kPortalY,
                                    kPortalUploadX, kPortalY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kCommunityFaceX, kCommunityFaceY)); }))

@@ -395,10 +395,18 @@ TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirSer
     GetOnlineServices().UploadToCommunity = [](ProjektInfo* movie) {
         seen.emplace_back(movie == GetCurrentProject() ? "community movie" : "community other");
     };
-    GetOnlineServices().ExportToOnlineAlbum = [](ProjektInfo*, int, int, CCmdUI* state) { state->Enable(TRUE); };
+    // The portal asks whether the movie goes as a video, in the services' mode.
+    static bool movieHasVideo;
+    GetOnlineServices().UpdateAlbumMovieCommand = [](ProjektInfo*, int mode, int video, CCmdUI* state) {
+        state->Enable(movieHasVideo && mode == 2 && video == 1);
+    };
 
     EXPECT_FALSE(IsCommandEnabled(frame, 34202));
     EXPECT_TRUE(IsCommandEnabled(frame, 34203));
+    movieHasVideo = false;
+    EXPECT_FALSE(IsCommandEnabled(frame, 52345));
+    movieHasVideo = true;
+    EXPECT_TRUE(IsCommandEnabled(frame, 52345));
     for (UINT id : {34202u, 34203u, 35001u, 34516u})
         Command(id);
     recorder = frame->m_hWnd;

@@ -21,6 +21,7 @@
 #include "disc/module/DiscMakerRecords.h"
 #include "listeners/DiscServices.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 #include "online/ContentBrowser.h"
 #include "online/UploadCommands.h"
@@ -220,7 +221,7 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
 
 // The runs the component knows, and the files each takes: a run it does
 // not know is refused, and so is its mode record.
-TEST(KebComponentModes, EachKnownRunCanRunAndOnlyUploadsTakeFiles)
+TEST(KebComponentModes, EachKnownRunCanRunAndTheUploadsAndTheServicesTakeFiles)
 {
     zqkeb::IZqKEB* component = zqkeb::CreateKebComponent();
     ASSERT_NE(component, nullptr);
@@ -234,7 +235,7 @@ TEST(KebComponentModes, EachKnownRunCanRunAndOnlyUploadsTakeFiles)
     } const cases[] = {
         {0, S_OK, S_OK, true},
         {1, S_OK, S_OK, true},
-        {2, S_OK, S_OK, false},
+        {2, S_OK, S_OK, true},
         {3, S_OK, S_OK, false},
         {5, S_OK, S_OK, false},
         {4, E_NOTIMPL, E_INVALIDARG, false},
@@ -386,6 +387,34 @@ TEST_F(AlbumUploadTest, TheServicesMenuEntriesOpenTheirAddressOrUploadTheChosenF
     const std::string log = Received();
     EXPECT_NE(log.find("album 2 Gita\n"), std::string::npos) << log;
     EXPECT_NE(log.find("upload 2 mare.mp3 2 5 " + Sha256Of(selected[0])), std::string::npos) << log;
+}
+
+// The video portal (the services' mode) takes the chosen files when one of
+// them is a video.
+TEST_F(AlbumUploadTest, ThePortalIsOfferedForChosenVideosOnly)
+{
+    KeptServiceTables kept;
+    GetOnlineServices().CreateAlbumBridge = &CreateKebAlbumBridge;
+    static std::vector<std::string> selected;
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    const std::string song = Media("mare.mp3", "waves").string(), note = Media("note.txt", "words").string();
+    struct {
+        std::vector<std::string> files;
+        bool enabled;
+    } const cases[] = {
+        {{}, false},
+        {{song, note}, false},
+        {{song, Media("gita.mp4", "frames").string()}, true},
+        {{Media("gita.wmv", "frames").string()}, true},
+        {{Media("gita.flv", "frames").string()}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.empty() ? "nothing chosen" : c.files.back());
+        selected = c.files;
+        TestCmdUI state;
+        EXPECT_EQ(CanUploadExplorerSelectionToAlbum(zqkeb::KEB_RUN_SERVICES, &state), c.enabled);
+        EXPECT_EQ(state.enabled, c.enabled ? 1 : 0);
+    }
 }
 
 // The disc maker's files go in order into the album of the disc project
@@ -1212,6 +1241,8 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 1, nullptr));
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "nothing selected";
     EXPECT_FALSE(CanExportToOnlineAlbum(nullptr, 0, 1, nullptr)) << "no movie";
+    EXPECT_TRUE(CanUploadCurrentMovie(project, zqkeb::KEB_RUN_SERVICES, 1, nullptr)) << "the portal, nothing selected";
+    EXPECT_FALSE(CanUploadCurrentMovie(nullptr, zqkeb::KEB_RUN_SERVICES, 1, nullptr));
     sound->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));

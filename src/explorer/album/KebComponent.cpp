@@ -56,6 +56,8 @@ constexpr int32_t kKebUploadFolder = 0; // the service's folder of loose albums
 // The kinds an upload run takes.
 constexpr int32_t kKebUploadKinds[] = {KEB_KIND_PICTURE,       KEB_KIND_MP3,           KEB_KIND_WMV,
                                        KEB_KIND_PROJECT_VIDEO, KEB_KIND_PROJECT_AUDIO, KEB_KIND_MP4};
+// The video files the services' run takes for a video community.
+constexpr int32_t kKebPortalKinds[] = {KEB_KIND_WMV, KEB_KIND_FLV, KEB_KIND_MP4};
 
 template <class Interface>
 Interface* KebQuery(IUnknown* object, REFIID iid)
@@ -177,6 +179,9 @@ public:
         m_mode.size = sizeof m_mode;
         m_mode.kindCount = static_cast<int32_t>(std::size(kKebUploadKinds));
         std::copy(std::begin(kKebUploadKinds), std::end(kKebUploadKinds), m_mode.kinds);
+        m_portalMode.size = sizeof m_portalMode;
+        m_portalMode.kindCount = static_cast<int32_t>(std::size(kKebPortalKinds));
+        std::copy(std::begin(kKebPortalKinds), std::end(kKebPortalKinds), m_portalMode.kinds);
     }
     ~KebComponent() { m_album->Release(); }
 
@@ -251,12 +256,12 @@ public:
     {
         if (!record)
             return E_POINTER;
-        // The services' and the download runs take no files: they accept
-        // no kinds.
+        // The services' run takes the video files its video portal sends;
+        // the update and the download runs take no files.
         *record = mode == KEB_RUN_ALBUM_UPLOAD || mode == KEB_RUN_SECOND_UPLOAD ? &m_mode
-                  : mode == KEB_RUN_SERVICES || mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD
-                      ? &m_noFilesMode
-                      : nullptr;
+                  : mode == KEB_RUN_SERVICES                                    ? &m_portalMode
+                  : mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD ? &m_noFilesMode
+                                                                                : nullptr;
         return *record ? S_OK : E_INVALIDARG;
     }
     HRESULT GetRecord(KebComponentRecord* record) override
@@ -441,6 +446,7 @@ private:
     std::atomic<ULONG> m_references{1};
     IZqKEBAlbumAccess* m_album;
     KebModeRecord m_mode{};
+    KebModeRecord m_portalMode{};
     KebModeRecord m_noFilesMode{sizeof(KebModeRecord), {}, 0, {}};
 };
 
