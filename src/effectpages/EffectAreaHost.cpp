@@ -230,17 +230,30 @@ void CExplorerLayoutWindow::FitPagesToClient()
 
 int CExplorerLayoutWindow::ActivateTab(int tabId)
 {
+    if (ShowTab(tabId))
+        TellTabActivated(tabId);
+    return m_currentTab;
+}
+
+bool CExplorerLayoutWindow::ShowTab(int tabId)
+{
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED || tabId == m_currentTab)
-        return m_currentTab;
+        return false;
     m_currentTab = tabId;
     ShowPagesOfCurrentTab();
+    return true;
+}
+
+void CExplorerLayoutWindow::TellTabActivated(int tabId)
+{
     m_listeners.NotifyTabActivated(this, tabId);
+    if (tabId != m_currentTab)
+        return;
     // The pages in a container were activated hidden: they take the
     // selection now that they show.
     for (Page& page : m_pages)
         if (auto* container = dynamic_cast<UberDialog*>(page.window.get()); container && page.tabId == tabId)
             (void)container->RefreshSubWindows(true);
-    return m_currentTab;
 }
 
 LRESULT CExplorerLayoutWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

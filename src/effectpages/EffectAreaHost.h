@@ -108,6 +108,12 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Brings the pages of tabs 1391..1395 to the front without telling the
+    // listeners: true when the tab in front changed.
+    bool ShowTab(int tabId);
+    // Tells the listeners of the tab command; the containers of the tab in
+    // front take the selection.
+    void TellTabActivated(int tabId);
 
 private:
     struct Page {

@@ -75,6 +75,16 @@ TEST_F(PageBaseTest, AnObjectTakenOutOfTheArrangementLeavesThePagesThatShowedIt)
     page->UpdateControls(); // nothing left to read
 }
 
+TEST_F(PageBaseTest, AskingForTheTabOrACommandTabLeavesThePageActive)
+{
+    CountingEffectPage* page = AddPage();
+    ASSERT_TRUE(page->IsActive());
+    for (int tabId : {EXPLORER_TAB_QUERY, EXPLORER_TAB_LAST, EXPLORER_TAB_EFFECTS}) {
+        EXPECT_EQ(area->ActivateTab(tabId), EXPLORER_TAB_EFFECTS) << tabId;
+        EXPECT_TRUE(page->IsActive()) << tabId;
+    }
+}
+
 TEST_F(PageBaseTest, ATabSwitchDeactivatesAndTheWayBackReattaches)
 {
     CountingEffectPage* page = AddPage();

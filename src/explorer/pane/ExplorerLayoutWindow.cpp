@@ -116,6 +116,20 @@ int CExplorerLayoutWindowKRVT::CreateLayoutWindow(HWND parent, _tLayoutWndID id,
     return 1;
 }
 
+bool CExplorerLayoutWindowKRVT::OnLayoutChanged(_tLayoutWndID windows, DWORD options)
+{
+    const bool changed = CLayoutWndTmpl::OnLayoutChanged(windows, options);
+    if (changed && (options & LAYOUT_OPT_EMBEDDED) && m_hWnd) {
+        RECT client{};
+        GetClientRect(&client);
+        ModifyStyle(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 0, SWP_FRAMECHANGED);
+        ModifyStyleEx(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+        SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    }
+    return changed;
+}
+
 void CExplorerLayoutWindowKRVT::CreateTabRecords()
 {
     // Each configuration binds the next view-state record as it is made.
@@ -370,7 +384,7 @@ void CExplorerLayoutWindowKRVT::ActivateTab(unsigned position)
     // The tab's window comes before the listeners hear of the tab; the
     // others' windows go.
     CExplorerConfigEasyKRVT* config = GetTabConfig(tabId);
-    (void)CExplorerLayoutWindow::ActivateTab(tabId);
+    (void)ShowTab(tabId);
     if (m_tabStrip)
         m_tabStrip->ShowWindow(SW_SHOW);
     if (config) {
@@ -400,6 +414,8 @@ int CExplorerLayoutWindowKRVT::OnTabCommand(int tabId)
         (void)m_tabStrip->SetTabButton(tabId);
     if (CExplorerConfigEasyKRVT* config = GetTabConfig(tabId))
         config->UpdateUsedFileMarks();
+    // Every tab command is told, the tab in front changed or not.
+    TellTabActivated(tabId);
     return previous;
 }
 

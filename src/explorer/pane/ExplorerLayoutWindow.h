@@ -64,6 +64,11 @@ public:
     // A child of the layout host titled "Media Pool", registered with the
     // layout manager: 1 when made.
     int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
+    // The layout's change of the pane's place (the base's answer): put into
+    // its layout host, the pane loses any frame of its own and keeps its
+    // client size. A free pane keeps the caption and sizing frame it is
+    // given, the only ones it has to be moved and sized by.
+    bool OnLayoutChanged(_tLayoutWndID windows, DWORD options) override;
 
     // Tabs 1391..1397 as the tab commands run them; any other id only reads
     // the tab command last carried out. Answers the one that was current.

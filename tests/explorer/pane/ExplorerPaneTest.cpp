@@ -536,6 +536,74 @@ TEST_F(ExplorerPane, TabsComeToTheFrontByTheirPositionInTheLayout)
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER5");
 }
 
+TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
+{
+    ASSERT_TRUE(MakePane());
+    struct Heard : CExplorerLayoutWindowKRVTListener {
+        std::vector<int> tabs;
+        void OnTabActivated(CExplorerLayoutWindow*, int tabId) override { tabs.push_back(tabId); }
+        void OnShown(CExplorerLayoutWindow*, bool) override {}
+    } heard;
+    pane->GetListeners().Add(&heard);
+    // The tab in front again is told as well; a switch by a tab command is
+    // told by the command the switch runs and then by the command itself; a
+    // switch by position once, by its command; what only asks is not told.
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->OnTabCommand(EXPLORER_TAB_QUERY);
+    pane->ActivateTab(0);
+    pane->ActivateTab(0);
+    pane->OnTabCommand(EXPLORER_TAB_LAST_SWITCHED);
+    pane->GetListeners().Remove(&heard);
+    EXPECT_EQ(heard.tabs, (std::vector<int>{EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES,
+                                            EXPLORER_TAB_FIRST, EXPLORER_TAB_LAST_SWITCHED}));
+}
+
+TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSize)
+{
+    CLayoutWndManager manager(std::vector<_creationEntry>{});
+    SetLayoutManager(&manager);
+    // One layout with the pane, one without it.
+    const auto addLayout = [&](const char* name, _tLayoutNumber number, _tLayoutWndID windows) {
+        _tLayoutPresetData data;
+        strcpy(data.name, name);
+        data.number = number;
+        data.allowedWindows = data.visibleWindows = windows;
+        CLayout* layout = manager.AddLayout(data);
+        ASSERT_NE(layout, nullptr) << name;
+        manager.SetLayoutForNumber(layout, number);
+    };
+    addLayout("Edit", LAYOUT_NUM_EDIT, LAYOUT_WINDOW_VISIBLE_EXPLORER);
+    addLayout("Import", LAYOUT_NUM_IMPORT, LAYOUT_WINDOW_VISIBLE_MAINFRAME);
+    manager.SetCurrentLayout(LAYOUT_NUM_EDIT);
+    ASSERT_TRUE(MakePane());
+    const auto size = [&](bool client) {
+        RECT r{};
+        client ? pane->GetClientRect(&r) : pane->GetWindowRect(&r);
+        return std::pair(r.right - r.left, r.bottom - r.top);
+    };
+    // Free, it keeps the caption and sizing frame it is given: it has no other.
+    EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
+    EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME), DWORD(WS_CAPTION | WS_THICKFRAME));
+    pane->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    pane->ModifyStyle(0, DS_MODALFRAME, SWP_FRAMECHANGED);
+    EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
+    EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME), 0u);
+    EXPECT_EQ(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_EQ(size(true), size(false)) << "no frame is left around the client";
+    // The place unchanged, nothing changes; nor for a layout without the pane.
+    const auto before = size(false);
+    EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
+    pane->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    manager.SetCurrentLayout(LAYOUT_NUM_IMPORT);
+    EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
+    EXPECT_NE(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_EQ(size(false), before);
+    DestroyWindow(pane->m_hWnd);
+    pane = nullptr;
+    SetLayoutManager(nullptr);
+}
+
 TEST_F(ExplorerPane, KeysOnThePaneGoToTheExplorerWindowOfTheTabInFront)
 {
     ASSERT_TRUE(MakePane());
