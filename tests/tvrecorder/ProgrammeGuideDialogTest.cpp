@@ -251,6 +251,29 @@ TEST_F(ManualEntryTest, TheRecordingOptionsShowTheirLabelsOnTheSkin)
     EXPECT_EQ(steps.opened, 1);
 }
 
+// Where a shown calendar marks its selected day on the composed screen: the
+// rows with a few pixels of the mark's colour (the rule under the weekdays,
+// in the colour of an unfocused mark, spans the width).
+RECT MarkedDayBox(HWND calendar)
+{
+    RECT r{};
+    GetWindowRect(calendar, &r);
+    const ScreenImage& screen = ComposeScreen();
+    const COLORREF mark = GetFocus() == calendar ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW);
+    RECT box{r.right, r.bottom, r.left, r.top};
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, screen.height); ++y) {
+        int left = r.right, right = r.left;
+        for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, screen.width); ++x)
+            if (screen.ColorAt(x, y) == mark)
+                left = std::min(left, x), right = x + 1;
+        if (right > left && right - left < (r.right - r.left) / 2) {
+            box.left = std::min<LONG>(box.left, left), box.right = std::max<LONG>(box.right, right);
+            box.top = std::min<LONG>(box.top, y), box.bottom = y + 1;
+        }
+    }
+    return box;
+}
+
 TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakesTheEndAlong)
 {
     InstalledSkin::LinkSkin(SourceDir() + "/resources/skin", Root("prog/Bitmaps"));
@@ -295,8 +318,24 @@ TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakes
             EXPECT_FALSE(IsWindowVisible(end)) << "a click on the dialog closes it";
             EXPECT_TRUE(IsWindowVisible(title));
 
+            // Picked with the mouse on the screen: the lit day, Sunday 29 March, ends
+            // the fifth row of a month whose weeks start on Monday; 31 March is two
+            // cells on, in the next row.
+            SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
             press(IDC_EPGM_SS_START);
-            keys(start, {VK_RIGHT, VK_RIGHT, VK_RETURN}); // Tuesday 31 March
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            const RECT lit = MarkedDayBox(start);
+            const int w = lit.right - lit.left, h = lit.bottom - lit.top;
+            if (w <= 20 || h <= 10) {
+                ADD_FAILURE() << "no day marked: " << w << "x" << h;
+                PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            RECT shown{};
+            GetWindowRect(start, &shown);
+            EXPECT_GT(lit.top - shown.top, 4 * h) << "the month's band and four weeks lie above";
+            EXPECT_LT(shown.right - lit.right, w) << "Sunday is the last column";
+            ClickAt(lit.left - 5 * w + w / 2, lit.bottom + h / 2);
             EXPECT_FALSE(IsWindowVisible(start)) << "a picked day closes its calendar";
             EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_SS_START), FormatRecordingDate(CTime(2026, 3, 31, 22, 0, 0)));
             EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_SS_END), FormatRecordingDate(CTime(2026, 3, 31, 23, 30, 0)));

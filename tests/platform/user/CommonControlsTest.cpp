@@ -10,6 +10,7 @@
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
 #include "platform/user/UpDown.h"
+#include "platform/win32/Time.h"
 #include "TestSupport.h"
 
 using namespace tev::test;
@@ -570,7 +571,15 @@ TEST_F(CommonControlsTest, MonthCalendarPicksClickedDaysAndMovesByKeys)
         }
         return std::nullopt;
     };
+    SYSTEMTIME before{}, opened{}, after{};
+    GetLocalTime(&before);
     HWND calendar = Control(MONTHCAL_CLASS, "", 0, 10, 10, 231, 200, 71);
+    GetLocalTime(&after);
+    ASSERT_TRUE(SendMessage(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&opened)));
+    const auto sameDay = [](const SYSTEMTIME& a, const SYSTEMTIME& b) {
+        return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+    };
+    EXPECT_TRUE(sameDay(opened, before) || sameDay(opened, after)) << "a new calendar shows today";
     SYSTEMTIME st{2026, 3, 0, 5, 0, 0, 0, 0}; // a Thursday; 1 March 2026 is a Sunday
     ASSERT_TRUE(SendMessage(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st)));
     SYSTEMTIME bad{2026, 2, 0, 29, 0, 0, 0, 0};
@@ -586,6 +595,15 @@ TEST_F(CommonControlsTest, MonthCalendarPicksClickedDaysAndMovesByKeys)
         ClickAt(calendar, left + column * w + w / 2, top + row * h + h / 2);
     };
     EXPECT_TRUE(heard.empty()) << "setting the selection tells nobody";
+    // The weekday names above the first week are greyed: no ink darker than grey text.
+    const CalendarPicture start = PaintedCalendar(calendar);
+    int ink = 0, darkest = 255;
+    for (int y = top - h + 3; y < top - 2; ++y)
+        for (int x = left; x < left + 7 * w; ++x)
+            if (const COLORREF c = start.At(x, y); c != GetSysColor(COLOR_WINDOW))
+                ++ink, darkest = std::min<int>(darkest, GetRValue(c));
+    EXPECT_GT(ink, 40);
+    EXPECT_GE(darkest, GetRValue(GetSysColor(COLOR_GRAYTEXT)) - 2);
 
     clickCell(3, 2); // Wednesday the 18th
     clickCell(0, 0); // Monday 23 February, shown greyed before the 1st
