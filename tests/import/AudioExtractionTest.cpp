@@ -7,6 +7,7 @@
 #include "audio/SampleBase.h"
 
 #include "import/AudioExtraction.h"
+#include "import/DrmProtection.h"
 #include "import/FileKinds.h"
 #include "import/ID3Tags.h"
 #include "import/MP3Reader.h"
@@ -338,6 +339,10 @@ TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName
     EXPECT_STREQ(made->pi_FileName, "tone.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, clip.c_str());
     EXPECT_TRUE(IsProjectNamed(made));
+    // The program's own editable hard-disk audio, kept in the wave folder.
+    EXPECT_EQ(made->pi_MediaFlags & (MF_FILE | MF_WAVEFILE), MF_FILE | MF_WAVEFILE);
+    EXPECT_EQ(made->pi_Flags & 0x1030u, 0u) << std::hex << made->pi_Flags;
+    EXPECT_STREQ(made->pi_DirName, SampleBase->ssb_HDDirectory);
     EXPECT_EQ(length, made->pi_Size);
     EXPECT_NEAR(double(length) / made->pi_Periods, 3.0, 0.1);
     EXPECT_EQ(tracks, 1);
@@ -430,6 +435,46 @@ TEST_F(AudioExtracter, AWaveAnOpenProjectReadsIsNeverRewritten)
     EXPECT_EQ(tev::test::ReadFileText(temp / "song_2.WAV"), "kept");
     EXPECT_TRUE(tev::test::ReadFileText(wave) == samples);
     EXPECT_GT(WaveFrames(target), 0);
+}
+
+// A Windows Media file whose header says its streams are encrypted is not
+// decoded: the user is told it is protected and nothing is written. The
+// same file without that object imports, and ffprobe still reads the
+// protected one, so it is the protection that refuses it.
+TEST_F(AudioExtracter, AProtectedWindowsMediaFileIsToldAndNothingIsWritten)
+{
+    const std::string wma = temp / "song.wma", locked = temp / "locked.wma";
+    // clang-format off
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=500:sample_rate=44100:duration=1", "-c:a", "wmav2", wma}).exitCode, 0);
+    // An empty content-encryption object (secret data, protection type
+    // "DRM", key id, licence address) put first among the header's objects.
+    ASSERT_EQ(tev::test::RunCommand({"python3", "-c",
+        "import struct,sys,uuid\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "body=struct.pack('<I',0)+struct.pack('<I',4)+b'DRM\\0'+struct.pack('<I',0)+struct.pack('<I',0)\n"
+        "obj=uuid.UUID('2211B3FB-BD23-11D2-B4B7-00A0C955FC6E').bytes_le+struct.pack('<Q',24+len(body))+body\n"
+        "size,count=struct.unpack_from('<QI',d,16)\n"
+        "head=d[:16]+struct.pack('<QI',size+len(obj),count+1)+d[28:30]\n"
+        "open(sys.argv[2],'wb').write(head+obj+d[30:])", wma, locked}).exitCode, 0);
+    // clang-format on
+    EXPECT_EQ(tev::test::RunCommand({"ffprobe", "-v", "error", "-show_streams", locked}).exitCode, 0);
+    EXPECT_TRUE(IsDrmProtectedWindowsMediaFile(locked.c_str()));
+    EXPECT_FALSE(IsDrmProtectedWindowsMediaFile(wma.c_str()));
+    EXPECT_TRUE(IsWmDrmError(kWmLicenceNotAcquired));
+
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "locked.HDP").c_str());
+    EXPECT_EQ(ImportAudioAsProject(locked.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questo file contiene materiale protetto DRM. Il file non può essere aperto.");
+    EXPECT_FALSE(std::filesystem::exists(temp / "locked.WAV"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "locked.WAV.part"));
+
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    EXPECT_NE(ImportAudioAsProject(wma.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 // A file of the capture's own format is its own reader's: nothing is decoded.
