@@ -521,14 +521,15 @@ ProjektInfo* OpenProjectOfWaveOrFreshName(char* wave, size_t size, const char* s
     }
 }
 
-// A wave project of decoded sound is the program's own hard-disk audio,
-// editable and in the wave folder, not a reader's view of another file.
-void SetUpDecodedWaveProject(ProjektInfo* made)
+// A wave project of decoded sound is the program's own editable hard-disk
+// audio, kept in the wave's folder, not a reader's view of another file.
+void SetUpDecodedWaveProject(ProjektInfo* made, const char* wave)
 {
     made->pi_MediaFlags |= MF_FILE | MF_WAVEFILE;
     made->pi_Flags &= ~kReaderProjectFlags;
-    if (SampleBase && *SampleBase->ssb_HDDirectory)
-        std::snprintf(made->pi_DirName, sizeof made->pi_DirName, "%s", SampleBase->ssb_HDDirectory);
+    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+    SplitPath(wave, folder, name);
+    std::snprintf(made->pi_DirName, sizeof made->pi_DirName, "%s", folder);
 }
 
 } // namespace
@@ -572,7 +573,7 @@ ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tr
         if (!made && built != S_OK)
             return nullptr;
         if (!made && (made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0)))
-            SetUpDecodedWaveProject(made);
+            SetUpDecodedWaveProject(made, wave);
     }
     if (!made)
         return nullptr;

@@ -339,7 +339,7 @@ TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName
     EXPECT_STREQ(made->pi_FileName, "tone.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, clip.c_str());
     EXPECT_TRUE(IsProjectNamed(made));
-    // The program's own editable hard-disk audio, kept in the wave folder.
+    // The program's own editable hard-disk audio, kept in the wave's folder.
     EXPECT_EQ(made->pi_MediaFlags & (MF_FILE | MF_WAVEFILE), MF_FILE | MF_WAVEFILE);
     EXPECT_EQ(made->pi_Flags & 0x1030u, 0u) << std::hex << made->pi_Flags;
     EXPECT_STREQ(made->pi_DirName, SampleBase->ssb_HDDirectory);
@@ -349,8 +349,11 @@ TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName
     // A target given receives the wave's path.
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "named.HDP").c_str());
-    ASSERT_NE(ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    ProjektInfo* named = ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr);
+    ASSERT_NE(named, nullptr);
     EXPECT_STREQ(target, (temp / "named.WAV").c_str());
+    EXPECT_STREQ(named->pi_FileName, "named.HDP");
+    EXPECT_EQ(std::filesystem::path(named->pi_DirName), temp.Path() / "") << "the wave's folder";
     EXPECT_EQ(ImportAudioAsProject(nullptr, &length, &tracks, nullptr, nullptr), nullptr);
 }
 
