@@ -450,21 +450,40 @@ TEST_F(AudioExtracter, AProtectedWindowsMediaFileIsToldAndNothingIsWritten)
     // clang-format off
     ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                      "sine=frequency=500:sample_rate=44100:duration=1", "-c:a", "wmav2", wma}).exitCode, 0);
-    // An empty content-encryption object (secret data, protection type
-    // "DRM", key id, licence address) put first among the header's objects.
-    ASSERT_EQ(tev::test::RunCommand({"python3", "-c",
-        "import struct,sys,uuid\n"
-        "d=open(sys.argv[1],'rb').read()\n"
-        "body=struct.pack('<I',0)+struct.pack('<I',4)+b'DRM\\0'+struct.pack('<I',0)+struct.pack('<I',0)\n"
-        "obj=uuid.UUID('2211B3FB-BD23-11D2-B4B7-00A0C955FC6E').bytes_le+struct.pack('<Q',24+len(body))+body\n"
-        "size,count=struct.unpack_from('<QI',d,16)\n"
-        "head=d[:16]+struct.pack('<QI',size+len(obj),count+1)+d[28:30]\n"
-        "open(sys.argv[2],'wb').write(head+obj+d[30:])", wma, locked}).exitCode, 0);
     // clang-format on
-    EXPECT_EQ(tev::test::RunCommand({"ffprobe", "-v", "error", "-show_streams", locked}).exitCode, 0);
-    EXPECT_TRUE(IsDrmProtectedWindowsMediaFile(locked.c_str()));
+    // An empty content-encryption object (secret data, protection type
+    // "DRM", key id, licence address), or an extended one of no data, put
+    // among the header's objects after the first.
+    const auto lock = [&](const std::string& object, const std::string& body, const std::string& out) {
+        // clang-format off
+        return tev::test::RunCommand({"python3", "-c",
+            "import struct,sys,uuid\n"
+            "d=open(sys.argv[1],'rb').read()\n"
+            "obj=uuid.UUID(sys.argv[2]).bytes_le+struct.pack('<Q',24+len(bytes.fromhex(sys.argv[3])))+bytes.fromhex(sys.argv[3])\n"
+            "size,count=struct.unpack_from('<QI',d,16)\n"
+            "first=30+struct.unpack_from('<Q',d,46)[0]\n"
+            "head=d[:16]+struct.pack('<QI',size+len(obj),count+1)+d[28:first]\n"
+            "open(sys.argv[4],'wb').write(head+obj+d[first:])", wma, object, body, out}).exitCode == 0;
+        // clang-format on
+    };
+    const std::string extended = temp / "extended.wma";
+    ASSERT_TRUE(lock("2211B3FB-BD23-11D2-B4B7-00A0C955FC6E",
+                     "00000000"
+                     "04000000"
+                     "44524d00"
+                     "00000000"
+                     "00000000",
+                     locked));
+    ASSERT_TRUE(lock("298AE614-2622-4C17-B935-DAE07EE9289C", "00000000", extended));
+    for (const std::string& file : {locked, extended}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(tev::test::RunCommand({"ffprobe", "-v", "error", "-show_streams", file}).exitCode, 0);
+        EXPECT_TRUE(IsDrmProtectedWindowsMediaFile(file.c_str()));
+    }
     EXPECT_FALSE(IsDrmProtectedWindowsMediaFile(wma.c_str()));
+    EXPECT_FALSE(IsDrmProtectedWindowsMediaFile((temp / "none.wma").c_str()));
     EXPECT_TRUE(IsWmDrmError(kWmLicenceNotAcquired));
+    EXPECT_FALSE(IsWmDrmError(E_FAIL));
 
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "locked.HDP").c_str());
