@@ -482,8 +482,19 @@ TEST_F(AudioExtracter, AProtectedWindowsMediaFileIsToldAndNothingIsWritten)
     }
     EXPECT_FALSE(IsDrmProtectedWindowsMediaFile(wma.c_str()));
     EXPECT_FALSE(IsDrmProtectedWindowsMediaFile((temp / "none.wma").c_str()));
+    // The rights-management codes, at the edges of their ranges.
+    for (const auto& [code, drm] : std::vector<std::pair<uint32_t, bool>>{{0xC00D1B8F, true},
+                                                                          {0xC00D1B8E, false},
+                                                                          {0xC00D1B90, false},
+                                                                          {0xC00D2711, true},
+                                                                          {0xC00D2710, false},
+                                                                          {0xC00D2719, true},
+                                                                          {0xC00D271A, false},
+                                                                          {0xC00D2846, true},
+                                                                          {0xC00D2847, false},
+                                                                          {0x80004005, false}})
+        EXPECT_EQ(IsWmDrmError(int32_t(code)), drm) << std::hex << code;
     EXPECT_TRUE(IsWmDrmError(kWmLicenceNotAcquired));
-    EXPECT_FALSE(IsWmDrmError(E_FAIL));
 
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "locked.HDP").c_str());
