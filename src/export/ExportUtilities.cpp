@@ -314,19 +314,6 @@ bool IsAiffFile(const char* path)
 
 bool IsInRange(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
 
-bool IsWmDrmError(int32_t code)
-{
-    static constexpr uint32_t kRanges[][2] = {
-        {0xC00D1B8F, 0xC00D1B8F}, {0xC00D1B93, 0xC00D1B93}, {0xC00D2711, 0xC00D2719},
-        {0xC00D271B, 0xC00D2744}, {0xC00D2748, 0xC00D2765}, {0xC00D27D8, 0xC00D27E1},
-        {0xC00D280A, 0xC00D280D}, {0xC00D283D, 0xC00D283F}, {0xC00D2840, 0xC00D2846}};
-    const auto value = static_cast<uint32_t>(code);
-    for (const auto& r : kRanges)
-        if (IsInRange(value, r[0], r[1]))
-            return true;
-    return false;
-}
-
 void FitFrameSizeToAspect(int32_t* width, int32_t* height, double* aspect, int32_t alignment)
 {
     if (!width || !height || !aspect)

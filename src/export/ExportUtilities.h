@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ProgramLaunch.h"
+#include "import/DrmProtection.h" // IsWmDrmError, for the exporters
 
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
@@ -75,7 +76,6 @@ HRESULT DeleteProgramRegistrySettings();
 // "vi::" 6), 0 for none.
 uint32_t HasFileSystemPrefix(const char* path);
 bool IsAiffFile(const char* path);
-bool IsWmDrmError(int32_t code);
 bool IsInRange(uint32_t value, uint32_t low, uint32_t high);
 
 // Frame sizes for an aspect ratio: width from height and ratio, else 4:3,

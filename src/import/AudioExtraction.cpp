@@ -4,6 +4,7 @@
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "import/DrmProtection.h"
 #include "import/FileKinds.h"
 #include "import/ID3Tags.h"
 #include "import/MP3Reader.h"
@@ -346,6 +347,7 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
 namespace {
 
 constexpr UINT kExtracterImportingText = 1556;
+constexpr UINT kDrmProtectedText = 4323;
 constexpr UINT kExtracterEscapeQuestion = 3960, kExtracterGoOnButton = 1633, kExtracterCancelButton = 1583;
 
 // One question a press, however long the key is held.
@@ -404,6 +406,9 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
         return S_OK;
     if (m_worker.joinable())
         return E_FAIL; // one decoding at a time
+    // An encrypted stream decodes to nothing but noise.
+    if (IsDrmProtectedWindowsMediaFile(source))
+        return kWmLicenceNotAcquired;
     const std::string partial = wave + ".part";
     m_done = m_decoded = false;
     m_stop = false;
@@ -463,6 +468,9 @@ namespace {
 
 // A wave project that reads the sound of a video file.
 constexpr uint32_t PI_FLAG_VIDEO_SOUND_PROJECT = 0x40000000;
+// The flags of a project that reads a medium it does not own: unchanged,
+// read-only, its files kept when it is closed.
+constexpr uint32_t kReaderProjectFlags = 0x1030;
 
 // Files of the capture's own format are read by their own reader, never decoded into a wave.
 bool IsOwnCaptureFile(const char* path)
@@ -483,9 +491,22 @@ void NameWaveProject(ProjektInfo* made, const char* wave, const char* source)
 // The open project that reads the wave when its sound came from the source
 // (it is taken as it is); when another file's did, the wave becomes the
 // first "_2", "_3"... name beside it that no file and no open project has.
+// The open wave project one of whose samples reads the file (its project
+// file may lie in another folder than its wave).
+ProjektInfo* OpenProjectReadingFile(const char* path)
+{
+    if (!SampleBase)
+        return nullptr;
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        for (SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+            if (s->si_Extension && SamePath(s->si_Extension->fsi_Name, path))
+                return p;
+    return FindSampleInfoByFile(nullptr, path);
+}
+
 ProjektInfo* OpenProjectOfWaveOrFreshName(char* wave, size_t size, const char* source)
 {
-    ProjektInfo* reader = FindSampleInfoByFile(nullptr, wave);
+    ProjektInfo* reader = OpenProjectReadingFile(wave);
     if (!reader)
         return nullptr;
     if (ComparePaths(reader->pi_SourceFileName, nullptr, source, nullptr) == 0 && FileExists(wave))
@@ -493,11 +514,22 @@ ProjektInfo* OpenProjectOfWaveOrFreshName(char* wave, size_t size, const char* s
     const std::string base = NameWithoutExtension(wave);
     for (int n = 2;; ++n) {
         const std::string fresh = base + "_" + std::to_string(n) + ".WAV";
-        if (!FileExists(fresh.c_str()) && !FindSampleInfoByFile(nullptr, fresh.c_str())) {
+        if (!FileExists(fresh.c_str()) && !OpenProjectReadingFile(fresh.c_str())) {
             std::snprintf(wave, size, "%s", fresh.c_str());
             return nullptr;
         }
     }
+}
+
+// A wave project of decoded sound is the program's own editable hard-disk
+// audio, kept in the wave's folder, not a reader's view of another file.
+void SetUpDecodedWaveProject(ProjektInfo* made, const char* wave)
+{
+    made->pi_MediaFlags |= MF_FILE | MF_WAVEFILE;
+    made->pi_Flags &= ~kReaderProjectFlags;
+    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+    SplitPath(wave, folder, name);
+    std::snprintf(made->pi_DirName, sizeof made->pi_DirName, "%s", folder);
 }
 
 } // namespace
@@ -534,10 +566,14 @@ ProjektInfo* ImportAudioAsProject(const char* path, int32_t* length, int32_t* tr
             if (!made)
                 built = extracter.BuildAudioFile(path, wave, parent != nullptr);
         }
+        if (!made && IsWmDrmError(built)) {
+            ShowMessageId(kDrmProtectedText, MB_OK | MB_ICONEXCLAMATION);
+            return nullptr;
+        }
         if (!made && built != S_OK)
             return nullptr;
-        if (!made)
-            made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0);
+        if (!made && (made = LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave, nullptr, 0)))
+            SetUpDecodedWaveProject(made, wave);
     }
     if (!made)
         return nullptr;

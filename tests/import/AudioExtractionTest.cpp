@@ -7,6 +7,7 @@
 #include "audio/SampleBase.h"
 
 #include "import/AudioExtraction.h"
+#include "import/DrmProtection.h"
 #include "import/FileKinds.h"
 #include "import/ID3Tags.h"
 #include "import/MP3Reader.h"
@@ -338,14 +339,21 @@ TEST_F(AudioExtracter, AnImportWithoutTargetGoesToTheWaveFolderUnderTheFilesName
     EXPECT_STREQ(made->pi_FileName, "tone.HDP");
     EXPECT_STREQ(made->pi_SourceFileName, clip.c_str());
     EXPECT_TRUE(IsProjectNamed(made));
+    // The program's own editable hard-disk audio, kept in the wave's folder.
+    EXPECT_EQ(made->pi_MediaFlags & (MF_FILE | MF_WAVEFILE), MF_FILE | MF_WAVEFILE);
+    EXPECT_EQ(made->pi_Flags & 0x1030u, 0u) << std::hex << made->pi_Flags;
+    EXPECT_STREQ(made->pi_DirName, SampleBase->ssb_HDDirectory);
     EXPECT_EQ(length, made->pi_Size);
     EXPECT_NEAR(double(length) / made->pi_Periods, 3.0, 0.1);
     EXPECT_EQ(tracks, 1);
     // A target given receives the wave's path.
     char target[MAX_PATH];
     std::snprintf(target, sizeof target, "%s", (temp / "named.HDP").c_str());
-    ASSERT_NE(ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    ProjektInfo* named = ImportAudioAsProject(clip.c_str(), nullptr, nullptr, target, nullptr);
+    ASSERT_NE(named, nullptr);
     EXPECT_STREQ(target, (temp / "named.WAV").c_str());
+    EXPECT_STREQ(named->pi_FileName, "named.HDP");
+    EXPECT_EQ(std::filesystem::path(named->pi_DirName), temp.Path() / "") << "the wave's folder";
     EXPECT_EQ(ImportAudioAsProject(nullptr, &length, &tracks, nullptr, nullptr), nullptr);
 }
 
@@ -430,6 +438,76 @@ TEST_F(AudioExtracter, AWaveAnOpenProjectReadsIsNeverRewritten)
     EXPECT_EQ(tev::test::ReadFileText(temp / "song_2.WAV"), "kept");
     EXPECT_TRUE(tev::test::ReadFileText(wave) == samples);
     EXPECT_GT(WaveFrames(target), 0);
+}
+
+// A Windows Media file whose header says its streams are encrypted is not
+// decoded: the user is told it is protected and nothing is written. The
+// same file without that object imports, and ffprobe still reads the
+// protected one, so it is the protection that refuses it.
+TEST_F(AudioExtracter, AProtectedWindowsMediaFileIsToldAndNothingIsWritten)
+{
+    const std::string wma = temp / "song.wma", locked = temp / "locked.wma";
+    // clang-format off
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "sine=frequency=500:sample_rate=44100:duration=1", "-c:a", "wmav2", wma}).exitCode, 0);
+    // clang-format on
+    // An empty content-encryption object (secret data, protection type
+    // "DRM", key id, licence address), or an extended one of no data, put
+    // among the header's objects after the first.
+    const auto lock = [&](const std::string& object, const std::string& body, const std::string& out) {
+        // clang-format off
+        return tev::test::RunCommand({"python3", "-c",
+            "import struct,sys,uuid\n"
+            "d=open(sys.argv[1],'rb').read()\n"
+            "obj=uuid.UUID(sys.argv[2]).bytes_le+struct.pack('<Q',24+len(bytes.fromhex(sys.argv[3])))+bytes.fromhex(sys.argv[3])\n"
+            "size,count=struct.unpack_from('<QI',d,16)\n"
+            "first=30+struct.unpack_from('<Q',d,46)[0]\n"
+            "head=d[:16]+struct.pack('<QI',size+len(obj),count+1)+d[28:first]\n"
+            "open(sys.argv[4],'wb').write(head+obj+d[first:])", wma, object, body, out}).exitCode == 0;
+        // clang-format on
+    };
+    const std::string extended = temp / "extended.wma";
+    ASSERT_TRUE(lock("2211B3FB-BD23-11D2-B4B7-00A0C955FC6E",
+                     "00000000"
+                     "04000000"
+                     "44524d00"
+                     "00000000"
+                     "00000000",
+                     locked));
+    ASSERT_TRUE(lock("298AE614-2622-4C17-B935-DAE07EE9289C", "00000000", extended));
+    for (const std::string& file : {locked, extended}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(tev::test::RunCommand({"ffprobe", "-v", "error", "-show_streams", file}).exitCode, 0);
+        EXPECT_TRUE(IsDrmProtectedWindowsMediaFile(file.c_str()));
+    }
+    EXPECT_FALSE(IsDrmProtectedWindowsMediaFile(wma.c_str()));
+    EXPECT_FALSE(IsDrmProtectedWindowsMediaFile((temp / "none.wma").c_str()));
+    // The rights-management codes, at the edges of their ranges.
+    for (const auto& [code, drm] : std::vector<std::pair<uint32_t, bool>>{{0xC00D1B8F, true},
+                                                                          {0xC00D1B8E, false},
+                                                                          {0xC00D1B90, false},
+                                                                          {0xC00D2711, true},
+                                                                          {0xC00D2710, false},
+                                                                          {0xC00D2719, true},
+                                                                          {0xC00D271A, false},
+                                                                          {0xC00D2846, true},
+                                                                          {0xC00D2847, false},
+                                                                          {0x80004005, false}})
+        EXPECT_EQ(IsWmDrmError(int32_t(code)), drm) << std::hex << code;
+    EXPECT_TRUE(IsWmDrmError(kWmLicenceNotAcquired));
+
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "locked.HDP").c_str());
+    EXPECT_EQ(ImportAudioAsProject(locked.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questo file contiene materiale protetto DRM. Il file non può essere aperto.");
+    EXPECT_FALSE(std::filesystem::exists(temp / "locked.WAV"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "locked.WAV.part"));
+
+    std::snprintf(target, sizeof target, "%s", (temp / "song.HDP").c_str());
+    EXPECT_NE(ImportAudioAsProject(wma.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 // A file of the capture's own format is its own reader's: nothing is decoded.
