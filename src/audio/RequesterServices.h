@@ -71,6 +71,11 @@ struct RequesterServices : ServiceTableBase {
     // Empty: No requester: the first button.
     SERVICE(AskThreeButtons, int(const char* text, UINT first, UINT second, UINT third), 1);
 
+    // The same requester where it reports a success and offers what to do
+    // next: it shows the information icon in place of the warning.
+    // Empty: No requester: the second button.
+    SERVICE(AskThreeButtonsAfterSuccess, int(const char* text, UINT first, UINT second, UINT third), 2);
+
     // Empty: The message is not shown.
     SERVICE(ShowMessageText, void(const char* text));
 

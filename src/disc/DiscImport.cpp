@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "editing/WaveProjektObjects.h"
@@ -37,6 +38,9 @@ constexpr int kNewMovieMode = 4;
 
 // Where the next import requester starts: the folder of the last file chosen.
 std::string g_lastImportFolder;
+
+// Before any file was chosen the requester starts in the user's videos.
+std::string ImportStartFolder() { return g_lastImportFolder.empty() ? GetMyVideoDirectory() : g_lastImportFolder; }
 
 bool HasObjects(ProjektInfo* movie) { return GetFirstObjectAnyTrack(movie, nullptr) != nullptr; }
 
@@ -138,7 +142,7 @@ void ImportChosenFile(UINT filter, MovieChoice choice)
 {
     KeptWorkDirectory kept;
     char chosen[MAX_PATH] = "";
-    if (!AskImportFileName(chosen, LoadResString(kRequesterTitle), g_lastImportFolder.c_str(), nullptr, filter,
+    if (!AskImportFileName(chosen, LoadResString(kRequesterTitle), ImportStartFolder().c_str(), nullptr, filter,
                            OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, nullptr) ||
         !*chosen)
         return;

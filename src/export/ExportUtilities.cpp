@@ -282,12 +282,12 @@ void OfferExportedFile(const char* path)
     constexpr UINT kExportFinished = 62314, kPlayButton = 62315, kOkButton = 2719, kOpenFolderButton = 62316;
     constexpr int kPlay = 1, kOpenFolder = 3; // the first and the third button
     RequesterServices& requester = GetRequesterServices();
-    if (!path || !requester.AskThreeButtons)
+    if (!path || !requester.AskThreeButtonsAfterSuccess)
         return;
     char text[1024];
     std::snprintf(text, sizeof text, LoadStringChecked(kExportFinished).c_str(), path);
     LogPrintfAlways("export finished: %s", path);
-    const int answer = requester.AskThreeButtons(text, kPlayButton, kOkButton, kOpenFolderButton);
+    const int answer = requester.AskThreeButtonsAfterSuccess(text, kPlayButton, kOkButton, kOpenFolderButton);
     if (answer == kPlay && ExternalPreview(path, false, false) != S_OK)
         OpenWithDesktopWatched(path);
     else if (answer == kOpenFolder)

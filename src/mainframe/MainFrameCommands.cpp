@@ -483,6 +483,8 @@ void CMainFrameCommands::UpdateSceneCount(ProjektInfo* project)
         char text[64];
         std::snprintf(text, sizeof text, StringTableText(IDS_SCENES).c_str(), CountScenes(project));
         m_infoBar.scenes = text;
+    } else if (!project) {
+        m_infoBar.scenes.clear(); // no movie in front
     }
     m_frame.ShowInfoBar(m_infoBar);
 }

@@ -54,13 +54,23 @@ int AskImportFiles(std::vector<std::string>* files, const char* title, const cha
 // The record window's buttons are first, second, third (1, 2, 3); the
 // requester lays them out first, third, second and answers 1, 5 or 2, the
 // second also for Escape.
-int AskRecordThreeButtons(const char* text, UINT first, UINT second, UINT third)
+int AskThreeButtonsWithIcon(const char* text, UINT first, UINT second, UINT third, UINT icon)
 {
-    switch (AskThreeButtons(text, first, second, third, MB_ICONEXCLAMATION)) {
+    switch (AskThreeButtons(text, first, second, third, icon)) {
     case 1: return 1;
     case 5: return 3;
     default: return 2;
     }
+}
+
+int AskRecordThreeButtons(const char* text, UINT first, UINT second, UINT third)
+{
+    return AskThreeButtonsWithIcon(text, first, second, third, MB_ICONEXCLAMATION);
+}
+
+int AskThreeButtonsAfterSuccess(const char* text, UINT first, UINT second, UINT third)
+{
+    return AskThreeButtonsWithIcon(text, first, second, third, MB_ICONINFORMATION);
 }
 
 bool AskRecordSavePath(UINT titleId, UINT filterId, char* path, int size)
@@ -145,6 +155,7 @@ void InstallStartUpLinks()
     requesters.AskFileNameEx = AskImportFile;
     requesters.AskFileNames = AskImportFiles;
     requesters.AskThreeButtons = AskRecordThreeButtons;
+    requesters.AskThreeButtonsAfterSuccess = AskThreeButtonsAfterSuccess;
     requesters.AskSavePath = AskRecordSavePath;
     requesters.AskText = AskTextInDialog;
     // ConfirmOverwriteFile answers true when the file must not be written.
@@ -180,6 +191,7 @@ void RemoveStartUpLinks()
     GetRequesterServices().AskFileNameEx = nullptr;
     GetRequesterServices().AskFileNames = nullptr;
     GetRequesterServices().AskThreeButtons = nullptr;
+    GetRequesterServices().AskThreeButtonsAfterSuccess = nullptr;
     GetRequesterServices().AskSavePath = nullptr;
     GetRequesterServices().AskText = nullptr;
     GetRequesterServices().ConfirmOverwrite = nullptr;

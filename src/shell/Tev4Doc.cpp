@@ -162,7 +162,11 @@ void CTev4Doc::OnCloseDocument()
         if (!(project->pi_Flags2 & PI_FLAG2_DISC_MOVIE))
             GetDiscServices().DiscMakerRemoveMovie(project);
     }
-    CDocument::OnCloseDocument();
+    CDocTemplate* movies = GetProjectDocTemplate();
+    CDocument::OnCloseDocument(); // this document is gone from here on
+    // With the last movie closed the status bar no longer counts its scenes.
+    if (movies && !movies->GetFirstDocPosition())
+        GetMainFrameServices().UpdateSceneCountDisplay(nullptr);
 }
 
 BOOL CTev4Doc::CanCloseFrame(CFrameWnd* frame)

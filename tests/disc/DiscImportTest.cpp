@@ -8,6 +8,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
@@ -79,8 +80,11 @@ protected:
 TEST_F(DiscImportTest, AFileChosenForAnEmptyMovieLandsAtItsStartAndNamesIt)
 {
     const auto workDirectory = std::filesystem::current_path();
+    const std::string videos = GetMyVideoDirectory();
+    SetMyVideoDirectory((dir / "Videos").c_str());
     g_answer = tone;
     OpenProjectIntoDisc();
+    SetMyVideoDirectory(videos.c_str());
     const std::vector<PlayListEntry*> objects = Objects(movie);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_STREQ(objects[0]->ple_SourceFileName, tone.c_str());
@@ -93,7 +97,7 @@ TEST_F(DiscImportTest, AFileChosenForAnEmptyMovieLandsAtItsStartAndNamesIt)
     ASSERT_EQ(g_asked.size(), 1u);
     EXPECT_EQ(g_asked[0].title, "Carica file multimediale...");
     EXPECT_EQ(g_asked[0].filter.rfind("Filmati e progetti|", 0), 0u) << g_asked[0].filter;
-    EXPECT_EQ(g_asked[0].folder, "");
+    EXPECT_EQ(g_asked[0].folder, dir / "Videos") << "the user's videos, not the work directory";
 
     g_answer.clear();
     OpenProjectIntoDisc();

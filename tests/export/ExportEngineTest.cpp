@@ -149,7 +149,7 @@ TEST_F(ExportEngineTest, AFinishedExportNamesItsFileAndOffersToPlayItOrOpenItsFo
     static std::vector<UINT> buttons;
     static int answer;
     asked.clear();
-    GetRequesterServices().AskThreeButtons = [](const char* text, UINT first, UINT second, UINT third) {
+    GetRequesterServices().AskThreeButtonsAfterSuccess = [](const char* text, UINT first, UINT second, UINT third) {
         asked.push_back(text);
         buttons = {first, second, third};
         return answer;
@@ -186,7 +186,7 @@ TEST_F(ExportEngineTest, AFinishedExportNamesItsFileAndOffersToPlayItOrOpenItsFo
     }
     SetExternalPreviewProgram(nullptr);
     setenv("PATH", path.c_str(), 1);
-    GetRequesterServices().AskThreeButtons = nullptr;
+    GetRequesterServices().AskThreeButtonsAfterSuccess = nullptr;
 }
 
 TEST_F(ExportEngineTest, AFullDiskStopsTheExportAndSaysSo)

@@ -710,6 +710,7 @@ TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
         EXPECT_TRUE(shows(w, IDC_QEX_PRESET_DELETE, RGB(210, 30, 30))) << "the cross";
         EXPECT_TRUE(shows(w, IDC_QEX_PRESET_SAVE, RGB(40, 80, 170))) << "the disk";
         EXPECT_FALSE(shows(w, IDC_QEX_RESET, RGB(240, 200, 60)));
+        EXPECT_EQ(tev::test::CutTexts(w), std::vector<std::string>()) << "each text shows whole beside its picture";
         Click(w, IDCANCEL);
     };
     EXPECT_EQ(dialog.Run(&m_record), 1);

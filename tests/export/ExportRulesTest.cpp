@@ -207,7 +207,7 @@ TEST_F(ExportRulesTest, ADesktopThatCannotOpenTheExportedFileSaysSo)
     static std::vector<std::string> told;
     static int answer;
     RequesterServices& requester = GetRequesterServices();
-    requester.AskThreeButtons = [](const char*, UINT, UINT, UINT) { return answer; };
+    requester.AskThreeButtonsAfterSuccess = [](const char*, UINT, UINT, UINT) { return answer; };
     requester.ShowMessageText = [](const char* text) { told.push_back(text); };
     const std::string film = temp / "film.mp4";
     std::ofstream(film) << "x";
@@ -261,7 +261,7 @@ TEST_F(ExportRulesTest, ADesktopThatCannotOpenTheExportedFileSaysSo)
     EXPECT_EQ(told.size(), 1u);
 
     setenv("PATH", oldPath.c_str(), 1);
-    requester.AskThreeButtons = nullptr;
+    requester.AskThreeButtonsAfterSuccess = nullptr;
     requester.ShowMessageText = nullptr;
 }
 

@@ -619,6 +619,9 @@ TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
     GetMainFrameServices().UpdateSceneCountDisplay(hour.vip);
     EXPECT_EQ(bar.scenes, "Scene: 2");
     EXPECT_EQ(*frame->GetBottomBar()->GetFieldText(33128), "Scene: 2");
+    GetMainFrameServices().UpdateSceneCountDisplay(nullptr);
+    EXPECT_EQ(bar.scenes, "") << "no movie, no scenes";
+    EXPECT_EQ(*frame->GetBottomBar()->GetFieldText(33128), "");
 }
 
 TEST(DiscFill, SizesBecomeMegabytesAndLevelsPerClass)

@@ -119,6 +119,15 @@ TEST_F(DocumentTest, ActivatingAProjectWindowHandsTheProjectOn)
     EXPECT_EQ(sceneCounts, (std::vector<ProjektInfo*>{second, first})) << "the deactivated window, then the new";
     // The play position goes out with a redraw of the monitor's picture.
     EXPECT_EQ(positions, (std::vector<std::pair<ProjektInfo*, bool>>{{first, true}}));
+
+    // Closing one movie leaves the other's count; closing the last clears it.
+    FrameOf(second)->SendMessage(WM_CLOSE);
+    ASSERT_FALSE(sceneCounts.empty());
+    EXPECT_NE(sceneCounts.back(), nullptr);
+    FrameOf(first)->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(Documents().empty());
+    ASSERT_FALSE(sceneCounts.empty());
+    EXPECT_EQ(sceneCounts.back(), nullptr) << "no movie left to count";
 }
 
 struct FakePlayback {

@@ -939,6 +939,17 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
     }
     ASSERT_EQ(script.seen.size(), 4u);
     EXPECT_EQ(script.seen[0].captions[1], FindStringTableText(2717)) << "repeat in the middle";
+    EXPECT_EQ(script.seen[0].icon, 32515u) << "a question warns";
+    // A finished job's offer reports a success: the information icon, and
+    // the same buttons and answers.
+    script.Queue({tev::test::Press(2)});
+    EXPECT_EQ((GetRequesterServices().AskThreeButtonsAfterSuccess
+                   ? GetRequesterServices().AskThreeButtonsAfterSuccess("Fatto.", 62315u, 2719u, 62316u)
+                   : 0),
+              3);
+    ASSERT_EQ(script.seen.size(), 5u);
+    EXPECT_EQ(script.seen[4].icon, 32516u);
+    EXPECT_EQ(script.seen[4].captions[1], FindStringTableText(62316));
 
     app.m_pMainWnd->DestroyWindow();
     app.ExitInstance();
@@ -948,6 +959,7 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
     EXPECT_EQ(GetRequesterServices().AskTwoButtons, nullptr);
     EXPECT_EQ(GetRequesterServices().AskFileNameEx, nullptr);
     EXPECT_EQ(GetRequesterServices().AskThreeButtons, nullptr);
+    EXPECT_EQ(GetRequesterServices().AskThreeButtonsAfterSuccess, nullptr);
 }
 
 // The register switches register the AutoPlay handling and take it away

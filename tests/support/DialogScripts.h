@@ -7,6 +7,7 @@
 #include "WindowScreenshot.h"
 
 #include "platform/mfc/Wnd.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Input.h"
@@ -47,10 +48,24 @@ inline void ClickDlgItem(HWND dialog, int id)
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The texts of a dialog's shown check boxes and text labels that do not fit
-// their control: a check box's label stands right of the 13-pixel mark and
-// 4 pixels of space; labels and multi-line check boxes wrap within the
-// height.
+// The texts of a dialog's shown check boxes, push buttons and text labels
+// that do not fit their control: a check box's label stands right of the
+// 13-pixel mark and 4 pixels of space; a push button's text stands within
+// its 2-pixel edges (and the default button's frame), right of its picture
+// and 2 pixels when it has one; labels and multi-line check boxes wrap
+// within the height.
+inline int PictureWidth(HWND button)
+{
+    const auto picture = reinterpret_cast<HANDLE>(SendMessage(button, BM_GETIMAGE, 0, 0));
+    if (!picture)
+        return 0;
+    SIZE size{};
+    BITMAP bm{};
+    if (GetIconSize(static_cast<HICON>(picture), &size))
+        return 2 + size.cx;
+    return GetObject(picture, sizeof bm, &bm) ? 2 + bm.bmWidth : 0;
+}
+
 inline std::vector<std::string> CutTexts(HWND dialog)
 {
     std::vector<std::string> cut;
@@ -59,15 +74,18 @@ inline std::vector<std::string> CutTexts(HWND dialog)
         char kind[32] = {}, text[256] = {};
         GetClassName(c, kind, sizeof kind);
         const bool checkBox = std::string(kind) == "Button" && (style & 0xF) == BS_AUTOCHECKBOX;
+        const bool push = std::string(kind) == "Button" && (style & 0xF) <= BS_DEFPUSHBUTTON;
         const bool label = std::string(kind) == "Static" && (style & SS_TYPEMASK) <= SS_RIGHT;
         GetWindowText(c, text, sizeof text);
-        if (!(checkBox || label) || !IsWindowVisible(c) || !*text)
+        if (!(checkBox || push || label) || !IsWindowVisible(c) || !*text)
             continue;
         RECT client{};
         GetClientRect(c, &client);
         HDC dc = GetDC(c);
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(c, WM_GETFONT, 0, 0)));
-        const int width = client.right - (checkBox ? 17 : 0);
+        int width = client.right - (checkBox ? 17 : 0);
+        if (push)
+            width -= 4 + ((style & 0xF) == BS_DEFPUSHBUTTON ? 2 : 0) + PictureWidth(c);
         const bool wraps = label || (style & BS_MULTILINE);
         RECT needed{0, 0, width, 0};
         DrawText(dc, text, -1, &needed, DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
