@@ -142,7 +142,7 @@ TEST_F(CommercialDetectionStep, ARecordingsBreakIsFoundMarkedAndCutOutFromTheCli
     const std::string exported = ReadFileText(Log());
     std::smatch file;
     ASSERT_TRUE(std::regex_search(exported, file, std::regex(R"(export finished: ([^\r\n]+))"))) << exported;
-    EXPECT_TRUE(AnswerBox(shot, kFinishedOkX, kFinishedOkY, WarningBoxShown));
+    EXPECT_TRUE(AnswerBox(shot, kFinishedOkX, kFinishedOkY, FinishedBoxShown));
     const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                             "stream=duration", "-of", "csv=p=0", file[1]});
     ASSERT_EQ(probe.exitCode, 0) << probe.output;

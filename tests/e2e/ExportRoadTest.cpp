@@ -196,8 +196,8 @@ protected:
                    return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
                           !ShowsProgressBar(TakeScreenshot(Shot()));
                }) &&
-               WaitForLogLine(Log(), "export finished: " + file.string()) && WaitForScreen(Shot(), WarningBoxShown) &&
-               SaveScreenPng("export-road-finished") && Answer(kFinishedOkX, kFinishedOkY, WarningBoxShown);
+               WaitForLogLine(Log(), "export finished: " + file.string()) && WaitForScreen(Shot(), FinishedBoxShown) &&
+               SaveScreenPng("export-road-finished") && Answer(kFinishedOkX, kFinishedOkY, FinishedBoxShown);
     }
 
     // The box that `shown` sees answered with its button at (x, y).

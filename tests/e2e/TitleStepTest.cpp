@@ -222,7 +222,7 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     })) << "the exported frame";
     // The export's end names the file; its OK closes the box.
     ASSERT_TRUE(WaitForLogLine(Log(), "export finished: " + bmp.string())) << ReadFileText(Log());
-    const auto finished = [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); };
+    const auto finished = [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Information); };
     ASSERT_TRUE(WaitFor(finished));
     ASSERT_TRUE(Click(806, 465));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !finished(s); }));

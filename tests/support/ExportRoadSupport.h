@@ -16,14 +16,15 @@ namespace tev::test {
 // The quick export configuration (its face, its OK and its target field);
 // the question about a gap in the movie and its "Ignora", the first of three
 // buttons as wide as "Vai alle aree vuote"; a box in the middle of the
-// screen with a warning sign: the message about a read-only folder (its OK
-// below), the end of an export (its OK at the right).
+// screen: with a warning sign the message about a read-only folder (its OK
+// below), with a note's sign the end of an export (its OK at the right).
 constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY = 494;
 constexpr int kGapIgnoreX = 615, kGapIgnoreY = 487;
 constexpr int kReadOnlyOkX = 806, kReadOnlyOkY = 464, kFinishedOkX = 806, kFinishedOkY = 465;
 inline bool QuickExportShown(const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }
 inline bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
 inline bool WarningBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); }
+inline bool FinishedBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Information); }
 
 // File > Esporta film > the entry at `entryY`: true once the quick export
 // configuration shows.

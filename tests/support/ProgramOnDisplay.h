@@ -419,8 +419,8 @@ inline bool MakeBlueAndOrangePhoto(const std::filesystem::path& photo)
 }
 
 // A message box's sign in the 60 x 60 square from (x, y): the blue of a
-// question, the yellow of a warning or the red of a stop.
-enum class Sign { Question, Warning, Stop };
+// question or a note, the yellow of a warning or the red of a stop.
+enum class Sign { Question, Information, Warning, Stop };
 inline bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
 {
     int count = 0;
@@ -428,9 +428,9 @@ inline bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
         for (int dx = 0; dx < 60; ++dx) {
             const uint32_t c = s.At(x + dx, y + dy);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            count += sign == Sign::Question  ? b > 180 && r < 100
-                     : sign == Sign::Warning ? r > 200 && g > 150 && b < 80
-                                             : r > 180 && g < 80 && b < 80;
+            count += sign == Sign::Question || sign == Sign::Information ? b > 180 && r < 100
+                     : sign == Sign::Warning                             ? r > 200 && g > 150 && b < 80
+                                                                         : r > 180 && g < 80 && b < 80;
         }
     return count > 50;
 }
