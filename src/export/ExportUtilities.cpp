@@ -30,7 +30,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <vector>
 #include <thread>
 #include <unistd.h>
 #include <vector>

@@ -488,9 +488,6 @@ void NameWaveProject(ProjektInfo* made, const char* wave, const char* source)
     SetProjectNamed(made, 1);
 }
 
-// The open project that reads the wave when its sound came from the source
-// (it is taken as it is); when another file's did, the wave becomes the
-// first "_2", "_3"... name beside it that no file and no open project has.
 // The open wave project one of whose samples reads the file (its project
 // file may lie in another folder than its wave).
 ProjektInfo* OpenProjectReadingFile(const char* path)
@@ -504,6 +501,9 @@ ProjektInfo* OpenProjectReadingFile(const char* path)
     return FindSampleInfoByFile(nullptr, path);
 }
 
+// The open project that reads the wave when its sound came from the source
+// (it is taken as it is); when another file's did, the wave becomes the
+// first "_2", "_3"... name beside it that no file and no open project has.
 ProjektInfo* OpenProjectOfWaveOrFreshName(char* wave, size_t size, const char* source)
 {
     ProjektInfo* reader = OpenProjectReadingFile(wave);
