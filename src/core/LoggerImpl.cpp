@@ -210,6 +210,7 @@ int CLoggerImpl::SetLogFile(const char* path)
     for (size_t i = 0; i < length; ++i)
         m_logFile[i] = path[i] == '\\' ? '/' : path[i];
     m_logFile[length] = '\0';
+    ++m_logFileChanges;
     return 0;
 }
 
@@ -448,10 +449,13 @@ DWORD CLoggerImpl::WriterThread()
     return 0;
 }
 
-bool CLoggerImpl::PopLine(std::string& line)
+// Takes the next line unless the log file changed since `fileChanges` was
+// read: a line queued after the change belongs in the new file. Checked under
+// the queue lock, so a line queued after the change is never taken.
+bool CLoggerImpl::PopLine(std::string& line, unsigned fileChanges)
 {
     CLoggerLockScope queue(&m_queueLock);
-    if (m_queue.empty())
+    if (m_queue.empty() || fileChanges != m_logFileChanges)
         return false;
     line = std::move(m_queue.front());
     m_queue.pop_front();
@@ -464,10 +468,12 @@ bool CLoggerImpl::WriteBatches()
     for (;;) {
         char path[LOG_PATH_MAX + 1];
         LONG maxSize;
+        unsigned fileChanges;
         {
             CLoggerLockScope settings(&m_settingsLock);
             memcpy(path, m_logFile, sizeof path);
             maxSize = m_maxFileSize;
+            fileChanges = m_logFileChanges;
         }
         if (!path[0])
             return true;
@@ -487,8 +493,8 @@ bool CLoggerImpl::WriteBatches()
         bool queueEmpty = false;
         std::string line;
         while (maxSize <= 0 || size <= maxSize) {
-            if (!PopLine(line)) {
-                queueEmpty = true;
+            if (!PopLine(line, fileChanges)) {
+                queueEmpty = fileChanges == m_logFileChanges; // else reopen
                 break;
             }
             fwrite(line.data(), 1, line.size(), file);

@@ -69,7 +69,7 @@ private:
     // Writes batches until the queue is empty; false when the file could
     // not be opened and the lines wait for a retry.
     bool WriteBatches();
-    bool PopLine(std::string& line);
+    bool PopLine(std::string& line, unsigned fileChanges);
 
     std::atomic<bool> m_closed{false};
     std::atomic<LONG> m_maxFileSize{10000000};
@@ -77,6 +77,7 @@ private:
     std::atomic<int64_t> m_queuedBytes{0};
     std::atomic<LONG> m_level{1};
     char m_logFile[LOG_PATH_MAX + 1] = {};
+    std::atomic<unsigned> m_logFileChanges{0}; // tells the writer to reopen mid-batch
     std::deque<std::string> m_queue;
     LONG m_queueCount = 0;
     CRITICAL_SECTION m_queueLock;

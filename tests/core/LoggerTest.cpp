@@ -12,6 +12,10 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tev::test;
@@ -321,6 +325,46 @@ TEST_F(LoggerTest, FullQueueRefusesLinesAndKeepsTheQueuedOnes)
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(lines[static_cast<size_t>(i)], text(i));
     EXPECT_EQ(lines[11], "after the jam");
+}
+
+// The file is changed while the writer is busy with a batch for the old one
+// (held up on a pipe nobody reads yet): a line logged after the change goes to
+// the new file, not after the batch into the old one.
+TEST_F(LoggerTest, LinesAfterAChangeOfFileGoToTheNewFile)
+{
+    const fs::path pipe = dir.Path() / "busy.log";
+    const fs::path second = dir.Path() / "second.log";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CLogger logger;
+    logger.SetMaxFileSize(0);
+    logger.SetMaxQueueSize(64 * 1024 * 1024);
+    ASSERT_EQ(logger.SetLogFile(pipe.c_str()), 0);
+    for (int i = 0; i < 4000; ++i) // far more than the pipe holds
+        ASSERT_EQ(logger.LogText(5, "a line for the old file, more than the pipe can hold"), 0);
+
+    std::string old;
+    auto drain = [&] {
+        char buffer[65536];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+            old.append(buffer, static_cast<size_t>(n));
+    };
+    // A byte arrives once the writer is in its batch; taking only that one
+    // keeps it held up.
+    char first = 0;
+    ASSERT_TRUE(WaitUntil([&] { return read(reader, &first, 1) == 1; }));
+    ASSERT_EQ(logger.SetLogFile(second.c_str()), 0);
+    ASSERT_EQ(logger.LogText(5, "after the change"), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        drain();
+        return FileContains(second, "after the change") || old.find("after the change") != std::string::npos;
+    }));
+    logger.Close();
+    drain();
+    close(reader);
+    EXPECT_EQ(old.find("after the change"), std::string::npos);
+    EXPECT_TRUE(FileContains(second, "after the change"));
 }
 
 TEST_F(LoggerTest, ThresholdZeroStopsTheWriterAndALaterThresholdRestartsIt)
