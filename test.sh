@@ -12,30 +12,40 @@ if [ "${1:-}" = "--asan" ]; then
 fi
 phase() { echo "test.sh: $1 took $((SECONDS - started)) s" >&2; started=$SECONDS; }
 started=$SECONDS
-dir=$(scripts/build "${mode[@]}")
-phase build
-# The suite replays every fuzz input under the sanitizers with the libFuzzer
-# programs of a clang build beside this one (fuzz/CMakeLists.txt registers
-# its tests where clang is). Unoptimised, that build takes half the time; a
-# replay needs no speed. It compiles while the rest of the suite runs, at the
-# lowest priority: a third of the suite's time is waiting (servers, real-time
-# playback, other processes), and the build takes the processors only then.
-# Once the tests are through it goes on at the normal priority where the
-# account may raise it again (on a busy machine it would barely move), and
-# the replays run when it is done. Tests named on the command line run after
-# the build, as they may be replays.
-fuzz=
-fuzz_log=$dir/fuzz-build.log
-if command -v clang++-14 >/dev/null || command -v clang++ >/dev/null; then
-  if [ $# -eq 0 ]; then
-    # In a process group of its own, which the priority change reaches.
-    setsid -w nice -n 19 scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
-    fuzz=$!
-    trap 'kill -- -$fuzz 2>/dev/null || true' EXIT
-  else
-    scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >&2
+# Builds no test needs compile while the suite runs, at the lowest priority:
+# the header checks and benchmarks of tev_checks, and the clang build whose
+# libFuzzer programs replay every fuzz input under the sanitizers
+# (fuzz/CMakeLists.txt registers its tests where clang is; unoptimised, that
+# build takes half the time, and a replay needs no speed). A third of the
+# suite's time is waiting (servers, real-time playback, other processes), and
+# these builds take the processors only then. Once the tests are through they
+# go on at the normal priority where the account may raise it again (on a busy
+# machine they would barely move), and the replays run when the clang build is
+# done. Tests named on the command line run after every build, as they may be
+# replays.
+have_clang() { command -v clang++-14 >/dev/null || command -v clang++ >/dev/null; }
+fuzz_build=(scripts/fuzz --build-only --quick-build)
+if [ $# -gt 0 ]; then
+  dir=$(scripts/build "${mode[@]}")
+  phase build
+  if have_clang; then
+    "${fuzz_build[@]}" --build-dir "$PWD/$dir/fuzz-clang" >&2
     phase "fuzz build"
   fi
+else
+  dir=$(scripts/build "${mode[@]}" --no-checks)
+  phase build
+  # Each in a process group of its own, which the priority change reaches.
+  checks_log=$dir/checks-build.log
+  setsid -w nice -n 19 cmake --build "$dir" -j "$(nproc)" --target tev_checks >"$checks_log" 2>&1 &
+  checks=$!
+  fuzz=
+  fuzz_log=$dir/fuzz-build.log
+  if have_clang; then
+    setsid -w nice -n 19 "${fuzz_build[@]}" --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
+    fuzz=$!
+  fi
+  trap 'kill -- -$checks 2>/dev/null || true; [ -z "$fuzz" ] || kill -- -$fuzz 2>/dev/null || true' EXIT
 fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
@@ -44,21 +54,31 @@ status=0
 # processes): three tests for two processors keep the processors busy.
 jobs=$(( $(nproc) * 3 / 2 ))
 [ "$jobs" -gt "$(nproc)" ] || jobs=$(( $(nproc) + 1 ))
-if [ -n "$fuzz" ]; then
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -E '^fuzz_sanitized_' || status=$?
-  phase tests
-  renice -n 0 -g "$fuzz" >/dev/null 2>&1 || true
-  if wait "$fuzz"; then
-    phase "fuzz build (after the tests)"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -R '^fuzz_sanitized_' || status=$?
-    phase "sanitised fuzz replays"
-  else
-    cat "$fuzz_log" >&2
-    echo "test.sh: the fuzz build failed (above); its replays did not run" >&2
-    status=1
-  fi
-else
+# Waits for the background build $1 and says what failed with its log $2.
+finished() {
+  wait "$1" && return 0
+  cat "$2" >&2
+  echo "test.sh: $3 (above)" >&2
+  return 1
+}
+if [ $# -gt 0 ]; then
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "$@" || status=$?
   phase tests
+else
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -E '^fuzz_sanitized_' || status=$?
+  phase tests
+  renice -n 0 -g "$checks" >/dev/null 2>&1 || true
+  [ -z "$fuzz" ] || renice -n 0 -g "$fuzz" >/dev/null 2>&1 || true
+  finished "$checks" "$checks_log" "the build of the header checks and benchmarks failed" || status=1
+  phase "header checks and benchmarks (after the tests)"
+  if [ -n "$fuzz" ]; then
+    if finished "$fuzz" "$fuzz_log" "the fuzz build failed; its replays did not run"; then
+      phase "fuzz build (after the tests)"
+      ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error -R '^fuzz_sanitized_' || status=$?
+      phase "sanitised fuzz replays"
+    else
+      status=1
+    fi
+  fi
 fi
 exit $status

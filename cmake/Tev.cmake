@@ -111,8 +111,8 @@ endfunction()
 
 # Compiles every header of the current folder on its own, so that each one
 # includes what it uses: one generated source per header, in an object
-# library that sees what <target> sees, parsed and not compiled. Part of the
-# normal build.
+# library that sees what <target> sees, parsed and not compiled. Part of
+# tev_checks.
 function(tev_header_check target)
   file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT headers)
@@ -125,7 +125,8 @@ function(tev_header_check target)
     file(GENERATE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
     list(APPEND sources ${source})
   endforeach()
-  add_library(${target}_headers OBJECT ${sources})
+  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
+  add_dependencies(tev_checks ${target}_headers)
   target_link_libraries(${target}_headers PRIVATE ${target})
   set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
   if(CCACHE_PROGRAM)
@@ -224,14 +225,15 @@ function(tev_test_suite name)
 endfunction()
 
 # tev_benchmark(<name> DEPS targets...): one Google Benchmark program of the
-# sources in the current folder.
+# sources in the current folder, part of tev_checks.
 function(tev_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(bench_${name} ${sources})
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${sources})
+  add_dependencies(tev_checks bench_${name})
   tev_unity(bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
