@@ -82,6 +82,29 @@ bool PreTranslateRecorderPanel(MSG* msg, HWND panel, CRecorder* recorder)
     return false;
 }
 
+// ---- what the start screens share ----
+
+CVCRStartScreen::CVCRStartScreen(UINT templateId, CWnd* parent)
+    : CRemoteControlSubDialog(templateId, parent), m_pRecorder(RecorderOfChild(parent))
+{
+}
+
+BOOL CVCRStartScreen::OnInitDialog()
+{
+    if (!CZQPako_BeautyDialog::OnInitDialog())
+        return FALSE;
+    LoadSkin();
+    m_pRemoteOwner = m_pRecorder;
+    return FALSE; // the recorder's navigation sets the focus
+}
+
+BOOL CVCRStartScreen::PreTranslateMessage(MSG* msg)
+{
+    if (PreTranslateRecorderPanel(msg, m_hWnd, m_pRecorder))
+        return TRUE;
+    return CRemoteControlSubDialog::PreTranslateMessage(msg);
+}
+
 // ---- the media-centre start screen ----
 
 BEGIN_MESSAGE_MAP(CVCRMediaCenterStartDialog, CZQPako_BeautyDialog)
@@ -90,22 +113,13 @@ BEGIN_MESSAGE_MAP(CVCRMediaCenterStartDialog, CZQPako_BeautyDialog)
 END_MESSAGE_MAP()
 
 CVCRMediaCenterStartDialog::CVCRMediaCenterStartDialog(CWnd* parent)
-    : CRemoteControlSubDialog(IDD_VCR_MEDIACENTER_START, parent), m_pRecorder(RecorderOfChild(parent))
+    : CVCRStartScreen(IDD_VCR_MEDIACENTER_START, parent)
 {
 }
 
 CVCRMediaCenterStartDialog::~CVCRMediaCenterStartDialog() = default;
 
 bool CVCRMediaCenterStartDialog::LoadSkin() { return LoadPanelSkin(*this, "vcr\\CVCRMediaCenterStartDlg.ini"); }
-
-BOOL CVCRMediaCenterStartDialog::OnInitDialog()
-{
-    if (!CZQPako_BeautyDialog::OnInitDialog())
-        return FALSE;
-    LoadSkin();
-    m_pRemoteOwner = m_pRecorder;
-    return FALSE; // the recorder's navigation sets the focus
-}
 
 void CVCRMediaCenterStartDialog::OnPage(UINT id)
 {
@@ -123,13 +137,6 @@ int CVCRMediaCenterStartDialog::PreRemoteCommand(int command, int state)
     return StartScreenRemoteCommand(command, state, m_nLastRemoteFocusId, [this] { OnPage(IDC_VCR_START_CLOSE); });
 }
 
-BOOL CVCRMediaCenterStartDialog::PreTranslateMessage(MSG* msg)
-{
-    if (PreTranslateRecorderPanel(msg, m_hWnd, m_pRecorder))
-        return TRUE;
-    return CRemoteControlSubDialog::PreTranslateMessage(msg);
-}
-
 // ---- the start screens of the media pages ----
 
 BEGIN_MESSAGE_MAP(CVCRExplorerStartDialog, CZQPako_BeautyDialog)
@@ -139,7 +146,7 @@ BEGIN_MESSAGE_MAP(CVCRExplorerStartDialog, CZQPako_BeautyDialog)
 END_MESSAGE_MAP()
 
 CVCRExplorerStartDialog::CVCRExplorerStartDialog(UINT templateId, CWnd* parent)
-    : CRemoteControlSubDialog(templateId, parent), m_pRecorder(RecorderOfChild(parent)), m_templateId(templateId)
+    : CVCRStartScreen(templateId, parent), m_templateId(templateId)
 {
 }
 
@@ -153,15 +160,6 @@ bool CVCRExplorerStartDialog::LoadSkin()
     case IDD_VCR_EXPLORER_START_VIDEOS: return LoadPanelSkin(*this, "vcr\\CVCRExplorerStartDlg_Videos.ini");
     default: return LoadPanelSkin(*this, "vcr\\CVCRExplorerStartDlg.ini");
     }
-}
-
-BOOL CVCRExplorerStartDialog::OnInitDialog()
-{
-    if (!CZQPako_BeautyDialog::OnInitDialog())
-        return FALSE;
-    LoadSkin();
-    m_pRemoteOwner = m_pRecorder;
-    return FALSE; // the recorder's navigation sets the focus
 }
 
 int CVCRExplorerStartDialog::GetDefaultRemoteFocusId()
@@ -220,13 +218,6 @@ void CVCRExplorerStartDialog::OnBack()
 int CVCRExplorerStartDialog::PreRemoteCommand(int command, int state)
 {
     return StartScreenRemoteCommand(command, state, m_nLastRemoteFocusId, [this] { OnBack(); });
-}
-
-BOOL CVCRExplorerStartDialog::PreTranslateMessage(MSG* msg)
-{
-    if (PreTranslateRecorderPanel(msg, m_hWnd, m_pRecorder))
-        return TRUE;
-    return CRemoteControlSubDialog::PreTranslateMessage(msg);
 }
 
 // ---- the full-screen window buttons ----

@@ -15,36 +15,45 @@ class CRecorder;
 // The page buttons stand for the recorder's page commands: page = button - 339.
 constexpr UINT kStartPageButtonOffset = 339;
 
-class CVCRMediaCenterStartDialog : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {
+// What the start screens share: their skin, the recorder as the owner of
+// their remote navigation, and the recorder's keys.
+class CVCRStartScreen : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {
+public:
+    CVCRStartScreen(UINT templateId, CWnd* parent);
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    virtual bool LoadSkin() = 0;
+
+    CRecorder* m_pRecorder = nullptr;
+};
+
+class CVCRMediaCenterStartDialog : public CVCRStartScreen {
 public:
     explicit CVCRMediaCenterStartDialog(CWnd* parent);
     ~CVCRMediaCenterStartDialog() override;
 
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     int GetDefaultRemoteFocusId() override { return 6950; }
     // Asked by the recorder while the screen is shown: Exit closes the
     // recorder; Enter notes the focused control.
     int PreRemoteCommand(int command, int state);
 
 protected:
-    virtual bool LoadSkin();
+    bool LoadSkin() override;
     void OnPage(UINT id);
     DECLARE_MESSAGE_MAP()
-
-    CRecorder* m_pRecorder = nullptr;
 };
 
 // The start screen of a media page: the media database's views of the
 // page's kind and the page's folder, each opening the recorder's explorer
 // there; "Indietro" goes back to the TV page. The generic template stands
 // in until a page has shown its own.
-class CVCRExplorerStartDialog : public CRemoteControlSubDialog<CZQPako_BeautyDialog> {
+class CVCRExplorerStartDialog : public CVCRStartScreen {
 public:
     CVCRExplorerStartDialog(UINT templateId, CWnd* parent);
 
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     // "Directory" of the page's screen.
     int GetDefaultRemoteFocusId() override;
     // Asked by the recorder while the screen is shown: Exit goes back to
@@ -62,11 +71,10 @@ public:
 
 protected:
     // False without recorder or without its controls container.
-    virtual bool LoadSkin();
+    bool LoadSkin() override;
     DECLARE_MESSAGE_MAP()
 
 private:
-    CRecorder* m_pRecorder = nullptr;
     UINT m_templateId;
 };
 
