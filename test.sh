@@ -35,16 +35,21 @@ if [ $# -gt 0 ]; then
 else
   dir=$(scripts/build "${mode[@]}" --no-checks)
   phase build
-  # Each in a process group of its own, which the priority change reaches.
+  # Each in a process group of its own, which the priority change reaches,
+  # but in this session: a session of its own would be a scheduling group of
+  # its own where the kernel groups by session, with as much of the
+  # processors as the whole suite whatever its priority.
   checks_log=$dir/checks-build.log
-  setsid -w nice -n 19 cmake --build "$dir" -j "$(nproc)" --target tev_checks >"$checks_log" 2>&1 &
-  checks=$!
-  fuzz=
   fuzz_log=$dir/fuzz-build.log
+  fuzz=
+  set -m
+  nice -n 19 cmake --build "$dir" -j "$(nproc)" --target tev_checks >"$checks_log" 2>&1 &
+  checks=$!
   if have_clang; then
-    setsid -w nice -n 19 "${fuzz_build[@]}" --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
+    nice -n 19 "${fuzz_build[@]}" --build-dir "$PWD/$dir/fuzz-clang" >"$fuzz_log" 2>&1 &
     fuzz=$!
   fi
+  set +m
   trap 'kill -- -$checks 2>/dev/null || true; [ -z "$fuzz" ] || kill -- -$fuzz 2>/dev/null || true' EXIT
 fi
 export ASAN_OPTIONS=detect_leaks=1
