@@ -525,10 +525,9 @@ public:
         std::string target = path;
         // A new file takes the bytes as they arrive (and goes again if the
         // answer fails); one already there is replaced only by a whole answer.
-        const int streamed =
-            target.empty() || target.size() >= pathSize
-                ? -1
-                : open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        const int streamed = target.empty() || target.size() >= pathSize
+                                 ? -1
+                                 : open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
         // A file reports its progress, and the program may stop it midway.
         Answer answer = Exchange(
             "GET", m_base + "/items/" + std::to_string(itemId) + (what == kFetchFile ? "/file" : "/thumbnail"), m_token,
