@@ -451,11 +451,20 @@ BOOL GetDiskFreeSpaceEx(const char* path, ULARGE_INTEGER* freeToCaller, ULARGE_I
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string native = ResolveExisting(path);
-    struct statvfs vfs {};
-    if (native.empty() || statvfs(native.c_str(), &vfs) != 0) {
-        SetLastError(native.empty() ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
+    Drive drive;
+    if (HasDriveLetter(path) && !Drives().Get(path[0], drive)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
+    }
+    // An existing path is asked as it stands; one not there yet by its
+    // nearest existing folder.
+    struct statvfs vfs {};
+    if (statvfs(ToNativePath(path).c_str(), &vfs) != 0) {
+        const std::string native = ResolveExisting(path);
+        if (native.empty() || statvfs(native.c_str(), &vfs) != 0) {
+            SetLastError(native.empty() ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
+            return FALSE;
+        }
     }
     if (freeToCaller)
         freeToCaller->QuadPart = static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize;

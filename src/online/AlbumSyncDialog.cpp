@@ -295,9 +295,13 @@ int CZqKEBSyncDlg::PrepareTargetFolders(const std::string& folder, const std::st
     if (!path || m_downloadFolder.empty() || album.empty() || path->empty())
         return 0;
     const std::string name = fs::path(*path).filename().string();
-    std::string base = m_downloadFolder;
+    std::string parts = m_downloadFolder;
+    for (const std::string* part : {&folder, &album})
+        parts.append(1, '\0').append(*part);
+    const bool prepared = parts == m_preparedParts && fs::is_directory(m_preparedBase);
+    std::string base = prepared ? m_preparedBase : m_downloadFolder;
     for (const std::string* part : {&folder, &album}) {
-        if (part->empty())
+        if (prepared || part->empty())
             continue;
         const std::string next = base + SafeNameComponent(*part) + "/";
         if (!IsPathInsideFolder(next.c_str(), m_downloadFolder.c_str()))
@@ -307,8 +311,11 @@ int CZqKEBSyncDlg::PrepareTargetFolders(const std::string& folder, const std::st
         base = next;
     }
     std::string full = base + SafeNameComponent(name);
-    if (full.empty() || !fs::is_directory(base) || !IsPathInsideFolder(full.c_str(), m_downloadFolder.c_str()))
+    if (full.empty() || (!prepared && !fs::is_directory(base)) ||
+        !IsPathInsideFolder(full.c_str(), m_downloadFolder.c_str()))
         return 0;
+    m_preparedParts = std::move(parts);
+    m_preparedBase = base;
     *path = full;
     return fs::exists(full) ? 1 : 0;
 }
@@ -1344,7 +1351,7 @@ HRESULT CZqKEBSyncDlg::DownloadMedia(int32_t albumId, int32_t mediaId, std::stri
         std::memcpy(buffer, path->c_str(), path->size() + 1);
         result = m_sync->FetchItemFile(albumId, mediaId, folder.c_str(), kFetchFile, buffer, sizeof buffer);
         // A path the component chose must stay below the download folder too.
-        if (SUCCEEDED(result) && !IsPathInsideFolder(buffer, m_downloadFolder.c_str())) {
+        if (SUCCEEDED(result) && *path != buffer && !IsPathInsideFolder(buffer, m_downloadFolder.c_str())) {
             std::error_code ignored;
             fs::remove(buffer, ignored);
             result = E_ACCESSDENIED;

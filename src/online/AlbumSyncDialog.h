@@ -162,6 +162,9 @@ private:
     std::atomic<int64_t> m_currentSize{0};
     std::atomic<int64_t> m_startTime{0}, m_lastReportTime{0};
     std::string m_shownFileName;
+    // The last folder made for a file: its download folder, folder and album
+    // names and its path; the next file of the same album goes beside it.
+    std::string m_preparedParts, m_preparedBase;
     mutable std::mutex m_textLock; // the shown file name and the status text
     std::string m_statusText;
     std::atomic<int64_t> m_progressPosition{0}, m_progressMaximum{100};

@@ -122,4 +122,25 @@ TEST_F(X10RemoteControlTest, TheSimulatedReceiverIsABridgeInsideTheProgram)
     EXPECT_EQ(consumer.heard, (Heard{{REMOTE_ENTER, 0}, {REMOTE_CURSOR_UP, 2}}));
 }
 
+// The program's one manager answers which command an X10 code gives, from
+// the key map it has loaded; without a manager no code gives one.
+TEST_F(X10RemoteControlTest, AnX10CodesCommandComesFromTheProgramsManager)
+{
+    ASSERT_EQ(FindRemoteControlManager(), nullptr);
+    EXPECT_EQ(RemoteControlFindX10Command("ok"), REMOTE_NONE);
+    CRemoteControlManager* manager = GetRemoteControlManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(RemoteControlFindX10Command("ok"), REMOTE_NONE) << "no key map loaded yet";
+    ASSERT_TRUE(manager->LoadKeyMapByName("x10.ini"));
+    struct Case {
+        const char* code;
+        int command;
+    } cases[] = {
+        {"ok", REMOTE_ENTER}, {"OK", REMOTE_ENTER}, {"Up", REMOTE_CURSOR_UP}, {"down", REMOTE_NONE}, {"", REMOTE_NONE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RemoteControlFindX10Command(c.code), c.command) << c.code;
+    DestroyRemoteControlManager();
+    EXPECT_EQ(RemoteControlFindX10Command("ok"), REMOTE_NONE);
+}
+
 } // namespace

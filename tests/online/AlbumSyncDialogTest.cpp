@@ -250,6 +250,25 @@ TEST_F(AlbumSyncDialogTest, MediaNamesTakeTheirTypesExtensionAndStayBelowTheDown
     }
 }
 
+// The folders of an album are made for its first file; one removed before
+// the next file is made again, and another download folder has its own.
+TEST_F(AlbumSyncDialogTest, AnAlbumsFoldersAreThereForEachOfItsFiles)
+{
+    auto dialog = Dialog();
+    dialog->SetDownloadFolder(downloads.string());
+    const std::string jpg = CZqKEBSyncDlg::ExtensionOfMediaType(1);
+    EXPECT_EQ(dialog->MakeTargetPath("Trips", "Summer", "a", jpg), (downloads / "Trips/Summer/a.jpg").string());
+    std::filesystem::remove_all(downloads / "Trips");
+    EXPECT_EQ(dialog->MakeTargetPath("Trips", "Summer", "b", jpg), (downloads / "Trips/Summer/b.jpg").string());
+    EXPECT_TRUE(std::filesystem::is_directory(downloads / "Trips/Summer"));
+    EXPECT_EQ(dialog->MakeTargetPath("Trips", "Winter", "c", jpg), (downloads / "Trips/Winter/c.jpg").string());
+    const std::filesystem::path other = m_dir.Path() / "other/";
+    std::filesystem::create_directories(other);
+    dialog->SetDownloadFolder(other.string());
+    EXPECT_EQ(dialog->MakeTargetPath("Trips", "Winter", "d", jpg), (other / "Trips/Winter/d.jpg").string());
+    EXPECT_TRUE(std::filesystem::is_directory(other / "Trips/Winter"));
+}
+
 TEST_F(AlbumSyncDialogTest, TheCollisionQuestionComesOncePerRunAndItsAnswerHolds)
 {
     struct Case {

@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,7 @@ namespace {
 constexpr size_t kMaxListBytes = 4 << 20;
 constexpr size_t kMaxFileBytes = size_t{1} << 31;
 constexpr long kTimeoutSeconds = 120;
+constexpr long kFileBufferBytes = 256 << 10;
 
 struct Answer {
     long status = 0;
@@ -40,18 +43,35 @@ struct Answer {
     bool Ok() const { return status >= 200 && status < 300; }
 };
 
+// Where an answer's body goes: into memory, or (a file's bytes) straight
+// into an open file as they arrive.
 struct Sink {
     std::string* body;
     size_t maxBytes;
+    int file = -1;
+    size_t received = 0;
 };
 
 size_t Collect(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
-    if (sink->body->size() + size * count > sink->maxBytes)
+    const size_t bytes = size * count;
+    if (sink->received + bytes > sink->maxBytes)
         return 0; // ends the transfer
-    sink->body->append(data, size * count);
-    return size * count;
+    sink->received += bytes;
+    if (sink->file < 0) {
+        sink->body->append(data, bytes);
+        return bytes;
+    }
+    for (size_t done = 0; done < bytes;) {
+        const ssize_t written = write(sink->file, data + done, bytes - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return 0;
+        done += static_cast<size_t>(written);
+    }
+    return bytes;
 }
 
 // The program's answers while a file comes in: its bytes so far against
@@ -156,7 +176,7 @@ CURL* ThreadTransferHandle()
 // One request to the service. A body to post, or a file to put.
 Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
                 const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes,
-                IZqKEBCB_SyncInfo* reportTo = nullptr)
+                IZqKEBCB_SyncInfo* reportTo = nullptr, int bodyFile = -1)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -172,7 +192,7 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
         headers = curl_slist_append(headers, authorization.c_str());
     if (upload)
         headers = curl_slist_append(headers, "Expect:"); // no wait for a go-ahead
-    Sink sink{&answer.body, maxBytes};
+    Sink sink{&answer.body, maxBytes, bodyFile};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (CURLSH* share = SharedConnections())
         curl_easy_setopt(curl, CURLOPT_SHARE, share);
@@ -181,6 +201,9 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A file comes in large pieces: fewer reads from the socket and writes to the file.
+    if (bodyFile >= 0)
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kFileBufferBytes);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -219,17 +242,18 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
 std::vector<std::vector<std::string>> Lines(const std::string& body)
 {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in(body);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        std::string field;
-        while (std::getline(parts, field, '\t'))
-            fields.push_back(Unescaped(field));
-        lines.push_back(fields);
+    for (size_t at = 0; at < body.size();) {
+        const size_t end = std::min(body.find('\n', at), body.size());
+        if (end > at) {
+            std::vector<std::string>& fields = lines.emplace_back();
+            // Fields are separated by tabs; a tab at the end starts no field.
+            for (size_t field = at; field < end;) {
+                const size_t tab = std::min(body.find('\t', field), end);
+                fields.push_back(Unescaped(body.substr(field, tab - field)));
+                field = tab + 1;
+            }
+        }
+        at = end + 1;
     }
     return lines;
 }
@@ -498,13 +522,26 @@ public:
             return E_INVALIDARG;
         if (!Continues())
             return E_ABORT;
+        std::string target = path;
+        // A new file takes the bytes as they arrive (and goes again if the
+        // answer fails); one already there is replaced only by a whole answer.
+        const int streamed = target.empty() || target.size() >= pathSize
+                                 ? -1
+                                 : open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
         // A file reports its progress, and the program may stop it midway.
         Answer answer = Exchange(
             "GET", m_base + "/items/" + std::to_string(itemId) + (what == kFetchFile ? "/file" : "/thumbnail"), m_token,
-            nullptr, nullptr, kMaxFileBytes, what == kFetchFile ? m_sync : nullptr);
+            nullptr, nullptr, kMaxFileBytes, what == kFetchFile ? m_sync : nullptr, streamed);
+        if (streamed >= 0) {
+            const bool closed = close(streamed) == 0;
+            if (!answer.Ok() || !closed) {
+                unlink(target.c_str());
+                return E_FAIL;
+            }
+            return S_OK;
+        }
         if (!answer.Ok())
             return E_FAIL;
-        std::string target = path;
         if (target.empty()) {
             const bool png = answer.contentType.find("png") != std::string::npos;
             target = std::string(folder) + "thumbnail-" + std::to_string(itemId) + (png ? ".png" : ".jpg");

@@ -197,6 +197,53 @@ TEST_F(OnlineAlbum, FoldersAlbumsAndItemsAreListedAndFetchedIntoTheDownloadFolde
     EXPECT_EQ(holiday->GetThumbnailFile().rfind(access->CacheFolder(), 0), 0u) << holiday->GetThumbnailFile();
 }
 
+// A file lands whole or not at all: its bytes go into a new file as they
+// come, while one already there is replaced only by a whole answer.
+TEST_F(OnlineAlbum, AFetchedFileIsWholeOrAbsentAndAnOldOneGoesOnlyForAWholeAnswer)
+{
+    // Beside the fixture's service, one with two items of 300,000 bytes.
+    LoopbackServer bulk({tev::test::PythonInterpreter(),
+                         tev::test::SourceDir() + "/tests/explorer/library/album_server.py", m_root / "bulk.log", "2",
+                         "300000"});
+    ASSERT_GT(bulk.Port(), 0);
+    const std::string reference = m_root / "reference";
+    tev::test::RunCommand(
+        {"curl", "-s", "-H", "Authorization: Bearer t0ken", "-o", reference, bulk.Url("/items/1000/file")});
+    ASSERT_EQ(std::filesystem::file_size(reference), 300000u);
+    IZqKEBAlbumAccess* component = CreateAlbumComponent();
+    ASSERT_EQ(component->Login(nullptr, bulk.Url("").c_str(), "me@example.org", "right"), S_OK);
+    struct Case {
+        int32_t item;
+        const char* before; // the file there before, if any
+        HRESULT result;
+        bool whole; // the file then holds the item; otherwise what was there
+    };
+    const Case cases[] = {
+        {1000, nullptr, S_OK, true},
+        {1000, "older bytes", S_OK, true},
+        {999, nullptr, E_FAIL, false},
+        {999, "older bytes", E_FAIL, false},
+    };
+    const std::string target = Downloads() + "fetched.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + (c.before ? " over a file" : ""));
+        std::filesystem::remove(target);
+        if (c.before)
+            WriteFileText(target, c.before);
+        char path[260] = "";
+        std::strcpy(path, target.c_str());
+        EXPECT_EQ(component->FetchItemFile(13, c.item, Downloads().c_str(), kFetchFile, path, sizeof path), c.result);
+        EXPECT_EQ(path, target);
+        if (c.whole)
+            EXPECT_EQ(tev::test::RunCommand({"cmp", reference, target}).exitCode, 0);
+        else if (c.before)
+            EXPECT_EQ(ReadFileText(target), c.before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    component->Release();
+}
+
 // Names from the service never lead out of the download folder.
 TEST_F(OnlineAlbum, HostileNamesStayInsideTheDownloadFolder)
 {

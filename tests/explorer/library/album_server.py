@@ -148,7 +148,8 @@ class Handler(BaseHTTPRequestHandler):
             return
         parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")
         if parts == ["folders"]:
-            return self.answer(200, "".join(row(i, n, len(ALBUMS.get(i, []))) for i, n in FOLDERS))
+            # The list ends with a blank line, which names no folder.
+            return self.answer(200, "".join(row(i, n, len(ALBUMS.get(i, []))) for i, n in FOLDERS) + "\n")
         if len(parts) == 3 and parts[0] == "folders":
             return self.answer(200, "".join(row(*album) for album in ALBUMS.get(int(parts[1]), [])))
         if len(parts) == 3 and parts[0] == "albums":

@@ -432,6 +432,20 @@ TEST(FileSystem, AttributesAndFreeSpace)
     ASSERT_TRUE(GetDiskFreeSpaceEx((dir / "not-yet-there").c_str(), &freeBytes, &total, nullptr));
     EXPECT_GT(total.QuadPart, 0u);
     EXPECT_LE(freeBytes.QuadPart, total.QuadPart);
+    // A folder there and a path below it not there yet both tell the size of
+    // the folder's file system.
+    const std::string size = tev::test::RunCommand(
+                                 {tev::test::PythonInterpreter(), "-c",
+                                  "import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_blocks*s.f_frsize)",
+                                  dir.Path().string()})
+                                 .output;
+    ULARGE_INTEGER folderTotal{};
+    ASSERT_TRUE(GetDiskFreeSpaceEx(dir.Path().c_str(), nullptr, &folderTotal, nullptr));
+    EXPECT_EQ(std::to_string(folderTotal.QuadPart) + "\n", size);
+    EXPECT_EQ(total.QuadPart, folderTotal.QuadPart);
+    SetDriveMap(nullptr);
+    EXPECT_FALSE(GetDiskFreeSpaceEx("Q:\\", nullptr, &folderTotal, nullptr)) << "a letter that names no drive";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(GetVolumeFileSystemName(dir.Path().c_str()).empty());
 }
 
