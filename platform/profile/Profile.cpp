@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace tev::platform;
@@ -52,8 +53,31 @@ struct ProfileFile {
         return Line(i, scratch);
     }
 
+    // Of a file only read: each section's span by its folded name, the
+    // first section of a name (empty: search the lines).
+    std::unordered_map<std::string, Span> sections;
+
+    void IndexSections()
+    {
+        for (size_t i = 0; i < classified.size();) {
+            if (classified[i].kind != IniLineKind::Section) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < classified.size() && classified[end].kind != IniLineKind::Section)
+                ++end;
+            sections.try_emplace(FoldCase(classified[i].name), Span{i, end});
+            i = end;
+        }
+    }
+
     std::optional<Span> Find(std::string_view section) const
     {
+        if (!classified.empty()) {
+            const auto found = sections.find(FoldCase(section));
+            return found == sections.end() ? std::nullopt : std::optional<Span>(found->second);
+        }
         IniLine scratch;
         for (size_t i = 0; i < lines.size(); ++i) {
             const IniLine& l = Line(i, scratch);
@@ -192,6 +216,7 @@ std::shared_ptr<const ProfileFile> LoadForReading(const std::string& path)
     auto file = std::make_shared<ProfileFile>(Load(path));
     for (const std::string& line : file->lines)
         file->classified.push_back(ClassifyIniLine(line, IniDialect::Profile));
+    file->IndexSections();
     // A file that changed while it was read is read again next time.
     if (file->exists && StampOf(path) == stamp) {
         std::lock_guard guard(cache.mutex);

@@ -16,8 +16,8 @@
 #include "model/ProjectFileServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -676,6 +676,42 @@ void RelinkInOrder(SampleInfo* track, PlayListEntry* o)
     InsertNode(&track->si_PlayListEntryList, o, before, &track->si_PlayListEntryCount);
 }
 
+// Where each object of the arrangement lies, found by its address: one
+// block of slots, open addressing, at most half of them used.
+class PlacedTable {
+public:
+    explicit PlacedTable(size_t count)
+    {
+        while ((size_t{1} << m_bits) < 2 * count)
+            ++m_bits;
+        m_slots.assign(size_t{1} << m_bits, Placed{nullptr, 0, nullptr});
+    }
+    void Add(const Placed& placed)
+    {
+        size_t i = SlotOf(placed.object);
+        while (m_slots[i].object && m_slots[i].object != placed.object)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = placed;
+    }
+    const Placed* Find(const PlayListEntry* object) const
+    {
+        for (size_t i = SlotOf(object);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].object == object)
+                return &m_slots[i];
+            if (!m_slots[i].object)
+                return nullptr;
+        }
+    }
+
+private:
+    size_t SlotOf(const PlayListEntry* object) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - m_bits));
+    }
+    int m_bits = 1;
+    std::vector<Placed> m_slots;
+};
+
 // One object of a batch moved alone in time, the way MoveSelectedObjects
 // moves it when it is the only object selected in the object mode: its
 // source end marked, the offset snapped at its start and held by its joined
@@ -751,8 +787,7 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
     size_t count = 0;
     for (SampleInfo* t : TracksOf(p))
         count += size_t(std::max<LONG>(t->si_PlayListEntryCount, 0));
-    std::unordered_map<const PlayListEntry*, Placed> placed;
-    placed.reserve(count);
+    PlacedTable placed(count);
     std::vector<bool> plain, ordered;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
@@ -763,7 +798,7 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
             inOrder = inOrder && !(before && before->ple_StartZeit > o->ple_StartZeit);
             before = o;
-            placed[o] = {t, index, o};
+            placed.Add({t, index, o});
         }
         ordered.push_back(inOrder);
     }
@@ -790,8 +825,7 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
         if (!moves(l))
             continue;
         for (PlayListEntry* o : *l.objects) {
-            const auto found = placed.find(o);
-            const Placed* at = found == placed.end() ? nullptr : &found->second;
+            const Placed* at = placed.Find(o);
             p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at ? at->index : -1;
             if (!at || (at->track->si_Flags & SI_LOCKED))
                 continue;

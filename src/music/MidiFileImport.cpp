@@ -197,17 +197,18 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, __m128i ticks, 
     // A record's last four bytes are the message as the entry holds it.
     const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
     const __m128i messages = _mm_unpacklo_epi32(_mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 3, 1)), _mm_setzero_si128());
-    // The lines 40 entries on are asked for now: the stores find them in
-    // the cache instead of each waiting for its line.
-    _mm_prefetch(reinterpret_cast<const char*>(e + 40), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(e + 40) + 64, _MM_HINT_T0);
+    // The entries go straight to memory, past the cache: an array of a
+    // large file is larger than the cache, and stores through it first
+    // read every line they fill. The import fences them before it hands
+    // the array on (entries are 16-byte aligned: the array is, and an
+    // entry is 48 bytes).
     auto* at = reinterpret_cast<__m128i*>(e);
-    _mm_storeu_si128(at, _mm_unpacklo_epi64(words01, messages));
-    _mm_storeu_pd(&e[0].me_Time, _mm_unpacklo_pd(seconds, beat));
-    _mm_storeu_si128(at + 2, _mm_setzero_si128());
-    _mm_storeu_si128(at + 3, _mm_unpackhi_epi64(words01, messages));
-    _mm_storeu_pd(&e[1].me_Time, _mm_unpackhi_pd(seconds, beat));
-    _mm_storeu_si128(at + 5, _mm_setzero_si128());
+    _mm_stream_si128(at, _mm_unpacklo_epi64(words01, messages));
+    _mm_stream_pd(&e[0].me_Time, _mm_unpacklo_pd(seconds, beat));
+    _mm_stream_si128(at + 2, _mm_setzero_si128());
+    _mm_stream_si128(at + 3, _mm_unpackhi_epi64(words01, messages));
+    _mm_stream_pd(&e[1].me_Time, _mm_unpackhi_pd(seconds, beat));
+    _mm_stream_si128(at + 5, _mm_setzero_si128());
     return true;
 }
 
@@ -659,6 +660,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     } else {
         takeEndDeltas();
     }
+    _mm_sfence(); // the entries FillPair streamed are in memory
     const int32_t notes = totals.notes;
     const int64_t largestSecond = totals.largestSecond;
     double largestBeat = totals.largestBeat;

@@ -180,10 +180,11 @@ TEST_F(ProgramStart, StartUpSyncsTheHivesAtMostThreeTimes)
     }
 }
 
-// The media libraries wait for the first clip, export or codec question: a
-// start (with the disc maker's exporter) and an orderly end load none of
-// them, as the loader's own report of every library it loads shows.
-TEST_F(ProgramStart, AStartAndAnEndWithoutMediaLoadNoMediaLibrary)
+// The media libraries wait for the first clip, export or codec question,
+// and HTTP for the news feed's first request: a start (with the disc
+// maker's exporter and the news feed's component) and an orderly end load
+// none of them, as the loader's own report of every library it loads shows.
+TEST_F(ProgramStart, AStartAndAnEndWithoutMediaLoadNoMediaOrHttpLibrary)
 {
     for (const char* start : {"first", "normal"}) {
         SCOPED_TRACE(start);
@@ -194,7 +195,8 @@ TEST_F(ProgramStart, AStartAndAnEndWithoutMediaLoadNoMediaLibrary)
         ASSERT_EQ(program.Terminate(), 0);
         const std::string loaded = ReadFileText(output);
         ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "the loader reported its loads";
-        for (const char* library : {"libavcodec.so", "libavformat.so", "libswscale.so", "libfluidsynth.so"})
+        for (const char* library :
+             {"libavcodec.so", "libavformat.so", "libswscale.so", "libfluidsynth.so", "libcurl.so"})
             EXPECT_EQ(loaded.find(std::string("file=") + library), std::string::npos) << library;
     }
 }
