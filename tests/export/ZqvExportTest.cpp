@@ -502,6 +502,7 @@ TEST_F(ZqvExport, SkippedPeriodsBecomeDroppedFramesAfterTheFirst)
 
 // A YUY2 frame smaller than the file's pictures is written at their top left
 // on black, whole frames as well as fields; the file says the writer's size.
+// (An RGB frame is compressed as it comes.)
 TEST_F(ZqvExport, ASmallerYuy2FrameIsWrittenPaddedToTheFilesSize)
 {
     constexpr int kWidth = 32, kHeight = 24; // into 64 x 48
@@ -531,4 +532,18 @@ TEST_F(ZqvExport, ASmallerYuy2FrameIsWrittenPaddedToTheFilesSize)
         EXPECT_LT(d.Red(kWidth + 4, 4), 20) << interlace << ": black beside it";
         EXPECT_LT(d.Red(4, rows + 4 < d.height ? rows + 4 : d.height - 1), 20) << interlace << ": and below";
     }
+
+    // A smaller RGB frame is compressed at its own size.
+    Configure(64, 48, 0, 1);
+    const std::string path = dir / "smallrgb.zqv";
+    const std::vector<BYTE> rgb = Picture(kWidth, kHeight, kWhite, kWhite);
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, Header(rgb), nullptr, 0), S_OK);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    const auto pictures = dir.Path() / "picturesrgb";
+    std::filesystem::create_directory(pictures);
+    Check(path, pictures.string());
+    const Decoded d = Decode((pictures / "0.jpg").string(), dir);
+    EXPECT_EQ(d.width, kWidth);
+    EXPECT_EQ(d.height, kHeight);
 }
