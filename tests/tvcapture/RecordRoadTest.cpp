@@ -299,7 +299,10 @@ TEST_F(RecordRoadTest, ThePreviewTakesTheWritersBestColourFormatThatTheDeviceOff
     EXPECT_EQ(captureFormat(), "RGB  720x576 400000");
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
     EXPECT_EQ(captureFormat(), "YUY2 720x576 400000");
-    controller->StopPreview();
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_YUY2), 1);
+    EXPECT_FALSE(controller->IsGraphRunning());
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the preview is taken down for the new format";
     const auto file = m_dir.Path() / "yuy2.zqv";
     Record(controller, file.string(), 2);
     EXPECT_EQ(RecordedSizes(file, m_dir.Path() / "yuy2-pictures"), "720,576 720,576");
