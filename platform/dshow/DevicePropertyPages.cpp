@@ -271,17 +271,30 @@ std::string RateText(REFERENCE_TIME interval)
     return text;
 }
 
-// The rates a format offers: its slowest and fastest and the usual ones between, fastest first.
-std::vector<REFERENCE_TIME> IntervalsOf(const PinFormat& format)
+bool SameSize(const PinFormat& a, const PinFormat& b)
 {
-    std::vector<REFERENCE_TIME> intervals = {format.minInterval};
-    for (const REFERENCE_TIME usual :
-         {REFERENCE_TIME(333'333), REFERENCE_TIME(333'667), REFERENCE_TIME(400'000), REFERENCE_TIME(416'667),
-          REFERENCE_TIME(666'667), REFERENCE_TIME(800'000), REFERENCE_TIME(1'000'000), REFERENCE_TIME(2'000'000)})
-        if (usual > format.minInterval && usual < format.maxInterval)
-            intervals.push_back(usual);
-    if (format.maxInterval > format.minInterval)
+    return a.subtype == b.subtype && a.width == b.width && a.height == b.height;
+}
+
+// The rates a size offers, fastest first: of each of its records (a device
+// may name one record per rate) the slowest and fastest and the usual ones
+// between.
+std::vector<REFERENCE_TIME> IntervalsOf(const PinFormat& size, const std::vector<PinFormat>& formats)
+{
+    std::vector<REFERENCE_TIME> intervals;
+    for (const PinFormat& format : formats) {
+        if (!SameSize(format, size))
+            continue;
+        intervals.push_back(format.minInterval);
+        for (const REFERENCE_TIME usual :
+             {REFERENCE_TIME(333'333), REFERENCE_TIME(333'667), REFERENCE_TIME(400'000), REFERENCE_TIME(416'667),
+              REFERENCE_TIME(666'667), REFERENCE_TIME(800'000), REFERENCE_TIME(1'000'000), REFERENCE_TIME(2'000'000)})
+            if (usual > format.minInterval && usual < format.maxInterval)
+                intervals.push_back(usual);
         intervals.push_back(format.maxInterval);
+    }
+    std::sort(intervals.begin(), intervals.end());
+    intervals.erase(std::unique(intervals.begin(), intervals.end()), intervals.end());
     return intervals;
 }
 
@@ -322,9 +335,13 @@ private:
 
     HRESULT ApplyChanges() override
     {
-        const PinFormat* format = SelectedFormat();
+        const PinFormat* size = SelectedFormat();
         const REFERENCE_TIME rate = ChosenInterval();
-        if (!m_object || !format || rate <= 0)
+        const PinFormat* format = nullptr;
+        for (const PinFormat& record : m_formats)
+            if (size && !format && SameSize(record, *size) && rate >= record.minInterval && rate <= record.maxInterval)
+                format = &record;
+        if (!m_object || !format)
             return E_UNEXPECTED;
         std::vector<BYTE> caps(size_t(std::max(m_capsBytes, 0)));
         AM_MEDIA_TYPE* type = nullptr;
@@ -409,7 +426,8 @@ private:
         if (colour < 0 || size_t(colour) >= m_subtypes.size())
             return;
         for (const PinFormat& format : m_formats) {
-            if (format.subtype != m_subtypes[size_t(colour)])
+            if (format.subtype != m_subtypes[size_t(colour)] ||
+                std::any_of(m_sizes.begin(), m_sizes.end(), [&](const PinFormat* s) { return SameSize(*s, format); }))
                 continue;
             char text[32];
             std::snprintf(text, sizeof text, "%ld x %ld", long(format.width), long(format.height));
@@ -429,7 +447,7 @@ private:
         const PinFormat* format = SelectedFormat();
         if (!format)
             return;
-        m_intervals = IntervalsOf(*format);
+        m_intervals = IntervalsOf(*format, m_formats);
         size_t nearest = 0;
         for (size_t i = 0; i < m_intervals.size(); ++i) {
             SendMessage(rates, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RateText(m_intervals[i]).c_str()));

@@ -54,6 +54,34 @@ HRESULT MakeV4l2Type(const V4l2Format& format, REFERENCE_TIME interval, AM_MEDIA
     return S_OK;
 }
 
+// The rates of one size: a record for each rate the driver names, or one
+// for its range of rates (25 fps when it names none).
+void AddSizeFormats(int fd, uint32_t fourcc, const GUID& subtype, uint32_t width, uint32_t height,
+                    std::vector<V4l2Format>& formats)
+{
+    V4l2Format format{fourcc, subtype, LONG(width), LONG(height), 0, 0};
+    const size_t before = formats.size();
+    v4l2_frmivalenum interval{};
+    interval.pixel_format = fourcc;
+    interval.width = width, interval.height = height;
+    for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
+        if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+            format.minInterval = format.maxInterval = IntervalOf(interval.discrete);
+        } else {
+            format.minInterval = IntervalOf(interval.stepwise.min);
+            format.maxInterval = IntervalOf(interval.stepwise.max);
+        }
+        if (format.minInterval > 0 && format.maxInterval >= format.minInterval)
+            formats.push_back(format);
+        if (interval.type != V4L2_FRMIVAL_TYPE_DISCRETE)
+            break;
+    }
+    if (formats.size() == before) {
+        format.minInterval = format.maxInterval = kReferenceTimePerSecond / 25;
+        formats.push_back(format);
+    }
+}
+
 std::string ReadSysfsText(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -169,15 +197,23 @@ public:
     }
 
 private:
+    // The record of the type's size that takes its rate, else the size's first.
     int FormatOf(const AM_MEDIA_TYPE& type) const
     {
         const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
         const auto& formats = m_source.m_formats;
-        for (size_t i = 0; info && i < formats.size(); ++i)
-            if (formats[i].subtype == type.subtype && formats[i].width == info->bmiHeader.biWidth &&
-                formats[i].height == std::abs(info->bmiHeader.biHeight))
+        int found = -1;
+        for (size_t i = 0; info && i < formats.size(); ++i) {
+            const V4l2Format& f = formats[i];
+            if (f.subtype != type.subtype || f.width != info->bmiHeader.biWidth ||
+                f.height != std::abs(info->bmiHeader.biHeight))
+                continue;
+            if (info->AvgTimePerFrame >= f.minInterval && info->AvgTimePerFrame <= f.maxInterval)
                 return int(i);
-        return -1;
+            if (found < 0)
+                found = int(i);
+        }
+        return found;
     }
 
     CV4l2CaptureSource& m_source;
@@ -213,22 +249,16 @@ std::vector<V4l2Format> CV4l2CaptureSource::ReadFormats(int fd)
         const GUID subtype = fourcc == V4L2_PIX_FMT_YUYV ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_RGB24;
         v4l2_frmsizeenum size{};
         size.pixel_format = fourcc;
-        for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0 && size.type == V4L2_FRMSIZE_TYPE_DISCRETE;
-             ++size.index) {
-            V4l2Format format{fourcc, subtype, LONG(size.discrete.width), LONG(size.discrete.height), 0, 0};
-            v4l2_frmivalenum interval{};
-            interval.pixel_format = fourcc;
-            interval.width = size.discrete.width, interval.height = size.discrete.height;
-            for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0 &&
-                   interval.type == V4L2_FRMIVAL_TYPE_DISCRETE;
-                 ++interval.index) {
-                const REFERENCE_TIME t = IntervalOf(interval.discrete);
-                format.minInterval = format.minInterval ? std::min(format.minInterval, t) : t;
-                format.maxInterval = std::max(format.maxInterval, t);
-            }
-            if (!format.minInterval)
-                format.minInterval = format.maxInterval = kReferenceTimePerSecond / 25;
-            formats.push_back(format);
+        for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+            // A range of sizes is offered by its largest and smallest.
+            std::vector<std::pair<uint32_t, uint32_t>> sizes = {{size.discrete.width, size.discrete.height}};
+            if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
+                sizes = {{size.stepwise.max_width, size.stepwise.max_height},
+                         {size.stepwise.min_width, size.stepwise.min_height}};
+            for (const auto& [width, height] : sizes)
+                AddSizeFormats(fd, fourcc, subtype, width, height, formats);
+            if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
+                break;
         }
     }
     return formats;

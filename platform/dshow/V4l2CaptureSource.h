@@ -38,7 +38,8 @@ public:
     HRESULT Pause() override;
     HRESULT Run() override;
 
-    // The formats the node offers (YUYV and BGR24 only), in the driver's order.
+    // The formats the node offers (YUYV and BGR24 only), in the driver's
+    // order: a record for each size and each rate the driver names.
     static std::vector<V4l2Format> ReadFormats(int fd);
 
 private:

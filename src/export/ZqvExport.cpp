@@ -676,6 +676,14 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
             return hr;
         RewriteHeaders();
     }
+    // The YV12 and field pictures have the file's size: a smaller packed-YUV
+    // frame is padded to it (a smaller RGB frame is compressed as it is).
+    if (IsPackedYuvFormat(frame->biCompression) &&
+        (frame->biWidth < int32_t(m_header.jpgvh_ulWidth) || DibHeight(frame) < int32_t(m_header.jpgvh_ulHeight))) {
+        frame = PadToFileSize(frame);
+        if (!frame)
+            return E_OUTOFMEMORY;
+    }
     const double started = NowMs();
     // Jitter correction moves the position by the frames it inserted and
     // dropped so far.
@@ -744,6 +752,29 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
     m_firstFrame = false;
     MeasureLoad(NowMs() - started);
     return S_OK;
+}
+
+const BITMAPINFOHEADER* CJpegVideoExport::PadToFileSize(const BITMAPINFOHEADER* frame)
+{
+    const int width = int(m_header.jpgvh_ulWidth), height = int(m_header.jpgvh_ulHeight);
+    if (!m_padded || m_padded->biWidth != width || DibHeight(m_padded) != height ||
+        m_padded->biCompression != frame->biCompression) {
+        FreeDib(m_padded);
+        BITMAPINFOHEADER h{};
+        FillBitmapInfoHeader(&h, width, height, 16, frame->biCompression, 0, 0, 0, 0, 0);
+        m_padded = AllocDibFromHeader(h, DIB_MEMORY_CATEGORY);
+        if (!m_padded)
+            return nullptr;
+    }
+    const size_t rowBytes = size_t(DibRowBytes(width, 16)), frameRowBytes = size_t(DibRowBytes(frame->biWidth, 16));
+    BYTE* out = DibBits(m_padded);
+    const BYTE* in = DibBits(frame);
+    static constexpr BYTE kBlack[4] = {16, 128, 16, 128}; // Y0 U Y1 V
+    for (size_t i = 0; i < rowBytes * size_t(height); ++i)
+        out[i] = kBlack[i % 4];
+    for (int row = 0; row < DibHeight(frame); ++row)
+        std::memcpy(out + size_t(row) * rowBytes, in + size_t(row) * frameRowBytes, size_t(2 * frame->biWidth));
+    return m_padded;
 }
 
 bool CJpegVideoExport::TakeTracedField(const BITMAPINFOHEADER* frame, int parity)
@@ -1191,7 +1222,8 @@ void CJpegVideoExport::ReleaseFile()
     delete m_overview;
     m_overview = nullptr;
     FreeDib(m_stamped);
-    m_stamped = nullptr;
+    FreeDib(m_padded);
+    m_stamped = m_padded = nullptr;
     DeleteJpegCodec(&m_codec);
     FreeDib(m_field);
     FreeDib(m_yv12);

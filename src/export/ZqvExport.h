@@ -166,6 +166,9 @@ private:
     void MeasureLoad(double milliseconds);
     void InsertStartFrames();
     const BITMAPINFOHEADER* StampFrame(const BITMAPINFOHEADER* frame);
+    // A packed-YUV frame smaller than the file's pictures, at the top left
+    // of a black picture of the file's size; null without memory.
+    const BITMAPINFOHEADER* PadToFileSize(const BITMAPINFOHEADER* frame);
     HRESULT WriteHeaders(HANDLE file);
     HRESULT InitializeFile(const BITMAPINFOHEADER* format);
     HRESULT CompressAndWrite(const BITMAPINFOHEADER* frame, uint32_t* written);
@@ -218,6 +221,7 @@ private:
     int32_t m_insertStartFrames = INT32_MAX; // never set
     int32_t m_sampleRateOverride = -1;
     BITMAPINFOHEADER* m_stamped = nullptr; // a frame with its debug stamp
+    BITMAPINFOHEADER* m_padded = nullptr;  // a smaller packed-YUV frame at the file's size
     double m_lastFrameMs = 0;
 
     // Jitter correction.

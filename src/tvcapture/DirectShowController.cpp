@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -381,6 +382,44 @@ int CDirectShowController::FindMatchingFormat(FormatRequest request)
     return ::FindMatchingFormat(m_tables, request);
 }
 
+int CDirectShowController::GetWriterColorFormats(std::vector<GUID>* formats, uint32_t)
+{
+    const CCapturePresetData* preset = CurrentPresetData();
+    if (!formats || !preset)
+        return 0;
+    formats->clear();
+    if (preset->type == PRESET_TYPE_CAPTURE_PROXY)
+        *formats = {MEDIASUBTYPE_YV12, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_RGB24};
+    else if (preset->type == PRESET_TYPE_ZQV)
+        *formats = {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_YV12, kMediaSubtypeI420, MEDIASUBTYPE_RGB24};
+    return 1;
+}
+
+int CDirectShowController::ApplyFormatRequest(GUID colorFormat)
+{
+    const CCapturePresetData* preset = CurrentPresetData();
+    if (!preset)
+        return 0;
+    VideoFormatRecord found{};
+    GetVideoFormat(&found, VIDEO_FORMAT_CAPTURE_PIN);
+    FormatRequest request;
+    request.rateNumerator = uint32_t(std::llround(preset->frameRate * 1000));
+    request.rateDenominator = 1000;
+    request.width = preset->width;
+    request.height = preset->height;
+    request.subtype = colorFormat;
+    request.pinKind = PIN_KIND_CAPTURE;
+    request.out = &found;
+    if (!FindMatchingFormat(request))
+        return 0;
+    StopGraph();
+    StopPreview();
+    if (FAILED(SetVideoFormat(colorFormat, VIDEO_FORMAT_CAPTURE_PIN, 1, found)))
+        return 0;
+    m_currentFormat = found;
+    return 1;
+}
+
 int CDirectShowController::FindNearestFormat(FormatRequest request)
 {
     ReadTablesWhenMissing();
@@ -464,7 +503,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     std::vector<GUID> colours;
     GetWriterColorFormats(&colours, 0);
     if (colours.empty())
-        colours.push_back(MEDIASUBTYPE_YUY2); // without a preset: the renderer's own format
+        colours.push_back(MEDIASUBTYPE_YUY2); // none for the writer (no preset, the multiplexer): the renderer's own
     std::vector<int32_t> modes;
     GetPreviewVideoModes(&modes);
 

@@ -145,9 +145,12 @@ public:
     HRESULT ApplyCurrentPreset() override;
     HRESULT ApplyPresetToWriter() override;
     int FindNearestFormat(FormatRequest request) override;
-    int GetWriterColorFormats(std::vector<GUID>*, uint32_t) override { return 0; }
+    // The colour formats the current preset's writer takes, best first.
+    int GetWriterColorFormats(std::vector<GUID>* formats, uint32_t) override;
     int FindMatchingFormat(FormatRequest request) override;
-    int ApplyFormatRequest(GUID) override { return 0; }
+    // The capture pin put into the current preset's size and rate in that
+    // colour format: 1 when the device offers it, else 0.
+    int ApplyFormatRequest(GUID colorFormat) override;
     HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
     // The audio device's sound through its statistics filter to the sound renderer.
     HRESULT SetupAudioPreview() override;

@@ -9,6 +9,7 @@
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "core/File.h"
 #include "export/ModuleHost.h"
@@ -48,6 +49,21 @@ std::vector<int64_t> Numbers(const std::string& list)
     for (std::string field; std::getline(fields, field, ',');)
         numbers.push_back(std::stoll(field));
     return numbers;
+}
+
+// The black and the grey (disabled) text pixels of a list's field, left of its arrow.
+std::pair<int, int> FieldInk(HWND list)
+{
+    RECT box{};
+    ::GetWindowRect(list, &box);
+    const int width = box.right - box.left - 24, height = std::min<int>(box.bottom - box.top, 20);
+    const std::vector<BYTE> rgb = WindowRgb24(list, width, height);
+    int black = 0, grey = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        black += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+        grey += rgb[i] == 0x80 && rgb[i + 1] == 0x80 && rgb[i + 2] == 0x80;
+    }
+    return {black, grey};
 }
 
 class CaptureRecordingTest : public CaptureDialogFixture {
@@ -158,8 +174,9 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
 
 // "Avanzate...", then "Formato...": YUY2 at 352 x 288 chosen on the capture
 // pin's page with OK. The dialog's presets do not put the old size back
-// (the user preset takes the chosen one), and the next recording has it in
-// its header and its pictures (read by the independent reader and ffprobe).
+// (the user preset takes the chosen one), the lists are drawn as lists to
+// choose from, and the next recording has the size in its header and its
+// pictures (read by the independent reader and ffprobe).
 TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecordedSize)
 {
     devices.AddConverter();
@@ -182,8 +199,13 @@ TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecorde
         Click(d, IDC_CAP_ADVANCED);
         ASSERT_EQ(advanced.opened, 1);
         ASSERT_EQ(framesOpened, 1);
-        for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET})
+        PumpWindowMessages();
+        for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET}) {
             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), id))) << id << " usable again";
+            const auto [black, grey] = FieldInk(::GetDlgItem(d.GetSafeHwnd(), id));
+            EXPECT_GT(black, 20) << id << ": the chosen entry drawn as one that can be chosen";
+            EXPECT_EQ(grey, 0) << id << ": nothing drawn greyed out";
+        }
         VideoFormatRecord format{};
         d.Controller()->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
         EXPECT_EQ(format.info.bmiHeader.biWidth, 352) << "the preview runs at the chosen size";

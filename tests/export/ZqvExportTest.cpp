@@ -35,6 +35,8 @@ std::map<std::string, std::string> Facts(const std::string& output)
 struct Decoded {
     int width = 0, height = 0;
     double mean[3] = {};
+    std::vector<BYTE> rgb; // top-down rows
+    int Red(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
 };
 
 Decoded Decode(const std::string& jpg, const tev::test::TempDir& dir)
@@ -53,6 +55,7 @@ Decoded Decode(const std::string& jpg, const tev::test::TempDir& dir)
         d.mean[i % 3] += rgb[i];
     for (double& m : d.mean)
         m /= double(d.width) * d.height;
+    d.rgb = std::move(rgb);
     return d;
 }
 
@@ -495,4 +498,52 @@ TEST_F(ZqvExport, SkippedPeriodsBecomeDroppedFramesAfterTheFirst)
         ASSERT_EQ(writer->CloseWriter(), S_OK);
         EXPECT_EQ(Check(path).at("entries"), std::to_string(c.entries)) << c.first;
     }
+}
+
+// A YUY2 frame smaller than the file's pictures is written at their top left
+// on black, whole frames as well as fields; the file says the writer's size.
+// (An RGB frame is compressed as it comes.)
+TEST_F(ZqvExport, ASmallerYuy2FrameIsWrittenPaddedToTheFilesSize)
+{
+    constexpr int kWidth = 32, kHeight = 24; // into 64 x 48
+    std::vector<BYTE> small(sizeof(BITMAPINFOHEADER) + size_t(kWidth) * kHeight * 2);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(small.data());
+    *header = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 16, FOURCC_YUY2, DWORD(kWidth * kHeight * 2), 0, 0, 0, 0};
+    for (size_t i = sizeof(BITMAPINFOHEADER); i < small.size(); ++i)
+        small[i] = (i - sizeof(BITMAPINFOHEADER)) % 2 == 0 ? 235 : 128; // white
+    for (const int interlace : {0, 2}) {
+        Configure(64, 48, interlace, 1);
+        const std::string path = dir / ("small" + std::to_string(interlace) + ".zqv");
+        ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+        for (int64_t n = 0; n < 3; ++n)
+            ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, n, header, nullptr, 0), S_OK) << interlace;
+        ASSERT_EQ(writer->CloseWriter(), S_OK) << interlace;
+        const auto pictures = dir.Path() / ("pictures" + std::to_string(interlace));
+        std::filesystem::create_directory(pictures);
+        const auto facts = Check(path, pictures.string());
+        EXPECT_EQ(facts.at("width") + " x " + facts.at("height"), "64 x 48") << interlace;
+        EXPECT_EQ(facts.at("frames"), "3") << interlace;
+        const Decoded d = Decode((pictures / (interlace ? "2_a.jpg" : "2.jpg")).string(), dir);
+        const int rows = interlace ? kHeight / 2 : kHeight;
+        ASSERT_EQ(d.width, 64) << interlace;
+        ASSERT_EQ(d.height, interlace ? 24 : 48) << interlace;
+        EXPECT_GT(d.Red(4, 4), 230) << interlace << ": the picture at the top left";
+        EXPECT_GT(d.Red(kWidth - 4, rows - 4), 230) << interlace;
+        EXPECT_LT(d.Red(kWidth + 4, 4), 20) << interlace << ": black beside it";
+        EXPECT_LT(d.Red(4, rows + 4 < d.height ? rows + 4 : d.height - 1), 20) << interlace << ": and below";
+    }
+
+    // A smaller RGB frame is compressed at its own size.
+    Configure(64, 48, 0, 1);
+    const std::string path = dir / "smallrgb.zqv";
+    const std::vector<BYTE> rgb = Picture(kWidth, kHeight, kWhite, kWhite);
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, Header(rgb), nullptr, 0), S_OK);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    const auto pictures = dir.Path() / "picturesrgb";
+    std::filesystem::create_directory(pictures);
+    Check(path, pictures.string());
+    const Decoded d = Decode((pictures / "0.jpg").string(), dir);
+    EXPECT_EQ(d.width, kWidth);
+    EXPECT_EQ(d.height, kHeight);
 }

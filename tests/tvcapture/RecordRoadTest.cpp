@@ -265,6 +265,61 @@ TEST_F(RecordRoadTest, TheFormatChosenOnTheCapturePinsPageIsTheNextRecordingsSiz
     controller->Release();
 }
 
+// The writer's colour formats, best first, and the device put into the
+// preset's size in each it offers: the preview takes the first the device
+// has, so a ZQV recording gets YUY2 pictures, written whole.
+TEST_F(RecordRoadTest, ThePreviewTakesTheWritersBestColourFormatThatTheDeviceOffers)
+{
+    auto* bare = new CDirectShowController("bare", nullptr, nullptr);
+    bare->AddRef();
+    std::vector<GUID> colours = {MEDIASUBTYPE_RGB32};
+    EXPECT_EQ(bare->GetWriterColorFormats(&colours, 0), 0) << "no preset";
+    EXPECT_EQ(bare->ApplyFormatRequest(MEDIASUBTYPE_YUY2), 0);
+    bare->Release();
+
+    CDirectShowController* controller = OpenConverter();
+    EXPECT_EQ(controller->GetWriterColorFormats(nullptr, 0), 0);
+    ASSERT_EQ(controller->GetWriterColorFormats(&colours, 0), 1);
+    EXPECT_EQ(colours,
+              (std::vector<GUID>{MEDIASUBTYPE_YUY2, MEDIASUBTYPE_YV12, kMediaSubtypeI420, MEDIASUBTYPE_RGB24}));
+    const auto captureFormat = [&] {
+        VideoFormatRecord format{};
+        controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4s %ldx%ld %lld",
+                      format.mediaType.subtype == MEDIASUBTYPE_RGB24
+                          ? "RGB "
+                          : reinterpret_cast<const char*>(&format.mediaType.subtype.Data1),
+                      long(format.info.bmiHeader.biWidth), long(std::abs(format.info.bmiHeader.biHeight)),
+                      static_cast<long long>(format.info.AvgTimePerFrame));
+        return std::string(text);
+    };
+    EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_YV12), 0) << "the converter has no YV12";
+    EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_RGB24), 1);
+    EXPECT_EQ(captureFormat(), "RGB  720x576 400000");
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    EXPECT_EQ(captureFormat(), "YUY2 720x576 400000");
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_YUY2), 1);
+    EXPECT_FALSE(controller->IsGraphRunning());
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the preview is taken down for the new format";
+    const auto file = m_dir.Path() / "yuy2.zqv";
+    Record(controller, file.string(), 2);
+    EXPECT_EQ(RecordedSizes(file, m_dir.Path() / "yuy2-pictures"), "720,576 720,576");
+    controller->Release();
+
+    CDirectShowController* proxy = OpenConverter(48048, PRESET_TYPE_CAPTURE_PROXY);
+    ASSERT_EQ(proxy->GetWriterColorFormats(&colours, 0), 1);
+    EXPECT_EQ(colours, (std::vector<GUID>{MEDIASUBTYPE_YV12, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_RGB24}));
+    proxy->AddPreset(PRESET_TYPE_MPEG_MUX, PRESET_MPEG_DVD, 720, 576, 25.0, 48000, 3284);
+    ASSERT_EQ(proxy->SelectPreset(1), S_OK);
+    ASSERT_EQ(proxy->GetWriterColorFormats(&colours, 0), 1);
+    EXPECT_TRUE(colours.empty()) << "the multiplexer takes none";
+    ASSERT_EQ(proxy->SetupPreview(0, 0), S_OK) << "the preview falls back on the renderer's own format";
+    proxy->StopPreview();
+    proxy->Release();
+}
+
 // The start times and lengths of the file's streams as ffprobe reads them.
 std::map<std::string, std::string> StreamFacts(const std::string& path, const char* stream)
 {

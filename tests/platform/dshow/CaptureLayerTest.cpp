@@ -823,6 +823,62 @@ TEST_F(CaptureLayerTest, TheEncoderPagesShowAndSetTheCardsEncoder)
     card->Release();
 }
 
+// A device that names one record per rate, as a webcam driver does: the
+// page lists each size once with exactly the rates its records name (none
+// in between), and the device then streams the chosen size at the chosen rate.
+TEST_F(CaptureLayerTest, TheFormatPageOffersTheRatesOfADeviceThatNamesOneRecordPerRate)
+{
+    constexpr int kColours = 80, kSizes = 81, kRates = 82;
+    const REFERENCE_TIME fps30 = 333'333, fps15 = 666'667, fps10 = 1'000'000;
+    SimulatedAnalogSetup webcam;
+    webcam.capabilities = {{MEDIASUBTYPE_YUY2, 640, 480, fps30, fps30},  {MEDIASUBTYPE_RGB24, 640, 480, fps30, fps30},
+                           {MEDIASUBTYPE_RGB24, 640, 480, fps15, fps15}, {MEDIASUBTYPE_RGB24, 320, 240, fps30, fps30},
+                           {MEDIASUBTYPE_RGB24, 320, 240, fps15, fps15}, {MEDIASUBTYPE_RGB24, 320, 240, fps10, fps10}};
+    auto* source = new CSimulatedCaptureSource(webcam);
+    graph->AddFilter(source, "webcam");
+    source->Release();
+    IPin* pin = PinOf(source, 0);
+    IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+
+    std::vector<std::string> sizes, largeRates, smallRates;
+    tev::test::DialogSteps steps("Webcam", {[&](HWND frame) {
+                                     tev::test::ChoosePageLine(frame, kColours, "RGB24");
+                                     tev::test::ChoosePageLine(frame, kSizes, "640 x 480");
+                                     sizes = tev::test::ComboLines(tev::test::PageControl(frame, kSizes));
+                                     largeRates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
+                                     tev::test::ChoosePageLine(frame, kSizes, "320 x 240");
+                                     smallRates = tev::test::ComboLines(tev::test::PageControl(frame, kRates));
+                                     tev::test::ChoosePageLine(frame, kRates, "10.000");
+                                     SendMessage(frame, WM_COMMAND, IDOK, 0);
+                                 }});
+    IUnknown* object = pin;
+    ASSERT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, u"Webcam", 1, &object, 1, &CLSID_CaptureFormatPropertyPage, 0, 0,
+                                     nullptr),
+              S_OK);
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"640 x 480", "320 x 240"}));
+    EXPECT_EQ(largeRates, (std::vector<std::string>{"30.000", "15.000"}));
+    EXPECT_EQ(smallRates, (std::vector<std::string>{"30.000", "15.000", "10.000"}));
+    const PinFormatSeen set = FormatOf(config);
+    EXPECT_EQ(set.subtype, MEDIASUBTYPE_RGB24);
+    EXPECT_EQ(set.width, 320);
+    EXPECT_EQ(set.height, 240);
+    EXPECT_EQ(set.interval, fps10);
+    config->Release();
+    pin->Release();
+
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    devices.AdvanceMs(999);
+    ASSERT_EQ(sink->samples.size(), 10u) << "ten frames a second";
+    for (size_t i = 0; i < sink->samples.size(); ++i) {
+        EXPECT_EQ(sink->samples[i].start, REFERENCE_TIME(i) * fps10);
+        ASSERT_EQ(sink->samples[i].data.size(), size_t(320 * 240 * 3));
+        EXPECT_EQ(NumberOf(sink->samples[i], 320, 240), i);
+    }
+}
+
 // A video4linux node names the format page only when it offers formats:
 // one that cannot be opened (or is no capture node) offers none and names
 // no page. (The page over a real node's formats is the one tested above.)
