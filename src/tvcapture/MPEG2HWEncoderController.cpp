@@ -77,6 +77,13 @@ int32_t EncoderSampleRateCode(int32_t rate) { return rate == 32000 ? 2 : rate ==
 
 int64_t EncoderFrameDuration(uint32_t standard) { return standard == kPalB ? 400'000 : 333'667; }
 
+uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type)
+{
+    if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat <= 17 || !type.pbFormat)
+        return 0;
+    return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+}
+
 CMPEG2HWEncoderController::CMPEG2HWEncoderController(const char* name, IUnknown* outer, HRESULT* result)
     : CDirectShowController(name, outer, result)
 {
@@ -851,9 +858,7 @@ uint32_t ConnectionSampleRate(IPin* pin)
     AM_MEDIA_TYPE type{};
     if (!pin || FAILED(pin->ConnectionMediaType(&type)))
         return 0;
-    uint32_t rate = 0;
-    if (type.formattype == FORMAT_WaveFormatEx && type.cbFormat > 17 && type.pbFormat)
-        rate = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+    const uint32_t rate = WaveFormatSampleRate(type);
     FreeMediaType(type);
     return rate;
 }

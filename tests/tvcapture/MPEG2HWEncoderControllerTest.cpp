@@ -146,6 +146,31 @@ TEST(MPEG2HWEncoderCodes, WidthsRatesAndStandards)
     EXPECT_EQ(EncoderFrameDuration(0x20), 333'667) << "only PAL-B counts as PAL";
 }
 
+// The sound's rate comes from a whole wave format block only: 18 bytes and
+// more; 17 or a block of another kind gives none.
+TEST(MPEG2HWEncoderCodes, TheSampleRateOfASoundConnection)
+{
+    WAVEFORMATEX wave{};
+    wave.wFormatTag = 1;
+    wave.nSamplesPerSec = 44100;
+    struct Row {
+        GUID formattype;
+        ULONG bytes;
+        bool block;
+        uint32_t rate;
+    };
+    for (const Row& row : {Row{FORMAT_WaveFormatEx, 18, true, 44100}, Row{FORMAT_WaveFormatEx, 20, true, 44100},
+                           Row{FORMAT_WaveFormatEx, 17, true, 0}, Row{FORMAT_WaveFormatEx, 18, false, 0},
+                           Row{FORMAT_VideoInfo, 18, true, 0}}) {
+        AM_MEDIA_TYPE type{};
+        type.majortype = MEDIATYPE_Audio;
+        type.formattype = row.formattype;
+        type.cbFormat = row.bytes;
+        type.pbFormat = row.block ? reinterpret_cast<BYTE*>(&wave) : nullptr;
+        EXPECT_EQ(WaveFormatSampleRate(type), row.rate) << row.bytes << " " << row.block;
+    }
+}
+
 TEST(MPEG2HWEncoderPages, SetsPickTheirPagesAndTheLastEncoderPageComesFirst)
 {
     const GUID offered[] = {CLSID_EncoderFormatPage1, CLSID_EncoderPage1, CLSID_EncoderPage2,
