@@ -11,6 +11,7 @@
 #include "platform/dshow/CaptureOutputPin.h"
 #include "platform/dshow/ReferenceClock.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,5 +58,27 @@ private:
     std::thread m_worker;
 };
 
-// Enters the streaming capture nodes of /dev (once); the number entered.
+// An ioctl on a node, asked again when a signal cut it short.
+int RetryVideoIoctl(int fd, unsigned long request, void* argument);
+
+// The reference string's start in the device path of a node with an MPEG
+// encoder of its own.
+inline constexpr const char* kMpegEncoderReference = "mpeg2encoder-";
+
+// A node of /sys/class/video4linux entered as a video input on `node`: its
+// device path and instance from the USB device above it (as the device
+// manager names it), else from the node; an encoder node's reference string
+// starts with kMpegEncoderReference. The device's entry and its interface
+// records' key.
+struct Video4LinuxEntry {
+    int entry = -1;
+    std::string interfaceKey;
+};
+Video4LinuxEntry EnterVideo4LinuxNode(const std::filesystem::path& entry, const std::string& node,
+                                      const std::string& card, bool encoder);
+
+// Enters the streaming capture nodes of /dev and those that encode MPEG
+// (once); the number entered.
 int RegisterVideo4LinuxDevices();
+// Of those entered, the nodes with an MPEG encoder of their own.
+int Video4LinuxEncodersEntered();

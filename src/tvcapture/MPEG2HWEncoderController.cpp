@@ -10,7 +10,7 @@
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/Mpeg2Decoders.h"
 #include "platform/dshow/PropertyFrame.h"
-#include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/EncoderPropertySet.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/Tees.h"
 #include "platform/win32/Time.h"
@@ -389,7 +389,7 @@ HRESULT CMPEG2HWEncoderController::ShowEncoderPropertyPage(HWND parent, uint32_t
     specify->Release();
     if (FAILED(hr))
         return hr;
-    if (IsGrabsterAV400(m_deviceMoniker)) {
+    if (IsHardwareEncoderCard(m_deviceMoniker)) {
         const std::vector<GUID> picked = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
         if (!picked.empty()) {
             IUnknown* object = nullptr;
