@@ -3,6 +3,7 @@
 #include "platform/com/Com.h"
 
 #include <cstring>
+#include <mutex>
 #include <iterator>
 
 SIZE EncoderPictureSize(int32_t resolutionCode, LONG standard)
@@ -113,4 +114,49 @@ HRESULT GetEncoderCardPages(CAUUID* pages)
         return E_OUTOFMEMORY;
     std::memcpy(pages->pElems, kPages, sizeof kPages);
     return S_OK;
+}
+
+CEncoderCardFilter::CEncoderCardFilter(const char* name, const CLSID& clsid)
+    : CBaseFilter(name, clsid), m_pin(std::make_unique<CEncoderCardCapturePin>(*this))
+{
+    m_settings.bitRateUnits = uint16_t(6'000'000 / kEncoderBitRateUnit);
+}
+
+HRESULT CEncoderCardFilter::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IKsPropertySet)
+        *object = static_cast<IKsPropertySet*>(this);
+    else if (object && iid == IID_ISpecifyPropertyPages)
+        *object = static_cast<ISpecifyPropertyPages*>(this);
+    else if (object && iid == IID_IAMAnalogVideoDecoder && HasDecoder())
+        *object = static_cast<IAMAnalogVideoDecoder*>(this);
+    else
+        return CBaseFilter::QueryInterface(iid, object);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT CEncoderCardFilter::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes)
+{
+    std::lock_guard lock(FilterLock());
+    return SetEncoderProperty(m_settings, set, id, data, dataBytes);
+}
+
+HRESULT CEncoderCardFilter::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes, DWORD* returned)
+{
+    std::lock_guard lock(FilterLock());
+    return GetEncoderProperty(m_settings, set, id, data, dataBytes, returned);
+}
+
+HRESULT CEncoderCardFilter::QuerySupported(REFGUID set, DWORD id, DWORD* support)
+{
+    return EncoderPropertySupport(set, id, support);
+}
+
+HRESULT CEncoderCardFilter::GetPages(CAUUID* pages) { return GetEncoderCardPages(pages); }
+
+EncoderSettings CEncoderCardFilter::Settings()
+{
+    std::lock_guard lock(FilterLock());
+    return m_settings;
 }

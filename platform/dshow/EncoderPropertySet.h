@@ -1,10 +1,12 @@
 // The property set through which a capture card's own MPEG-2 encoder is
 // driven (size, bit rate, sample rate, group of pictures), the pages that
-// edit it and the card's capture pin, which offers the encoded program
-// stream. Both encoder cards keep the written values in an
-// `EncoderSettings` and hand them to their encoder when they run next.
+// edit it, the card's capture pin, which offers the encoded program stream,
+// and the filter both encoder cards are made on: it keeps the written
+// values in an `EncoderSettings`, which the card hands to its encoder when
+// it runs next.
 #pragma once
 
+#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/CaptureOutputPin.h"
@@ -12,6 +14,7 @@
 #include "platform/dshow/MediaTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 // clang-format off
 inline constexpr GUID PROPSETID_MPEG2_HW_ENCODER = {0xD2185A40, 0x0398, 0x11D3, {0xA5, 0x3E, 0x00, 0xA0, 0xC9, 0xEF, 0x50, 0x6A}};
@@ -87,4 +90,36 @@ public:
 
 protected:
     bool LendsSamples() override { return false; }
+};
+
+// An encoder card's filter: the encoder set over the settings it keeps, the
+// card's six pages and its capture pin. The card answers for its analog
+// standards (IAMAnalogVideoDecoder) while HasDecoder says so.
+class CEncoderCardFilter : public CBaseFilter,
+                           public IKsPropertySet,
+                           public ISpecifyPropertyPages,
+                           public IAMAnalogVideoDecoder {
+public:
+    CEncoderCardFilter(const char* name, const CLSID& clsid);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override { return index == 0 ? m_pin.get() : nullptr; }
+
+    // The encoder set; any other set is not supported.
+    HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes) override;
+    HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes,
+                DWORD* returned) override;
+    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
+    HRESULT GetPages(CAUUID* pages) override;
+
+    EncoderSettings Settings();
+
+protected:
+    virtual bool HasDecoder() const { return true; }
+
+    std::unique_ptr<CEncoderCardCapturePin> m_pin;
+    EncoderSettings m_settings; // under the filter's lock
 };

@@ -216,11 +216,9 @@ private:
 // ---- the card ----------------------------------------------------------------------------
 
 CSimulatedEncoderCard::CSimulatedEncoderCard(SimulatedEncoderSetup setup)
-    : CBaseFilter("Simulated MPEG Encoder", CLSID_SimulatedEncoderCard), m_setup(std::move(setup)),
-      m_pin(std::make_unique<CEncoderCardCapturePin>(*this)), m_encoder(std::make_unique<Encoder>()),
-      m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
+    : CEncoderCardFilter("Simulated MPEG Encoder", CLSID_SimulatedEncoderCard), m_setup(std::move(setup)),
+      m_encoder(std::make_unique<Encoder>()), m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
 {
-    m_settings.bitRateUnits = uint16_t(6'000'000 / kEncoderBitRateUnit);
     if (m_setup.plug)
         m_setup.plug->Attach(this, [this] { Unplug(); });
 }
@@ -231,47 +229,6 @@ CSimulatedEncoderCard::~CSimulatedEncoderCard()
         m_setup.plug->Detach(this);
     m_clock.Stop();
 }
-
-HRESULT CSimulatedEncoderCard::QueryInterface(REFIID iid, void** object)
-{
-    if (object && iid == IID_IKsPropertySet)
-        *object = static_cast<IKsPropertySet*>(this);
-    else if (object && iid == IID_ISpecifyPropertyPages)
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-    else if (object && iid == IID_IAMAnalogVideoDecoder)
-        *object = static_cast<IAMAnalogVideoDecoder*>(this);
-    else
-        return CBaseFilter::QueryInterface(iid, object);
-    AddRef();
-    return S_OK;
-}
-
-CBasePin* CSimulatedEncoderCard::PinAt(int index) { return index == 0 ? m_pin.get() : nullptr; }
-
-EncoderSettings CSimulatedEncoderCard::Settings()
-{
-    std::lock_guard lock(FilterLock());
-    return m_settings;
-}
-
-HRESULT CSimulatedEncoderCard::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes)
-{
-    std::lock_guard lock(FilterLock());
-    return SetEncoderProperty(m_settings, set, id, data, dataBytes);
-}
-
-HRESULT CSimulatedEncoderCard::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes, DWORD* returned)
-{
-    std::lock_guard lock(FilterLock());
-    return GetEncoderProperty(m_settings, set, id, data, dataBytes, returned);
-}
-
-HRESULT CSimulatedEncoderCard::QuerySupported(REFGUID set, DWORD id, DWORD* support)
-{
-    return EncoderPropertySupport(set, id, support);
-}
-
-HRESULT CSimulatedEncoderCard::GetPages(CAUUID* pages) { return GetEncoderCardPages(pages); }
 
 HRESULT CSimulatedEncoderCard::get_AvailableTVFormats(LONG* standards)
 {

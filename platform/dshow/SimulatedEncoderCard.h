@@ -29,35 +29,20 @@ struct SimulatedEncoderSetup {
     std::shared_ptr<CSimulatedDevicePlug> plug;
 };
 
-class CSimulatedEncoderCard final : public CBaseFilter,
-                                    public IKsPropertySet,
-                                    public ISpecifyPropertyPages,
-                                    public IAMAnalogVideoDecoder {
+class CSimulatedEncoderCard final : public CEncoderCardFilter {
 public:
     explicit CSimulatedEncoderCard(SimulatedEncoderSetup setup = {});
     ~CSimulatedEncoderCard() override;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override;
     HRESULT Stop() override;
     HRESULT Pause() override;
     HRESULT Run() override;
 
-    // The encoder set; any other set is not supported.
-    HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes) override;
-    HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes,
-                DWORD* returned) override;
-    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
-    HRESULT GetPages(CAUUID* pages) override;
     // The card's analog standard: NTSC-M and PAL-B.
     HRESULT get_AvailableTVFormats(LONG* standards) override;
     HRESULT put_TVFormat(LONG standard) override;
     HRESULT get_TVFormat(LONG* standard) override;
 
-    EncoderSettings Settings();
     uint32_t FramesEncoded() const { return m_frames; }
 
 private:
@@ -66,9 +51,7 @@ private:
     void Unplug();
 
     SimulatedEncoderSetup m_setup;
-    std::unique_ptr<CEncoderCardCapturePin> m_pin;
     std::unique_ptr<Encoder> m_encoder;
-    EncoderSettings m_settings;
     std::atomic<uint32_t> m_frames{0};
     std::atomic<bool> m_unplugged{false};
     REFERENCE_TIME m_runStart = 0;

@@ -107,10 +107,8 @@ V4l2EncoderSetup V4l2EncoderSetupFor(const EncoderSettings& settings, LONG stand
 }
 
 CV4l2MpegEncoder::CV4l2MpegEncoder(std::string node)
-    : CBaseFilter("MPEG Encoder", CLSID_V4l2MpegEncoder), m_node(std::move(node)),
-      m_pin(std::make_unique<CEncoderCardCapturePin>(*this))
+    : CEncoderCardFilter("MPEG Encoder", CLSID_V4l2MpegEncoder), m_node(std::move(node))
 {
-    m_settings.bitRateUnits = uint16_t(6'000'000 / kEncoderBitRateUnit);
     const int fd = open(m_node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -126,41 +124,6 @@ CV4l2MpegEncoder::CV4l2MpegEncoder(std::string node)
 }
 
 CV4l2MpegEncoder::~CV4l2MpegEncoder() { StopEncoding(); }
-
-HRESULT CV4l2MpegEncoder::QueryInterface(REFIID iid, void** object)
-{
-    if (object && iid == IID_IKsPropertySet)
-        *object = static_cast<IKsPropertySet*>(this);
-    else if (object && iid == IID_ISpecifyPropertyPages)
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-    else if (object && iid == IID_IAMAnalogVideoDecoder && m_standards)
-        *object = static_cast<IAMAnalogVideoDecoder*>(this);
-    else
-        return CBaseFilter::QueryInterface(iid, object);
-    AddRef();
-    return S_OK;
-}
-
-CBasePin* CV4l2MpegEncoder::PinAt(int index) { return index == 0 ? m_pin.get() : nullptr; }
-
-HRESULT CV4l2MpegEncoder::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes)
-{
-    std::lock_guard lock(FilterLock());
-    return SetEncoderProperty(m_settings, set, id, data, dataBytes);
-}
-
-HRESULT CV4l2MpegEncoder::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes, DWORD* returned)
-{
-    std::lock_guard lock(FilterLock());
-    return GetEncoderProperty(m_settings, set, id, data, dataBytes, returned);
-}
-
-HRESULT CV4l2MpegEncoder::QuerySupported(REFGUID set, DWORD id, DWORD* support)
-{
-    return EncoderPropertySupport(set, id, support);
-}
-
-HRESULT CV4l2MpegEncoder::GetPages(CAUUID* pages) { return GetEncoderCardPages(pages); }
 
 HRESULT CV4l2MpegEncoder::get_AvailableTVFormats(LONG* standards)
 {
@@ -186,12 +149,6 @@ HRESULT CV4l2MpegEncoder::get_TVFormat(LONG* standard)
     std::lock_guard lock(FilterLock());
     *standard = m_standard;
     return S_OK;
-}
-
-EncoderSettings CV4l2MpegEncoder::Settings()
-{
-    std::lock_guard lock(FilterLock());
-    return m_settings;
 }
 
 bool CV4l2MpegEncoder::DeliversMpeg(int fd)

@@ -8,12 +8,10 @@
 // the card's video decoder; one without standards has no decoder.
 #pragma once
 
-#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/EncoderPropertySet.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,46 +43,31 @@ V4l2EncoderSetup V4l2EncoderSetupFor(const EncoderSettings& settings, LONG stand
 LONG AnalogStandardsOfV4l2(uint64_t standards);
 uint64_t V4l2StandardsOfAnalog(LONG standards);
 
-class CV4l2MpegEncoder final : public CBaseFilter,
-                               public IKsPropertySet,
-                               public ISpecifyPropertyPages,
-                               public IAMAnalogVideoDecoder {
+class CV4l2MpegEncoder final : public CEncoderCardFilter {
 public:
     explicit CV4l2MpegEncoder(std::string node);
     ~CV4l2MpegEncoder() override;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override;
     HRESULT Stop() override;
     HRESULT Pause() override;
     // E_FAIL when the node cannot be opened or refuses the picture size.
     HRESULT Run() override;
 
-    HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes) override;
-    HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceBytes, void* data, DWORD dataBytes,
-                DWORD* returned) override;
-    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
-    HRESULT GetPages(CAUUID* pages) override;
     // Only what the node offers; taken when the filter runs next.
     HRESULT get_AvailableTVFormats(LONG* standards) override;
     HRESULT put_TVFormat(LONG standard) override;
     HRESULT get_TVFormat(LONG* standard) override;
 
-    EncoderSettings Settings();
     // Whether the node opened can be read as an MPEG stream.
     static bool DeliversMpeg(int fd);
 
 private:
+    bool HasDecoder() const override { return m_standards != 0; }
     bool StartEncoding();
     void StopEncoding();
     void Read();
 
     std::string m_node;
-    std::unique_ptr<CEncoderCardCapturePin> m_pin;
-    EncoderSettings m_settings;
     LONG m_standards = 0, m_standard = 0;
     int m_fd = -1, m_wake = -1;
     std::thread m_worker;

@@ -113,9 +113,14 @@ TEST(V4l2MpegEncoder, ANodeItCannotOpenKeepsTheEncoderSetButHasNoDecoderAndDoesN
     DWORD returned = 0;
     EXPECT_EQ(card->Get(PROPSETID_MPEG2_HW_ENCODER, ENCODER_PROP_RESOLUTION, nullptr, 0, &read, 4, &returned), S_OK);
     EXPECT_EQ(read, 2);
+    int32_t gop = 0;
+    EXPECT_EQ(card->Get(PROPSETID_MPEG2_HW_ENCODER, ENCODER_PROP_GOP, nullptr, 0, &gop, 4, &returned), E_INVALIDARG)
+        << "the two words of the group do not fit in one";
     CAUUID pages{};
     ASSERT_EQ(card->GetPages(&pages), S_OK);
-    EXPECT_EQ(pages.cElems, 6u);
+    EXPECT_EQ(std::vector<GUID>(pages.pElems, pages.pElems + pages.cElems),
+              (std::vector<GUID>{CLSID_EncoderFormatPage1, CLSID_EncoderPage1, CLSID_EncoderPage2,
+                                 CLSID_EncoderFormatPage2, CLSID_EncoderPage3, CLSID_EncoderPage4}));
     CoTaskMemFree(pages.pElems);
     AM_MEDIA_TYPE type{};
     ASSERT_EQ(card->PinAt(0)->GetMediaType(0, &type), S_OK);
