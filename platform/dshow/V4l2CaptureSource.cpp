@@ -252,7 +252,7 @@ HRESULT CV4l2CaptureSource::Pause()
 HRESULT CV4l2CaptureSource::Run()
 {
     const HRESULT hr = CBaseFilter::Run();
-    if (!m_worker.joinable() && m_pin->Connected() && !StartStreaming())
+    if (!m_worker.Running() && m_pin->Connected() && !StartStreaming())
         NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
     return hr;
 }
@@ -296,52 +296,37 @@ bool CV4l2CaptureSource::StartStreaming()
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     ok = ok && RetryVideoIoctl(m_fd, VIDIOC_STREAMON, &type) == 0;
-    m_wake = ok ? eventfd(0, EFD_CLOEXEC) : -1;
-    if (m_wake < 0) {
+    m_runStart = GraphClockTime();
+    if (!ok || !m_worker.Start(m_fd, [this] { return DeliverBuffer(); })) {
         StopStreaming();
         return false;
     }
-    m_runStart = GraphClockTime();
-    m_worker = std::thread([this] { Stream(); });
     return true;
 }
 
-void CV4l2CaptureSource::Stream()
+bool CV4l2CaptureSource::DeliverBuffer()
 {
-    for (;;) {
-        pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (waits[1].revents)
-            return;
-        if (!(waits[0].revents & POLLIN))
-            continue;
-        v4l2_buffer buffer{};
-        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buffer.memory = V4L2_MEMORY_MMAP;
-        if (RetryVideoIoctl(m_fd, VIDIOC_DQBUF, &buffer) < 0) {
-            if (errno == EAGAIN)
-                continue;
-            NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
-            return;
-        }
-        {
-            std::lock_guard lock(FilterLock());
-            m_pin->Send(static_cast<const BYTE*>(m_buffers[buffer.index].first), buffer.bytesused, m_bytesPerLine,
-                        GraphClockTime() - m_runStart);
-        }
-        RetryVideoIoctl(m_fd, VIDIOC_QBUF, &buffer);
+    v4l2_buffer buffer{};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    if (RetryVideoIoctl(m_fd, VIDIOC_DQBUF, &buffer) < 0) {
+        if (errno == EAGAIN)
+            return true;
+        NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
+        return false;
     }
+    {
+        std::lock_guard lock(FilterLock());
+        m_pin->Send(static_cast<const BYTE*>(m_buffers[buffer.index].first), buffer.bytesused, m_bytesPerLine,
+                    GraphClockTime() - m_runStart);
+    }
+    RetryVideoIoctl(m_fd, VIDIOC_QBUF, &buffer);
+    return true;
 }
 
 void CV4l2CaptureSource::StopStreaming()
 {
-    if (m_worker.joinable()) {
-        const uint64_t one = 1;
-        const ssize_t written = write(m_wake, &one, sizeof one);
-        (void)written;
-        m_worker.join();
-    }
+    m_worker.Stop();
     if (m_fd >= 0) {
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         RetryVideoIoctl(m_fd, VIDIOC_STREAMOFF, &type);
@@ -349,11 +334,44 @@ void CV4l2CaptureSource::StopStreaming()
     for (const auto& [address, length] : m_buffers)
         munmap(address, length);
     m_buffers.clear();
-    for (int* fd : {&m_fd, &m_wake})
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool CVideoNodeWorker::Start(int fd, std::function<bool()> step)
+{
+    Stop();
+    m_wake = eventfd(0, EFD_CLOEXEC);
+    if (m_wake < 0)
+        return false;
+    m_thread = std::thread([fd, wake = m_wake, step = std::move(step)] {
+        for (;;) {
+            pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (waits[1].revents)
+                return;
+            if ((waits[0].revents & (POLLIN | POLLERR | POLLHUP)) && !step())
+                return;
         }
+    });
+    return true;
+}
+
+void CVideoNodeWorker::Stop()
+{
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        const ssize_t written = write(m_wake, &one, sizeof one);
+        (void)written;
+        m_thread.join();
+    }
+    if (m_wake >= 0) {
+        close(m_wake);
+        m_wake = -1;
+    }
 }
 
 namespace {

@@ -1,11 +1,7 @@
 #include "platform/dshow/V4l2MpegEncoder.h"
 
-#include "platform/dshow/V4l2CaptureSource.h"
-
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,7 +180,7 @@ HRESULT CV4l2MpegEncoder::Pause()
 HRESULT CV4l2MpegEncoder::Run()
 {
     const HRESULT hr = CBaseFilter::Run();
-    if (FAILED(hr) || m_worker.joinable())
+    if (FAILED(hr) || m_worker.Running())
         return hr;
     return StartEncoding() ? hr : E_FAIL;
 }
@@ -212,50 +208,34 @@ bool CV4l2MpegEncoder::StartEncoding()
     ok = ok && RetryVideoIoctl(m_fd, VIDIOC_S_FMT, &format) == 0 && format.fmt.pix.pixelformat == V4L2_PIX_FMT_MPEG;
     if (ok)
         SetMpegControls(m_fd, setup.controls);
-    m_wake = ok ? eventfd(0, EFD_CLOEXEC) : -1;
-    if (m_wake < 0) {
+    m_block.resize(kReadBlock);
+    if (!ok || !m_worker.Start(m_fd, [this] { return ReadStream(); })) {
         StopEncoding();
         return false;
     }
-    m_worker = std::thread([this] { Read(); });
     return true;
 }
 
 // The node starts encoding at the first read and hands the stream on as it comes.
-void CV4l2MpegEncoder::Read()
+bool CV4l2MpegEncoder::ReadStream()
 {
-    std::vector<BYTE> block(kReadBlock);
-    for (;;) {
-        pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (waits[1].revents)
-            return;
-        if (!(waits[0].revents & (POLLIN | POLLERR | POLLHUP)))
-            continue;
-        const ssize_t got = read(m_fd, block.data(), block.size());
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0) {
-            NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
-            return;
-        }
-        if (m_pin->IsConnected())
-            m_pin->Deliver(block.data(), LONG(got));
+    const ssize_t got = read(m_fd, m_block.data(), m_block.size());
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return true;
+    if (got <= 0) {
+        NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
+        return false;
     }
+    if (m_pin->IsConnected())
+        m_pin->Deliver(m_block.data(), LONG(got));
+    return true;
 }
 
 void CV4l2MpegEncoder::StopEncoding()
 {
-    if (m_worker.joinable()) {
-        const uint64_t one = 1;
-        const ssize_t written = write(m_wake, &one, sizeof one);
-        (void)written;
-        m_worker.join();
+    m_worker.Stop();
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
-    for (int* fd : {&m_fd, &m_wake})
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
 }

@@ -10,10 +10,10 @@
 
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/EncoderPropertySet.h"
+#include "platform/dshow/V4l2CaptureSource.h"
 
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 // clang-format off
@@ -65,10 +65,12 @@ private:
     bool HasDecoder() const override { return m_standards != 0; }
     bool StartEncoding();
     void StopEncoding();
-    void Read();
+    // What the node has encoded since, handed on; false when the node is gone.
+    bool ReadStream();
 
     std::string m_node;
     LONG m_standards = 0, m_standard = 0;
-    int m_fd = -1, m_wake = -1;
-    std::thread m_worker;
+    int m_fd = -1;
+    std::vector<BYTE> m_block;
+    CVideoNodeWorker m_worker;
 };
