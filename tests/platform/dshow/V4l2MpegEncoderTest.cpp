@@ -16,8 +16,14 @@
 
 #include <linux/videodev2.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +122,7 @@ TEST(V4l2MpegEncoder, ANodeItCannotOpenKeepsTheEncoderSetButHasNoDecoderAndDoesN
     int32_t gop = 0;
     EXPECT_EQ(card->Get(PROPSETID_MPEG2_HW_ENCODER, ENCODER_PROP_GOP, nullptr, 0, &gop, 4, &returned), E_INVALIDARG)
         << "the two words of the group do not fit in one";
+    EXPECT_EQ(card->GetPages(nullptr), E_POINTER);
     CAUUID pages{};
     ASSERT_EQ(card->GetPages(&pages), S_OK);
     EXPECT_EQ(std::vector<GUID>(pages.pElems, pages.pElems + pages.cElems),
@@ -145,6 +152,48 @@ TEST(V4l2MpegEncoder, ANodeItCannotOpenKeepsTheEncoderSetButHasNoDecoderAndDoesN
     EXPECT_FALSE(enabled) << "no standard to show";
     EXPECT_TRUE(lines.empty());
     card->Release();
+}
+
+// The nodes' worker over a pipe: each time there is something to read the
+// step runs, until it answers false; Stop wakes a worker that waits.
+TEST(VideoNodeWorker, TheStepRunsWhileThereIsDataUntilItAnswersFalseOrStopWakesIt)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string got;
+    CVideoNodeWorker worker;
+    ASSERT_TRUE(worker.Start(ends[0], [&] {
+        char byte = 0;
+        if (read(ends[0], &byte, 1) != 1)
+            return false;
+        std::lock_guard held(lock);
+        got.push_back(byte);
+        changed.notify_all();
+        return byte != '.';
+    }));
+    // The minute only keeps a worker that never steps from hanging the test.
+    const auto waitFor = [&](const std::string& text) {
+        std::unique_lock held(lock);
+        return changed.wait_for(held, std::chrono::minutes(1), [&] { return got == text; });
+    };
+    ASSERT_EQ(write(ends[1], "ab", 2), 2);
+    ASSERT_TRUE(waitFor("ab")) << got;
+    ASSERT_EQ(write(ends[1], ".c", 2), 2);
+    ASSERT_TRUE(waitFor("ab.")) << got;
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
+    char left = 0;
+    EXPECT_EQ(read(ends[0], &left, 1), 1);
+    EXPECT_EQ(left, 'c') << "after its false the step ran no more";
+
+    // A worker waiting on a pipe with nothing in it stops when asked.
+    ASSERT_TRUE(worker.Start(ends[0], [] { return true; }));
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // What the device list offers as the encoder card: 0 when it is the node
