@@ -4,7 +4,7 @@
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/ObjectMaker.h"
 #include "platform/dshow/PropertyFrame.h"
-#include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/EncoderPropertySet.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Edit.h"
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kFirstRowId = 60, kEncoderRowHeight = 28, kEncoderLabelWidth = 130, kFieldWidth = 150;
-constexpr int32_t kBitRateUnit = 2700; // bits per second of one step of the encoder's rate
 
 enum class RowKind {
     Choice,      // a 4-byte property, one of a list of values
@@ -167,7 +166,7 @@ private:
                 returned < 6)
                 return false;
             std::memcpy(&units, record + 4, 2);
-            *value = int32_t(int64_t(units) * kBitRateUnit / 1000);
+            *value = int32_t(int64_t(units) * kEncoderBitRateUnit / 1000);
             return true;
         }
         case RowKind::GopLength:
@@ -191,7 +190,7 @@ private:
         case RowKind::Standard: return m_decoder ? m_decoder->put_TVFormat(LONG(value)) : E_NOINTERFACE;
         case RowKind::BitRate: {
             // The record as the card takes it: 0, the rate in steps (16 bits), the rate in steps (32 bits).
-            const uint32_t units = uint32_t(int64_t(value) * 1000 / kBitRateUnit);
+            const uint32_t units = uint32_t(int64_t(value) * 1000 / kEncoderBitRateUnit);
             const uint16_t shortUnits = uint16_t(std::min<uint32_t>(units, 0xFFFF));
             BYTE record[10] = {};
             std::memcpy(record + 4, &shortUnits, 2);

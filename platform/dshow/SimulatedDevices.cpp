@@ -174,8 +174,10 @@ void CSimulatedAnalogDevice::Unplug()
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
-    // A card with its own MPEG-2 encoder.
-    static CSimulatedEncoderCardDevice encoderCard("ORVEX MPEG-2 Encoder USB", 1);
+    // A card with its own MPEG-2 encoder, unless the machine has a real one.
+    if (Video4LinuxEncodersEntered() == 0) {
+        static CSimulatedEncoderCardDevice encoderCard("ORVEX MPEG-2 Encoder USB", 1);
+    }
     // A digital tuner whose broadcast is a folder of transport streams, when one is named.
     if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
         static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});

@@ -111,9 +111,10 @@ private:
 };
 
 // The devices the program offers on a machine without capture devices:
-// the converter, and a transport-stream tuner on the folder named by
-// TEV4_TS_TUNER_FOLDER when it is set, and a DV camcorder on the tape
-// named by TEV4_DV_TAPE when that is set.
+// the converter, the MPEG-2 encoder card when the video4linux nodes
+// entered have no encoder of their own, a transport-stream tuner on the
+// folder named by TEV4_TS_TUNER_FOLDER when it is set, and a DV camcorder
+// on the tape named by TEV4_DV_TAPE when that is set.
 void RegisterStandardSimulatedDevices();
 // The devices of the machine the program lists: the screen-capture source,
 // the real video and sound inputs found, and the simulated converter when

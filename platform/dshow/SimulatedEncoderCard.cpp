@@ -22,10 +22,8 @@ extern "C" {
 
 namespace {
 
-constexpr LONG kCardNtscM = 0x1, kCardPalB = 0x10;
+constexpr LONG kCardNtscM = AnalogVideo_NTSC_M, kCardPalB = AnalogVideo_PAL_B;
 constexpr size_t kCardAvioBlock = 4096;
-
-bool IsCardEncoderSet(REFGUID set) { return set == PROPSETID_MPEG2_HW_ENCODER; }
 
 } // namespace
 
@@ -38,11 +36,11 @@ public:
     bool Open(const EncoderSettings& settings, LONG standard, double toneHz)
     {
         Close();
-        m_size = FrameSizeOf(settings.resolutionCode, standard);
+        m_size = EncoderPictureSize(settings.resolutionCode, standard);
         if (m_size.cx <= 0 || m_size.cy <= 0)
-            m_size = FrameSizeOf(settings.resolutionCode, kCardPalB);
+            m_size = EncoderPictureSize(settings.resolutionCode, kCardPalB);
         m_pal = standard != kCardNtscM;
-        m_sampleRate = SampleRateOf(settings.sampleRateCode);
+        m_sampleRate = EncoderSampleRate(settings.sampleRateCode);
         m_toneHz = toneHz;
         if (avformat_alloc_output_context2(&m_format, nullptr, "vob", nullptr) < 0 || !m_format)
             return false;
@@ -215,49 +213,12 @@ private:
     std::vector<BYTE> m_out;
 };
 
-// ---- the capture pin --------------------------------------------------------------------
-
-class CSimulatedEncoderCard::OutputPin final : public CCaptureOutputPin {
-public:
-    explicit OutputPin(CSimulatedEncoderCard& card) : CCaptureOutputPin(card, "Capture", PIN_CATEGORY_CAPTURE) {}
-
-    HRESULT SetFormat(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    int CapabilityCount() override { return 0; }
-    HRESULT GetStreamCaps(int, AM_MEDIA_TYPE** type, BYTE* caps) override
-    {
-        if (!type || !caps)
-            return E_POINTER;
-        *type = nullptr;
-        return S_FALSE;
-    }
-    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        if (index != 0)
-            return S_FALSE;
-        *type = AM_MEDIA_TYPE{};
-        type->majortype = MEDIATYPE_Stream;
-        type->subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-    {
-        return type.majortype == MEDIATYPE_Stream && type.subtype == MEDIASUBTYPE_MPEG2_PROGRAM ? S_OK : S_FALSE;
-    }
-
-protected:
-    bool LendsSamples() override { return false; }
-};
-
 // ---- the card ----------------------------------------------------------------------------
 
 CSimulatedEncoderCard::CSimulatedEncoderCard(SimulatedEncoderSetup setup)
-    : CBaseFilter("Simulated MPEG Encoder", CLSID_SimulatedEncoderCard), m_setup(std::move(setup)),
-      m_pin(std::make_unique<OutputPin>(*this)), m_encoder(std::make_unique<Encoder>()),
-      m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
+    : CEncoderCardFilter("Simulated MPEG Encoder", CLSID_SimulatedEncoderCard), m_setup(std::move(setup)),
+      m_encoder(std::make_unique<Encoder>()), m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
 {
-    m_settings.bitRateUnits = uint16_t(6'000'000 / 2700);
     if (m_setup.plug)
         m_setup.plug->Attach(this, [this] { Unplug(); });
 }
@@ -267,139 +228,6 @@ CSimulatedEncoderCard::~CSimulatedEncoderCard()
     if (m_setup.plug)
         m_setup.plug->Detach(this);
     m_clock.Stop();
-}
-
-HRESULT CSimulatedEncoderCard::QueryInterface(REFIID iid, void** object)
-{
-    if (object && iid == IID_IKsPropertySet)
-        *object = static_cast<IKsPropertySet*>(this);
-    else if (object && iid == IID_ISpecifyPropertyPages)
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-    else if (object && iid == IID_IAMAnalogVideoDecoder)
-        *object = static_cast<IAMAnalogVideoDecoder*>(this);
-    else
-        return CBaseFilter::QueryInterface(iid, object);
-    AddRef();
-    return S_OK;
-}
-
-CBasePin* CSimulatedEncoderCard::PinAt(int index) { return index == 0 ? m_pin.get() : nullptr; }
-
-SIZE CSimulatedEncoderCard::FrameSizeOf(int32_t resolutionCode, LONG standard)
-{
-    if (standard != kCardNtscM && standard != kCardPalB)
-        return {0, 0};
-    const LONG lines = standard == kCardPalB ? 576 : 480;
-    switch (resolutionCode) {
-    case 1: return {480, lines};
-    case 2: return {352, lines / 2};
-    default: return {720, lines};
-    }
-}
-
-int32_t CSimulatedEncoderCard::SampleRateOf(int32_t code) { return code == 0 ? 44100 : code == 2 ? 32000 : 48000; }
-
-EncoderSettings CSimulatedEncoderCard::Settings()
-{
-    std::lock_guard lock(FilterLock());
-    return m_settings;
-}
-
-HRESULT CSimulatedEncoderCard::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes)
-{
-    if (!IsCardEncoderSet(set))
-        return E_PROP_SET_UNSUPPORTED;
-    if (!data)
-        return E_POINTER;
-    std::lock_guard lock(FilterLock());
-    auto word = [&](int32_t* field) {
-        if (dataBytes < 4)
-            return E_INVALIDARG;
-        std::memcpy(field, data, 4);
-        return S_OK;
-    };
-    switch (id) {
-    case ENCODER_PROP_BITRATE_CODE: return word(&m_settings.bitRateCode);
-    case ENCODER_PROP_RESOLUTION: return word(&m_settings.resolutionCode);
-    case ENCODER_PROP_SAMPLE_RATE: return word(&m_settings.sampleRateCode);
-    case ENCODER_PROP_BITRATE:
-        if (dataBytes < 10)
-            return E_INVALIDARG;
-        std::memcpy(&m_settings.bitRateUnits, static_cast<BYTE*>(data) + 4, 2);
-        return S_OK;
-    case ENCODER_PROP_MODE: m_settings.mode = *static_cast<BYTE*>(data); return S_OK;
-    case ENCODER_PROP_GOP:
-        if (dataBytes < 8)
-            return E_INVALIDARG;
-        std::memcpy(m_settings.gop, data, 8);
-        return S_OK;
-    default: return E_PROP_ID_UNSUPPORTED;
-    }
-}
-
-HRESULT CSimulatedEncoderCard::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes, DWORD* returned)
-{
-    if (!IsCardEncoderSet(set))
-        return E_PROP_SET_UNSUPPORTED;
-    if (!data)
-        return E_POINTER;
-    std::lock_guard lock(FilterLock());
-    BYTE record[10] = {};
-    DWORD size = 4;
-    switch (id) {
-    case ENCODER_PROP_BITRATE_CODE: std::memcpy(record, &m_settings.bitRateCode, 4); break;
-    case ENCODER_PROP_RESOLUTION: std::memcpy(record, &m_settings.resolutionCode, 4); break;
-    case ENCODER_PROP_SAMPLE_RATE: std::memcpy(record, &m_settings.sampleRateCode, 4); break;
-    case ENCODER_PROP_BITRATE: {
-        const uint32_t units = m_settings.bitRateUnits;
-        std::memcpy(record + 4, &m_settings.bitRateUnits, 2);
-        std::memcpy(record + 6, &units, 4);
-        size = 10;
-        break;
-    }
-    case ENCODER_PROP_MODE:
-        record[0] = m_settings.mode;
-        size = 1;
-        break;
-    case ENCODER_PROP_GOP:
-        std::memcpy(record, m_settings.gop, 8);
-        size = 8;
-        break;
-    default: return E_PROP_ID_UNSUPPORTED;
-    }
-    if (dataBytes < size)
-        return E_INVALIDARG;
-    std::memcpy(data, record, size);
-    if (returned)
-        *returned = size;
-    return S_OK;
-}
-
-HRESULT CSimulatedEncoderCard::QuerySupported(REFGUID set, DWORD id, DWORD* support)
-{
-    if (!support)
-        return E_POINTER;
-    if (!IsCardEncoderSet(set))
-        return E_PROP_SET_UNSUPPORTED;
-    if (id != ENCODER_PROP_BITRATE_CODE && id != ENCODER_PROP_BITRATE && id != ENCODER_PROP_RESOLUTION &&
-        id != ENCODER_PROP_MODE && id != ENCODER_PROP_GOP && id != ENCODER_PROP_SAMPLE_RATE)
-        return E_PROP_ID_UNSUPPORTED;
-    *support = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
-    return S_OK;
-}
-
-HRESULT CSimulatedEncoderCard::GetPages(CAUUID* pages)
-{
-    if (!pages)
-        return E_POINTER;
-    static constexpr GUID kPages[] = {CLSID_EncoderFormatPage1, CLSID_EncoderPage1, CLSID_EncoderPage2,
-                                      CLSID_EncoderFormatPage2, CLSID_EncoderPage3, CLSID_EncoderPage4};
-    pages->cElems = ULONG(std::size(kPages));
-    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
-    if (!pages->pElems)
-        return E_OUTOFMEMORY;
-    std::memcpy(pages->pElems, kPages, sizeof kPages);
-    return S_OK;
 }
 
 HRESULT CSimulatedEncoderCard::get_AvailableTVFormats(LONG* standards)

@@ -3,6 +3,7 @@
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/OverlayMixer.h"
+#include "platform/dshow/V4l2MpegEncoder.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -19,9 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
-int RetryIoctl(int fd, unsigned long request, void* argument)
+int RetryVideoIoctl(int fd, unsigned long request, void* argument)
 {
     int result;
     do
@@ -29,6 +28,8 @@ int RetryIoctl(int fd, unsigned long request, void* argument)
     while (result < 0 && errno == EINTR);
     return result;
 }
+
+namespace {
 
 REFERENCE_TIME IntervalOf(const v4l2_fract& fraction)
 {
@@ -64,7 +65,7 @@ void AddSizeFormats(int fd, uint32_t fourcc, const GUID& subtype, uint32_t width
     v4l2_frmivalenum interval{};
     interval.pixel_format = fourcc;
     interval.width = width, interval.height = height;
-    for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
+    for (; RetryVideoIoctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
         if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
             format.minInterval = format.maxInterval = IntervalOf(interval.discrete);
         } else {
@@ -242,14 +243,14 @@ std::vector<V4l2Format> CV4l2CaptureSource::ReadFormats(int fd)
     std::vector<V4l2Format> formats;
     v4l2_fmtdesc description{};
     description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (; RetryIoctl(fd, VIDIOC_ENUM_FMT, &description) == 0; ++description.index) {
+    for (; RetryVideoIoctl(fd, VIDIOC_ENUM_FMT, &description) == 0; ++description.index) {
         const uint32_t fourcc = description.pixelformat;
         if (fourcc != V4L2_PIX_FMT_YUYV && fourcc != V4L2_PIX_FMT_BGR24)
             continue;
         const GUID subtype = fourcc == V4L2_PIX_FMT_YUYV ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_RGB24;
         v4l2_frmsizeenum size{};
         size.pixel_format = fourcc;
-        for (; RetryIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+        for (; RetryVideoIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
             // A range of sizes is offered by its largest and smallest.
             std::vector<std::pair<uint32_t, uint32_t>> sizes = {{size.discrete.width, size.discrete.height}};
             if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
@@ -281,7 +282,7 @@ HRESULT CV4l2CaptureSource::Pause()
 HRESULT CV4l2CaptureSource::Run()
 {
     const HRESULT hr = CBaseFilter::Run();
-    if (!m_worker.joinable() && m_pin->Connected() && !StartStreaming())
+    if (!m_worker.Running() && m_pin->Connected() && !StartStreaming())
         NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
     return hr;
 }
@@ -305,84 +306,155 @@ bool CV4l2CaptureSource::StartStreaming()
     request.count = 4;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    bool ok = RetryIoctl(m_fd, VIDIOC_S_FMT, &wanted) == 0 && wanted.fmt.pix.pixelformat == format.fourcc &&
-              RetryIoctl(m_fd, VIDIOC_REQBUFS, &request) == 0;
-    RetryIoctl(m_fd, VIDIOC_S_PARM, &rate); // drivers without rates keep their own
+    bool ok = RetryVideoIoctl(m_fd, VIDIOC_S_FMT, &wanted) == 0 && wanted.fmt.pix.pixelformat == format.fourcc &&
+              RetryVideoIoctl(m_fd, VIDIOC_REQBUFS, &request) == 0;
+    RetryVideoIoctl(m_fd, VIDIOC_S_PARM, &rate); // drivers without rates keep their own
     m_bytesPerLine = wanted.fmt.pix.bytesperline;
     for (uint32_t i = 0; ok && i < request.count; ++i) {
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        ok = RetryIoctl(m_fd, VIDIOC_QUERYBUF, &buffer) == 0;
+        ok = RetryVideoIoctl(m_fd, VIDIOC_QUERYBUF, &buffer) == 0;
         void* mapped = ok ? mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, buffer.m.offset)
                           : MAP_FAILED;
         ok = ok && mapped != MAP_FAILED;
         if (ok) {
             m_buffers.emplace_back(mapped, buffer.length);
-            ok = RetryIoctl(m_fd, VIDIOC_QBUF, &buffer) == 0;
+            ok = RetryVideoIoctl(m_fd, VIDIOC_QBUF, &buffer) == 0;
         }
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    ok = ok && RetryIoctl(m_fd, VIDIOC_STREAMON, &type) == 0;
-    m_wake = ok ? eventfd(0, EFD_CLOEXEC) : -1;
-    if (m_wake < 0) {
+    ok = ok && RetryVideoIoctl(m_fd, VIDIOC_STREAMON, &type) == 0;
+    m_runStart = GraphClockTime();
+    if (!ok || !m_worker.Start(m_fd, [this] { return DeliverBuffer(); })) {
         StopStreaming();
         return false;
     }
-    m_runStart = GraphClockTime();
-    m_worker = std::thread([this] { Stream(); });
     return true;
 }
 
-void CV4l2CaptureSource::Stream()
+bool CV4l2CaptureSource::DeliverBuffer()
 {
-    for (;;) {
-        pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (waits[1].revents)
-            return;
-        if (!(waits[0].revents & POLLIN))
-            continue;
-        v4l2_buffer buffer{};
-        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buffer.memory = V4L2_MEMORY_MMAP;
-        if (RetryIoctl(m_fd, VIDIOC_DQBUF, &buffer) < 0) {
-            if (errno == EAGAIN)
-                continue;
-            NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
-            return;
-        }
-        {
-            std::lock_guard lock(FilterLock());
-            m_pin->Send(static_cast<const BYTE*>(m_buffers[buffer.index].first), buffer.bytesused, m_bytesPerLine,
-                        GraphClockTime() - m_runStart);
-        }
-        RetryIoctl(m_fd, VIDIOC_QBUF, &buffer);
+    v4l2_buffer buffer{};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    if (RetryVideoIoctl(m_fd, VIDIOC_DQBUF, &buffer) < 0) {
+        if (errno == EAGAIN)
+            return true;
+        NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
+        return false;
     }
+    {
+        std::lock_guard lock(FilterLock());
+        m_pin->Send(static_cast<const BYTE*>(m_buffers[buffer.index].first), buffer.bytesused, m_bytesPerLine,
+                    GraphClockTime() - m_runStart);
+    }
+    RetryVideoIoctl(m_fd, VIDIOC_QBUF, &buffer);
+    return true;
 }
 
 void CV4l2CaptureSource::StopStreaming()
 {
-    if (m_worker.joinable()) {
-        const uint64_t one = 1;
-        const ssize_t written = write(m_wake, &one, sizeof one);
-        (void)written;
-        m_worker.join();
-    }
+    m_worker.Stop();
     if (m_fd >= 0) {
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        RetryIoctl(m_fd, VIDIOC_STREAMOFF, &type);
+        RetryVideoIoctl(m_fd, VIDIOC_STREAMOFF, &type);
     }
     for (const auto& [address, length] : m_buffers)
         munmap(address, length);
     m_buffers.clear();
-    for (int* fd : {&m_fd, &m_wake})
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool CVideoNodeWorker::Start(int fd, std::function<bool()> step)
+{
+    Stop();
+    m_wake = eventfd(0, EFD_CLOEXEC);
+    if (m_wake < 0)
+        return false;
+    m_thread = std::thread([fd, wake = m_wake, step = std::move(step)] {
+        for (;;) {
+            pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (waits[1].revents)
+                return;
+            if ((waits[0].revents & (POLLIN | POLLERR | POLLHUP)) && !step())
+                return;
         }
+    });
+    return true;
+}
+
+void CVideoNodeWorker::Stop()
+{
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        const ssize_t written = write(m_wake, &one, sizeof one);
+        (void)written;
+        m_thread.join();
+    }
+    if (m_wake >= 0) {
+        close(m_wake);
+        m_wake = -1;
+    }
+}
+
+namespace {
+
+int g_encodersEntered = 0;
+
+} // namespace
+
+Video4LinuxEntry EnterVideo4LinuxNode(const std::filesystem::path& entry, const std::string& node,
+                                      const std::string& card, bool encoder)
+{
+    std::error_code ignored;
+    const std::string name = entry.filename();
+    std::string vendor, product, serial;
+    for (std::filesystem::path dir = std::filesystem::canonical(entry / "device", ignored);
+         !dir.empty() && dir != dir.root_path() && vendor.empty(); dir = dir.parent_path()) {
+        vendor = ReadSysfsText(dir / "idVendor");
+        product = ReadSysfsText(dir / "idProduct");
+        serial = ReadSysfsText(dir / "serial");
+    }
+    char ids[64];
+    std::snprintf(ids, sizeof ids, "vid_%s&pid_%s", vendor.c_str(), product.c_str());
+    const std::string bus = vendor.empty() ? "v4l2" : "usb";
+    const std::string identity = vendor.empty() ? name : ids;
+    const std::string tail = serial.empty() ? name : serial;
+    const std::string path = "\\\\?\\" + bus + "#" + identity + "#" + tail + "#" + GuidToString(AM_KSCATEGORY_CAPTURE) +
+                             "\\" + (encoder ? kMpegEncoderReference : "") + name;
+    std::string instance = bus + "\\" + identity + "\\" + tail;
+    std::transform(instance.begin(), instance.end(), instance.begin(), ::toupper);
+    DeviceFilterMaker make;
+    if (encoder)
+        make = [node](REFIID iid, void** object) -> HRESULT {
+            auto* source = new CV4l2MpegEncoder(node);
+            const HRESULT hr = source->QueryInterface(iid, object);
+            source->Release();
+            return hr;
+        };
+    else
+        make = [node](REFIID iid, void** object) -> HRESULT {
+            auto* source = new CV4l2CaptureSource(node);
+            const HRESULT hr = source->QueryInterface(iid, object);
+            source->Release();
+            return hr;
+        };
+    Video4LinuxEntry entered;
+    entered.entry = RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
+                                           "@device:pnp:" + path,
+                                           card,
+                                           encoder ? CLSID_V4l2MpegEncoder : CLSID_V4l2CaptureSource,
+                                           std::move(make),
+                                           {{"DevicePath", path}, {"Description", card}}});
+    entered.interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, path, card, instance);
+    return entered;
 }
 
 int RegisterVideo4LinuxDevices()
@@ -391,52 +463,26 @@ int RegisterVideo4LinuxDevices()
         int count = 0;
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator("/sys/class/video4linux", ignored)) {
-            const std::string name = entry.path().filename();
-            const std::string node = "/dev/" + name;
+            const std::string node = "/dev/" + entry.path().filename().string();
             const int fd = open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0)
                 continue;
             v4l2_capability caps{};
-            const bool streams = RetryIoctl(fd, VIDIOC_QUERYCAP, &caps) == 0 &&
-                                 (caps.device_caps & V4L2_CAP_VIDEO_CAPTURE) &&
+            const bool known = RetryVideoIoctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
+            const bool streams = known && (caps.device_caps & V4L2_CAP_VIDEO_CAPTURE) &&
                                  (caps.device_caps & V4L2_CAP_STREAMING) &&
                                  !CV4l2CaptureSource::ReadFormats(fd).empty();
+            const bool encoder = known && !streams && CV4l2MpegEncoder::DeliversMpeg(fd);
             close(fd);
-            if (!streams)
+            if (!streams && !encoder)
                 continue;
-            // The USB device above the node names it as the device manager does.
-            std::string vendor, product, serial;
-            for (std::filesystem::path dir = std::filesystem::canonical(entry.path() / "device", ignored);
-                 !dir.empty() && dir != dir.root_path() && vendor.empty(); dir = dir.parent_path()) {
-                vendor = ReadSysfsText(dir / "idVendor");
-                product = ReadSysfsText(dir / "idProduct");
-                serial = ReadSysfsText(dir / "serial");
-            }
-            char ids[64];
-            std::snprintf(ids, sizeof ids, "vid_%s&pid_%s", vendor.c_str(), product.c_str());
-            const std::string bus = vendor.empty() ? "v4l2" : "usb";
-            const std::string identity = vendor.empty() ? name : ids;
-            const std::string tail = serial.empty() ? name : serial;
-            const std::string path = "\\\\?\\" + bus + "#" + identity + "#" + tail + "#" +
-                                     GuidToString(AM_KSCATEGORY_CAPTURE) + "\\" + name;
-            std::string instance = bus + "\\" + identity + "\\" + tail;
-            std::transform(instance.begin(), instance.end(), instance.begin(), ::toupper);
-            const std::string card = reinterpret_cast<const char*>(caps.card);
-            RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
-                                   "@device:pnp:" + path,
-                                   card,
-                                   CLSID_V4l2CaptureSource,
-                                   [node](REFIID iid, void** object) -> HRESULT {
-                                       auto* source = new CV4l2CaptureSource(node);
-                                       const HRESULT hr = source->QueryInterface(iid, object);
-                                       source->Release();
-                                       return hr;
-                                   },
-                                   {{"DevicePath", path}}});
-            EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, path, card, instance);
+            EnterVideo4LinuxNode(entry.path(), node, reinterpret_cast<const char*>(caps.card), encoder);
+            g_encodersEntered += encoder ? 1 : 0;
             ++count;
         }
         return count;
     }();
     return entered;
 }
+
+int Video4LinuxEncodersEntered() { return g_encodersEntered; }

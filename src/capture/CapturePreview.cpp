@@ -243,7 +243,7 @@ void CCaptureDlg::OnConfigure()
 {
     if (!m_Controller)
         return;
-    if (IsGrabsterAV400(m_Controller->DeviceMoniker())) {
+    if (IsHardwareEncoderCard(m_Controller->DeviceMoniker())) {
         m_Controller->ShowPropertyPage(GetSafeHwnd(), kPvrConfigPage);
         m_Controller->ReloadFormat();
         StoreOutputFormat();

@@ -36,7 +36,7 @@ CaptureControllerClass ChooseCaptureControllerClass(IMoniker* moniker)
         return CaptureControllerClass::PvrCard;
     if ((IsBdaNetworkTuner(moniker) && !GetBdaTunerDeviceInstance(moniker).empty()) || IsUsbDvbTuner(moniker))
         return CaptureControllerClass::BdaCapture;
-    if (IsHardwareMpegGrabster(moniker))
+    if (IsHardwareMpegGrabster(moniker) || IsMpegEncoderNode(moniker))
         return CaptureControllerClass::HardwareMpegEncoder;
     return CaptureControllerClass::DirectShow;
 }

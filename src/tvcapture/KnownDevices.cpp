@@ -1,6 +1,7 @@
 #include "tvcapture/KnownDevices.h"
 
 #include "core/Messages.h"
+#include "platform/dshow/V4l2CaptureSource.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/DShowHelpers.h"
 
@@ -118,6 +119,16 @@ bool IsHardwareMpegGrabster(IMoniker* moniker)
     pattern.subtype = MEDIASUBTYPE_MPEG2_TRANSPORT;
     return DeviceOffersMediaType(moniker, pattern) != 0;
 }
+
+bool IsMpegEncoderNode(IMoniker* moniker)
+{
+    std::string reference = std::string("}\\") + kMpegEncoderReference;
+    std::transform(reference.begin(), reference.end(), reference.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return IdentityHasAny(moniker, {reference.c_str()});
+}
+
+bool IsHardwareEncoderCard(IMoniker* moniker) { return IsGrabsterAV400(moniker) || IsMpegEncoderNode(moniker); }
 
 KnownDeviceKind GetKnownDeviceKind(IMoniker* moniker)
 {

@@ -42,6 +42,11 @@ bool IsGrabsterAudio(IMoniker* moniker, int* kind);
 bool IsGrabsterAudioDevice(IMoniker* moniker);
 // The Grabster AV 400 when it offers an MPEG-2 program or transport stream.
 bool IsHardwareMpegGrabster(IMoniker* moniker);
+// A video4linux node with an MPEG encoder of its own.
+bool IsMpegEncoderNode(IMoniker* moniker);
+// A card whose capture filter is an MPEG-2 encoder: the Grabster AV 400 or
+// an encoder node. Its encoder pages stand for the device's settings.
+bool IsHardwareEncoderCard(IMoniker* moniker);
 
 KnownDeviceKind GetKnownDeviceKind(IMoniker* moniker);
 // The product name of a known device: S_OK with it, S_FALSE for none (also

@@ -10,7 +10,7 @@
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/Mpeg2Decoders.h"
 #include "platform/dshow/PropertyFrame.h"
-#include "platform/dshow/SimulatedEncoderCard.h"
+#include "platform/dshow/EncoderPropertySet.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/Tees.h"
 #include "platform/win32/Time.h"
@@ -76,6 +76,13 @@ EncoderFormatCodes EncoderCodesForWidth(int32_t width)
 int32_t EncoderSampleRateCode(int32_t rate) { return rate == 32000 ? 2 : rate == 44100 ? 0 : 1; }
 
 int64_t EncoderFrameDuration(uint32_t standard) { return standard == kPalB ? 400'000 : 333'667; }
+
+uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type)
+{
+    if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat <= 17 || !type.pbFormat)
+        return 0;
+    return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+}
 
 CMPEG2HWEncoderController::CMPEG2HWEncoderController(const char* name, IUnknown* outer, HRESULT* result)
     : CDirectShowController(name, outer, result)
@@ -382,7 +389,7 @@ HRESULT CMPEG2HWEncoderController::ShowEncoderPropertyPage(HWND parent, uint32_t
     specify->Release();
     if (FAILED(hr))
         return hr;
-    if (IsGrabsterAV400(m_deviceMoniker)) {
+    if (IsHardwareEncoderCard(m_deviceMoniker)) {
         const std::vector<GUID> picked = PickEncoderPages(pages.pElems, pages.cElems, pageSet);
         if (!picked.empty()) {
             IUnknown* object = nullptr;
@@ -851,9 +858,7 @@ uint32_t ConnectionSampleRate(IPin* pin)
     AM_MEDIA_TYPE type{};
     if (!pin || FAILED(pin->ConnectionMediaType(&type)))
         return 0;
-    uint32_t rate = 0;
-    if (type.formattype == FORMAT_WaveFormatEx && type.cbFormat > 17 && type.pbFormat)
-        rate = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+    const uint32_t rate = WaveFormatSampleRate(type);
     FreeMediaType(type);
     return rate;
 }

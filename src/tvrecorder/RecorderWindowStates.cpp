@@ -4,6 +4,7 @@
 #include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VCRStatusBar.h"
@@ -365,17 +366,23 @@ void CRecorder::PositionControlsContainer()
 
 HMENU CRecorder::BuildPictureMenu()
 {
-    // A start screen shown has its own menu.
+    // A start screen shown has its own menu; so has playback and the media
+    // centre, unless a video of the explorer shows.
     const bool startScreen = (m_pMediaCenterStartDlg && m_pMediaCenterStartDlg->IsWindowVisible()) ||
                              (m_pExplorerStartDlg && m_pExplorerStartDlg->IsWindowVisible());
-    HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(startScreen ? IDM_VCR_START_SCREEN : IDM_VCR_PICTURE));
+    const bool screenMenu = startScreen ||
+                            (IsPlaybackState() && (m_nExplorerKind == 0 || m_nExplorerKind == MEDIA_KIND_MUSIC ||
+                                                   m_nExplorerKind == MEDIA_KIND_PICTURE));
+    HMENU menu = ::LoadFirstPopup(MAKEINTRESOURCE(screenMenu ? IDM_VCR_START_SCREEN : IDM_VCR_PICTURE));
     if (!menu)
         return nullptr;
     const bool fullScreen = IsFullScreen();
-    if (startScreen) {
-        // Over a start screen the controls show anyway.
-        ::DeleteMenu(menu, ID_VCR_SHOW_CONTROLS, MF_BYCOMMAND);
-        ::DeleteMenu(menu, 0, MF_BYPOSITION);
+    if (screenMenu) {
+        // In a window, or over a start screen, the controls show anyway.
+        if (!fullScreen || startScreen) {
+            ::DeleteMenu(menu, ID_VCR_SHOW_CONTROLS, MF_BYCOMMAND);
+            ::DeleteMenu(menu, 0, MF_BYPOSITION);
+        }
         if (!GetRecorderPreviewMonitor() || !GetRecorderPreviewMonitor()->IsWindowVisible()) {
             ::DeleteMenu(menu, ID_VCR_WIDE_PICTURE, MF_BYCOMMAND);
             ::DeleteMenu(menu, ID_VCR_NOISE_LINES, MF_BYCOMMAND);

@@ -8,6 +8,8 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/SimulatedEncoderCard.h"
 #include "platform/dshow/TransformFilter.h"
+#include "platform/dshow/V4l2CaptureSource.h"
+#include "platform/dshow/V4l2MpegEncoder.h"
 #include "platform/user/TabControl.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
@@ -16,6 +18,7 @@
 #include "tests/support/TestSupport.h"
 #include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/CaptureFilters.h"
+#include "tvcapture/KnownDevices.h"
 #include "tvcapture/StreamWriter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <linux/videodev2.h>
 
 namespace {
 
@@ -146,6 +153,31 @@ TEST(MPEG2HWEncoderCodes, WidthsRatesAndStandards)
     EXPECT_EQ(EncoderFrameDuration(0x20), 333'667) << "only PAL-B counts as PAL";
 }
 
+// The sound's rate comes from a whole wave format block only: 18 bytes and
+// more; 17 or a block of another kind gives none.
+TEST(MPEG2HWEncoderCodes, TheSampleRateOfASoundConnection)
+{
+    WAVEFORMATEX wave{};
+    wave.wFormatTag = 1;
+    wave.nSamplesPerSec = 44100;
+    struct Row {
+        GUID formattype;
+        ULONG bytes;
+        bool block;
+        uint32_t rate;
+    };
+    for (const Row& row : {Row{FORMAT_WaveFormatEx, 18, true, 44100}, Row{FORMAT_WaveFormatEx, 20, true, 44100},
+                           Row{FORMAT_WaveFormatEx, 17, true, 0}, Row{FORMAT_WaveFormatEx, 18, false, 0},
+                           Row{FORMAT_VideoInfo, 18, true, 0}}) {
+        AM_MEDIA_TYPE type{};
+        type.majortype = MEDIATYPE_Audio;
+        type.formattype = row.formattype;
+        type.cbFormat = row.bytes;
+        type.pbFormat = row.block ? reinterpret_cast<BYTE*>(&wave) : nullptr;
+        EXPECT_EQ(WaveFormatSampleRate(type), row.rate) << row.bytes << " " << row.block;
+    }
+}
+
 TEST(MPEG2HWEncoderPages, SetsPickTheirPagesAndTheLastEncoderPageComesFirst)
 {
     const GUID offered[] = {CLSID_EncoderFormatPage1, CLSID_EncoderPage1, CLSID_EncoderPage2,
@@ -167,6 +199,82 @@ TEST_F(MPEG2HWEncoderControllerTest, TheFactoryChoosesItForTheEncoderCard)
     EXPECT_EQ(made->IsHardwareEncoder(), 1);
     made->Release();
     moniker->Release();
+}
+
+// A video4linux node with an MPEG encoder, entered from its sysfs entry
+// under a USB device: it gets the encoder controller (a plain capture node
+// of the same device does not), the encoder pages stand for its settings,
+// and a preset reaches the node's size and MPEG controls.
+TEST_F(MPEG2HWEncoderControllerTest, AnEncoderNodeGetsTheEncoderControllerAndThePresetsSetup)
+{
+    namespace fs = std::filesystem;
+    const fs::path usb = m_dir.Path() / "devices" / "usb1" / "1-2";
+    fs::create_directories(usb / "1-2:1.0");
+    for (const auto& [name, text] : {std::pair{"idVendor", "2040"}, {"idProduct", "7300"}, {"serial", "4711"}})
+        std::ofstream(usb / name) << text << "\n";
+    const fs::path entries = m_dir.Path() / "class" / "video4linux";
+    fs::create_directories(entries / "video3");
+    fs::create_directories(entries / "video4");
+    fs::create_directory_symlink(usb / "1-2:1.0", entries / "video3" / "device");
+    fs::create_directory_symlink(usb / "1-2:1.0", entries / "video4" / "device");
+    const Video4LinuxEntry encoder = EnterVideo4LinuxNode(entries / "video3", "/dev/nonexistent-video3", "Encoder USB",
+                                                          true);
+    const Video4LinuxEntry plain = EnterVideo4LinuxNode(entries / "video4", "/dev/nonexistent-video4", "Camera", false);
+    std::string encoderName, plainName;
+    for (const CaptureDeviceEntry& entry : CaptureDevicesOf(CLSID_VideoInputDeviceCategory)) {
+        if (entry.clsid == CLSID_V4l2MpegEncoder)
+            encoderName = entry.displayName;
+        else if (entry.clsid == CLSID_V4l2CaptureSource)
+            plainName = entry.displayName;
+    }
+    EXPECT_NE(encoderName.find("usb#vid_2040&pid_7300#4711#"), std::string::npos) << encoderName;
+    IMoniker* node = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, encoderName);
+    IMoniker* camera = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, plainName);
+    ASSERT_TRUE(node && camera);
+    EXPECT_EQ(ChooseCaptureControllerClass(node), CaptureControllerClass::HardwareMpegEncoder);
+    EXPECT_EQ(ChooseCaptureControllerClass(camera), CaptureControllerClass::DirectShow);
+    EXPECT_TRUE(IsHardwareEncoderCard(node));
+    EXPECT_FALSE(IsHardwareEncoderCard(camera));
+    EXPECT_FALSE(IsGrabsterAV400(node)) << "the known card's start correction is not this node's";
+    camera->Release();
+    node->Release();
+
+    m_controller = new CMPEG2HWEncoderController("encoder", nullptr, nullptr);
+    m_controller->AddRef();
+    int count = 0;
+    m_controller->EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
+    ZQVideoDevice record{};
+    record.size = sizeof record;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = SUCCEEDED(m_controller->GetDeviceItem(i, &record)) && std::string(record.name) == "Encoder USB";
+    ASSERT_TRUE(found);
+    ASSERT_EQ(m_controller->SetVideoDevice(&record), S_OK);
+    CLSID clsid{};
+    IBaseFilter* filter = m_controller->DeviceFilter();
+    ASSERT_TRUE(filter && SUCCEEDED(filter->GetClassID(&clsid)) && clsid == CLSID_V4l2MpegEncoder);
+    auto* card = static_cast<CV4l2MpegEncoder*>(filter);
+    ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_SVCD)), S_OK);
+    ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    const V4l2EncoderSetup setup = V4l2EncoderSetupFor(card->Settings(), AnalogVideo_PAL_B);
+    EXPECT_EQ(setup.width, 352u);
+    EXPECT_EQ(setup.height, 288u);
+    const auto control = [&setup](uint32_t id) {
+        for (const V4l2EncoderControl& c : setup.controls)
+            if (c.id == id)
+                return c.value;
+        return -1;
+    };
+    EXPECT_EQ(control(V4L2_CID_MPEG_VIDEO_BITRATE), 1'140'000 / 2700 * 2700);
+    EXPECT_EQ(control(V4L2_CID_MPEG_AUDIO_SAMPLING_FREQ), V4L2_MPEG_AUDIO_SAMPLING_FREQ_44100);
+    EXPECT_EQ(control(V4L2_CID_MPEG_VIDEO_GOP_SIZE), 15);
+
+    m_controller->Release();
+    m_controller = nullptr;
+    for (const Video4LinuxEntry& entered : {encoder, plain}) {
+        UnregisterCaptureDevice(entered.entry);
+        RemoveDeviceClassKey(entered.interfaceKey);
+    }
 }
 
 TEST_F(MPEG2HWEncoderControllerTest, PresetsProgramTheEncoderAndTheUserPresetTakesItsValuesBack)

@@ -859,3 +859,43 @@ TEST_F(MediaPagesRecorderTest, MusicPlaysThroughThePreviewPlayer)
 }
 
 } // namespace
+
+// In playback and the media centre a picture (or music, or a recording
+// without an explorer medium) gets the screens' menu, in full screen with
+// "Mostra comandi" and without the standard size; a video of the explorer
+// keeps the picture's full menu.
+TEST_F(MediaPagesRecorderTest, ThePictureMenuInPlaybackFollowsTheMediumShown)
+{
+    CVCRContainerBottomBar* bar = ShowFirstPicture(2);
+    ASSERT_TRUE(bar);
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder && recorder->IsPlaybackState());
+    ASSERT_EQ(recorder->ExplorerKind(), MEDIA_KIND_PICTURE);
+    const auto has = [](HMENU menu, UINT id) { return ::GetMenuState(menu, id, MF_BYCOMMAND) != UINT(-1); };
+    HMENU menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(has(menu, ID_ONE_TOUCH_FIRST));
+    EXPECT_TRUE(has(menu, ID_VCR_STANDARD_SIZE));
+    EXPECT_FALSE(has(menu, ID_VCR_SHOW_CONTROLS)) << "in a window the controls show";
+    ::DestroyMenu(menu);
+    recorder->SetFullScreen(true);
+    menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(has(menu, ID_VCR_SHOW_CONTROLS));
+    EXPECT_FALSE(has(menu, ID_VCR_STANDARD_SIZE));
+    EXPECT_FALSE(::GetMenuState(menu, 0, MF_BYPOSITION) & MF_SEPARATOR);
+    ::DestroyMenu(menu);
+    recorder->SetFullScreen(false);
+}
+
+TEST_F(MediaPagesRecorderTest, AVideoOfTheExplorerKeepsThePicturesFullMenu)
+{
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    CRecorder* recorder = StartVideo(1);
+    ASSERT_TRUE(recorder && recorder->IsPlaybackState());
+    ASSERT_EQ(recorder->ExplorerKind(), MEDIA_KIND_VIDEO);
+    HMENU menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_NE(::GetMenuState(menu, ID_ONE_TOUCH_FIRST, MF_BYCOMMAND), UINT(-1));
+    ::DestroyMenu(menu);
+}

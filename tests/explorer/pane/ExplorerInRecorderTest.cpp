@@ -214,3 +214,36 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     EXPECT_EQ(config->GetActiveExplorerFileList()->GetViewMode(), int(DetailsMode));
     EXPECT_EQ(config->SelectViewForPath("db::\nFoto\nCategorie"), int(DetailsMode));
 }
+
+// When the navigation is built anew on a media page, the bar's control the
+// remote last reached takes the focus back; without one (the control was
+// the TV bar's, or none) the explorer's list takes it.
+TEST_F(ExplorerInRecorderTest, ARebuiltNavigationReturnsToTheBarOrElseToTheList)
+{
+    InstallRecorderExplorer();
+    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", folder.Path().string().c_str());
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
+    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config && config->ListWindow());
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    const HWND back = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_BACK);
+    ASSERT_TRUE(back);
+
+    ::SetFocus(config->ListWindow()->GetSafeHwnd());
+    recorder->m_nLastRemoteFocusId = IDC_VCRBAR_BACK;
+    recorder->UpdateRemoteSubDialogs();
+    PumpWindowMessages();
+    EXPECT_EQ(::GetFocus(), back);
+
+    for (int last : {0, int(IDC_VCRBAR_RECORD)}) {
+        ::SetFocus(back);
+        recorder->m_nLastRemoteFocusId = last;
+        recorder->UpdateRemoteSubDialogs();
+        PumpWindowMessages();
+        EXPECT_TRUE(config->HasFocus(::GetFocus())) << last;
+        EXPECT_FALSE(config->GetSelectedPath().empty()) << "an entry is selected";
+    }
+}
