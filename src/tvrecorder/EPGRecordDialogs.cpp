@@ -261,7 +261,7 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         }
     CRecorder* recorder = GetRecorderWindow();
     const bool digital = recorder && recorder->IsDVBDevice();
-    if (CExtRecCtrl* list = GetScheduledRecordings(); list && list->GetSafeHwnd() && list != GetParent()) {
+    if (CExtRecCtrl* list = GetScheduledRecordings(); list && list->GetSafeHwnd()) {
         RECT listRect{}, frame{};
         list->GetWindowRect(&listRect);
         GetWindowRect(&frame);

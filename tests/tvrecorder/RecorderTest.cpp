@@ -1554,6 +1554,47 @@ TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheLis
     EXPECT_EQ(dialog->Entries().GetCount(), 0);
 }
 
+// The entry editor opened from the timer list stands beside the list: left
+// of it where the screen has room, else right of it, its top on the list's.
+TEST_F(RecorderDigitalTest, TheEntryEditorOpensBesideTheTimerListThatOpensIt)
+{
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    ASSERT_TRUE(OpenOnReteUno(&channel));
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    RECT list{};
+    dialog->GetWindowRect(&list);
+    const int width = list.right - list.left;
+    // The fixture gives the screen its size back.
+    enum Side { LeftOfTheList, RightOfTheList, ScreensLeftEdge };
+    const struct {
+        int screenWidth;
+        bool listAtTheRight;
+        Side side;
+        const char* why;
+    } cases[] = {{1920, true, LeftOfTheList, "room on the left"},
+                 {1920, false, RightOfTheList, "none on the left"},
+                 {1024, true, ScreensLeftEdge, "room on neither side: left, then kept on the screen"}};
+    for (const auto& c : cases) {
+        SetVirtualScreenSize(c.screenWidth, 1080);
+        dialog->SetWindowPos(nullptr, c.listAtTheRight ? c.screenWidth - width : 0, 40, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER);
+        dialog->GetWindowRect(&list);
+        RECT editor{};
+        DialogSteps steps("Modifica", {[&](HWND window) {
+                              GetWindowRect(window, &editor);
+                              PostMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                          }});
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_MANUAL, BN_CLICKED));
+        ASSERT_EQ(steps.opened, 1) << c.why;
+        const LONG edge = c.side == LeftOfTheList ? editor.right : editor.left;
+        EXPECT_EQ(edge, c.side == LeftOfTheList ? list.left : c.side == RightOfTheList ? list.right : 0) << c.why;
+        EXPECT_EQ(editor.top, list.top) << c.why;
+    }
+    EXPECT_EQ(dialog->Entries().GetCount(), 0) << "cancelled";
+}
+
 // The timer window drawn on the screen: each recording is its skin picture
 // (a clash with another entry has pictures of its own, selected or not),
 // a programme line is as high as its texts and wears the painter's picture,
