@@ -15,6 +15,7 @@
 #include "tvrecorder/RecordNameDialog.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderWindows.h"
 
@@ -140,6 +141,14 @@ void CRecorder::StartCapture(bool timeshift)
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         CVideoRecorderWorkerWindow notice(GetRecorderPreviewMonitor());
+        // The timer list's guide updates would retune a digital tuner under the
+        // recording, and the channel list would switch the channel away.
+        if (IsDVBDevice())
+            if (CEPGDlg* guide = GetProgrammeGuideDialog(); guide && guide->GetSafeHwnd())
+                guide->CloseList();
+        ChannelStore().CloseDialog();
+        // The recording takes the input level the user set last.
+        SetRecVolume(0);
         LogPrintf(1, "****************************** Capture Start (%s)\n", RecorderNow("%A-%B-%d-%Y").c_str());
         const bool preview = (GetCaptureEngineSettings().flags & 0x4) &&
                              ReadProgramIniInt("Special", "DontShowVideoPreviewVCR", 0) == 0;

@@ -74,6 +74,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -1378,6 +1379,27 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     EXPECT_NE(lists.output.find("fran.event=1 0"), std::string::npos) << lists.output;
 }
 
+// A recording of a digital channel closes the timer list, whose guide
+// updates would retune the tuner, and the channel list.
+TEST_F(RecorderDigitalTest, ARecordingClosesTheTimerListAndTheChannelList)
+{
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
+    ASSERT_TRUE(recorder);
+    CEPGDlg* list = GetProgrammeGuideDialog();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->ShowGuide(), 1);
+    recorder->ChannelStore().ShowDialog(true);
+    ASSERT_TRUE(recorder->ChannelStore().Dialog());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(State(), VRS_RECORD_DIGITAL);
+    EXPECT_FALSE(list->GetSafeHwnd());
+    EXPECT_FALSE(recorder->ChannelStore().Dialog());
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_TRUE(StepUntilFinished(recorder));
+}
+
 // Going live on a channel holds the commands back until the picture comes,
 // for ten seconds at most; the guard polls every half second and lets go on
 // the first poll past the time-out.
@@ -1813,6 +1835,46 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     EXPECT_EQ(overview.Panel(), 0);
     EXPECT_TRUE(overview.Grid());
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+// "Programma" with an update: the guide is read on a graph of its own, which
+// goes when the walk ends; once the overview is closed the recorder is live
+// again on the channel it showed, its picture back when the buffer fills.
+TEST_F(RecorderGuideUpdateTest, AfterAnUpdateTheRecorderShowsItsChannelLiveAgain)
+{
+    CRecorder* recorder = OpenMarked({"Canale Dieci", "Notizie 24"});
+    ASSERT_TRUE(recorder);
+    auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        for (int waited = 0; !done() && waited < 180'000; waited += 40)
+            StepMs(40);
+        return done();
+    };
+    ASSERT_TRUE(stepUntil([&] { return recorder->DigitalLiveProject() != nullptr; }));
+    const int32_t livePid = controller->MappedVideoPid();
+    ASSERT_GT(livePid, 0);
+    uint32_t guideFlags = 0;
+    bool liveDuring = true, graphAfterWalk = true;
+    DialogSteps steps("Guida TV Online", {[&](HWND window) {
+                          SendMessage(window, WM_COMMAND, ID_EPG_UPDATE_DVB, 0);
+                          guideFlags = controller->PreviewFlags();
+                          liveDuring = recorder->DigitalLiveProject() != nullptr;
+                          stepUntil([&] { return !controller->GraphBuilt(); });
+                          graphAfterWalk = controller->GraphBuilt();
+                          PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                      }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(steps.opened, 1);
+    EXPECT_TRUE(guideFlags & BDA_PREVIEW_NEEDS_CHANNEL) << "the guide's graph";
+    EXPECT_FALSE(liveDuring) << "the live picture let go of the old graph's writer";
+    EXPECT_FALSE(graphAfterWalk) << "the guide's graph went with the walk";
+    EXPECT_GT(EventsOn(recorder, "Notizie 24"), 0);
+
+    EXPECT_TRUE(controller->GraphBuilt());
+    EXPECT_FALSE(controller->PreviewFlags() & BDA_PREVIEW_NEEDS_CHANNEL) << "the live graph again";
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), ChannelNamed(recorder, "Rete Uno"));
+    EXPECT_EQ(controller->MappedVideoPid(), livePid) << "tuned back from the last channel of the walk";
+    EXPECT_TRUE(stepUntil([&] { return recorder->DigitalLiveProject() != nullptr; })) << "the picture is back";
 }
 
 // The remote control in the overview: on the grid its arrows move the
