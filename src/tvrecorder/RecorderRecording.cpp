@@ -16,12 +16,14 @@
 
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderWindows.h"
 
 #include "capture/RecordItem.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/SectionScope.h"
@@ -29,11 +31,13 @@
 #include "editing/AddFile.h"
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
+#include "model/Undo.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -304,7 +308,10 @@ int CRecorder::SaveRecordVIP(const char* name)
 {
     if (!m_RecordVIP)
         return 0;
+    LogPrintf(MediaCenterLogChannel().GetLevel(),
+              "MediaCenter (): CheckPIAspectRatio (m_RecordVIP) before SaveRecordVIP\n");
     m_bSavingRecordVIP = true;
+    CheckPIAspectRatio(m_RecordVIP);
     if (!m_RecordVIP->pi_UserNamed) {
         std::filesystem::path source;
         if (CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty())
@@ -315,6 +322,8 @@ int CRecorder::SaveRecordVIP(const char* name)
         StrCopySafe(m_RecordVIP->pi_DirName, source.parent_path().string().c_str(), sizeof m_RecordVIP->pi_DirName);
         RenameProjekt(m_RecordVIP, (title + ".MVM").c_str());
         m_RecordVIP->pi_UserNamed = 1;
+        if (m_RecordVIP->pi_Flags & kRecordToCaptureFolderFlag)
+            CCRMSession::CountUse("ProjektOrdnerVCR", "MODULES", 0, 1, 1);
     }
     MarkRecorderProject(m_RecordVIP);
     for (SampleInfo* track : TracksOf(m_RecordVIP)) {
@@ -322,8 +331,13 @@ int CRecorder::SaveRecordVIP(const char* name)
             object->ple_Volume = 0xffff;
         break;
     }
+    // The saved state is the one an undo comes back to.
+    CreateUndoProjekt(m_RecordVIP);
     const bool saved = SaveProjekt(m_RecordVIP);
     SetProjektChangeCount(m_RecordVIP, 0);
+    LogPrintf(MediaCenterLogChannel().GetLevel(),
+              "MediaCenter (): CheckPIAspectRatio (m_RecordVIP) after SaveRecordVIP\n");
+    CheckPIAspectRatio(m_RecordVIP);
     m_bSavingRecordVIP = false;
     return saved ? 1 : 0;
 }

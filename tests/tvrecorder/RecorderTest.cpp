@@ -51,6 +51,7 @@
 #include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "shell/UsageCounters.h"
+#include "model/Undo.h"
 #include "platform/user/Compositor.h"
 
 #include "capture/RecordItem.h"
@@ -693,6 +694,44 @@ TEST_F(RecordNameTest, BeforeAScheduledRecordingTheDialogConfirmsItself)
         EXPECT_EQ(std::string(recorder->RecordProject()->pi_FileName), "_Registrata.MVM");
         recorder->CloseRecordVIP();
     }
+}
+
+// The saved recording is the state an undo comes back to; one the recorder
+// names in the capture folder is counted; the aspect ratios of the project and
+// of its objects' sources are logged before and after the save.
+TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
+{
+    TraceCapture trace("recorder_save.log");
+    CreateScheduledRecordings();
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(53, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "News.ZQV").string()));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    SaveSampleBase.VidRecFlags |= VRF_RECORD_TO_CAPTURE_FOLDER;
+    const auto counted = [] {
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.name.rfind("ProjektOrdnerVCR", 0) == 0)
+                return counter.count;
+        return 0;
+    };
+    const int before = counted();
+    StepThroughRecording(recorder);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* project = recorder->RecordProjects()[0];
+    EXPECT_EQ(counted(), before + 1) << "named by the recorder, in the capture folder";
+    // The snapshot holds the saved objects, with their volume made neutral.
+    ProjektInfo* snapshot = GetCurrentUndoProjekt(project);
+    ASSERT_TRUE(snapshot);
+    int neutral = 0;
+    for (SampleInfo* track : TracksOf(snapshot))
+        for (PlayListEntry* object : ObjectsOf(track))
+            neutral += object->ple_Volume == 0xffff ? 1 : 0;
+    EXPECT_GE(neutral, 1);
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio (m_RecordVIP) before SaveRecordVIP\n"));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio - PI->pi_AspectRatio = "));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio - PLE->ple_PI->pi_AspectRatio = "));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio (m_RecordVIP) after SaveRecordVIP\n"));
 }
 
 // Two recordings made with the button, ten seconds apart; the earlier one
