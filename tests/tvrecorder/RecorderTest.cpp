@@ -455,6 +455,9 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     ASSERT_TRUE(recorder->StatusBar());
     const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
     EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
+    EXPECT_TRUE(std::regex_match(recorder->StatusBar()->MainText(),
+                                 std::regex(R"(Registrato: 0h [1-9]min \d{1,2}sec \([1-9][0-9.]*MB\))")))
+        << "what the minute recorded: " << recorder->StatusBar()->MainText();
     // The free space of the recording's folder, as the file system reports it to another program.
     const std::string freeText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     std::smatch freeMatch;
@@ -557,6 +560,22 @@ TEST(RecorderStatusTexts, TheVolumeGaugeFillsByFivesWithinItsWidth)
     EXPECT_EQ(LastFrameRateStatusText(0), "");
     EXPECT_EQ(LastFrameRateStatusText(24.96), "Ultima registrazione: 25.0 fotogrammi/s");
     EXPECT_EQ(NextRecordingStatusText(nullptr), "");
+}
+
+// The recorded time, hours within a day, and the size in whole megabytes.
+TEST(RecorderStatusTexts, TheRecordedTextTellsTimeAndSize)
+{
+    const struct {
+        int64_t seconds, bytes;
+        const char* text;
+    } cases[] = {
+        {-2, 1048575, "Registrato: 0h 0min 0sec (0MB)"},
+        {59, 1048576, "Registrato: 0h 0min 59sec (1MB)"},
+        {3723, int64_t(1234) << 20, "Registrato: 1h 2min 3sec (1.234MB)"},
+        {25 * 3600 + 61, int64_t(5) << 30, "Registrato: 1h 1min 1sec (5.120MB)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordedStatusText(c.seconds, c.bytes), c.text) << c.seconds;
 }
 
 struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
@@ -708,6 +727,11 @@ TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder);
+    // The setting is the process's: the next tests get it back as it was.
+    struct KeptFlags {
+        decltype(SaveSampleBase.VidRecFlags) before = SaveSampleBase.VidRecFlags;
+        ~KeptFlags() { SaveSampleBase.VidRecFlags = before; }
+    } kept;
     SaveSampleBase.VidRecFlags |= VRF_RECORD_TO_CAPTURE_FOLDER;
     const auto counted = [] {
         for (const auto& [key, counter] : CCRMSession::Counters())
