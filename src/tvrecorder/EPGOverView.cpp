@@ -198,9 +198,14 @@ void CEPGOverView::StartEPGDataRequest(int, const std::pair<std::string, int32_t
         }
         return;
     }
-    // The guide is read on the running graph of the tuner, stopped and started again first.
+    // The guide is read on a graph of its own; the live picture lets go of
+    // the writer of the graph that goes.
+    CloseRecorderDigitalLive(true);
     controller->StopGraph();
+    controller->StopPreview();
+    controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
     controller->RunGraph();
+    m_bGraphRebuilt = true;
     TracePrintf("StartEPGDataRequest: Graph Build Up\n");
     bool started = false;
     if (channel) {
@@ -233,13 +238,16 @@ void CEPGOverView::OnRequestTimer()
         return;
     }
     controller->TransferEvents(m_pEPG);
-    if (!m_bSingleChannel && controller->SetNextEpgInfoChannel()) {
-        if (!StartChannelRequest(controller->GetEpgInfoChannelName(), controller->GetEpgInfoChannelPosition(),
-                                 controller->GetEpgInfoChannelCount()))
-            EndUpdate();
+    if (!m_bSingleChannel && controller->SetNextEpgInfoChannel() &&
+        StartChannelRequest(controller->GetEpgInfoChannelName(), controller->GetEpgInfoChannelPosition(),
+                            controller->GetEpgInfoChannelCount()))
         return;
-    }
     EndUpdate();
+    // The guide's graph goes; the recorder builds its live graph again when the overview closes.
+    if (!m_bAutoUpdate) {
+        controller->StopGraph();
+        controller->StopPreview();
+    }
 }
 
 void CEPGOverView::OnLoaderTimer()

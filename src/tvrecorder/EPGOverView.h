@@ -44,6 +44,8 @@ public:
     // The programme grid, null while a panel is shown.
     CEPGProgrammDlg* Grid() const { return m_pGrid.get(); }
     const std::string& StatusText() const { return m_status; }
+    // An update built the tuner's graph for the guide: the live graph is gone.
+    bool RebuiltGraph() const { return m_bGraphRebuilt; }
 
     // ---- what the grid asks of the guide ----
     void SetSelectedDay(int day) override { m_nSelectedDay = day; }
@@ -106,6 +108,7 @@ private:
     int32_t m_bSingleChannel = 0;
     // From the update's start to its end, across the requests of its channels.
     bool m_bWalking = false;
+    bool m_bGraphRebuilt = false;
     uint32_t m_dwLastInput = 0;
     std::string m_status;
 };

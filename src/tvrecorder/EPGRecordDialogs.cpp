@@ -261,7 +261,7 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         }
     CRecorder* recorder = GetRecorderWindow();
     const bool digital = recorder && recorder->IsDVBDevice();
-    if (CExtRecCtrl* list = GetScheduledRecordings(); list && list->GetSafeHwnd() && list != GetParent()) {
+    if (CExtRecCtrl* list = GetScheduledRecordings(); list && list->GetSafeHwnd()) {
         RECT listRect{}, frame{};
         list->GetWindowRect(&listRect);
         GetWindowRect(&frame);
@@ -453,7 +453,7 @@ void CEPGManualEditDlg::ToggleCalendar(bool start)
     if (::IsWindowVisible(Calendar(!start)))
         ToggleCalendar(!start);
     HWND calendar = Calendar(start);
-    const bool open = !::IsWindowVisible(calendar);
+    const bool open = !::IsWindowVisible(calendar), hadKeys = ::GetFocus() == calendar;
     if (open)
         ::SetWindowPos(calendar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     else
@@ -463,6 +463,11 @@ void CEPGManualEditDlg::ToggleCalendar(bool start)
     const int button = start ? IDC_EPGM_SS_START : IDC_EPGM_SS_END;
     SetDlgItemText(button, FormatRecordingDate(CalendarDate(start, true)).c_str());
     CheckDlgButton(button, open ? BST_CHECKED : BST_UNCHECKED);
+    // The keys pick the day while the calendar is open; closed, its button has them again.
+    if (open)
+        ::SetFocus(calendar);
+    else if (hadKeys)
+        ::SetFocus(::GetDlgItem(m_hWnd, button));
 }
 
 void CEPGManualEditDlg::CloseCalendar(bool start)

@@ -1,10 +1,13 @@
 #include "tvrecorder/MediaCentreHelpers.h"
 
 #include "audio/SampleBase.h"
+#include "core/LogChannels.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "shell/RemoteControlNavigation.h"
 #include "shell/RequesterQuestions.h"
@@ -83,4 +86,39 @@ void InstallMediaCentreServices()
     services.UnregisterRecorderTrayServer = [] { static_cast<void>(UnregisterTrayServer()); };
     services.CountKeyPress = &CountRecorderKeyPress;
     services.CountLeftClick = &CountRecorderMouseClick;
+}
+
+CLoggerRegistryItem& MediaCenterLogChannel()
+{
+    static CLoggerRegistryItem channel("MediaCenter", 1);
+    return channel;
+}
+
+void CheckPIAspectRatio(ProjektInfo* project)
+{
+    const int level = MediaCenterLogChannel().GetLevel();
+    if (!project) {
+        LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - PI doesn't exist\n");
+        LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - SI doesn't exist\n");
+        LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - PLE doesn't exist\n");
+        return;
+    }
+    LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - PI->pi_AspectRatio = %f\n", project->pi_AspectRatio);
+    SampleInfo* first = nullptr;
+    for (SampleInfo* track : TracksOf(project)) {
+        first = track;
+        break;
+    }
+    if (!first)
+        LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - SI doesn't exist\n");
+    bool logged = false;
+    if (first)
+        for (PlayListEntry* object : ObjectsOf(first))
+            if (object->ple_PI) {
+                LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - PLE->ple_PI->pi_AspectRatio = %f\n",
+                          object->ple_PI->pi_AspectRatio);
+                logged = true;
+            }
+    if (!logged)
+        LogPrintf(level, "MediaCenter (): CheckPIAspectRatio - PLE doesn't exist\n");
 }

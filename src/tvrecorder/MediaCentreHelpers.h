@@ -7,7 +7,9 @@
 
 #include <string>
 
+class CLoggerRegistryItem;
 class CRecorder;
+struct ProjektInfo;
 
 // The recorder's demo video, "Tutorials/recorder.wmv" in the program folder.
 std::string RecorderTutorialPath();
@@ -27,6 +29,12 @@ void CountRecorderMouseClick();
 // When the recorder closes: "MediaCenter_RemoteControl_IR" once when remote
 // input arrived and keys outnumbered clicks.
 void CountMediaCentreUse();
+
+// The log channel "MediaCenter".
+CLoggerRegistryItem& MediaCenterLogChannel();
+// Logs the aspect ratio of a recording's project and of the source of each
+// object of its first track; changes nothing.
+void CheckPIAspectRatio(ProjektInfo* project);
 
 // Fills the recorder services of the tray server and the input counters.
 void InstallMediaCentreServices();

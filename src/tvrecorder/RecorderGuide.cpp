@@ -72,9 +72,19 @@ void CRecorder::ShowProgrammeOverview()
     CEPGOverView overview(this);
     overview.m_pEPG = m_pGuide.get();
     overview.DoModal();
+    // A guide update took the live graph down and tuned other channels: the
+    // stream starts again and waits for its buffer.
+    const bool restarted = IsDVBDevice() && IsLiveState(RecorderState()) && overview.RebuiltGraph();
+    if (restarted) {
+        m_nLiveBufferStart = -1;
+        CCaptureEngine::StopPreview();
+        StartPreview(0);
+    }
     CHANNEL_LIST_ENTRY* chosen = overview.m_nResultChannelKey
                                      ? ChannelStore().FindChannelById(overview.m_nResultChannelKey, 0)
-                                     : before;
-    if (chosen && chosen != ChannelStore().CurrentChannel())
+                                     : nullptr;
+    if (chosen)
         ChannelStore().SelectChannel(chosen, false);
+    else if (before && (restarted || before != ChannelStore().CurrentChannel()))
+        ChannelStore().SelectChannel(before, true);
 }

@@ -15,12 +15,15 @@
 #include "tvrecorder/RecordNameDialog.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderWindows.h"
 
 #include "capture/RecordItem.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/SectionScope.h"
@@ -28,11 +31,13 @@
 #include "editing/AddFile.h"
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
+#include "model/Undo.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -140,6 +145,14 @@ void CRecorder::StartCapture(bool timeshift)
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         CVideoRecorderWorkerWindow notice(GetRecorderPreviewMonitor());
+        // The timer list's guide updates would retune a digital tuner under the
+        // recording, and the channel list would switch the channel away.
+        if (IsDVBDevice())
+            if (CEPGDlg* guide = GetProgrammeGuideDialog(); guide && guide->GetSafeHwnd())
+                guide->CloseList();
+        ChannelStore().CloseDialog();
+        // The recording takes the input level the user set last.
+        SetRecVolume(0);
         LogPrintf(1, "****************************** Capture Start (%s)\n", RecorderNow("%A-%B-%d-%Y").c_str());
         const bool preview = (GetCaptureEngineSettings().flags & 0x4) &&
                              ReadProgramIniInt("Special", "DontShowVideoPreviewVCR", 0) == 0;
@@ -295,7 +308,10 @@ int CRecorder::SaveRecordVIP(const char* name)
 {
     if (!m_RecordVIP)
         return 0;
+    LogPrintf(MediaCenterLogChannel().GetLevel(),
+              "MediaCenter (): CheckPIAspectRatio (m_RecordVIP) before SaveRecordVIP\n");
     m_bSavingRecordVIP = true;
+    CheckPIAspectRatio(m_RecordVIP);
     if (!m_RecordVIP->pi_UserNamed) {
         std::filesystem::path source;
         if (CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty())
@@ -306,6 +322,8 @@ int CRecorder::SaveRecordVIP(const char* name)
         StrCopySafe(m_RecordVIP->pi_DirName, source.parent_path().string().c_str(), sizeof m_RecordVIP->pi_DirName);
         RenameProjekt(m_RecordVIP, (title + ".MVM").c_str());
         m_RecordVIP->pi_UserNamed = 1;
+        if (m_RecordVIP->pi_Flags & kRecordToCaptureFolderFlag)
+            CCRMSession::CountUse("ProjektOrdnerVCR", "MODULES", 0, 1, 1);
     }
     MarkRecorderProject(m_RecordVIP);
     for (SampleInfo* track : TracksOf(m_RecordVIP)) {
@@ -313,8 +331,13 @@ int CRecorder::SaveRecordVIP(const char* name)
             object->ple_Volume = 0xffff;
         break;
     }
+    // The saved state is the one an undo comes back to.
+    CreateUndoProjekt(m_RecordVIP);
     const bool saved = SaveProjekt(m_RecordVIP);
     SetProjektChangeCount(m_RecordVIP, 0);
+    LogPrintf(MediaCenterLogChannel().GetLevel(),
+              "MediaCenter (): CheckPIAspectRatio (m_RecordVIP) after SaveRecordVIP\n");
+    CheckPIAspectRatio(m_RecordVIP);
     m_bSavingRecordVIP = false;
     return saved ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "core/File.h"
 #include "core/Messages.h"
+#include "core/TextFormat.h"
 #include "tvcapture/DirectShowController.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr UINT IDS_NEXT_RECORDING = 4778, IDS_NO_RECORDING = 4807, IDS_LAST_FRAME_RATE = 4908, IDS_VOLUME = 7069,
-               IDS_VOLUME_OFF = 7070;
+               IDS_VOLUME_OFF = 7070, IDS_RECORDED = 4779;
 // The volume gauge: "< ", a bar for every started five of the level, padded to this width, " >".
 constexpr size_t kVolumeGaugeWidth = 22;
 
@@ -51,6 +52,18 @@ std::string VolumeStatusText(int level, bool muted)
     }
     char text[128];
     std::snprintf(text, sizeof text, LoadResStringDefault(IDS_VOLUME, "Volume: %s"), gauge.c_str());
+    return text;
+}
+
+std::string RecordedStatusText(int64_t elapsedSeconds, int64_t writtenBytes)
+{
+    const int64_t seconds = std::max<int64_t>(elapsedSeconds, 0);
+    char megabytes[64];
+    FormatInt64Thousands(std::max<int64_t>(writtenBytes, 0) / 1048576, megabytes);
+    char text[160];
+    std::snprintf(text, sizeof text, LoadResStringDefault(IDS_RECORDED, "Registrato: %lldh %lldmin %lldsec (%sMB)"),
+                  static_cast<long long>(seconds / 3600 % 24), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60), megabytes);
     return text;
 }
 

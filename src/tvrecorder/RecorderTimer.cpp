@@ -10,10 +10,12 @@
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderStatusTexts.h"
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "core/Logger.h"
+#include "core/Messages.h"
 #include "core/UiSink.h"
 #include "export/MpegMuxExport.h"
 #include "platform/user/Timer.h"
@@ -24,12 +26,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 constexpr UINT IDS_DEVICE_LOST_CLOSE = 4282, IDS_RETRY = 137, IDS_CLOSE = 2718, IDS_DISK_FULL = 3302,
-               IDS_SCHEDULED_SOON = 2776, IDS_DO_NOT_CLOSE = 2669, IDS_DELETE_RECORDING = 5121;
+               IDS_TIMESHIFT_DONE = 215, IDS_SCHEDULED_SOON = 2776, IDS_DO_NOT_CLOSE = 2669,
+               IDS_DELETE_RECORDING = 5121;
 // Free space a recording leaves at least: more on the system's own file system.
 constexpr uint64_t kMinimumFreeBytes = 25ull << 20, kMinimumFreeBytesSystem = 100ull << 20;
 constexpr int64_t kLongestRecordingSeconds = 6 * 3600;
@@ -274,9 +278,24 @@ void CRecorder::SuperviseCapture()
         UpdateStatus(true);
         StatusBar()->ShowFreeSpace(free);
     }
-    if (const RecordItem* item = ScheduledItem();
-        item && int64_t(GetWallClockSeconds()) - int64_t(item->start) - StartLeadSeconds() > kLongestRecordingSeconds)
+    const RecordItem* item = ScheduledItem();
+    const int64_t elapsed = item ? int64_t(GetWallClockSeconds()) - int64_t(item->start) - StartLeadSeconds() : 0;
+    if (elapsed > kLongestRecordingSeconds) {
         StopCapture(false);
+        return;
+    }
+    if (!StatusBar())
+        return;
+    if (m_bStopPending) {
+        SetStatusText(LoadResStringDefault(IDS_TIMESHIFT_DONE, "Registrazione timeshift concluso con successo."),
+                      VCR_STATUS_MAIN, 0);
+        return;
+    }
+    int64_t written = 0;
+    for (POSITION p = CurrentTake()->PhysFiles().GetHeadPosition(); p;)
+        written += std::max<int64_t>(GetFileSize64(CurrentTake()->PhysFiles().GetNext(p)->path.c_str()), 0);
+    if (written > 0)
+        SetStatusText(RecordedStatusText(elapsed, written), VCR_STATUS_MAIN, VCR_STATUS_KEEP);
 }
 
 bool CRecorder::AskBeforeLeavingForScheduledStart()

@@ -12,6 +12,7 @@
 
 #include "core/StringTable.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 #include "shell/LocalTimeTexts.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/ProgrammeGuideEvent.h"
@@ -291,9 +292,13 @@ TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakes
             const auto press = [&](int button) {
                 SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
             };
-            const auto keys = [](HWND calendar, std::initializer_list<WPARAM> vks) {
-                for (const WPARAM vk : vks)
-                    SendMessage(calendar, WM_KEYDOWN, vk, 0);
+            // Typed keys go where the focus is.
+            const auto type = [](std::initializer_list<UINT> vks) {
+                for (const UINT vk : vks) {
+                    InjectKey(vk, true);
+                    InjectKey(vk, false);
+                }
+                PumpWindowMessages();
             };
             ASSERT_TRUE(start && end);
             EXPECT_EQ(DlgItemText(dialog, IDC_EPGM_CHANNEL_LABEL), "Canale:") << "the skinned labels keep their texts";
@@ -343,10 +348,12 @@ TEST_F(ManualEntryTest, TheDateButtonsOpenOneCalendarAtATimeAndAPickedStartTakes
 
             SetDlgItemText(dialog, IDC_EPGM_HH_END, "01"); // now the end lies before the start on one day
             press(IDC_EPGM_SS_START);
-            keys(start, {VK_DOWN, VK_RETURN}); // a week on: 7 April
+            EXPECT_EQ(GetFocus(), start) << "the opened calendar takes the keys";
+            type({VK_DOWN, VK_RETURN}); // a week on: 7 April
             crossing = editor.ReadFields();
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_EPGM_SS_START)) << "closed, its button has them again";
             press(IDC_EPGM_SS_END);
-            keys(end, {VK_LEFT, VK_RETURN});
+            type({VK_LEFT, VK_RETURN});
             EXPECT_FALSE(IsWindowVisible(end));
             PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         }});

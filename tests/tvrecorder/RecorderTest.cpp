@@ -51,6 +51,7 @@
 #include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "shell/UsageCounters.h"
+#include "model/Undo.h"
 #include "platform/user/Compositor.h"
 
 #include "capture/RecordItem.h"
@@ -74,6 +75,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -453,6 +455,9 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     ASSERT_TRUE(recorder->StatusBar());
     const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
     EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
+    EXPECT_TRUE(std::regex_match(recorder->StatusBar()->MainText(),
+                                 std::regex(R"(Registrato: 0h [1-9]min \d{1,2}sec \([1-9][0-9.]*MB\))")))
+        << "what the minute recorded: " << recorder->StatusBar()->MainText();
     // The free space of the recording's folder, as the file system reports it to another program.
     const std::string freeText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     std::smatch freeMatch;
@@ -555,6 +560,22 @@ TEST(RecorderStatusTexts, TheVolumeGaugeFillsByFivesWithinItsWidth)
     EXPECT_EQ(LastFrameRateStatusText(0), "");
     EXPECT_EQ(LastFrameRateStatusText(24.96), "Ultima registrazione: 25.0 fotogrammi/s");
     EXPECT_EQ(NextRecordingStatusText(nullptr), "");
+}
+
+// The recorded time, hours within a day, and the size in whole megabytes.
+TEST(RecorderStatusTexts, TheRecordedTextTellsTimeAndSize)
+{
+    const struct {
+        int64_t seconds, bytes;
+        const char* text;
+    } cases[] = {
+        {-2, 1048575, "Registrato: 0h 0min 0sec (0MB)"},
+        {59, 1048576, "Registrato: 0h 0min 59sec (1MB)"},
+        {3723, int64_t(1234) << 20, "Registrato: 1h 2min 3sec (1.234MB)"},
+        {25 * 3600 + 61, int64_t(5) << 30, "Registrato: 1h 1min 1sec (5.120MB)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordedStatusText(c.seconds, c.bytes), c.text) << c.seconds;
 }
 
 struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
@@ -692,6 +713,49 @@ TEST_F(RecordNameTest, BeforeAScheduledRecordingTheDialogConfirmsItself)
         EXPECT_EQ(std::string(recorder->RecordProject()->pi_FileName), "_Registrata.MVM");
         recorder->CloseRecordVIP();
     }
+}
+
+// The saved recording is the state an undo comes back to; one the recorder
+// names in the capture folder is counted; the aspect ratios of the project and
+// of its objects' sources are logged before and after the save.
+TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
+{
+    TraceCapture trace("recorder_save.log");
+    CreateScheduledRecordings();
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(53, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "News.ZQV").string()));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    // The setting is the process's: the next tests get it back as it was.
+    struct KeptFlags {
+        decltype(SaveSampleBase.VidRecFlags) before = SaveSampleBase.VidRecFlags;
+        ~KeptFlags() { SaveSampleBase.VidRecFlags = before; }
+    } kept;
+    SaveSampleBase.VidRecFlags |= VRF_RECORD_TO_CAPTURE_FOLDER;
+    const auto counted = [] {
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.name.rfind("ProjektOrdnerVCR", 0) == 0)
+                return counter.count;
+        return 0;
+    };
+    const int before = counted();
+    StepThroughRecording(recorder);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* project = recorder->RecordProjects()[0];
+    EXPECT_EQ(counted(), before + 1) << "named by the recorder, in the capture folder";
+    // The snapshot holds the saved objects, with their volume made neutral.
+    ProjektInfo* snapshot = GetCurrentUndoProjekt(project);
+    ASSERT_TRUE(snapshot);
+    int neutral = 0;
+    for (SampleInfo* track : TracksOf(snapshot))
+        for (PlayListEntry* object : ObjectsOf(track))
+            neutral += object->ple_Volume == 0xffff ? 1 : 0;
+    EXPECT_GE(neutral, 1);
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio (m_RecordVIP) before SaveRecordVIP\n"));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio - PI->pi_AspectRatio = "));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio - PLE->ple_PI->pi_AspectRatio = "));
+    EXPECT_TRUE(trace.Contains("MediaCenter (): CheckPIAspectRatio (m_RecordVIP) after SaveRecordVIP\n"));
 }
 
 // Two recordings made with the button, ten seconds apart; the earlier one
@@ -1378,6 +1442,27 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
     EXPECT_NE(lists.output.find("fran.event=1 0"), std::string::npos) << lists.output;
 }
 
+// A recording of a digital channel closes the timer list, whose guide
+// updates would retune the tuner, and the channel list.
+TEST_F(RecorderDigitalTest, ARecordingClosesTheTimerListAndTheChannelList)
+{
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
+    ASSERT_TRUE(recorder);
+    CEPGDlg* list = GetProgrammeGuideDialog();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->ShowGuide(), 1);
+    recorder->ChannelStore().ShowDialog(true);
+    ASSERT_TRUE(recorder->ChannelStore().Dialog());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(State(), VRS_RECORD_DIGITAL);
+    EXPECT_FALSE(list->GetSafeHwnd());
+    EXPECT_FALSE(recorder->ChannelStore().Dialog());
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), channel);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_TRUE(StepUntilFinished(recorder));
+}
+
 // Going live on a channel holds the commands back until the picture comes,
 // for ten seconds at most; the guard polls every half second and lets go on
 // the first poll past the time-out.
@@ -1552,6 +1637,47 @@ TEST_F(RecorderDigitalTest, TheTimerListsUpdateCancelsAndItsCancelRestoresTheLis
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     EXPECT_TRUE(ShownTextHas("Hai elaborato la tua lista di registrazioni"));
     EXPECT_EQ(dialog->Entries().GetCount(), 0);
+}
+
+// The entry editor opened from the timer list stands beside the list: left
+// of it where the screen has room, else right of it, its top on the list's.
+TEST_F(RecorderDigitalTest, TheEntryEditorOpensBesideTheTimerListThatOpensIt)
+{
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    ASSERT_TRUE(OpenOnReteUno(&channel));
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    RECT list{};
+    dialog->GetWindowRect(&list);
+    const int width = list.right - list.left;
+    // The fixture gives the screen its size back.
+    enum Side { LeftOfTheList, RightOfTheList, ScreensLeftEdge };
+    const struct {
+        int screenWidth;
+        bool listAtTheRight;
+        Side side;
+        const char* why;
+    } cases[] = {{1920, true, LeftOfTheList, "room on the left"},
+                 {1920, false, RightOfTheList, "none on the left"},
+                 {1024, true, ScreensLeftEdge, "room on neither side: left, then kept on the screen"}};
+    for (const auto& c : cases) {
+        SetVirtualScreenSize(c.screenWidth, 1080);
+        dialog->SetWindowPos(nullptr, c.listAtTheRight ? c.screenWidth - width : 0, 40, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER);
+        dialog->GetWindowRect(&list);
+        RECT editor{};
+        DialogSteps steps("Modifica", {[&](HWND window) {
+                              GetWindowRect(window, &editor);
+                              PostMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                          }});
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_MANUAL, BN_CLICKED));
+        ASSERT_EQ(steps.opened, 1) << c.why;
+        const LONG edge = c.side == LeftOfTheList ? editor.right : editor.left;
+        EXPECT_EQ(edge, c.side == LeftOfTheList ? list.left : c.side == RightOfTheList ? list.right : 0) << c.why;
+        EXPECT_EQ(editor.top, list.top) << c.why;
+    }
+    EXPECT_EQ(dialog->Entries().GetCount(), 0) << "cancelled";
 }
 
 // The timer window drawn on the screen: each recording is its skin picture
@@ -1772,6 +1898,46 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     EXPECT_EQ(overview.Panel(), 0);
     EXPECT_TRUE(overview.Grid());
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+// "Programma" with an update: the guide is read on a graph of its own, which
+// goes when the walk ends; once the overview is closed the recorder is live
+// again on the channel it showed, its picture back when the buffer fills.
+TEST_F(RecorderGuideUpdateTest, AfterAnUpdateTheRecorderShowsItsChannelLiveAgain)
+{
+    CRecorder* recorder = OpenMarked({"Canale Dieci", "Notizie 24"});
+    ASSERT_TRUE(recorder);
+    auto* controller = static_cast<CBDACaptureCtrl*>(recorder->Controller());
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        for (int waited = 0; !done() && waited < 180'000; waited += 40)
+            StepMs(40);
+        return done();
+    };
+    ASSERT_TRUE(stepUntil([&] { return recorder->DigitalLiveProject() != nullptr; }));
+    const int32_t livePid = controller->MappedVideoPid();
+    ASSERT_GT(livePid, 0);
+    uint32_t guideFlags = 0;
+    bool liveDuring = true, graphAfterWalk = true;
+    DialogSteps steps("Guida TV Online", {[&](HWND window) {
+                          SendMessage(window, WM_COMMAND, ID_EPG_UPDATE_DVB, 0);
+                          guideFlags = controller->PreviewFlags();
+                          liveDuring = recorder->DigitalLiveProject() != nullptr;
+                          stepUntil([&] { return !controller->GraphBuilt(); });
+                          graphAfterWalk = controller->GraphBuilt();
+                          PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                      }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(steps.opened, 1);
+    EXPECT_TRUE(guideFlags & BDA_PREVIEW_NEEDS_CHANNEL) << "the guide's graph";
+    EXPECT_FALSE(liveDuring) << "the live picture let go of the old graph's writer";
+    EXPECT_FALSE(graphAfterWalk) << "the guide's graph went with the walk";
+    EXPECT_GT(EventsOn(recorder, "Notizie 24"), 0);
+
+    EXPECT_TRUE(controller->GraphBuilt());
+    EXPECT_FALSE(controller->PreviewFlags() & BDA_PREVIEW_NEEDS_CHANNEL) << "the live graph again";
+    EXPECT_EQ(recorder->ChannelStore().CurrentChannel(), ChannelNamed(recorder, "Rete Uno"));
+    EXPECT_EQ(controller->MappedVideoPid(), livePid) << "tuned back from the last channel of the walk";
+    EXPECT_TRUE(stepUntil([&] { return recorder->DigitalLiveProject() != nullptr; })) << "the picture is back";
 }
 
 // The remote control in the overview: on the grid its arrows move the
