@@ -251,6 +251,11 @@ TEST_F(GraphicsTest, ThePlacementWithControlsKeepsTheSkinMarginsAndTheTransportB
     const RECT bare = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, false, true);
     EXPECT_TRUE(bare.left == 0 && bare.top == 0 && bare.right == 1024 && bare.bottom == 768);
     EXPECT_EQ(monitor->GetTransportHeight(), 65); // the skin has no transport section
+    // The recorder draws its own controls over the picture.
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    const RECT recording = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, true, true);
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    EXPECT_TRUE(recording.left == 0 && recording.top == 0 && recording.right == 1024 && recording.bottom == 768);
 }
 
 // Where each window of the monitor (its transport controls among them) lies on the screen.

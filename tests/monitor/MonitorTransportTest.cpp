@@ -173,3 +173,52 @@ TEST_F(MonitorTransportTest, AFullScreenWithoutControlsHidesThePanelsControlsUnt
     EXPECT_TRUE(play->IsWindowVisible());
 }
 } // namespace
+
+namespace {
+// The messages of a fader: drag started, value changed, released.
+constexpr UINT kFaderDragStart = 1232, kFaderValue = 1230, kFaderRelease = 1233;
+
+TEST_F(MonitorTransportTest, APositionFaderStopsThePlaybackWhileItIsDraggedAndPlaysOnFromWhereItWasLeft)
+{
+    ProjektInfo* project = &arrangement->project;
+    const int32_t length = project->pi_Size;
+    struct Case {
+        UINT fader;
+        bool playing;
+        bool moves;  // its values move the play cursor
+        bool pauses; // its drag stops the playback until the release
+    };
+    const Case cases[] = {
+        {IDC_TRANSPORT_FADER, true, true, true},  {IDC_POSITION_FADER, true, true, true},
+        {IDC_POSITION_FADER, false, true, false}, {IDC_MONITOR_FADER, true, false, true},
+        {IDC_MONITOR_FADER, false, false, false}, {999, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fader " << c.fader << (c.playing ? " playing" : " stopped"));
+        StopPlaying();
+        project->RangeInfo.ri_Left = 0;
+        if (c.playing) {
+            TransportPlay(project);
+            ASSERT_TRUE(IsPlaying(nullptr, 0));
+        }
+        monitor->SendMessage(kFaderDragStart, c.fader, 0);
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playing && !c.pauses) << "during the drag";
+        monitor->SendMessage(kFaderValue, c.fader, 250);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 4);
+        }
+        monitor->SendMessage(kFaderValue, c.fader, 500);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 2);
+        } else if (!c.playing) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, 0);
+        }
+        // The release only brings the play cursor into view.
+        monitor->SendMessage(kFaderRelease, c.fader, 750);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 2);
+        }
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playing) << "after the release";
+    }
+}
+} // namespace
