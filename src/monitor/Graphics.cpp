@@ -19,6 +19,7 @@
 #include "monitor/VideoMonitorServices.h"
 #include "pictures/BitmapCache.h"
 #include "shell/PakoToolTip.h"
+#include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 #include "views/ViewKeys.h"
 #include "views/windows/ViewContextMenus.h"
@@ -175,6 +176,7 @@ int CGraphics::OpenGraphics(bool show)
     if (g_videoMonitor)
         return 0;
     auto* monitor = new CTheNewTrakoGraphics;
+    ProcessMonitorStep("CGraphics::OpenGraphics", __FILE__, __LINE__, kStepTraceOnly);
     HWND mainFrame = GetMainFrameHwnd();
     if (!monitor->CreateLayoutWindow(mainFrame, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr)) {
         delete monitor;
