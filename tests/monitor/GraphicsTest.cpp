@@ -952,3 +952,37 @@ TEST_F(TrackerMonitorTest, TheTrackerStateDecidesWhetherADragMovesTheQuadrangleO
 }
 
 } // namespace
+
+namespace {
+// A monitor that takes any picture size it is asked for.
+class CSizedMonitor : public CTheNewTrakoGraphics {
+public:
+    bool ResizeToPicture(SIZE size) override
+    {
+        asked.push_back(size);
+        return true;
+    }
+    std::vector<SIZE> asked;
+};
+
+TEST_F(GraphicsTest, FittingTheMonitorToAMovieAsksItForTheTableSizeNearestItsPicture)
+{
+    auto* monitor = new CSizedMonitor;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    monitor->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ProjektInfo movie{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    movie.pi_Res[0] = 720;
+    movie.pi_Res[1] = 576;
+    movie.pi_AspectRatio = 4.0 / 3.0;
+    // With flag 4 at once, without it through the questions (the size fits the screen).
+    for (const uint32_t flags : {5u, 1u}) {
+        ForgetChosenMonitorSize();
+        monitor->asked.clear();
+        EXPECT_TRUE(FitVideoMonitorToProject(&movie, flags));
+        ASSERT_EQ(monitor->asked.size(), 1u) << flags;
+        EXPECT_EQ(monitor->asked[0].cx, 320) << flags; // the 4:3 row nearest 389 x 232
+        EXPECT_EQ(monitor->asked[0].cy, 240) << flags;
+    }
+}
+} // namespace
