@@ -986,3 +986,31 @@ TEST_F(GraphicsTest, FittingTheMonitorToAMovieAsksItForTheTableSizeNearestItsPic
     }
 }
 } // namespace
+
+namespace {
+// Loading a project leaves a full screen that covers the main window; one
+// on another display stays.
+TEST_F(GraphicsTest, ALoadedProjectEndsOnlyAFullScreenOnTheMainWindowsDisplay)
+{
+    SetDisplayMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 600}}});
+    CTheNewTrakoGraphics* monitor = Open();
+    CMainFrame frame;
+    HWND main = CreateWindowEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    frame.Attach(main);
+    const struct {
+        int mainLeft;
+        bool leaves;
+    } cases[] = {{100, true}, {900, false}};
+    for (const auto& c : cases) {
+        ::SetWindowPos(main, nullptr, c.mainLeft, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_EQ(monitor->CGraphics::SetFullScreen(true), 1);
+        monitor->SendMessage(WM_COMMAND, 34174, 0); // load project
+        PumpWindowMessages();
+        EXPECT_EQ(!monitor->IsFullScreen(), c.leaves) << c.mainLeft;
+        monitor->CGraphics::SetFullScreen(false);
+    }
+    frame.Detach();
+    DestroyWindow(main);
+}
+} // namespace

@@ -14,6 +14,9 @@
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
+#include "core/SpecialFolders.h"
+#include "mainframe/MainFrame.h"
+#include "transport/PreviewStates.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -266,4 +269,35 @@ TEST_F(MonitorTransportTest, ADoubleClickBesideThePictureRedrawsTheFrameUnlessTh
     SetPlayingProject(nullptr);
 }
 
+} // namespace
+
+namespace {
+// A tutorial plays on in the full screen; the arrangement stops when the
+// monitor changes its layout.
+TEST_F(MonitorTransportTest, ATutorialPlaysOnInTheFullScreen)
+{
+    CMainFrame mainFrame; // the full screen needs a main frame
+    ProjektInfo* project = &arrangement->project;
+    char tutorials[MAX_PATH] = {};
+    GetProgramFolderPath(tutorials, "Tutorials", nullptr, false);
+    const std::string tutorial = std::string(tutorials) + "/intro.avi";
+    const struct {
+        const char* file;
+        bool playsOn;
+    } cases[] = {{tutorial.c_str(), true}, {"/tmp/holiday.avi", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetCurrentPreviewFile(c.file);
+        TransportPlay(project);
+        ASSERT_TRUE(IsPlaying(nullptr, 0));
+        ASSERT_EQ(monitor->CGraphics::SetFullScreen(true), 1);
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playsOn);
+        if (c.playsOn) {
+            EXPECT_EQ(GetPlayingProject(), project);
+        }
+        monitor->CGraphics::SetFullScreen(false);
+        StopPlaying();
+    }
+    SetCurrentPreviewFile(nullptr);
+}
 } // namespace
