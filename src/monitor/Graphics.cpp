@@ -19,9 +19,11 @@
 #include "monitor/VideoMonitorServices.h"
 #include "pictures/BitmapCache.h"
 #include "shell/PakoToolTip.h"
+#include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 #include "views/ViewKeys.h"
 #include "views/windows/ViewContextMenus.h"
+#include "transport/PreviewStates.h"
 #include "transport/TransportCommands.h"
 #include "transport/controls/SkinValues.h"
 #include "video/ObjectGeometry.h"
@@ -104,6 +106,19 @@ PlayListEntry* FirstObjectOfFirstTrack(ProjektInfo* project)
 
 bool IsInside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// In recorder mode the live picture fills the monitor, unless the recording is time-shifted.
+bool RecorderLeavesThePicture()
+{
+    return !GetTvRecorderServices().IsRecorderMode() || GetTvRecorderServices().IsRecordingTimeShift();
+}
+
+// Whether the two windows lie on the same display.
+bool OnTheSameDisplay(HWND a, HWND b)
+{
+    return a && b &&
+           ::MonitorFromWindow(a, MONITOR_DEFAULTTONEAREST) == ::MonitorFromWindow(b, MONITOR_DEFAULTTONEAREST);
+}
+
 } // namespace
 
 CGraphics* GetVideoMonitor() { return g_videoMonitor; }
@@ -161,6 +176,7 @@ int CGraphics::OpenGraphics(bool show)
     if (g_videoMonitor)
         return 0;
     auto* monitor = new CTheNewTrakoGraphics;
+    ProcessMonitorStep("CGraphics::OpenGraphics", __FILE__, __LINE__, kStepTraceOnly);
     HWND mainFrame = GetMainFrameHwnd();
     if (!monitor->CreateLayoutWindow(mainFrame, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr)) {
         delete monitor;
@@ -366,7 +382,7 @@ void CGraphics::RefreshPicture() { DrawVideoAtPlayCursor(GetProject()); }
 
 void CGraphics::DrawAtPlayCursorUnlessPlaying()
 {
-    if (!IsPlaying(nullptr, 0))
+    if (!IsPlaying(nullptr, 0) && RecorderLeavesThePicture())
         DrawVideoAtPlayCursor(GetPlayingProject());
 }
 
@@ -477,7 +493,7 @@ RECT CGraphics::CalcFullScreenPictureRect(const RECT& display, bool showControls
     RECT rect = display;
     if (::IsRectEmpty(&rect) && m_hWnd)
         ::GetWindowRect(m_hWnd, &rect);
-    if (showControls) {
+    if (showControls && !GetTvRecorderServices().IsRecorderMode()) {
         rect.left += m_skinMargins.left, rect.top += m_skinMargins.top, rect.right -= m_skinMargins.right;
         rect.bottom -= GetTransportBandHeight();
     }
@@ -526,7 +542,12 @@ int CGraphics::SetFullScreen(bool on)
     if (on == IsFullScreen())
         return 1;
     const bool showControls = ShowControlsForMaximized();
-    if (ProjektInfo* project = GetCurrentProject(); project && IsPlaying(nullptr, 0))
+    // A tutorial plays on in the other layout from where it was.
+    const bool tutorial = IsTutorialPreviewFile();
+    ProjektInfo* project = tutorial ? GetPlayingProject() : GetCurrentProject();
+    const int32_t tutorialPosition = tutorial && project ? GetPlayPosition(project) : 0;
+    const bool played = IsPlaying(nullptr, 0);
+    if (project && played)
         StopPlaybackAndLocate(project, true);
     const int show = (GetVisibleLayoutWindows() & LAYOUT_WINDOW_VISIBLE_VIDEO) ? SW_SHOW : SW_HIDE;
     ShowWindow(SW_HIDE);
@@ -561,6 +582,15 @@ int CGraphics::SetFullScreen(bool on)
         ShowWindow(show);
     }
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    if (tutorial) {
+        if (played && project) {
+            SetPlayingProject(project);
+            TransportLocate(project, tutorialPosition);
+            TransportPlay(project);
+        } else {
+            DoPreviewAction(2, nullptr);
+        }
+    }
     return 1;
 }
 
@@ -734,10 +764,7 @@ LRESULT CGraphics::OnFaderMessage(UINT message, WPARAM id, LPARAM value)
 {
     const bool position = id == IDC_POSITION_FADER || id == IDC_TRANSPORT_FADER;
     ProjektInfo* project = GetCurrentProject();
-    auto locate = [&] {
-        if (project)
-            TransportLocate(project, int32_t(int64_t(GetProjektEnd(project, false)) * value / kFaderRange));
-    };
+    auto locate = [&](bool final) { LocateFromSlider(project, int32_t(value), 0, kFaderRange, final, 0, 0); };
     switch (message) {
     case kFaderDragStart:
         if (position || id == IDC_MONITOR_FADER) {
@@ -749,11 +776,11 @@ LRESULT CGraphics::OnFaderMessage(UINT message, WPARAM id, LPARAM value)
     case kFaderValue:
     case kFaderValueVertical:
         if (position)
-            locate();
+            locate(false);
         return 0;
     default: // released
         if (position || id == IDC_MONITOR_FADER) {
-            locate();
+            locate(true);
             if (m_playedAtFaderDrag && project)
                 TogglePlayback(project, 0);
             m_playedAtFaderDrag = false;
@@ -762,11 +789,11 @@ LRESULT CGraphics::OnFaderMessage(UINT message, WPARAM id, LPARAM value)
     }
 }
 
-bool CGraphics::OnMonitorCommand(UINT command)
+bool CGraphics::OnMonitorCommand(UINT command, LPARAM lParam)
 {
-    auto send = [](UINT frameCommand) {
+    auto send = [lParam](UINT frameCommand) {
         if (HWND frame = GetMainFrameHwnd())
-            ::SendMessage(frame, WM_COMMAND, frameCommand, 0);
+            ::SendMessage(frame, WM_COMMAND, frameCommand, lParam);
     };
     switch (command) {
     case 1064:
@@ -786,7 +813,8 @@ bool CGraphics::OnMonitorCommand(UINT command)
     case 1099: GetTvRecorderServices().SwitchToRecorderMode(); return true;
     case 34174: // load project
     case 33478: // new disc project
-        if (IsFullScreen())
+        // Leaves a full screen that covers the main window's display.
+        if (IsFullScreen() && OnTheSameDisplay(m_hWnd, GetMainFrameHwnd()))
             SetFullScreen(false);
         send(command);
         return true;
@@ -885,7 +913,7 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             frame->HideFloatingTips();
         return 0;
     case WM_COMMAND:
-        if (OnMonitorCommand(LOWORD(wParam)))
+        if (OnMonitorCommand(LOWORD(wParam), lParam))
             return 0;
         break;
     default: break;

@@ -156,7 +156,7 @@ private:
     void OnDoubleClick(POINT point);
     void OnRightButtonDown(POINT point);
     LRESULT OnFaderMessage(UINT message, WPARAM id, LPARAM value);
-    bool OnMonitorCommand(UINT command);
+    bool OnMonitorCommand(UINT command, LPARAM lParam);
     // True when the notification was answered.
     bool OnToolTipNeedText(NMTTDISPINFO* info);
     void DrawAtPlayCursorUnlessPlaying();

@@ -6,6 +6,7 @@
 #include "monitor/MonitorSizes.h"
 #include "monitor/MonitorTransportBand.h"
 #include "monitor/VideoMonitorServices.h"
+#include "shell/ProcessMonitor.h"
 
 #include "platform/user/Styles.h"
 
@@ -18,6 +19,8 @@ constexpr const char* kMonitorTransportSection = "NEWTRAKO:CGRAPH";
 
 int CGraphicsLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
 {
+    // After the start-up the step goes to the log alone.
+    ProcessMonitorStepId(IDS_VIDEO_SYSTEM_STARTING, __FILE__, __LINE__, ProcessMonitorIsOpen() ? 0 : kStepTraceOnly);
     RegisterVideoMonitorTemplate();
     if (Create(IDD_VIDEO_MONITOR, CWnd::FromHandle(parent)) != TRUE)
         return 0;

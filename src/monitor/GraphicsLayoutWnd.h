@@ -12,6 +12,8 @@
 
 // The name string of the monitor's layout window.
 constexpr UINT IDS_VIDEO_MONITOR_LAYOUT = 8601;
+// The start-up step of the monitor's creation.
+constexpr UINT IDS_VIDEO_SYSTEM_STARTING = 7917;
 // Late creation of the transport band.
 constexpr UINT WM_CREATE_TRANSPORT_BAND = 2313;
 

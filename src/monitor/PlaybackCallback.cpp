@@ -5,6 +5,7 @@
 #include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
 #include "monitor/VideoModeOwner.h"
+#include "shell/SaveSampleBase.h"
 #include "video/VideoOutput.h"
 
 #include "platform/user/MessageQueue.h"
@@ -15,7 +16,9 @@
 
 namespace {
 constexpr const char* kCallbackWindowClass = "CZqPlaybackVideoModeCallbackMsgWindow";
-}
+// [Factors] Flags6: the video frames are processed in software.
+constexpr int32_t kSoftwareVideoProcessingFlag = 0x80;
+} // namespace
 
 CZqPlaybackVideoModeCallback::CZqPlaybackVideoModeCallback(CGraphics* target) : m_target(target)
 {
@@ -81,8 +84,9 @@ HRESULT CZqPlaybackVideoModeCallback::RequestRepaint(IZqVideoMode*)
         return 0;
     IZqVideoMode* active = nullptr;
     const bool hardware = SUCCEEDED(GetActiveVideoMode(&active)) && HasVideoModeInterface(active);
-    // The hardware mixer's requests are drawn later; everyone else's before the call returns.
-    if (hardware || m_drawing)
+    // The hardware mixer's requests are drawn later, unless the frames are worked
+    // on by the processor; everyone else's before the call returns.
+    if ((hardware && !(SaveSampleBase.Flags6 & kSoftwareVideoProcessingFlag)) || m_drawing)
         PostMessage(m_window, WM_PLAYBACK_REPAINT, 0, reinterpret_cast<LPARAM>(this));
     else
         SendMessage(m_window, WM_PLAYBACK_REPAINT, 0, reinterpret_cast<LPARAM>(this));

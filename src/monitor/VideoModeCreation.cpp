@@ -82,8 +82,11 @@ HRESULT FillVideoModeDescription(VideoModeDescription* d, HWND window, const REC
     d->deinterlaceMode = settings.GetDeinterlaceMode();
     d->subtype = settings.GetConnectionSubtype();
     d->window = rect ? window : nullptr;
-    const SIZE size = project ? GetObjectDisplaySize(project)
-                              : SIZE{defaults.frameRect.right, defaults.frameRect.bottom};
+    // The size the described mode takes, whichever mode runs now.
+    const SIZE size = project
+                          ? GetProjectOutputFrameSize(project, CapsToOutputSizeFlags(uint32_t(settings.ProbeMode())) |
+                                                                   OUTPUT_CAP_PREVIEW_DIVISOR)
+                          : SIZE{defaults.frameRect.right, defaults.frameRect.bottom};
     d->sourceRect = d->frameRect = RECT{0, 0, size.cx, size.cy};
     d->windowRect = rect ? *rect : RECT{0, 0, 0, 0};
     const LONG rectWidth = d->windowRect.right - d->windowRect.left;
@@ -342,10 +345,7 @@ HRESULT ShowOutputDeviceRegion(IZqVideoMode* mode, const GUID* regionId)
     return FAILED(hr) ? mode->Invalidate(1) : hr;
 }
 
-uint32_t CapsToOutputSizeFlags(uint32_t capabilities)
-{
-    return (capabilities & VIDEO_MODE_CAP_SCALES ? 0u : 1u) | (capabilities & VIDEO_MODE_CAP_MULTIPLE_OF_4 ? 4u : 0u);
-}
+uint32_t CapsToOutputSizeFlags(uint32_t capabilities) { return MapOutputCaps(capabilities); }
 
 bool AlignSizeDown(SIZE* size, bool apply, int32_t n)
 {

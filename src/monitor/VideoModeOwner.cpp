@@ -579,7 +579,7 @@ HRESULT ApplyOutputFormatToVideoMode(ProjektInfo* project)
     if (FAILED(GetActiveVideoMode(&mode)))
         return E_FAIL;
     HRESULT hr = E_FAIL;
-    ProjektInfo* shown = project ? project : GetMonitorServices().GetMonitorProject();
+    ProjektInfo* shown = project ? project : GetVideoOutputProject();
     if (auto* playback = Query<IZqPlaybackVideoMode>(mode, IID_IZqPlaybackVideoMode); playback && shown) {
         VideoOutputDevice* device = CreateVideoOutputDeviceFromVideoMode(mode);
         const VideoFrameInfo info = OutputFrameInfo(shown, device);

@@ -18,10 +18,12 @@
 #include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
 #include "monitor/VideoModeSettings.h"
+#include "monitor/VideoMonitorSizing.h"
 #include "monitor/VfwVideoMode.h"
 #include "projectfiles/LoadedProjects.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
+#include "video/ReaderFrames.h"
 
 #include "platform/user/Styles.h"
 
@@ -218,7 +220,11 @@ bool FitVideoMonitorToProject(ProjektInfo* project, uint32_t flags)
     if (!monitor || !IsMovie(project))
         return false;
     const SIZE size = ComputeMonitorSizeForProject(project, flags & 1);
-    ResizeVideoMonitorTo(size.cx, size.cy);
+    // Without flag 4 the user is asked about a size beyond the screen and another aspect.
+    if (flags & 4)
+        ResizeVideoMonitorTo(size.cx, size.cy);
+    else
+        SetVideoMonitorSizeChecked(project, size.cx, size.cy);
     if (monitor->IsFullScreen())
         monitor->ShowFullScreen();
     NotifyProjectEvent(project, nullptr, ProjectEvent::VideoFormatChanged, 0);
@@ -251,8 +257,9 @@ bool SetProjectVideoFormat(ProjektInfo* project, SIZE size, double aspect, doubl
     bool changed = false;
     if ((size.cx != project->pi_Res[0] || size.cy != project->pi_Res[1]) && size.cx > 0 && size.cy > 0) {
         project->pi_Res[0] = size.cx, project->pi_Res[1] = size.cy;
-        if (flags & 2)
-            GetVideoGeometrySettings().realtimePrecision = precision;
+        // The movies' readers make their pictures anew at the new precision.
+        if ((flags & 2) && precision != GetVideoGeometrySettings().realtimePrecision)
+            ForEachVIPRefreshVideo(precision, 0, MEDIASUBTYPE_RGB24);
         changed = true;
     }
     if (aspect != project->pi_AspectRatio && aspect >= 0.1 && aspect <= 10.0) {

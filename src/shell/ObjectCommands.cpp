@@ -304,10 +304,12 @@ void SetSelectedPictureZoom(ProjektInfo* project, unsigned command)
     if (!project)
         return;
     const int mode = static_cast<int>(command - kFirstZoomMode);
-    const int32_t cursor = PlayCursor(project);
+    // A title counts as selected but has no picture to zoom: it keeps the play cursor where it is.
     const int count = ForSelectedObjects(project, MF_VIDEO_PICTURE_TITLE_MASK, [&](PlayListEntry* object, int32_t) {
-        if (ObjectMediaFlags(object) & MF_VISUAL_MASK)
-            GetMonitorServices().SetObjectTool(object, project, mode);
+        if (!(ObjectMediaFlags(object) & MF_VISUAL_MASK))
+            return;
+        GetMonitorServices().SetObjectTool(object, project, mode);
+        const int32_t cursor = PlayCursor(project);
         if (cursor < object->ple_StartZeit || cursor >= object->ple_EndZeit)
             MovePlayCursorToStart(project, object);
     });

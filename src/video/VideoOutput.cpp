@@ -246,11 +246,16 @@ uint32_t VideoOutputCaps(VideoOutputDevice* device)
 
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device)
 {
+    uint32_t caps = VideoOutputCaps(device);
+    if (!(caps & OUTPUT_CAP_FIT_AREA) && !(GetVideoGeometrySettings().realtimePrecision & 0x1))
+        caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
+    return GetProjectOutputFrameSize(project, caps, device);
+}
+
+SIZE GetProjectOutputFrameSize(const ProjektInfo* project, uint32_t caps, VideoOutputDevice* device)
+{
     const MonitorServices& services = GetMonitorServices();
     const int32_t precision = GetVideoGeometrySettings().realtimePrecision;
-    uint32_t caps = VideoOutputCaps(device);
-    if (!(caps & OUTPUT_CAP_FIT_AREA) && !(precision & 0x1))
-        caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
     SIZE size = project ? SIZE{project->pi_Res[0], project->pi_Res[1]} : SIZE{0, 0};
     RECT area{};
     if ((caps & OUTPUT_CAP_FIT_AREA) && services.GetDisplayArea(device, (caps & OUTPUT_CAP_FULL_RECT) != 0, &area)) {

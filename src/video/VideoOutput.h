@@ -59,6 +59,10 @@ constexpr uint32_t OUTPUT_CAP_FIT_AREA = 0x1, OUTPUT_CAP_PREVIEW_DIVISOR = 0x2, 
 uint32_t MapOutputCaps(uint32_t modeCapabilities);
 SIZE GetObjectDisplaySize(const ProjektInfo* project);
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device);
+// The project's picture size under output-size flags (OUTPUT_CAP_*): fitted into the
+// device's display area at the project's aspect, reduced by the preview precision's
+// divisor, aligned down to multiples of 4; at least 1 x 1.
+SIZE GetProjectOutputFrameSize(const ProjektInfo* project, uint32_t flags, VideoOutputDevice* device = nullptr);
 // The request for drawing the project on the output: RGB24 of the display
 // size with the project's aspect ratio; without output the project's own.
 VideoFrameInfo OutputFrameInfo(const ProjektInfo* project, VideoOutputDevice* context);

@@ -251,6 +251,11 @@ TEST_F(GraphicsTest, ThePlacementWithControlsKeepsTheSkinMarginsAndTheTransportB
     const RECT bare = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, false, true);
     EXPECT_TRUE(bare.left == 0 && bare.top == 0 && bare.right == 1024 && bare.bottom == 768);
     EXPECT_EQ(monitor->GetTransportHeight(), 65); // the skin has no transport section
+    // The recorder draws its own controls over the picture.
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    const RECT recording = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, true, true);
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    EXPECT_TRUE(recording.left == 0 && recording.top == 0 && recording.right == 1024 && recording.bottom == 768);
 }
 
 // Where each window of the monitor (its transport controls among them) lies on the screen.
@@ -946,4 +951,66 @@ TEST_F(TrackerMonitorTest, TheTrackerStateDecidesWhetherADragMovesTheQuadrangleO
     }
 }
 
+} // namespace
+
+namespace {
+// A monitor that takes any picture size it is asked for.
+class CSizedMonitor : public CTheNewTrakoGraphics {
+public:
+    bool ResizeToPicture(SIZE size) override
+    {
+        asked.push_back(size);
+        return true;
+    }
+    std::vector<SIZE> asked;
+};
+
+TEST_F(GraphicsTest, FittingTheMonitorToAMovieAsksItForTheTableSizeNearestItsPicture)
+{
+    auto* monitor = new CSizedMonitor;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    monitor->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ProjektInfo movie{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    movie.pi_Res[0] = 720;
+    movie.pi_Res[1] = 576;
+    movie.pi_AspectRatio = 4.0 / 3.0;
+    // With flag 4 at once, without it through the questions (the size fits the screen).
+    for (const uint32_t flags : {5u, 1u}) {
+        ForgetChosenMonitorSize();
+        monitor->asked.clear();
+        EXPECT_TRUE(FitVideoMonitorToProject(&movie, flags));
+        ASSERT_EQ(monitor->asked.size(), 1u) << flags;
+        EXPECT_EQ(monitor->asked[0].cx, 320) << flags; // the 4:3 row nearest 389 x 232
+        EXPECT_EQ(monitor->asked[0].cy, 240) << flags;
+    }
+}
+} // namespace
+
+namespace {
+// Loading a project leaves a full screen that covers the main window; one
+// on another display stays.
+TEST_F(GraphicsTest, ALoadedProjectEndsOnlyAFullScreenOnTheMainWindowsDisplay)
+{
+    SetDisplayMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 600}}});
+    CTheNewTrakoGraphics* monitor = Open();
+    CMainFrame frame;
+    HWND main = CreateWindowEx(0, tev::test::PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    frame.Attach(main);
+    const struct {
+        int mainLeft;
+        bool leaves;
+    } cases[] = {{100, true}, {900, false}};
+    for (const auto& c : cases) {
+        ::SetWindowPos(main, nullptr, c.mainLeft, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_EQ(monitor->CGraphics::SetFullScreen(true), 1);
+        monitor->SendMessage(WM_COMMAND, 34174, 0); // load project
+        PumpWindowMessages();
+        EXPECT_EQ(!monitor->IsFullScreen(), c.leaves) << c.mainLeft;
+        monitor->CGraphics::SetFullScreen(false);
+    }
+    frame.Detach();
+    DestroyWindow(main);
+}
 } // namespace

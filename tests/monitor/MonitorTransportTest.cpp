@@ -14,6 +14,11 @@
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
+#include "core/SpecialFolders.h"
+#include "mainframe/MainFrame.h"
+#include "transport/PreviewStates.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/mfc/WinApp.h"
@@ -171,5 +176,128 @@ TEST_F(MonitorTransportTest, AFullScreenWithoutControlsHidesThePanelsControlsUnt
     EXPECT_FALSE(play->IsWindowVisible());
     monitor->SetTransportLayoutFlag(5);
     EXPECT_TRUE(play->IsWindowVisible());
+}
+} // namespace
+
+namespace {
+// The messages of a fader: drag started, value changed, released.
+constexpr UINT kFaderDragStart = 1232, kFaderValue = 1230, kFaderRelease = 1233;
+int32_t g_scrolledTo = -1;
+
+TEST_F(MonitorTransportTest, APositionFaderStopsThePlaybackWhileItIsDraggedAndPlaysOnFromWhereItWasLeft)
+{
+    ProjektInfo* project = &arrangement->project;
+    const int32_t length = project->pi_Size;
+    // The view shows only the first samples.
+    ViewServices& views = GetViewServices();
+    const auto keptRange = views.GetVisibleRange.Provided();
+    const auto keptScroll = views.ScrollToPosition.Provided();
+    views.GetVisibleRange = [](ProjektInfo*, int32_t* from, int32_t* to) {
+        *from = 0, *to = 10;
+        return true;
+    };
+    views.ScrollToPosition = [](ProjektInfo*, int32_t position) { g_scrolledTo = position; };
+    struct Case {
+        UINT fader;
+        bool playing;
+        bool moves;  // its values move the play cursor
+        bool pauses; // its drag stops the playback until the release
+    };
+    const Case cases[] = {
+        {IDC_TRANSPORT_FADER, true, true, true},  {IDC_POSITION_FADER, true, true, true},
+        {IDC_POSITION_FADER, false, true, false}, {IDC_MONITOR_FADER, true, false, true},
+        {IDC_MONITOR_FADER, false, false, false}, {999, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fader " << c.fader << (c.playing ? " playing" : " stopped"));
+        StopPlaying();
+        project->RangeInfo.ri_Left = 0;
+        if (c.playing) {
+            TransportPlay(project);
+            ASSERT_TRUE(IsPlaying(nullptr, 0));
+        }
+        monitor->SendMessage(kFaderDragStart, c.fader, 0);
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playing && !c.pauses) << "during the drag";
+        monitor->SendMessage(kFaderValue, c.fader, 250);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 4);
+        }
+        monitor->SendMessage(kFaderValue, c.fader, 500);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 2);
+        } else if (!c.playing) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, 0);
+        }
+        // The release only brings the play cursor into view.
+        g_scrolledTo = -1;
+        monitor->SendMessage(kFaderRelease, c.fader, 750);
+        if (c.moves) {
+            EXPECT_EQ(project->RangeInfo.ri_Left, length / 2);
+        }
+        EXPECT_EQ(g_scrolledTo, c.moves ? length / 2 : -1) << "a cursor out of view is brought into it";
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playing) << "after the release";
+    }
+    views.GetVisibleRange = keptRange;
+    views.ScrollToPosition = keptScroll;
+}
+int g_cursorReads = 0;
+
+// A double click beside the picture leaves the layout as it is and shows the
+// frame at the play cursor again, unless the recorder shows its live picture.
+TEST_F(MonitorTransportTest, ADoubleClickBesideThePictureRedrawsTheFrameUnlessTheRecorderIsLive)
+{
+    SetPlayingProject(&arrangement->project);
+    ViewServices& views = GetViewServices();
+    const auto kept = views.GetPlayCursorPos.Provided();
+    views.GetPlayCursorPos = [](ProjektInfo*) { return ++g_cursorReads, 0; };
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    const struct {
+        bool recording, timeShift;
+        int draws;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        recorder.IsRecorderMode = c.recording ? +[] { return true; } : nullptr;
+        recorder.IsRecordingTimeShift = c.timeShift ? +[] { return true; } : nullptr;
+        g_cursorReads = 0;
+        monitor->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2)); // on the frame
+        EXPECT_FALSE(monitor->IsFullScreen());
+        EXPECT_EQ(g_cursorReads, c.draws) << c.recording << c.timeShift;
+    }
+    recorder.IsRecorderMode = nullptr;
+    recorder.IsRecordingTimeShift = nullptr;
+    views.GetPlayCursorPos = kept;
+    SetPlayingProject(nullptr);
+}
+
+} // namespace
+
+namespace {
+// A tutorial plays on in the full screen; the arrangement stops when the
+// monitor changes its layout.
+TEST_F(MonitorTransportTest, ATutorialPlaysOnInTheFullScreen)
+{
+    CMainFrame mainFrame; // the full screen needs a main frame
+    ProjektInfo* project = &arrangement->project;
+    char tutorials[MAX_PATH] = {};
+    GetProgramFolderPath(tutorials, "Tutorials", nullptr, false);
+    const std::string tutorial = std::string(tutorials) + "/intro.avi";
+    const struct {
+        const char* file;
+        bool playsOn;
+    } cases[] = {{tutorial.c_str(), true}, {"/tmp/holiday.avi", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetCurrentPreviewFile(c.file);
+        TransportPlay(project);
+        ASSERT_TRUE(IsPlaying(nullptr, 0));
+        ASSERT_EQ(monitor->CGraphics::SetFullScreen(true), 1);
+        EXPECT_EQ(IsPlaying(nullptr, 0), c.playsOn);
+        if (c.playsOn) {
+            EXPECT_EQ(GetPlayingProject(), project);
+        }
+        monitor->CGraphics::SetFullScreen(false);
+        StopPlaying();
+    }
+    SetCurrentPreviewFile(nullptr);
 }
 } // namespace

@@ -174,3 +174,28 @@ TEST(VideoModeCreationTest, TheListenerGoesAtOffset52OfAnOtherwiseEmptyRecord)
 }
 
 } // namespace
+
+namespace {
+// The frames of a mode are cut to that mode's own needs, not to those of
+// whichever mode runs: the mixers take sizes of multiples of 4, the
+// compatibility mode any size.
+TEST(VideoModeCreationTest, APlaybackDescriptionTakesTheFrameSizeTheDescribedModeNeeds)
+{
+    ProjektInfo movie{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    movie.pi_Res[0] = 722;
+    movie.pi_Res[1] = 578;
+    movie.pi_AspectRatio = 4.0 / 3.0;
+    const struct {
+        int32_t modeId;
+        LONG width, height;
+    } cases[] = {{VIDEO_MODE_OVERLAY, 720, 576}, {VIDEO_MODE_VMR9, 720, 576}, {VIDEO_MODE_VFW, 722, 578}};
+    for (const auto& c : cases) {
+        VideoModeDescription d;
+        ASSERT_EQ(FillVideoModeDescription(&d, nullptr, nullptr, c.modeId, &movie, 0, VIDEO_USAGE_PLAYBACK), S_OK);
+        EXPECT_EQ(d.frameRect.right, c.width) << GetVideoModeName(c.modeId);
+        EXPECT_EQ(d.frameRect.bottom, c.height) << GetVideoModeName(c.modeId);
+        EXPECT_EQ(d.sourceRect.right, c.width) << GetVideoModeName(c.modeId);
+    }
+}
+} // namespace

@@ -1,11 +1,13 @@
 #include "monitor/VideoModeOwner.h"
 
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MonitorServices.h"
 #include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
+#include "model/records/ModelRecords.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -333,5 +335,36 @@ TEST_F(VideoModeOwnerTest, TheSettingsSwitchOnlyAChangedModeAndRecordWhatCame)
     }
     GetUsageCounterServices().WriteValue = nullptr;
     RemoveSystemVideoModeServices();
+}
+} // namespace
+
+namespace {
+ProjektInfo g_movie{};
+
+// A new mode learns the picture format of the movie the program shows.
+TEST_F(VideoModeOwnerTest, ANewModeTakesTheFormatOfTheShownMovie)
+{
+    g_movie.pi_Kind = PROJEKT_KIND_VIP;
+    g_movie.pi_Res[0] = 352;
+    g_movie.pi_Res[1] = 288;
+    g_movie.pi_AspectRatio = 16.0 / 9.0;
+    MainFrameServices& frame = GetMainFrameServices();
+    const auto kept = frame.GetCurrentProject.Provided();
+    frame.GetCurrentProject = [] { return &g_movie; };
+    TestOwner owner(window);
+    owner.Activate(0);
+    ASSERT_EQ(owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false), S_OK);
+    VideoModeDescription d;
+    d.mask = VMD_FRAME_RECT | VMD_ASPECT;
+    ASSERT_EQ(owner.mode()->GetDescription(&d), S_OK);
+    EXPECT_NEAR(d.aspectRatio, 16.0 / 9.0, 0.01) << "the aspect is taken first";
+    // The next announcement of the format brings the frame size.
+    EXPECT_EQ(ApplyOutputFormatToVideoMode(nullptr), S_FALSE);
+    ASSERT_EQ(owner.mode()->GetDescription(&d), S_OK);
+    EXPECT_EQ(d.frameRect.right - d.frameRect.left, 352);
+    EXPECT_EQ(d.frameRect.bottom - d.frameRect.top, 288);
+    EXPECT_EQ(ApplyOutputFormatToVideoMode(nullptr), S_OK) << "nothing left to change";
+    owner.Deactivate(OWNER_FORCE);
+    frame.GetCurrentProject = kept;
 }
 } // namespace

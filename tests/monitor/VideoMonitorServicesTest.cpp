@@ -3,6 +3,7 @@
 #include "monitor/VideoMonitorServices.h"
 
 #include "ModelFixture.h"
+#include "OneObjectArrangement.h"
 
 #include "listeners/PictureServices.h"
 #include "model/Projekt.h"
@@ -190,4 +191,64 @@ TEST(VideoMonitorServicesTest, TheMonitorMovesOnTopToTheRectangleGiven)
     PumpWindowMessages();
 }
 
+} // namespace
+
+namespace {
+// A movie's source reader that notes the colour formats it is asked for.
+class ColourFormatReader final : public IZQColorFormatSupport {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown || iid == IID_IZQColorFormatSupport ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SetColorFormat(GUID subtype, LONG, DWORD) override
+    {
+        asked.push_back(subtype);
+        return S_OK;
+    }
+    std::vector<GUID> asked;
+};
+
+class MovieReadersTest : public ModelFixture {};
+
+TEST_F(MovieReadersTest, ANewPreviewPrecisionHasTheMoviesReadersMakeTheirPicturesAgain)
+{
+    OneObjectArrangement movie(std::vector<int16_t>(200, 0), 48000);
+    ProjektInfo source{};
+    ColourFormatReader reader;
+    source.pi_VideoReader = static_cast<IUnknown*>(&reader);
+    movie.object.ple_PI = &source;
+    AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    const int32_t saved = GetVideoGeometrySettings().realtimePrecision;
+    const struct {
+        int32_t precision;
+        SIZE size;
+        uint32_t flags;
+        size_t asked;
+        int32_t after;
+    } cases[] = {
+        {1, {1280, 720}, 2, 1, 2},  // high definition: half precision, pictures made anew
+        {2, {1920, 1080}, 2, 0, 2}, // the precision stays: nothing to make again
+        {1, {1280, 720}, 0, 0, 1},  // without the precision rule
+        {4, {720, 480}, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.precision << " to " << c.size.cx << "x" << c.size.cy);
+        movie.project.pi_Res[0] = 352, movie.project.pi_Res[1] = 288;
+        GetVideoGeometrySettings().realtimePrecision = c.precision;
+        reader.asked.clear();
+        ApplyProjectVideoFormat(&movie.project, c.size, 0, 0, c.flags);
+        EXPECT_EQ(movie.project.pi_Res[1], c.size.cy);
+        EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, c.after);
+        ASSERT_EQ(reader.asked.size(), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(reader.asked[0] == MEDIASUBTYPE_RGB24);
+        }
+    }
+    GetVideoGeometrySettings().realtimePrecision = saved;
+    RemoveNode(&movie.project, &SampleBase->sb_PLProjektCount, 0);
+}
 } // namespace

@@ -8,6 +8,9 @@
 #include "shell/DocumentChecks.h"
 #include "shell/ObjectCommands.h"
 
+#include "listeners/MonitorServices.h"
+#include "listeners/ViewServices.h"
+
 #include "model/ProjectAccessors.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
@@ -16,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -180,6 +184,39 @@ TEST_F(ConditionTest, StyleWizardEffectsOfTheCurrentObjectAreSwitchedOff)
     EXPECT_EQ(GetRubberCurve(owner, RFX_FILTER_SOFT, false)->rb_PointCount, 2);
     EXPECT_EQ(b.vip->pi_UndoPICount, copies + 1);
     EXPECT_FALSE(offered(b.vip)) << "nothing left to switch off";
+}
+
+// The play cursor of the zoom commands' test and the objects their tool reached.
+int32_t g_cursor = 0;
+std::vector<PlayListEntry*> g_zoomed;
+
+TEST_F(ConditionTest, AZoomCommandZoomsThePicturesAndBringsThePlayCursorOntoEachOfThem)
+{
+    ViewServices& views = GetViewServices();
+    MonitorServices& monitor = GetMonitorServices();
+    const auto keptGet = views.GetPlayCursorPos.Provided();
+    const auto keptSet = views.SetPlayCursorPos.Provided();
+    const auto keptTool = monitor.SetObjectTool.Provided();
+    views.GetPlayCursorPos = [](ProjektInfo*) { return g_cursor; };
+    views.SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { g_cursor = position; };
+    monitor.SetObjectTool = [](PlayListEntry* object, ProjektInfo*, int) { g_zoomed.push_back(object); };
+
+    ArrangementBuilder b(3);
+    PlayListEntry* title = b.Add(0, 6000, 7000, MF_TITLE);
+    PlayListEntry* late = b.Add(1, 2000, 3000, MF_VIDEO);
+    PlayListEntry* long_ = b.Add(2, 0, 3000, MF_PICTURE);
+    for (PlayListEntry* object : {title, late, long_})
+        object->ple_Flags |= PLE_SELECTED;
+    g_cursor = 5000;
+    g_zoomed.clear();
+    SetSelectedPictureZoom(b.vip, 33502);
+    EXPECT_EQ(g_zoomed, (std::vector<PlayListEntry*>{late, long_})) << "a title has no picture to zoom";
+    // The cursor came to the first picture's start, which lies on the second one too.
+    EXPECT_EQ(g_cursor, 2000);
+
+    views.GetPlayCursorPos = keptGet;
+    views.SetPlayCursorPos = keptSet;
+    monitor.SetObjectTool = keptTool;
 }
 
 } // namespace
