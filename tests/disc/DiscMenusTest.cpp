@@ -130,6 +130,7 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     source.Add(0, 0, 1000);
     source.Add(3, 0, 1000);
     SetTrackMarks(source.Track(3), kMenuPictureTracks);
+    source.Track(3)->si_Flags |= SI_LOCKED | SI_MUTED;
     SetTrackMarks(source.Track(0), kMenuVisualTracks);
     // The target's last track holds an object: no room after it.
     target.Add(3, 0, 1000);
@@ -140,12 +141,14 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     ASSERT_EQ(CBCopyMenuOverlays(source.vip, target.vip), 0);
     EXPECT_EQ(Objects(target.Track(3)), 1);
     EXPECT_EQ(GetTrackMarks(target.Track(3)), kMenuPictureTracks);
+    EXPECT_EQ(target.Track(3)->si_Flags, source.Track(3)->si_Flags) << "the overlay's attributes go along";
     EXPECT_EQ(GetLastUsedTrackIndex(target.vip), 3);
 
     EXPECT_EQ(ClearMarkedTracks(source.vip, kMenuPictureTracks | kMenuBackgroundTracks), 1);
     EXPECT_EQ(Objects(source.Track(3)), 0);
     EXPECT_EQ(Objects(source.Track(0)), 1) << "visuals keep their track";
     EXPECT_EQ(GetTrackMarks(source.Track(3)), 0u);
+    EXPECT_EQ(source.Track(3)->si_Flags & (SI_LOCKED | SI_MUTED), SI_MUTED) << "unlocked, still muted";
     EXPECT_EQ(GetLastUsedTrackIndex(source.vip), 0);
 }
 
