@@ -157,9 +157,24 @@ ProjektInfo* FindWorkingMenu()
     if (!SampleBase)
         return nullptr;
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
-        if ((p->pi_StateFlags & kWorkingMenuFlags) == kWorkingMenuFlags)
+        if (IsWorkingMenu(p))
             return p;
     return nullptr;
+}
+
+bool IsWorkingMenu(const ProjektInfo* project)
+{
+    return project && (project->pi_StateFlags & kWorkingMenuFlags) == kWorkingMenuFlags;
+}
+
+bool MakeWorkingMenu(ProjektInfo* menu)
+{
+    if (!ListedMenu(menu) || !(menu->pi_StateFlags & PI_STATE_DISC_MENU))
+        return false;
+    if (ProjektInfo* other = FindWorkingMenu(); other && other != menu)
+        other->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
+    menu->pi_StateFlags |= kWorkingMenuFlags;
+    return true;
 }
 
 ProjektInfo*& ReplacedMenuReference()

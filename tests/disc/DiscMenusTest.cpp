@@ -152,6 +152,26 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     EXPECT_EQ(GetLastUsedTrackIndex(source.vip), 0);
 }
 
+// One menu at a time is the one the user edits; a movie is never one.
+TEST_F(DiscMenusTest, OneMenuAtATimeIsTheWorkingMenu)
+{
+    auto* first = static_cast<ProjektInfo*>(CBNewMenu());
+    auto* second = static_cast<ProjektInfo*>(CBNewMenu());
+    ArrangementBuilder movie(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(MakeWorkingMenu(movie.vip));
+    EXPECT_FALSE(MakeWorkingMenu(nullptr));
+    ASSERT_TRUE(MakeWorkingMenu(first));
+    EXPECT_EQ(FindWorkingMenu(), first);
+    ASSERT_TRUE(MakeWorkingMenu(second));
+    EXPECT_FALSE(IsWorkingMenu(first));
+    EXPECT_TRUE(first->pi_StateFlags & PI_STATE_DISC_MENU) << "still the disc maker's";
+    EXPECT_EQ(FindWorkingMenu(), second);
+    EXPECT_EQ(CBCloseMenu(first), 0);
+    EXPECT_EQ(CBCloseMenu(second), 0);
+    EXPECT_EQ(FindWorkingMenu(), nullptr);
+}
+
 TEST_F(DiscMenusTest, TheReplacingMovieIsReportedOnce)
 {
     ArrangementBuilder working(4), movie(4);

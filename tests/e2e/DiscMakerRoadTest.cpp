@@ -28,6 +28,8 @@ constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
 constexpr int kPictureMenuX = 508, kPictureMenuY = 354, kMenuMusicX = 560, kMenuMusicY = 402, kChoiceLeftX = 486,
               kAboveChoiceText = 8;
+// "Modifica menu" at the end of the menu row.
+constexpr int kEditDiscMenuX = 690, kEditDiscMenuY = kPictureMenuY;
 // The movie window's "Capitoli..." and its dialog: the dialog's face, the
 // choice of a number of chapters spread evenly (six by default), its OK.
 constexpr int kMovieChaptersButtonX = 1183;
@@ -271,6 +273,37 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     const std::filesystem::path screenshots = std::filesystem::path(BinaryDir()) / "screenshots";
     std::filesystem::copy_file(shot, screenshots / "disc-menu-design-burnt.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// "Modifica menu" below the menu choices opens the disc's menu, as the
+// template made it from the movie, in the editor as the menu the user
+// edits; the burn afterwards takes that menu.
+TEST_F(DiscMakerRoad, EditMenuOpensTheDiscsMenuInTheEditorAndTheBurnTakesIt)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "spumux", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
+    ASSERT_TRUE(Click(kClassicMenuX, kMenuRowY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kClassicMenuX, kMenuRowY) == Rgb(60, 110, 170); }));
+    EXPECT_TRUE(SaveScreenPng("disc-menu-edit-button"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kEditDiscMenuX, kEditDiscMenuY) == Rgb(48, 56, 74); }));
+    ASSERT_TRUE(Click(kEditDiscMenuX, kEditDiscMenuY));
+    ASSERT_TRUE(WaitForLogLine(Log(), "of the disc opened for editing")) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor(EditScreenShown));
+    EXPECT_TRUE(SaveScreenPng("disc-menu-in-editor"));
+    // Back on the burn screen the disc burns with that menu.
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
+    const std::string burnt = BurntDisc(Log());
+    ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
+    const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                              "csv=p=0", burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB"});
+    EXPECT_NE(streams.output.find("mpeg2video"), std::string::npos) << streams.output;
+    EXPECT_NE(streams.output.find("dvd_subtitle"), std::string::npos) << streams.output;
 }
 
 // "Modalitá avanzata" at the edit tab's top right: checked while the main
