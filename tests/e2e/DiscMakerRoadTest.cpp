@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <regex>
 
 using namespace tev::test;
@@ -58,6 +59,8 @@ std::string BurntDisc(const std::filesystem::path& log)
 // monitor's play button below it.
 constexpr int kTabMonitorX = 600, kTabMonitorY = 195, kMainMonitorX = 1000, kMainMonitorY = 200;
 constexpr int kPlayButtonX = 816, kPlayButtonY = 436;
+// The movie window's tracks below its objects.
+constexpr int kEmptyTracksX = 600, kEmptyTracksY = 700;
 
 // Colours of a decoded picture: near, not equal.
 bool NearColour(uint32_t a, uint32_t b)
@@ -87,6 +90,10 @@ protected:
         ASSERT_TRUE(WaitFor(GapHintShown));
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
     }
+    // A clip of one colour started by `play` on the burn screen fills the
+    // tab's monitor while the main one stays dark; back on the edit screen
+    // the main monitor shows the movie again.
+    void PlayOnTheBurnScreen(const std::function<bool()>& play);
 };
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
@@ -332,10 +339,22 @@ TEST_F(DiscMakerRoad, TheAdvancedModeBoxSwitchesTheSimpleModeOnTheBurnScreen)
 }
 
 // The play command on the burn screen plays the movie in the edit tab's
-// monitor, not in the main monitor beside it: a clip of one colour fills
-// the tab's monitor while the main one stays dark; back on the edit screen
-// the main monitor shows the movie again.
+// monitor, not in the main monitor beside it.
 TEST_F(DiscMakerRoad, PlayOnTheBurnScreenShowsTheMovieInTheEditTabsMonitor)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheBurnScreen([] { return Click(kPlayButtonX, kPlayButtonY); }));
+}
+
+// Space in the movie window on the burn screen plays as the play command
+// does: in the edit tab's monitor.
+TEST_F(DiscMakerRoad, SpaceOnTheBurnScreenPlaysInTheEditTabsMonitor)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheBurnScreen([] {
+        return Click(kEmptyTracksX, kEmptyTracksY) && RunCommand({"xdotool", "key", "space"}).exitCode == 0;
+    }));
+}
+
+void DiscMakerRoad::PlayOnTheBurnScreen(const std::function<bool()>& play)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg"})
         if (!OnPath(tool))
@@ -352,7 +371,7 @@ TEST_F(DiscMakerRoad, PlayOnTheBurnScreenShowsTheMovieInTheEditTabsMonitor)
     ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
     ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
     ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
-    ASSERT_TRUE(Click(kPlayButtonX, kPlayButtonY));
+    ASSERT_TRUE(play());
     uint32_t mainMonitor = 0;
     const bool inTab = WaitFor([&mainMonitor](const Screenshot& s) {
         mainMonitor = s.At(kMainMonitorX, kMainMonitorY);
