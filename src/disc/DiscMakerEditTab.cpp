@@ -624,11 +624,16 @@ int EditOnDiscFromEditTab()
     if (GetOnDiscEditingSession()) {
         const auto end = DiscMakerEntry<EndDiscEditingFn>("EndDiscEditing");
         result = end ? end() : 1;
+        if (result == 0 && !GetOnDiscEditingSession())
+            LogPrintfAlways("editing on the disc ended");
     } else if (const char drive = DriveWithDiscBackup(); !drive) {
         (void)ShowMessageId(kNoDiscBackupText, MB_OK | MB_ICONINFORMATION);
     } else {
         const auto begin = DiscMakerEntry<BeginDiscEditingFn>("BeginDiscEditing");
         result = begin ? begin(drive) : 1;
+        if (const CDiscBackupRestore* session = GetOnDiscEditingSession(); result == 0 && session)
+            LogPrintfAlways("editing on the disc in drive %c: its projects restored into %s", drive,
+                            session->restoredFolder.c_str());
     }
     RefreshDiscMakerTabSurface();
     return result;

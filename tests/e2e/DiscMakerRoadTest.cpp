@@ -4,6 +4,7 @@
 // DVD-Video folder pycdlib finds.
 #include "ExportRoadSupport.h"
 #include "ProgramOnDisplay.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
 constexpr int kPictureMenuX = 508, kPictureMenuY = 354, kMenuMusicX = 560, kMenuMusicY = 402, kChoiceLeftX = 486,
               kAboveChoiceText = 8;
+// "Modifica su disco" at the left of the buttons below the tab.
+constexpr int kEditOnDiscX = 270, kEditOnDiscY = kBurnButtonY;
 // "Modifica menu" at the end of the menu row.
 constexpr int kEditDiscMenuX = 690, kEditDiscMenuY = kPictureMenuY;
 // The movie window's "Capitoli..." and its dialog: the dialog's face, the
@@ -40,6 +43,17 @@ bool ChapterDialogShown(const Screenshot& s) { return IsDialogFace(s.At(450, 580
 // The burn's question about the stretches without pictures (the empty
 // movie the program started with is one): its face in the middle.
 bool GapHintShown(const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }
+// A message box in the middle, as the gaps hint; a question's is marked
+// by its blue icon at the left.
+bool MessageShown(const Screenshot& s) { return GapHintShown(s); }
+bool QuestionShown(const Screenshot& s)
+{
+    for (int y = 350; y < 384; ++y)
+        for (int x = 440; x < 474; ++x)
+            if (const uint32_t c = s.At(x, y); (c & 0xFF) > 160 && (c >> 16 & 0xFF) < 110)
+                return MessageShown(s);
+    return false;
+}
 bool DiscMakerShown(const Screenshot& s)
 {
     return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204) && s.At(kSurfaceX, kSurfaceY) == Rgb(32, 38, 52);
@@ -280,6 +294,64 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     const std::filesystem::path screenshots = std::filesystem::path(BinaryDir()) / "screenshots";
     std::filesystem::copy_file(shot, screenshots / "disc-menu-design-burnt.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A disc burnt with its backup, in an optical drive (its image extracted
+// onto a tmpfs the mount table shows as a CD-ROM's, in namespaces of this
+// test's own): "Modifica su disco" restores its projects into a BackupNN
+// folder for editing, and "Fine modifica su disco" throws them away with
+// that folder.
+TEST_F(DiscMakerRoad, ADiscWithItsBackupIsEditedOnTheDiscFromTheEditTab)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    if (const std::string failure = EnterPrivateMounts(); !failure.empty())
+        GTEST_SKIP() << failure;
+    const std::filesystem::path drive = m_dir.Path() / "drive";
+    ASSERT_EQ(MountTmpfs(drive.string(), "/dev/sr0", "256m"), "");
+    setenv("TEV4_DRIVES", ("E=" + drive.string()).c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
+    unsetenv("TEV4_DRIVES");
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckBoxFace; }));
+    ASSERT_TRUE(Click(kBackupBoxX, kBackupBoxY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckMark; }));
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
+    const std::string disc = BurntDisc(Log());
+    ASSERT_FALSE(disc.empty()) << ReadFileText(Log());
+    const CommandResult extracted = RunCommand(
+        {"xorriso", "-osirrox", "on", "-indev", disc + ".iso", "-extract", "/", drive.string()});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+
+    // Each step tells its end in a message the user takes away.
+    const auto step = [this] {
+        ASSERT_TRUE(Click(kEditOnDiscX, kEditOnDiscY));
+        ASSERT_TRUE(WaitFor(MessageShown)) << ReadFileText(Log());
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    };
+    const auto logged = [this](const char* line) {
+        const bool done = WaitForLogLine(Log(), line);
+        if (!done)
+            SaveScreenPng("disc-maker-edit-on-disc-step");
+        ASSERT_TRUE(done) << ReadFileText(Log());
+    };
+    ASSERT_NO_FATAL_FAILURE(step());
+    // The movie the user had open may join the restored project: "No".
+    ASSERT_TRUE(WaitFor(QuestionShown)) << ReadFileText(Log());
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(logged("its projects restored into "));
+    std::smatch found;
+    const std::string log = ReadFileText(Log());
+    ASSERT_TRUE(std::regex_search(log, found, std::regex("drive E: its projects restored into (.*?)/?\r?\n"))) << log;
+    const std::filesystem::path restored = found[1].str();
+    EXPECT_EQ(restored.filename().string().rfind("Backup", 0), 0u) << restored;
+    EXPECT_TRUE(std::filesystem::is_directory(restored)) << restored;
+    EXPECT_TRUE(SaveScreenPng("disc-maker-edit-on-disc"));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(logged("editing on the disc ended"));
+    EXPECT_FALSE(std::filesystem::exists(restored)) << "the session's folder goes with it";
 }
 
 // "Modifica menu" below the menu choices opens the disc's menu, as the
