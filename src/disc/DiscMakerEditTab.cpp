@@ -2,6 +2,7 @@
 
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMenus.h"
 #include "disc/DiscMakerWindow.h"
 #include "disc/OpticalDrive.h"
 #include "disc/DiscPreview.h"
@@ -12,6 +13,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/File.h"
 #include "core/PathNames.h"
@@ -26,6 +28,7 @@
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 #include "shell/FileRequesters.h"
+#include "shell/NewProjectDocument.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +52,7 @@ constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 84
 constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
                kMusicTitle = 8478, kJpegDiscButtonText = 8479, kAlbumButtonText = 8480;
 constexpr UINT kEditOnDiscText = 8485, kEndEditOnDiscText = 8486, kNoDiscBackupText = 8487, kBackupBoxText = 8488;
+constexpr UINT kEditMenuText = 8489;
 constexpr UINT kAdvancedModeText = 8044, kAdvancedModeCommand = 8044;
 constexpr int kAdvancedModeWidth = 200, kCheckBoxSize = 12;
 constexpr int kMenuPicture = 0, kMenuMusic = 1;
@@ -58,6 +62,7 @@ constexpr const char* kMenuTemplateFolder = "DiscMenus";
 using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
 using BurnJpegDiscFn = int (*)(uint32_t disc);
 using UploadDiscToAlbumFn = int (*)(uint32_t disc);
+using EditDiscMenuFn = void* (*)(uint32_t disc);
 using BeginDiscEditingFn = int (*)(int drive);
 using EndDiscEditingFn = int (*)();
 using SetDiscBackupFn = int (*)(uint32_t disc, int on);
@@ -299,6 +304,15 @@ RECT MusicRowRect(const RECT& client, size_t menuChoices, int column)
     return {left.left, top, right.right, top + kMenuChoiceHeight};
 }
 
+// The places of the menu row: the choices and, in the last column after
+// them, "Modifica menu".
+size_t MenuRowSlots(size_t menuChoices) { return (menuChoices / 3 + 1) * 3; }
+
+RECT EditMenuRect(const RECT& client, size_t menuChoices)
+{
+    return MenuChoiceRect(client, MenuRowSlots(menuChoices) - 1);
+}
+
 void FillBox(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -370,7 +384,8 @@ void PaintTab(HWND hwnd)
         DrawText(dc, name.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     if (!tab.menus.empty()) {
-        RECT music = MusicRowRect(client, tab.menus.size(), 0), none = MusicRowRect(client, tab.menus.size(), 1);
+        const size_t slots = MenuRowSlots(tab.menus.size());
+        RECT music = MusicRowRect(client, slots, 0), none = MusicRowRect(client, slots, 1);
         Text(dc, music.left, music.top - kLineHeight, LoadResString(kMusicRowText), kTabText);
         FillBox(dc, music, tab.menuMusic.empty() ? kMenuChoiceColour : kButtonColour);
         FillBox(dc, none, tab.menuMusic.empty() ? kButtonColour : kMenuChoiceColour);
@@ -379,6 +394,12 @@ void PaintTab(HWND hwnd)
                                                          : fs::path(tab.menuMusic).filename().string();
         DrawText(dc, chosen.c_str(), -1, &music, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         DrawText(dc, LoadResString(kNoMusicText), -1, &none, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        // A disc with a menu lets the user edit it in the editor.
+        if (!tab.chosenMenu.empty() || !tab.menuPicture.empty()) {
+            RECT edit = EditMenuRect(client, tab.menus.size());
+            FillBox(dc, edit, kMenuChoiceColour);
+            DrawText(dc, LoadResString(kEditMenuText), -1, &edit, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
     }
     SetTextColor(dc, kTabText);
     for (const auto& [button, text] :
@@ -448,11 +469,15 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
                 ChooseMenu(menus[i]);
         if (!menus.empty()) {
-            if (const RECT music = MusicRowRect(client, menus.size(), 0); PtInRect(&music, at))
+            const size_t slots = MenuRowSlots(menus.size());
+            if (const RECT music = MusicRowRect(client, slots, 0); PtInRect(&music, at))
                 if (const std::string file = AskMenuMedia(kMusicTitle, FILTER_AUDIO_NO_CD); !file.empty())
                     SetMenuMedia(kMenuMusic, file);
-            if (const RECT none = MusicRowRect(client, menus.size(), 1); PtInRect(&none, at))
+            if (const RECT none = MusicRowRect(client, slots, 1); PtInRect(&none, at))
                 SetMenuMedia(kMenuMusic, "");
+            if (const RECT edit = EditMenuRect(client, menus.size()); PtInRect(&edit, at))
+                if (EditDiscMenuFromEditTab() == 0)
+                    return 0; // the tab is hidden with the burn screen
         }
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
@@ -542,6 +567,24 @@ int BurnJpegDiscFromEditTab()
     return burn ? burn(TabVideoDisc()) : 1;
 }
 
+int EditDiscMenuFromEditTab()
+{
+    const TabState& tab = Tab();
+    if (tab.chosenMenu.empty() && tab.menuPicture.empty())
+        return 1;
+    auto edit = DiscMakerEntry<EditDiscMenuFn>("EditDiscMenu");
+    auto* menu = static_cast<ProjektInfo*>(edit ? edit(TabVideoDisc()) : nullptr);
+    if (!MakeWorkingMenu(menu))
+        return 1;
+    // The editor is on the edit screen.
+    (void)GetMainFrameServices().SetMainScreenMode(kEditScreen, 1);
+    if (!OpenProjektInDocument(menu))
+        return 1;
+    ActivateProjektWindow(menu);
+    LogPrintfAlways("menu \"%s\" of the disc opened for editing", menu->pi_FileName);
+    return 0;
+}
+
 int UploadDiscFromEditTab()
 {
     auto upload = DiscMakerEntry<UploadDiscToAlbumFn>("UploadDiscToAlbum");
@@ -581,11 +624,16 @@ int EditOnDiscFromEditTab()
     if (GetOnDiscEditingSession()) {
         const auto end = DiscMakerEntry<EndDiscEditingFn>("EndDiscEditing");
         result = end ? end() : 1;
+        if (result == 0 && !GetOnDiscEditingSession())
+            LogPrintfAlways("editing on the disc ended");
     } else if (const char drive = DriveWithDiscBackup(); !drive) {
         (void)ShowMessageId(kNoDiscBackupText, MB_OK | MB_ICONINFORMATION);
     } else {
         const auto begin = DiscMakerEntry<BeginDiscEditingFn>("BeginDiscEditing");
         result = begin ? begin(drive) : 1;
+        if (const CDiscBackupRestore* session = GetOnDiscEditingSession(); result == 0 && session)
+            LogPrintfAlways("editing on the disc in drive %c: its projects restored into %s", drive,
+                            session->restoredFolder.c_str());
     }
     RefreshDiscMakerTabSurface();
     return result;

@@ -28,6 +28,10 @@ int BurnJpegDiscFromEditTab();
 // "Album Online": the disc's movies uploaded to the online album through
 // the module; 0 when the album took them.
 int UploadDiscFromEditTab();
+// "Modifica menu": the disc's menu, as the module builds it, opened in
+// the editor as the menu the user edits, which the disc's burn takes; 0
+// when it is shown.
+int EditDiscMenuFromEditTab();
 // "Aggiungi backup al progetto": whether the disc's burn puts a backup of
 // its projects onto the disc, which a restore or editing on the disc reads.
 bool DiscCarriesBackup();

@@ -210,7 +210,11 @@ std::string SaveMenuBitmap(const TDibHeader* bitmap, const char* name)
 PlayListEntry* InsertMenuOverlay(ProjektInfo* menu, const std::string& file, int32_t track, int32_t loopStart)
 {
     PlayListEntry* o = InsertMenuFile(menu, file.c_str(), track, loopStart, 0, kOverlayInsertFlags);
-    SetTrackMarks(GetProjektTrackAt(menu, track), GetTrackMarks(GetProjektTrackAt(menu, track)) | kMenuPictureTracks);
+    // The picture's tracks are locked, so that editing the menu in the
+    // arranger leaves them as the module laid them.
+    SampleInfo* overlay = GetProjektTrackAt(menu, track);
+    SetTrackMarks(overlay, GetTrackMarks(overlay) | kMenuPictureTracks);
+    overlay->si_Flags |= SI_LOCKED;
     DropOverlayEffects(o);
     return o;
 }

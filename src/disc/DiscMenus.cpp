@@ -97,6 +97,8 @@ int CopyMarkedTracks(ProjektInfo* source, ProjektInfo* target, uint32_t marks)
         SampleInfo* copy = targets[next++];
         if (!CopyTrackRange(track, copy, 0, 0x7fffffff, 0))
             return 1;
+        // The overlay keeps its lock and the rest of its attributes.
+        copy->si_Flags = track->si_Flags;
         SetTrackMarks(copy, GetTrackMarks(track));
     }
     return 0;
@@ -128,6 +130,7 @@ int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks)
         const uint32_t had = GetTrackMarks(track);
         if (!(had & marks))
             continue;
+        track->si_Flags &= ~SI_LOCKED;
         while (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList))
             RemovePlayListEntry(track, o);
         SetTrackMarks(track, had & ~marks);
@@ -154,9 +157,24 @@ ProjektInfo* FindWorkingMenu()
     if (!SampleBase)
         return nullptr;
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
-        if ((p->pi_StateFlags & kWorkingMenuFlags) == kWorkingMenuFlags)
+        if (IsWorkingMenu(p))
             return p;
     return nullptr;
+}
+
+bool IsWorkingMenu(const ProjektInfo* project)
+{
+    return project && (project->pi_StateFlags & kWorkingMenuFlags) == kWorkingMenuFlags;
+}
+
+bool MakeWorkingMenu(ProjektInfo* menu)
+{
+    if (!ListedMenu(menu) || !(menu->pi_StateFlags & PI_STATE_DISC_MENU))
+        return false;
+    if (ProjektInfo* other = FindWorkingMenu(); other && other != menu)
+        other->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
+    menu->pi_StateFlags |= kWorkingMenuFlags;
+    return true;
 }
 
 ProjektInfo*& ReplacedMenuReference()
@@ -264,15 +282,19 @@ extern "C" int CBSetMenuCommon(void* project, const TMenuCommon* common)
         if (!menu || !common)
             return 1;
         const TMenuCommon local = CheckedMenuRecord(common, "wrong TMenuCommon::cbSize");
+        const double aspect = menu->pi_AspectRatio;
+        menu->pi_AspectRatio = local.aspect;
         // A negative length keeps the menu's; one past the positions (a
-        // sample count wrapping round) or the project's memory is refused.
+        // sample count wrapping round) or the project's memory is refused,
+        // and the menu keeps its aspect too.
         if (local.length.value >= 0) {
             const int64_t length = local.length.value > 0 ? DiscTimeToPosition(local.length, menu)
                                                           : int64_t(menu->pi_Periods) * kDefaultMenuSeconds;
-            if (length < 0 || !SetProjectSampleLength(menu, length))
+            if (length < 0 || !SetProjectSampleLength(menu, length)) {
+                menu->pi_AspectRatio = aspect;
                 return 1;
+            }
         }
-        menu->pi_AspectRatio = local.aspect;
         if (local.loopStart.value >= 0) {
             const int32_t position = DiscTimeToPosition(local.loopStart, menu);
             if (MarkerListEntry* loop = FindMenuLoopMarker(menu))

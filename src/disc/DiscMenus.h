@@ -55,6 +55,10 @@ std::string DiscMenuFolder();
 
 // The menu the user edits in the program's editor; none.
 ProjektInfo* FindWorkingMenu();
+// A menu of the disc maker becomes the one the user edits (the only one);
+// false for a project that is no listed menu.
+bool MakeWorkingMenu(ProjektInfo* menu);
+bool IsWorkingMenu(const ProjektInfo* project);
 // The movie that took the working menu's place, until the module asks.
 ProjektInfo*& ReplacedMenuReference();
 

@@ -1,6 +1,7 @@
 #include "disc/PhotoDiscs.h"
 
 #include "disc/BurnerHandOff.h"
+#include "disc/DiscPictureSizes.h"
 #include "disc/DiscTypes.h"
 
 #include "audio/SampleBase.h"
@@ -288,6 +289,18 @@ int BurnPhotoShows(const std::vector<ProjektInfo*>& shows)
     return called;
 }
 
+// A picture disc for the TV holds its pictures at the disc's picture size;
+// one for the PC (size 1 x 1) and any other disc keep the movie's frame.
+static void UsePictureDiscSize(VideoFrameInfo* request)
+{
+    if (CurrentDisc().type != disctype::kJpegTv)
+        return;
+    DiscPictureSize size;
+    GetDiscPictureSize(size, CommandOfDiscType(disctype::kJpegTv));
+    if (size.width > 1 && size.height > 1)
+        request->Set(MEDIASUBTYPE_RGB24, SIZE{size.width, size.height}, request->GetAspectRatio(), 0);
+}
+
 bool ExportJpegsFromVIP(ProjektInfo* movie, const std::string& folder)
 {
     SampleInfo* track = movie ? GetProjektTrackAt(movie, 0) : nullptr;
@@ -298,6 +311,7 @@ bool ExportJpegsFromVIP(ProjektInfo* movie, const std::string& folder)
         return false;
     VideoFrameInfo request;
     request.SetForProject(movie);
+    UsePictureDiscSize(&request);
     const std::string stem = fs::path(movie->pi_FileName).stem().string().substr(0, 5);
     std::vector<PlayListEntry*> objects;
     for (PlayListEntry* o : ObjectsOf(track))

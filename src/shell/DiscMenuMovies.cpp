@@ -14,7 +14,10 @@ constexpr unsigned kReplaceDiscMenuText = 7595, kReplaceButton = 7596, kCancelBu
 DiscMenuChoice AskReplaceDiscMenuMovie()
 {
     const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
-    if (!current || !(current->pi_Flags2 & PI_FLAG2_DISC_MOVIE))
+    // A movie of the disc, or the disc's menu the user edits.
+    constexpr uint32_t kWorkingMenu = PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
+    if (!current ||
+        !((current->pi_Flags2 & PI_FLAG2_DISC_MOVIE) || (current->pi_StateFlags & kWorkingMenu) == kWorkingMenu))
         return DiscMenuChoice::NotAsked;
     switch (AskThreeButtonsKeyed(LoadResString(kReplaceDiscMenuText), kReplaceButton, kCancelButton, kKeepButton,
                                  "CheckReplaceDiscMenu")) {

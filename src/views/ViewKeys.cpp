@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
+#include "listeners/DiscServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -182,10 +183,15 @@ bool HandleTransportKeyDown(UINT vk, int32_t, UINT keyFlags, ProjektInfo* projec
     if (vk == VK_SPACE || (vk == VK_UP && !WithModifiers())) {
         if (repeat)
             return true;
-        if ((ReadPlaybackOptions() & PLAYBACK_SPACE_STOPS) && vk == VK_SPACE && Plays(project))
+        if ((ReadPlaybackOptions() & PLAYBACK_SPACE_STOPS) && vk == VK_SPACE && Plays(project)) {
             StopPlaybackAndLocate(project, false);
-        else
-            TogglePlayback(project, 0);
+            return true;
+        }
+        // On the burn screen the movie plays in the disc maker's monitor,
+        // as it does for the play command.
+        if (!Plays(project) && GetDiscServices().IsDiscMakerVisible())
+            (void)GetDiscServices().StartDiscMakerMonitorPlay(project);
+        TogglePlayback(project, 0);
         return true;
     }
     const bool frameKey = (vk == VK_DOWN && !WithModifiers()) || vk == VK_NUMPAD0 ||

@@ -9,6 +9,7 @@
 #include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscBurnerUI.h"
+#include "disc/DiscTypes.h"
 #include "disc/burner/DiscBurner.h"
 #include "disc/PhotoDiscs.h"
 
@@ -18,6 +19,7 @@
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
 #include "core/RecordFields.h"
+#include "core/SettingsServices.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
 #include "listeners/VideoServices.h"
@@ -799,6 +801,55 @@ TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     RemovePlayListEntry(first.Track(0), a);
     RemovePlayListEntry(second.Track(0), b);
     EXPECT_EQ(BurnPictureDisc(), 0);
+}
+
+uint32_t g_videoStandard = PROGRAM_FLAG_PAL;
+
+// A picture disc for the TV holds its pictures at the disc's size for the
+// video standard of the moment, the movie's grey filling each.
+TEST_F(BurnerHandOffTest, APictureDiscForTheTvHoldsItsPicturesAtTheDiscsSize)
+{
+    PreparePhotoDisc();
+    GetSettingsServices().GetWord = [](SettingWord word) {
+        return word == SettingWord::FactorsFlags ? g_videoStandard : 0u;
+    };
+    struct DiscTypeBack {
+        int type = CurrentDisc().type;
+        ~DiscTypeBack()
+        {
+            CurrentDisc().type = type;
+            GetSettingsServices().GetWord = nullptr;
+        }
+    } typeBack;
+    CurrentDisc().type = disctype::kJpegTv;
+    PictureSource sea(temp.Path() / "shows/Mare.jpg", true);
+    ArrangementBuilder movie(1);
+    PlayListEntry* o = Slide(movie, sea, 0, 4 * movie.vip->pi_Periods);
+    const fs::path work = temp.Path() / "work";
+    struct Case {
+        uint32_t standard;
+        const char* folder;
+        const char* size;
+    };
+    for (const Case& c :
+         {Case{PROGRAM_FLAG_PAL, "built", "(1536, 1152)"}, Case{PROGRAM_FLAG_NTSC, "built01", "(1536, 960)"}}) {
+        g_videoStandard = c.standard;
+        ASSERT_EQ(BurnPictureDisc(), 1);
+        const auto opened = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), "-c",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('L'); w, h = i.size; "
+             "print(i.size, all(abs(i.getpixel(p) - 90) <= 4 for p in ((20, 20), (w // 2, h // 2), (w - 20, h - 20))))",
+             (work / c.folder / "built000.jpg").string()});
+        EXPECT_EQ(opened.output, std::string(c.size) + " True\n") << c.folder << opened.output;
+    }
+    // A picture disc for the PC keeps the movie's frame.
+    CurrentDisc().type = disctype::kJpegPc;
+    ASSERT_EQ(BurnPictureDisc(), 1);
+    const auto kept = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                             "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
+                                             (work / "built02/built000.jpg").string()});
+    EXPECT_EQ(kept.output, "(720, 576)\n") << kept.output;
+    o->ple_PI = nullptr;
 }
 
 // An object file takes its media along: the file its first media-file

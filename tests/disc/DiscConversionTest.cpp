@@ -742,6 +742,67 @@ TEST_F(DiscMenuBurn, TheMenuOfARealMovieIsKeptAsAProjectWhereTheInstallationSays
     DeleteProjekt(loaded);
 }
 
+// The menu the user edits in the editor is the one the disc gets: the
+// module builds it once and keeps it, a movie the user opens in its place
+// takes it over, and another menu choice closes it. Burnt, the user's edit
+// shows: with the movie's excerpt taken out of the template's window the
+// window no longer shows the movie.
+TEST_F(DiscMenuBurn, TheMenuTheUserEditsInTheEditorIsTheOneBurnt)
+{
+    if (!ToolsFound())
+        GTEST_SKIP() << "the disc tools author and read the disc";
+    using SetMenuTemplateFn = int (*)(uint32_t, const char*);
+    using EditDiscMenuFn = void* (*)(uint32_t);
+    const auto choose = DiscMakerEntry<SetMenuTemplateFn>("SetDiscMenuTemplate");
+    const auto edit = DiscMakerEntry<EditDiscMenuFn>("EditDiscMenu");
+    ASSERT_TRUE(choose && edit);
+    const std::string templ = tev::test::BinaryDir() + "/content/_Content/DiscMenus/Classico.mvm";
+    const ProgramReaders readers;
+    const uint32_t disc = GetDiscProjectVideoDisc(GetCurrentDiscProject());
+    EXPECT_EQ(edit(disc), nullptr) << "a disc without a menu has none to edit";
+    ASSERT_EQ(choose(disc, templ.c_str()), 0);
+    auto* menu = static_cast<ProjektInfo*>(edit(disc));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(MakeWorkingMenu(menu));
+    EXPECT_EQ(FindWorkingMenu(), menu);
+    EXPECT_EQ(edit(disc), menu) << "built once, then kept";
+
+    ArrangementBuilder opened(4);
+    ASSERT_EQ(ReplaceDiscWorkingMovie(opened.vip), 1);
+    EXPECT_FALSE(IsVIPInList(menu)) << "the old menu closed";
+    EXPECT_EQ(edit(disc), opened.vip) << "the movie took the menu over";
+    ASSERT_EQ(choose(disc, ""), 0);
+    EXPECT_FALSE(IsVIPInList(opened.vip)) << "another choice closes the edited menu";
+    opened.vip = nullptr;
+
+    BurntMenu burnt;
+    Burn(
+        [&](uint32_t chosen) {
+            ASSERT_EQ(choose(chosen, templ.c_str()), 0);
+            auto* edited = static_cast<ProjektInfo*>(edit(chosen));
+            ASSERT_NE(edited, nullptr);
+            ASSERT_TRUE(MakeWorkingMenu(edited));
+            // The user takes the movie's excerpt out of the window.
+            const ProjektInfo* source = FirstEntry<PlayListEntry>(&movie->Track(0)->si_PlayListEntryList)->ple_PI;
+            std::vector<std::pair<SampleInfo*, PlayListEntry*>> excerpts;
+            for (SampleInfo* track : TracksOf(edited))
+                for (PlayListEntry* o : ObjectsOf(track))
+                    if (o->ple_PI == source)
+                        excerpts.emplace_back(track, o);
+            ASSERT_FALSE(excerpts.empty());
+            for (const auto& [track, o] : excerpts)
+                RemovePlayListEntry(track, o);
+        },
+        &burnt);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(FindWorkingMenu(), nullptr) << "the burn leaves the user's menu open";
+    const auto window = PixelsAt(burnt.shot, {{360, 190}})[0];
+    EXPECT_LT(window[1], 120) << "no movie green in the window: " << window[0] << " " << window[1] << " " << window[2];
+    ASSERT_EQ(choose(disc, ""), 0);
+    EXPECT_EQ(FindWorkingMenu(), nullptr);
+}
+
 // A menu encoded on its own: MPEG-2 of the disc's frame as long as the
 // menu within a frame, the estimate within a tenth of the file; the
 // exporter's settings as before afterwards.

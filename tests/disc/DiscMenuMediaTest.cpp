@@ -147,6 +147,9 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     const int32_t last = menu->pi_SampleInfoCount - 1;
     EXPECT_EQ(GetTrackMarks(GetProjektTrackAt(menu, last)), kMenuPictureTracks);
     EXPECT_EQ(GetTrackMarks(GetProjektTrackAt(menu, last - 1)), kMenuPictureTracks);
+    for (const int32_t overlay : {last - 1, last})
+        EXPECT_TRUE(GetProjektTrackAt(menu, overlay)->si_Flags & SI_LOCKED) << "the picture's tracks are locked";
+    EXPECT_FALSE(first->si_Flags & SI_LOCKED);
     EXPECT_TRUE(Near(At(second, kW / 8), RGB(0, 0, 230))) << std::hex << At(second, kW / 8);
     EXPECT_TRUE(Near(At(second, kW * 7 / 8), RGB(220, 0, 0))) << std::hex << At(second, kW * 7 / 8);
 
@@ -154,6 +157,7 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     EXPECT_EQ(CBSetMenuPicture(menu, reinterpret_cast<const TDibHeader*>(picture.bytes.data()), nullptr), 1);
     EXPECT_EQ(CBClearMenuPicture(menu), 0);
     EXPECT_EQ(GetLastUsedTrackIndex(menu), 0);
+    EXPECT_FALSE(GetProjektTrackAt(menu, last)->si_Flags & SI_LOCKED) << "unlocked with its marks";
     EXPECT_TRUE(Near(At(second, kW / 8), RGB(220, 0, 0))) << std::hex << At(second, kW / 8);
 }
 

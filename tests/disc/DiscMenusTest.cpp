@@ -130,6 +130,7 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     source.Add(0, 0, 1000);
     source.Add(3, 0, 1000);
     SetTrackMarks(source.Track(3), kMenuPictureTracks);
+    source.Track(3)->si_Flags |= SI_LOCKED | SI_MUTED;
     SetTrackMarks(source.Track(0), kMenuVisualTracks);
     // The target's last track holds an object: no room after it.
     target.Add(3, 0, 1000);
@@ -140,13 +141,35 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     ASSERT_EQ(CBCopyMenuOverlays(source.vip, target.vip), 0);
     EXPECT_EQ(Objects(target.Track(3)), 1);
     EXPECT_EQ(GetTrackMarks(target.Track(3)), kMenuPictureTracks);
+    EXPECT_EQ(target.Track(3)->si_Flags, source.Track(3)->si_Flags) << "the overlay's attributes go along";
     EXPECT_EQ(GetLastUsedTrackIndex(target.vip), 3);
 
     EXPECT_EQ(ClearMarkedTracks(source.vip, kMenuPictureTracks | kMenuBackgroundTracks), 1);
     EXPECT_EQ(Objects(source.Track(3)), 0);
     EXPECT_EQ(Objects(source.Track(0)), 1) << "visuals keep their track";
     EXPECT_EQ(GetTrackMarks(source.Track(3)), 0u);
+    EXPECT_EQ(source.Track(3)->si_Flags & (SI_LOCKED | SI_MUTED), SI_MUTED) << "unlocked, still muted";
     EXPECT_EQ(GetLastUsedTrackIndex(source.vip), 0);
+}
+
+// One menu at a time is the one the user edits; a movie is never one.
+TEST_F(DiscMenusTest, OneMenuAtATimeIsTheWorkingMenu)
+{
+    auto* first = static_cast<ProjektInfo*>(CBNewMenu());
+    auto* second = static_cast<ProjektInfo*>(CBNewMenu());
+    ArrangementBuilder movie(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(MakeWorkingMenu(movie.vip));
+    EXPECT_FALSE(MakeWorkingMenu(nullptr));
+    ASSERT_TRUE(MakeWorkingMenu(first));
+    EXPECT_EQ(FindWorkingMenu(), first);
+    ASSERT_TRUE(MakeWorkingMenu(second));
+    EXPECT_FALSE(IsWorkingMenu(first));
+    EXPECT_TRUE(first->pi_StateFlags & PI_STATE_DISC_MENU) << "still the disc maker's";
+    EXPECT_EQ(FindWorkingMenu(), second);
+    EXPECT_EQ(CBCloseMenu(first), 0);
+    EXPECT_EQ(CBCloseMenu(second), 0);
+    EXPECT_EQ(FindWorkingMenu(), nullptr);
 }
 
 TEST_F(DiscMenusTest, TheReplacingMovieIsReportedOnce)

@@ -4,10 +4,12 @@
 // DVD-Video folder pycdlib finds.
 #include "ExportRoadSupport.h"
 #include "ProgramOnDisplay.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <regex>
 
 using namespace tev::test;
@@ -28,6 +30,10 @@ constexpr int kBackupBoxX = kAdvancedModeX, kBackupBoxY = kAdvancedModeY + 16;
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
 constexpr int kPictureMenuX = 508, kPictureMenuY = 354, kMenuMusicX = 560, kMenuMusicY = 402, kChoiceLeftX = 486,
               kAboveChoiceText = 8;
+// "Modifica su disco" at the left of the buttons below the tab.
+constexpr int kEditOnDiscX = 270, kEditOnDiscY = kBurnButtonY;
+// "Modifica menu" at the end of the menu row.
+constexpr int kEditDiscMenuX = 690, kEditDiscMenuY = kPictureMenuY;
 // The movie window's "Capitoli..." and its dialog: the dialog's face, the
 // choice of a number of chapters spread evenly (six by default), its OK.
 constexpr int kMovieChaptersButtonX = 1183;
@@ -37,6 +43,17 @@ bool ChapterDialogShown(const Screenshot& s) { return IsDialogFace(s.At(450, 580
 // The burn's question about the stretches without pictures (the empty
 // movie the program started with is one): its face in the middle.
 bool GapHintShown(const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }
+// A message box in the middle, as the gaps hint; a question's is marked
+// by its blue icon at the left.
+bool MessageShown(const Screenshot& s) { return GapHintShown(s); }
+bool QuestionShown(const Screenshot& s)
+{
+    for (int y = 350; y < 384; ++y)
+        for (int x = 440; x < 474; ++x)
+            if (const uint32_t c = s.At(x, y); (c & 0xFF) > 160 && (c >> 16 & 0xFF) < 110)
+                return MessageShown(s);
+    return false;
+}
 bool DiscMakerShown(const Screenshot& s)
 {
     return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204) && s.At(kSurfaceX, kSurfaceY) == Rgb(32, 38, 52);
@@ -56,6 +73,8 @@ std::string BurntDisc(const std::filesystem::path& log)
 // monitor's play button below it.
 constexpr int kTabMonitorX = 600, kTabMonitorY = 195, kMainMonitorX = 1000, kMainMonitorY = 200;
 constexpr int kPlayButtonX = 816, kPlayButtonY = 436;
+// The movie window's tracks below its objects.
+constexpr int kEmptyTracksX = 600, kEmptyTracksY = 700;
 
 // Colours of a decoded picture: near, not equal.
 bool NearColour(uint32_t a, uint32_t b)
@@ -85,6 +104,10 @@ protected:
         ASSERT_TRUE(WaitFor(GapHintShown));
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
     }
+    // A clip of one colour started by `play` on the burn screen fills the
+    // tab's monitor while the main one stays dark; back on the edit screen
+    // the main monitor shows the movie again.
+    void PlayOnTheBurnScreen(const std::function<bool()>& play);
 };
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
@@ -273,6 +296,95 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// A disc burnt with its backup, in an optical drive (its image extracted
+// onto a tmpfs the mount table shows as a CD-ROM's, in namespaces of this
+// test's own): "Modifica su disco" restores its projects into a BackupNN
+// folder for editing, and "Fine modifica su disco" throws them away with
+// that folder.
+TEST_F(DiscMakerRoad, ADiscWithItsBackupIsEditedOnTheDiscFromTheEditTab)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    if (const std::string failure = EnterPrivateMounts(); !failure.empty())
+        GTEST_SKIP() << failure;
+    const std::filesystem::path drive = m_dir.Path() / "drive";
+    ASSERT_EQ(MountTmpfs(drive.string(), "/dev/sr0", "256m"), "");
+    setenv("TEV4_DRIVES", ("E=" + drive.string()).c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
+    unsetenv("TEV4_DRIVES");
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckBoxFace; }));
+    ASSERT_TRUE(Click(kBackupBoxX, kBackupBoxY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kBackupBoxX, kBackupBoxY) == kCheckMark; }));
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
+    const std::string disc = BurntDisc(Log());
+    ASSERT_FALSE(disc.empty()) << ReadFileText(Log());
+    const CommandResult extracted = RunCommand(
+        {"xorriso", "-osirrox", "on", "-indev", disc + ".iso", "-extract", "/", drive.string()});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+
+    // Each step tells its end in a message the user takes away.
+    const auto step = [this] {
+        ASSERT_TRUE(Click(kEditOnDiscX, kEditOnDiscY));
+        ASSERT_TRUE(WaitFor(MessageShown)) << ReadFileText(Log());
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    };
+    const auto logged = [this](const char* line) {
+        const bool done = WaitForLogLine(Log(), line);
+        if (!done)
+            SaveScreenPng("disc-maker-edit-on-disc-step");
+        ASSERT_TRUE(done) << ReadFileText(Log());
+    };
+    ASSERT_NO_FATAL_FAILURE(step());
+    // The movie the user had open may join the restored project: "No".
+    ASSERT_TRUE(WaitFor(QuestionShown)) << ReadFileText(Log());
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(logged("its projects restored into "));
+    std::smatch found;
+    const std::string log = ReadFileText(Log());
+    ASSERT_TRUE(std::regex_search(log, found, std::regex("drive E: its projects restored into (.*?)/?\r?\n"))) << log;
+    const std::filesystem::path restored = found[1].str();
+    EXPECT_EQ(restored.filename().string().rfind("Backup", 0), 0u) << restored;
+    EXPECT_TRUE(std::filesystem::is_directory(restored)) << restored;
+    EXPECT_TRUE(SaveScreenPng("disc-maker-edit-on-disc"));
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(logged("editing on the disc ended"));
+    EXPECT_FALSE(std::filesystem::exists(restored)) << "the session's folder goes with it";
+}
+
+// "Modifica menu" below the menu choices opens the disc's menu, as the
+// template made it from the movie, in the editor as the menu the user
+// edits; the burn afterwards takes that menu.
+TEST_F(DiscMakerRoad, EditMenuOpensTheDiscsMenuInTheEditorAndTheBurnTakesIt)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "spumux", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(ShowBurnScreenWithClip());
+    ASSERT_TRUE(Click(kClassicMenuX, kMenuRowY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kClassicMenuX, kMenuRowY) == Rgb(60, 110, 170); }));
+    EXPECT_TRUE(SaveScreenPng("disc-menu-edit-button"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kEditDiscMenuX, kEditDiscMenuY) == Rgb(48, 56, 74); }));
+    ASSERT_TRUE(Click(kEditDiscMenuX, kEditDiscMenuY));
+    ASSERT_TRUE(WaitForLogLine(Log(), "of the disc opened for editing")) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor(EditScreenShown));
+    EXPECT_TRUE(SaveScreenPng("disc-menu-in-editor"));
+    // Back on the burn screen the disc burns with that menu.
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_NO_FATAL_FAILURE(BurnPastTheGapsHint());
+    const std::string burnt = BurntDisc(Log());
+    ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
+    const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                              "csv=p=0", burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB"});
+    EXPECT_NE(streams.output.find("mpeg2video"), std::string::npos) << streams.output;
+    EXPECT_NE(streams.output.find("dvd_subtitle"), std::string::npos) << streams.output;
+}
+
 // "Modalitá avanzata" at the edit tab's top right: checked while the main
 // screen is in its advanced mode; a click clears it and the tab, shown
 // again, draws it clear; a second click checks it again.
@@ -299,10 +411,22 @@ TEST_F(DiscMakerRoad, TheAdvancedModeBoxSwitchesTheSimpleModeOnTheBurnScreen)
 }
 
 // The play command on the burn screen plays the movie in the edit tab's
-// monitor, not in the main monitor beside it: a clip of one colour fills
-// the tab's monitor while the main one stays dark; back on the edit screen
-// the main monitor shows the movie again.
+// monitor, not in the main monitor beside it.
 TEST_F(DiscMakerRoad, PlayOnTheBurnScreenShowsTheMovieInTheEditTabsMonitor)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheBurnScreen([] { return Click(kPlayButtonX, kPlayButtonY); }));
+}
+
+// Space in the movie window on the burn screen plays as the play command
+// does: in the edit tab's monitor.
+TEST_F(DiscMakerRoad, SpaceOnTheBurnScreenPlaysInTheEditTabsMonitor)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayOnTheBurnScreen([] {
+        return Click(kEmptyTracksX, kEmptyTracksY) && RunCommand({"xdotool", "key", "space"}).exitCode == 0;
+    }));
+}
+
+void DiscMakerRoad::PlayOnTheBurnScreen(const std::function<bool()>& play)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg"})
         if (!OnPath(tool))
@@ -319,7 +443,7 @@ TEST_F(DiscMakerRoad, PlayOnTheBurnScreenShowsTheMovieInTheEditTabsMonitor)
     ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
     ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
     ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
-    ASSERT_TRUE(Click(kPlayButtonX, kPlayButtonY));
+    ASSERT_TRUE(play());
     uint32_t mainMonitor = 0;
     const bool inTab = WaitFor([&mainMonitor](const Screenshot& s) {
         mainMonitor = s.At(kMainMonitorX, kMainMonitorY);

@@ -37,6 +37,21 @@ inline std::string MountTmpfs(const std::string& point, const char* source = "no
     return mount(source, point.c_str(), "tmpfs", 0, options.c_str()) == 0 ? std::string() : "no tmpfs at " + point;
 }
 
+// The calling process (single-threaded) moves into user and mount
+// namespaces of its own, with the programs it starts afterwards; "" or
+// why it could not.
+inline std::string EnterPrivateMounts()
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1") ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "no private mount namespace";
+    return "";
+}
+
 // The body answers "" when all went well, else what went wrong; that text
 // comes back here (or why the namespaces could not be made).
 inline std::string InPrivateMounts(const std::function<std::string()>& body)
@@ -44,18 +59,11 @@ inline std::string InPrivateMounts(const std::function<std::string()>& body)
     int report[2];
     if (pipe(report) != 0)
         return "no pipe";
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
     pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        std::string failure;
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
-            !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1") ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            failure = "no private mount namespace";
-        else
+        std::string failure = EnterPrivateMounts();
+        if (failure.empty())
             failure = body();
         if (write(report[1], failure.data(), failure.size()) < 0)
             _exit(2);

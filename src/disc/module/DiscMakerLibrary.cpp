@@ -45,6 +45,9 @@ struct Disc {
     // The disc carries a backup of its projects, for restoring them or
     // editing them on the disc.
     bool withBackup = false;
+    // The menu the user edits in the program's editor; the program tells
+    // at the burn which project it has become.
+    void* editedMenu = nullptr;
 
     bool HasMenu() const { return !menuTemplate.empty() || !menuPicture.empty(); }
 };
@@ -306,7 +309,8 @@ int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn pr
 constexpr int kMenuFailed = 13;
 constexpr int kWordGetAudiofileInfo = 25, kWordGetPictureInfo = 45, kWordGetPictureBits = 46, kWordNewMenu = 49,
               kWordOpenMenu = 50, kWordCloseMenu = 51, kWordGetMenuInfo = 52, kWordSetMenuCommon = 54,
-              kWordAddMenuVisual = 55, kWordAddMenuAudio = 56, kWordSetMenuPicture = 61, kWordEncodeMenu = 62;
+              kWordAddMenuVisual = 55, kWordAddMenuAudio = 56, kWordSetMenuPicture = 61, kWordEncodeMenu = 62,
+              kWordGetMenuEditInfo = 63;
 using NewMenuFn = void* (*)();
 using OpenMenuFn = void* (*)(const char* path, void* movie, uint32_t flags);
 using MenuFn = int (*)(void* menu);
@@ -316,6 +320,7 @@ using AddMenuVisualFn = int (*)(void* menu, const TMenuVisual* visual, const TIn
 using AddMenuAudioFn = int (*)(void* menu, const char* path, const TInsertInfo* insert);
 using SetMenuPictureFn = int (*)(void* menu, const TDibHeader* picture, const TDibHeader* alpha);
 using EncodeMenuFn = int (*)(void* menu, const char* output, const TEncodeOptions* options, TContentFormat* format);
+using GetMenuEditInfoFn = int (*)(void* menu, TMenuEditInfo* info);
 using GetAudiofileInfoFn = int (*)(const char* path, TAudioFileInfo* info);
 using GetPictureInfoFn = int (*)(const char* path, TPictureInfo* info);
 using GetPictureBitsFn = int (*)(const char* path, const TPictureBits* request);
@@ -398,39 +403,27 @@ int LayMenuPicture(const Disc& disc, void* menu)
 }
 
 // The disc's menu project, from its template or the user's picture, with
-// its music, encoded at the disc's frame by the program for eight seconds;
-// its loop start and length read back (ticks of 1/48000 s).
-int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn progress, void* user, int64_t* loopStart,
-                   int64_t* length)
+// its music, eight seconds long; null when it could not be made.
+void* BuildDiscMenu(const Disc& disc)
 {
     const auto create = ProgramCallback<NewMenuFn>(kWordNewMenu);
     const auto open = ProgramCallback<OpenMenuFn>(kWordOpenMenu);
     const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
-    const auto info = ProgramCallback<GetMenuInfoFn>(kWordGetMenuInfo);
     const auto common = ProgramCallback<SetMenuCommonFn>(kWordSetMenuCommon);
-    const auto encode = ProgramCallback<EncodeMenuFn>(kWordEncodeMenu);
-    if (!create || !open || !close || !info || !common || !encode)
-        return kMenuFailed;
+    if (!create || !open || !close || !common)
+        return nullptr;
     // The windows of a one-movie disc show that movie; else the program
     // shares them out over the movies the user has open.
     void* menu = disc.menuTemplate.empty()
                      ? create()
                      : open(disc.menuTemplate.c_str(), disc.movies.size() == 1 ? disc.movies[0] : nullptr, 0);
     if (!menu)
-        return kMenuFailed;
+        return nullptr;
     TMenuCommon settings{};
     settings.cbSize = sizeof settings;
     settings.aspect = 4.0f / 3.0f;
     settings.loopStart.value = -1;
     settings.length.value = kMenuTicks;
-    TDiscMenuInfo menuInfo{};
-    menuInfo.cbSize = sizeof menuInfo;
-    TEncodeOptions options{};
-    options.cbSize = sizeof options;
-    options.progress = progress;
-    options.user = user;
-    TContentFormat format{};
-    format.cbSize = sizeof format;
     const bool pictureMenu = disc.menuTemplate.empty();
     int result = common(menu, &settings);
     if (result == 0 && pictureMenu)
@@ -439,11 +432,65 @@ int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn p
         result = AddMenuMusic(menu, disc.menuAudio, kMenuTicks);
     if (result == 0 && pictureMenu)
         result = LayMenuPicture(disc, menu);
-    if (result == 0)
-        result = info(menu, &menuInfo);
+    if (result != 0) {
+        (void)close(menu);
+        return nullptr;
+    }
+    return menu;
+}
+
+// The menu the user edits in the program, as the program now knows it (a
+// movie the user opened in its place takes it over); null when the user
+// closed it or edits none.
+void* EditedMenu(Disc& disc)
+{
+    const auto ask = ProgramCallback<GetMenuEditInfoFn>(kWordGetMenuEditInfo);
+    if (!disc.editedMenu || !ask)
+        return nullptr;
+    TMenuEditInfo edit{};
+    edit.cbSize = sizeof edit;
+    disc.editedMenu = ask(disc.editedMenu, &edit) == 0 ? edit.project : nullptr;
+    return disc.editedMenu;
+}
+
+// The menu the user edits is closed when the disc takes another one.
+void ForgetEditedMenu(Disc& disc)
+{
+    const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
+    if (void* menu = EditedMenu(disc); menu && close)
+        (void)close(menu);
+    disc.editedMenu = nullptr;
+}
+
+// The disc's menu, the one the user edits in the program or one built for
+// the burn, encoded at the disc's frame by the program; its loop start and
+// length read back (ticks of 1/48000 s).
+int EncodeDiscMenu(Disc& disc, const std::string& file, ModuleProgressFn progress, void* user, int64_t* loopStart,
+                   int64_t* length)
+{
+    const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
+    const auto info = ProgramCallback<GetMenuInfoFn>(kWordGetMenuInfo);
+    const auto encode = ProgramCallback<EncodeMenuFn>(kWordEncodeMenu);
+    if (!close || !info || !encode)
+        return kMenuFailed;
+    void* edited = EditedMenu(disc);
+    void* menu = edited ? edited : BuildDiscMenu(disc);
+    if (!menu)
+        return kMenuFailed;
+    TDiscMenuInfo menuInfo{};
+    menuInfo.cbSize = sizeof menuInfo;
+    TEncodeOptions options{};
+    options.cbSize = sizeof options;
+    options.progress = progress;
+    options.user = user;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    int result = info(menu, &menuInfo);
     if (result == 0)
         result = encode(menu, file.c_str(), &options, &format);
-    (void)close(menu);
+    // The user's menu stays open in the editor.
+    if (!edited)
+        (void)close(menu);
     *loopStart = menuInfo.loopStart.value;
     *length = menuInfo.length.value;
     return result;
@@ -451,7 +498,7 @@ int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn p
 
 // The disc's menu: its stream from the program, the buttons laid over it
 // as subpictures by spumux.
-int AuthorDiscMenu(const Disc& disc, const std::string& work, const std::vector<discauthoring::Title>& titles,
+int AuthorDiscMenu(Disc& disc, const std::string& work, const std::vector<discauthoring::Title>& titles,
                    ModuleProgressFn progress, void* user, discauthoring::Menu* menu)
 {
     const std::string plain = work + "/menu.mpg";
@@ -591,6 +638,8 @@ DISC_MAKER_ENTRY int DeleteVideoDisc(uint32_t handle, TVideoDiscProp* prop)
 {
     if (IsVideoDiscProp(prop))
         prop->returned = nullptr;
+    if (Disc* disc = FindDisc(handle))
+        ForgetEditedMenu(*disc);
     return State().discs.erase(handle) ? 0 : 1;
 }
 
@@ -877,6 +926,7 @@ DISC_MAKER_ENTRY int SetDiscMenuTemplate(uint32_t handle, const char* path)
     Disc* disc = FindDisc(handle);
     if (!disc)
         return 1;
+    ForgetEditedMenu(*disc);
     disc->menuTemplate = path ? path : "";
     return 0;
 }
@@ -898,8 +948,23 @@ DISC_MAKER_ENTRY int SetDiscMenuMedia(uint32_t handle, int kind, const char* pat
     Disc* disc = FindDisc(handle);
     if (!disc || kind < 0 || kind > 1)
         return 1;
+    ForgetEditedMenu(*disc);
     (kind == 0 ? disc->menuPicture : disc->menuAudio) = path ? path : "";
     return 0;
+}
+
+// The disc's menu for the user to edit in the program's editor: the one
+// being edited, else one built now and kept for the burn; null when the
+// disc has no menu or it could not be made.
+DISC_MAKER_ENTRY void* EditDiscMenu(uint32_t handle)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !disc->HasMenu())
+        return nullptr;
+    if (void* menu = EditedMenu(*disc))
+        return menu;
+    disc->editedMenu = BuildDiscMenu(*disc);
+    return disc->editedMenu;
 }
 
 // The path of the menu's picture or music into the buffer; its length, -1

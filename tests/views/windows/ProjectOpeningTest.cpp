@@ -151,6 +151,15 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     ASSERT_EQ(g_discCalls.size(), 1u) << "not taken: nothing is removed from the disc";
     EXPECT_EQ(g_discCalls[0].rfind("replace opened", 0), 0u);
 
+    // Over the disc's menu the user edits the open asks as well.
+    disc->pi_Flags2 &= ~PI_FLAG2_DISC_MOVIE;
+    disc->pi_StateFlags |= PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
+    g_discCalls.clear();
+    sink.QueueAnswer(2); // "Annulla"
+    EXPECT_EQ(OpenProjectInteractive(OPEN_KEEP_PROJECTS, path.c_str()), nullptr);
+    EXPECT_TRUE(g_discCalls.empty());
+    disc->pi_StateFlags &= ~(PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN);
+
     GetDiscServices().ReplaceDiscWorkingMovie = nullptr;
     GetDiscServices().DiscMakerRemoveMovie = nullptr;
     GetMainFrameServices().GetCurrentProject = nullptr;
