@@ -26,6 +26,7 @@
 #include "model/ExplorerServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MonitorServices.h"
 
 #include <set>
 #include <string>
@@ -163,10 +164,15 @@ void CTev4Doc::OnCloseDocument()
             GetDiscServices().DiscMakerRemoveMovie(project);
     }
     CDocTemplate* movies = GetProjectDocTemplate();
+    if (m_pProject && m_pProject->pi_Kind == PROJEKT_KIND_VIP)
+        LogPrintfAlways("movie \"%s\" closed", m_pProject->pi_FileName);
     CDocument::OnCloseDocument(); // this document is gone from here on
-    // With the last movie closed the status bar no longer counts its scenes.
-    if (movies && !movies->GetFirstDocPosition())
+    // With the last movie closed the status bar no longer counts its scenes
+    // and the monitor shows no picture of it.
+    if (movies && !movies->GetFirstDocPosition()) {
         GetMainFrameServices().UpdateSceneCountDisplay(nullptr);
+        GetMonitorServices().RefreshVideoMonitorPicture();
+    }
 }
 
 BOOL CTev4Doc::CanCloseFrame(CFrameWnd* frame)
