@@ -45,6 +45,20 @@ bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height)
     return true;
 }
 
+// The video monitor through mode 0 in a window of the screen, its picture
+// kPictureW x kPictureH.
+void OpenMonitor(HWND& parent, CTheNewTrakoGraphics*& monitor)
+{
+    SetVirtualScreenSize(800, 600);
+    SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
+                            kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
+    monitor = new CTheNewTrakoGraphics;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpWindowMessages();
+}
+
 TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
 {
     tev::test::TempDir temp;
@@ -55,14 +69,9 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
                                      "-q:v", "1", "-g", "5", clip})
                   .exitCode,
               0);
-    SetVirtualScreenSize(800, 600);
-    SetDefaultVideoModeId(VIDEO_MODE_VFW);
-    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
-                                 kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
-    auto* monitor = new CTheNewTrakoGraphics;
-    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-    monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-    PumpWindowMessages();
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitor(parent, monitor));
 
     // The frame as the program reads it.
     IZQVideoImportPlugIn* reader = OpenMpeg2Clip(clip);
@@ -131,14 +140,9 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
 // picture turns black and stays black when the window is painted again.
 TEST(MonitorPicture, WithNoMovieToShowThePictureTurnsBlack)
 {
-    SetVirtualScreenSize(800, 600);
-    SetDefaultVideoModeId(VIDEO_MODE_VFW);
-    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
-                                 kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
-    auto* monitor = new CTheNewTrakoGraphics;
-    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-    monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-    PumpWindowMessages();
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitor(parent, monitor));
     ASSERT_EQ(monitor->GetProject(), nullptr);
 
     IZqVideoMode* mode = nullptr;

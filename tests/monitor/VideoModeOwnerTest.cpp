@@ -369,7 +369,7 @@ public:
         frame->GetVideoFrameInfo(&info);
         offered.push_back(info.subtype == MEDIASUBTYPE_RGB24 ? "RGB24" : "other");
         if (info.subtype != MEDIASUBTYPE_RGB24)
-            return E_FAIL;
+            return takesOwnFormat ? S_OK : E_FAIL;
         painted = frame->GetFrameSize();
         const auto* bits = static_cast<const uint8_t*>(frame->GetBits());
         black = bits && std::all_of(bits, bits + size_t(painted.cx) * painted.cy * 3, [](uint8_t b) { return b == 0; });
@@ -383,6 +383,7 @@ public:
     HRESULT SetFrameFormat(const VideoFrameInfo*, uint32_t) override { return S_OK; }
     HRESULT SetPlaybackStopped(BOOL) override { return S_OK; }
 
+    bool takesOwnFormat = false;
     std::vector<std::string> offered;
     SIZE painted{};
     bool black = false;
@@ -404,6 +405,11 @@ TEST_F(VideoModeOwnerTest, RepaintShowsABlackFrameThroughAModeConnectedForRgb)
     EXPECT_EQ(mode.painted.cx, 720);
     EXPECT_EQ(mode.painted.cy, 576);
     EXPECT_TRUE(mode.black);
+    // A mode that takes its own format is painted once.
+    mode.takesOwnFormat = true;
+    mode.offered.clear();
+    EXPECT_EQ(owner.Repaint(), S_OK);
+    EXPECT_EQ(mode.offered, (std::vector<std::string>{"other"}));
     *owner.GetVideoModeSlot() = nullptr;
     owner.Deactivate(0);
 }
