@@ -167,8 +167,10 @@ void CTev4Doc::OnCloseDocument()
     if (m_pProject && m_pProject->pi_Kind == PROJEKT_KIND_VIP)
         LogPrintfAlways("movie \"%s\" closed", m_pProject->pi_FileName);
     CDocument::OnCloseDocument(); // this document is gone from here on
-    // The info bar's size and playing time count the movies still open.
-    GetMainFrameServices().UpdateDiscFillLevel();
+    // The info bar's size and playing time count the movies still open
+    // (at exit, with the main window gone, there is no info bar to update).
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        GetMainFrameServices().UpdateDiscFillLevel();
     // With the last movie closed the status bar no longer counts its scenes
     // and the monitor shows no picture of it.
     if (movies && !movies->GetFirstDocPosition()) {
