@@ -132,6 +132,10 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No monitor window to call.
     SERVICE(VideoMonitorDefaultAction, void());
 
+    // Empty: No monitor: nothing to draw again. The monitor draws the frame at the play cursor of the movie it
+    // shows, or the empty frame when it shows none.
+    SERVICE(RefreshVideoMonitorPicture, void());
+
     // Empty: No monitor tools: nothing counts as changed, so the remove and reset commands stay disabled.
     SERVICE(IsObjectModified, bool(PlayListEntry* object), false);
 

@@ -378,7 +378,17 @@ void CGraphics::PlacePreviewMonitor()
     ::InvalidateRect(child, nullptr, TRUE);
 }
 
-void CGraphics::RefreshPicture() { DrawVideoAtPlayCursor(GetProject()); }
+void CGraphics::RefreshPicture()
+{
+    if (ProjektInfo* project = GetProject()) {
+        DrawVideoAtPlayCursor(project);
+        return;
+    }
+    // Nothing to show: the empty frame, so that no picture of a movie that is
+    // gone stays on the monitor.
+    if (CGraphicsPreviewMonitor* picture = GetPreviewMonitor(); picture && picture->GetSafeHwnd())
+        (void)picture->Repaint();
+}
 
 void CGraphics::DrawAtPlayCursorUnlessPlaying()
 {

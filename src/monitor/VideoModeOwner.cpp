@@ -356,12 +356,21 @@ HRESULT CZqVideoModeOwner::Repaint()
     HRESULT hr = E_FAIL;
     VideoFrameInfo format{};
     IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-    if (SUCCEEDED(playback->GetFrameFormat(&format)) && allocator) {
+    const auto paintBlack = [&](const VideoFrameInfo& info) {
         IZQVideoFrame* frame = nullptr;
-        if (SUCCEEDED(allocator->AllocVideoFrame(&frame, &format, VFA_BLACK | VFA_REUSABLE, __FILE__, __LINE__)) &&
-            frame) {
-            hr = playback->PaintVideo(frame, 0);
-            frame->Release();
+        if (FAILED(allocator->AllocVideoFrame(&frame, &info, VFA_BLACK | VFA_REUSABLE, __FILE__, __LINE__)) || !frame)
+            return E_FAIL;
+        const HRESULT painted = playback->PaintVideo(frame, 0);
+        frame->Release();
+        return painted;
+    };
+    if (SUCCEEDED(playback->GetFrameFormat(&format)) && allocator) {
+        hr = paintBlack(format);
+        // A mode connected for the program's RGB frames refuses a frame in
+        // the format it names: it gets the empty frame as RGB.
+        if (FAILED(hr) && format.subtype != MEDIASUBTYPE_RGB24) {
+            format.ForceRGB24();
+            hr = paintBlack(format);
         }
     }
     if (allocator)

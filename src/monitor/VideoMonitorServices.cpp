@@ -352,6 +352,7 @@ void InstallMonitorServices()
     services.IsVideoMonitorLayoutFlagSet = &IsVideoMonitorLayoutFlagSet;
     services.IsVideoMonitorOpen = [] { return GetVideoMonitor() && GetVideoMonitor()->GetSafeHwnd() ? 1 : 0; };
     services.VideoMonitorDefaultAction = &RefreshVideoMonitorPicture;
+    services.RefreshVideoMonitorPicture = &RefreshVideoMonitorPicture;
     services.IsObjectModified = &IsObjectModified;
     services.IsObjectToolChecked = [](PlayListEntry* object, int tool) { return IsObjectToolChecked(object, tool); };
     services.SetObjectTool = &SetObjectTool;
@@ -398,6 +399,7 @@ void RemoveMonitorServices()
     services.IsVideoMonitorLayoutFlagSet = nullptr;
     services.IsVideoMonitorOpen = nullptr;
     services.VideoMonitorDefaultAction = nullptr;
+    services.RefreshVideoMonitorPicture = nullptr;
     services.IsObjectModified = nullptr;
     services.IsObjectToolChecked = nullptr;
     services.SetObjectTool = nullptr;

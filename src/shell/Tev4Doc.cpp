@@ -26,6 +26,7 @@
 #include "model/ExplorerServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MonitorServices.h"
 
 #include <set>
 #include <string>
@@ -163,10 +164,19 @@ void CTev4Doc::OnCloseDocument()
             GetDiscServices().DiscMakerRemoveMovie(project);
     }
     CDocTemplate* movies = GetProjectDocTemplate();
+    if (m_pProject && m_pProject->pi_Kind == PROJEKT_KIND_VIP)
+        LogPrintfAlways("movie \"%s\" closed", m_pProject->pi_FileName);
     CDocument::OnCloseDocument(); // this document is gone from here on
-    // With the last movie closed the status bar no longer counts its scenes.
-    if (movies && !movies->GetFirstDocPosition())
+    // The info bar's size and playing time count the movies still open
+    // (at exit, with the main window gone, there is no info bar to update).
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        GetMainFrameServices().UpdateDiscFillLevel();
+    // With the last movie closed the status bar no longer counts its scenes
+    // and the monitor shows no picture of it.
+    if (movies && !movies->GetFirstDocPosition()) {
         GetMainFrameServices().UpdateSceneCountDisplay(nullptr);
+        GetMonitorServices().RefreshVideoMonitorPicture();
+    }
 }
 
 BOOL CTev4Doc::CanCloseFrame(CFrameWnd* frame)

@@ -45,6 +45,20 @@ bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height)
     return true;
 }
 
+// The video monitor through mode 0 in a window of the screen, its picture
+// kPictureW x kPictureH.
+void OpenMonitor(HWND& parent, CTheNewTrakoGraphics*& monitor)
+{
+    SetVirtualScreenSize(800, 600);
+    SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
+                            kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
+    monitor = new CTheNewTrakoGraphics;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpWindowMessages();
+}
+
 TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
 {
     tev::test::TempDir temp;
@@ -55,14 +69,9 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
                                      "-q:v", "1", "-g", "5", clip})
                   .exitCode,
               0);
-    SetVirtualScreenSize(800, 600);
-    SetDefaultVideoModeId(VIDEO_MODE_VFW);
-    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
-                                 kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
-    auto* monitor = new CTheNewTrakoGraphics;
-    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-    monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-    PumpWindowMessages();
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitor(parent, monitor));
 
     // The frame as the program reads it.
     IZQVideoImportPlugIn* reader = OpenMpeg2Clip(clip);
@@ -122,6 +131,70 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
     allocator->Release();
     source.pi_VideoReader = nullptr;
     reader->Release();
+    DestroyVideoMonitor();
+    DestroyWindow(parent);
+    PumpWindowMessages();
+}
+
+// A red frame on the monitor, then nothing to show (no movie plays): the
+// picture turns black and stays black when the window is painted again.
+TEST(MonitorPicture, WithNoMovieToShowThePictureTurnsBlack)
+{
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMonitor(parent, monitor));
+    ASSERT_EQ(monitor->GetProject(), nullptr);
+
+    IZqVideoMode* mode = nullptr;
+    ASSERT_EQ(GetActiveVideoMode(&mode), S_OK);
+    IZqPlaybackVideoMode* playback = nullptr;
+    ASSERT_EQ(mode->QueryInterface(IID_IZqPlaybackVideoMode, reinterpret_cast<void**>(&playback)), S_OK);
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    VideoFrameInfo format{};
+    format.Set(MEDIASUBTYPE_RGB24, SIZE{kPictureW, kPictureH}, double(kPictureW) / kPictureH, 0);
+    IZQVideoFrame* red = nullptr;
+    ASSERT_EQ(allocator->AllocVideoFrame(&red, &format, 0, __FILE__, __LINE__), S_OK);
+    auto* bits = static_cast<uint8_t*>(red->GetBits());
+    for (int i = 0; i < kPictureW * kPictureH; ++i)
+        bits[i * 3] = 0, bits[i * 3 + 1] = 0, bits[i * 3 + 2] = 255;
+    ASSERT_EQ(playback->PaintVideo(red, 0), S_OK);
+    PumpWindowMessages();
+
+    RECT picture;
+    monitor->GetPictureRect(&picture);
+    POINT origin{picture.left, picture.top};
+    ClientToScreen(monitor->GetSafeHwnd(), &origin);
+    // Points of a grid over the picture that are red, and that are black.
+    const auto count = [&](int& redPoints, int& blackPoints) {
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadScreen(pixels, width, height));
+        redPoints = blackPoints = 0;
+        for (int y = 10; y < kPictureH; y += 25)
+            for (int x = 10; x < kPictureW; x += 25) {
+                const uint32_t p = pixels[size_t(origin.y + y) * width + origin.x + x] & 0xFFFFFF;
+                redPoints += p == 0xFF0000;
+                blackPoints += p == 0;
+            }
+    };
+    int redPoints = 0, blackPoints = 0;
+    ASSERT_NO_FATAL_FAILURE(count(redPoints, blackPoints));
+    ASSERT_EQ(redPoints, 19 * 11) << "the red frame shown";
+
+    monitor->RefreshPicture();
+    PumpWindowMessages();
+    ASSERT_NO_FATAL_FAILURE(count(redPoints, blackPoints));
+    EXPECT_EQ(blackPoints, 19 * 11) << "black with nothing to show";
+    monitor->GetPreviewMonitor()->InvalidateRect(nullptr, TRUE);
+    PumpWindowMessages();
+    ASSERT_NO_FATAL_FAILURE(count(redPoints, blackPoints));
+    EXPECT_EQ(blackPoints, 19 * 11) << "still black after a paint";
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "monitor_with_nothing_to_show");
+
+    red->Release();
+    allocator->Release();
+    playback->Release();
+    mode->Release();
     DestroyVideoMonitor();
     DestroyWindow(parent);
     PumpWindowMessages();

@@ -8,6 +8,7 @@
 #include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
 #include "model/records/ModelRecords.h"
+#include "video/VideoModeInterfaces.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,3 +370,78 @@ TEST_F(VideoModeOwnerTest, ANewModeTakesTheFormatOfTheShownMovie)
     frame.GetCurrentProject = kept;
 }
 } // namespace
+
+namespace {
+// A playback mode that names YUY2 as its frame format but, connected for
+// the program's RGB frames, paints only RGB24 ones; it keeps what it painted.
+class RgbConnectedMode final : public IZqVideoMode, public IZqPlaybackVideoMode {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IZqVideoMode)
+            *out = static_cast<IZqVideoMode*>(this);
+        else if (iid == IID_IZqPlaybackVideoMode)
+            *out = static_cast<IZqPlaybackVideoMode*>(this);
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Destroy(uint32_t) override { return S_OK; }
+    HRESULT Invalidate(uint32_t) override { return S_OK; }
+    HRESULT GetInfo(VideoModeInfo*) override { return E_NOTIMPL; }
+    HRESULT GetDescription(VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT SetDescription(const VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT GetDeinterlaceModeName(const GUID&, char*, uint32_t) override { return E_NOTIMPL; }
+
+    HRESULT PaintVideo(IZQVideoFrame* frame, uint32_t) override
+    {
+        VideoFrameInfo info{};
+        frame->GetVideoFrameInfo(&info);
+        offered.push_back(info.subtype == MEDIASUBTYPE_RGB24 ? "RGB24" : "other");
+        if (info.subtype != MEDIASUBTYPE_RGB24)
+            return takesOwnFormat ? S_OK : E_FAIL;
+        painted = frame->GetFrameSize();
+        const auto* bits = static_cast<const uint8_t*>(frame->GetBits());
+        black = bits && std::all_of(bits, bits + size_t(painted.cx) * painted.cy * 3, [](uint8_t b) { return b == 0; });
+        return S_OK;
+    }
+    HRESULT GetFrameFormat(VideoFrameInfo* info) override
+    {
+        info->Set(MEDIASUBTYPE_YUY2, SIZE{720, 576}, 4.0 / 3.0, 720);
+        return S_OK;
+    }
+    HRESULT SetFrameFormat(const VideoFrameInfo*, uint32_t) override { return S_OK; }
+    HRESULT SetPlaybackStopped(BOOL) override { return S_OK; }
+
+    bool takesOwnFormat = false;
+    std::vector<std::string> offered;
+    SIZE painted{};
+    bool black = false;
+};
+
+} // namespace
+
+// The owner's repaint shows the empty frame even through a mode that takes
+// only the program's RGB frames: offered in the mode's format first, then as
+// RGB of the same size.
+TEST_F(VideoModeOwnerTest, RepaintShowsABlackFrameThroughAModeConnectedForRgb)
+{
+    RgbConnectedMode mode;
+    TestOwner owner(window);
+    owner.Activate(0);
+    *owner.GetVideoModeSlot() = &mode;
+    EXPECT_EQ(owner.Repaint(), S_OK);
+    EXPECT_EQ(mode.offered, (std::vector<std::string>{"other", "RGB24"}));
+    EXPECT_EQ(mode.painted.cx, 720);
+    EXPECT_EQ(mode.painted.cy, 576);
+    EXPECT_TRUE(mode.black);
+    // A mode that takes its own format is painted once.
+    mode.takesOwnFormat = true;
+    mode.offered.clear();
+    EXPECT_EQ(owner.Repaint(), S_OK);
+    EXPECT_EQ(mode.offered, (std::vector<std::string>{"other"}));
+    *owner.GetVideoModeSlot() = nullptr;
+    owner.Deactivate(0);
+}

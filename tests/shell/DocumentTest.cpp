@@ -120,14 +120,26 @@ TEST_F(DocumentTest, ActivatingAProjectWindowHandsTheProjectOn)
     // The play position goes out with a redraw of the monitor's picture.
     EXPECT_EQ(positions, (std::vector<std::pair<ProjektInfo*, bool>>{{first, true}}));
 
-    // Closing one movie leaves the other's count; closing the last clears it.
+    // Closing one movie leaves the other's count; closing the last clears it
+    // and has the monitor drawn again, with no movie to show.
+    // The info bar's size and time are counted again after each close.
+    static int monitorRefreshes = 0;
+    static int fillCounts = 0;
+    GetMonitorServices().RefreshVideoMonitorPicture = [] { ++monitorRefreshes; };
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillCounts; };
     FrameOf(second)->SendMessage(WM_CLOSE);
     ASSERT_FALSE(sceneCounts.empty());
     EXPECT_NE(sceneCounts.back(), nullptr);
+    EXPECT_EQ(monitorRefreshes, 0);
+    EXPECT_EQ(fillCounts, 1);
     FrameOf(first)->SendMessage(WM_CLOSE);
     ASSERT_TRUE(Documents().empty());
     ASSERT_FALSE(sceneCounts.empty());
     EXPECT_EQ(sceneCounts.back(), nullptr) << "no movie left to count";
+    EXPECT_EQ(monitorRefreshes, 1);
+    EXPECT_EQ(fillCounts, 2);
+    GetMonitorServices().RefreshVideoMonitorPicture = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
 }
 
 struct FakePlayback {
