@@ -8,17 +8,20 @@
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
 #include "LoopbackServer.h"
+#include "RequesterFixture.h"
 #include "ResourceIds.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
 #include "core/HeadlessUiSink.h"
 #include "core/ProgramLaunch.h"
+#include "core/StringTable.h"
 #include "online/KnowledgeDialog.h"
 #include "online/MyWebpageDialog.h"
 #include "online/OrvexKeb.h"
 #include "online/ServicePages.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Window.h"
+#include "shell/HiddenDialogs.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 
@@ -358,4 +361,38 @@ TEST_F(ServicePagesTest, AZippedFileSentThroughTheComponentArrivesWhole)
     for (const UiEvent& event : sink.Events(UiEventKind::Box))
         boxes.push_back(event.text);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Non inviato."), 1) << ::testing::PrintToString(boxes);
+}
+
+// Once sent, the success message is told on the main window's requester with
+// its OK button and a box to hide it; ticked, it stays away the next time,
+// while a failure is still told.
+TEST_F(ServicePagesTest, ASentFilesSuccessIsToldUntilTheUserHidesIt)
+{
+    const fs::path log = m_dir.Path() / "CrashLog.zip";
+    WriteFileText(log, "PK\x05\x06" + std::string(18, '\0'));
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    script.Queue({Press(1, 1)});
+    EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].message, "Inviato.");
+    EXPECT_EQ(script.seen[0].captions[0], FindStringTableText(2719));
+    EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
+    EXPECT_TRUE(script.seen[0].style & ReqStyle::Check);
+    EXPECT_EQ(script.seen[0].icon, 32516u) << "the information icon";
+
+    EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
+    EXPECT_EQ(script.seen.size(), 1u) << "hidden by the user";
+    const std::string sent = Log();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << sent << "both sent";
+    EXPECT_FALSE(SendFileThroughComponent(log.c_str(), "http://example.org/sendfile", "Inviato.", "Non inviato."));
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non inviato.");
+    SetRequesterAnswers(before);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
