@@ -7,6 +7,7 @@
 
 #include "core/MainFrameServices.h"
 #include "explorer/album/AlbumInterfaces.h"
+#include "explorer/album/BrowserInterfaces.h"
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ HRESULT CopyKebMandant(char* buffer, uint32_t size);
 
 class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,
+                        public keb::IZqKEBCB_ActionStatusInfo,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
@@ -140,6 +142,15 @@ public:
 
     HRESULT GetExportFlags(int32_t* record) override;
     HRESULT GetExtraFormats(keb::KebFormat* formats) override;
+
+    // The component's own actions on the program's progress display: a
+    // step advances it by its amount, and fails while Escape is down (the
+    // component stops).
+    HRESULT Reserved3(void*) override { return E_NOTIMPL; }
+    HRESULT BeginProgress(int32_t total, int32_t) override;
+    HRESULT StepProgress(int32_t step, int32_t) override;
+    HRESULT EndProgress() override;
+    HRESULT SetStatusText(const char* text) override;
 
     HRESULT GetApplicationInfo(keb::KebApplicationInfo* info) override;
 

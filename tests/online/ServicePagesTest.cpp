@@ -20,8 +20,10 @@
 #include "online/OrvexKeb.h"
 #include "online/ServicePages.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/HiddenDialogs.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 
@@ -394,5 +396,90 @@ TEST_F(ServicePagesTest, ASentFilesSuccessIsToldUntilTheUserHidesIt)
     EXPECT_EQ(boxes[0].text, "Non inviato.");
     SetRequesterAnswers(before);
     app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
+namespace {
+
+// Notes the component's progress calls; its steps fail from the given one on.
+struct ProgressNotes : zqkeb::IZqKEBCB_ActionStatusInfo {
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != zqkeb::IID_IZqKEBCB_ActionStatusInfo)
+            return *object = nullptr, E_NOINTERFACE;
+        *object = static_cast<zqkeb::IZqKEBCB_ActionStatusInfo*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 0; }
+    HRESULT Reserved3(void*) override { return E_NOTIMPL; }
+    HRESULT BeginProgress(int32_t total, int32_t) override
+    {
+        return calls.push_back("begin " + std::to_string(total)), S_OK;
+    }
+    HRESULT StepProgress(int32_t step, int32_t) override
+    {
+        moved += step;
+        return ++steps >= failFrom ? E_FAIL : S_OK;
+    }
+    HRESULT EndProgress() override { return calls.push_back("end"), S_OK; }
+    HRESULT SetStatusText(const char*) override { return S_OK; }
+    std::vector<std::string> calls;
+    int steps = 0, moved = 0, failFrom = 1 << 30;
+};
+
+} // namespace
+
+// The component tells how far a file it sends has gone; a failing step
+// stops the transfer and the send fails.
+TEST_F(ServicePagesTest, TheComponentTellsASendsProgressAndStopsWhenAStepFails)
+{
+    const fs::path file = m_dir.Path() / "CrashLog.zip";
+    WriteFileText(file, std::string(3 << 20, 'x'));
+    COrvexKeb bridge(0);
+    KebPart<zqkeb::IZqKEBWebAccess> web(bridge.QueryComponent<zqkeb::IZqKEBWebAccess>(zqkeb::IID_IZqKEBWebAccess));
+    ASSERT_TRUE(web);
+    ProgressNotes notes;
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), &notes, 0, 3), S_OK);
+    EXPECT_EQ(notes.calls, (std::vector<std::string>{"begin 100", "end"}));
+    EXPECT_EQ(notes.moved, 100);
+    EXPECT_NE(Log().find("sendfile CrashLog.zip"), std::string::npos) << Log();
+
+    fs::remove(received / "uploads.log");
+    ProgressNotes stopping;
+    stopping.failFrom = 1;
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), &stopping, 0, 3), E_ABORT);
+    EXPECT_EQ(stopping.steps, 1);
+    EXPECT_EQ(stopping.calls, (std::vector<std::string>{"begin 100", "end"}));
+    EXPECT_EQ(Log(), "") << "nothing arrived";
+}
+
+// The bridge puts the component's progress on the program's display: steps
+// add up, and Escape held down fails the step.
+TEST_F(ServicePagesTest, TheBridgeShowsTheComponentsProgressAndFailsAStepOnEscape)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 400, 300}, nullptr, 0));
+    InstallProgressDisplay(&main);
+    COrvexKeb bridge(0);
+    void* found = nullptr;
+    ASSERT_EQ(bridge.QueryInterface(zqkeb::IID_IZqKEBCB_ActionStatusInfo, &found), S_OK);
+    auto* status = static_cast<zqkeb::IZqKEBCB_ActionStatusInfo*>(found);
+    EXPECT_EQ(status->BeginProgress(10, 0), S_OK);
+    EXPECT_EQ(status->StepProgress(4, 0), S_OK);
+    EXPECT_EQ(status->StepProgress(4, 0), S_OK);
+    PumpWindowMessages();
+    EXPECT_TRUE(GetProgressDisplayState().open);
+    EXPECT_EQ(GetProgressDisplayState().percent, 80);
+    InjectKey(VK_ESCAPE, true);
+    EXPECT_EQ(status->StepProgress(1, 0), E_FAIL);
+    InjectKey(VK_ESCAPE, false);
+    GetAsyncKeyState(VK_ESCAPE); // the press is seen once more, then no longer
+    EXPECT_EQ(status->StepProgress(1, 0), S_OK);
+    PumpWindowMessages();
+    EXPECT_EQ(GetProgressDisplayState().percent, 90);
+    EXPECT_EQ(status->EndProgress(), S_OK);
+    EXPECT_EQ(status->Reserved3(nullptr), E_NOTIMPL);
+    RemoveProgressDisplay();
     main.DestroyWindow();
 }
