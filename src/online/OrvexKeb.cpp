@@ -671,8 +671,8 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
 {
     if (!userInterface)
         return E_FAIL;
-    *userInterface = nullptr;
-    return E_NOTIMPL;
+    *userInterface = static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface());
+    return S_OK;
 }
 
 // Files of the kinds the service takes go as they are, pictures in the size

@@ -168,7 +168,7 @@ public:
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
 
     // While the component works for the media organiser: the partner's
-    // mandant, and the work always goes on (the bridge shows no progress).
+    // mandant, the program's progress callback, and the work always goes on.
     HRESULT Reserved1(void*, void*, void*) override { return E_NOTIMPL; }
     HRESULT Reserved2(void*, void*, void*) override { return E_NOTIMPL; }
     HRESULT GetMandant(char* buffer, uint32_t size) override { return CopyKebMandant(buffer, size); }

@@ -22,6 +22,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
+#include "shell/GlobalUserInterface.h"
 #include "shell/HiddenDialogs.h"
 #include "shell/ProgressDisplay.h"
 #include "shell/ProgramIni.h"
@@ -319,7 +320,8 @@ TEST_F(ServicePagesTest, TheMediaOrganiserRegistrationAndPlugInPagesOpen)
 }
 
 // What the bridge answers the component while it works for the media
-// organiser: the link table's mandant, and always to go on.
+// organiser: the link table's mandant, the program's progress callback, and
+// always to go on.
 TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
 {
     WriteFileText(Root("prog/Install.cfg"),
@@ -338,6 +340,9 @@ TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
     EXPECT_EQ(sync->CheckContinue(0, 0), S_OK);
     EXPECT_EQ(sync->CheckContinuePaint(5, 10), S_OK);
     EXPECT_EQ(sync->GetProgressCallback(nullptr), E_FAIL);
+    void* progress = nullptr;
+    EXPECT_EQ(sync->GetProgressCallback(&progress), S_OK);
+    EXPECT_EQ(progress, static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface()));
     WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
     EXPECT_EQ(sync->GetMandant(mandant, sizeof mandant), E_FAIL) << "none in the link table";
 }
