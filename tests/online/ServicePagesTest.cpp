@@ -457,6 +457,13 @@ TEST_F(ServicePagesTest, TheComponentTellsASendsProgressAndStopsWhenAStepFails)
     EXPECT_EQ(stopping.steps, 1);
     EXPECT_EQ(stopping.calls, (std::vector<std::string>{"begin 100", "end"}));
     EXPECT_EQ(Log(), "") << "nothing arrived";
+
+    // Without a progress interface the file goes all the same, and a
+    // refusal of the service is still a failure.
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), nullptr, 0, 3), S_OK);
+    EXPECT_NE(Log().find("sendfile CrashLog.zip"), std::string::npos) << Log();
+    EXPECT_EQ(web->SendFile(server.Url("/nowhere").c_str(), file.c_str(), nullptr, 0, 3), E_FAIL);
+    EXPECT_EQ(web->SendFile(server.Url("/nowhere").c_str(), file.c_str(), &notes, 0, 3), E_FAIL);
 }
 
 // The bridge puts the component's progress on the program's display: steps
