@@ -19,10 +19,15 @@ bool IsHttpAddress(const std::string& address)
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
+int TellProgress(void* context, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    return (*static_cast<const HttpUploadProgress*>(context))(sent, total) ? 0 : 1;
+}
+
 } // namespace
 
 HttpUploadResult PostFileToAddress(const std::string& address, const std::string& path, const std::string& field,
-                                   long timeoutSeconds)
+                                   long timeoutSeconds, const HttpUploadProgress& progress)
 {
     HttpUploadResult result;
     if (!IsHttpAddress(address)) {
@@ -46,6 +51,11 @@ HttpUploadResult PostFileToAddress(const std::string& address, const std::string
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+    if (progress) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TellProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = fileSet == CURLE_OK ? curl_easy_perform(curl) : fileSet;
     if (code == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);

@@ -4,6 +4,8 @@
 // followed, so the file goes nowhere but to the address given.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct HttpUploadResult {
@@ -12,9 +14,14 @@ struct HttpUploadResult {
     std::string error; // libcurl's text when the transfer failed
 };
 
+// Told the bytes sent so far and the whole body's size (0 while not known)
+// as the transfer goes; false stops it.
+using HttpUploadProgress = std::function<bool(int64_t sent, int64_t total)>;
+
 // Posts `path` as the form field `field` (file name: the file's own name).
 // `timeoutSeconds` bounds the whole transfer.
 HttpUploadResult PostFileToAddress(const std::string& address, const std::string& path,
-                                   const std::string& field = "file", long timeoutSeconds = 60);
+                                   const std::string& field = "file", long timeoutSeconds = 60,
+                                   const HttpUploadProgress& progress = {});
 
 #include "platform/net/UrlEncoding.h"

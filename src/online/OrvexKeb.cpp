@@ -21,6 +21,8 @@
 #include "core/InstallationFiles.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Input.h"
+#include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
@@ -449,6 +451,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_AlbumEx*>(this);
     else if (iid == IID_IZqKEBCB_ExportInfo || iid == IID_IZqKEBCB_ExportInfoEx)
         *object = static_cast<IZqKEBCB_ExportInfoEx*>(this);
+    else if (iid == IID_IZqKEBCB_ActionStatusInfo)
+        *object = static_cast<IZqKEBCB_ActionStatusInfo*>(this);
     else if (iid == IID_IZqKEBCB_ApplicationInfo)
         *object = static_cast<IZqKEBCB_ApplicationInfo*>(this);
     else if (iid == IID_IZqKEBCB_TralmoDownload)
@@ -640,12 +644,35 @@ HRESULT CopyKebMandant(char* buffer, uint32_t size)
     return S_OK;
 }
 
+HRESULT COrvexKeb::BeginProgress(int32_t total, int32_t)
+{
+    CGlobalUserInterface& ui = GetGlobalUserInterface();
+    const HRESULT opened = ui.OpenProgress("", 0, total);
+    // The steps count from the start of the range.
+    return FAILED(opened) ? opened : ui.SetProgress(0);
+}
+
+HRESULT COrvexKeb::StepProgress(int32_t step, int32_t)
+{
+    if (GetAsyncKeyState(VK_ESCAPE) != 0)
+        return E_FAIL;
+    // A negative position moves the display on by its amount.
+    return step > 0 ? GetGlobalUserInterface().SetProgress(-step) : S_OK;
+}
+
+HRESULT COrvexKeb::EndProgress() { return GetGlobalUserInterface().CloseProgress(); }
+
+HRESULT COrvexKeb::SetStatusText(const char* text)
+{
+    return GetGlobalUserInterface().SetProgressText(text ? text : "", 0);
+}
+
 HRESULT COrvexKeb::GetUserInterface(void** userInterface)
 {
     if (!userInterface)
         return E_FAIL;
-    *userInterface = nullptr;
-    return E_NOTIMPL;
+    *userInterface = static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface());
+    return S_OK;
 }
 
 // Files of the kinds the service takes go as they are, pictures in the size

@@ -7,6 +7,7 @@
 
 #include "core/MainFrameServices.h"
 #include "explorer/album/AlbumInterfaces.h"
+#include "explorer/album/BrowserInterfaces.h"
 #include "explorer/album/KebInterfaces.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ HRESULT CopyKebMandant(char* buffer, uint32_t size);
 
 class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,
+                        public keb::IZqKEBCB_ActionStatusInfo,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
@@ -141,6 +143,15 @@ public:
     HRESULT GetExportFlags(int32_t* record) override;
     HRESULT GetExtraFormats(keb::KebFormat* formats) override;
 
+    // The component's own actions on the program's progress display: a
+    // step advances it by its amount, and fails while Escape is down (the
+    // component stops).
+    HRESULT Reserved3(void*) override { return E_NOTIMPL; }
+    HRESULT BeginProgress(int32_t total, int32_t) override;
+    HRESULT StepProgress(int32_t step, int32_t) override;
+    HRESULT EndProgress() override;
+    HRESULT SetStatusText(const char* text) override;
+
     HRESULT GetApplicationInfo(keb::KebApplicationInfo* info) override;
 
     HRESULT GetImpersonation(char* buffer, uint32_t size) override;
@@ -157,7 +168,7 @@ public:
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
 
     // While the component works for the media organiser: the partner's
-    // mandant, and the work always goes on (the bridge shows no progress).
+    // mandant, the program's progress callback, and the work always goes on.
     HRESULT Reserved1(void*, void*, void*) override { return E_NOTIMPL; }
     HRESULT Reserved2(void*, void*, void*) override { return E_NOTIMPL; }
     HRESULT GetMandant(char* buffer, uint32_t size) override { return CopyKebMandant(buffer, size); }

@@ -140,7 +140,7 @@ bool SendFileThroughComponent(const char* file, const char* address, const char*
     KebPart<IZqKEBWebAccess> web = Part<IZqKEBWebAccess>(bridge, IID_IZqKEBWebAccess);
     if (!web)
         return false;
-    const HRESULT sent = web->SendFile(address, file, static_cast<IZqKEBCB_ApplicationInfo*>(&bridge), 0, 3);
+    const HRESULT sent = web->SendFile(address, file, static_cast<IZqKEBCB_ActionStatusInfo*>(&bridge), 0, 3);
     if (FAILED(sent)) {
         if (failure && *failure)
             ShowMessageText(failure, MB_OK | MB_ICONEXCLAMATION);

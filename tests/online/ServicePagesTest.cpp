@@ -8,17 +8,23 @@
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
 #include "LoopbackServer.h"
+#include "RequesterFixture.h"
 #include "ResourceIds.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
 #include "core/HeadlessUiSink.h"
 #include "core/ProgramLaunch.h"
+#include "core/StringTable.h"
 #include "online/KnowledgeDialog.h"
 #include "online/MyWebpageDialog.h"
 #include "online/OrvexKeb.h"
 #include "online/ServicePages.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "platform/user/Window.h"
+#include "shell/GlobalUserInterface.h"
+#include "shell/HiddenDialogs.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 
@@ -314,7 +320,8 @@ TEST_F(ServicePagesTest, TheMediaOrganiserRegistrationAndPlugInPagesOpen)
 }
 
 // What the bridge answers the component while it works for the media
-// organiser: the link table's mandant, and always to go on.
+// organiser: the link table's mandant, the program's progress callback, and
+// always to go on.
 TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
 {
     WriteFileText(Root("prog/Install.cfg"),
@@ -333,6 +340,9 @@ TEST_F(ServicePagesTest, TheBridgeGivesTheComponentItsMandantAndLetsItGoOn)
     EXPECT_EQ(sync->CheckContinue(0, 0), S_OK);
     EXPECT_EQ(sync->CheckContinuePaint(5, 10), S_OK);
     EXPECT_EQ(sync->GetProgressCallback(nullptr), E_FAIL);
+    void* progress = nullptr;
+    EXPECT_EQ(sync->GetProgressCallback(&progress), S_OK);
+    EXPECT_EQ(progress, static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface()));
     WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
     EXPECT_EQ(sync->GetMandant(mandant, sizeof mandant), E_FAIL) << "none in the link table";
 }
@@ -358,4 +368,130 @@ TEST_F(ServicePagesTest, AZippedFileSentThroughTheComponentArrivesWhole)
     for (const UiEvent& event : sink.Events(UiEventKind::Box))
         boxes.push_back(event.text);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Non inviato."), 1) << ::testing::PrintToString(boxes);
+}
+
+// Once sent, the success message is told on the main window's requester with
+// its OK button and a box to hide it; ticked, it stays away the next time,
+// while a failure is still told.
+TEST_F(ServicePagesTest, ASentFilesSuccessIsToldUntilTheUserHidesIt)
+{
+    const fs::path log = m_dir.Path() / "CrashLog.zip";
+    WriteFileText(log, "PK\x05\x06" + std::string(18, '\0'));
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    script.Queue({Press(1, 1)});
+    EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].message, "Inviato.");
+    EXPECT_EQ(script.seen[0].captions[0], FindStringTableText(2719));
+    EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
+    EXPECT_TRUE(script.seen[0].style & ReqStyle::Check);
+    EXPECT_EQ(script.seen[0].icon, 32516u) << "the information icon";
+
+    EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
+    EXPECT_EQ(script.seen.size(), 1u) << "hidden by the user";
+    const std::string sent = Log();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << sent << "both sent";
+    EXPECT_FALSE(SendFileThroughComponent(log.c_str(), "http://example.org/sendfile", "Inviato.", "Non inviato."));
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non inviato.");
+    SetRequesterAnswers(before);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
+namespace {
+
+// Notes the component's progress calls; its steps fail from the given one on.
+struct ProgressNotes : zqkeb::IZqKEBCB_ActionStatusInfo {
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != zqkeb::IID_IZqKEBCB_ActionStatusInfo)
+            return *object = nullptr, E_NOINTERFACE;
+        *object = static_cast<zqkeb::IZqKEBCB_ActionStatusInfo*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 0; }
+    HRESULT Reserved3(void*) override { return E_NOTIMPL; }
+    HRESULT BeginProgress(int32_t total, int32_t) override
+    {
+        return calls.push_back("begin " + std::to_string(total)), S_OK;
+    }
+    HRESULT StepProgress(int32_t step, int32_t) override
+    {
+        moved += step;
+        return ++steps >= failFrom ? E_FAIL : S_OK;
+    }
+    HRESULT EndProgress() override { return calls.push_back("end"), S_OK; }
+    HRESULT SetStatusText(const char*) override { return S_OK; }
+    std::vector<std::string> calls;
+    int steps = 0, moved = 0, failFrom = 1 << 30;
+};
+
+} // namespace
+
+// The component tells how far a file it sends has gone; a failing step
+// stops the transfer and the send fails.
+TEST_F(ServicePagesTest, TheComponentTellsASendsProgressAndStopsWhenAStepFails)
+{
+    const fs::path file = m_dir.Path() / "CrashLog.zip";
+    WriteFileText(file, std::string(3 << 20, 'x'));
+    COrvexKeb bridge(0);
+    KebPart<zqkeb::IZqKEBWebAccess> web(bridge.QueryComponent<zqkeb::IZqKEBWebAccess>(zqkeb::IID_IZqKEBWebAccess));
+    ASSERT_TRUE(web);
+    ProgressNotes notes;
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), &notes, 0, 3), S_OK);
+    EXPECT_EQ(notes.calls, (std::vector<std::string>{"begin 100", "end"}));
+    EXPECT_EQ(notes.moved, 100);
+    EXPECT_NE(Log().find("sendfile CrashLog.zip"), std::string::npos) << Log();
+
+    fs::remove(received / "uploads.log");
+    ProgressNotes stopping;
+    stopping.failFrom = 1;
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), &stopping, 0, 3), E_ABORT);
+    EXPECT_EQ(stopping.steps, 1);
+    EXPECT_EQ(stopping.calls, (std::vector<std::string>{"begin 100", "end"}));
+    EXPECT_EQ(Log(), "") << "nothing arrived";
+
+    // Without a progress interface the file goes all the same, and a
+    // refusal of the service is still a failure.
+    EXPECT_EQ(web->SendFile(server.Url("/sendfile").c_str(), file.c_str(), nullptr, 0, 3), S_OK);
+    EXPECT_NE(Log().find("sendfile CrashLog.zip"), std::string::npos) << Log();
+    EXPECT_EQ(web->SendFile(server.Url("/nowhere").c_str(), file.c_str(), nullptr, 0, 3), E_FAIL);
+    EXPECT_EQ(web->SendFile(server.Url("/nowhere").c_str(), file.c_str(), &notes, 0, 3), E_FAIL);
+}
+
+// The bridge puts the component's progress on the program's display: steps
+// add up, and Escape held down fails the step.
+TEST_F(ServicePagesTest, TheBridgeShowsTheComponentsProgressAndFailsAStepOnEscape)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 400, 300}, nullptr, 0));
+    InstallProgressDisplay(&main);
+    COrvexKeb bridge(0);
+    void* found = nullptr;
+    ASSERT_EQ(bridge.QueryInterface(zqkeb::IID_IZqKEBCB_ActionStatusInfo, &found), S_OK);
+    auto* status = static_cast<zqkeb::IZqKEBCB_ActionStatusInfo*>(found);
+    EXPECT_EQ(status->BeginProgress(10, 0), S_OK);
+    EXPECT_EQ(status->StepProgress(4, 0), S_OK);
+    EXPECT_EQ(status->StepProgress(4, 0), S_OK);
+    PumpWindowMessages();
+    EXPECT_TRUE(GetProgressDisplayState().open);
+    EXPECT_EQ(GetProgressDisplayState().percent, 80);
+    InjectKey(VK_ESCAPE, true);
+    EXPECT_EQ(status->StepProgress(1, 0), E_FAIL);
+    InjectKey(VK_ESCAPE, false);
+    GetAsyncKeyState(VK_ESCAPE); // the press is seen once more, then no longer
+    EXPECT_EQ(status->StepProgress(1, 0), S_OK);
+    PumpWindowMessages();
+    EXPECT_EQ(GetProgressDisplayState().percent, 90);
+    EXPECT_EQ(status->EndProgress(), S_OK);
+    EXPECT_EQ(status->Reserved3(nullptr), E_NOTIMPL);
+    RemoveProgressDisplay();
+    main.DestroyWindow();
 }

@@ -4,6 +4,8 @@
 // user's configuration folder, never anywhere else.
 #include "explorer/album/KebInterfaces.h"
 
+#include "explorer/album/BrowserInterfaces.h"
+
 #include "core/ProgramLaunch.h"
 #include "platform/net/HttpUpload.h"
 #include "platform/shell/Shell.h"
@@ -721,13 +723,32 @@ public:
     {
         return address ? OpenServicePage(address) : E_INVALIDARG;
     }
-    HRESULT SendFile(const char* address, const char* file, IUnknown*, int32_t, int32_t) override
+    // The progress goes in percent of the form's bytes; a failing step
+    // stops the transfer.
+    HRESULT SendFile(const char* address, const char* file, IUnknown* status, int32_t, int32_t) override
     {
         if (!address || !file || !*file)
             return E_INVALIDARG;
         if (!IsPermittedAlbumAddress(address))
             return E_ACCESSDENIED;
-        return PostFileToAddress(address, file).sent ? S_OK : E_FAIL;
+        IZqKEBCB_ActionStatusInfo* progress = nullptr;
+        if (!status ||
+            FAILED(status->QueryInterface(IID_IZqKEBCB_ActionStatusInfo, reinterpret_cast<void**>(&progress))))
+            progress = nullptr;
+        if (!progress)
+            return PostFileToAddress(address, file).sent ? S_OK : E_FAIL;
+        progress->BeginProgress(100, 0);
+        int32_t shown = 0;
+        bool stopped = false;
+        const HttpUploadResult sent = PostFileToAddress(address, file, "file", 60, [&](int64_t bytes, int64_t total) {
+            const auto percent = total > 0 ? static_cast<int32_t>(std::min<int64_t>(bytes, total) * 100 / total) : 0;
+            stopped = FAILED(progress->StepProgress(percent - shown, 0));
+            shown = percent;
+            return !stopped;
+        });
+        progress->EndProgress();
+        progress->Release();
+        return sent.sent ? S_OK : stopped ? E_ABORT : E_FAIL;
     }
 
     // The service names the page of the kind (and, for a search, the text).
