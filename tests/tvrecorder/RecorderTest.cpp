@@ -115,13 +115,13 @@ protected:
         recordNames.reset();
         RecorderFixture::TearDown();
     }
-    // The clocks on by frames of 40 ms, the window timers run once the
-    // threads pausing on the clock have done what its new time asks.
+    // The clocks on by frames of 40 ms (the graph clock moves the user and
+    // wall clocks with it), the window timers run once the threads pausing
+    // on the clock have done what its new time asks.
     void StepMs(int64_t ms)
     {
         for (int64_t done = 0; done < ms; done += 40) {
             devices.AdvanceMs(40);
-            AdvanceManualWallClock(40);
             EXPECT_TRUE(WaitUntil(UserClockWaitersSettled)) << "a thread on the clock did not come back to its pause";
             PumpWindowMessages();
         }
@@ -455,9 +455,16 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     ASSERT_TRUE(recorder->StatusBar());
     const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
     EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
-    EXPECT_TRUE(std::regex_match(recorder->StatusBar()->MainText(),
-                                 std::regex(R"(Registrato: 0h [1-9]min \d{1,2}sec \([1-9][0-9.]*MB\))")))
-        << "what the minute recorded: " << recorder->StatusBar()->MainText();
+    // The supervision tick at the minute's end: the time less the 2 s an
+    // analog recording's files begin ahead of it, and the size of its file.
+    recorder->SendMessage(WM_TIMER, ID_RECORDER_SCHEDULE_TIMER);
+    ASSERT_TRUE(recorder->CurrentTake());
+    int64_t written = 0;
+    for (POSITION p = recorder->CurrentTake()->PhysFiles().GetHeadPosition(); p;)
+        written += int64_t(std::filesystem::file_size(recorder->CurrentTake()->PhysFiles().GetNext(p)->path));
+    ASSERT_GE(written, 1 << 20);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), RecordedStatusText(58, written));
+    EXPECT_EQ(recorder->StatusBar()->MainText().rfind("Registrato: 0h 0min 58sec (", 0), 0u);
     // The free space of the recording's folder, as the file system reports it to another program.
     const std::string freeText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     std::smatch freeMatch;
@@ -1235,7 +1242,9 @@ TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosen
     AdvanceManualWallClock(90 * 60 * 1000 - 1000);
     StepMs(400);
     EXPECT_EQ(recorder->IsRecordingActive(), 1) << "not before an hour and a half";
-    StepMs(1200);
+    // The wall clock counts whole seconds: the stop comes within one more
+    // second and a tick of the supervision timer.
+    StepMs(2000);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "stopped at 1:30";
     EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "used once";
     EXPECT_EQ(recorder->RecordProjects().size(), 1u);
