@@ -734,11 +734,6 @@ TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder);
-    // The setting is the process's: the next tests get it back as it was.
-    struct KeptFlags {
-        decltype(SaveSampleBase.VidRecFlags) before = SaveSampleBase.VidRecFlags;
-        ~KeptFlags() { SaveSampleBase.VidRecFlags = before; }
-    } kept;
     SaveSampleBase.VidRecFlags |= VRF_RECORD_TO_CAPTURE_FOLDER;
     const auto counted = [] {
         for (const auto& [key, counter] : CCRMSession::Counters())
@@ -1479,7 +1474,6 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
-    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
     SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // never reached here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Notizie 24"), false), S_OK);
     recorder->SetRecorderState(VRS_PLAYBACK);
@@ -1492,7 +1486,6 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
     StepMs(520);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
-    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 // A stopped digital recording waits for the live picture to come back, ten
@@ -1502,7 +1495,6 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
-    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
     SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // the picture never comes back here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
@@ -1531,7 +1523,6 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
     for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
         saved += file.path().extension() == ".MVM" ? 1 : 0;
     EXPECT_EQ(saved, 3) << "leaving finishes the last one";
-    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecordsNothing)
@@ -2119,17 +2110,6 @@ TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLate
 class RecorderDigitalLiveTest : public RecorderDigitalTest {
 protected:
     static constexpr int32_t kPreBufferBytes = 120000, kPreBufferMs = 1000;
-    void SetUp() override
-    {
-        RecorderDigitalTest::SetUp();
-        kept = {SaveSampleBase.DVBPreBufferSizeInBytes, SaveSampleBase.DVBPreBufferMillis};
-    }
-    void TearDown() override
-    {
-        RecorderDigitalTest::TearDown();
-        SaveSampleBase.DVBPreBufferSizeInBytes = kept.first;
-        SaveSampleBase.DVBPreBufferMillis = kept.second;
-    }
     // The recorder on the scanned tuner, with the test's pre-buffer wait.
     CRecorder* OpenLive()
     {
@@ -2200,7 +2180,6 @@ protected:
         return std::atof(probe.output.c_str());
     }
 
-    std::pair<int32_t, int32_t> kept;
     int64_t ready = -1;
 };
 
@@ -2364,14 +2343,12 @@ protected:
     void SetUp() override
     {
         RecorderDigitalLiveTest::SetUp();
-        flags = SaveSampleBase.VidRecFlags;
         SetSystemClockSetter(KeepMachineClock);
     }
     void TearDown() override
     {
         RecorderDigitalLiveTest::TearDown();
         SetSystemClockSetter(nullptr);
-        SaveSampleBase.VidRecFlags = flags;
     }
     // Steps by half seconds (a minute at most) until the condition holds.
     template <class Condition>
@@ -2381,8 +2358,6 @@ protected:
             StepMs(500);
         return done();
     }
-
-    uint32_t flags = 0;
 };
 
 TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBroadcastTimeAndTheSchedulesEnd)
@@ -2475,7 +2450,6 @@ TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBar
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder);
-    const auto kept = std::make_pair(SaveSampleBase.HideControlsWithTimer, SaveSampleBase.HideControlsTimeOut);
     SaveSampleBase.HideControlsWithTimer = 1;
     SaveSampleBase.HideControlsTimeOut = 8;
     ASSERT_EQ(recorder->SetFullScreen(true), 1);
@@ -2514,8 +2488,6 @@ TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBar
     StepMs(1000);
     EXPECT_TRUE(renderer->IsCursorHidden()) << "five seconds after the last move";
     recorder->SetFullScreen(false);
-    SaveSampleBase.HideControlsWithTimer = kept.first;
-    SaveSampleBase.HideControlsTimeOut = kept.second;
 }
 
 // An analog device has no programme guide: nothing is asked for.
