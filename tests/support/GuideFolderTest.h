@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ConfigTestFixture.h"
+#include "KeptSettings.h"
 #include "core/InstallationFiles.h"
 #include "platform/win32/Time.h"
 #include "shell/SaveSampleBase.h"
@@ -34,7 +35,6 @@ protected:
     void TearDown() override
     {
         UseRealWallClock();
-        SaveSampleBase.MyEPGPath[0] = 0;
         if (m_hadZone)
             setenv("TZ", m_zone.c_str(), 1);
         else
@@ -47,6 +47,7 @@ protected:
     std::string epg;
 
 private:
+    KeptSettings m_keptSettings;
     std::string m_zone;
     bool m_hadZone = false;
 };

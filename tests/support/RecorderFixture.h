@@ -16,6 +16,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/KeptSettings.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include "audio/SampleBase.h"
@@ -93,6 +94,7 @@ protected:
     static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
 
     inline static CFrameWnd* s_main = nullptr;
+    KeptSettings keptSettings;
     KeptServiceTables kept;
     InstalledSkin skin;
     CaptureDevices devices;

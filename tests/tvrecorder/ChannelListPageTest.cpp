@@ -6,6 +6,7 @@
 #include "DialogScripts.h"
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
+#include "KeptSettings.h"
 #include "PlainWindowClass.h"
 #include "WindowScreenshot.h"
 #include "tests/support/BdaTunerFixture.h"
@@ -68,6 +69,7 @@ protected:
 
     TempDir folder;
     InstalledSkin skin{folder.Path()};
+    KeptSettings keptSettings;
     HWND parent = nullptr;
     static inline HWND s_parent = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/support/KeptSettings.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/DocumentFixture.h"
@@ -336,6 +337,7 @@ protected:
     }
 
     KeptServiceTables kept;
+    KeptSettings keptSettings;
     std::string fixture;
 };
 

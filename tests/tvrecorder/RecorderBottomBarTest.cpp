@@ -69,9 +69,8 @@ protected:
     void StepMs(int64_t ms, int64_t frame = 10)
     {
         for (int64_t done = 0; done < ms; done += frame) {
-            // The graph clock moves the user clock with it.
+            // The graph clock moves the user and wall clocks with it.
             devices.AdvanceMs(frame);
-            AdvanceManualWallClock(DWORD(frame));
             PumpWindowMessages();
         }
     }

@@ -115,13 +115,13 @@ protected:
         recordNames.reset();
         RecorderFixture::TearDown();
     }
-    // The clocks on by frames of 40 ms, the window timers run once the
-    // threads pausing on the clock have done what its new time asks.
+    // The clocks on by frames of 40 ms (the graph clock moves the user and
+    // wall clocks with it), the window timers run once the threads pausing
+    // on the clock have done what its new time asks.
     void StepMs(int64_t ms)
     {
         for (int64_t done = 0; done < ms; done += 40) {
             devices.AdvanceMs(40);
-            AdvanceManualWallClock(40);
             EXPECT_TRUE(WaitUntil(UserClockWaitersSettled)) << "a thread on the clock did not come back to its pause";
             PumpWindowMessages();
         }
@@ -455,9 +455,16 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     ASSERT_TRUE(recorder->StatusBar());
     const std::string load = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_LEFT));
     EXPECT_TRUE(std::regex_match(load, std::regex(R"(CPU: \d{1,3}\.\d% )"))) << "the processor load: " << load;
-    EXPECT_TRUE(std::regex_match(recorder->StatusBar()->MainText(),
-                                 std::regex(R"(Registrato: 0h [1-9]min \d{1,2}sec \([1-9][0-9.]*MB\))")))
-        << "what the minute recorded: " << recorder->StatusBar()->MainText();
+    // The supervision tick at the minute's end: the time less the 2 s an
+    // analog recording's files begin ahead of it, and the size of its file.
+    recorder->SendMessage(WM_TIMER, ID_RECORDER_SCHEDULE_TIMER);
+    ASSERT_TRUE(recorder->CurrentTake());
+    int64_t written = 0;
+    for (POSITION p = recorder->CurrentTake()->PhysFiles().GetHeadPosition(); p;)
+        written += int64_t(std::filesystem::file_size(recorder->CurrentTake()->PhysFiles().GetNext(p)->path));
+    ASSERT_GE(written, 1 << 20);
+    EXPECT_EQ(recorder->StatusBar()->MainText(), RecordedStatusText(58, written));
+    EXPECT_EQ(recorder->StatusBar()->MainText().rfind("Registrato: 0h 0min 58sec (", 0), 0u);
     // The free space of the recording's folder, as the file system reports it to another program.
     const std::string freeText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     std::smatch freeMatch;
@@ -727,11 +734,6 @@ TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder);
-    // The setting is the process's: the next tests get it back as it was.
-    struct KeptFlags {
-        decltype(SaveSampleBase.VidRecFlags) before = SaveSampleBase.VidRecFlags;
-        ~KeptFlags() { SaveSampleBase.VidRecFlags = before; }
-    } kept;
     SaveSampleBase.VidRecFlags |= VRF_RECORD_TO_CAPTURE_FOLDER;
     const auto counted = [] {
         for (const auto& [key, counter] : CCRMSession::Counters())
@@ -1235,7 +1237,9 @@ TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosen
     AdvanceManualWallClock(90 * 60 * 1000 - 1000);
     StepMs(400);
     EXPECT_EQ(recorder->IsRecordingActive(), 1) << "not before an hour and a half";
-    StepMs(1200);
+    // The wall clock counts whole seconds: the stop comes within one more
+    // second and a tick of the supervision timer.
+    StepMs(2000);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "stopped at 1:30";
     EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "used once";
     EXPECT_EQ(recorder->RecordProjects().size(), 1u);
@@ -1470,7 +1474,6 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
-    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
     SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // never reached here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Notizie 24"), false), S_OK);
     recorder->SetRecorderState(VRS_PLAYBACK);
@@ -1483,7 +1486,6 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
     StepMs(520);
     EXPECT_FALSE(recorder->IsTuningGuardOn());
     EXPECT_EQ(recorder->IsBusy(), 0);
-    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 // A stopped digital recording waits for the live picture to come back, ten
@@ -1493,7 +1495,6 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
 {
     CRecorder* recorder = OpenScanned();
     ASSERT_TRUE(recorder);
-    const int32_t preBuffer = SaveSampleBase.DVBPreBufferSizeInBytes;
     SaveSampleBase.DVBPreBufferSizeInBytes = 1 << 30; // the picture never comes back here
     ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
@@ -1522,7 +1523,6 @@ TEST_F(RecorderDigitalTest, AStoppedDigitalRecordingIsFinishedWhenThePictureIsBa
     for (const auto& file : std::filesystem::directory_iterator(RecordFolder()))
         saved += file.path().extension() == ".MVM" ? 1 : 0;
     EXPECT_EQ(saved, 3) << "leaving finishes the last one";
-    SaveSampleBase.DVBPreBufferSizeInBytes = preBuffer;
 }
 
 TEST_F(RecorderDigitalTest, WithoutAChosenChannelTheRecordButtonSaysSoAndRecordsNothing)
@@ -2110,17 +2110,6 @@ TEST_F(RecorderDigitalTest, AScheduledResetRestartsTheMultiplexerHalfASecondLate
 class RecorderDigitalLiveTest : public RecorderDigitalTest {
 protected:
     static constexpr int32_t kPreBufferBytes = 120000, kPreBufferMs = 1000;
-    void SetUp() override
-    {
-        RecorderDigitalTest::SetUp();
-        kept = {SaveSampleBase.DVBPreBufferSizeInBytes, SaveSampleBase.DVBPreBufferMillis};
-    }
-    void TearDown() override
-    {
-        RecorderDigitalTest::TearDown();
-        SaveSampleBase.DVBPreBufferSizeInBytes = kept.first;
-        SaveSampleBase.DVBPreBufferMillis = kept.second;
-    }
     // The recorder on the scanned tuner, with the test's pre-buffer wait.
     CRecorder* OpenLive()
     {
@@ -2191,7 +2180,6 @@ protected:
         return std::atof(probe.output.c_str());
     }
 
-    std::pair<int32_t, int32_t> kept;
     int64_t ready = -1;
 };
 
@@ -2355,14 +2343,12 @@ protected:
     void SetUp() override
     {
         RecorderDigitalLiveTest::SetUp();
-        flags = SaveSampleBase.VidRecFlags;
         SetSystemClockSetter(KeepMachineClock);
     }
     void TearDown() override
     {
         RecorderDigitalLiveTest::TearDown();
         SetSystemClockSetter(nullptr);
-        SaveSampleBase.VidRecFlags = flags;
     }
     // Steps by half seconds (a minute at most) until the condition holds.
     template <class Condition>
@@ -2372,8 +2358,6 @@ protected:
             StepMs(500);
         return done();
     }
-
-    uint32_t flags = 0;
 };
 
 TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBroadcastTimeAndTheSchedulesEnd)
@@ -2466,7 +2450,6 @@ TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBar
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder);
-    const auto kept = std::make_pair(SaveSampleBase.HideControlsWithTimer, SaveSampleBase.HideControlsTimeOut);
     SaveSampleBase.HideControlsWithTimer = 1;
     SaveSampleBase.HideControlsTimeOut = 8;
     ASSERT_EQ(recorder->SetFullScreen(true), 1);
@@ -2505,8 +2488,6 @@ TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBar
     StepMs(1000);
     EXPECT_TRUE(renderer->IsCursorHidden()) << "five seconds after the last move";
     recorder->SetFullScreen(false);
-    SaveSampleBase.HideControlsWithTimer = kept.first;
-    SaveSampleBase.HideControlsTimeOut = kept.second;
 }
 
 // An analog device has no programme guide: nothing is asked for.

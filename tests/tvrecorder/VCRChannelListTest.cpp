@@ -2,6 +2,7 @@
 // list keeps, the context menu by the device's flags, reordering, tuning
 // by Enter but not by the arrow keys, and closing held while a scan runs.
 #include "IdleTuner.h"
+#include "KeptSettings.h"
 #include "InstalledSkin.h"
 #include "OpenPopupMenu.h"
 #include "PlainWindowClass.h"
@@ -253,6 +254,7 @@ protected:
 
     TempDir folder;
     InstalledSkin skin{folder.Path()};
+    KeptSettings keptSettings;
     HWND parent = nullptr;
     static inline HWND recorderWindow = nullptr;
 };
