@@ -246,6 +246,11 @@ TEST_F(ObjectRects, TheVolumeLineAndTheVolumeOfADraggedLine)
         EXPECT_EQ(VolumeFromLineY(body, sound, 60), 0) << decibels;
         EXPECT_EQ(VolumeFromLineY(body, sound, -30), decibels ? 207240 : 65535) << decibels;
     }
+    // A body without height has no scale: the volume stays.
+    TrackViewRect flat = body;
+    flat.tv_Height = 0;
+    sound->ple_Volume = 12345;
+    EXPECT_EQ(VolumeFromLineY(flat, sound, 0), 12345);
     // A picture keeps the plain scale in the decibel display.
     PlayListEntry* picture = arrangement->Add(0, 6000, 9000, MF_VIDEO);
     picture->ple_Volume = 16384;
