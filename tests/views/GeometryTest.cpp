@@ -246,6 +246,16 @@ TEST_F(ObjectRects, TheVolumeLineAndTheVolumeOfADraggedLine)
         EXPECT_EQ(VolumeFromLineY(body, sound, 60), 0) << decibels;
         EXPECT_EQ(VolumeFromLineY(body, sound, -30), decibels ? 207240 : 65535) << decibels;
     }
+    // On a track whose bodies follow the volume, a quarter volume in decibels
+    // starts the sound's body three quarters down to its line (42), not to
+    // the plain scale's (36).
+    track->si_Flags |= 0x2000;
+    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
+    sound->ple_Volume = 16384;
+    TrackViewRect object{};
+    ASSERT_TRUE(GetView(&object, ContentArea(strip), sound, track, arrangement->vip, 0));
+    EXPECT_EQ(object.tv_Top, 10 + 31);
+    track->si_Flags &= ~0x2000u;
     // A body without height has no scale: the volume stays.
     TrackViewRect flat = body;
     flat.tv_Height = 0;
