@@ -683,8 +683,7 @@ void DragStep(const ArrangerMouseEvent& e)
         if (GetObjectViewRect(&body, *volumeStrip, grabbed, grabbedTrack, p, TV_LEVEL_BODY, TV_ORIGIN_VIEW,
                               VIEW_RECT_FLAT) &&
             body.tv_Height > 0) {
-            const double share = double(body.tv_Top + body.tv_Height - e.y) / body.tv_Height;
-            grabbed->ple_Volume = static_cast<int32_t>(std::lround(std::clamp(share, 0.0, 1.0) * kUnityVolume));
+            grabbed->ple_Volume = VolumeFromLineY(body, grabbed, e.y);
             grabbed->ple_Flags |= PLE_REDRAW;
             if (PlayListEntry* next = FindNextOverlappingObjectOnTrack(grabbed, grabbedTrack))
                 next->ple_Flags |= PLE_REDRAW;

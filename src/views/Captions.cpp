@@ -2,6 +2,7 @@
 
 #include "views/DrawingContexts.h"
 #include "views/ObjectColours.h"
+#include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/StoryboardSlides.h"
@@ -137,7 +138,9 @@ void DrawObjectCaption(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackVi
     if (handles && handles->Has(HANDLE_DROP_DOWN))
         right = handles->rects[HANDLE_DROP_DOWN].left;
     const int bottom = rect.tv_Top + rect.tv_Height;
-    left += handles && handles->Has(HANDLE_START_TRIM) ? kCaptionIndentPastHandle : kCaptionIndent;
+    // An object waiting for its new file shows no handles to keep clear of.
+    const bool pastHandle = handles && handles->Has(HANDLE_START_TRIM) && !(o->ple_Flags & PLE_AWAITING_REPLACEMENT);
+    left += pastHandle ? kCaptionIndentPastHandle : kCaptionIndent;
     const std::string text = BuildObjectCaption(p, o);
     DrawTextInRect(dc, left, bottom - kCaptionBandHeight, text.c_str(), right - left - kCaptionIndent,
                    kCaptionBandHeight, GetObjectCaptionTextColor(o), nullptr, 0, nullptr);

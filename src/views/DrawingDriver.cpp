@@ -304,8 +304,11 @@ int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackVi
         return 1;
     RECT visible{};
     if (!ClipRectToDC(dc, *strip, &visible)) {
+        // Nothing of the strip shows: it counts as copied, and the markers
+        // still run over the tracks that do show.
         if (strip->tv_Flags & TV_STATE_REDRAW)
             MarkTrackViewDrawn(strip, mode);
+        DrawMarkersIfAsked(p, drawMarkers);
     } else if (CopyStripToScreen(dc, p, track, strip, CopySource::ViewZeroCache, mode) ||
                CopyStripToScreen(dc, p, track, strip, CopySource::Cache, mode)) {
         DrawMarkersIfAsked(p, drawMarkers);

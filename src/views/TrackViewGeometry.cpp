@@ -1,5 +1,6 @@
 #include "views/TrackViewGeometry.h"
 
+#include "views/DisplaySettings.h"
 #include "views/SkinPieces.h"
 #include "views/SlideLayout.h"
 #include "views/StripRanges.h"
@@ -12,6 +13,7 @@
 #include "model/TrackObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -42,11 +44,38 @@ SlideRange DisplayRange(const PlayListEntry* o, bool asSlide)
     return asSlide ? GetSlideDisplayRange(o) : SlideRange{o->ple_StartZeit, o->ple_TempEndZeit};
 }
 
-// The line of the object's volume between the body's top and bottom.
-int32_t VolumeLineY(int32_t top, int32_t bottom, const PlayListEntry* o)
+// Sounds shown in decibels have unity on the middle line and +10 dB at the
+// top of the body.
+bool ShowsVolumeInDecibels(const PlayListEntry* o)
+{
+    return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && IsAudioSource(o);
+}
+
+constexpr double kDecibelsAtTheTop = 10;
+
+// The body's edges and the y of its middle value, where a sound in decibels
+// has unity.
+struct VolumeScale {
+    int32_t top = 0;
+    int32_t bottom = 0;
+    int32_t zero = 0;
+};
+
+VolumeScale VolumeScaleOf(const TrackViewRect& body)
+{
+    const int32_t middle = body.tv_ValueBottom +
+                           Rounded((static_cast<double>(body.tv_ValueTop) - body.tv_ValueBottom) / 2);
+    return {body.tv_Top, body.tv_Top + body.tv_Height, ValueToY(body, middle)};
+}
+
+int32_t VolumeLineY(const VolumeScale& s, const PlayListEntry* o)
 {
     const double gain = o->ple_Volume / kUnityVolume;
-    return bottom + Rounded(gain * (top - bottom));
+    if (!ShowsVolumeInDecibels(o))
+        return s.bottom + Rounded(gain * (s.top - s.bottom));
+    if (gain > 1)
+        return s.zero + Rounded(20 * std::log10(gain) / kDecibelsAtTheTop * (s.top - s.zero));
+    return s.bottom + Rounded(gain * (s.zero - s.bottom));
 }
 
 void MoveToOrigin(TrackViewRect* r, const TrackViewRect& reference)
@@ -232,9 +261,10 @@ bool GetView(TrackViewRect* destination, const TrackViewRect& content, const Pla
                !(flags & VIEW_RECT_FLAT)) {
         // The flat body inside a content rectangle starts at its top: its
         // volume line needs no second pass through the geometry.
-        const int32_t lineY = (flags & VIEW_RECT_UNCLIPPED) || content.tv_Level == TV_LEVEL_STRIP
+        const int32_t lineY = (flags & VIEW_RECT_UNCLIPPED) || content.tv_Level == TV_LEVEL_STRIP ||
+                                      ShowsVolumeInDecibels(o)
                                   ? GetVolumeLineY(content, o, track, project)
-                                  : VolumeLineY(0, bottom - content.tv_Top - kObjectCaptionHeight, o);
+                                  : VolumeLineY({0, bottom - content.tv_Top - kObjectCaptionHeight, 0}, o);
         if (!IsAudioSource(o))
             top = content.tv_Top + lineY;
         else if (o->ple_Volume < OBJECT_VOLUME_UNITY)
@@ -312,7 +342,27 @@ int32_t GetVolumeLineY(const TrackViewRect& strip, const PlayListEntry* o, const
     TrackViewRect body{};
     if (!GetObjectViewRect(&body, strip, o, track, project, TV_LEVEL_BODY, TV_ORIGIN_STRIP, VIEW_RECT_FLAT))
         return 0;
-    return VolumeLineY(body.tv_Top, body.tv_Top + body.tv_Height, o);
+    return VolumeLineY(VolumeScaleOf(body), o);
+}
+
+int32_t VolumeFromLineY(const TrackViewRect& body, const PlayListEntry* o, int32_t y)
+{
+    const VolumeScale s = VolumeScaleOf(body);
+    if (s.bottom <= s.top)
+        return o->ple_Volume;
+    y = std::clamp(y, s.top, s.bottom);
+    double gain = 0;
+    if (!ShowsVolumeInDecibels(o))
+        gain = static_cast<double>(y - s.bottom) / (s.top - s.bottom);
+    else if (y < s.zero)
+        gain = std::pow(10.0, (y - s.zero) * kDecibelsAtTheTop / (s.top - s.zero) * 0.05);
+    else if (s.zero < s.bottom)
+        gain = static_cast<double>(y - s.bottom) / (s.zero - s.bottom);
+    const int32_t volume = Rounded(gain * kUnityVolume);
+    TracePrintf("lMin = %ld, lMax = %ld, lZero = %ld, lVolumePixels = %ld, lVolume = %ld\n",
+                static_cast<long>(s.bottom), static_cast<long>(s.top), static_cast<long>(s.zero), static_cast<long>(y),
+                static_cast<long>(volume));
+    return volume;
 }
 
 int32_t GetFadeInLength(const PlayListEntry* o)

@@ -92,9 +92,13 @@ bool GetLoopRepetition(const TrackViewRect& body, const PlayListEntry* object, i
                        const ProjektInfo* project, int32_t* fromX, int32_t* toX);
 
 // y of the object's volume line relative to the strip: the body's bottom for
-// silence, its top for unity.
+// silence, its top for unity. A sound shown in decibels has unity on the
+// middle line and +10 dB at the top.
 int32_t GetVolumeLineY(const TrackViewRect& strip, const PlayListEntry* object, const SampleInfo* track,
                        const ProjektInfo* project);
+// The volume whose line stands at y in the body (y taken in the body's own
+// coordinates and kept between its top and bottom).
+int32_t VolumeFromLineY(const TrackViewRect& body, const PlayListEntry* object, int32_t y);
 
 // The effective fade lengths; a transition object next to the object makes
 // the overlap with it the fade.

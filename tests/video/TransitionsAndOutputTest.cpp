@@ -608,6 +608,13 @@ TEST_F(VideoOutputTest, TheDisplaySizeFollowsTheOutputCapabilitiesAndThePreviewD
         EXPECT_EQ(size.cx, c.size.cx) << c.caps << "/" << c.precision;
         EXPECT_EQ(size.cy, c.size.cy) << c.caps << "/" << c.precision;
     }
+    // An output that fits its area is never divided, even while the monitor
+    // has no area to give.
+    GetMonitorServices().GetDisplayArea = [](VideoOutputDevice*, bool, RECT*) { return false; };
+    caps = OUTPUT_CAP_FIT_AREA;
+    GetVideoGeometrySettings().realtimePrecision = 2;
+    EXPECT_EQ(GetObjectDisplaySize(&project).cx, 720);
+    EXPECT_EQ(GetObjectDisplaySize(&project).cy, 576);
     project.pi_Res[0] = 6;
     GetVideoGeometrySettings().realtimePrecision = 8; // 6 / 8 would be empty: kept
     caps = OUTPUT_CAP_MULTIPLE_OF_4;

@@ -5,6 +5,8 @@
 #include "SolidDib.h"
 
 #include "views/Captions.h"
+#include "views/ObjectDrawing.h"
+#include "views/ObjectHandles.h"
 #include "views/SkinPieces.h"
 #include "views/ViewModes.h"
 
@@ -121,6 +123,43 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
         c.change(o);
         EXPECT_EQ(BuildObjectCaption(p, o), c.caption) << c.name;
     }
+}
+
+// The caption keeps clear of the start trim handle, which an object waiting
+// for a new file does not show.
+TEST_F(Captions, TheCaptionStartsPastTheStartHandleWhereOneIsShown)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_CAPTION_NAME;
+    PlayListEntry* o = AddObject(0, MF_WAVEFILE);
+    CDC screen, dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    const TrackViewRect strip = built->Track(0)->si_Views[0];
+    const int width = strip.tv_X + strip.tv_Width, height = strip.tv_Top + strip.tv_Height;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, width, height));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    ObjectHandles handles{};
+    for (RECT& r : handles.rects)
+        r = RECT{-1, -1, -1, -1};
+    handles.rects[HANDLE_START_TRIM] = RECT{0, 0, 8, 8};
+    const auto firstTextColumn = [&] {
+        dc.FillSolidRect(0, 0, width, height, 0);
+        DrawObjectCaption(&dc, p, built->Track(0), strip, o, &handles);
+        for (int x = 0; x < width; ++x)
+            for (int y = height - 13; y < height; ++y)
+                if (dc.GetPixel(x, y) != 0)
+                    return x;
+        return -1;
+    };
+    const int pastHandle = firstTextColumn();
+    ASSERT_GE(pastHandle, 0);
+    o->ple_Flags |= PLE_AWAITING_REPLACEMENT;
+    EXPECT_EQ(firstTextColumn(), pastHandle - 10);
+    handles.rects[HANDLE_START_TRIM] = RECT{-1, -1, -1, -1};
+    o->ple_Flags &= ~PLE_AWAITING_REPLACEMENT;
+    EXPECT_EQ(firstTextColumn(), pastHandle - 10) << "no handle";
+    dc.SelectObject(old);
 }
 
 TEST_F(Captions, ATrackTakesTheCategoryOfItsFirstObjectsFile)

@@ -249,6 +249,14 @@ TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
     view.ReleaseDC(dc);
     EXPECT_EQ(built->Track(2)->si_LastLineX, SampleToViewX(g_cursor, Strip(2), p));
     EXPECT_EQ(g_markerDrawings, 2);
+    // A first track the paint leaves out still brings the markers over the
+    // tracks the paint shows.
+    dc = view.GetDC();
+    dc->IntersectClipRect(0, Strip(0).tv_Top, 10000, Strip(0).tv_Top + Strip(0).tv_Height);
+    DrawOneCompleteViewQuick(dc, p, built->Track(2), &Strip(2), true, DRAW_MODE_NORMAL);
+    DrawOneCompleteViewQuick(dc, p, built->Track(2), &Strip(2), false, DRAW_MODE_NORMAL);
+    view.ReleaseDC(dc);
+    EXPECT_EQ(g_markerDrawings, 3);
     GetViewServices().DrawMarkersInViews = nullptr;
     GetViewServices().GetPlayCursorPos = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "views/DisplaySettings.h"
 #include "views/SkinPieces.h"
 #include "views/SlideLayout.h"
 #include "views/TrackViewGeometry.h"
@@ -211,6 +212,60 @@ TEST_F(ObjectRects, TheBodyFollowsTheVolumeOnTracksThatAskForIt)
     EXPECT_EQ(r.tv_Top + r.tv_Height, 70);
     ASSERT_TRUE(GetView(&r, Content(40, 980, 0, 10000), picture, track, arrangement->vip, VIEW_RECT_FLAT));
     EXPECT_EQ(r.tv_Top, 10);
+}
+
+// The body of the strip spans y 0 to 48 from the strip's top; a sound shown
+// in decibels has unity on its middle line (24) and +10 dB at the top.
+TEST_F(ObjectRects, TheVolumeLineAndTheVolumeOfADraggedLine)
+{
+    PlayListEntry* sound = arrangement->Add(0, 0, 5000, MF_WAVEFILE);
+    sound->ple_SI->si_MaxValue = 0x7FFF;
+    sound->ple_SI->si_MinValue = -0x8000;
+    TrackViewRect body{};
+    ASSERT_TRUE(GetObjectViewRect(&body, strip, sound, track, arrangement->vip, TV_LEVEL_BODY, TV_ORIGIN_STRIP,
+                                  VIEW_RECT_FLAT));
+    ASSERT_EQ(body.tv_Top, 0);
+    ASSERT_EQ(body.tv_Height, 48);
+    struct Case {
+        bool decibels;
+        int32_t volume, y;
+    };
+    const Case cases[] = {
+        {false, 0, 48},    {false, 16384, 36}, {false, 65535, 0},  {true, 0, 48},
+        {true, 16384, 42}, {true, 65535, 24},  {true, 116540, 12}, {true, 207240, 0}, // +5 and +10 dB
+    };
+    for (const Case& c : cases) {
+        ViewAudioDisplayFlags() = c.decibels ? AUDIO_DISPLAY_DECIBEL : 0;
+        sound->ple_Volume = c.volume;
+        EXPECT_EQ(GetVolumeLineY(strip, sound, track, arrangement->vip), c.y) << c.decibels << " " << c.volume;
+        EXPECT_NEAR(VolumeFromLineY(body, sound, c.y), c.volume, 4) << c.decibels << " " << c.y;
+    }
+    // A line dragged past the body's edges stops at them.
+    for (const bool decibels : {false, true}) {
+        ViewAudioDisplayFlags() = decibels ? AUDIO_DISPLAY_DECIBEL : 0;
+        EXPECT_EQ(VolumeFromLineY(body, sound, 60), 0) << decibels;
+        EXPECT_EQ(VolumeFromLineY(body, sound, -30), decibels ? 207240 : 65535) << decibels;
+    }
+    // On a track whose bodies follow the volume, a quarter volume in decibels
+    // starts the sound's body three quarters down to its line (42), not to
+    // the plain scale's (36).
+    track->si_Flags |= 0x2000;
+    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
+    sound->ple_Volume = 16384;
+    TrackViewRect object{};
+    ASSERT_TRUE(GetView(&object, ContentArea(strip), sound, track, arrangement->vip, 0));
+    EXPECT_EQ(object.tv_Top, 10 + 31);
+    track->si_Flags &= ~0x2000u;
+    // A body without height has no scale: the volume stays.
+    TrackViewRect flat = body;
+    flat.tv_Height = 0;
+    sound->ple_Volume = 12345;
+    EXPECT_EQ(VolumeFromLineY(flat, sound, 0), 12345);
+    // A picture keeps the plain scale in the decibel display.
+    PlayListEntry* picture = arrangement->Add(0, 6000, 9000, MF_VIDEO);
+    picture->ple_Volume = 16384;
+    EXPECT_EQ(GetVolumeLineY(strip, picture, track, arrangement->vip), 36);
+    ViewAudioDisplayFlags() = 0;
 }
 
 TEST_F(ObjectRects, LoopRepetitionsTileTheBody)

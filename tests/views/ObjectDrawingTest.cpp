@@ -702,9 +702,9 @@ TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades
 {
     object->ple_Volume = 65535 / 4;
     const ObjectHandles flat = Of(100);
+    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
     const int32_t y = GetVolumeLineY(*strip, object, built->Track(1), p);
     ASSERT_GT(y - 4, flat.rects[HANDLE_VOLUME].top + 4) << "a quarter of the volume lies below the object's top";
-    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
     const ObjectHandles h = Of(100);
     EXPECT_EQ(h.rects[HANDLE_VOLUME].top, y - 4);
     EXPECT_EQ(h.rects[HANDLE_VOLUME].bottom, y + 4);
