@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr UINT IDS_NO_SYNTHESIZERS = 1640;
+constexpr UINT IDS_SAVE_WITHOUT_SKIPPED = 5155;
+constexpr UINT IDS_SAVE_ANYWAY = 1633; // "Avanti"
 // Reader flags: no progress window (0x8000, and loads without header files);
 // nobody at the screen (the small question, the unattended-load state).
 constexpr uint32_t kReaderNoProgress = 0x8000 | 0x1;
@@ -74,6 +77,27 @@ std::map<ProjektInfo*, std::vector<ProjektInfo*>>& LoadedMedia()
     return media;
 }
 
+// The files a movie's load went on without, and the file it came from.
+struct SkippedMedia {
+    std::string movieFile;
+    std::vector<std::string> files;
+};
+
+std::map<ProjektInfo*, SkippedMedia>& Skipped()
+{
+    static std::map<ProjektInfo*, SkippedMedia> skipped;
+    return skipped;
+}
+
+bool IsOpenMovie(ProjektInfo* movie)
+{
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (p == movie)
+                return true;
+    return false;
+}
+
 std::string JoinField(const char* folder, const char* name)
 {
     if (!name || !*name)
@@ -107,6 +131,34 @@ void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 DWORD GetUnattendedLoadState() { return g_unattendedLoadState; }
 void SetUnattendedLoadState(DWORD state) { g_unattendedLoadState = state; }
 
+std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie)
+{
+    auto it = Skipped().find(movie);
+    return it != Skipped().end() && IsOpenMovie(movie) ? it->second.files : std::vector<std::string>();
+}
+
+bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
+{
+    auto it = Skipped().find(movie);
+    if (it == Skipped().end())
+        return true;
+    if (!IsOpenMovie(movie)) {
+        Skipped().erase(it);
+        return true;
+    }
+    const SkippedMedia& skipped = it->second;
+    if (!target || !SamePath(target, skipped.movieFile.c_str()))
+        return true;
+    char text[2048];
+    std::snprintf(text, sizeof text, LoadStringChecked(IDS_SAVE_WITHOUT_SKIPPED).c_str(),
+                  static_cast<int>(skipped.files.size()), skipped.files.front().c_str(), target);
+    if (AskTwoButtons(text, IDS_SAVE_ANYWAY, kCancelButtonText, MB_ICONEXCLAMATION) != 1)
+        return false;
+    // The file no longer names the skipped media: later saves lose nothing.
+    Skipped().erase(it);
+    return true;
+}
+
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
 {
     auto it = LoadedMedia().find(movie);
@@ -127,6 +179,8 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
     const bool movieFile = project.IsMovieFile(0) || project.IsDipFile() || project.IsLmsFile() ||
                            project.IsCtfFile() || project.IsAlbumFile() || project.IsDiscProjectFile(1);
     std::vector<ProjektInfo*>& loaded = LoadedMedia()[movie];
+    Skipped().erase(movie);
+    SkippedMedia skipped{projectPath ? projectPath : "", {}};
     loaded.assign(records.size(), nullptr);
     HRESULT last = S_OK;
     bool skipAll = false;
@@ -179,16 +233,17 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
                 TracePrintf("%12s %3ld %3ld\n", media->pi_FileName, long(i), long(++loadedCount));
                 break;
             }
-            // Skipped without asking: the answer that said so stands for it.
-            if (skipAll || (unattended && (g_unattendedLoadState & UNATTENDED_SKIP_ALL_MISSING))) {
-                last = E_FILEMISSING_SKIPALL;
-                skipAll = true;
-                break;
-            }
             char missing[260] = {};
             GetLastMissingFileName(missing);
             if (!missing[0])
                 std::snprintf(missing, sizeof missing, "%.130s", path.c_str());
+            // Skipped without asking: the answer that said so stands for it.
+            if (skipAll || (unattended && (g_unattendedLoadState & UNATTENDED_SKIP_ALL_MISSING))) {
+                last = E_FILEMISSING_SKIPALL;
+                skipAll = true;
+                skipped.files.push_back(missing);
+                break;
+            }
             char chosen[260] = {};
             const DWORD dialogFlags = unattended ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
                                                  : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
@@ -217,9 +272,12 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
             }
             if (answer == E_FILEMISSING_CANCEL)
                 return MediaLoad::Cancelled;
+            skipped.files.push_back(missing);
             break;
         }
     }
+    if (!skipped.files.empty())
+        Skipped()[movie] = std::move(skipped);
     // Skipped files leave the movie loadable.
     return last == S_OK || last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? MediaLoad::Loaded
                                                                                        : MediaLoad::Failed;
