@@ -15,6 +15,7 @@
 #include "model/Projekt.h"
 #include "listeners/TvRecorderServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -77,16 +78,22 @@ std::map<ProjektInfo*, std::vector<ProjektInfo*>>& LoadedMedia()
     return media;
 }
 
-// The files a movie's load went on without, and the file it came from.
+// The files a load into a movie went on without, and the file that load
+// read: the movie's own, or an object or effect file inserted into it.
 struct SkippedMedia {
-    std::string movieFile;
+    std::string loadedFile;
     std::vector<std::string> files;
 };
 
-std::map<ProjektInfo*, SkippedMedia>& Skipped()
+std::map<ProjektInfo*, std::vector<SkippedMedia>>& Skipped()
 {
-    static std::map<ProjektInfo*, SkippedMedia> skipped;
+    static std::map<ProjektInfo*, std::vector<SkippedMedia>> skipped;
     return skipped;
+}
+
+void ForgetSkippedOf(std::vector<SkippedMedia>& loads, const char* file)
+{
+    std::erase_if(loads, [file](const SkippedMedia& load) { return SamePath(load.loadedFile.c_str(), file); });
 }
 
 bool IsOpenMovie(ProjektInfo* movie)
@@ -133,8 +140,12 @@ void SetUnattendedLoadState(DWORD state) { g_unattendedLoadState = state; }
 
 std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie)
 {
+    std::vector<std::string> files;
     auto it = Skipped().find(movie);
-    return it != Skipped().end() && IsOpenMovie(movie) ? it->second.files : std::vector<std::string>();
+    if (it != Skipped().end() && IsOpenMovie(movie))
+        for (const SkippedMedia& load : it->second)
+            files.insert(files.end(), load.files.begin(), load.files.end());
+    return files;
 }
 
 bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
@@ -146,16 +157,19 @@ bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
         Skipped().erase(it);
         return true;
     }
-    const SkippedMedia& skipped = it->second;
-    if (!target || !SamePath(target, skipped.movieFile.c_str()))
+    if (!target)
+        return true;
+    const auto load = std::find_if(it->second.begin(), it->second.end(),
+                                   [target](const SkippedMedia& l) { return SamePath(target, l.loadedFile.c_str()); });
+    if (load == it->second.end())
         return true;
     char text[2048];
     std::snprintf(text, sizeof text, LoadStringChecked(IDS_SAVE_WITHOUT_SKIPPED).c_str(),
-                  static_cast<int>(skipped.files.size()), skipped.files.front().c_str(), target);
+                  static_cast<int>(load->files.size()), load->files.front().c_str(), target);
     if (AskTwoButtons(text, IDS_SAVE_ANYWAY, kCancelButtonText, MB_ICONEXCLAMATION) != 1)
         return false;
     // The file no longer names the skipped media: later saves lose nothing.
-    Skipped().erase(it);
+    it->second.erase(load);
     return true;
 }
 
@@ -179,8 +193,8 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
     const bool movieFile = project.IsMovieFile(0) || project.IsDipFile() || project.IsLmsFile() ||
                            project.IsCtfFile() || project.IsAlbumFile() || project.IsDiscProjectFile(1);
     std::vector<ProjektInfo*>& loaded = LoadedMedia()[movie];
-    Skipped().erase(movie);
     SkippedMedia skipped{projectPath ? projectPath : "", {}};
+    ForgetSkippedOf(Skipped()[movie], skipped.loadedFile.c_str());
     loaded.assign(records.size(), nullptr);
     HRESULT last = S_OK;
     bool skipAll = false;
@@ -277,7 +291,7 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
         }
     }
     if (!skipped.files.empty())
-        Skipped()[movie] = std::move(skipped);
+        Skipped()[movie].push_back(std::move(skipped));
     // Skipped files leave the movie loadable.
     return last == S_OK || last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? MediaLoad::Loaded
                                                                                        : MediaLoad::Failed;

@@ -359,6 +359,10 @@ TEST_F(ProjectLoading, SkippedFilesAreKeptUntilTheUserLetsTheOpenedFileLoseThem)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
     EXPECT_EQ(GetSkippedMediaFiles(m), (std::vector<std::string>{b, c, d}));
+    // An object file inserted with all its media leaves them standing.
+    std::vector<PhysicalFileRecord> present{MediaRecord(a)};
+    EXPECT_EQ(LoadMovieMediaFiles(m, present, (dir / "Clip.OBJ").c_str(), nullptr, 0), MediaLoad::Loaded);
+    EXPECT_EQ(GetSkippedMediaFiles(m).size(), 3u);
 
     sink.Clear();
     EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, (dir / "Other.MVM").c_str()));
@@ -389,6 +393,12 @@ TEST_F(ProjectLoading, SkippedFilesAreKeptUntilTheUserLetsTheOpenedFileLoseThem)
     m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GetSkippedMediaFiles(m).size(), 1u);
+    // The movie's file read again, all its files there: nothing is left out.
+    EXPECT_EQ(LoadMovieMediaFiles(m, present, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
+    EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    std::vector<PhysicalFileRecord> missingB{MediaRecord(b)};
+    EXPECT_EQ(LoadMovieMediaFiles(m, missingB, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
     DeleteProjekt(m);
     sink.Clear();
     EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
