@@ -26,6 +26,11 @@ struct ProjectFileServices : ServiceTableBase {
     // Empty: No project files: the close goes on as if saved.
     SERVICE(SaveProjectChecked, bool(ProjektInfo* project, int mode), true);
 
+    // Whether the movie may be written to target: false when the user keeps
+    // the file it was opened from, whose clips on media files skipped at
+    // opening would be lost. Empty: No project files: every save goes on.
+    SERVICE(ConfirmSaveOverOpenedMovie, bool(ProjektInfo* movie, const char* target), true);
+
     // Empty: No sample files are deleted.
     SERVICE(DeleteSampleFiles, void(ProjektInfo* project, bool firstHadReference, const char* lastFileName));
 

@@ -858,6 +858,8 @@ ProjektSaveResult SaveProjektChanges(ProjektInfo* p, int mode)
     if (!p->pi_UserNamed)
         return SaveProjektAs(p, mode, nullptr, nullptr, 0);
     const std::string path = JoinPathString(p->pi_DirName, p->pi_FileName);
+    if (p->pi_Kind == PROJEKT_KIND_VIP && !GetProjectFileServices().ConfirmSaveOverOpenedMovie(p, path.c_str()))
+        return {Outcome::Cancelled, path};
     return {SaveProjekt(p, mode) ? Outcome::Saved : Outcome::Failed, path};
 }
 
@@ -906,6 +908,8 @@ ProjektSaveResult SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool
             continue; // "Nuovo nome": ask again
         }
         if (FileExistsOnDisk(path) && !GetRequesterServices().ConfirmOverwrite(path.c_str()))
+            return {};
+        if (p->pi_Kind == PROJEKT_KIND_VIP && !GetProjectFileServices().ConfirmSaveOverOpenedMovie(p, path.c_str()))
             return {};
         break;
     }

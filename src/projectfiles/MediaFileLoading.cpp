@@ -15,14 +15,18 @@
 #include "model/Projekt.h"
 #include "listeners/TvRecorderServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr UINT IDS_NO_SYNTHESIZERS = 1640;
+constexpr UINT IDS_SAVE_WITHOUT_SKIPPED = 5155;
+constexpr UINT IDS_SAVE_ANYWAY = 1633; // "Avanti"
 // Reader flags: no progress window (0x8000, and loads without header files);
 // nobody at the screen (the small question, the unattended-load state).
 constexpr uint32_t kReaderNoProgress = 0x8000 | 0x1;
@@ -74,6 +78,33 @@ std::map<ProjektInfo*, std::vector<ProjektInfo*>>& LoadedMedia()
     return media;
 }
 
+// The files a load into a movie went on without, and the file that load
+// read: the movie's own, or an object or effect file inserted into it.
+struct SkippedMedia {
+    std::string loadedFile;
+    std::vector<std::string> files;
+};
+
+std::map<ProjektInfo*, std::vector<SkippedMedia>>& Skipped()
+{
+    static std::map<ProjektInfo*, std::vector<SkippedMedia>> skipped;
+    return skipped;
+}
+
+void ForgetSkippedOf(std::vector<SkippedMedia>& loads, const char* file)
+{
+    std::erase_if(loads, [file](const SkippedMedia& load) { return SamePath(load.loadedFile.c_str(), file); });
+}
+
+bool IsOpenMovie(ProjektInfo* movie)
+{
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (p == movie)
+                return true;
+    return false;
+}
+
 std::string JoinField(const char* folder, const char* name)
 {
     if (!name || !*name)
@@ -107,6 +138,41 @@ void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 DWORD GetUnattendedLoadState() { return g_unattendedLoadState; }
 void SetUnattendedLoadState(DWORD state) { g_unattendedLoadState = state; }
 
+std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie)
+{
+    std::vector<std::string> files;
+    auto it = Skipped().find(movie);
+    if (it != Skipped().end() && IsOpenMovie(movie))
+        for (const SkippedMedia& load : it->second)
+            files.insert(files.end(), load.files.begin(), load.files.end());
+    return files;
+}
+
+bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
+{
+    auto it = Skipped().find(movie);
+    if (it == Skipped().end())
+        return true;
+    if (!IsOpenMovie(movie)) {
+        Skipped().erase(it);
+        return true;
+    }
+    if (!target)
+        return true;
+    const auto load = std::find_if(it->second.begin(), it->second.end(),
+                                   [target](const SkippedMedia& l) { return SamePath(target, l.loadedFile.c_str()); });
+    if (load == it->second.end())
+        return true;
+    char text[2048];
+    std::snprintf(text, sizeof text, LoadStringChecked(IDS_SAVE_WITHOUT_SKIPPED).c_str(),
+                  static_cast<int>(load->files.size()), load->files.front().c_str(), target);
+    if (AskTwoButtons(text, IDS_SAVE_ANYWAY, kCancelButtonText, MB_ICONEXCLAMATION) != 1)
+        return false;
+    // The file no longer names the skipped media: later saves lose nothing.
+    it->second.erase(load);
+    return true;
+}
+
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
 {
     auto it = LoadedMedia().find(movie);
@@ -127,6 +193,8 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
     const bool movieFile = project.IsMovieFile(0) || project.IsDipFile() || project.IsLmsFile() ||
                            project.IsCtfFile() || project.IsAlbumFile() || project.IsDiscProjectFile(1);
     std::vector<ProjektInfo*>& loaded = LoadedMedia()[movie];
+    SkippedMedia skipped{projectPath ? projectPath : "", {}};
+    ForgetSkippedOf(Skipped()[movie], skipped.loadedFile.c_str());
     loaded.assign(records.size(), nullptr);
     HRESULT last = S_OK;
     bool skipAll = false;
@@ -179,16 +247,17 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
                 TracePrintf("%12s %3ld %3ld\n", media->pi_FileName, long(i), long(++loadedCount));
                 break;
             }
-            // Skipped without asking: the answer that said so stands for it.
-            if (skipAll || (unattended && (g_unattendedLoadState & UNATTENDED_SKIP_ALL_MISSING))) {
-                last = E_FILEMISSING_SKIPALL;
-                skipAll = true;
-                break;
-            }
             char missing[260] = {};
             GetLastMissingFileName(missing);
             if (!missing[0])
                 std::snprintf(missing, sizeof missing, "%.130s", path.c_str());
+            // Skipped without asking: the answer that said so stands for it.
+            if (skipAll || (unattended && (g_unattendedLoadState & UNATTENDED_SKIP_ALL_MISSING))) {
+                last = E_FILEMISSING_SKIPALL;
+                skipAll = true;
+                skipped.files.push_back(missing);
+                break;
+            }
             char chosen[260] = {};
             const DWORD dialogFlags = unattended ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
                                                  : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
@@ -217,9 +286,12 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
             }
             if (answer == E_FILEMISSING_CANCEL)
                 return MediaLoad::Cancelled;
+            skipped.files.push_back(missing);
             break;
         }
     }
+    if (!skipped.files.empty())
+        Skipped()[movie].push_back(std::move(skipped));
     // Skipped files leave the movie loadable.
     return last == S_OK || last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? MediaLoad::Loaded
                                                                                        : MediaLoad::Failed;

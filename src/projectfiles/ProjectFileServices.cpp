@@ -73,6 +73,7 @@ void InstallProjectFileServices()
     GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
+    GetProjectFileServices().ConfirmSaveOverOpenedMovie = ConfirmSaveOverOpenedMovie;
     GetProjectFileServices().SaveWaveProjektHeaderFile = SaveWaveProjectFile;
     GetProjectFileServices().DeleteSampleFiles = DeleteOwnSampleFiles;
     // A new video project takes what its description file kept: markers,
@@ -135,6 +136,7 @@ void RemoveProjectFileServices()
     GetImportServices().ExtractVideoAudio = nullptr;
     GetProjectFileServices().SaveWaveProjektHeaderFile = nullptr;
     GetProjectFileServices().SaveProjectChecked = nullptr;
+    GetProjectFileServices().ConfirmSaveOverOpenedMovie = nullptr;
     GetEditingServices().SaveWaveProjektCopyAs = nullptr;
     GetProjectFileServices().DeleteSampleFiles = nullptr;
     GetProjectFileServices().LoadVideoDescriptionFile = nullptr;

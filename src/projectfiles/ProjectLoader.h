@@ -176,3 +176,11 @@ void MakeWaveNameForMedia(char* out, const char* mediaPath);
 // The media project loaded for record i of the last LoadMovieMediaFiles run
 // of the movie (null when skipped or no longer loaded).
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index);
+// The media files the movie's loads went on without (the user skipped
+// them; the last load of each file counts): their objects were left out.
+std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie);
+// Writing the movie over the file it was opened from, with files skipped,
+// would drop their clips from that file for good: the user is asked first.
+// True to go on (and the file no longer names them); true for any other
+// target, which leaves the opened file as it is.
+bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target);

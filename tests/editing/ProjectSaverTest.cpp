@@ -15,6 +15,8 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/ProjectReader.h"
+#include "ResourceIds.h"
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
@@ -433,6 +435,85 @@ TEST_F(ProjectSaverTest, KeepingTheProjectUnchangedWritesALoadableCopyAndUndoesI
             sources.push_back(o->ple_SourceFileName);
     EXPECT_EQ(sources, (std::vector<std::string>{a}));
     EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"a.wav"}));
+}
+
+// A movie opened while one of its media files was away, the file skipped:
+// saving over the opened file asks first, since the file would lose the
+// clips on the skipped medium for good. "Annulla" leaves the file as it
+// was, so with the medium back the movie opens with every clip in place;
+// "Avanti" writes the movie as shown, and asks no more.
+TEST_F(ProjectSaverTest, SavingOverAMovieOpenedWithoutAFileAsksBeforeItsClipsAreLost)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.3);
+    const std::string b = Tone("b.wav", 44100, 1, 0.2);
+    ASSERT_NE(Add(a, 0), nullptr);
+    ASSERT_NE(Add(b, 1), nullptr);
+    const std::vector<ObjectRow> clips = Rows(movie);
+    ASSERT_EQ(clips.size(), 2u);
+    const std::string file = JoinPathString(movie->pi_DirName, movie->pi_FileName);
+    ASSERT_TRUE(SaveProjekt(movie, 0));
+    const std::string saved = tev::test::ReadFileText(file);
+
+    const auto closeAll = [] {
+        for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
+            while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
+                DeleteProjekt(p);
+    };
+    // b and its sample project go away; the user skips b.
+    const auto openWithoutB = [&] {
+        closeAll();
+        fs::create_directories(dir / "away");
+        for (const std::string name : {"b.wav", "b.HDP"})
+            if (fs::exists(dir / ("media/" + name)))
+                fs::rename(dir / ("media/" + name), dir / ("away/" + name));
+        sink.Clear();
+        sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+        ProjektInfo* opened = LoadProjectDefault(file.c_str(), nullptr, 0, LO_UNATTENDED);
+        EXPECT_NE(opened, nullptr);
+        return opened;
+    };
+    const auto openWithB = [&] {
+        closeAll();
+        for (const std::string name : {"b.wav", "b.HDP"})
+            if (fs::exists(dir / ("away/" + name)))
+                fs::rename(dir / ("away/" + name), dir / ("media/" + name));
+        sink.Clear();
+        ProjektInfo* opened = LoadProjectDefault(file.c_str(), nullptr, 0, LO_UNATTENDED);
+        EXPECT_NE(opened, nullptr);
+        EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "nothing is missing";
+        return opened;
+    };
+
+    ProjektInfo* opened = openWithoutB();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Rows(opened), (std::vector<ObjectRow>{clips[0]}));
+    sink.QueueAnswer(0); // "Annulla"
+    const ProjektSaveResult kept = SaveProjektChanges(opened, 0);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(kept.Failed()) << "the user's choice is no failed write";
+    const std::vector<UiEvent> asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("media/b.HDP"), std::string::npos) << asked[0].text; // as the load named it
+    EXPECT_EQ(asked[0].firstButton, "Avanti");
+    EXPECT_EQ(asked[0].secondButton, "Annulla");
+    EXPECT_EQ(tev::test::ReadFileText(file), saved);
+
+    opened = openWithB();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Rows(opened), clips);
+    EXPECT_TRUE(GetSkippedMediaFiles(opened).empty());
+
+    // "Avanti": the movie is written as shown; the next save does not ask.
+    opened = openWithoutB();
+    ASSERT_NE(opened, nullptr);
+    sink.QueueAnswer(1);
+    EXPECT_TRUE(SaveProjektChanges(opened, 0));
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_TRUE(SaveProjektChanges(opened, 0));
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    opened = openWithB();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Rows(opened), (std::vector<ObjectRow>{clips[0]}));
 }
 
 } // namespace

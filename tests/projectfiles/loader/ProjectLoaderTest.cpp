@@ -343,6 +343,69 @@ TEST_F(ProjectLoading, AMovieLoadsItsMediaAndAsksForAMissingOne)
     EXPECT_EQ(LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED), nullptr);
 }
 
+// The files a load went on without are kept for the movie, whether skipped
+// one by one or after "Salta tutti". Writing over the opened file asks
+// first, naming them; any other target, or a movie whose files all came,
+// goes on without a word, and "Avanti" is asked once.
+TEST_F(ProjectLoading, SkippedFilesAreKeptUntilTheUserLetsTheOpenedFileLoseThem)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    const std::string movie = dir / "Film.MVM";
+    const std::string b = dir / "gone/b.wav", c = dir / "gone/c.wav", d = dir / "gone/d.wav";
+    WriteMovie(movie, {b, a, c, d});
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    sink.QueueAnswer(IDC_FILEMISSING_SKIPALL);
+    ProjektInfo* m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
+    EXPECT_EQ(GetSkippedMediaFiles(m), (std::vector<std::string>{b, c, d}));
+    // An object file inserted with all its media leaves them standing.
+    std::vector<PhysicalFileRecord> present{MediaRecord(a)};
+    EXPECT_EQ(LoadMovieMediaFiles(m, present, (dir / "Clip.OBJ").c_str(), nullptr, 0), MediaLoad::Loaded);
+    EXPECT_EQ(GetSkippedMediaFiles(m).size(), 3u);
+
+    sink.Clear();
+    EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, (dir / "Other.MVM").c_str()));
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    sink.QueueAnswer(0);
+    EXPECT_FALSE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
+    std::vector<UiEvent> asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("mancavano 3 file:\n'" + b + "'"), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find(movie), std::string::npos) << asked[0].text;
+    EXPECT_EQ(asked[0].type, UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(GetSkippedMediaFiles(m).size(), 3u) << "kept after Annulla";
+    sink.QueueAnswer(1);
+    EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
+    EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u);
+    EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
+
+    // All files there: nothing to ask. A closed movie keeps nothing.
+    WriteMovie(movie, {a});
+    m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(m, nullptr);
+    sink.Clear();
+    EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
+    EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
+    WriteMovie(movie, {a, b});
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetSkippedMediaFiles(m).size(), 1u);
+    // The movie's file read again, all its files there: nothing is left out.
+    EXPECT_EQ(LoadMovieMediaFiles(m, present, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
+    EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    std::vector<PhysicalFileRecord> missingB{MediaRecord(b)};
+    EXPECT_EQ(LoadMovieMediaFiles(m, missingB, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
+    DeleteProjekt(m);
+    sink.Clear();
+    EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
+    EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+}
+
 // Opening a movie again while its media are loaded reuses them; the
 // reader's own load flags never reach the loader unconverted.
 TEST_F(ProjectLoading, AMovieOpenedTwiceSharesItsLoadedMedia)
