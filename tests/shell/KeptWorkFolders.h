@@ -2,20 +2,16 @@
 // puts them back when it goes, however the test ends.
 #pragma once
 
-#include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "tests/support/KeptSettings.h"
 
 class KeptWorkFolders {
 public:
     KeptWorkFolders() = default;
-    ~KeptWorkFolders()
-    {
-        SaveSampleBase = m_record;
-        ForgetWorkFolders();
-    }
+    ~KeptWorkFolders() { ForgetWorkFolders(); }
     KeptWorkFolders(const KeptWorkFolders&) = delete;
     KeptWorkFolders& operator=(const KeptWorkFolders&) = delete;
 
 private:
-    const SaveSampleBaseInfo m_record = SaveSampleBase;
+    KeptSettings m_settings;
 };
