@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,12 @@ public:
         address = "unix:path=" + socket;
         const auto started = tev::test::RunCommand(
             {"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-pid=1", "--address=" + address});
-        if (started.exitCode == 0)
-            m_pid = std::atoi(started.output.c_str());
+        // The daemon may warn on stderr (a runtime folder an earlier test
+        // removed) before it prints its pid on a line of its own.
+        std::istringstream lines(started.output);
+        for (std::string line; started.exitCode == 0 && std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                m_pid = std::atoi(line.c_str());
         running = m_pid > 0 && tev::test::WaitUntil([&] { return std::filesystem::exists(socket); });
     }
     ~PrivateSessionBus()
