@@ -128,6 +128,9 @@ function(tev_header_check target)
   add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
   add_dependencies(tev_checks ${target}_headers)
   target_link_libraries(${target}_headers PRIVATE ${target})
+  # Parsing these four standard headers was most of a check's cost; taken
+  # from a precompiled header, a header's own use of them goes unchecked.
+  target_precompile_headers(${target}_headers PRIVATE <cstdint> <memory> <string> <vector>)
   set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
   if(CCACHE_PROGRAM)
     list(APPEND launcher ${CCACHE_PROGRAM})
