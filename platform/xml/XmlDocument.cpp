@@ -129,8 +129,8 @@ std::vector<Node> Document::SelectNodes(const std::string& xpath, const Node& st
     xmlXPathContextPtr context = xmlXPathNewContext(m_data->doc);
     if (!context)
         return nodes;
-    if (!start.IsEmpty())
-        context->node = start.m_node;
+    // A relative expression starts at the node, or at the document itself.
+    context->node = start.IsEmpty() ? reinterpret_cast<xmlNodePtr>(m_data->doc) : start.m_node;
     for (const auto& [prefix, uri] : m_namespaces)
         xmlXPathRegisterNs(context, reinterpret_cast<const xmlChar*>(prefix.c_str()),
                            reinterpret_cast<const xmlChar*>(uri.c_str()));
