@@ -121,14 +121,16 @@ bool Document::LoadXml(std::string_view text)
     return true;
 }
 
-std::vector<Node> Document::SelectNodes(const std::string& xpath) const
+std::vector<Node> Document::SelectNodes(const std::string& xpath, const Node& start) const
 {
     std::vector<Node> nodes;
-    if (!m_data)
+    if (!m_data || (!start.IsEmpty() && (start.m_document != m_data || !start.m_node)))
         return nodes;
     xmlXPathContextPtr context = xmlXPathNewContext(m_data->doc);
     if (!context)
         return nodes;
+    // A relative expression starts at the node, or at the document itself.
+    context->node = start.IsEmpty() ? reinterpret_cast<xmlNodePtr>(m_data->doc) : start.m_node;
     for (const auto& [prefix, uri] : m_namespaces)
         xmlXPathRegisterNs(context, reinterpret_cast<const xmlChar*>(prefix.c_str()),
                            reinterpret_cast<const xmlChar*>(uri.c_str()));

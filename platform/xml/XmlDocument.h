@@ -77,8 +77,10 @@ public:
     Node FirstChild() const;
     // The nodes an XPath expression selects, in document order; none for a
     // bad expression or no document. Prefixes are those declared with
-    // SetSelectionNamespaces.
-    std::vector<Node> SelectNodes(const std::string& xpath) const;
+    // SetSelectionNamespaces. A relative expression starts at the context
+    // node, a node of this document (the document itself when empty); a
+    // node of another document selects nothing.
+    std::vector<Node> SelectNodes(const std::string& xpath, const Node& context = {}) const;
     // Namespace declarations for the prefixes of XPath expressions, in the
     // form "xmlns:a='urn:x' xmlns:b=\"urn:y\""; false (nothing kept) when
     // the text is not a list of such declarations.

@@ -8,7 +8,6 @@
 #include "shell/FileRequesters.h"
 
 #include <algorithm>
-#include <strings.h>
 
 namespace {
 
@@ -144,21 +143,12 @@ void CHDCleaningExtendedSettingsDlg::OnAddFiles()
         at = selected[0];
         RemoveSelected(IDC_HDC_FILES);
     }
-    HWND list = ::GetDlgItem(m_hWnd, IDC_HDC_FILES);
-    for (const std::string& file : files) {
-        // A file the list shows already is not listed twice.
-        std::string shown = file;
-        CompactPathToWindow(list, shown, 3);
-        bool listed = false;
-        const int count = int(::SendMessage(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count && !listed; ++i) {
-            char text[1024] = {};
-            ::SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-            listed = strcasecmp(text, file.c_str()) == 0;
-        }
-        if (!listed)
+    // A file listed already is not listed twice, however short the list
+    // shows its path.
+    const std::vector<std::string> listed = ListPaths(IDC_HDC_FILES);
+    for (const std::string& file : files)
+        if (std::find(listed.begin(), listed.end(), file) == listed.end())
             InsertPath(IDC_HDC_FILES, file, at);
-    }
 }
 
 void CHDCleaningExtendedSettingsDlg::OnAddFolder()

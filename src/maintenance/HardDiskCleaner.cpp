@@ -476,19 +476,20 @@ int CHardDiskCleaner::WalkFolder(const std::string& path, const std::vector<Sear
     // names a file in its folder.
     if (folder.back() != '/')
         folder.erase(folder.find_last_of('/') + 1);
-    DIR* dir = opendir(folder.c_str());
+    // Closed on every way out: a stop leaves the loop by an exception.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
     if (!dir)
         return 0;
     int count = 0;
     std::vector<std::string> subfolders;
-    while (dirent* e = readdir(dir)) {
+    while (dirent* e = readdir(dir.get())) {
         CheckCancel();
         if (e->d_name[0] == '.')
             continue; // hidden, and "." and ".."
         bool isFolder = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN) {
             struct stat st {};
-            isFolder = fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            isFolder = fstatat(dirfd(dir.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
         if (isFolder) {
             subfolders.push_back(folder + e->d_name + "/");
@@ -507,7 +508,6 @@ int CHardDiskCleaner::WalkFolder(const std::string& path, const std::vector<Sear
         if (!IsEmpty())
             Post({EventKind::Visited, nullptr, isFolder ? 1 : 0, 0, e->d_name});
     }
-    closedir(dir);
     std::sort(subfolders.begin(), subfolders.end());
     for (const std::string& sub : subfolders) {
         if ((flags & WALK_STEP_PER_FOLDER) && (depth < maximumDepth || !(flags & WALK_NO_STEP_AT_LIMIT)))

@@ -11,6 +11,7 @@
 #include "online/UploadCommands.h"
 #include "online/WebLinks.h"
 #include "platform/mfc/WinApp.h"
+#include "online/XmlQuery.h"
 #include "shell/OnlineServices.h"
 
 namespace {
@@ -27,6 +28,11 @@ void InstallOnlineServices()
     RegisterAlbumLogChannel();
     RegisterTaskIniLogChannel();
     OnlineServices& online = GetOnlineServices();
+    online.PrepareXmlDocument = &PrepareXmlDocument;
+    online.GetXPathText = [](const xmldom::Document& document, const xmldom::Node& node, const std::string& xpath,
+                             const std::string& defaultText) {
+        return GetXPathText(document, node, xpath, defaultText);
+    };
     online.OpenContentCatalogue = [](CWnd* owner, int openFolderAfter, int timeContent) {
         OpenContentCatalogue(owner, openFolderAfter, timeContent);
     };
@@ -85,6 +91,8 @@ void InstallOnlineServices()
 void RemoveOnlineServices()
 {
     OnlineServices& online = GetOnlineServices();
+    online.PrepareXmlDocument = nullptr;
+    online.GetXPathText = nullptr;
     online.QueryRedirectValue = nullptr;
     online.OpenWebLink = nullptr;
     online.IsContentPackageFile = nullptr;

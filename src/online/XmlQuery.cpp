@@ -13,9 +13,10 @@ void PrepareXmlDocument(xmldom::Document* document, const char* namespaces)
         ThrowWinApiError(static_cast<DWORD>(E_INVALIDARG), "MSXML error", "MMDB", 191);
 }
 
-std::string GetXPathText(const xmldom::Document& document, const std::string& xpath, const std::string& defaultText)
+std::string GetXPathText(const xmldom::Document& document, const xmldom::Node& node, const std::string& xpath,
+                         const std::string& defaultText)
 {
-    const std::vector<xmldom::Node> nodes = document.SelectNodes(xpath);
+    const std::vector<xmldom::Node> nodes = document.SelectNodes(xpath, node);
     if (nodes.empty())
         return defaultText;
     return nodes.front().Value().value_or(defaultText);

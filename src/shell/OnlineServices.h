@@ -17,6 +17,10 @@
 namespace zqkeb {
 struct KebCredentials;
 }
+namespace xmldom {
+class Document;
+class Node;
+} // namespace xmldom
 struct TUploadEntry;
 
 // The content service's request record, and kinds of content it offers.
@@ -46,6 +50,22 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(QueryRedirectValue, std::string(const char* application, const char* key, const char* defaultLink),
             [](const char*, const char*, const char* defaultLink) {
                 return std::string(defaultLink ? defaultLink : "");
+            });
+
+    // A document set up for the XPath queries of its reader, with the
+    // namespace declarations of their prefixes (null: none); a null
+    // document or declarations that cannot be read throw ("MSXML error").
+    // Empty: No XML queries: the document stays as it was loaded.
+    SERVICE(PrepareXmlDocument, void(xmldom::Document* document, const char* namespaces));
+
+    // The text of the first node an XPath selects below a node of the
+    // document (empty node: the document), else the default.
+    // Empty: No XML queries: every query gives its default.
+    SERVICE(GetXPathText,
+            std::string(const xmldom::Document& document, const xmldom::Node& node, const std::string& xpath,
+                        const std::string& defaultText),
+            [](const xmldom::Document&, const xmldom::Node&, const std::string&, const std::string& defaultText) {
+                return defaultText;
             });
 
     // Opens the link table's address of the key in section WEB (the default

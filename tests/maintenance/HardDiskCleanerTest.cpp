@@ -283,16 +283,18 @@ TEST_F(CleanerFixture, TheFolderCountStopsFiveLevelsDown)
     cleaner.RemoveListener(&ranges);
 }
 
-size_t ThreadCount()
+size_t EntryCount(const char* folder)
 {
     size_t count = 0;
-    DIR* dir = opendir("/proc/self/task");
+    DIR* dir = opendir(folder);
     while (dirent* e = dir ? readdir(dir) : nullptr)
         count += e->d_name[0] != '.';
     if (dir)
         closedir(dir);
     return count;
 }
+
+size_t ThreadCount() { return EntryCount("/proc/self/task"); }
 
 // Stops itself at the first file the walk offers.
 struct StopAtFirstOffer : CHDCleanerListener {
@@ -332,6 +334,21 @@ TEST_F(CleanerFixture, StopJoinsTheWorkerAndKeepsWhatWasFound)
     EXPECT_GE(cleaner.Entries().size(), 1u);
     EXPECT_LT(cleaner.Entries().size(), 4000u);
     cleaner.RemoveListener(&listener);
+}
+
+// A stop in the middle of a folder listing leaves no folder open behind it.
+TEST_F(CleanerFixture, StopInTheWalkClosesTheFolderItWasReading)
+{
+    for (int f = 0; f < 200; ++f)
+        fs::create_directories(work + "/wide/" + std::to_string(f));
+    folders = {work + "/wide/"};
+    const size_t descriptorsBefore = EntryCount("/proc/self/fd");
+    cleaner.SetSearchInput(nullptr, &folders, true);
+    ASSERT_EQ(cleaner.StartSearch(HDC_MODE_WASTE), 0);
+    // Two walks of 200 folders: the stop meets the worker inside one.
+    EXPECT_EQ(cleaner.Stop(), 1);
+    EXPECT_FALSE(cleaner.IsRunning());
+    EXPECT_EQ(EntryCount("/proc/self/fd"), descriptorsBefore);
 }
 
 } // namespace

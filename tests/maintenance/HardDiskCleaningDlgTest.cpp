@@ -220,6 +220,28 @@ TEST_F(CleaningWizardTest, PlusReplacesTheOneSelectedFileAndAFolderComesWithItsS
     EXPECT_EQ(settings.folders, std::vector<std::string>{work + "/capture/"});
 }
 
+// The list shows a long path shortened; choosing that file again still
+// finds it listed.
+TEST_F(CleaningWizardTest, PlusListsAFileWithALongPathOnce)
+{
+    const std::string longPath = work + "/a/very/long/folder/name/that/does/not/fit/the/list/at/all/clip.mpg";
+    HDCleaningSettings settings;
+    settings.mode = HDC_MODE_CHOSEN_FILES;
+    settings.chosen = {longPath};
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>* paths) {
+        *paths = {longPath, work + "/export/out.mp4"};
+        return true;
+    });
+    Scripted<CHDCleaningExtendedSettingsDlg> dialog(&settings, nullptr);
+    dialog.script = [&](CHDCleaningExtendedSettingsDlg& d) {
+        d.SendMessage(WM_COMMAND, IDC_HDC_FILES_ADD, 0);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetFileDialogAnswer(nullptr);
+    EXPECT_EQ(settings.chosen, (std::vector<std::string>{longPath, work + "/export/out.mp4"}));
+}
+
 TEST_F(CleaningWizardTest, SettingsDialogEditsTheFoldersAndCancelChangesNothing)
 {
     HDCleaningSettings settings;

@@ -165,6 +165,31 @@ TEST_F(XmlQueryTest, TextsMatchThoseElementTreeFinds)
     EXPECT_EQ(GetXPathText(document, "//b:item", "none"), "none") << "an undeclared prefix selects nothing";
 }
 
+// A query below a node reads that node's children and attributes, the way
+// a list of selected nodes is walked.
+TEST_F(XmlQueryTest, AQueryBelowANodeStaysInsideIt)
+{
+    xmldom::Document document, other;
+    ASSERT_TRUE(
+        document.LoadXml("<r xmlns:a=\"urn:a\"><a:item id=\"1\"><a:name>Rome</a:name></a:item>"
+                         "<a:item id=\"2\"/><name>outside</name></r>"));
+    ASSERT_TRUE(other.LoadXml("<r><name>other</name></r>"));
+    PrepareXmlDocument(&document, "xmlns:a='urn:a'");
+    const std::vector<xmldom::Node> items = document.SelectNodes("//a:item");
+    ASSERT_EQ(items.size(), 2u);
+    const struct {
+        size_t item;
+        const char* xpath;
+        const char* text;
+    } cases[] = {
+        {0, "@id", "1"},     {0, "a:name", "Rome"},     {1, "@id", "2"}, {1, "a:name", "none"},
+        {1, "name", "none"}, {1, "/r/name", "outside"}, // an absolute path still starts at the document
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetXPathText(document, items[c.item], c.xpath, "none"), c.text) << c.item << " " << c.xpath;
+    EXPECT_EQ(GetXPathText(other, items[0], "@id", "none"), "none") << "a node of another document selects nothing";
+}
+
 TEST_F(XmlQueryTest, PreparingRefusesNoDocumentAndBadDeclarations)
 {
     EXPECT_EQ(PreparationError(nullptr, nullptr), std::to_string(DWORD(E_POINTER)) + " 179 MSXML error");

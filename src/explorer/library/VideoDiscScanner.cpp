@@ -4,6 +4,7 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/Input.h"
 #include "platform/xml/XmlDocument.h"
+#include "shell/OnlineServices.h"
 
 #include <sys/stat.h>
 
@@ -377,13 +378,19 @@ void CExplorerV3DVDScanner::ReadCameraProfile(const std::string& profile)
     std::ifstream file(profile, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
+    OnlineServices& online = GetOnlineServices();
+    if (!online.PrepareXmlDocument || !online.GetXPathText)
+        return; // no XML queries: no clip can be read from the profile
     xmldom::Document document;
+    // The components of the profile's own namespace, whatever address it
+    // declares.
+    online.PrepareXmlDocument(&document, nullptr);
     if (!document.LoadXml(text.str()))
         return;
     const fs::path base = fs::path(profile).parent_path().lexically_normal();
     for (const xmldom::Node& component : document.SelectNodes("//*[local-name()='Component']")) {
-        std::string uri = component.Attribute("uri").value_or("");
-        const std::string type = component.Attribute("type").value_or("");
+        std::string uri = online.GetXPathText(document, component, "@uri", "");
+        const std::string type = online.GetXPathText(document, component, "@type", "");
         if (uri.empty() || type != "MP4")
             continue;
         for (size_t at; (at = uri.find("./")) != std::string::npos;)

@@ -33,6 +33,7 @@
 #include "shell/HiddenDialogs.h"
 #include "shell/LocalTimeTexts.h"
 #include "shell/RecentFileList.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/VideoFormats.h"
 #include "shell/Tev4App.h"
@@ -791,8 +792,7 @@ void CNewProjDefSetDlg::OnOK()
             !IsDirectoryEmpty(ToNativePath(chosenFolder.c_str()).c_str())) {
             char text[1024];
             std::snprintf(text, sizeof text, LoadResString(IDS_FOLDER_NOT_EMPTY), chosenFolder.c_str());
-            if (GetUiSink().AskTwoButtons({text, LoadResString(IDS_YES), LoadResString(IDS_NO), MB_ICONEXCLAMATION}) !=
-                1)
+            if (AskFlexTwoButtons(text, IDS_YES, IDS_NO, "CheckNewProjectDir", this, MB_ICONEXCLAMATION) != 1)
                 return;
         }
     }

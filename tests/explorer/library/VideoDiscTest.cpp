@@ -3,6 +3,8 @@
 // media that must list nothing and end.
 #include "explorer/library/VideoDiscScanner.h"
 #include "core/StringTable.h"
+#include "online/XmlQuery.h"
+#include "shell/OnlineServices.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,24 @@ void WriteText(const std::string& path, const std::string& text)
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The online services' XML queries, which the camera profile is read with,
+// for the length of a test.
+struct XmlQueries {
+    XmlQueries()
+    {
+        GetOnlineServices().PrepareXmlDocument = &PrepareXmlDocument;
+        GetOnlineServices().GetXPathText = [](const xmldom::Document& document, const xmldom::Node& node,
+                                              const std::string& xpath, const std::string& defaultText) {
+            return GetXPathText(document, node, xpath, defaultText);
+        };
+    }
+    ~XmlQueries()
+    {
+        GetOnlineServices().PrepareXmlDocument = nullptr;
+        GetOnlineServices().GetXPathText = nullptr;
+    }
+};
 
 // A disc's root: AUDIO_TS and VIDEO_TS with one title set in three parts.
 void MakeDvd(const TempDir& root)
@@ -138,6 +158,11 @@ TEST(VideoDisc, ACameraProfileNamesOnlyItsOwnExistingMp4Clips)
 <Component uri="../secret.MP4" type="MP4"/>
 <Component uri="/etc/hostname" type="MP4"/>
 </Material></Contents></MediaProfile>)");
+    {
+        CExplorerV3DVDScanner unread(camera.Path().string());
+        EXPECT_TRUE(Items(unread).empty()) << "without the online services' XML queries no profile is read";
+    }
+    const XmlQueries queries;
     CExplorerV3DVDScanner scanner(camera.Path().string());
     const std::vector<Item> items = Items(scanner);
     ASSERT_EQ(items.size(), 1u);
@@ -148,6 +173,7 @@ TEST(VideoDisc, ACameraProfileNamesOnlyItsOwnExistingMp4Clips)
 
 TEST(VideoDisc, BrokenProfilesAndLinkLoopsListNothing)
 {
+    const XmlQueries queries;
     TempDir camera, loop;
     Write(camera / "BPAV/CLPR/clip.MP4", 11);
     WriteText(camera / "BPAV/MEDIAPRO.XML",

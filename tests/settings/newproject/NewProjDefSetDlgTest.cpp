@@ -18,6 +18,7 @@
 #include "platform/user/Input.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
 #include "shell/LocalTimeTexts.h"
+#include "shell/RequesterUiSink.h"
 #include "shell/SaveSampleBase.h"
 #include "ResourceIds.h"
 
@@ -212,6 +213,18 @@ TEST_F(NewProjectDialog, AnOwnProjectFolderIsCheckedForTheNameAndAskedAboutWhenN
     const std::string own = Root("own/");
     fs::create_directories(own);
     WriteFileText(own + "Viaggio.MFI", "");
+    // The folder question is a requester the user may silence: the sink
+    // answers it, and the boxes are counted.
+    struct CountedAnswers : CSinkRequesterAnswers {
+        using CSinkRequesterAnswers::CSinkRequesterAnswers;
+        std::optional<RequesterAction> NextAction(const CReqZQGUI& box, int round) override
+        {
+            boxes += round == 0;
+            return CSinkRequesterAnswers::NextAction(box, round);
+        }
+        int boxes = 0;
+    } answers(m_sink);
+    IRequesterAnswers* before = SetRequesterAnswers(&answers);
     bool stayed = false;
     Run([&](ScriptedDefaults& d) {
         // Switching to loading and back leaves the folder's field usable.
@@ -235,10 +248,15 @@ TEST_F(NewProjectDialog, AnOwnProjectFolderIsCheckedForTheNameAndAskedAboutWhenN
         EXPECT_FALSE(d.Ended());
         m_sink.QueueAnswer(1);
     });
+    SetRequesterAnswers(before);
     EXPECT_TRUE(stayed);
     const std::vector<UiEvent> boxes = m_sink.Events(UiEventKind::Box);
     ASSERT_GE(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Viaggio."), std::string::npos) << boxes[0].text;
+    const std::vector<UiEvent> questions = m_sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].text.find(own), std::string::npos) << questions[0].text;
+    EXPECT_EQ(answers.boxes, 2) << "asked in the program's requester";
     EXPECT_STREQ(SaveSampleBase.ProjectName, "Viaggio - 02");
 }
 
