@@ -8,7 +8,7 @@
 #include "recording/RecordWindow.h"
 #include "capture/CaptureAdv.h"
 
-#include "capture/CaptureComboBox.h"
+#include "gui/controls/DataComboBox.h"
 #include "gui/controls/PeakMeterCtrl.h"
 #include "gui/controls/UniButton.h"
 
@@ -85,7 +85,7 @@ private:
     void FillEmptyFolder();
     void MarkRecordedObjects();
 
-    CCaptureComboBox m_DeviceCombo, m_QualityCombo;
+    CDataComboBox m_DeviceCombo, m_QualityCombo;
     CZQ_UniButton m_VolumeButton;
     CZQ_PeakMeterCtrl m_LeftMeter, m_RightMeter;
     std::string m_RecordFolder;

@@ -11,7 +11,7 @@
 #include "capture/RecordingLimits.h"
 #include "capture/ZQUnknown.h"
 
-#include "capture/CaptureComboBox.h"
+#include "gui/controls/DataComboBox.h"
 #include "gui/controls/Fader.h"
 #include "gui/controls/PeakMeterCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
@@ -285,7 +285,7 @@ protected:
     uint16_t m_IntervalTicks = 0;
     IZqVideoMode* m_VideoMode = nullptr;
 
-    CCaptureComboBox m_VideoCombo, m_AudioCombo, m_PresetCombo, m_FrameLengthCombo;
+    CDataComboBox m_VideoCombo, m_AudioCombo, m_PresetCombo, m_FrameLengthCombo;
     CZQ_PeakMeterCtrl m_LeftMeter, m_RightMeter;
     CZQ_Fader m_QualityFader;
 

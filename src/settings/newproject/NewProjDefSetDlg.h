@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/DataComboBox.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
@@ -128,9 +129,9 @@ private:
     std::string m_chosenByFile;
     bool m_nameEdited = false;
     bool m_exchanging = false; // within DoDataExchange
-    CZQ_ComboBox m_projects;
-    CZQ_ComboBox m_discTypes;
-    CZQ_ComboBox m_presets;
+    CDataComboBox m_projects;
+    CDataComboBox m_discTypes;
+    CDataComboBox m_presets;
     std::vector<std::string> m_itemPaths; // item data n > 0 names m_itemPaths[n - 1]
     std::vector<bool> m_movieItems;
     std::unique_ptr<CZQ_DIB> m_listFace, m_listFacePressed; // the menu-style list's pictures

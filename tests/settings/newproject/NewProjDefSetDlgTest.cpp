@@ -157,6 +157,22 @@ TEST_F(NewProjectDialog, TheDefaultsPreselectTheirPresetOrUserDefined)
     });
 }
 
+// The lists' item data are disc types and preset rows, not the skinned
+// list's enable mark: no entry may come out grey or refused.
+TEST_F(NewProjectDialog, EveryDiscTypeAndPresetCanBeChosen)
+{
+    Run([](ScriptedDefaults& d) {
+        for (const int id : {IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_PRESETS}) {
+            auto* list = dynamic_cast<CZQ_ComboBox*>(d.GetDlgItem(id));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->CComboBox::GetCount(), 1);
+            for (int i = 0; i < list->CComboBox::GetCount(); ++i)
+                EXPECT_TRUE(list->IsItemEnabled(static_cast<UINT>(i))) << "list " << id << ", entry " << i;
+        }
+        d.EndDialog(IDCANCEL);
+    });
+}
+
 TEST_F(NewProjectDialog, OkStoresNameFormatShapePhotoTimeAndDate)
 {
     const INT_PTR end = Run([](ScriptedDefaults& d) {
