@@ -441,6 +441,8 @@ private:
     bool IsZqvRecord();
     std::string RateSection(int32_t nominalRate) const;
     void ReleaseRecordFilters();
+    // Sets the recording's sound format on the pin; a format the device lacks is told and thrown.
+    WAVEFORMATEX SetRecordWaveFormat(IPin* pin, int32_t presetRate);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

@@ -12,6 +12,8 @@
 #include "core/ResourceString.h"
 #include "core/UsageCounterServices.h"
 #include "audio/RequesterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "shell/RequesterQuestions.h"
 #include "export/ExportUtilities.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
@@ -24,6 +26,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
+#include "tvcapture/RecordAudioFormat.h"
 #include "tvcapture/RecordSink.h"
 
 #include <cmath>
@@ -110,6 +113,24 @@ int AskDiscCapacity(double bytes, uint64_t limit, bool adaptable)
     return adaptable && answer == 1 ? 1 : 0;
 }
 
+
+// The PCM formats the pin offers.
+std::vector<WAVEFORMATEX> OfferedPcmFormats(IPin* pin)
+{
+    std::vector<WAVEFORMATEX> offered;
+    AM_MEDIA_TYPE type;
+    for (int i = 0; pin->GetMediaType(i, &type) == S_OK; ++i) {
+        if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx &&
+            type.subtype == MEDIASUBTYPE_PCM && type.pbFormat && type.cbFormat >= ULONG(WAVEFORMATEX_BYTES)) {
+            WAVEFORMATEX format{};
+            std::memcpy(&format, type.pbFormat, WAVEFORMATEX_BYTES);
+            offered.push_back(format);
+        }
+        FreeMediaType(type);
+    }
+    return offered;
+}
+
 } // namespace
 
 bool CDirectShowController::IsZqvRecord()
@@ -148,6 +169,48 @@ void CDirectShowController::ReleaseRecordFilters()
         m_dsCaptureControl->SetWriter(nullptr);
     SafeRelease(m_dsCaptureControl);
     RemoveAndReleaseFilter(m_graph, m_dsCapture);
+}
+
+WAVEFORMATEX CDirectShowController::SetRecordWaveFormat(IPin* pin, int32_t presetRate)
+{
+    IAMStreamConfig* config = nullptr;
+    if (FAILED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))))
+        ThrowRecordFailure(E_FAIL, __LINE__);
+    const std::vector<WAVEFORMATEX> offered = OfferedPcmFormats(pin);
+    WAVEFORMATEX current = offered.empty() ? WAVEFORMATEX{} : offered.front();
+    AM_MEDIA_TYPE* type = nullptr;
+    if (SUCCEEDED(config->GetFormat(&type)) && type && type->formattype == FORMAT_WaveFormatEx && type->pbFormat &&
+        type->cbFormat >= ULONG(WAVEFORMATEX_BYTES))
+        std::memcpy(&current, type->pbFormat, WAVEFORMATEX_BYTES);
+    if (type)
+        DeleteMediaType(type);
+    const WAVEFORMATEX wanted = WantedRecordWaveFormat(current, presetRate);
+    const RecordAudioFormatCheck check = CheckRecordAudioFormat(
+        offered, wanted, m_audioDeviceCode == AUDIO_OF_VIDEO_DEVICE, GetTvRecorderServices().IsRecorderMode());
+    if (check.message) {
+        const std::string ok = LoadStringChecked(kButtonOk);
+        const std::string key = BuildHideKeyFromSource(__FILE__, __LINE__);
+        FlexRequest request{};
+        request.icon = MB_ICONEXCLAMATION;
+        request.text = check.text.c_str();
+        request.buttons[0] = ok.c_str();
+        request.rememberMode = 2;
+        request.key = key.c_str();
+        GetRequesterServices().ShowFlexRequester(&request);
+    }
+    if (FAILED(check.code)) {
+        config->Release();
+        ThrowRecordFailure(check.code, __LINE__);
+    }
+    AM_MEDIA_TYPE set{};
+    HRESULT hr = MakePcmMediaType(wanted, &set);
+    if (SUCCEEDED(hr))
+        hr = config->SetFormat(&set);
+    FreeMediaType(set);
+    config->Release();
+    if (FAILED(hr))
+        ThrowRecordFailure(hr, __LINE__);
+    return wanted;
 }
 
 HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
@@ -249,22 +312,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         WAVEFORMATEX wave{};
         const bool withAudio = (info.recordFlags & kRecordAudio) && m_audioCapturePin;
         if (withAudio) {
-            AM_MEDIA_TYPE type{};
-            if (FAILED(m_audioCapturePin->ConnectionMediaType(&type)) || type.majortype != MEDIATYPE_Audio) {
-                IAMStreamConfig* config = nullptr;
-                AM_MEDIA_TYPE* offered = nullptr;
-                if (FAILED(m_audioCapturePin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))) ||
-                    FAILED(config->GetFormat(&offered)) || !offered || offered->formattype != FORMAT_WaveFormatEx) {
-                    SafeRelease(config);
-                    ThrowRecordFailure(E_FAIL, __LINE__);
-                }
-                std::memcpy(&wave, offered->pbFormat, 18);
-                DeleteMediaType(offered);
-                config->Release();
-            } else {
-                std::memcpy(&wave, type.pbFormat, 18);
-            }
-            FreeMediaType(type);
+            wave = SetRecordWaveFormat(m_audioCapturePin, preset->sampleRate);
             m_recordWaveFormat = wave;
             if (FAILED(AddFilterByCLSIDRegistering(
                     m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics, u"Statistics WAVE",
