@@ -10,11 +10,10 @@ namespace {
 // The rate the device lacks, with the rates it has; the channel layout it
 // has the rate in only; any other mismatch. Each with the recorder's code
 // beside the dialog's.
-constexpr UINT kRateMissing = 5143, kChannelsMissing = 9241, kRecorderChannelsMissing = 9240,
-               kFormatMissing = 9238, kRecorderFormatMissing = 9239;
+constexpr UINT kRateMissing = 5143, kChannelsMissing = 9241, kRecorderChannelsMissing = 9240, kFormatMissing = 9238,
+               kRecorderFormatMissing = 9239;
 constexpr UINT kOneChannel = 8522, kTwoChannels = 5532;
-constexpr HRESULT kRateCode = static_cast<HRESULT>(0x80071417u),
-                  kRecorderRateCode = static_cast<HRESULT>(0x8007141Cu),
+constexpr HRESULT kRateCode = static_cast<HRESULT>(0x80071417u), kRecorderRateCode = static_cast<HRESULT>(0x8007141Cu),
                   kChannelsCode = static_cast<HRESULT>(0x80072419u),
                   kRecorderChannelsCode = static_cast<HRESULT>(0x80072418u),
                   kFormatCode = static_cast<HRESULT>(0x80072416u),
@@ -72,7 +71,8 @@ RecordAudioFormatCheck CheckRecordAudioFormat(const std::vector<WAVEFORMATEX>& o
         check.message = recorderMode ? kRecorderChannelsMissing : kChannelsMissing;
         check.code = recorderMode ? kRecorderChannelsCode : kChannelsCode;
         std::snprintf(text, sizeof text, LoadStringChecked(check.message).c_str(),
-                      ChannelModeName(wanted.nChannels).c_str(), ChannelModeName(wanted.nChannels == 1 ? 2 : 1).c_str());
+                      ChannelModeName(wanted.nChannels).c_str(),
+                      ChannelModeName(wanted.nChannels == 1 ? 2 : 1).c_str());
     } else {
         check.message = recorderMode ? kRecorderFormatMissing : kFormatMissing;
         check.code = recorderMode ? kRecorderFormatCode : kFormatCode;

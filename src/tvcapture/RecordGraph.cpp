@@ -113,7 +113,6 @@ int AskDiscCapacity(double bytes, uint64_t limit, bool adaptable)
     return adaptable && answer == 1 ? 1 : 0;
 }
 
-
 // The PCM formats the pin offers.
 std::vector<WAVEFORMATEX> OfferedPcmFormats(IPin* pin)
 {
@@ -497,16 +496,28 @@ HRESULT CDirectShowController::GetDroppedFrameCount(uint32_t* count)
     return S_OK;
 }
 
+// A frame the device lost on the clock leaves its number out at the sink,
+// and the ZQV writer repeats the picture before it in its place: one frame
+// lost and one put in for the sync, beside those the writer's own jitter
+// correction drops and inserts.
+int64_t CDirectShowController::SinkSkippedFrames()
+{
+    int64_t skipped = 0;
+    if (!m_dsCaptureControl || FAILED(m_dsCaptureControl->GetSkippedFrameCount(&skipped)))
+        return 0;
+    return skipped;
+}
+
 int64_t CDirectShowController::GetSyncDroppedFrames()
 {
     auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
-    return zqv ? int64_t(zqv->DroppedFrames()) : 0;
+    return zqv ? int64_t(zqv->DroppedFrames()) + SinkSkippedFrames() : 0;
 }
 
 int64_t CDirectShowController::GetSyncInsertedFrames()
 {
     auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
-    return zqv ? int64_t(zqv->InsertedFrames()) : 0;
+    return zqv ? int64_t(zqv->InsertedFrames()) + SinkSkippedFrames() : 0;
 }
 
 HRESULT CDirectShowController::HasZqvWriterOutput()
@@ -555,8 +566,10 @@ int CDirectShowController::CheckDiscCapacity(double seconds, int silent)
         ThrowRecordFailure(E_NOINTERFACE, __LINE__);
     uint32_t video = 0, videoDefault = 0, minimum = 0, maximum = 0, audio = 0, audioDefault = 0;
     HRESULT hr = bitrate->GetBitrate(&video, &videoDefault, &minimum, &maximum, 2);
+    // The encoders answer only with every value asked for, the audio's limits too.
+    uint32_t audioMinimum = 0, audioMaximum = 0;
     if (SUCCEEDED(hr))
-        hr = bitrate->GetBitrate(&audio, &audioDefault, nullptr, nullptr, 1);
+        hr = bitrate->GetBitrate(&audio, &audioDefault, &audioMinimum, &audioMaximum, 1);
     if (FAILED(hr)) {
         bitrate->Release();
         ThrowRecordFailure(hr, __LINE__);
