@@ -16,6 +16,7 @@
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "core/HeadlessUiSink.h"
 #include "audio/CaptureServices.h"
@@ -410,6 +411,11 @@ TEST_F(CaptureDialogTest, ThePvrCardsScartSocketIsRecordedThroughTheCompositeInp
             CString text;
             d.GetDlgItemText(IDC_CAP_INPUT_NAME, text);
             name = text.GetString();
+            for (int frame = 0; frame < 5; ++frame) {
+                cards.AdvanceMs(40);
+                PumpWindowMessages();
+            }
+            SaveWindowScreenshot(d.GetSafeHwnd(), file.c_str());
         });
         EXPECT_EQ(opened, c.openedOn);
         EXPECT_EQ(advanced, c.afterAdvanced);
