@@ -109,6 +109,7 @@ enum PhysicalConnectorType : LONG {
     PhysConn_Video_Tuner = 1,
     PhysConn_Video_Composite = 2,
     PhysConn_Video_SVideo = 3,
+    PhysConn_Video_SCART = 7,
     PhysConn_Video_VideoDecoder = 12,
     PhysConn_Audio_Tuner = 0x1000,
     PhysConn_Audio_Line = 0x1001,

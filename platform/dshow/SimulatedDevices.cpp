@@ -6,6 +6,7 @@
 #include "platform/dshow/TsTuner.h"
 
 #include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/V4l2CaptureSource.h"
@@ -171,6 +172,13 @@ void CSimulatedAnalogDevice::Unplug()
     m_plug->Unplug();
 }
 
+SimulatedAnalogSetup PvrCardSetup()
+{
+    SimulatedAnalogSetup setup;
+    setup.videoInputs = {PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_SVideo, PhysConn_Video_SCART};
+    return setup;
+}
+
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
@@ -178,6 +186,8 @@ void RegisterStandardSimulatedDevices()
     if (Video4LinuxEncodersEntered() == 0) {
         static CSimulatedEncoderCardDevice encoderCard("ORVEX MPEG-2 Encoder USB", 1);
     }
+    // A PVR card with a SCART socket beside its tuner, composite and S-Video inputs.
+    static CSimulatedAnalogDevice pvrCard("WinTV PVR", "VEN_4444&DEV_0016&SUBSYS_88010070", 1, PvrCardSetup());
     // A digital tuner whose broadcast is a folder of transport streams, when one is named.
     if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
         static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});

@@ -52,7 +52,7 @@ struct SimulatedAnalogSetup {
     std::vector<SimulatedVideoCapability> capabilities = StandardAnalogCapabilities();
     // Every n-th frame is lost (0: none).
     uint32_t dropEvery = 0;
-    // The crossbar's video inputs by connector type (1 tuner, 2 composite, 3 S-Video), in order.
+    // The crossbar's video inputs by connector type (1 tuner, 2 composite, 3 S-Video, 7 SCART), in order.
     std::vector<LONG> videoInputs = {1, 2, 3};
     // The tuner's channels from firstChannel on, by frequency in Hz; none: no tuner.
     LONG firstChannel = 2;
@@ -110,8 +110,11 @@ private:
     std::string m_videoDisplayName, m_audioDisplayName, m_deviceInstance;
 };
 
+// The simulated PVR card's inputs: tuner, composite, S-Video and SCART.
+SimulatedAnalogSetup PvrCardSetup();
+
 // The devices the program offers on a machine without capture devices:
-// the converter, the MPEG-2 encoder card when the video4linux nodes
+// the converter, the PVR card, the MPEG-2 encoder card when the video4linux nodes
 // entered have no encoder of their own, a transport-stream tuner on the
 // folder named by TEV4_TS_TUNER_FOLDER when it is set, and a DV camcorder
 // on the tape named by TEV4_DV_TAPE when that is set.

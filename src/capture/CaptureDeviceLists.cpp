@@ -324,6 +324,11 @@ void CCaptureDlg::StopGraphAndPreview()
 
 bool CCaptureDlg::IsScreenSource() const { return m_Controller && m_Controller->IsScreenCaptureDevice(); }
 
+bool CCaptureDlg::IsPvrCardOnScart() const
+{
+    return m_Controller && IsPvrEncoderCard(m_Controller->DeviceMoniker()) && m_Controller->IsScartInput();
+}
+
 HRESULT CCaptureDlg::ChangeVideoDevice(bool defaultAudio)
 {
     if (m_Controller) {
@@ -396,6 +401,9 @@ HRESULT CCaptureDlg::ChangeVideoDevice(bool defaultAudio)
     const HRESULT audio = UseSelectedAudioDevice();
     std::strncpy(stored.audioDriver, m_Controller->AudioDeviceName().c_str(), sizeof stored.audioDriver - 1);
 
+    // The card records its SCART socket's picture through the composite input.
+    if (IsPvrCardOnScart())
+        m_VideoInputType = PhysConn_Video_Composite;
     m_Controller->SetVideoSource(m_VideoInputType, 0);
     if (m_Kind != CAPTURE_KIND_SINGLE_FRAME)
         UpdateDeviceControls();

@@ -291,6 +291,8 @@ protected:
 
 private:
     bool IsScreenSource() const;
+    // The PVR card whose video decoder takes its SCART socket.
+    bool IsPvrCardOnScart() const;
     std::string ModeSection() const;
     void StopGraphAndPreview();
     void StepInput(int step);

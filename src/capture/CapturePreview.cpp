@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "shell/RequesterQuestions.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/KnownDevices.h"
 
@@ -19,7 +20,8 @@ namespace {
 
 constexpr UINT IDS_ADAPT_DEVICE = 7984, IDS_USE_FORMAT_ANYWAY = 7983;
 constexpr UINT IDS_YES = 1638, IDS_NO = 1940;
-constexpr UINT IDS_INPUT_TV = 2774, IDS_INPUT_COMPOSITE = 2772, IDS_INPUT_SVIDEO = 2773;
+constexpr UINT IDS_INPUT_TV = 2774, IDS_INPUT_COMPOSITE = 2772, IDS_INPUT_SVIDEO = 2773, IDS_INPUT_SCART = 9001;
+constexpr UINT IDS_SCART_AS_COMPOSITE = 9005, kScartNoticeButton = 2719, kScartNoticeIcon = 48;
 constexpr LONG kConnectorTuner = 1, kConnectorComposite = 2, kConnectorSVideo = 3;
 constexpr uint32_t kStandardNtsc = 1, kStandardPal = 16;
 constexpr int kPvrConfigPage = 64;
@@ -271,6 +273,13 @@ void CCaptureDlg::OnAdvanced()
     StoreOutputFormat();
     FillPresetCombo();
     m_VideoInputType = uint16_t(m_Controller->GetRoutedVideoInputType());
+    // The card's SCART socket chosen on its crossbar: its picture comes through the composite input.
+    if (IsPvrCardOnScart() && m_VideoInputType != kConnectorComposite) {
+        m_VideoInputType = kConnectorComposite;
+        m_Controller->SetVideoSource(kConnectorComposite, 0);
+        ShowFlexMessageKeyed(LoadStringChecked(IDS_SCART_AS_COMPOSITE).c_str(), kScartNoticeButton, true, __FILE__,
+                             __LINE__, this, kScartNoticeIcon);
+    }
     m_AudioInputType = uint16_t(m_Controller->GetRoutedAudioInputType(m_AudioInputType));
     ShowInputName();
     ShowDiskUseLabel();
@@ -313,8 +322,8 @@ void CCaptureDlg::ShowInputName()
         char line[128] = {};
         std::snprintf(line, sizeof line, "%s %ld", LoadStringChecked(IDS_INPUT_TV).c_str(), long(channel));
         text = line;
-    } else if (type == kConnectorComposite) {
-        text = LoadStringChecked(IDS_INPUT_COMPOSITE);
+    } else if (type == kConnectorComposite || (type == PhysConn_Video_SCART && IsPvrCardOnScart())) {
+        text = LoadStringChecked(IsPvrCardOnScart() ? IDS_INPUT_SCART : IDS_INPUT_COMPOSITE);
     } else if (type == kConnectorSVideo) {
         text = LoadStringChecked(IDS_INPUT_SVIDEO);
     }

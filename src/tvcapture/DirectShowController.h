@@ -188,6 +188,8 @@ public:
     IAMCrossbar* FindCrossbar();
     IAMCrossbar* FindUpstreamCrossbar();
     LONG GetRoutedVideoInputType();
+    // The video decoder takes the SCART socket.
+    bool IsScartInput();
     LONG GetRoutedAudioInputType(LONG fallback);
     bool ChannelUp();
     bool ChannelDown();
@@ -441,6 +443,9 @@ private:
     bool IsZqvRecord();
     std::string RateSection(int32_t nominalRate) const;
     void ReleaseRecordFilters();
+    int64_t SinkSkippedFrames();
+    // Sets the recording's sound format on the pin; a format the device lacks is told and thrown.
+    WAVEFORMATEX SetRecordWaveFormat(IPin* pin, int32_t presetRate);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

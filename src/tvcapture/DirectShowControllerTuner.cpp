@@ -183,6 +183,8 @@ LONG CDirectShowController::GetRoutedVideoInputType()
     return routedType != -1 ? routedType : lastOutputType;
 }
 
+bool CDirectShowController::IsScartInput() { return GetRoutedVideoInputType() == PhysConn_Video_SCART; }
+
 LONG CDirectShowController::GetRoutedAudioInputType(LONG fallback)
 {
     LONG type = -1;

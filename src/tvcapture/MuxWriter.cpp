@@ -61,6 +61,8 @@ public:
         return S_OK;
     }
     HRESULT AddAcceptedSubtype(GUID) override { return S_OK; }
+    // Multiplexed streams keep their own times: no frame is numbered here.
+    HRESULT GetSkippedFrameCount(int64_t*) override { return E_NOTIMPL; }
 
 private:
     HRESULT Write(const BYTE* data, LONG size, uint32_t kind)

@@ -12,6 +12,8 @@
 #include "core/ResourceString.h"
 #include "core/UsageCounterServices.h"
 #include "audio/RequesterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "shell/RequesterQuestions.h"
 #include "export/ExportUtilities.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
@@ -24,6 +26,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
+#include "tvcapture/RecordAudioFormat.h"
 #include "tvcapture/RecordSink.h"
 
 #include <cmath>
@@ -110,6 +113,23 @@ int AskDiscCapacity(double bytes, uint64_t limit, bool adaptable)
     return adaptable && answer == 1 ? 1 : 0;
 }
 
+// The PCM formats the pin offers.
+std::vector<WAVEFORMATEX> OfferedPcmFormats(IPin* pin)
+{
+    std::vector<WAVEFORMATEX> offered;
+    AM_MEDIA_TYPE type;
+    for (int i = 0; pin->GetMediaType(i, &type) == S_OK; ++i) {
+        if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx &&
+            type.subtype == MEDIASUBTYPE_PCM && type.pbFormat && type.cbFormat >= ULONG(WAVEFORMATEX_BYTES)) {
+            WAVEFORMATEX format{};
+            std::memcpy(&format, type.pbFormat, WAVEFORMATEX_BYTES);
+            offered.push_back(format);
+        }
+        FreeMediaType(type);
+    }
+    return offered;
+}
+
 } // namespace
 
 bool CDirectShowController::IsZqvRecord()
@@ -148,6 +168,48 @@ void CDirectShowController::ReleaseRecordFilters()
         m_dsCaptureControl->SetWriter(nullptr);
     SafeRelease(m_dsCaptureControl);
     RemoveAndReleaseFilter(m_graph, m_dsCapture);
+}
+
+WAVEFORMATEX CDirectShowController::SetRecordWaveFormat(IPin* pin, int32_t presetRate)
+{
+    IAMStreamConfig* config = nullptr;
+    if (FAILED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))))
+        ThrowRecordFailure(E_FAIL, __LINE__);
+    const std::vector<WAVEFORMATEX> offered = OfferedPcmFormats(pin);
+    WAVEFORMATEX current = offered.empty() ? WAVEFORMATEX{} : offered.front();
+    AM_MEDIA_TYPE* type = nullptr;
+    if (SUCCEEDED(config->GetFormat(&type)) && type && type->formattype == FORMAT_WaveFormatEx && type->pbFormat &&
+        type->cbFormat >= ULONG(WAVEFORMATEX_BYTES))
+        std::memcpy(&current, type->pbFormat, WAVEFORMATEX_BYTES);
+    if (type)
+        DeleteMediaType(type);
+    const WAVEFORMATEX wanted = WantedRecordWaveFormat(current, presetRate);
+    const RecordAudioFormatCheck check = CheckRecordAudioFormat(
+        offered, wanted, m_audioDeviceCode == AUDIO_OF_VIDEO_DEVICE, GetTvRecorderServices().IsRecorderMode());
+    if (check.message) {
+        const std::string ok = LoadStringChecked(kButtonOk);
+        const std::string key = BuildHideKeyFromSource(__FILE__, __LINE__);
+        FlexRequest request{};
+        request.icon = MB_ICONEXCLAMATION;
+        request.text = check.text.c_str();
+        request.buttons[0] = ok.c_str();
+        request.rememberMode = 2;
+        request.key = key.c_str();
+        GetRequesterServices().ShowFlexRequester(&request);
+    }
+    if (FAILED(check.code)) {
+        config->Release();
+        ThrowRecordFailure(check.code, __LINE__);
+    }
+    AM_MEDIA_TYPE set{};
+    HRESULT hr = MakePcmMediaType(wanted, &set);
+    if (SUCCEEDED(hr))
+        hr = config->SetFormat(&set);
+    FreeMediaType(set);
+    config->Release();
+    if (FAILED(hr))
+        ThrowRecordFailure(hr, __LINE__);
+    return wanted;
 }
 
 HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
@@ -249,22 +311,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         WAVEFORMATEX wave{};
         const bool withAudio = (info.recordFlags & kRecordAudio) && m_audioCapturePin;
         if (withAudio) {
-            AM_MEDIA_TYPE type{};
-            if (FAILED(m_audioCapturePin->ConnectionMediaType(&type)) || type.majortype != MEDIATYPE_Audio) {
-                IAMStreamConfig* config = nullptr;
-                AM_MEDIA_TYPE* offered = nullptr;
-                if (FAILED(m_audioCapturePin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))) ||
-                    FAILED(config->GetFormat(&offered)) || !offered || offered->formattype != FORMAT_WaveFormatEx) {
-                    SafeRelease(config);
-                    ThrowRecordFailure(E_FAIL, __LINE__);
-                }
-                std::memcpy(&wave, offered->pbFormat, 18);
-                DeleteMediaType(offered);
-                config->Release();
-            } else {
-                std::memcpy(&wave, type.pbFormat, 18);
-            }
-            FreeMediaType(type);
+            wave = SetRecordWaveFormat(m_audioCapturePin, preset->sampleRate);
             m_recordWaveFormat = wave;
             if (FAILED(AddFilterByCLSIDRegistering(
                     m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics, u"Statistics WAVE",
@@ -449,16 +496,28 @@ HRESULT CDirectShowController::GetDroppedFrameCount(uint32_t* count)
     return S_OK;
 }
 
+// A frame the device lost on the clock leaves its number out at the sink,
+// and the ZQV writer repeats the picture before it in its place: one frame
+// lost and one put in for the sync, beside those the writer's own jitter
+// correction drops and inserts.
+int64_t CDirectShowController::SinkSkippedFrames()
+{
+    int64_t skipped = 0;
+    if (!m_dsCaptureControl || FAILED(m_dsCaptureControl->GetSkippedFrameCount(&skipped)))
+        return 0;
+    return skipped;
+}
+
 int64_t CDirectShowController::GetSyncDroppedFrames()
 {
     auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
-    return zqv ? int64_t(zqv->DroppedFrames()) : 0;
+    return zqv ? int64_t(zqv->DroppedFrames()) + SinkSkippedFrames() : 0;
 }
 
 int64_t CDirectShowController::GetSyncInsertedFrames()
 {
     auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
-    return zqv ? int64_t(zqv->InsertedFrames()) : 0;
+    return zqv ? int64_t(zqv->InsertedFrames()) + SinkSkippedFrames() : 0;
 }
 
 HRESULT CDirectShowController::HasZqvWriterOutput()
@@ -507,8 +566,10 @@ int CDirectShowController::CheckDiscCapacity(double seconds, int silent)
         ThrowRecordFailure(E_NOINTERFACE, __LINE__);
     uint32_t video = 0, videoDefault = 0, minimum = 0, maximum = 0, audio = 0, audioDefault = 0;
     HRESULT hr = bitrate->GetBitrate(&video, &videoDefault, &minimum, &maximum, 2);
+    // The encoders answer only with every value asked for, the audio's limits too.
+    uint32_t audioMinimum = 0, audioMaximum = 0;
     if (SUCCEEDED(hr))
-        hr = bitrate->GetBitrate(&audio, &audioDefault, nullptr, nullptr, 1);
+        hr = bitrate->GetBitrate(&audio, &audioDefault, &audioMinimum, &audioMaximum, 1);
     if (FAILED(hr)) {
         bitrate->Release();
         ThrowRecordFailure(hr, __LINE__);

@@ -55,6 +55,7 @@ public:
         if (!writer)
             return S_OK;
         const int64_t number = NumberOfFrameNow();
+        m_skipped += number - m_frames;
         uint32_t report = 0;
         const HRESULT hr = writer->WriteVideoFrame(TIME_FORMAT_FRAMES, number,
                                                    reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), &report, 0);
@@ -65,10 +66,11 @@ public:
 
     void Restart()
     {
-        m_frames = 0;
+        m_frames = m_skipped = 0;
         m_first = -1;
     }
     int64_t Frames() const { return m_frames; }
+    int64_t Skipped() const { return m_skipped; }
 
 private:
     // Frames are numbered by when they come on the graph clock, so a frame
@@ -91,7 +93,7 @@ private:
 
     CDSCaptureFilter& m_sink;
     std::vector<BYTE> m_dib;
-    std::atomic<int64_t> m_frames{0};
+    std::atomic<int64_t> m_frames{0}, m_skipped{0};
     REFERENCE_TIME m_first = -1;
 };
 
@@ -192,6 +194,14 @@ HRESULT CDSCaptureFilter::GetRecordPosition(int64_t* frames, uint32_t)
     if (!frames)
         return E_POINTER;
     *frames = m_video->Frames();
+    return S_OK;
+}
+
+HRESULT CDSCaptureFilter::GetSkippedFrameCount(int64_t* frames)
+{
+    if (!frames)
+        return E_POINTER;
+    *frames = m_video->Skipped();
     return S_OK;
 }
 

@@ -2,7 +2,8 @@
 // "Video" input hands each frame as a packed DIB, its "Audio" input each
 // buffer of PCM, to the writer of the recording: frames numbered from 0 by
 // when they come (a lost frame leaves its number out), audio frames counted
-// from 0; the frames up to the last one written are the record position.
+// from 0; the frames up to the last one written are the record position,
+// the numbers left out the frames lost on the way.
 #pragma once
 
 #include "export/ExportInterfaces.h"
@@ -25,6 +26,9 @@ struct IDSCaptureControl : public IUnknown {
     virtual HRESULT GetRecordPosition(int64_t* frames, uint32_t reserved) = 0; // 5
     // A video subtype the writer takes besides RGB24.
     virtual HRESULT AddAcceptedSubtype(GUID subtype) = 0; // 6
+    // The frame numbers left out since the first frame: pictures the device
+    // lost on the clock, which a writer that keeps the clock repeats.
+    virtual HRESULT GetSkippedFrameCount(int64_t* frames) = 0; // 7
 
 protected:
     ~IDSCaptureControl() = default;
@@ -45,6 +49,7 @@ public:
     HRESULT Reserved(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
     HRESULT GetRecordPosition(int64_t* frames, uint32_t reserved) override;
     HRESULT AddAcceptedSubtype(GUID subtype) override;
+    HRESULT GetSkippedFrameCount(int64_t* frames) override;
 
     HRESULT GetStatus(void*, uint64_t*, int32_t) override { return E_NOTIMPL; }
     HRESULT SetStatus(const void*, uint64_t, uint32_t) override { return E_NOTIMPL; }

@@ -48,6 +48,7 @@ public:
         return S_OK;
     }
     HRESULT AddAcceptedSubtype(GUID) override { return E_NOTIMPL; }
+    HRESULT GetSkippedFrameCount(int64_t*) override { return E_NOTIMPL; }
 
     HRESULT GetStatus(void*, uint64_t*, int32_t) override { return E_NOTIMPL; }
     HRESULT SetStatus(const void*, uint64_t, uint32_t) override { return E_NOTIMPL; }

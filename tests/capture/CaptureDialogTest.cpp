@@ -12,9 +12,11 @@
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PropertyPageControls.h"
+#include "tests/support/RequesterFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "core/HeadlessUiSink.h"
 #include "audio/CaptureServices.h"
@@ -339,6 +341,92 @@ TEST_F(CaptureDialogTest, TheInputButtonsStepThroughTheCrossbarsVideoInputs)
     auto stored = Section("ANALOGRECORDVIDEO");
     EXPECT_EQ(stored["TunerChannel"], std::to_string(channel));
     EXPECT_EQ(stored["TunerInputType"], "1");
+}
+
+// The PVR card records its SCART socket through the composite input: a card
+// opened on SCART is routed to composite, not to the S-Video chosen last;
+// SCART chosen under "Avanzate..." is routed back with the notice; a card
+// without composite keeps SCART and names it. An ordinary converter's SCART
+// is left as it is.
+TEST_F(CaptureDialogTest, ThePvrCardsScartSocketIsRecordedThroughTheCompositeInput)
+{
+    constexpr const char* kPvrIds = "VEN_4444&DEV_0016&SUBSYS_88010070";
+    const std::vector<LONG> pvrInputs = PvrCardSetup().videoInputs;
+    const struct Case {
+        const char* what;
+        std::vector<LONG> inputs;
+        const char* ids;
+        LONG openedOn; // routed after opening
+        LONG afterAdvanced;
+        const char* name;
+        size_t notices;
+    } cases[] = {
+        {"the program's PVR card", pvrInputs, kPvrIds, PhysConn_Video_SVideo, PhysConn_Video_Composite, "Comp", 1},
+        {"a PVR card opened on SCART",
+         {PhysConn_Video_SCART, PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_SVideo},
+         kPvrIds,
+         PhysConn_Video_Composite,
+         PhysConn_Video_Composite,
+         "Comp",
+         1},
+        {"a PVR card without composite",
+         {PhysConn_Video_Tuner, PhysConn_Video_SCART},
+         kPvrIds,
+         PhysConn_Video_Tuner,
+         PhysConn_Video_SCART,
+         "Scart",
+         1},
+        {"a converter", pvrInputs, CaptureDevices::kConverterIds, PhysConn_Video_SVideo, PhysConn_Video_SCART, "", 0},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Program inis of its own: a notice not to be shown again is kept in the application's.
+        const std::string file = "scart" + std::to_string(++round);
+        ini = std::make_unique<CProfileProgramIni>((dir.Path() / (file + ".ini")).string());
+        SetProgramIniAccess(ini.get());
+        TestApp app;
+        app.SetProgramIniPath((dir.Path() / (file + "-app.ini")).c_str());
+        app.m_pMainWnd = main;                                     // the notice is shown on the main window's thread
+        ini->WriteIniText("ANALOGRECORDVIDEO", "VideoInput", "3"); // S-Video was chosen last
+        CaptureDevices cards;
+        SimulatedAnalogSetup setup;
+        setup.videoInputs = c.inputs;
+        cards.AddConverter(setup, {}, "Scheda", c.ids);
+        LONG opened = -1, advanced = -1;
+        std::string name;
+        ScriptedAnswers answers;
+        answers.Queue({Press(1)});
+        IRequesterAnswers* previous = SetRequesterAnswers(&answers);
+        Run([&](ScriptedCapture& d) {
+            opened = d.Controller()->GetRoutedVideoInputType();
+            // The crossbar's page chooses the SCART socket.
+            DialogSteps steps("Impostazioni avanzate", {[&](HWND dialog) {
+                                  d.Controller()->SetVideoSource(PhysConn_Video_SCART, 1);
+                                  ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                              }});
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_ADVANCED, BN_CLICKED), 0);
+            EXPECT_EQ(steps.opened, 1);
+            advanced = d.Controller()->GetRoutedVideoInputType();
+            CString text;
+            d.GetDlgItemText(IDC_CAP_INPUT_NAME, text);
+            name = text.GetString();
+            for (int frame = 0; frame < 5; ++frame) {
+                cards.AdvanceMs(40);
+                PumpWindowMessages();
+            }
+            SaveWindowScreenshot(d.GetSafeHwnd(), file.c_str());
+        });
+        EXPECT_EQ(opened, c.openedOn);
+        EXPECT_EQ(advanced, c.afterAdvanced);
+        EXPECT_EQ(name, c.name);
+        SetRequesterAnswers(previous);
+        app.m_pMainWnd = nullptr;
+        size_t notices = 0;
+        for (const SeenBox& box : answers.seen)
+            notices += box.message.find("presa Scart") != std::string::npos;
+        EXPECT_EQ(notices, c.notices);
+    }
 }
 
 TEST_F(CaptureDialogTest, TheVolumeButtonStartsTheSoundSettingsProgram)

@@ -4,6 +4,7 @@
 // frames, the start checks, a device unplugged and an error abort.
 #include "capture/CaptureDlgControls.h"
 
+#include "audio/RequesterServices.h"
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PropertyPageControls.h"
@@ -231,6 +232,41 @@ TEST_F(CaptureRecordingTest, TheFormatChosenUnderTheAdvancedSettingsIsTheRecorde
     EXPECT_EQ(probed.output.substr(0, 7), "352,288");
 }
 
+// A device that loses one frame in twenty: the writer repeats a picture in
+// each gap to keep the clock, and the stop says that many frames were lost
+// and that many were put in. One in two hundred lost says neither.
+TEST_F(CaptureRecordingTest, FramesTheDeviceLostAreToldAsLostAndInsertedAtTheStop)
+{
+    for (const auto& [every, warned] : {std::pair{20u, true}, std::pair{200u, false}}) {
+        SCOPED_TRACE(every);
+        sink.Clear();
+        CaptureDevices lossy;
+        SimulatedAnalogSetup setup;
+        setup.dropEvery = every;
+        lossy.AddConverter(setup);
+        int64_t lost = 0, inserted = 0;
+        Run([&](ScriptedCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            d.SetDlgItemText(IDC_CAP_FILE_TITLE, every == 20 ? "Lossy" : "Steady");
+            devices.AdvanceMs(1000);
+            Click(d, IDC_CAP_RECORD);
+            ASSERT_TRUE(Recording(d)) << ::testing::PrintToString(BoxTexts());
+            StepMs(8000);
+            lost = d.Controller()->GetSyncDroppedFrames();
+            inserted = d.Controller()->GetSyncInsertedFrames();
+            Click(d, IDC_CAP_STOP);
+            EXPECT_FALSE(Recording(d));
+        });
+        EXPECT_NEAR(double(lost), 200.0 / every, 1.5);
+        EXPECT_EQ(inserted, lost) << "each lost picture is repeated in its place";
+        size_t told = 0;
+        for (const std::string& text : BoxTexts())
+            told += text.find("andati persi molti fotogrammi") != std::string::npos ||
+                    text.find("sono stati inseriti molti fotogrammi") != std::string::npos;
+        EXPECT_EQ(told, warned ? 2u : 0u) << ::testing::PrintToString(BoxTexts());
+    }
+}
+
 TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacingAFile)
 {
     devices.AddConverter();
@@ -321,6 +357,43 @@ TEST_F(CaptureRecordingTest, ARecordingThroughTheMpegWriterIsHandedOnWithItsFile
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "Take.MPG");
     EXPECT_GT(std::filesystem::file_size(files[0]), 0u);
+}
+
+// Four hours do not fit a DVD at the encoder's rate: setting the limit asks,
+// and so does "Configurazione...", which chooses the preset again with the
+// encoder's own rates, for the same limit.
+TEST_F(CaptureRecordingTest, ConfiguringTheDiscPresetAsksAgainWhetherTheTimeLimitFits)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    devices.AddConverter();
+    static std::vector<std::string> asked;
+    asked.clear();
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
+        asked.push_back(request->key ? request->key : "");
+        return 2; // "Ignora"
+    };
+    size_t afterLimit = 0;
+    Run([&](ScriptedCapture& d) {
+        const std::vector<std::string> presets = ListTexts(d, IDC_CAP_PRESET);
+        const auto dvd = std::find(presets.begin(), presets.end(), "MPEG-2 (DVD)");
+        ASSERT_NE(dvd, presets.end()) << ::testing::PrintToString(presets);
+        HWND list = ::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_PRESET);
+        ::SendMessage(list, CB_SETCURSEL, WPARAM(dvd - presets.begin()), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_PRESET, CBN_SELCHANGE), LPARAM(list));
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, "240");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_TIME_LIMIT_EDIT, EN_KILLFOCUS),
+                      LPARAM(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT_EDIT)));
+        afterLimit = asked.size();
+        Click(d, IDC_CAP_CONFIGURE);
+    });
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    SetModuleLibraryFolder(nullptr);
+    EXPECT_EQ(afterLimit, 1u) << "four hours asked about, one minute not";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], asked[0]);
+    EXPECT_EQ(asked[0].rfind("DONT_SHOW_AGAIN_IDS_CAPTBR_WARN__", 0), 0u) << asked[0];
 }
 
 TEST_F(CaptureRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsFilesAndTheListIsFilledAgain)

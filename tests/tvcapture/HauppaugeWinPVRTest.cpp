@@ -87,4 +87,20 @@ TEST_F(HauppaugeWinPVRTest, WithoutAConverterTheCardsPinsStay)
     EXPECT_EQ(OwnerName(controller.PreviewPin()), OwnerName(controller.CapturePin()));
 }
 
+// The program's simulated card has a SCART socket beside its other inputs;
+// the controller tells when its video decoder takes that socket.
+TEST_F(HauppaugeWinPVRTest, TheCardTellsWhenItsDecoderTakesTheScartSocket)
+{
+    ASSERT_EQ(Open(PvrCardSetup()), S_OK);
+    const struct {
+        LONG type;
+        bool scart;
+    } routes[] = {{PhysConn_Video_SCART, true}, {PhysConn_Video_Composite, false}, {PhysConn_Video_Tuner, false}};
+    for (const auto& route : routes) {
+        ASSERT_TRUE(controller.SetVideoSource(route.type, 1)) << route.type;
+        EXPECT_EQ(controller.GetRoutedVideoInputType(), route.type);
+        EXPECT_EQ(controller.IsScartInput(), route.scart) << route.type;
+    }
+}
+
 } // namespace

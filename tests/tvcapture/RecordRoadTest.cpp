@@ -4,6 +4,7 @@
 // independent readers: the frames in order with the lost ones repeated,
 // the measured rate in the file, each second's click beside its frame;
 // the measured rate is kept in the program ini per device and rate.
+#include "audio/RequesterServices.h"
 #include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
 #include "tests/support/CaptureDevices.h"
@@ -212,6 +213,27 @@ TEST_F(RecordRoadTest, ARateThreePercentOffIsNeitherStoredNorWritten)
     const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(KeyValues(read.output)["sample_rate"], "48000") << "the nominal rate, not the broken measurement";
+    controller->Release();
+}
+
+// The preset's sample rate is asked of the sound device: a device of 48 kHz
+// only refuses a 44.1 kHz preset and the recording is not set up, without a
+// message (another device than the video device's own sound is not compared).
+TEST_F(RecordRoadTest, ASoundDeviceThatRefusesThePresetsRateStopsTheSetUp)
+{
+    CDirectShowController* controller = OpenConverter();
+    controller->AddPreset(PRESET_TYPE_ZQV, 38, 352, 288, 25.0, 44100, 3284);
+    ASSERT_EQ(controller->SelectPreset(1), S_OK);
+    static int asked = 0;
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest*) { return ++asked, 0; };
+    auto* item = new TestRecordItem((m_dir.Path() / "refused.zqv").string(), TestRecordItem::kAudio);
+    EXPECT_EQ(controller->SetupRecord(item, 0, 0), VFW_E_INVALIDMEDIATYPE);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(controller->SelectPreset(0), S_OK);
+    EXPECT_EQ(controller->SetupRecord(item, 0, 0), S_OK) << "its own rate is taken";
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    controller->StopRecord();
+    item->Release();
     controller->Release();
 }
 
