@@ -1,7 +1,9 @@
 // A style run over 60 clips with two music files (each run starting from
 // the unstyled arrangement, as the wizard's next try does) against
 // restoring the undo snapshot of the same arrangement, taken in turns.
-// Target: at most 20 times.
+// Target: at most 20 times. With TEV_BENCH_DUMP naming a file the bench
+// writes there the arrangement after the first run and after the timed
+// ones (object numbers left out), to compare two builds' results.
 #include "../BenchRatios.h"
 #include "ArrangementBuilder.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
+#include "model/ModelDump.h"
 #include "model/Undo.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "stylewizard/StyleQueries.h"
@@ -22,11 +25,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -58,6 +63,23 @@ void WriteTone(const std::string& path, int seconds, double frequency)
         put16(uint16_t(v));
         put16(uint16_t(v));
     }
+}
+
+// The arrangement as text without the object numbers, which count on
+// from run to run, and the flag words the dump leaves out, track by track
+// in list order.
+std::string ArrangementText(ProjektInfo* project)
+{
+    std::istringstream lines(DumpProjekt(project, DUMP_CANONICAL | DUMP_NO_UNDO | DUMP_STATE));
+    std::string text;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("ple_ID") == std::string::npos && line.find("ple_ObjectNumber") == std::string::npos)
+            text += line + '\n';
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
+        for (PlayListEntry* o : ObjectsOf(track))
+            text += std::to_string(o->ple_Flags5) + ' ' + std::to_string(o->ple_SelectFlags) + ' ' +
+                    std::to_string(o->ple_StyleFlags) + '\n';
+    return text;
 }
 
 VideoStyleEffectEntry* AddEntry(VideoStyleListEntry* style, int32_t type, int32_t frequency)
@@ -131,9 +153,13 @@ void BM_StyleRunOverSixtyClips(benchmark::State& state)
         if (!(run.vsw_RunFlags & VSW_RUN_FINISHED) || !run.vsw_UndoSnapshot) {
             state.SkipWithError("the style did not run");
         } else {
+            const char* dumpPath = std::getenv("TEV_BENCH_DUMP");
+            const std::string first = dumpPath ? ArrangementText(run.vsw_Project) : std::string();
             ReportInTurns(
                 state, "x_reference", [&] { RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot); }, 20.0,
                 [&] { ApplyStyle(run); });
+            if (dumpPath)
+                std::ofstream(dumpPath) << first << "----\n" << ArrangementText(run.vsw_Project);
         }
         FreeAllStyles();
     }

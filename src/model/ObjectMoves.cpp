@@ -717,9 +717,21 @@ private:
 // source end marked, the offset snapped at its start and held by its joined
 // neighbours, the object relinked and its track's crossfades refreshed. A
 // lone object has no partner to part from, so there is no edge repair.
-int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainTrack, bool inStartOrder,
+// The crossfades of every track refreshed as RefreshCrossfades does: a
+// track without transitions has none to reorder, only its flags to update.
+void RefreshAllCrossfades(ProjektInfo* p, const std::vector<bool>& plain)
+{
+    size_t index = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index)
+        if (index >= plain.size() || !plain[index])
+            ReorderTransitionObjectsOnTrack(t);
+    UpdateCrossfadeFlags(p, false);
+}
+
+int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, const std::vector<bool>& plain, bool inStartOrder,
                         bool firstRefresh, bool firstMarks)
 {
+    const bool plainTrack = plain[size_t(m.index)];
     PlayListEntry* o = m.object;
     const bool timeCode = p->pi_TimeUnit == TIMEUNIT_SMPTE;
     // Of the marks a single move gives its selected objects, the one of an
@@ -743,7 +755,7 @@ int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainT
         else
             Relink(m.track, m.track, o);
         if (firstRefresh) {
-            RefreshCrossfades(p, 0, 0);
+            RefreshAllCrossfades(p, plain);
         } else if (plainTrack) {
             UpdateCrossfadesOfMovedObject(o, oldPrev, oldNext);
         } else {
@@ -832,7 +844,7 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
             const uint32_t remembered = o->ple_Flags;
             o->ple_Flags |= PLE_SELECTED;
             const auto track = size_t(at->index);
-            if (MoveAloneInTime(p, *at, l.dt, plain[track], ordered[track], firstRefresh, firstMarks) != 0)
+            if (MoveAloneInTime(p, *at, l.dt, plain, ordered[track], firstRefresh, firstMarks) != 0)
                 firstRefresh = false;
             firstMarks = false;
             o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);

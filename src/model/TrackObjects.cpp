@@ -262,10 +262,9 @@ void CorrectStartAndEndSample(ProjektInfo* project, PlayListEntry* o)
 {
     if (!project || !o || project->pi_TimeUnit != TIMEUNIT_SMPTE)
         return;
-    const double f = TempoFactor(o);
     const bool reversed = IsObjectReversed(o);
     const int32_t oldStart = o->ple_StartSample;
-    if (o->ple_StartSample != 0 && (!(Media(o) & MF_VIDEO) || IsUnitFactor(f))) {
+    if (o->ple_StartSample != 0 && (!(Media(o) & MF_VIDEO) || IsUnitFactor(TempoFactor(o)))) {
         // Put the source offset on the project's frame grid.
         if (!reversed)
             o->ple_StartSample = o->ple_StartZeit -
@@ -278,7 +277,7 @@ void CorrectStartAndEndSample(ProjektInfo* project, PlayListEntry* o)
                     668L);
     const int32_t e = o->ple_EndZeit - o->ple_StartZeit + o->ple_StartSample;
     o->ple_EndSample = e;
-    if (!IsVideoObject(o) && !IsLooped(o) && !IsObjectTimeStretched(o)) {
+    if (!IsLooped(o) && !IsVideoObject(o) && !IsObjectTimeStretched(o)) {
         const int32_t sourceEnd = GetObjectSourceEnd(o);
         if (o->ple_EndSample > sourceEnd) {
             TracePrintf("%s(%ld) CorrectStartAndEndSample: %4ld samples beyond the end of physical object\n", kPlayl,
@@ -617,11 +616,11 @@ void ClampMoveDelta(PlayListEntry* o, int32_t* d)
     if (static_cast<int64_t>(o->ple_StartZeit) + *d < 0)
         *d = -o->ple_StartZeit;
     PlayListEntry* p = GetPrevTrackObject(o);
-    PlayListEntry* n = GetNextTrackObject(o);
     if (p && ((o->ple_Flags4 & PLE4_JOINED_PREV) || (p->ple_Flags4 & PLE4_JOINED_NEXT))) {
         if (static_cast<int64_t>(o->ple_StartZeit) + *d < p->ple_EndZeit)
             *d = p->ple_EndZeit - o->ple_StartZeit;
-    } else if (n && ((o->ple_Flags4 & PLE4_JOINED_NEXT) || (n->ple_Flags4 & PLE4_JOINED_PREV))) {
+    } else if (PlayListEntry* n = GetNextTrackObject(o);
+               n && ((o->ple_Flags4 & PLE4_JOINED_NEXT) || (n->ple_Flags4 & PLE4_JOINED_PREV))) {
         if (static_cast<int64_t>(o->ple_EndZeit) + *d > n->ple_StartZeit)
             *d = n->ple_StartZeit - o->ple_EndZeit;
     }

@@ -39,7 +39,8 @@ bool SameFile(const char* a, const char* b)
         return false;
     if (SamePath(a, b))
         return true;
-    return IsCdromPath(a) && IsCdromPath(b) && SamePath(a + 1, b + 1);
+    // The drive types last: they ask the system.
+    return SamePath(a + 1, b + 1) && IsCdromPath(a) && IsCdromPath(b);
 }
 
 std::string FullPathOf(const ProjektInfo* p) { return JoinPathString(p->pi_DirName, p->pi_FileName); }

@@ -102,23 +102,6 @@ void MoveWithCompanions(ProjektInfo* project, const std::vector<PlayListEntry*>&
     MoveObjectsInTurn(project, objects, dt, kMoveFlags);
 }
 
-// Every object starting at or after `from` on the tracks of the movie (the
-// music stays), in time order.
-std::vector<PlayListEntry*> ObjectsFrom(ProjektInfo* project, int32_t from)
-{
-    std::vector<PlayListEntry*> behind;
-    SampleInfo* music = GetProjektTrackAt(project, STYLE_MUSIC_TRACK);
-    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
-        if (track != music)
-            for (PlayListEntry* o : ObjectsOf(track))
-                if (o->ple_StartZeit >= from)
-                    behind.push_back(o);
-    std::stable_sort(behind.begin(), behind.end(), [](const PlayListEntry* a, const PlayListEntry* b) {
-        return a->ple_StartZeit < b->ple_StartZeit;
-    });
-    return behind;
-}
-
 // Makes the object the first of the run: the run up to it moves later by its
 // length, it takes the old first start, and the gap it leaves closes.
 void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
@@ -226,6 +209,52 @@ void SetLengthWithFollowers(ProjektInfo* project, SampleInfo* track, PlayListEnt
 int32_t SliderPercentage(int32_t value) { return value > 100 ? 10 * std::max(value, 110) - 1000 : value; }
 
 } // namespace
+
+std::vector<PlayListEntry*> ObjectsFrom(ProjektInfo* project, int32_t from)
+{
+    std::vector<PlayListEntry*> behind;
+    // Each track's objects make one run; runs in start order merge in one
+    // pass, the earlier track first at equal starts, as the stable sort of
+    // all runs one after the other orders them.
+    std::vector<size_t> runEnds;
+    bool runsInOrder = true;
+    SampleInfo* music = GetProjektTrackAt(project, STYLE_MUSIC_TRACK);
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList)) {
+        if (track == music)
+            continue;
+        const size_t runStart = behind.size();
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_StartZeit >= from) {
+                runsInOrder = runsInOrder &&
+                              (behind.size() == runStart || behind.back()->ple_StartZeit <= o->ple_StartZeit);
+                behind.push_back(o);
+            }
+        if (behind.size() > runStart)
+            runEnds.push_back(behind.size());
+    }
+    const auto earlier = [](const PlayListEntry* a, const PlayListEntry* b) {
+        return a->ple_StartZeit < b->ple_StartZeit;
+    };
+    if (!runsInOrder) {
+        std::stable_sort(behind.begin(), behind.end(), earlier);
+        return behind;
+    }
+    if (runEnds.size() < 2)
+        return behind;
+    std::vector<size_t> heads(runEnds.size());
+    for (size_t r = 1; r < runEnds.size(); ++r)
+        heads[r] = runEnds[r - 1];
+    std::vector<PlayListEntry*> merged;
+    merged.reserve(behind.size());
+    while (merged.size() < behind.size()) {
+        size_t pick = runEnds.size();
+        for (size_t r = 0; r < runEnds.size(); ++r)
+            if (heads[r] < runEnds[r] && (pick == runEnds.size() || earlier(behind[heads[r]], behind[heads[pick]])))
+                pick = r;
+        merged.push_back(behind[heads[pick]++]);
+    }
+    return merged;
+}
 
 int32_t ToSourcePosition(int32_t position, double factor)
 {

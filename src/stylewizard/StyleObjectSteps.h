@@ -10,6 +10,7 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <vector>
 
 // ---- positions in a music source ------------------------------------------
 
@@ -36,6 +37,11 @@ int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoSty
                            const VideoStyleEffectEntry* entry);
 
 // ---- steps ---------------------------------------------------------------
+
+// Every object starting at or after `from` on the tracks of the movie (the
+// music track left out) in start order, the earlier track first where
+// starts are equal: the order in which the steps move what lies behind.
+std::vector<PlayListEntry*> ObjectsFrom(ProjektInfo* project, int32_t from);
 
 // Gives every junction of the first track a plain cut.
 void GivePlainCuts(ProjektInfo* project);

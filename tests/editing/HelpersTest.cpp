@@ -10,6 +10,7 @@
 #include "core/List.h"
 #include "core/Memory.h"
 #include "model/ModelServices.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Input.h"
 #include "platform/user/Styles.h"
 #include "listeners/MixerServices.h"
@@ -196,6 +197,18 @@ TEST_F(HelpersTest, WaveProjectsFoundForMediaFilesAndNamesakesRejected)
     EXPECT_EQ(FindProjektByNumberedName(media.c_str(), nullptr, 1, NUMBERED_WITH_PREVIEWS), preview);
     std::snprintf(wave->pi_OriginalFileNameForHDP, MODEL_NAME_LEN, "%s", media.c_str());
     EXPECT_EQ(FindWaveProjektBySourceName(media.c_str(), nullptr), wave);
+    // A disc's file is the same file in another disc drive, and only there.
+    std::snprintf(wave->pi_OriginalFileNameForHDP, MODEL_NAME_LEN, "D:\\disc\\clip.avi");
+    SetDriveRoot('D', work.c_str(), DRIVE_CDROM);
+    SetDriveRoot('E', work.c_str(), DRIVE_CDROM);
+    EXPECT_EQ(FindWaveProjektBySourceName("E:\\disc\\clip.avi", nullptr), wave);
+    EXPECT_EQ(FindWaveProjektBySourceName("E:\\disc\\other.avi", nullptr), nullptr);
+    EXPECT_EQ(FindWaveProjektBySourceName("E:\\disc\\clip.av", nullptr), nullptr);
+    SetDriveRoot('E', work.c_str(), DRIVE_FIXED);
+    EXPECT_EQ(FindWaveProjektBySourceName("E:\\disc\\clip.avi", nullptr), nullptr);
+    SetDriveRoot('D', nullptr);
+    SetDriveRoot('E', nullptr);
+    std::snprintf(wave->pi_OriginalFileNameForHDP, MODEL_NAME_LEN, "%s", media.c_str());
     EXPECT_EQ(FindOrLoadProjektForFile(media.c_str(), "clip.avi", "/media", 0, nullptr, 1, 5), wave);
     EXPECT_EQ(FindProjektByPath((work + "/clip.hdp").c_str()), wave);
 

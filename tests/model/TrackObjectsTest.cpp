@@ -258,6 +258,19 @@ TEST_F(TrackObjectsTest, TimeCodeProjectsKeepSourceOffsetsOnFrames)
     EXPECT_EQ(o->ple_StartSample, 19200 - 17280);
     EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, o->ple_EndSample - o->ple_StartSample);
 
+    // At twice the speed a video keeps its source offset; a sound is put on
+    // the frames all the same.
+    PlayListEntry* fastVideo = builder->Add(2, 19200, 48000, MF_VIDEO);
+    PlayListEntry* fastSound = builder->Add(3, 19200, 48000, MF_WAVEFILE);
+    for (PlayListEntry* fast : {fastVideo, fastSound}) {
+        fast->ple_Tsps.ts_TempoFactor = 2.0f;
+        fast->ple_StartSample = 1000;
+        fast->ple_EndSample = 1000 + 28800;
+        CorrectStartAndEndSample(vip, fast);
+    }
+    EXPECT_EQ(fastVideo->ple_StartSample, 1000);
+    EXPECT_EQ(fastSound->ple_StartSample, 19200 - 17280);
+
     // An end past the source is cut back to it.
     PlayListEntry* past = builder->Add(1, 0, 1000, MF_WAVEFILE);
     past->ple_EndZeit = 1000500;

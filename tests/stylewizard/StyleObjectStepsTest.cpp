@@ -320,6 +320,38 @@ TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
     EXPECT_EQ(Order(0), "abc");
 }
 
+// What lies behind a place, in the order the steps move it: by start, the
+// earlier track first at equal starts, the music left out; a track whose
+// objects are out of start order is ordered all the same.
+TEST_F(StyleObjectStepsTest, ObjectsBehindAPlaceComeInStartOrderTheEarlierTrackFirst)
+{
+    struct Placed {
+        char name;
+        int32_t track, start;
+    };
+    const Placed placed[] = {{'a', 0, 1000}, {'b', 0, 3000}, {'c', 0, 5000}, {'d', 1, 3000},
+                             {'e', 1, 4000}, {'f', 2, 500},  {'g', 2, 3000}, {'m', STYLE_MUSIC_TRACK, 3000}};
+    PlayListEntry* first = nullptr;
+    for (const Placed& p : placed) {
+        PlayListEntry* o = arrangement->Add(p.track, p.start, p.start + 500, p.track ? MF_WAVEFILE : MF_VIDEO);
+        o->ple_Name[0] = p.name;
+        o->ple_Name[1] = 0;
+        first = first ? first : o;
+    }
+    const auto names = [&](int32_t from) {
+        std::string text;
+        for (PlayListEntry* o : ObjectsFrom(arrangement->vip, from))
+            text += o->ple_Name;
+        return text;
+    };
+    EXPECT_EQ(names(1000), "abdgec");
+    EXPECT_EQ(names(3500), "ec");
+    EXPECT_EQ(names(9000), "");
+    first->ple_StartZeit = 6000; // now out of order at the head of its track
+    first->ple_EndZeit = 6500;
+    EXPECT_EQ(names(1000), "bdgeca");
+}
+
 TEST_F(StyleObjectStepsTest, ShufflingKeepsEveryObjectWithItsAudioInAButtedRun)
 {
     Entry(STYLE_SHUFFLING);
