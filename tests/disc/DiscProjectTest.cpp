@@ -327,12 +327,29 @@ void SkipAMediaFileReadFrom(ProjektInfo* movie, const std::string& file)
     ASSERT_EQ(CountSkippedMediaOfFile(file.c_str()), 1u);
 }
 
-std::string MovieFolderCopy(const std::string& file, const char* name)
-{
-    char work[MAX_PATH] = {};
-    GetSettingsServices().GetWorkFolder(1, work, int(sizeof work));
-    return JoinPathString(work[0] ? work : GetDirectoryString(file.c_str()).c_str(), name);
-}
+// The movie folder of these tests, away from the files saved.
+class MovieFolder {
+public:
+    explicit MovieFolder(const std::string& folder) : m_kept(GetSettingsServices().GetWorkFolder.Provided())
+    {
+        fs::create_directories(folder);
+        Path() = folder;
+        GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
+            std::snprintf(out, size_t(size), "%s", number == 1 ? Path().c_str() : "");
+        };
+    }
+    ~MovieFolder() { GetSettingsServices().GetWorkFolder = m_kept; }
+    MovieFolder(const MovieFolder&) = delete;
+    MovieFolder& operator=(const MovieFolder&) = delete;
+
+private:
+    static std::string& Path()
+    {
+        static std::string path;
+        return path;
+    }
+    void (*m_kept)(int, char*, int);
+};
 
 // Nobody answers an automatic save (shutdown, the end of the session), so
 // it never writes over a file whose movies went on without a media file at
@@ -354,11 +371,13 @@ TEST_F(DiscProjectTest, AnAutomaticSaveKeepsAFileOpenedWithoutOneOfItsMediaFiles
     SetProjektChangeCount(disc, 0);
     SetProjektChangeCount(movie, 3);
     sink.Clear();
+    const std::string movies = folder + "movies/";
+    const MovieFolder kept(movies);
 
     const std::string saved = SaveProjectsWithAutoName(nullptr);
     EXPECT_EQ(Questions(), 0);
     EXPECT_EQ(FileBytes(own), before);
-    EXPECT_EQ(saved, MovieFolderCopy(own, "Trip_BAK.MVM"));
+    EXPECT_EQ(saved, movies + "Trip_BAK.MVM");
     EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
     EXPECT_EQ(GetProjektChangeCount(movie), 3) << "the movie itself is not saved";
     EXPECT_STREQ(movie->pi_FileName, "Trip.MVM");
@@ -386,11 +405,13 @@ TEST_F(DiscProjectTest, AnAutomaticSaveKeepsADiscProjectOpenedWithoutOneOfItsMed
     SetProjektChangeCount(disc, 2);
     SetProjektChangeCount(movie, 3);
     sink.Clear();
+    const std::string movies = folder + "movies/";
+    const MovieFolder kept(movies);
 
     const std::string saved = SaveProjectsWithAutoName(nullptr);
     EXPECT_EQ(Questions(), 0);
     EXPECT_EQ(FileBytes(own), before);
-    EXPECT_EQ(saved, MovieFolderCopy(own, "Trip_BAK.MFI"));
+    EXPECT_EQ(saved, movies + "Trip_BAK.MFI");
     EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
     EXPECT_EQ(GetProjektChangeCount(disc), 2);
     EXPECT_EQ(GetProjektChangeCount(movie), 3);
