@@ -13,6 +13,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/LoadFileMissing.h"
+#include "core/HeadlessUiSink.h"
 #include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
@@ -351,6 +352,21 @@ private:
     void (*m_kept)(int, char*, int);
 };
 
+// The automatic save with a movie folder of its own asks nothing, leaves
+// own as it was and writes the working copy there under copyName.
+void AutomaticSaveKeeps(HeadlessUiSink& sink, const std::string& own, const char* copyName)
+{
+    const std::string before = FileBytes(own);
+    const std::string movies = GetDirectoryString(own.c_str()) + "movies/";
+    const MovieFolder kept(movies);
+    sink.Clear();
+    const std::string saved = SaveProjectsWithAutoName(nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    EXPECT_EQ(FileBytes(own), before);
+    EXPECT_EQ(saved, movies + copyName);
+    EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
+}
+
 // Nobody answers an automatic save (shutdown, the end of the session), so
 // it never writes over a file whose movies went on without a media file at
 // opening: the file stays byte for byte, the working copy goes to the movie
@@ -370,15 +386,8 @@ TEST_F(DiscProjectTest, AnAutomaticSaveKeepsAFileOpenedWithoutOneOfItsMediaFiles
     SetProjectNamed(disc, 1);
     SetProjektChangeCount(disc, 0);
     SetProjektChangeCount(movie, 3);
-    sink.Clear();
-    const std::string movies = folder + "movies/";
-    const MovieFolder kept(movies);
 
-    const std::string saved = SaveProjectsWithAutoName(nullptr);
-    EXPECT_EQ(Questions(), 0);
-    EXPECT_EQ(FileBytes(own), before);
-    EXPECT_EQ(saved, movies + "Trip_BAK.MVM");
-    EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
+    AutomaticSaveKeeps(sink, own, "Trip_BAK.MVM");
     EXPECT_EQ(GetProjektChangeCount(movie), 3) << "the movie itself is not saved";
     EXPECT_STREQ(movie->pi_FileName, "Trip.MVM");
 
@@ -404,15 +413,8 @@ TEST_F(DiscProjectTest, AnAutomaticSaveKeepsADiscProjectOpenedWithoutOneOfItsMed
     SkipAMediaFileReadFrom(movie, own);
     SetProjektChangeCount(disc, 2);
     SetProjektChangeCount(movie, 3);
-    sink.Clear();
-    const std::string movies = folder + "movies/";
-    const MovieFolder kept(movies);
 
-    const std::string saved = SaveProjectsWithAutoName(nullptr);
-    EXPECT_EQ(Questions(), 0);
-    EXPECT_EQ(FileBytes(own), before);
-    EXPECT_EQ(saved, movies + "Trip_BAK.MFI");
-    EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
+    AutomaticSaveKeeps(sink, own, "Trip_BAK.MFI");
     EXPECT_EQ(GetProjektChangeCount(disc), 2);
     EXPECT_EQ(GetProjektChangeCount(movie), 3);
     EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
