@@ -31,6 +31,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "video/SettingsDialogServices.h"
 
@@ -40,6 +41,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -587,7 +591,7 @@ int SaveProject(ProjektInfo* project, int askName, char* pathOut, uint32_t write
         path = targetPath;
     } else {
         path = SaveTarget(disc, askName != 0, ".MFI", kMfiFilter);
-        if (path.empty())
+        if (path.empty() || !ConfirmSaveOverOpenedFile(path.c_str()))
             return 0;
     }
     // The file is written beside the target and renamed over it only when
@@ -633,6 +637,47 @@ int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOu
     return 1;
 }
 
+namespace {
+
+// Nobody answers an automatic save, so it never writes over a file whose
+// movies went on without media files at opening: that would lose their
+// clips for good. The file is kept, the working copy goes to the movie
+// folder under the file's backup name, and the projects stay changed.
+// The copy's path, or empty when none was written; nullopt when the save
+// may go on.
+std::optional<std::string> KeepOpenedFileFromAutomaticSave(const std::string& target,
+                                                           const std::function<bool(const char*)>& writeCopy)
+{
+    const size_t skipped = CountSkippedMediaOfFile(target.c_str());
+    if (skipped == 0)
+        return std::nullopt;
+    const std::string copy = UnattendedSaveCopyPath(target.c_str());
+    const bool written = !copy.empty() && writeCopy(copy.c_str());
+    LogPrintfAlways("automatic save: %s kept, %zu media files were skipped at opening; %s%s", target.c_str(), skipped,
+                    written ? "working copy saved as " : "no working copy saved", written ? copy.c_str() : "");
+    return written ? copy : std::string();
+}
+
+// The disc project and its movies written to path, their change counts,
+// name and folder left as they were.
+bool SaveDiscProjectCopyKeepingState(ProjektInfo* disc, const char* path)
+{
+    const std::string folder = disc->pi_DirName, name = disc->pi_FileName;
+    const int named = IsProjectNamed(disc);
+    std::vector<std::pair<ProjektInfo*, int32_t>> counts{{disc, GetProjektChangeCount(disc)}};
+    for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
+        counts.emplace_back(m, GetProjektChangeCount(m));
+    const bool written = SaveDiscProjectFile(disc, path, 0, 0);
+    for (const auto& [p, count] : counts)
+        SetProjektChangeCount(p, count);
+    std::snprintf(disc->pi_DirName, sizeof disc->pi_DirName, "%s", folder.c_str());
+    std::snprintf(disc->pi_FileName, sizeof disc->pi_FileName, "%s", name.c_str());
+    SetProjectNamed(disc, named);
+    return written;
+}
+
+} // namespace
+
 std::string SaveProjectsWithAutoName(ProjektInfo* project)
 {
     ProjektInfo* disc = project ? project : GetCurrentDiscProject();
@@ -642,6 +687,10 @@ std::string SaveProjectsWithAutoName(ProjektInfo* project)
             SetDiscProjectName(disc, TimeStampName().c_str());
             SetProjectNamed(disc, 1);
         }
+        const std::string own = JoinPathString(disc->pi_DirName, disc->pi_FileName);
+        if (const auto kept = KeepOpenedFileFromAutomaticSave(
+                own, [disc](const char* copy) { return SaveDiscProjectCopyKeepingState(disc, copy); }))
+            return *kept;
         return SaveProject(disc, 0, path, 0, nullptr, 0) ? path : std::string();
     }
     std::string saved;
@@ -652,8 +701,14 @@ std::string SaveProjectsWithAutoName(ProjektInfo* project)
             RenameProjekt(movie, (TimeStampName() + ".MVM").c_str());
             SetProjectNamed(movie, 1);
         }
+        const std::string own = JoinPathString(movie->pi_DirName, movie->pi_FileName);
+        if (const auto kept = KeepOpenedFileFromAutomaticSave(
+                own, [movie](const char* copy) { return SaveProjectFile(movie, copy, false, 0); })) {
+            saved = *kept;
+            continue;
+        }
         const ProjektSaveResult result = SaveProjektChanges(movie, 0);
-        saved = result ? JoinPathString(movie->pi_DirName, movie->pi_FileName) : std::string();
+        saved = result ? own : std::string();
     }
     return saved;
 }

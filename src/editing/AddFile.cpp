@@ -134,6 +134,15 @@ PlayListEntry* ApplyTransition(ProjektInfo* vip, const char* path, int32_t track
         return nullptr;
     bool afterLast = false;
     PlayListEntry* target = FindObjectForEffectDrop(vip, position, trackIndex, &afterLast, 0);
+    // On the time line a drop at the junction of two clips (snapped to the
+    // edge, or a few pixels after it) means the pair meeting there: the
+    // transition goes after the first of them.
+    if (target && !IsStoryboard(vip)) {
+        const int32_t window = 5 * std::max(1, GetViewServices().SamplesPerPixel(vip));
+        PlayListEntry* previous = GetPrevTrackObject(target);
+        if (previous && position - target->ple_StartZeit < window && previous->ple_EndZeit >= target->ple_StartZeit)
+            target = previous;
+    }
     if (!TakesTransition(target))
         return nullptr;
     int32_t length = 0;

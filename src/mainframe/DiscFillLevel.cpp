@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
@@ -85,7 +86,8 @@ int CountScenes(ProjektInfo* project)
     int scenes = 0;
     for (PlayListEntry* o = first ? FirstEntry<PlayListEntry>(&first->si_PlayListEntryList) : nullptr; o;
          o = NextEntry(o))
-        scenes += (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE)) != 0;
+        // A transition's mask video in a junction is no scene of its own.
+        scenes += (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE)) != 0 && !IsTransitionObject(o);
     return scenes;
 }
 

@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
+#include "core/SettingsServices.h"
 #include "core/UiSink.h"
 #include "import/AudioStreams.h"
 #include "model/Projekt.h"
@@ -148,6 +149,22 @@ std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie)
     return files;
 }
 
+namespace {
+
+bool IsLoadOf(const SkippedMedia& load, const char* target) { return SamePath(target, load.loadedFile.c_str()); }
+
+// Text 5155: how many files are missing, the first of them and the file
+// that would lose their clips. True for "Avanti".
+bool AskSaveWithoutSkipped(size_t count, const std::string& first, const char* target)
+{
+    char text[2048];
+    std::snprintf(text, sizeof text, LoadStringChecked(IDS_SAVE_WITHOUT_SKIPPED).c_str(), static_cast<int>(count),
+                  first.c_str(), target);
+    return AskTwoButtons(text, IDS_SAVE_ANYWAY, kCancelButtonText, MB_ICONEXCLAMATION) == 1;
+}
+
+} // namespace
+
 bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
 {
     auto it = Skipped().find(movie);
@@ -160,17 +177,58 @@ bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target)
     if (!target)
         return true;
     const auto load = std::find_if(it->second.begin(), it->second.end(),
-                                   [target](const SkippedMedia& l) { return SamePath(target, l.loadedFile.c_str()); });
+                                   [target](const SkippedMedia& l) { return IsLoadOf(l, target); });
     if (load == it->second.end())
         return true;
-    char text[2048];
-    std::snprintf(text, sizeof text, LoadStringChecked(IDS_SAVE_WITHOUT_SKIPPED).c_str(),
-                  static_cast<int>(load->files.size()), load->files.front().c_str(), target);
-    if (AskTwoButtons(text, IDS_SAVE_ANYWAY, kCancelButtonText, MB_ICONEXCLAMATION) != 1)
+    if (!AskSaveWithoutSkipped(load->files.size(), load->files.front(), target))
         return false;
     // The file no longer names the skipped media: later saves lose nothing.
     it->second.erase(load);
     return true;
+}
+
+size_t CountSkippedMediaOfFile(const char* target)
+{
+    size_t count = 0;
+    if (target)
+        for (const auto& [movie, loads] : Skipped())
+            if (IsOpenMovie(movie))
+                for (const SkippedMedia& load : loads)
+                    count += IsLoadOf(load, target) ? load.files.size() : 0;
+    return count;
+}
+
+bool ConfirmSaveOverOpenedFile(const char* target)
+{
+    const size_t count = CountSkippedMediaOfFile(target);
+    if (count == 0)
+        return true;
+    std::string first;
+    for (const auto& [movie, loads] : Skipped())
+        for (const SkippedMedia& load : loads)
+            if (first.empty() && IsOpenMovie(movie) && IsLoadOf(load, target))
+                first = load.files.front();
+    if (!AskSaveWithoutSkipped(count, first, target))
+        return false;
+    for (auto& [movie, loads] : Skipped())
+        ForgetSkippedOf(loads, target);
+    return true;
+}
+
+std::string UnattendedSaveCopyPath(const char* target)
+{
+    if (!target || !*target)
+        return {};
+    CProjectFileName own;
+    own.SetPath(target);
+    char derived[MAX_PATH] = {};
+    if (!own.MakeDerivedPath(derived, nullptr, FOLDER_OWN, NAME_BACKUP, 0, nullptr))
+        return {};
+    char folder[MAX_PATH] = {};
+    GetSettingsServices().GetWorkFolder(1, folder, int(sizeof folder));
+    const std::string copy = JoinPathString(folder[0] ? folder : GetDirectoryString(target).c_str(),
+                                            GetFileNameString(derived).c_str());
+    return SamePath(copy.c_str(), target) ? std::string() : copy;
 }
 
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)

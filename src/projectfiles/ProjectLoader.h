@@ -184,3 +184,13 @@ std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie);
 // True to go on (and the file no longer names them); true for any other
 // target, which leaves the opened file as it is.
 bool ConfirmSaveOverOpenedMovie(ProjektInfo* movie, const char* target);
+// The same question for a file that holds several movies (a disc project):
+// asked once for every open movie read from target with files skipped.
+bool ConfirmSaveOverOpenedFile(const char* target);
+// How many media files the open movies read from target went on without:
+// a save nobody answers must not write over target while this is not 0.
+size_t CountSkippedMediaOfFile(const char* target);
+// Where a save nobody answers keeps the working copy instead of writing over
+// target: target's backup name ("Film_BAK.MVM") in the movie folder, as
+// the automatic backups of the disc project; empty when none can be made.
+std::string UnattendedSaveCopyPath(const char* target);

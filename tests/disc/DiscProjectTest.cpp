@@ -10,9 +10,16 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "shell/CrashRescue.h"
+#include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/LoadFileMissing.h"
+#include "core/HeadlessUiSink.h"
+#include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
+#include "core/PathNames.h"
+#include "core/SettingsServices.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
@@ -296,6 +303,134 @@ TEST_F(DiscProjectTest, TheAutomaticSaveNamesAnUnnamedDiscProjectAfterTheTime)
     EXPECT_TRUE(FileExists(saved.c_str()));
     EXPECT_TRUE(IsProjectNamed(disc));
     EXPECT_EQ(SaveProjectsWithAutoName(nullptr), "") << "nothing changed since";
+}
+
+} // namespace
+
+namespace {
+
+// A load of the file that went on without one media file (skipped without
+// a question, as after "Salta tutti").
+void SkipAMediaFileReadFrom(ProjektInfo* movie, const std::string& file)
+{
+    constexpr uint32_t kUnattendedMedia = 0x40000;
+    PhysicalFileRecord gone{};
+    const std::string away = GetDirectoryString(file.c_str()) + "away/";
+    CopyTextField(gone.dirName, sizeof gone.dirName, away.c_str());
+    CopyTextField(gone.fileName, sizeof gone.fileName, "b.wav");
+    gone.mediaKind = 1;
+    std::vector<PhysicalFileRecord> records{gone};
+    const DWORD state = GetUnattendedLoadState();
+    SetUnattendedLoadState(UNATTENDED_SKIP_ALL_MISSING);
+    const MediaLoad load = LoadMovieMediaFiles(movie, records, file.c_str(), nullptr, kUnattendedMedia);
+    SetUnattendedLoadState(state);
+    ASSERT_EQ(load, MediaLoad::Loaded);
+    ASSERT_EQ(CountSkippedMediaOfFile(file.c_str()), 1u);
+}
+
+// The movie folder of these tests, away from the files saved.
+class MovieFolder {
+public:
+    explicit MovieFolder(const std::string& folder) : m_kept(GetSettingsServices().GetWorkFolder.Provided())
+    {
+        fs::create_directories(folder);
+        Path() = folder;
+        GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
+            std::snprintf(out, size_t(size), "%s", number == 1 ? Path().c_str() : "");
+        };
+    }
+    ~MovieFolder() { GetSettingsServices().GetWorkFolder = m_kept; }
+    MovieFolder(const MovieFolder&) = delete;
+    MovieFolder& operator=(const MovieFolder&) = delete;
+
+private:
+    static std::string& Path()
+    {
+        static std::string path;
+        return path;
+    }
+    void (*m_kept)(int, char*, int);
+};
+
+// The automatic save with a movie folder of its own asks nothing, leaves
+// own as it was and writes the working copy there under copyName.
+void AutomaticSaveKeeps(HeadlessUiSink& sink, const std::string& own, const char* copyName)
+{
+    const std::string before = FileBytes(own);
+    const std::string movies = GetDirectoryString(own.c_str()) + "movies/";
+    const MovieFolder kept(movies);
+    sink.Clear();
+    const std::string saved = SaveProjectsWithAutoName(nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    EXPECT_EQ(FileBytes(own), before);
+    EXPECT_EQ(saved, movies + copyName);
+    EXPECT_EQ(FileBytes(saved).substr(0, 4), "RIFF");
+}
+
+// Nobody answers an automatic save (shutdown, the end of the session), so
+// it never writes over a file whose movies went on without a media file at
+// opening: the file stays byte for byte, the working copy goes to the movie
+// folder under its backup name and the projects stay changed. The user's
+// own save of that file asks first (text 5155), "Annulla" keeps it too.
+TEST_F(DiscProjectTest, AnAutomaticSaveKeepsAFileOpenedWithoutOneOfItsMediaFiles)
+{
+    AnswerFileRequesters("");
+    RenameProjekt(movie, "Trip.MVM");
+    std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", folder.c_str());
+    SetProjectNamed(movie, 1);
+    ASSERT_TRUE(SaveProjekt(movie, 0));
+    const std::string own = folder + "Trip.MVM";
+    const std::string before = FileBytes(own);
+    ASSERT_FALSE(before.empty());
+    SkipAMediaFileReadFrom(movie, own);
+    SetProjectNamed(disc, 1);
+    SetProjektChangeCount(disc, 0);
+    SetProjektChangeCount(movie, 3);
+
+    AutomaticSaveKeeps(sink, own, "Trip_BAK.MVM");
+    EXPECT_EQ(GetProjektChangeCount(movie), 3) << "the movie itself is not saved";
+    EXPECT_STREQ(movie->pi_FileName, "Trip.MVM");
+
+    sink.QueueAnswer(0); // "Annulla"
+    EXPECT_FALSE(SaveProjektChanges(movie, 0));
+    ASSERT_EQ(Questions(), 1);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("b.wav"), std::string::npos);
+    EXPECT_EQ(FileBytes(own), before);
+}
+
+// The same for a disc project whose movies were read from its file: the
+// automatic save writes the copy and leaves the project named and changed
+// under its own name; the user's save asks, and "Avanti" writes the file.
+TEST_F(DiscProjectTest, AnAutomaticSaveKeepsADiscProjectOpenedWithoutOneOfItsMediaFiles)
+{
+    SetDiscProjectName(disc, "Trip.MFI");
+    SetProjectNamed(disc, 1);
+    SetProjektChangeCount(disc, 1);
+    ASSERT_TRUE(SaveProject(disc, 0, nullptr, 0, nullptr, 0));
+    const std::string own = folder + "Trip.MFI";
+    const std::string before = FileBytes(own);
+    ASSERT_FALSE(before.empty());
+    SkipAMediaFileReadFrom(movie, own);
+    SetProjektChangeCount(disc, 2);
+    SetProjektChangeCount(movie, 3);
+
+    AutomaticSaveKeeps(sink, own, "Trip_BAK.MFI");
+    EXPECT_EQ(GetProjektChangeCount(disc), 2);
+    EXPECT_EQ(GetProjektChangeCount(movie), 3);
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+    EXPECT_EQ(fs::path(disc->pi_DirName), fs::path(folder));
+    EXPECT_TRUE(IsProjectNamed(disc));
+
+    sink.QueueAnswer(0); // "Annulla"
+    EXPECT_EQ(SaveProject(disc, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(FileBytes(own), before);
+    sink.QueueAnswer(1); // "Avanti"
+    EXPECT_EQ(SaveProject(disc, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(Questions(), 2);
+    EXPECT_EQ(CountSkippedMediaOfFile(own.c_str()), 0u);
+    EXPECT_EQ(SaveProject(disc, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(Questions(), 2) << "asked once";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <strings.h>
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
@@ -1216,6 +1217,60 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         std::error_code replaced;
         return std::filesystem::last_write_time(last, replaced) != savedAt && !replaced;
     })) << "saved again";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// A transition dragged from its tab onto the junction of the clip and the
+// photo goes between the two: its mask video stands in their overlap and
+// the photo moves in under it (it used to fade the photo out at its end).
+TEST_F(EditingRoad, ATransitionDroppedOnTheJunctionGoesBetweenTheClipAndThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), 0, {clip, photo}));
+    m_rows = RoadRows(WaitForNewMovieTimeLine(Log()), 0);
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 2u);
+    std::vector<int> edges;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        edges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
+        return !edges.empty() && edges[0] > m_rows.viewOrigin + 100;
+    })) << testing::PrintToString(edges);
+
+    // The transitions tab; its fourth picture of the first row is the
+    // grainy dissolve, dropped on the photo's left edge.
+    ASSERT_TRUE(Click(170, 75));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(326, 97) == Rgb(0, 0, 0) && s.At(437, 112) == Rgb(0, 0, 0);
+    })) << "the transitions' pictures";
+    const std::string toX = std::to_string(edges[0]), toY = std::to_string(m_rows.thumbnailRow + 6);
+    ASSERT_EQ(
+        RunCommand({"xdotool",   "mousemove", "493",   "200",   "mousedown", "1",       "sleep", "0.3",   "mousemove",
+                    "513",       "220",       "sleep", "0.3",   "mousemove", toX,       toY,     "sleep", "0.5",
+                    "mousemove", toX,         toY,     "sleep", "0.5",       "mouseup", "1"})
+            .exitCode,
+        0);
+
+    ASSERT_NO_FATAL_FAILURE(SaveMovieAs("Blended"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Blended.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    const SavedObject savedClip = SavedNamed(saved, "clip.avi"), savedPhoto = SavedNamed(saved, "photo.png");
+    const auto mask = std::find_if(saved.begin(), saved.end(), [](const SavedObject& o) {
+        return o.name.size() > 4 && strcasecmp(o.name.c_str() + o.name.size() - 4, ".zqv") == 0;
+    });
+    ASSERT_NE(mask, saved.end()) << "no mask in the saved movie";
+    EXPECT_EQ(mask->track, savedPhoto.track);
+    EXPECT_LT(savedPhoto.from, savedClip.to) << "the photo moved in under the transition";
+    EXPECT_EQ(std::pair(mask->from, mask->to), std::pair(savedPhoto.from, savedClip.to));
+    EXPECT_EQ(savedPhoto.fadeOut, 0) << "the photo's end is left as it was";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

@@ -18,12 +18,15 @@
 #include "video/VideoEngine.h"
 #include "video/VideoObjects.h"
 
+#include "core/SettingsServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 
 #include "pictures/VideoFrameInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace editing {
@@ -62,6 +65,8 @@ protected:
     }
     void TearDown() override
     {
+        GetViewServices().SamplesPerPixel = nullptr;
+        GetSettingsServices().GetSlideFolder = nullptr;
         ClearMixResultCache();
         built.reset();
         RemoveVideoSourceServices();
@@ -158,6 +163,39 @@ TEST_F(AlphaTransitionsTest, TheMaskVideoPlaysOverTheJunctionAndDecidesWhereTheL
     EXPECT_EQ(read.length, kRate);
     EXPECT_EQ(Columns(again, threeQuarters), (std::vector<S>{S::Later, S::Later, S::Earlier}));
     DeleteProjekt(again);
+}
+
+// A mask dropped on the time line goes after the clip under the drop, and a
+// drop at the junction, or up to five pixels into the later clip, goes
+// between the two clips; a drop at the junction used to fade the later clip
+// out at its end instead, and nothing blended.
+TEST_F(AlphaTransitionsTest, AMaskDroppedAtTheJunctionGoesBetweenTheClips)
+{
+    // The program's transitions lie in its slide folder.
+    static std::string slides;
+    slides = work + "/slides/";
+    std::filesystem::create_directories(slides);
+    const std::string dropped = slides + "wipe.zqv";
+    ASSERT_TRUE(tev::test::WriteWipeMaskVideo(dropped, kW, kH));
+    GetSettingsServices().GetSlideFolder = [] { return slides.c_str(); };
+    constexpr int32_t kSamplesPerPixel = 100;
+    GetViewServices().SamplesPerPixel = [](ProjektInfo*) { return kSamplesPerPixel; };
+    const auto drop = [&](int32_t position) {
+        return AddFileToArrangement(dropped.c_str(), dropped.c_str(), 0, position, built->vip, 0,
+                                    IsInsertableFileType(40), 0, 0, -1);
+    };
+    const int32_t junction = 2 * kRate;
+    EXPECT_EQ(drop(junction + 5 * kSamplesPerPixel), clips[1]);
+    EXPECT_EQ(GetFollowingTransition(clips[0]), nullptr);
+    EXPECT_EQ(clips[1]->ple_StartZeit, junction);
+
+    EXPECT_EQ(drop(junction + 5 * kSamplesPerPixel - 1), clips[0]);
+    ASSERT_NE(GetFollowingTransition(clips[0]), nullptr);
+    EXPECT_EQ(clips[1]->ple_StartZeit, junction - kRate) << "the clips overlap by the default length";
+    CTransitionInfo read;
+    ASSERT_TRUE(read.ReadFromObject(clips[0]));
+    EXPECT_EQ(read.type, CTransitionInfo::kAlphaFile);
+    EXPECT_EQ(read.length, kRate);
 }
 
 // What stands in the junction after each step: the later clip's start and

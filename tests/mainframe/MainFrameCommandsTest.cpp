@@ -616,6 +616,8 @@ TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
     EXPECT_EQ(bar.capacity, "25 GB");
     EXPECT_EQ(bar.level, 991);
     EXPECT_EQ(bar.time, "1h:30m:45s");
+    // A transition's mask video between the clips counts as no scene.
+    hour.Add(0, rate * 3600 - 5, rate * 3600 + 5)->ple_Flags2 |= PLE2_PARKED;
     GetMainFrameServices().UpdateSceneCountDisplay(hour.vip);
     EXPECT_EQ(bar.scenes, "Scene: 2");
     EXPECT_EQ(*frame->GetBottomBar()->GetFieldText(33128), "Scene: 2");
