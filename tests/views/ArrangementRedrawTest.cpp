@@ -4,6 +4,7 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "ProjectViewFixture.h"
+#include "SkinnedViewHost.h"
 
 #include "views/ArrangementRedraw.h"
 #include "views/SkinPieces.h"
@@ -181,24 +182,37 @@ TEST_F(Redraw, TheViewWindowShowsTheTitleEachTimeItChanges)
     EXPECT_EQ(g_shownTitles.size(), 2u);
 }
 
-// A movie in a view window whose first strip lies 40 pixels down, so that
-// the ruler area above it is in the window.
+// A movie in a skinned view window whose first strip lies 40 pixels down,
+// so that the ruler area above it is in the window.
 struct RulerArea : ProjectViewFixture {
     static constexpr int kDown = 40;
     void SetUp() override
     {
         ProjectViewFixture::SetUp();
         OpenView(2);
+        host = std::make_unique<SkinnedViewHost>(kSkin, kViewWidth, kViewHeight);
         LayOutSingleView(p, kViewWidth, kHeaderWidth);
         for (int32_t n = 0; n < 2; ++n)
             Strip(n).tv_Top += kDown;
         Strip(0).tv_FirstPos = 0;
         Strip(0).tv_LastPos = 100000;
-        CDC* dc = view.GetDC();
-        dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
-        view.ReleaseDC(dc);
+        Blank();
     }
+    void TearDown() override
+    {
+        host.reset();
+        ProjectViewFixture::TearDown();
+    }
+    void Blank()
+    {
+        CDC* dc = host->GetDC();
+        dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
+        host->ReleaseDC(dc);
+    }
+    COLORREF Pixel(int x, int y) { return host->Pixel(x, y); }
     static constexpr COLORREF kBlank = RGB(0, 0, 255);
+    static constexpr COLORREF kSkin = RGB(200, 190, 180);
+    std::unique_ptr<SkinnedViewHost> host;
 };
 
 TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
@@ -225,13 +239,11 @@ TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
 
     // In the grid area: the ruler's rectangle is drawn again, the band
     // above it is left alone.
-    CDC* dc = view.GetDC();
-    dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
-    view.ReleaseDC(dc);
+    Blank();
     const RECT grid = GetRulerRect(p, strip, 0);
     ASSERT_GT(grid.top, 1);
     DrawGridObjectBorders(p, 25000, -1, true);
-    EXPECT_NE(Pixel(between, grid.top), kBlank);
+    EXPECT_EQ(Pixel(between, grid.top), kSkin) << "the ruler on the window's skin";
     EXPECT_EQ(Pixel(between, grid.top - 1), kBlank);
 }
 
