@@ -7,6 +7,7 @@
 #include "SkinnedViewHost.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/PlayCursorLines.h"
 #include "views/SkinPieces.h"
 #include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
@@ -15,6 +16,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
+#include "listeners/ViewServices.h"
 #include "model/DocumentServices.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,41 @@ TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
     p->pi_View = nullptr;
     EXPECT_EQ(GetViewPaintRegion(p), nullptr);
     p->pi_View = &view;
+}
+
+int g_viewLayouts = 0;
+
+// A view drawn again: a full redraw lays the views out first; the play
+// cursor's line is drawn last, unless the program holds the lines back
+// (a quick copy of a strip draws its own).
+TEST_F(RulerArea, AViewDrawnAgainIsLaidOutForAFullRedrawAndGetsThePlayCursorsLine)
+{
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { g_viewLayouts += recompute == 0; };
+    SetWindow(0, 100000);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return 50000; };
+    struct Case {
+        const char* name;
+        int32_t fullRedraw;
+        bool linesHeldBack;
+        int layouts;
+        bool line;
+    };
+    for (const Case c : {Case{"a full redraw", 1, false, 1, true}, Case{"a quick redraw", 0, false, 0, true},
+                         Case{"a full redraw while the lines are held back", 1, true, 1, false}}) {
+        g_viewLayouts = 0;
+        built->Track(0)->si_LastLineX = -1;
+        p->pi_FullRedraw = c.fullRedraw;
+        SetCursorLinesSuppressed(c.linesHeldBack);
+        CDC* dc = host->GetDC();
+        RedrawView(p, 0, dc, DRAW_MODE_NORMAL);
+        host->ReleaseDC(dc);
+        SetCursorLinesSuppressed(false);
+        EXPECT_EQ(g_viewLayouts, c.layouts) << c.name;
+        EXPECT_EQ(p->pi_FullRedraw, 0) << c.name;
+        EXPECT_EQ(built->Track(0)->si_LastLineX, c.line ? SampleToViewX(50000, Strip(0), p) : -1) << c.name;
+    }
+    GetViewServices().UpdateTrackLayoutHeights = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
 }
 
 } // namespace
