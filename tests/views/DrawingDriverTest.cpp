@@ -13,6 +13,7 @@
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectHandles.h"
+#include "views/ScrollGadgets.h"
 #include "views/SelectionRedraw.h"
 #include "views/StripBackgrounds.h"
 #include "views/TrackViewGeometry.h"
@@ -267,6 +268,29 @@ TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
     EXPECT_EQ(g_markerDrawings, 3);
     GetViewServices().DrawMarkersInViews = nullptr;
     GetViewServices().GetPlayCursorPos = nullptr;
+}
+
+// The slow pass gives way, before its next track, to input that should be
+// answered first; other input leaves it to draw every track.
+TEST_F(DrawingDriver, TheSlowPassGivesWayToInputThatAsksForTheView)
+{
+    RedrawDirtyTracks(p);
+    Pump();
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        bool complete;
+    };
+    for (const Case c : {Case{"nothing waits", 0, 0, true}, Case{"the space bar waits", WM_KEYDOWN, VK_SPACE, false},
+                         Case{"a letter waits", WM_KEYDOWN, 'A', true}}) {
+        if (c.message)
+            ::PostMessage(view.GetSafeHwnd(), c.message, c.key, 0);
+        const int64_t drawn = GetStripDrawCount();
+        EXPECT_EQ(RedrawRangeViewsUnlessInterrupted(p), c.complete) << c.name;
+        EXPECT_EQ(GetStripDrawCount() - drawn, c.complete ? 3 : 0) << c.name;
+        Pump();
+    }
 }
 
 // The strip copied over the window after a change of selection covers the
