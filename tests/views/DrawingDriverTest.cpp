@@ -280,14 +280,20 @@ TEST_F(DrawingDriver, TheSlowPassGivesWayToInputThatAsksForTheView)
         const char* name;
         UINT message;
         WPARAM key;
+        bool slowPass;
         bool complete;
     };
-    for (const Case c : {Case{"nothing waits", 0, 0, true}, Case{"the space bar waits", WM_KEYDOWN, VK_SPACE, false},
-                         Case{"a letter waits", WM_KEYDOWN, 'A', true}}) {
+    for (const Case c :
+         {Case{"nothing waits", 0, 0, true, true}, Case{"the space bar waits", WM_KEYDOWN, VK_SPACE, true, false},
+          Case{"a letter waits", WM_KEYDOWN, 'A', true, true},
+          Case{"the space bar waits for a plain redraw", WM_KEYDOWN, VK_SPACE, false, true}}) {
         if (c.message)
             ::PostMessage(view.GetSafeHwnd(), c.message, c.key, 0);
         const int64_t drawn = GetStripDrawCount();
-        EXPECT_EQ(RedrawRangeViewsUnlessInterrupted(p), c.complete) << c.name;
+        if (c.slowPass)
+            EXPECT_EQ(RedrawRangeViewsUnlessInterrupted(p), c.complete) << c.name;
+        else
+            EXPECT_TRUE(RedrawRangeViews(p, true, 0)) << c.name;
         EXPECT_EQ(GetStripDrawCount() - drawn, c.complete ? 3 : 0) << c.name;
         Pump();
     }
