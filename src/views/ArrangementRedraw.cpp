@@ -103,6 +103,8 @@ void RedrawView(ProjektInfo* p, int32_t view, CDC* dc, int mode)
     if (!p || !dc || p->pi_SampleInfoCount <= 0 || view < 0 || view > 2)
         return;
     RemoveEmptyObjects(p);
+    if (p->pi_FullRedraw && p->pi_View)
+        GetViewServices().UpdateTrackLayoutHeights(p, 0);
     ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
         TrackViewRect* strip = &track->si_Views[view];
         const RECT rect{strip->tv_X, strip->tv_Top, strip->tv_X + strip->tv_Width + strip->tv_HeaderWidth,
@@ -120,10 +122,7 @@ void RedrawView(ProjektInfo* p, int32_t view, CDC* dc, int mode)
     DrawViewGadgets(p, dc, view);
     UpdateProjectInfoTexts(p);
     p->pi_FullRedraw = 0;
-    const int32_t position = GetViewServices().GetPlayCursorPos(p);
-    ForVisibleTracks(p, view, [&](SampleInfo* track, bool) {
-        DrawPositionLine(dc, p, track, track->si_Views[view], position, false, GetCursorColor());
-    });
+    DrawCursorInView(p, GetViewServices().GetPlayCursorPos(p), -1, view, dc);
 }
 
 void RedrawViewByIndex(ProjektInfo* p, int32_t view, int mode)

@@ -4,6 +4,7 @@
 #include "views/StripRanges.h"
 
 #include "core/Logger.h"
+#include "gui/dialogs/BeautyDialog.h"
 #include "core/Memory.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
@@ -529,4 +530,17 @@ void ReleaseViewDC(ProjektInfo* project, int32_t viewIndex, CDC* dc)
 {
     if (project && project->pi_View && dc && viewIndex >= 0 && viewIndex < project->pi_ViewCount)
         ViewWindow(project)->ReleaseDC(dc);
+}
+
+void DrawHostDialogBackground(ProjektInfo* project, CDC* dc, const RECT& rect)
+{
+    // Only a live view names its draw-mode window.
+    CWnd* window = project && g_drawingWindowFinder ? g_drawingWindowFinder(project) : nullptr;
+    auto* dialog = dynamic_cast<CZQ_BeautyDialog*>(window);
+    if (!dc || !dialog)
+        return;
+    RECT client{};
+    dialog->GetClientRect(&client);
+    const POINT corner{rect.left, rect.top};
+    dialog->DrawBackground(dc, &client, &rect, &corner, false);
 }

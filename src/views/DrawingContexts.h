@@ -139,6 +139,10 @@ CWnd* GetViewWindow(const ProjektInfo* project, int32_t viewIndex);
 // project does not have.
 CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex);
 void ReleaseViewDC(ProjektInfo* project, int32_t viewIndex, CDC* dc);
+// The background of the skinned dialog that shows the project's view, drawn
+// into the rectangle of the DC; nothing when the view's window is no
+// skinned dialog.
+void DrawHostDialogBackground(ProjektInfo* project, CDC* dc, const RECT& rect);
 
 // The track's DC while it is being drawn (si_TempDC), the object's likewise.
 inline CDC* TrackDC(const SampleInfo* track) { return static_cast<CDC*>(track->si_TempDC); }

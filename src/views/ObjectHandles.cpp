@@ -7,6 +7,7 @@
 #include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/TransitionPictures.h"
@@ -131,26 +132,10 @@ void ReconcileLevelHandles(ObjectHandles* h, LONG objectLeft, LONG objectRight)
 // at its right.
 void ComputeSlideHandles(ObjectHandles* h, const TrackViewRect& slide)
 {
-    constexpr const char* kSection = "ARRANGEMENT_OBJECT";
-    constexpr struct {
-        ObjectHandle handle;
-        const char* key;
-    } kParts[] = {{HANDLE_DROP_DOWN, "FX_BTN"},
-                  {HANDLE_SLIDE_AUDIO, "AUDIO_BTN"},
-                  {HANDLE_SLIDE_ROTATE, "ROTATE_BTN"},
-                  {HANDLE_SLIDE_TIME, "TIME"},
-                  {HANDLE_SLIDE_TITLE, "TITLE_BTN"}};
-    const int32_t spacing = GetStoryboardSlideSpacing();
-    for (const auto& part : kParts) {
-        RECT r = GetSkinRect(kSection, part.key, kNoHandle);
-        if (r.left == -1)
-            continue;
-        OffsetRect(&r, slide.tv_X + spacing / 2, slide.tv_Top);
-        h->rects[part.handle] = r;
-    }
+    SetSlidePartHandles(h, slide);
     if (const CDIB* tile = GetTransitionPictures().storyboardDefault) {
-        const LONG x = GetStoryboardSlideWidth(false) + spacing - tile->GetWidth() / 2;
-        const LONG y = GetSkinPoint(kSection, "TRANSITION_OFFSET", POINT{0, 0}).y;
+        const LONG x = GetStoryboardSlideWidth(false) + GetStoryboardSlideSpacing() - tile->GetWidth() / 2;
+        const LONG y = GetStoryboardSkin().transitionOffset.y;
         h->rects[HANDLE_TRANSITION_LEFT] = {slide.tv_X + x, slide.tv_Top + y, slide.tv_X + x + tile->GetWidth(),
                                             slide.tv_Top + y + tile->GetHeight()};
     }

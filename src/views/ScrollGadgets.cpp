@@ -12,6 +12,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewButtons.h"
 #include "views/ViewGadgets.h"
+#include "views/ViewKeys.h"
 #include "views/ViewModes.h"
 #include "views/ViewNavigation.h"
 #include "views/ViewState.h"
@@ -22,6 +23,7 @@
 #include "core/Rounding.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/win32/Geometry.h"
 
 #include <algorithm>
@@ -378,17 +380,31 @@ void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y)
         PageRowsBesideKnob(project, view, y);
 }
 
-bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level)
+namespace {
+
+// Queued mouse or key input that should be answered before drawing goes on.
+bool InputWaits(ProjektInfo* project)
 {
-    if (!project)
-        return false;
+    MSG msg{};
+    return (::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) &&
+            IsInterruptingInput(project, &msg)) ||
+           (::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && IsInterruptingInput(project, &msg));
+}
+
+// False when waiting input made it give up.
+bool RedrawViews(ProjektInfo* project, bool drawGadgets, int level, bool interruptible, bool* drawn)
+{
     const int32_t cursor = GetPlayCursorPos(project);
-    bool drawn = false;
-    for (int32_t view = 0; view < ShownViewCount(project); ++view) {
+    bool complete = true;
+    for (int32_t view = 0; view < ShownViewCount(project) && complete; ++view) {
         CDC* dc = GetViewDC(project, view);
         if (!dc)
             continue;
         ForVisibleTracks(project, view, [&](SampleInfo* track, bool first) {
+            if (!complete || (interruptible && InputWaits(project))) {
+                complete = false;
+                return;
+            }
             TrackViewRect* strip = &track->si_Views[view];
             const bool values = strip->tv_ValueTop != strip->tv_DrawnValueTop ||
                                 strip->tv_ValueBottom != strip->tv_DrawnValueBottom;
@@ -407,11 +423,27 @@ bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level)
             DrawOneCompleteView(dc, project, track, strip, first, 0,
                                 level == DRAW_MODE_FAST ? DRAW_MODE_FAST : DRAW_MODE_NORMAL, "RANGVIEW", 0);
             DrawPositionLine(dc, project, track, *strip, cursor, false, GetCursorColor());
-            drawn = true;
+            *drawn = true;
         });
         ReleaseViewDC(project, view, dc);
     }
+    return complete;
+}
+
+} // namespace
+
+bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level)
+{
+    bool drawn = false;
+    if (project)
+        RedrawViews(project, drawGadgets, level, false, &drawn);
     return drawn;
+}
+
+bool RedrawRangeViewsUnlessInterrupted(ProjektInfo* project)
+{
+    bool drawn = false;
+    return !project || RedrawViews(project, true, 0, true, &drawn);
 }
 
 int32_t GetStoryboardSlidesPerView(const TrackViewRect& view)

@@ -30,6 +30,10 @@ bool IsOnScrollKnobEdge(ProjektInfo* project, int32_t gadget, int x);
 // the gadgets of a changed window and the play cursor; false when nothing
 // was drawn.
 bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level);
+// The slow pass at full quality (level 0), given up before the next track
+// when queued input should be answered first (IsInterruptingInput); false
+// when it gave up.
+bool RedrawRangeViewsUnlessInterrupted(ProjektInfo* project);
 
 // The narrowest window an edge drag leaves.
 constexpr int32_t kMinimumKnobSamples = 8;

@@ -1,13 +1,17 @@
 #include "views/SelectionRedraw.h"
 
+#include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectHandles.h"
+#include "views/PlayCursorLines.h"
 #include "views/RedrawMarks.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
 #include "core/Logger.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
 #include "model/TrackObjects.h"
 
 namespace {
@@ -54,6 +58,9 @@ bool DrawSelectionInPlace(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, T
         }
         ReleaseTrackDC(track, slot, old, true);
     }
+    // The copy covered the play cursor's line.
+    if (drawn)
+        DrawPositionLine(viewDC, p, track, *strip, GetViewServices().GetPlayCursorPos(p), false, GetCursorColor());
     ReleaseViewDC(p, strip->tv_ViewIndex, viewDC);
     return drawn;
 }
@@ -116,8 +123,14 @@ int32_t ResetTrackObjectStates(ProjektInfo* p)
                 }
             }
         }
-        if (redraw)
-            RedrawTrackInAllViews(p, track);
+        if (!redraw)
+            continue;
+        RedrawTrackInAllViews(p, track);
+        if (IsProjectInSlideLayout(p))
+            continue;
+        for (int32_t view = 0; view < ShownViewCount(p); ++view)
+            if (IsTrackVisibleInView(p, view, track))
+                DrawCursorLineInTrack(p, track, view, GetViewServices().GetPlayCursorPos(p), -1, nullptr);
     }
     return walked;
 }

@@ -65,7 +65,6 @@ bool SlideHandles(ObjectHandles* handles, TrackViewRect* rect, ProjektInfo* p, S
     if (!GetObjectViewRect(rect, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, kSlideRectFlags))
         return false;
     ComputeObjectHandles(handles, o, strip, track, p);
-    SetSlidePartHandles(handles, *rect);
     return true;
 }
 

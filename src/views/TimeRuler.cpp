@@ -4,6 +4,7 @@
 #include "views/ShapeDrawing.h"
 #include "views/StripRanges.h"
 #include "views/TextDrawing.h"
+#include "views/VideoThumbnails.h"
 #include "views/ViewWindows.h"
 #include "views/ViewModes.h"
 
@@ -13,6 +14,7 @@
 #include "model/TimeFormats.h"
 #include "shell/CommonSkin.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -247,7 +249,7 @@ int32_t FindRoundPosition(ProjektInfo* p, int32_t position, double step)
     return position;
 }
 
-RulerStep CalcRulerLabelStep(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, uint32_t)
+RulerStep CalcRulerLabelStep(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, uint32_t flags)
 {
     ProjektInfo* p = ProjectOrCurrent(project);
     RulerStep label;
@@ -258,7 +260,12 @@ RulerStep CalcRulerLabelStep(CDC* dc, ProjektInfo* project, const TrackViewRect&
     char text[TIME_TEXT_LEN + 2] = {};
     FormatPositionByUnit(p, strip.tv_LastPos, text, 0, false);
     std::snprintf(text + std::strlen(text), 2, "0");
-    const int32_t needed = PixelsToSamples(strip, MeasureTextWidth(dc, text));
+    int32_t needed = PixelsToSamples(strip, MeasureTextWidth(dc, text));
+    // Where the thumbnails stand on the labels, no two labels are closer
+    // than the widest thumbnail.
+    if (GetViewModeFlags(p) & VM_SOURCE_RANGE_CACHED)
+        if (const int32_t widest = GetMaxThumbnailWidth(p, CurrentViewIndex(p), flags); widest > 0)
+            needed = std::max(needed, PixelsToSamples(strip, widest));
     if (needed > 0) {
         label.step = FindRulerStep(p, needed, &label.index);
         label.first = FindRoundPosition(p, strip.tv_FirstPos, label.step);
@@ -365,8 +372,13 @@ void DrawTimeGrid(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, boo
                            (p->pi_Kind != PROJEKT_KIND_VIP || strip.tv_Top != 0);
     if (rulerRuns) {
         RECT visible{};
-        if (ClipRectToDC(dc, GetRulerRect(p, strip, flags), &visible))
-            DrawSolidRect(dc, visible, background == RULER_DEFAULT_BACKGROUND ? kRulerColour : background);
+        if (ClipRectToDC(dc, GetRulerRect(p, strip, flags), &visible)) {
+            // A movie's ruler lies on the skin of the window around its view.
+            if (p->pi_Kind == PROJEKT_KIND_VIP && !(flags & GRID_INSIDE_STRIP))
+                DrawHostDialogBackground(p, dc, visible);
+            else
+                DrawSolidRect(dc, visible, background == RULER_DEFAULT_BACKGROUND ? kRulerColour : background);
+        }
         if (!slides) {
             DrawTicks(dc, p, strip, steps.finest, steps.label.index - 2, true, flags);
             DrawTicks(dc, p, strip, steps.finer, steps.label.index - 2, false, flags);

@@ -11,6 +11,7 @@
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
+#include "listeners/ViewServices.h"
 #include "pictures/DIB.h"
 #include "platform/mfc/Wnd.h"
 
@@ -293,6 +294,9 @@ void DrawGadget(CDC* dc, ProjektInfo* p, SampleInfo*, const TrackViewRect& strip
             const ScrollBarSkin& skin = GetScrollBarSkin();
             if (!skin.bar || !skin.thumb)
                 return;
+            // The storyboard's thumb stands for the strips as laid out now.
+            if (IsProjectInSlideLayout(p))
+                GetViewServices().UpdateTrackLayoutHeights(p, 0);
             DrawSkinnedGadget(dc, p, strip, gadget);
         }
     }

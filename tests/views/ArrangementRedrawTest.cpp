@@ -4,8 +4,10 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "ProjectViewFixture.h"
+#include "SkinnedViewHost.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/PlayCursorLines.h"
 #include "views/SkinPieces.h"
 #include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
@@ -14,6 +16,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
+#include "listeners/ViewServices.h"
 #include "model/DocumentServices.h"
 
 #include <gtest/gtest.h>
@@ -181,24 +184,37 @@ TEST_F(Redraw, TheViewWindowShowsTheTitleEachTimeItChanges)
     EXPECT_EQ(g_shownTitles.size(), 2u);
 }
 
-// A movie in a view window whose first strip lies 40 pixels down, so that
-// the ruler area above it is in the window.
+// A movie in a skinned view window whose first strip lies 40 pixels down,
+// so that the ruler area above it is in the window.
 struct RulerArea : ProjectViewFixture {
     static constexpr int kDown = 40;
     void SetUp() override
     {
         ProjectViewFixture::SetUp();
         OpenView(2);
+        host = std::make_unique<SkinnedViewHost>(kSkin, kViewWidth, kViewHeight);
         LayOutSingleView(p, kViewWidth, kHeaderWidth);
         for (int32_t n = 0; n < 2; ++n)
             Strip(n).tv_Top += kDown;
         Strip(0).tv_FirstPos = 0;
         Strip(0).tv_LastPos = 100000;
-        CDC* dc = view.GetDC();
-        dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
-        view.ReleaseDC(dc);
+        Blank();
     }
+    void TearDown() override
+    {
+        host.reset();
+        ProjectViewFixture::TearDown();
+    }
+    void Blank()
+    {
+        CDC* dc = host->GetDC();
+        dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
+        host->ReleaseDC(dc);
+    }
+    COLORREF Pixel(int x, int y) { return host->Pixel(x, y); }
     static constexpr COLORREF kBlank = RGB(0, 0, 255);
+    static constexpr COLORREF kSkin = RGB(200, 190, 180);
+    std::unique_ptr<SkinnedViewHost> host;
 };
 
 TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
@@ -225,13 +241,11 @@ TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
 
     // In the grid area: the ruler's rectangle is drawn again, the band
     // above it is left alone.
-    CDC* dc = view.GetDC();
-    dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
-    view.ReleaseDC(dc);
+    Blank();
     const RECT grid = GetRulerRect(p, strip, 0);
     ASSERT_GT(grid.top, 1);
     DrawGridObjectBorders(p, 25000, -1, true);
-    EXPECT_NE(Pixel(between, grid.top), kBlank);
+    EXPECT_EQ(Pixel(between, grid.top), kSkin) << "the ruler on the window's skin";
     EXPECT_EQ(Pixel(between, grid.top - 1), kBlank);
 }
 
@@ -270,6 +284,41 @@ TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
     p->pi_View = nullptr;
     EXPECT_EQ(GetViewPaintRegion(p), nullptr);
     p->pi_View = &view;
+}
+
+int g_viewLayouts = 0;
+
+// A view drawn again: a full redraw lays the views out first; the play
+// cursor's line is drawn last, unless the program holds the lines back
+// (a quick copy of a strip draws its own).
+TEST_F(RulerArea, AViewDrawnAgainIsLaidOutForAFullRedrawAndGetsThePlayCursorsLine)
+{
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { g_viewLayouts += recompute == 0; };
+    SetWindow(0, 100000);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return 50000; };
+    struct Case {
+        const char* name;
+        int32_t fullRedraw;
+        bool linesHeldBack;
+        int layouts;
+        bool line;
+    };
+    for (const Case c : {Case{"a full redraw", 1, false, 1, true}, Case{"a quick redraw", 0, false, 0, true},
+                         Case{"a full redraw while the lines are held back", 1, true, 1, false}}) {
+        g_viewLayouts = 0;
+        built->Track(0)->si_LastLineX = -1;
+        p->pi_FullRedraw = c.fullRedraw;
+        SetCursorLinesSuppressed(c.linesHeldBack);
+        CDC* dc = host->GetDC();
+        RedrawView(p, 0, dc, DRAW_MODE_NORMAL);
+        host->ReleaseDC(dc);
+        SetCursorLinesSuppressed(false);
+        EXPECT_EQ(g_viewLayouts, c.layouts) << c.name;
+        EXPECT_EQ(p->pi_FullRedraw, 0) << c.name;
+        EXPECT_EQ(built->Track(0)->si_LastLineX, c.line ? SampleToViewX(50000, Strip(0), p) : -1) << c.name;
+    }
+    GetViewServices().UpdateTrackLayoutHeights = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
 }
 
 } // namespace

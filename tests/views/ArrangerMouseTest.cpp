@@ -1119,27 +1119,30 @@ TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
     GetVideoServices().DrawObjectVideoFrame = nullptr;
 }
 
-// The slide's buttons in the storyboard, from the skin.
-bool SlideButtonRect(const char* section, const char* key, int32_t rect[4])
-{
-    const struct {
-        const char* key;
-        int32_t rect[4];
-    } buttons[] = {{"FX_BTN", {8, 44, 24, 60}}, {"AUDIO_BTN", {28, 44, 44, 60}}, {"ROTATE_BTN", {48, 44, 64, 60}},
-                   {"TIME", {8, 8, 40, 20}},    {"TITLE_BTN", {68, 44, 84, 60}}, {"TRANSITION_OFFSET", {0, 30, 0, 0}}};
-    for (const auto& b : buttons)
-        if (std::string(section) == "ARRANGEMENT_OBJECT" && std::string(key) == b.key) {
-            std::copy(std::begin(b.rect), std::end(b.rect), rect);
-            return true;
-        }
-    return false;
-}
+// The slide's buttons in the storyboard skin the main frame loaded, for as
+// long as it lives.
+struct SlideButtonsInSkin {
+    SlideButtonsInSkin() : saved(GetStoryboardSkin())
+    {
+        StoryboardSlideSkin& skin = GetStoryboardSkin();
+        skin.effectsButton = {8, 44, 24, 60};
+        skin.audioButton = {28, 44, 44, 60};
+        skin.rotateButton = {48, 44, 64, 60};
+        skin.time = {8, 8, 40, 20};
+        skin.titleButton = {68, 44, 84, 60};
+        skin.transitionOffset = {0, 30};
+    }
+    ~SlideButtonsInSkin() { GetStoryboardSkin() = saved; }
+    SlideButtonsInSkin(const SlideButtonsInSkin&) = delete;
+    SlideButtonsInSkin& operator=(const SlideButtonsInSkin&) = delete;
+    StoryboardSlideSkin saved;
+};
 
 std::vector<UINT> g_Messages;
 
 TEST_F(ArrangerMenus, TheSlideButtonsOfTheStoryboardRotateOpenAndAsk)
 {
-    GetTransportServices().GetSkinRect = &SlideButtonRect;
+    const SlideButtonsInSkin buttons;
     GetSettingsDialogServices().ShowObjectLengthDialog = [](ProjektInfo*, PlayListEntry*) {
         g_Opened.push_back("length");
     };
@@ -1205,7 +1208,7 @@ TEST_F(ArrangerMenus, TheStoryboardsSlotBeforeItsFirstSlideOpensTheIntroMenu)
 {
     const Picture24 tile(16, 12, [](int, int) { return RGB(250, 120, 10); });
     GetTransitionPictures().storyboardDefault = &tile.dib;
-    GetTransportServices().GetSkinRect = &SlideButtonRect;
+    const SlideButtonsInSkin buttons;
     SetDefaultViewModes();
     GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
     p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);

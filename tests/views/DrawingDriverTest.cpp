@@ -13,6 +13,7 @@
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectHandles.h"
+#include "views/ScrollGadgets.h"
 #include "views/SelectionRedraw.h"
 #include "views/StripBackgrounds.h"
 #include "views/TrackViewGeometry.h"
@@ -20,6 +21,7 @@
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 
+#include "model/Markers.h"
 #include "shell/ProjectViewLayout.h"
 
 #include "platform/mfc/Wnd.h"
@@ -86,6 +88,13 @@ struct DrawingDriver : ModelFixture {
             DispatchMessage(&msg);
     }
     TrackViewRect& Strip(int32_t n) { return built->Track(n)->si_Views[0]; }
+    COLORREF Pixel(int x, int y)
+    {
+        CDC* dc = view.GetDC();
+        const COLORREF colour = dc->GetPixel(x, y);
+        view.ReleaseDC(dc);
+        return colour;
+    }
 
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* p = nullptr;
@@ -258,6 +267,59 @@ TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
     view.ReleaseDC(dc);
     EXPECT_EQ(g_markerDrawings, 3);
     GetViewServices().DrawMarkersInViews = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+}
+
+// The slow pass gives way, before its next track, to input that should be
+// answered first; other input leaves it to draw every track.
+TEST_F(DrawingDriver, TheSlowPassGivesWayToInputThatAsksForTheView)
+{
+    RedrawDirtyTracks(p);
+    Pump();
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        bool slowPass;
+        bool complete;
+    };
+    for (const Case c :
+         {Case{"nothing waits", 0, 0, true, true}, Case{"the space bar waits", WM_KEYDOWN, VK_SPACE, true, false},
+          Case{"a letter waits", WM_KEYDOWN, 'A', true, true},
+          Case{"the space bar waits for a plain redraw", WM_KEYDOWN, VK_SPACE, false, true}}) {
+        if (c.message)
+            ::PostMessage(view.GetSafeHwnd(), c.message, c.key, 0);
+        const int64_t drawn = GetStripDrawCount();
+        if (c.slowPass)
+            EXPECT_EQ(RedrawRangeViewsUnlessInterrupted(p), c.complete) << c.name;
+        else
+            EXPECT_TRUE(RedrawRangeViews(p, true, 0)) << c.name;
+        EXPECT_EQ(GetStripDrawCount() - drawn, c.complete ? 3 : 0) << c.name;
+        Pump();
+    }
+}
+
+// The strip copied over the window after a change of selection covers the
+// play cursor's line: it is drawn again over the object.
+TEST_F(DrawingDriver, ASelectionDrawnAgainKeepsThePlayCursorsLineOverItsTrack)
+{
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return g_cursor; };
+    RedrawDirtyTracks(p);
+    SampleInfo* track = built->Track(0);
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList);
+    g_cursor = o->ple_StartZeit + (o->ple_TempEndZeit - o->ple_StartZeit) / 2;
+    const int x = SampleToViewX(g_cursor, Strip(0), p);
+    const int y = Strip(0).tv_Top + Strip(0).tv_Height / 2;
+    for (const bool inPlace : {false, true}) {
+        track->si_LastLineX = -1;
+        o->ple_Flags ^= PLE_SELECTED;
+        if (inPlace)
+            MarkPlayList(p, track, o, &Strip(0));
+        else
+            ResetTrackObjectStates(p);
+        EXPECT_EQ(track->si_LastLineX, x) << (inPlace ? "drawn in place" : "the track drawn again");
+        EXPECT_EQ(Pixel(x, y), GetCursorColor()) << (inPlace ? "drawn in place" : "the track drawn again");
+    }
     GetViewServices().GetPlayCursorPos = nullptr;
 }
 

@@ -643,28 +643,27 @@ struct SlideHandles : ObjectDrawing {
         GetStoryboardSlideMetrics().slideHeight = 60;
         GetStoryboardSlideMetrics().spacing = 10;
         GetViewModeEntry(p->pi_DrawMode)->flags |= VM_SLIDES;
-        GetTransportServices().GetSkinRect = [](const char*, const char* key, int32_t r[4]) {
-            const std::string k = key;
-            const int n = k == "FX_BTN" ? 1 : k == "AUDIO_BTN" ? 2 : k == "TIME" ? 3 : k == "TRANSITION_OFFSET" ? 4 : 0;
-            if (!n)
-                return false; // no rotate or title button in this skin
-            r[0] = 10 * n;
-            r[1] = n;
-            r[2] = 10 * n + 8;
-            r[3] = n + 8;
-            return true;
-        };
         GetTransitionPictures().storyboardDefault = &tile.dib;
+        savedSkin = GetStoryboardSkin();
+        // The storyboard skin the main frame loaded: three buttons (no rotate
+        // or title button) and the transition tile's offset.
+        StoryboardSlideSkin& skin = GetStoryboardSkin();
+        skin.effectsButton = {10, 1, 18, 9};
+        skin.audioButton = {20, 2, 28, 10};
+        skin.time = {30, 3, 38, 11};
+        skin.rotateButton = skin.titleButton = {-1, -1, -1, -1};
+        skin.transitionOffset = {40, 4};
         slide = built->Add(0, 0, 20000, MF_VIDEO);
     }
     void TearDown() override
     {
+        GetStoryboardSkin() = savedSkin;
         GetTransitionPictures() = TransitionPictures{};
-        GetTransportServices().GetSkinRect = nullptr;
         GetStoryboardSlideMetrics() = savedMetrics;
         ObjectDrawing::TearDown();
     }
     StoryboardSlideMetrics savedMetrics;
+    StoryboardSlideSkin savedSkin;
     SolidPicture tile{24, 30, RGB(1, 2, 3)};
     PlayListEntry* slide = nullptr;
 };

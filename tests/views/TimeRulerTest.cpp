@@ -3,6 +3,7 @@
 // read back from the pixels of a memory DC.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "SkinnedViewHost.h"
 
 #include "views/RangeBars.h"
 #include "views/ShapeDrawing.h"
@@ -29,6 +30,8 @@ struct TimeRuler : ModelFixture {
     void SetUp() override
     {
         ModelFixture::SetUp();
+        // A movie's ruler shows the skin of the window around the view.
+        host = std::make_unique<SkinnedViewHost>(kRulerBackground, kWidth + 40, kHeight);
         built = std::make_unique<ArrangementBuilder>(1);
         p = built->vip;
         p->pi_Periods = 44100;
@@ -50,6 +53,7 @@ struct TimeRuler : ModelFixture {
     {
         dc.SelectObject(old);
         built.reset();
+        host.reset();
         ModelFixture::TearDown();
     }
     void Clear(COLORREF colour = kBlack) { dc.FillSolidRect(0, 0, kWidth + 40, kHeight, colour); }
@@ -65,6 +69,7 @@ struct TimeRuler : ModelFixture {
         return xs;
     }
 
+    std::unique_ptr<SkinnedViewHost> host;
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* p = nullptr;
     TrackViewRect strip{};
@@ -228,6 +233,32 @@ TEST_F(TimeRuler, SwitchesThatLeaveOutTheRulerOrTheGrid)
         *GetViewModeEntry(p->pi_DrawMode) = saved;
         EXPECT_EQ(c.top > 6 && dc.GetPixel(kWidth - 1, c.top - 6) == kRulerBackground, c.ruler) << c.name;
         EXPECT_EQ(!LitColumns(c.top + 20).empty(), c.grid) << c.name;
+    }
+}
+
+TEST_F(TimeRuler, AMoviesRulerLiesOnTheSkinAroundItsViewOtherRulersOnTheirColour)
+{
+    constexpr COLORREF kGiven = RGB(90, 10, 10);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        uint32_t flags;
+        bool hosted;
+        COLORREF background;
+    };
+    for (const Case c : {Case{"a movie", PROJEKT_KIND_VIP, 0, true, kRulerBackground},
+                         Case{"a movie's ruler inside its strip", PROJEKT_KIND_VIP, GRID_INSIDE_STRIP, true, kGiven},
+                         Case{"a wave project", PROJEKT_KIND_WAVE, 0, true, kGiven},
+                         Case{"a movie without a skinned window", PROJEKT_KIND_VIP, 0, false, kBlack}}) {
+        Clear();
+        if (!c.hosted)
+            host.reset();
+        p->pi_Kind = c.kind;
+        DrawTimeGrid(&dc, p, strip, true, c.flags, kGiven);
+        p->pi_Kind = PROJEKT_KIND_VIP;
+        const RECT ruler = GetRulerRect(p, strip, c.flags);
+        EXPECT_EQ(dc.GetPixel(kWidth - 1, ruler.top), c.background) << c.name;
+        EXPECT_EQ(dc.GetPixel(1, ruler.top), c.background) << c.name;
     }
 }
 

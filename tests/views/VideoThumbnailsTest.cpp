@@ -9,6 +9,7 @@
 #include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/VideoThumbnails.h"
+#include "views/ViewModes.h"
 
 #include "platform/com/Com.h"
 #include "shell/ProjectViewLayout.h"
@@ -160,6 +161,40 @@ TEST_F(VideoThumbnails, ACutStartAShortObjectAndADraggedGrid)
     EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
     EXPECT_FALSE(o->ple_Thumbnails.tp_Flags & THUMBS_DRAG_SPACING);
     EXPECT_NE(dropped, dragged);
+}
+
+TEST_F(VideoThumbnails, InTheArrangerTheRulersLabelsStandNoCloserThanTheWidestThumbnail)
+{
+    // A wide picture: its thumbnail is wider than a label.
+    source->pi_Res[0] = o->ple_FrameSize[0] = 1600;
+    const int32_t pixels = ThumbPixels();
+    const RulerStep plain = CalcRulerLabelStep(&screen, p, *strip, 0);
+    ASSERT_LT(plain.step, PixelsToSamples(*strip, pixels)) << pixels;
+    struct Case {
+        const char* name;
+        uint32_t modeFlags;
+        bool video;
+        bool spacedByThumbnail;
+    };
+    for (const Case c : {Case{"the arranger's mode", VM_SOURCE_RANGE_CACHED, true, true},
+                         Case{"another mode", VM_CONTENTS, true, false},
+                         Case{"no video object", VM_SOURCE_RANGE_CACHED, false, false}}) {
+        ViewModeEntry* mode = GetViewModeEntry(p->pi_DrawMode);
+        const ViewModeEntry saved = *mode;
+        mode->flags = c.modeFlags;
+        if (!c.video)
+            o->ple_SI->si_MediaFlags &= ~MF_VIDEO;
+        const RulerStep step = CalcRulerLabelStep(&screen, p, *strip, 0);
+        o->ple_SI->si_MediaFlags |= MF_VIDEO;
+        *mode = saved;
+        if (c.spacedByThumbnail) {
+            EXPECT_GE(step.step, PixelsToSamples(*strip, pixels)) << c.name;
+            EXPECT_GT(step.step, plain.step) << c.name;
+        } else {
+            EXPECT_EQ(step.step, plain.step) << c.name;
+        }
+        EXPECT_EQ(step.first, FindRoundPosition(p, strip->tv_FirstPos, step.step)) << c.name;
+    }
 }
 
 } // namespace

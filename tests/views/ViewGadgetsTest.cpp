@@ -10,6 +10,7 @@
 #include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 
+#include "listeners/ViewServices.h"
 #include "pictures/DIB.h"
 #include "shell/CommonSkin.h"
 
@@ -271,6 +272,35 @@ TEST_F(ViewGadgets, AMoviesGadgetNeedsTheSkinAndAWaveProjectsIsPlain)
     EXPECT_EQ(dc.GetPixel(kGadgetX - 2, 52), RGB(0, 0, 0));
     EXPECT_EQ(Span(55, RGB(128, 128, 128)).second, kGadgetX + 9);
     p->pi_Kind = PROJEKT_KIND_VIP;
+}
+
+int g_layouts = 0;
+
+// The storyboard's strips are laid out again before its thumb is drawn.
+TEST_F(ViewGadgets, TheStoryboardsGadgetIsDrawnOverItsStripsLaidOutAnew)
+{
+    CDIB bar, thumb;
+    FillDib(&bar, 40, 12, kBarColour);
+    FillDib(&thumb, 30, 12, kThumbColour);
+    GetScrollBarSkin() = ScrollBarSkin{&bar, &thumb};
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { g_layouts += recompute == 0; };
+    struct Case {
+        const char* name;
+        uint32_t modeFlags;
+        bool notifyOnly;
+        int layouts;
+    };
+    for (const Case c : {Case{"the storyboard", VM_SLIDES, false, 1}, Case{"the timeline", 0, false, 0},
+                         Case{"the storyboard notified only", VM_SLIDES, true, 0}}) {
+        g_layouts = 0;
+        ViewModeEntry* mode = GetViewModeEntry(p->pi_DrawMode);
+        const ViewModeEntry saved = *mode;
+        mode->flags = c.modeFlags;
+        DrawGadget(&dc, p, nullptr, strip, gadget, c.notifyOnly);
+        *mode = saved;
+        EXPECT_EQ(g_layouts, c.layouts) << c.name;
+    }
+    GetViewServices().UpdateTrackLayoutHeights = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "views/DrawingContexts.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
+#include "views/TrackOverlaps.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
@@ -442,8 +443,11 @@ int CTev4View::SetMyViews(bool recompute)
     m_rowHeight = rows.empty() ? 0 : rows.front();
     for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
         const int32_t index = project->pi_FirstVisibleTrack[0] + i;
-        if (SampleInfo* track = GetProjektTrackAt(project, index))
+        if (SampleInfo* track = GetProjektTrackAt(project, index)) {
+            // What a shown row draws is where its objects really end.
+            UpdateTrackOverlaps(project, track);
             SetTrackViewRows(project, track, index, m_slots, rows[i]);
+        }
     }
     CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)

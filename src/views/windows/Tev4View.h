@@ -4,6 +4,7 @@
 // project's draw mode and takes the mouse of the range view.
 #pragma once
 
+#include "views/DrawingDriver.h"
 #include "views/ViewHostLayout.h"
 #include "views/windows/DrawModeRegistry.h"
 
@@ -199,7 +200,7 @@ constexpr UINT WM_CENTER_ZOOM_FADER = 2055;
 // The view's timers.
 constexpr UINT_PTR IDT_OBJECT_TIP = 2058;
 constexpr UINT_PTR IDT_RESUME_AFTER_ARROW = 6002;
-constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
+// IDT_SLOW_DRAW: the drawing driver's.
 
 // A project's windows after a change: its view shows the window of its
 // draw mode again, repainted at once; the current project's info texts and,

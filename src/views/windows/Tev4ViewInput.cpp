@@ -498,8 +498,8 @@ void CTev4View::OnTimer(UINT_PTR id)
         else if (!project)
             TracePrintf("%s(%ld) CTev4View::OnTimer( IDT_SLOW_DRAW ):  ERROR no project to draw slowly\n", __FILE__,
                         static_cast<long>(__LINE__));
-        else
-            GetViewServices().RedrawArrangement(project, 1);
+        else if (!RedrawRangeViewsUnlessInterrupted(project))
+            SetTimer(IDT_SLOW_DRAW, kSlowDrawDelayMs, nullptr); // after the input, again
         break;
     default: break;
     }

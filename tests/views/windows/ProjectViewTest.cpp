@@ -260,6 +260,23 @@ TEST_F(ProjectView, TracksFillTheArrangerWindow)
     EXPECT_EQ(bottom, slot.bottom) << "the last row takes the rest";
 }
 
+// A row laid out shows where its objects really end: an object that the
+// next one overlaps without a crossfade ends at the next one's start.
+TEST_F(ProjectView, LaidOutRowsShowTheirObjectsCutByTheirNeighbours)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* first = AddSong(movie, samples, 0, 100000);
+    PlayListEntry* second = AddSong(movie, samples, 60000, 160000);
+    first->ple_TempEndZeit = 100000;
+    view->SetMyViews(false);
+    EXPECT_EQ(first->ple_TempEndZeit, 60000);
+    EXPECT_EQ(second->ple_TempEndZeit, 160000);
+}
+
 TEST_F(ProjectView, RowsTooLowToReadLeaveTracksOutOfViewAndATallWindowShowsThemAll)
 {
     ProjektInfo* movie = NewMovie();
