@@ -362,7 +362,10 @@ extern "C" int CBCallFuncNr(int number, void* argument)
         case kCountUsage: CountDiscMakerUsage(static_cast<const TDMUsageInfo*>(argument)); return 0;
         case kOnlineContent: return RunOnlineContentRequest(static_cast<const uint32_t*>(argument));
         case kPhotoEditorPath: return AnswerPhotoEditorPath(static_cast<TProgramPathRequest*>(argument));
-        case kClearDiscCapture: return 0; // the capture dialog keeps no disc-capture flags
+        case kClearDiscCapture:
+            // No recording sets the capture target words that would hold the
+            // free-space watch and the gaps hint back, so none are kept.
+            return 0;
         case kComputeShrinkRate:
         case kApplyShrinkRate:
             return FitShrinkRate(number == kApplyShrinkRate, static_cast<TBitrateRequest*>(argument));
