@@ -139,7 +139,9 @@ TEST_F(OnDiscEditingTest, ASessionWithoutItsMoviesLeavesNoFolderWhenItIsFinished
 // A disc whose backup unpacks but whose disc project cannot be opened: the
 // restore gives nothing to edit. No session stays behind to read as
 // running, the folder the restore unpacked goes, and the user's own disc
-// project keeps its change mark for the question about saving it.
+// project keeps its change mark for the question about saving it. When the
+// restore did open its disc project, the session and its folder stay for
+// the end of the editing.
 TEST_F(OnDiscEditingTest, ARestoreThatLeftNothingToEditEndsAtOnce)
 {
     UnmarkMovies();
@@ -167,6 +169,20 @@ TEST_F(OnDiscEditingTest, ARestoreThatLeftNothingToEditEndsAtOnce)
     EXPECT_EQ(GetProjektChangeCount(own), 3);
     EXPECT_TRUE(IsVIPInList(own));
 
+    // The restore opens its disc project, but no title of the disc reaches
+    // a movie.
+    GetDiscServices().OpenDiscProject = [](const char* path, DWORD) {
+        std::snprintf(own->pi_DirName, MODEL_NAME_LEN, "%s/", fs::path(path).parent_path().c_str());
+        return own;
+    };
+    EXPECT_EQ(CBBeginOnDiscEditing('E'), 1);
+    ASSERT_NE(GetOnDiscEditingSession(), nullptr);
+    const std::string folder = GetOnDiscEditingSession()->restoredFolder;
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "Trip.MFI"));
+    EXPECT_EQ(FinishOnDiscEditing(), 0);
+    EXPECT_FALSE(fs::exists(folder)) << "ended with the session";
+
+    GetDiscServices().OpenDiscProject = nullptr;
     GetDiscServices().GetCurrentDiscProject = nullptr;
     GetSettingsServices().GetWorkFolder = nullptr;
 }
