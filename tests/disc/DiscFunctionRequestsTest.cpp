@@ -106,8 +106,9 @@ TEST_F(DiscFunctionRequestsTest, ThePhotoEditorPathIsTheCompanionsOrThePlacehold
     static CompanionToolInfo tool;
     static const char* found;
     GetMaintenanceServices().GetPhotoDesignerVersion = [] { return tool; };
+    // A setting naming an editor that is no longer there still fills the path.
     GetMaintenanceServices().FindPhotoEditorProgram = [](std::string* path) {
-        *path = found ? found : "";
+        *path = found ? found : "/opt/removed/editor";
         return found != nullptr;
     };
     struct Case {

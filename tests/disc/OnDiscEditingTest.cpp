@@ -151,6 +151,8 @@ TEST_F(OnDiscEditingTest, ARestoreThatLeftNothingToEditEndsAtOnce)
     GetSettingsServices().GetWorkFolder = [](int, char* out, int size) {
         std::snprintf(out, static_cast<size_t>(size), "%s/", movies.c_str());
     };
+    EXPECT_EQ(CBBeginOnDiscEditing('E'), 1) << "no backup on the disc";
+    EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
     std::ofstream(disc / "Content.plv") << "[DISK]\nName=Trip.MFI\n[Track_1]\nOrigin=a.mpg\nFile=Mare\nPath=E:\\a\n";
     fs::create_directories(disc / "Backup");
     ASSERT_TRUE(loader::Run({"python3", "-c",
