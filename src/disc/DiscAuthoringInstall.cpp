@@ -85,6 +85,7 @@ void InstallDiscAuthoring()
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
     disc.BroadcastBurnerClose = &BroadcastCompanionClose;
+    disc.SendViewPositionNotice = &SendViewPositionNotice;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
     disc.SetDiscMakerTempDir = &SetDiscMakerTempDir;
@@ -107,6 +108,7 @@ void RemoveDiscAuthoring()
     disc.InitDiscMaker = nullptr;
     disc.InitBurnerMessages = nullptr;
     disc.BroadcastBurnerClose = nullptr;
+    disc.SendViewPositionNotice = nullptr;
     disc.CloseDiscMakerModule = nullptr;
     disc.IsDiscMakerBusy = nullptr;
     disc.SetDiscMakerTempDir = nullptr;

@@ -25,6 +25,8 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "projectfiles/DiscProjectReader.h"
+#include "editing/MaintenanceServices.h"
+#include "shell/CompanionToolPrompt.h"
 #include "shell/OnlineServices.h"
 #include "shell/RequesterQuestions.h"
 #include "video/ThreeDManager.h"
@@ -221,8 +223,15 @@ int AnswerPhotoEditorPath(TProgramPathRequest* request)
 {
     if (!request || request->cbSize != sizeof(TProgramPathRequest))
         return 3;
-    const std::string path = JoinPathString(fs::path(GetProgramFilePath()).parent_path().c_str(),
-                                            kPhotoEditorPlaceholder);
+    // The companion photo editor when it is there and new enough (the user
+    // may be offered its update first), else the placeholder beside us.
+    std::string path;
+    if (ShowLumedicUpdatePrompt() == 1) {
+        if (!GetMaintenanceServices().FindPhotoEditorProgram(&path) || path.empty())
+            return 3;
+    } else {
+        path = JoinPathString(fs::path(GetProgramFilePath()).parent_path().c_str(), kPhotoEditorPlaceholder);
+    }
     if (!request->buffer || path.size() >= request->size)
         return 3;
     std::memcpy(request->buffer, path.c_str(), path.size() + 1);
@@ -353,7 +362,10 @@ extern "C" int CBCallFuncNr(int number, void* argument)
         case kCountUsage: CountDiscMakerUsage(static_cast<const TDMUsageInfo*>(argument)); return 0;
         case kOnlineContent: return RunOnlineContentRequest(static_cast<const uint32_t*>(argument));
         case kPhotoEditorPath: return AnswerPhotoEditorPath(static_cast<TProgramPathRequest*>(argument));
-        case kClearDiscCapture: return 0; // the capture dialog keeps no disc-capture flags
+        case kClearDiscCapture:
+            // No recording sets the capture target words that would hold the
+            // free-space watch and the gaps hint back, so none are kept.
+            return 0;
         case kComputeShrinkRate:
         case kApplyShrinkRate:
             return FitShrinkRate(number == kApplyShrinkRate, static_cast<TBitrateRequest*>(argument));

@@ -16,8 +16,10 @@
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MixerServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/user/Window.h"
 #include "shell/WorkFolders.h"
 
@@ -249,6 +251,14 @@ int HideDiscMakerEditTab()
     if (result.discChanged)
         if (ProjektInfo* disc = GetCurrentDiscProject())
             SetProjektChangeCount(disc, 1);
+    // The movie the module hands back is where the user goes on working.
+    if (auto* movie = static_cast<ProjektInfo*>(result.movie); IsOpenArrangement(movie) && movie->pi_FrameWindow) {
+        GetMixerServices().SetMixerProject(movie);
+        ActivateProjektWindow(movie);
+        auto* frame = static_cast<CWnd*>(movie->pi_FrameWindow);
+        BringWindowToTop(frame->m_hWnd);
+        ShowWindow(frame->m_hWnd, SW_SHOW);
+    }
     return answer;
 }
 

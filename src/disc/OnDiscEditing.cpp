@@ -54,6 +54,26 @@ void ReopenRestoredDiscProject(const std::string& path)
         (void)CreateDiscProject(1, nullptr, nullptr);
 }
 
+// Whether the current disc project is the one the session's restore put
+// into its folder.
+bool IsRestoredDiscProjectOpen()
+{
+    const CDiscBackupRestore* session = Session().get();
+    const ProjektInfo* disc = CurrentDiscProject();
+    if (!session || session->restoredFolder.empty() || !disc)
+        return false;
+    std::error_code error;
+    return std::filesystem::equivalent(disc->pi_DirName, session->restoredFolder, error);
+}
+
+// The folder the session's restore made, with what it holds.
+void RemoveRestoredFolder()
+{
+    if (const CDiscBackupRestore* session = Session().get();
+        session && !session->restoredFolder.empty() && std::filesystem::is_directory(session->restoredFolder))
+        DeleteDirectoryTree(session->restoredFolder.c_str());
+}
+
 } // namespace
 
 CDiscBackupRestore* GetOnDiscEditingSession() { return Session().get(); }
@@ -80,9 +100,7 @@ void DiscardOnDiscEditingProjects()
         SetProjektChangeCount(disc, 0);
     // Only the folder the restore made goes: a folder of the user's that
     // happens to be called BackupNN keeps its files.
-    if (CDiscBackupRestore* session = GetOnDiscEditingSession();
-        session && !session->restoredFolder.empty() && std::filesystem::is_directory(session->restoredFolder))
-        DeleteDirectoryTree(session->restoredFolder.c_str());
+    RemoveRestoredFolder();
 }
 
 int FinishOnDiscEditing()
@@ -112,7 +130,16 @@ extern "C" int CBBeginOnDiscEditing(uint32_t drive)
     Session()->Init();
     const RestoreResult result = Session()->RestoreAll();
     driveText = kept;
-    return result == RestoreResult::Restored ? 0 : 1;
+    if (result == RestoreResult::Restored)
+        return 0;
+    // A restore that left nothing to edit ends here: a session kept for it
+    // would read as running, and ending it would take the change mark off
+    // the user's own disc project before the question about saving it.
+    if (!AnyOnDiscEditingProject() && !IsRestoredDiscProjectOpen()) {
+        RemoveRestoredFolder();
+        Session().reset();
+    }
+    return 1;
 }
 
 extern "C" int CBEndOnDiscEditing()

@@ -127,6 +127,11 @@ struct DiscServices : ServiceTableBase {
     // Empty: The burning program is not told of the exit.
     SERVICE(BroadcastBurnerClose, void());
 
+    // The companion programs are told where the project's range now starts
+    // (its view scrolled or a cursor drag began).
+    // Empty: No companion program follows the position.
+    SERVICE(SendViewPositionNotice, void(ProjektInfo* project));
+
     // Empty: No disc maker to set up.
     SERVICE(InitDiscMaker, void(ProjektInfo* firstProject));
 

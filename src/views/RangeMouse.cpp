@@ -25,6 +25,7 @@
 #include "audio/Playback.h"
 #include "audio/TempoServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -539,6 +540,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
             DrawPlayCursorInAllViews(project, marker->mle_StartSample, project->RangeInfo.ri_Left);
             StoreRange(project, marker->mle_StartSample, project->RangeInfo.ri_Right);
         }
+        GetDiscServices().SendViewPositionNotice(project);
         return;
     }
     if (IsObjectMode(project)) {
@@ -562,6 +564,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
     if (range.ri_Left < position && position < range.ri_Right &&
         (!values || (range.ri_Bottom < value && value < range.ri_Top))) {
         drag.moveRange = true;
+        GetDiscServices().SendViewPositionNotice(project);
         return;
     }
     if (mouseFlags & RANGE_MOUSE_SHIFT) {
@@ -571,6 +574,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
         StoreValueRange(project, value, value); // the ends follow from the first move
     }
     BroadcastAndStop(project);
+    GetDiscServices().SendViewPositionNotice(project);
 }
 
 void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags)

@@ -21,6 +21,7 @@
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
+#include "listeners/DiscServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
@@ -186,6 +187,7 @@ void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
     drag.last = x;
     ApplyViewRangeToAllTracks(project, view);
     RedrawRangeViews(project, true, 2);
+    GetDiscServices().SendViewPositionNotice(project);
 }
 
 // A wave project's value window follows the knob inside the track's

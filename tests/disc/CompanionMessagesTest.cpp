@@ -187,6 +187,20 @@ TEST_F(CompanionMessagesTest, PositionNoticesAreDividedAndTheOneAfterAPartnersCo
     EXPECT_EQ(notices[1].l, 7);
 }
 
+// A view's range start goes out in milliseconds of its project's rate.
+TEST_F(CompanionMessagesTest, AViewsRangeStartGoesOutInMilliseconds)
+{
+    const std::string log = StartPartner({});
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    project.RangeInfo.ri_Left = 72000;
+    SendViewPositionNotice(&project);
+    SendViewPositionNotice(nullptr);
+    const std::vector<HeardMessage> notices = HeardCommands(log, 100);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].l, 1500);
+}
+
 TEST_F(CompanionMessagesTest, AReadyBurnerHasAnsweredBeforeTheQuestionReturns)
 {
     StartPartner({"--ready"});

@@ -2,6 +2,7 @@
 // desktop link of the disc and the questions about movies and paths.
 #include "tests/support/GlobalLogCapture.h"
 #include "tests/support/ModelFixture.h"
+#include "tests/support/RequesterFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "disc/DiscFunctionRequests.h"
@@ -11,6 +12,8 @@
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
+#include "shell/CompanionToolPrompt.h"
 #include "shell/OnlineServices.h"
 #include "shell/ProgramIni.h"
 
@@ -91,16 +94,50 @@ TEST_F(DiscFunctionRequestsTest, UsageReportsCountByKind)
     }
 }
 
-TEST_F(DiscFunctionRequestsTest, ThePhotoEditorPathFitsItsBufferOrIsRefused)
+// Request 13: the companion photo editor when it is there and new enough,
+// the placeholder beside the program when it is not installed (the user is
+// told so); the path fits the caller's buffer or is refused.
+TEST_F(DiscFunctionRequestsTest, ThePhotoEditorPathIsTheCompanionsOrThePlaceholder)
 {
+    TestApp app;
+    app.SetProgramIniPath((temp.Path() / "tev4.ini").c_str());
+    // The prompt about the missing editor was put away for good.
+    app.WriteIniInt("Hidden Dialogs", CLumedicUpdateDlg::HiddenKey().c_str(), 1, nullptr);
+    static CompanionToolInfo tool;
+    static const char* found;
+    GetMaintenanceServices().GetPhotoDesignerVersion = [] { return tool; };
+    // A setting naming an editor that is no longer there still fills the path.
+    GetMaintenanceServices().FindPhotoEditorProgram = [](std::string* path) {
+        *path = found ? found : "/opt/removed/editor";
+        return found != nullptr;
+    };
+    struct Case {
+        CompanionToolInfo tool;
+        const char* found;
+        int answer;
+        std::string path; // a part of it
+    } cases[] = {
+        {{1, 0, 0}, "/opt/photo/editor", 0, "/opt/photo/editor"},
+        {{2, 0x60000, 0xE0000}, "/opt/photo/editor", 0, "/opt/photo/editor"}, // 6.0.14
+        {{1, 0, 0}, nullptr, 3, ""},
+        {{0, 0, 0}, "/opt/photo/editor", 0, "/Default/PhotoEditor"},
+    };
     char buffer[512];
-    TProgramPathRequest request{sizeof(TProgramPathRequest), buffer, sizeof buffer};
-    ASSERT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), 0);
-    EXPECT_NE(std::string(buffer).find("/Default/PhotoEditor"), std::string::npos);
-    request.size = 4;
+    for (const Case& c : cases) {
+        tool = c.tool;
+        found = c.found;
+        buffer[0] = 0;
+        TProgramPathRequest request{sizeof(TProgramPathRequest), buffer, sizeof buffer};
+        EXPECT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), c.answer) << c.path;
+        EXPECT_NE(std::string(buffer).find(c.path), std::string::npos) << buffer;
+    }
+    EXPECT_TRUE(ShowedBoxContaining("non è installato"));
+    TProgramPathRequest request{sizeof(TProgramPathRequest), buffer, 4};
     EXPECT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), 3);
     request = {12, buffer, sizeof buffer};
     EXPECT_EQ(CBCallFuncNr(discrequest::kPhotoEditorPath, &request), 3);
+    GetMaintenanceServices().GetPhotoDesignerVersion = nullptr;
+    GetMaintenanceServices().FindPhotoEditorProgram = nullptr;
 }
 
 // Request 12 hands the content request of its kind to the online services

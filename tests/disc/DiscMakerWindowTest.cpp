@@ -27,6 +27,8 @@
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ListenerEvents.h"
+#include "listeners/MixerServices.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
 #include "shell/OnlineServices.h"
@@ -37,6 +39,7 @@
 #include "monitor/PreviewMonitor.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VideoMonitorServices.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Window.h"
 #include "video/SourceFrames.h"
@@ -125,6 +128,39 @@ TEST_F(DiscMakerWindowTest, TheFirstShowMakesTheWindowWithTheEditTabInsideAndHid
     // Without a window nothing is shown.
     EXPECT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
     EXPECT_EQ(tabState(nullptr), 0);
+}
+
+// Leaving the tab takes the user back to the movie it was shown for: the
+// mixer console shows it and its window comes up; a movie whose window is
+// gone by then is left alone.
+TEST_F(DiscMakerWindowTest, HidingTheTabTakesTheUserBackToItsMovie)
+{
+    static ProjektInfo* mixed;
+    static ProjektInfo* activated;
+    mixed = activated = nullptr;
+    GetMixerServices().SetMixerProject = [](ProjektInfo* p) { mixed = p; };
+    GetDocumentServices().ActivateMdiWindow = [](ProjektInfo* p) { activated = p; };
+    HWND window = CreateWindowEx(0, tev::test::PlainWindowClass(), "movie", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    CWnd frame;
+    frame.Attach(window);
+    movie->vip->pi_FrameWindow = &frame;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    EXPECT_EQ(HideDiscMakerEditTab(), 0);
+    EXPECT_EQ(mixed, movie->vip);
+    EXPECT_EQ(activated, movie->vip);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    mixed = activated = nullptr;
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    movie->vip->pi_FrameWindow = nullptr;
+    EXPECT_EQ(HideDiscMakerEditTab(), 0);
+    EXPECT_EQ(mixed, nullptr);
+    EXPECT_EQ(activated, nullptr);
+    frame.Detach();
+    DestroyWindow(window);
+    GetMixerServices().SetMixerProject = nullptr;
+    GetDocumentServices().ActivateMdiWindow = nullptr;
 }
 
 // A project opened on the burn screen: the edit tab is hidden for the

@@ -1,14 +1,19 @@
-// Editing on the disc: a session begun on a drive without a backup, its
+// Editing on the disc: a session whose restore left movies to edit, its
 // movies closed with their files at its end together with the folder its
-// restore made (and no folder of the user's that looks alike), and the
-// user's "Annulla" keeping it all.
+// restore made (and no folder of the user's that looks alike), the user's
+// "Annulla" keeping it all, and a restore that left nothing to edit ending
+// at once.
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 
 #include "disc/OnDiscEditing.h"
 
 #include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
+#include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
+#include "tests/support/LoaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +58,19 @@ protected:
         SetDriveRoot('E', nullptr);
         ModelFixture::TearDown();
     }
-    // A session as a restore leaves it: its folder kept in the record.
+    // A session as a restore that failed on a later title leaves it: movies
+    // of the disc open, its folder kept in the record.
     void BeginSession()
     {
         EXPECT_EQ(CBBeginOnDiscEditing('E'), 1) << "no backup on this disc";
-        ASSERT_NE(GetOnDiscEditingSession(), nullptr) << "a failed restore still leaves the session";
+        ASSERT_NE(GetOnDiscEditingSession(), nullptr) << "its movies are there to edit";
         GetOnDiscEditingSession()->restoredFolder = restored.string();
+    }
+    // The user closed the session's movies.
+    void UnmarkMovies()
+    {
+        first->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
+        second->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
     }
 
     fs::path disc, restored;
@@ -100,9 +112,8 @@ TEST_F(OnDiscEditingTest, AnnullaKeepsTheSessionAndOkEndsIt)
 
 TEST_F(OnDiscEditingTest, WithoutRestoredMoviesTheEndOnlyDropsTheSession)
 {
-    first->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
-    second->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
     BeginSession();
+    UnmarkMovies();
     ASSERT_EQ(CBEndOnDiscEditing(), 0);
     EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
     EXPECT_FALSE(ShowedBoxContaining("terminata"));
@@ -115,15 +126,67 @@ TEST_F(OnDiscEditingTest, WithoutRestoredMoviesTheEndOnlyDropsTheSession)
 // takes the session's folder away, and asks nothing.
 TEST_F(OnDiscEditingTest, ASessionWithoutItsMoviesLeavesNoFolderWhenItIsFinished)
 {
-    first->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
-    second->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
     BeginSession();
+    UnmarkMovies();
     answer = 2; // "Annulla", were it asked
     EXPECT_EQ(FinishOnDiscEditing(), 0);
     answer = 1;
     EXPECT_FALSE(fs::exists(restored));
     EXPECT_TRUE(IsVIPInList(first->vip)) << "no movie of the disc";
     EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
+}
+
+// A disc whose backup unpacks but whose disc project cannot be opened: the
+// restore gives nothing to edit. No session stays behind to read as
+// running, the folder the restore unpacked goes, and the user's own disc
+// project keeps its change mark for the question about saving it. When the
+// restore did open its disc project, the session and its folder stay for
+// the end of the editing.
+TEST_F(OnDiscEditingTest, ARestoreThatLeftNothingToEditEndsAtOnce)
+{
+    UnmarkMovies();
+    static fs::path movies;
+    movies = temp.Path() / "movies";
+    fs::create_directories(movies);
+    GetSettingsServices().GetWorkFolder = [](int, char* out, int size) {
+        std::snprintf(out, static_cast<size_t>(size), "%s/", movies.c_str());
+    };
+    EXPECT_EQ(CBBeginOnDiscEditing('E'), 1) << "no backup on the disc";
+    EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
+    std::ofstream(disc / "Content.plv") << "[DISK]\nName=Trip.MFI\n[Track_1]\nOrigin=a.mpg\nFile=Mare\nPath=E:\\a\n";
+    fs::create_directories(disc / "Backup");
+    ASSERT_TRUE(loader::Run({"python3", "-c",
+                             "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], 'w'); "
+                             "z.writestr('Trip.MFI', 'not a disc project'); z.close()",
+                             (disc / "Backup" / "Trip.ZIP").string()}));
+    static ProjektInfo* own;
+    own = first->vip;
+    SetProjektChangeCount(own, 3);
+    GetDiscServices().GetCurrentDiscProject = [] { return own; };
+
+    EXPECT_EQ(CBBeginOnDiscEditing('E'), 1);
+    EXPECT_EQ(GetOnDiscEditingSession(), nullptr);
+    EXPECT_TRUE(fs::is_empty(movies)) << "the unpacked backup is gone";
+    EXPECT_EQ(FinishOnDiscEditing(), 0);
+    EXPECT_EQ(GetProjektChangeCount(own), 3);
+    EXPECT_TRUE(IsVIPInList(own));
+
+    // The restore opens its disc project, but no title of the disc reaches
+    // a movie.
+    GetDiscServices().OpenDiscProject = [](const char* path, DWORD) {
+        std::snprintf(own->pi_DirName, MODEL_NAME_LEN, "%s/", fs::path(path).parent_path().c_str());
+        return own;
+    };
+    EXPECT_EQ(CBBeginOnDiscEditing('E'), 1);
+    ASSERT_NE(GetOnDiscEditingSession(), nullptr);
+    const std::string folder = GetOnDiscEditingSession()->restoredFolder;
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "Trip.MFI"));
+    EXPECT_EQ(FinishOnDiscEditing(), 0);
+    EXPECT_FALSE(fs::exists(folder)) << "ended with the session";
+
+    GetDiscServices().OpenDiscProject = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetSettingsServices().GetWorkFolder = nullptr;
 }
 
 } // namespace

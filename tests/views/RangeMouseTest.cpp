@@ -21,6 +21,7 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/Markers.h"
 #include "model/Ranges.h"
@@ -150,6 +151,29 @@ TEST_F(RangeMouse, APressInTheMarkerStripTakesThePlayCursorAlong)
     Run({{Step::Move, X(60000), StripY(), 0}, {Step::Release, X(60000), StripY(), 0}});
     EXPECT_EQ(GetStartMarkerPosition(p), Position(X(60000)));
     EXPECT_EQ(p->RangeInfo.ri_Left, GetStartMarkerPosition(p));
+}
+
+// The companion programs follow the cursor: a drag of the play cursor and
+// a press that starts a range drag each tell them once where the range now
+// starts; the moves that follow tell nothing.
+TEST_F(RangeMouse, ACursorDragStartTellsTheCompanionProgramsOnce)
+{
+    static std::vector<std::pair<ProjektInfo*, int32_t>> told;
+    told.clear();
+    GetDiscServices().SendViewPositionNotice = [](ProjektInfo* project) {
+        told.emplace_back(project, project->RangeInfo.ri_Left);
+    };
+    Run({{Step::Press, X(50000), StripY(), 0}, {Step::Move, X(60000), StripY(), 0}});
+    ASSERT_EQ(told.size(), 1u) << "the cursor drag";
+    EXPECT_EQ(told[0], std::make_pair(p, Position(X(50000))));
+    Run({{Step::Release, X(60000), StripY(), 0}});
+    SetObjectEditing(false);
+    Run({{Step::Press, X(70000), TrackY(), 0},
+         {Step::Move, X(80000), TrackY(), 0},
+         {Step::Release, X(80000), TrackY(), 0}});
+    ASSERT_EQ(told.size(), 2u) << "the range drag";
+    EXPECT_EQ(told[1].first, p);
+    GetDiscServices().SendViewPositionNotice = nullptr;
 }
 
 TEST_F(RangeMouse, AQuickReleaseWhilePlayingJumpsTheCursorToTheMouse)

@@ -13,6 +13,7 @@
 #include "views/ViewNavigation.h"
 
 #include "core/Rounding.h"
+#include "listeners/DiscServices.h"
 
 #include "model/Markers.h"
 
@@ -80,6 +81,21 @@ TEST_F(ScrollGadgets, TheKnobsEdgesZoomAroundTheMiddleAndItsBodyScrolls)
     SetWindow(40000, 60000);
     DragKnob(80, {110});
     EXPECT_EQ(Window(), std::make_pair(40000, 60000)) << "the left edge past the middle changes nothing";
+}
+
+// The companion programs are told of the project each time its shown range
+// scrolls under the knob.
+TEST_F(ScrollGadgets, ScrollingTheKnobTellsTheCompanionPrograms)
+{
+    static std::vector<ProjektInfo*> told;
+    told.clear();
+    GetDiscServices().SendViewPositionNotice = [](ProjektInfo* project) { told.push_back(project); };
+    DragKnob(100, {110, 115});
+    EXPECT_EQ(told, (std::vector<ProjektInfo*>{p, p}));
+    told.clear();
+    DragKnob(100, {});
+    EXPECT_TRUE(told.empty()) << "a press alone scrolls nothing";
+    GetDiscServices().SendViewPositionNotice = nullptr;
 }
 
 TEST_F(ScrollGadgets, AnEdgeStopsEightSamplesBeforeTheOtherEnd)

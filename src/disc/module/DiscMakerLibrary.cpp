@@ -817,9 +817,11 @@ DISC_MAKER_ENTRY int HideEditTab(TEditTabResult* result)
 {
     if (!result || result->cbSize < sizeof(TEditTabResult))
         return 1;
-    State().tab.shown = false;
+    // The user goes back to the movie the tab was shown for.
+    EditTab& tab = State().tab;
+    tab.shown = false;
     result->discChanged = 0;
-    result->movie = nullptr;
+    result->movie = tab.movie;
     return 0;
 }
 
