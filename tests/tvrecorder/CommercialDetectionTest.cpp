@@ -460,6 +460,34 @@ TEST_F(CommercialRecordingTest, TheBreakIsMarkedAtTheGeneratorsCutsAndCutOutOrKe
     }
 }
 
+// The frame scan shows its progress over the range; a cancel there (the
+// progress's own button) stops the scan at that frame: no break is marked
+// and the run tells it was cancelled.
+TEST_F(CommercialRecordingTest, TheScansProgressRunsOverTheRangeAndItsCancelStopsTheRun)
+{
+    static std::vector<std::string> titles;
+    static int64_t last, to;
+    titles.clear();
+    last = to = -1;
+    GetRequesterServices().ProgressOpen = [](const char* title, int) { titles.emplace_back(title); };
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t end) {
+        last = position, to = end;
+        return position * 2 >= end ? 1 : 0; // cancelled at half the range
+    };
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    RemoveCommercialMarkers(object->ple_PI, true);
+    CCutCommercial detector;
+    ASSERT_TRUE(detector.Init(movie.vip, nullptr, true, false, false, 35.0f));
+    EXPECT_EQ(detector.Run(), -1);
+    EXPECT_TRUE(CommercialMarkers(object->ple_PI).empty());
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Trova pubblicità...");
+    EXPECT_EQ(to, object->ple_EndZeit) << "over the whole content";
+    EXPECT_LT(last, object->ple_EndZeit * 2 / 3) << "the scan stopped at the cancel";
+}
+
 TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
 {
     ArrangementBuilder movie(2);
@@ -918,8 +946,9 @@ TEST_F(CommercialDialogTest, AStopDuringTheSecondBreakKeepsTheFirstBreaksMarkers
     EXPECT_TRUE(usable) << "the dialog is usable again";
     EXPECT_FALSE(ShowedText("Impossibile individuare")) << "a stopped run tells nothing";
     EXPECT_FALSE(ShowedText("rilevato e selezionato"));
-    ASSERT_GE(progressTitles.size(), 3u);
-    EXPECT_NE(progressTitles[0].find("(1/2)"), std::string::npos) << "two breaks were searched";
+    ASSERT_GE(progressTitles.size(), 4u);
+    EXPECT_EQ(progressTitles[0], "Trova pubblicità...") << "the scan shows its progress first";
+    EXPECT_NE(progressTitles[1].find("(1/2)"), std::string::npos) << "two breaks were searched";
 
     RemoveCommercialMarkers(wave, true);
     ASSERT_EQ(LoadVideoDescriptionFile(wave, nullptr, nullptr), DescriptionLoad::Loaded);
