@@ -868,44 +868,16 @@ TEST_F(CommercialDialogTest, APressOnTheStartButtonStopsTheRunAndOneElsewhereIsD
 TEST_F(CommercialDialogTest, AStopDuringTheSecondBreakKeepsTheFirstBreaksMarkers)
 {
     fixture = (dir.Path() / "media/long-recording.mpg").string();
-    ASSERT_TRUE(loader::Run({"ffmpeg",
-                             "-v",
-                             "error",
-                             "-y",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "color=c=0x808080:s=352x216:r=25:d=20",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "testsrc=s=352x288:r=25:d=30",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "color=c=0x808080:s=352x216:r=25:d=710",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "testsrc=s=352x288:r=25:d=30",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "color=c=0x808080:s=352x216:r=25:d=30",
-                             "-filter_complex",
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+    for (const char* source : {"color=c=0x808080:s=352x216:r=25:d=20", "testsrc=s=352x288:r=25:d=30",
+                               "color=c=0x808080:s=352x216:r=25:d=710", "testsrc=s=352x288:r=25:d=30",
+                               "color=c=0x808080:s=352x216:r=25:d=30"})
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", source});
+    argv.insert(argv.end(), {"-filter_complex",
                              "[0]pad=352:288:0:36[a];[2]pad=352:288:0:36[c];[4]pad=352:288:0:36[e];"
                              "[a][1][c][3][e]concat=n=5:v=1:a=0,format=yuv420p[v]",
-                             "-map",
-                             "[v]",
-                             "-c:v",
-                             "mpeg2video",
-                             "-q:v",
-                             "4",
-                             "-g",
-                             "25",
-                             "-threads",
-                             "1",
-                             fixture}));
+                             "-map", "[v]", "-c:v", "mpeg2video", "-q:v", "4", "-g", "25", "-threads", "1", fixture});
+    ASSERT_TRUE(loader::Run(argv));
     ArrangementBuilder movie(2);
     ProjektInfo* wave = SelectedRecording(movie);
     ASSERT_NE(wave, nullptr);
