@@ -41,7 +41,7 @@ constexpr int32_t kEdgeSearchSeconds = 75;
 constexpr int32_t kEdgeProgressSeconds = 77;
 // The view's alignment that brings a position to its centre.
 constexpr int kScrollToCentre = 1;
-constexpr UINT IDS_REFINING_START = 3517, IDS_REFINING_END = 3518;
+constexpr UINT IDS_FINDING_COMMERCIALS = 3516, IDS_REFINING_START = 3517, IDS_REFINING_END = 3518;
 constexpr int32_t kMidSampleSeconds = 15;
 constexpr int kVideoKind = 16;
 // The view's snapping of an object edge (the cursor and other objects left out).
@@ -486,6 +486,14 @@ void CCutCommercial::PumpMessages()
     }
 }
 
+bool CCutCommercial::ScanProgressStep(int32_t position)
+{
+    if (GetRequesterServices().ProgressSetPos(position, m_rangeStart, m_rangeEnd) != 0)
+        m_cancelled = true;
+    PumpMessages();
+    return !m_cancelled;
+}
+
 void CCutCommercial::ScanFrames()
 {
     RemoveCommercialMarkersInRange();
@@ -493,6 +501,13 @@ void CCutCommercial::ScanFrames()
         return;
     m_current.Reset();
     m_previous.Reset();
+    GetRequesterServices().ProgressOpen(StringTableText(IDS_FINDING_COMMERCIALS).c_str(), 0);
+    ScanFramesOfObjects();
+    GetRequesterServices().ProgressClose();
+}
+
+void CCutCommercial::ScanFramesOfObjects()
+{
     const std::vector<PlayListEntry*> objects = VideoObjects();
     if (m_letterboxMode) {
         m_threshold = SaveSampleBase.CommercialThreshold > 0 ? SaveSampleBase.CommercialThreshold : m_threshold;
@@ -504,7 +519,7 @@ void CCutCommercial::ScanFrames()
                 uint32_t flags = 0;
                 if (AnalyseAt(object, int32_t(at), IMAGE_BLACK_FRAME | IMAGE_BLACK_BANDS, &flags) && flags == 0)
                     AddCommercialMidMarker(m_project, int32_t(at));
-                PumpMessages();
+                ScanProgressStep(int32_t(at));
             }
             if (m_cancelled)
                 return;
@@ -535,7 +550,7 @@ void CCutCommercial::ScanFrames()
                 AddBlackRange(&info.blackRanges, blackStart, blackEnd);
                 blackStart = blackEnd = -1;
             }
-            PumpMessages();
+            ScanProgressStep(int32_t(at));
         }
         info.StoreIn(GetProjectFrameAnalysis(wave));
         if (m_cancelled)

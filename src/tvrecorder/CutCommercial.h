@@ -123,7 +123,11 @@ private:
     std::vector<PlayListEntry*> VideoObjects() const;
     PlayListEntry* VideoObjectAt(int32_t position) const;
     bool AnalyseAt(PlayListEntry* object, int32_t position, uint32_t tests, uint32_t* flags);
+    // Reads the frames of the range with the progress "Trova pubblicità..."
+    // shown; a cancel of the progress or of the run stops at the next frame.
     void ScanFrames();
+    void ScanFramesOfObjects();
+    bool ScanProgressStep(int32_t position);
     bool CollectRanges(BlackRangeList* list);
     void GroupMidMarkers(BlackRangeList* list);
     bool CollectEventRanges(PlayListEntry* object, BlackRangeList* list);

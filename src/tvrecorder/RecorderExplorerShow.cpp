@@ -17,6 +17,10 @@
 #include "editing/AddFile.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
+#include "import/ImportInterfaces.h"
+#include "core/StringTable.h"
+#include "shell/PathHelpers.h"
+#include "video/SourceFrames.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/TrackOperations.h"
@@ -40,6 +44,7 @@
 #include "views/RangeCursor.h"
 #include "views/ViewZoom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +54,7 @@ namespace {
 
 constexpr UINT IDS_PHOTO_PROGRESS = 7089, IDS_TOO_MANY_PICTURES = 7308, IDS_RECORDER_NAME = 4698;
 constexpr UINT IDS_YES = 1638, IDS_NO = 1940;
+constexpr UINT IDS_RECALCULATE_FOR_SOUND = 7117;
 constexpr UINT kQuestionIcon = 48;
 // The explorer below its buttons over the picture.
 constexpr int kExplorerTop = 31, kExplorerTopFullScreen = 71, kExplorerBottomFullScreen = 5, kExplorerRootRightGap = 9;
@@ -68,6 +74,35 @@ bool IsAnythingPlaying(ProjektInfo* playback)
 {
     ProjektInfo* current = GetActiveDocumentProjekt();
     return IsPreviewPlaying() || (current && IsPlaying(current, 0)) || (playback && IsPlaying(playback, 0));
+}
+
+// Whether the smart preview plays the file's sound: the reader of the
+// preview object playing the path tells its stream kind. Readers that say
+// nothing are taken at their word; of the others only kinds with an audio
+// reader beside them are heard.
+bool PreviewPlaysWithSound(ProjektInfo* preview, const std::string& path)
+{
+    for (SampleInfo* track : TracksOf(preview))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            ProjektInfo* source = object->ple_PI;
+            if (!source || GetProjektFullPath(source) != path)
+                continue;
+            VideoStreamInfo info{};
+            if (!ReadStreamInfo(source, &info))
+                return true;
+            constexpr DWORD kKindsWithSound[] = {4, 8, 32, 1024, 8192};
+            if (std::find(std::begin(kKindsWithSound), std::end(kKindsWithSound), info.vsi_Kind) ==
+                std::end(kKindsWithSound))
+                return false;
+            IZQBasicAudioReader* audio = nullptr;
+            auto* reader = static_cast<IUnknown*>(source->pi_VideoReader);
+            if (!reader || FAILED(reader->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&audio))) ||
+                !audio)
+                return false;
+            audio->Release();
+            return true;
+        }
+    return true;
 }
 
 // The nesting count of the operations that must not meet a starting recording.
@@ -316,8 +351,23 @@ int CRecorder::PlayExplorerVideo()
     m_bPreviewPlayerActive = true;
     if (m_nExplorerKind == MEDIA_KIND_VIDEO && SaveSampleBase.VidRecVideosUseSmartPreview) {
         DoPreviewAction(6, path.c_str());
-        if (!FindSmartPreviewProject())
+        if (!IsAnythingPlaying(m_pPlaybackProject)) {
+            if (!GetActiveDocumentProjekt())
+                (void)CreateNewProjektDocument(nullptr, 4, nullptr);
+            DoPreviewAction(6, path.c_str());
+        }
+        ProjektInfo* preview = FindSmartPreviewProject();
+        if (!preview) {
+            // Nothing took the file: the recorder plays it itself.
             m_bPreviewPlayerActive = false;
+        } else if (!PreviewPlaysWithSound(preview, path)) {
+            DoPreviewAction(5, nullptr);
+            if (AskFlexTwoButtons(StringTableText(IDS_RECALCULATE_FOR_SOUND).c_str(), IDS_YES, IDS_NO,
+                                  "IDS_VCR_MC_USE_SMARTPREVIEW", this, kQuestionIcon) == 1)
+                m_bPreviewPlayerActive = false;
+            else
+                DoPreviewAction(6, path.c_str());
+        }
     } else {
         m_bPreviewPlayerActive = false;
     }

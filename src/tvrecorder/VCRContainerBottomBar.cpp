@@ -828,10 +828,9 @@ void CVCRContainerBottomBar::OnSlider()
     m_nSliderDragPos = position;
     if (ProjektInfo* project = ActiveProject()) {
         const int32_t samples = int32_t(project->pi_Size * (position * 0.001));
-        int32_t h = 0, m = 0, s = 0, f = 0;
-        SplitSmpteTime(project, samples, &h, &m, &s, &f);
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+        char text[64] = {};
+        FormatPositionByUnit(project, samples, text, 0, false);
+        text[8] = '\0';
         if (CWnd* time = Control(IDC_VCRBAR_TIME))
             time->SetWindowText(text);
         GetShuttleButtons().Locate(samples);
@@ -931,6 +930,8 @@ BOOL CVCRContainerBottomBar::PreTranslateMessage(MSG* msg)
             m_bSliderDrag = true;
             m_nSliderDragPos = -1;
             m_bSliderWasPlaying = IsProjectPlaying();
+            // The shuttle stands still under the slider and locates where it is dragged.
+            static_cast<void>(GetShuttleButtons().BeginSliderAction());
         } else {
             m_bSliderWasPlaying = IsProjectPlaying();
             EndZoom();
@@ -945,6 +946,7 @@ BOOL CVCRContainerBottomBar::PreTranslateMessage(MSG* msg)
             if (m_bSliderDrag) {
                 m_bSliderDrag = false;
                 m_nSliderDragPos = -1;
+                GetShuttleButtons().EndAction(SHUTTLE_ACTION_SLIDER);
             } else if (m_bSliderWasPlaying) {
                 if (ProjektInfo* project = m_pRecorder->PlaybackProject())
                     PlayMarkedRange(project);

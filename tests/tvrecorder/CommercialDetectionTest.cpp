@@ -23,6 +23,7 @@
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/MovieTestSupport.h"
 
+#include "audio/RequesterServices.h"
 #include "editing/AddFile.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
@@ -459,6 +460,34 @@ TEST_F(CommercialRecordingTest, TheBreakIsMarkedAtTheGeneratorsCutsAndCutOutOrKe
     }
 }
 
+// The frame scan shows its progress over the range; a cancel there (the
+// progress's own button) stops the scan at that frame: no break is marked
+// and the run tells it was cancelled.
+TEST_F(CommercialRecordingTest, TheScansProgressRunsOverTheRangeAndItsCancelStopsTheRun)
+{
+    static std::vector<std::string> titles;
+    static int64_t last, to;
+    titles.clear();
+    last = to = -1;
+    GetRequesterServices().ProgressOpen = [](const char* title, int) { titles.emplace_back(title); };
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t end) {
+        last = position, to = end;
+        return position * 2 >= end ? 1 : 0; // cancelled at half the range
+    };
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = AddRecording(movie);
+    ASSERT_NE(object, nullptr);
+    RemoveCommercialMarkers(object->ple_PI, true);
+    CCutCommercial detector;
+    ASSERT_TRUE(detector.Init(movie.vip, nullptr, true, false, false, 35.0f));
+    EXPECT_EQ(detector.Run(), -1);
+    EXPECT_TRUE(CommercialMarkers(object->ple_PI).empty());
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Trova pubblicità...");
+    EXPECT_EQ(to, object->ple_EndZeit) << "over the whole content";
+    EXPECT_LT(last, object->ple_EndZeit * 2 / 3) << "the scan stopped at the cancel";
+}
+
 TEST_F(CommercialRecordingTest, DeletingAMirroredStartMarkerDeletesItsEndToo)
 {
     ArrangementBuilder movie(2);
@@ -830,6 +859,75 @@ TEST_F(CommercialDialogTest, APressOnTheStartButtonStopsTheRunAndOneElsewhereIsD
         EXPECT_EQ(ShowedText("rilevato e selezionato il 1 pause"), !stopped);
         EXPECT_FALSE(ShowedText("Impossibile individuare")) << "a stopped run tells nothing";
     }
+}
+
+// A letterboxed recording of 820 s with full-frame spots at 20 to 50 s and
+// 760 to 790 s: two breaks, too far apart to merge. "Stop" pressed while the
+// second break's edges are searched ends the run; the first break found
+// stays marked and OK keeps it in the recording's description file.
+TEST_F(CommercialDialogTest, AStopDuringTheSecondBreakKeepsTheFirstBreaksMarkers)
+{
+    fixture = (dir.Path() / "media/long-recording.mpg").string();
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+    for (const char* source : {"color=c=0x808080:s=352x216:r=25:d=20", "testsrc=s=352x288:r=25:d=30",
+                               "color=c=0x808080:s=352x216:r=25:d=710", "testsrc=s=352x288:r=25:d=30",
+                               "color=c=0x808080:s=352x216:r=25:d=30"})
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", source});
+    argv.insert(argv.end(), {"-filter_complex",
+                             "[0]pad=352:288:0:36[a];[2]pad=352:288:0:36[c];[4]pad=352:288:0:36[e];"
+                             "[a][1][c][3][e]concat=n=5:v=1:a=0,format=yuv420p[v]",
+                             "-map", "[v]", "-c:v", "mpeg2video", "-q:v", "4", "-g", "25", "-threads", "1", fixture});
+    ASSERT_TRUE(loader::Run(argv));
+    ArrangementBuilder movie(2);
+    ProjektInfo* wave = SelectedRecording(movie);
+    ASSERT_NE(wave, nullptr);
+    const int32_t second = movie.vip->pi_Periods, frame = Frame(movie.vip);
+
+    // The progress of each edge search is titled with its break's number:
+    // the press on "Stop" comes with the second break's.
+    static HWND stopButton;
+    static std::vector<std::string> progressTitles;
+    progressTitles.clear();
+    GetRequesterServices().ProgressOpen = [](const char* title, int) {
+        progressTitles.emplace_back(title);
+        if (progressTitles.back().find("(2/2)") != std::string::npos)
+            PostMessage(stopButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    };
+    // The recording's marks after the run, as (type, position).
+    std::vector<std::pair<int, int32_t>> marks;
+    bool midsLeft = false, usable = false;
+    RunDialog(movie.vip, {[&](HWND d) {
+                  EXPECT_EQ(IsDlgButtonChecked(d, IDC_CC_BLACK_BARS), BST_CHECKED);
+                  stopButton = GetDlgItem(d, IDC_START_CUT_COMMERCIAL);
+                  Click(d, IDC_START_CUT_COMMERCIAL);
+                  for (MarkerListEntry* m : CommercialMarkers(wave))
+                      marks.emplace_back(m->mle_Type, m->mle_StartSample);
+                  for (auto* m : ListWalk<MarkerListEntry>(&movie.vip->pi_CursorList))
+                      midsLeft = midsLeft || m->mle_Type == MARKER_COMM_MID;
+                  usable = Enabled(d, IDOK);
+                  CheckDlgButton(d, IDC_CC_CUT_AND_DELETE, BST_UNCHECKED);
+                  CheckDlgButton(d, IDC_CC_MARK_ONLY, BST_CHECKED);
+                  Click(d, IDOK);
+              }});
+    ASSERT_EQ(marks.size(), 2u) << "the first break only";
+    EXPECT_EQ(marks[0].first, MARKER_COMM_START);
+    EXPECT_NEAR(marks[0].second, 20 * second, frame);
+    EXPECT_EQ(marks[1].first, MARKER_COMM_END);
+    EXPECT_NEAR(marks[1].second, 50 * second, frame);
+    EXPECT_FALSE(midsLeft) << "the full-frame samples are gone with the run";
+    EXPECT_TRUE(usable) << "the dialog is usable again";
+    EXPECT_FALSE(ShowedText("Impossibile individuare")) << "a stopped run tells nothing";
+    EXPECT_FALSE(ShowedText("rilevato e selezionato"));
+    ASSERT_GE(progressTitles.size(), 4u);
+    EXPECT_EQ(progressTitles[0], "Trova pubblicità...") << "the scan shows its progress first";
+    EXPECT_NE(progressTitles[1].find("(1/2)"), std::string::npos) << "two breaks were searched";
+
+    RemoveCommercialMarkers(wave, true);
+    ASSERT_EQ(LoadVideoDescriptionFile(wave, nullptr, nullptr), DescriptionLoad::Loaded);
+    const auto kept = CommercialMarkers(wave);
+    ASSERT_EQ(kept.size(), 2u) << "OK wrote the first break";
+    EXPECT_NEAR(kept[0]->mle_StartSample, 20 * second, frame);
+    EXPECT_NEAR(kept[1]->mle_StartSample, 50 * second, frame);
 }
 
 TEST_F(CommercialDialogTest, TheDialogReadsAtPrecisionTwoTellsItsActionsAndItsStartButtonCallsUntilARun)

@@ -15,6 +15,7 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualAudio.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "audio/Playback.h"
@@ -25,6 +26,11 @@
 #include "platform/user/Timer.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
+#include "model/TimeFormats.h"
+#include "music/SmartPreview.h"
+#include "transport/ShuttleHandler.h"
 #include "transport/PreviewStates.h"
 #include "tvrecorder/RecorderProjectData.h"
 
@@ -241,6 +247,17 @@ protected:
                 .exitCode != 0)
             return ADD_FAILURE() << "ffmpeg made no clip", nullptr;
         return StartFirstFile({video}, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    }
+
+    // Videos of the explorer go to the smart preview, wired as in the program.
+    static void UseSmartPreviewForVideos()
+    {
+        SaveSampleBase.VidRecVideosUseSmartPreview = 1;
+        GetMusicServices().RunSmartPreview = [](const char* path, bool play) {
+            CSmartPreviewObject* preview = GetSmartPreviewObject();
+            return preview->PrepareFile(path, false, true) && preview->Run(true, play) != nullptr;
+        };
+        GetMusicServices().GetSmartPreviewRunState = &GetSmartPreviewRunState;
     }
 
     std::vector<std::string> pictures;
@@ -808,6 +825,84 @@ TEST_F(MediaPagesRecorderTest, AVideoOpensAsThePlaybackProject)
     EXPECT_EQ(recorder->StatusBar()->MainText(), "clip");
 }
 
+// With the smart preview for videos, a clip whose reader tells a stream kind
+// without sound is not left silent unasked: the preview stops and the
+// question comes; "Sì" plays the clip in the recorder's own playback, "No"
+// gives it back to the smart preview.
+TEST_F(MediaPagesRecorderTest, ASilentSmartPreviewAsksToPlayTheVideoItself)
+{
+    VirtualAudio audio;
+    UseSmartPreviewForVideos();
+    sink.QueueAnswer(1); // "Sì"
+    CRecorder* recorder = StartVideo(1);
+    ASSERT_TRUE(recorder);
+    EXPECT_TRUE(ShownTextHas("deve essere calcolato d nuovo")) << "an AVI reader gives no sound to the preview";
+    EXPECT_FALSE(recorder->IsPreviewPlayerActive());
+    ASSERT_TRUE(recorder->PlaybackProject());
+    ASSERT_TRUE(recorder->CurrentPicture() && recorder->CurrentPicture()->ple_PI);
+    EXPECT_STREQ(recorder->CurrentPicture()->ple_PI->pi_FileName, "clip.avi");
+
+    sink.Clear();
+    sink.QueueAnswer(2); // "No"
+    EXPECT_EQ(recorder->StartExplorerSelection(), 1);
+    EXPECT_TRUE(ShownTextHas("deve essere calcolato d nuovo"));
+    EXPECT_TRUE(recorder->IsPreviewPlayerActive()) << "the smart preview plays it after all";
+    EXPECT_TRUE(FindSmartPreviewProject());
+    DoPreviewAction(5, nullptr);
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+}
+
+// A drag of the slider over a smart preview holds the shuttle still (its
+// speed put aside) and locates it where the slider goes, the time following
+// in the project's time code while the preview's own position reports leave
+// slider and time alone; the button up gives the shuttle its speed back.
+TEST_F(MediaPagesRecorderTest, ASliderDragOverASmartPreviewHoldsTheShuttleAndLocatesIt)
+{
+    VirtualAudio audio;
+    UseSmartPreviewForVideos();
+    sink.QueueAnswer(2); // "No": the smart preview plays it
+    CRecorder* recorder = StartVideo(4);
+    ASSERT_TRUE(recorder && recorder->IsPreviewPlayerActive());
+    ProjektInfo* preview = FindSmartPreviewProject();
+    ASSERT_TRUE(preview);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    const HWND slider = ::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER);
+    ASSERT_TRUE(slider);
+    // The monitor shows what the smart preview plays, as the program's monitor does.
+    GetMonitorServices().GetMonitorProject = [] { return FindSmartPreviewProject(); };
+    CTransportShuttleButtons& shuttle = GetShuttleButtons();
+    shuttle.SetSpeed(1.0);
+    auto mouse = [&](UINT message) {
+        MSG msg{slider, message, message == WM_LBUTTONDOWN ? WPARAM(MK_LBUTTON) : 0, MAKELPARAM(2, 2), 0, {}};
+        bar->PreTranslateMessage(&msg);
+    };
+    auto slid = [&] {
+        bar->SendMessage(WM_HSCROLL, SB_THUMBTRACK, LPARAM(slider));
+        return DlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME);
+    };
+    char half[64] = {};
+    FormatPositionByUnit(preview, int32_t(preview->pi_Size * 0.5), half, 0, false);
+    half[8] = '\0';
+    bar->SetSliderPos(500);
+    mouse(WM_LBUTTONDOWN);
+    EXPECT_EQ(shuttle.GetButtonAction(), SHUTTLE_ACTION_SLIDER);
+    EXPECT_EQ(shuttle.GetSpeed(), 0.0) << "the shuttle stands still under the slider";
+    EXPECT_EQ(slid(), half);
+    EXPECT_NEAR(shuttle.GetStartPosition(), preview->pi_Size * 0.5, 1.0) << "located at half the preview";
+    bar->SetSliderPos(100);
+    bar->SetTimeText("11:11:11:11");
+    EXPECT_EQ(DlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME), half) << "the preview's time waits for the drop";
+    EXPECT_EQ(slid(), half) << "and so does its position";
+    mouse(WM_LBUTTONUP);
+    EXPECT_EQ(shuttle.GetButtonAction(), SHUTTLE_ACTION_NONE);
+    EXPECT_EQ(shuttle.GetSpeed(), 1.0) << "its speed is back";
+    bar->SetTimeText("11:11:11:11");
+    EXPECT_EQ(DlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME), "11:11:11");
+    DoPreviewAction(5, nullptr);
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+}
+
 // While the media centre plays a video of its own, a drag of the slider
 // moves the time display with it; once the button is up, the slider's
 // later moves belong to the playback and leave the display alone.
@@ -832,7 +927,7 @@ TEST_F(MediaPagesRecorderTest, ASliderDragMovesTheTimeUntilTheButtonIsUp)
     };
     ::SetDlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME, "--");
     mouse(WM_LBUTTONDOWN);
-    EXPECT_EQ(slideTo(500), "00:00:02") << "half of the four seconds";
+    EXPECT_EQ(slideTo(500), "00:02:00") << "half of the four seconds, in the project's time code";
     mouse(WM_LBUTTONUP);
     ::SetDlgItemText(bar->GetSafeHwnd(), IDC_VCRBAR_TIME, "--");
     EXPECT_EQ(slideTo(750), "--") << "the drag ended with the button";
