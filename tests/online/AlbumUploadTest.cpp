@@ -880,6 +880,10 @@ TEST(UploadPictureTest, AFileIsReadWholeOrNotAtAll)
     ASSERT_TRUE(ReadKebFileToMemory(dir / "empty.jpg", &data));
     EXPECT_EQ(data.bytes, 0u);
     std::free(data.data);
+    // Past what the record's 32-bit size can tell (a sparse file).
+    std::filesystem::resize_file(dir / "whole.jpg", uintmax_t{UINT32_MAX} + 1);
+    EXPECT_FALSE(ReadKebFileToMemory(dir / "whole.jpg", &data));
+    EXPECT_EQ(data.data, nullptr);
 }
 
 // The byte budget: met by a search over the quality, or the extreme quality
