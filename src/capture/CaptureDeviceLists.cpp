@@ -408,8 +408,8 @@ HRESULT CCaptureDlg::ChangeVideoDevice(bool defaultAudio)
     if (m_Kind != CAPTURE_KIND_SINGLE_FRAME)
         UpdateDeviceControls();
     if (IsScreenSource())
-        ShowFlexMessageKeyed(LoadStringChecked(IDS_SCREEN_NOTICE).c_str(), kButtonOk, true, __FILE__, __LINE__, this,
-                             kNoticeIcon);
+        ShowFlexMessageKeyed(LoadStringChecked(IDS_SCREEN_NOTICE).c_str(), kButtonOk, true, "CaptureDlg",
+                             IDS_SCREEN_NOTICE, this, kNoticeIcon);
     ShowInputName();
     UpdateTunerControls();
     if (FAILED(audio)) {

@@ -212,7 +212,7 @@ public:
     bool AskBurnInsertedDisc() override
     {
         return AskFlexTwoButtonsKeyed(StringTableText(kBurnInsertedQuestion).c_str(), kBurnButton, kIgnoreButton,
-                                      __FILE__, __LINE__, nullptr, MB_ICONQUESTION) == 1;
+                                      "DeviceEvents", kBurnInsertedQuestion, nullptr, MB_ICONQUESTION) == 1;
     }
     bool HoldsVideoDisc(const std::string&) override { return false; }
     void ShowVideoDisc(const std::string&) override {}

@@ -114,8 +114,8 @@ void RunCompanionOrOfferDownload(const char* linkKey, const std::string& program
             ShowWinExecError(StartResultOf(error), programPath.c_str());
         return;
     }
-    if (AskFlexTwoButtonsKeyed(StringTableText(kNotInstalledQuestion).c_str(), kDownloadButton, IDS_CANCEL, __FILE__,
-                               __LINE__, nullptr, MB_ICONEXCLAMATION) != 1)
+    if (AskFlexTwoButtonsKeyed(StringTableText(kNotInstalledQuestion).c_str(), kDownloadButton, IDS_CANCEL,
+                               "ExternalPrograms", kNotInstalledQuestion, nullptr, MB_ICONEXCLAMATION) != 1)
         return;
     const std::string key = linkKey ? linkKey : "";
     GetOnlineServices().OpenWebLink(key.c_str(), kMakerHomePage, nullptr);

@@ -26,7 +26,8 @@ void CMainFrame::OnRestoreDefaultSettings()
     const std::string format = StringTableText(kRestoreQuestion);
     std::vector<char> text(format.size() + backup.size() + 1);
     std::snprintf(text.data(), text.size(), format.c_str(), backup.c_str());
-    if (AskFlexTwoButtonsKeyed(text.data(), IDS_NEXT, IDS_CANCEL, __FILE__, __LINE__, this, MB_ICONEXCLAMATION) != 1)
+    if (AskFlexTwoButtonsKeyed(text.data(), IDS_NEXT, IDS_CANCEL, "MainFrameRestart", kRestoreQuestion, this,
+                               MB_ICONEXCLAMATION) != 1)
         return;
     app->RequestSettingsReset();
     RestartProgram({}, 0);

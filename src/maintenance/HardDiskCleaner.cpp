@@ -171,7 +171,7 @@ bool CHardDiskCleaner::PrepareStart()
         if (!(name.IsDiscProjectByContent() || name.IsDipFile()) || CanonicalPath(chosen) != openPath)
             continue;
         const std::string text = CleanerStringWith(8422, name.FileName());
-        if (AskFlexTwoButtonsKeyed(text.c_str(), 1638, 1940, __FILE__, __LINE__, nullptr, 48) == 1)
+        if (AskFlexTwoButtonsKeyed(text.c_str(), 1638, 1940, "HardDiskCleaner", 8422, nullptr, 48) == 1)
             (void)disc.NewDiscProject(false);
     }
     return true;

@@ -481,7 +481,7 @@ void CHardDiskCleaningDlg::DeleteCheckedFiles()
         bool go = true;
         if (warnings > 0)
             go = AskFlexTwoButtonsKeyed(CleanerString(IDS_HDC_KEPT_WARNING).c_str(), IDS_IGNORE, IDS_HDC_CANCEL,
-                                        __FILE__, __LINE__, this, kQuestionIcon) == 1;
+                                        "HardDiskCleaningDlg", IDS_HDC_KEPT_WARNING, this, kQuestionIcon) == 1;
         if (go) {
             const std::string question = files.size() == 1
                                              ? CleanerStringWith(IDS_HDC_DELETE_ONE, FileNameOf(files[0]->GetPath()))

@@ -73,7 +73,8 @@ void OfferProjectAspect(ProjektInfo* project, int width, int height)
     char text[1024];
     std::snprintf(text, sizeof text, StringTableText(IDS_MONITOR_ASPECT_DIFFERS).c_str(), monitorName.c_str(),
                   projectName.c_str());
-    if (AskFlexTwoButtonsKeyed(text, kFitButton, kDoNotFitButton, __FILE__, __LINE__, nullptr, MB_ICONQUESTION) == 1)
+    if (AskFlexTwoButtonsKeyed(text, kFitButton, kDoNotFitButton, "VideoMonitorSizing", IDS_MONITOR_ASPECT_DIFFERS,
+                               nullptr, MB_ICONQUESTION) == 1)
         ApplyProjectVideoFormat(project, SIZE{project->pi_Res[0], project->pi_Res[1]}, aspect, 0, kFitAspectFlags);
 }
 
@@ -112,8 +113,8 @@ void SetVideoMonitorSizeChecked(ProjektInfo* project, int width, int height)
         const long areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
         if (areaWidth < width || areaHeight < height) {
             const std::string text = FormatText(IDS_MONITOR_SIZE_EXCEEDS_SCREEN, width, height, areaWidth, areaHeight);
-            if (AskFlexTwoButtonsKeyed(text.c_str(), kIgnoreButton, kCancelButton, __FILE__, __LINE__, nullptr,
-                                       MB_ICONQUESTION) == 2)
+            if (AskFlexTwoButtonsKeyed(text.c_str(), kIgnoreButton, kCancelButton, "VideoMonitorSizing",
+                                       IDS_MONITOR_SIZE_EXCEEDS_SCREEN, nullptr, MB_ICONQUESTION) == 2)
                 return;
         }
     }

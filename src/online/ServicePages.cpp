@@ -147,7 +147,7 @@ bool SendFileThroughComponent(const char* file, const char* address, const char*
         return false;
     }
     if (success && *success)
-        ShowFlexMessageKeyed(success, kOkButton, true, __FILE__, 3929, nullptr, MB_ICONINFORMATION);
+        ShowFlexMessageKeyed(success, kOkButton, true, "ServicePages", 3929, nullptr, MB_ICONINFORMATION);
     return true;
 }
 

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -199,27 +198,25 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
 
 bool ReadKebFileToMemory(const std::string& path, zqkeb::KebItemData* data)
 {
-    // Only a regular file; a read error ends in false, never in an
-    // exception through the component's call.
+    // Only a regular file, read whole into one block of its length; a
+    // failed read hands out nothing.
+    data->data = nullptr;
+    data->bytes = 0;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
+    const uintmax_t length = std::filesystem::file_size(path, error);
+    if (error || length > UINT32_MAX)
+        return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (in.bad())
-        return false;
-    void* memory = std::malloc(bytes.size() ? bytes.size() : 1);
+    void* memory = in ? std::malloc(length ? length : 1) : nullptr;
     if (!memory)
         return false;
-    std::memcpy(memory, bytes.data(), bytes.size());
+    if (!in.read(static_cast<char*>(memory), static_cast<std::streamsize>(length))) {
+        std::free(memory);
+        return false;
+    }
     data->data = memory;
-    data->bytes = static_cast<uint32_t>(bytes.size());
+    data->bytes = static_cast<uint32_t>(length);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "online/UploadPictures.h"
 
+#include "export/ExportUtilities.h"
 #include "import/MemJpeg.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -11,6 +12,7 @@
 #include "pictures/VideoFrameInfo.h"
 #include "shell/CommandStateRules.h"
 #include "shell/WorkFolders.h"
+#include "video/ReaderFrames.h"
 #include "video/VideoEngine.h"
 
 #include <algorithm>
@@ -198,6 +200,12 @@ bool CreateThumbnail(ProjektInfo* project, PlayListEntry* object, bool jpeg, std
     const int64_t end = GetProjektEnd(project, false);
     VideoFrameInfo format;
     format.Set(MEDIASUBTYPE_RGB24, SIZE{width, height}, aspect, 0);
+    // The arrangement renders as for an export: the readers deliver the
+    // export's colour formats while the frames are searched.
+    project->pi_Flags = (project->pi_Flags & ~0x30000u) | 0x8000u;
+    FindFrameInWaveProjekte(project, 0x8, MEDIASUBTYPE_YUY2);
+    FindFrameInWaveProjekte(project, 0x12405, MEDIASUBTYPE_RGB24);
+    SetExportRunning(true);
     bool written = false;
     for (int64_t position = start; !written; position += rate) {
         if (IZQVideoFrame* frame = GetArrangementVideoFrame(project, static_cast<int32_t>(position), &format,
@@ -215,6 +223,8 @@ bool CreateThumbnail(ProjektInfo* project, PlayListEntry* object, bool jpeg, std
         if (next >= end || (next - start) * 1000 / rate >= kThumbnailSearchMilliseconds)
             break;
     }
+    SetExportRunning(false);
+    FindFrameInWaveProjekte(project, 0x1240D, MEDIASUBTYPE_RGB24);
     if (written)
         *fileName = path;
     return written;

@@ -134,10 +134,10 @@ void ShowFlexMessage(const char* text, UINT buttonId, bool keyed, const char* ke
     question.request.DoModal();
 }
 
-void ShowFlexMessageKeyed(const char* text, UINT buttonId, bool keyed, const char* sourceFile, long line, CWnd* owner,
+void ShowFlexMessageKeyed(const char* text, UINT buttonId, bool keyed, QuestionSource source, long number, CWnd* owner,
                           UINT icon)
 {
-    ShowFlexMessage(text, buttonId, keyed, BuildHideKeyFromSource(sourceFile, line).c_str(), owner, icon);
+    ShowFlexMessage(text, buttonId, keyed, BuildHideKeyFromSource(source.Name(), number).c_str(), owner, icon);
 }
 
 int AskThreeButtonsKeyed(const char* text, UINT idA, UINT idB, UINT idC, const char* key, CWnd* owner, UINT icon)
@@ -159,10 +159,11 @@ int AskFlexTwoButtons(const char* text, UINT button1Id, UINT button2Id, const ch
     return AskRemembered(text, {button1Id, button2Id}, key, owner, icon).button == 1 ? 1 : 2;
 }
 
-int AskFlexTwoButtonsKeyed(const char* text, UINT button1Id, UINT button2Id, const char* sourceFile, long line,
+int AskFlexTwoButtonsKeyed(const char* text, UINT button1Id, UINT button2Id, QuestionSource source, long number,
                            CWnd* owner, UINT icon)
 {
-    return AskFlexTwoButtons(text, button1Id, button2Id, BuildHideKeyFromSource(sourceFile, line).c_str(), owner, icon);
+    return AskFlexTwoButtons(text, button1Id, button2Id, BuildHideKeyFromSource(source.Name(), number).c_str(), owner,
+                             icon);
 }
 
 int AskFlexTwoButtonsHide(const char* text, UINT button1Id, UINT button2Id, int remembered, const char* key,
@@ -172,11 +173,11 @@ int AskFlexTwoButtonsHide(const char* text, UINT button1Id, UINT button2Id, int 
     return answer.remembered ? remembered : answer.button == 1 ? 1 : 2;
 }
 
-int AskFlexTwoButtonsHideKeyed(const char* text, UINT button1Id, UINT button2Id, int remembered, const char* sourceFile,
-                               long line, CWnd* owner, UINT icon)
+int AskFlexTwoButtonsHideKeyed(const char* text, UINT button1Id, UINT button2Id, int remembered, QuestionSource source,
+                               long number, CWnd* owner, UINT icon)
 {
     return AskFlexTwoButtonsHide(text, button1Id, button2Id, remembered,
-                                 BuildHideKeyFromSource(sourceFile, line).c_str(), owner, icon);
+                                 BuildHideKeyFromSource(source.Name(), number).c_str(), owner, icon);
 }
 
 bool AskYesNoRemembered(const char* button1, const char* button2, const char* text, const char* key, bool answerYes)
@@ -208,13 +209,13 @@ void ShowNoObjectSelectedMessage(UINT kindNameId)
     ShowMessage(FormatProjectFileText(kNoObjectSelected, StringTableText(kindNameId).c_str()).c_str());
 }
 
-std::string BuildHideKeyFromSource(const char* sourceFile, long line)
+std::string BuildHideKeyFromSource(const char* sourceName, long number)
 {
-    if (!sourceFile)
+    if (!sourceName)
         return {};
     char position[32];
-    std::snprintf(position, sizeof position, "%ld", line);
-    const std::string text = std::string(sourceFile) + position;
+    std::snprintf(position, sizeof position, "%ld", number);
+    const std::string text = std::string(sourceName) + position;
     MD5Context context;
     MD5Init(&context);
     MD5Update(&context, text.data(), text.size());

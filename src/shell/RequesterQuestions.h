@@ -35,9 +35,27 @@ int AskThreeButtons(const char* text, UINT idA, UINT idB, UINT idC, UINT icon);
 int AskThreeButtonsId(UINT textId, UINT idA, UINT idB, UINT idC, CWnd* owner);
 // Two buttons on the main window's thread, nothing remembered: 1 or 2.
 int AskFlexTwoButtonsId(UINT textId, UINT button1Id, UINT button2Id);
+// The fixed name under which the questions of one unit remember their
+// answers, each with a number of its own (its text's string id where it has
+// one). A source path would change with the folder a build runs in, so a
+// name holding a path separator does not compile.
+class QuestionSource {
+public:
+    consteval QuestionSource(const char* name) : m_name(name)
+    {
+        for (const char* c = name; *c; ++c)
+            if (*c == '/' || *c == '\\')
+                throw "a question's source name is a fixed name, not a path";
+    }
+    const char* Name() const { return m_name; }
+
+private:
+    const char* m_name;
+};
+
 // One button; remembered under key when keyed.
 void ShowFlexMessage(const char* text, UINT buttonId, bool keyed, const char* key, CWnd* owner, UINT icon);
-void ShowFlexMessageKeyed(const char* text, UINT buttonId, bool keyed, const char* sourceFile, long line, CWnd* owner,
+void ShowFlexMessageKeyed(const char* text, UINT buttonId, bool keyed, QuestionSource source, long number, CWnd* owner,
                           UINT icon);
 // Buttons A, B, C: 1 for A, 5 for C, 2 otherwise; remembered under key
 // (without a key: AskThreeButtons).
@@ -47,13 +65,13 @@ int AskFlexThreeButtonsHide(const char* text, UINT idA, UINT idB, UINT idC, int 
                             CWnd* owner, UINT icon);
 // Two buttons remembered under key: 1 for button 1, else 2.
 int AskFlexTwoButtons(const char* text, UINT button1Id, UINT button2Id, const char* key, CWnd* owner, UINT icon);
-int AskFlexTwoButtonsKeyed(const char* text, UINT button1Id, UINT button2Id, const char* sourceFile, long line,
+int AskFlexTwoButtonsKeyed(const char* text, UINT button1Id, UINT button2Id, QuestionSource source, long number,
                            CWnd* owner, UINT icon);
 // As AskFlexTwoButtons; a remembered answer returns `remembered` instead.
 int AskFlexTwoButtonsHide(const char* text, UINT button1Id, UINT button2Id, int remembered, const char* key,
                           CWnd* owner, UINT icon);
-int AskFlexTwoButtonsHideKeyed(const char* text, UINT button1Id, UINT button2Id, int remembered, const char* sourceFile,
-                               long line, CWnd* owner, UINT icon);
+int AskFlexTwoButtonsHideKeyed(const char* text, UINT button1Id, UINT button2Id, int remembered, QuestionSource source,
+                               long number, CWnd* owner, UINT icon);
 // A yes/no question remembered under key (1 yes, 2 no); with answerYes a
 // question not remembered is answered yes without asking. False for button
 // 2, a close, or when nothing could be shown.
@@ -63,8 +81,8 @@ bool AskYesNoRemembered(const char* button1, const char* button2, const char* te
 bool AskTwoButtonsDontShowAgain(const char* caption, const char* text, const char* button1, const char* button2);
 // "No object of this kind was found" with the kind's name from a string id.
 void ShowNoObjectSelectedMessage(UINT kindNameId);
-// The key of a source position: the MD5 of "<file><line>" as 32 lower-case
-// hex digits; empty without a file name.
-std::string BuildHideKeyFromSource(const char* sourceFile, long line);
+// The key of a source name and number: the MD5 of "<name><number>" as 32
+// lower-case hex digits; empty without a name.
+std::string BuildHideKeyFromSource(const char* sourceName, long number);
 // The string of an id; a missing one is traced and gives false.
 bool LoadStringTraced(std::string* text, UINT id);

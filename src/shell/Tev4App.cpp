@@ -634,8 +634,8 @@ bool CTev4App::CheckScreenRequirements()
     if (::GetSystemMetrics(SM_CXSCREEN) < minimum.cx || ::GetSystemMetrics(SM_CYSCREEN) < minimum.cy) {
         // The user may choose not to be asked again: the start then goes on.
         if (const char* text = FindStringTableText(IDS_SCREEN_TOO_SMALL);
-            text && AskFlexTwoButtonsHideKeyed(text, IDS_BUTTON_IGNORE, IDS_BUTTON_CANCEL, 1, kStartSource, __LINE__,
-                                               nullptr, MB_ICONEXCLAMATION) == 2)
+            text && AskFlexTwoButtonsHideKeyed(text, IDS_BUTTON_IGNORE, IDS_BUTTON_CANCEL, 1, kStartSource,
+                                               IDS_SCREEN_TOO_SMALL, nullptr, MB_ICONEXCLAMATION) == 2)
             return false;
     }
     if (::GetDeviceCaps(m_screenDC, BITSPIXEL) <= 15) {

@@ -122,14 +122,14 @@ void CRecorder::StartRecording(bool timeshift)
         AskTwoButtonsId(IDS_SCHEDULED_WITHIN_FIVE_MINUTES, IDS_YES, IDS_NO) != 1)
         return;
     if (!ChannelStore().GetCurrentChannel()) {
-        ShowFlexMessageKeyed(LoadResStringDefault(IDS_NO_CHANNEL_CHOSEN, ""), IDS_OK, true, __FILE__, __LINE__, this,
-                             MB_ICONINFORMATION);
+        ShowFlexMessageKeyed(LoadResStringDefault(IDS_NO_CHANNEL_CHOSEN, ""), IDS_OK, true, "Recorder",
+                             IDS_NO_CHANNEL_CHOSEN, this, MB_ICONINFORMATION);
         return;
     }
     ClearNextRecord();
     if (m_RecordVIP)
-        ShowFlexMessageKeyed(LoadResStringDefault(IDS_EARLIER_RECORDINGS_REMOVED, ""), IDS_OK, true, __FILE__, __LINE__,
-                             this, MB_ICONINFORMATION);
+        ShowFlexMessageKeyed(LoadResStringDefault(IDS_EARLIER_RECORDINGS_REMOVED, ""), IDS_OK, true, "Recorder",
+                             IDS_EARLIER_RECORDINGS_REMOVED, this, MB_ICONINFORMATION);
     StartCapture(timeshift);
 }
 

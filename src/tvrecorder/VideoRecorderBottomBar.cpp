@@ -429,7 +429,7 @@ void CVideoRecorderBottomBar::OnBurnAfterRecord()
     } else {
         note = LoadResString(2142);
     }
-    ShowFlexMessageKeyed(note.c_str(), 2719, true, __FILE__, __LINE__, this, 0);
+    ShowFlexMessageKeyed(note.c_str(), 2719, true, "VideoRecorderBottomBar", 2142, this, 0);
     m_pRecorder->SetBurnAfterRecord(true);
     m_pRecorder->SaveCurrentDiscProject();
     m_pRecorder->CheckRecordingGap();

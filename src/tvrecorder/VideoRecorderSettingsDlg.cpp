@@ -597,7 +597,8 @@ void CVideoRecorderSettingsDlg::OnVolume()
 
 void CVideoRecorderSettingsDlg::OnAdvanced()
 {
-    ShowFlexMessageKeyed(LoadResString(kAdvancedNotice), 2719, true, __FILE__, __LINE__, this, 0);
+    ShowFlexMessageKeyed(LoadResString(kAdvancedNotice), 2719, true, "VideoRecorderSettingsDlg", kAdvancedNotice, this,
+                         0);
     m_pRecorder->ShowAdvancedSettings();
     m_pRecorder->StartPreview(0);
     UpdateTunerControls(true);
@@ -633,7 +634,7 @@ void CVideoRecorderSettingsDlg::OnPostProcessing()
     if (recorderMode && (captureOptions & kCaptureOptionPostProcessing)) {
         char text[1024];
         std::snprintf(text, sizeof text, LoadResString(kPostProcessingNotice), LoadResString(101));
-        ShowFlexMessageKeyed(text, 2719, true, __FILE__, __LINE__, this, 0);
+        ShowFlexMessageKeyed(text, 2719, true, "VideoRecorderSettingsDlg", kPostProcessingNotice, this, 0);
     }
     if (result != IDOK)
         return;

@@ -101,7 +101,8 @@ void CVideoRecorderSettingsMediaCenterDlg::ShowCannotUseFolder(const std::string
 {
     char text[1024];
     std::snprintf(text, sizeof text, StringTableText(IDS_MCSET_CANNOT_USE_FOLDER).c_str(), folder.c_str());
-    ShowFlexMessageKeyed(text, IDS_MCSET_OK, false, __FILE__, __LINE__, this, MB_ICONEXCLAMATION);
+    ShowFlexMessageKeyed(text, IDS_MCSET_OK, false, "VideoRecorderSettingsMediaCenterDlg", IDS_MCSET_CANNOT_USE_FOLDER,
+                         this, MB_ICONEXCLAMATION);
 }
 
 void CVideoRecorderSettingsMediaCenterDlg::OnBrowseFolder(UINT commandId)

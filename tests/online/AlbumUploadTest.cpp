@@ -860,6 +860,32 @@ TEST(UploadPictureTest, PicturesReachTheAlbumScaledOrByteForByte)
     EXPECT_EQ(RenderPictureForUpload(large, false, sound, &data), E_INVALIDARG);
 }
 
+// A file the album takes as it is goes whole; what cannot be read hands out
+// nothing, whatever the record held.
+TEST(UploadPictureTest, AFileIsReadWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string file = NoisyPicture(dir, "whole.jpg", 320, 240);
+    zqkeb::KebItemData data{};
+    ASSERT_TRUE(ReadKebFileToMemory(file, &data));
+    EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), ReadFileText(file));
+    void* read = data.data;
+    for (const std::string& unreadable : {dir / "missing.jpg", dir.Path().string()}) {
+        EXPECT_FALSE(ReadKebFileToMemory(unreadable, &data)) << unreadable;
+        EXPECT_EQ(data.data, nullptr) << unreadable;
+        EXPECT_EQ(data.bytes, 0u) << unreadable;
+    }
+    std::free(read);
+    WriteFileText(dir / "empty.jpg", "");
+    ASSERT_TRUE(ReadKebFileToMemory(dir / "empty.jpg", &data));
+    EXPECT_EQ(data.bytes, 0u);
+    std::free(data.data);
+    // Past what the record's 32-bit size can tell (a sparse file).
+    std::filesystem::resize_file(dir / "whole.jpg", uintmax_t{UINT32_MAX} + 1);
+    EXPECT_FALSE(ReadKebFileToMemory(dir / "whole.jpg", &data));
+    EXPECT_EQ(data.data, nullptr);
+}
+
 // The byte budget: met by a search over the quality, or the extreme quality
 // when no quality meets it.
 TEST(UploadPictureTest, FitJpegKeepsToTheByteLimitsItCan)

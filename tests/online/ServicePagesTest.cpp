@@ -393,6 +393,11 @@ TEST_F(ServicePagesTest, ASentFilesSuccessIsToldUntilTheUserHidesIt)
 
     EXPECT_TRUE(SendFileThroughComponent(log.c_str(), server.Url("/sendfile").c_str(), "Inviato.", "Non inviato."));
     EXPECT_EQ(script.seen.size(), 1u) << "hidden by the user";
+    // Kept under a key of fixed text: a build from any folder finds it.
+    const std::string key = RunCommand({PythonInterpreter(), "-c",
+                                        "import hashlib; print(hashlib.md5(b'ServicePages3929').hexdigest(), end='')"})
+                                .output;
+    EXPECT_EQ(app.GetIniInt(kHiddenDialogsSection, key.c_str(), -9), 9);
     const std::string sent = Log();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << sent << "both sent";
     EXPECT_FALSE(SendFileThroughComponent(log.c_str(), "http://example.org/sendfile", "Inviato.", "Non inviato."));

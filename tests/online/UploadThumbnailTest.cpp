@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "online/OrvexKeb.h"
+#include "export/ExportUtilities.h"
 #include "online/UploadPictures.h"
 #include "shell/SaveSampleBase.h"
 
@@ -55,6 +56,9 @@ TEST_F(UploadThumbnailTest, TheFirstSecondThatIsNotDarkGivesTheThumbnail)
     // Frame 0 is black; the search goes on a second, to frame 25.
     EXPECT_EQ(IndexSeenByPil(thumbnail), 25);
     std::filesystem::remove(thumbnail);
+    // The search renders as an export does and leaves no export running.
+    EXPECT_EQ(project->pi_Flags & 0x38000u, 0x8000u);
+    EXPECT_FALSE(IsExportRunning());
 
     // The album asks the bridge for the movie item's thumbnail.
     COrvexKeb bridge(0);
