@@ -277,8 +277,8 @@ void CCaptureDlg::OnAdvanced()
     if (IsPvrCardOnScart() && m_VideoInputType != kConnectorComposite) {
         m_VideoInputType = kConnectorComposite;
         m_Controller->SetVideoSource(kConnectorComposite, 0);
-        ShowFlexMessageKeyed(LoadStringChecked(IDS_SCART_AS_COMPOSITE).c_str(), kScartNoticeButton, true, __FILE__,
-                             __LINE__, this, kScartNoticeIcon);
+        ShowFlexMessageKeyed(LoadStringChecked(IDS_SCART_AS_COMPOSITE).c_str(), kScartNoticeButton, true, "CaptureDlg",
+                             IDS_SCART_AS_COMPOSITE, this, kScartNoticeIcon);
     }
     m_AudioInputType = uint16_t(m_Controller->GetRoutedAudioInputType(m_AudioInputType));
     ShowInputName();
