@@ -154,6 +154,10 @@ public:
     // kinds alone; then the folders' looks and the record's user buttons.
     // Run once the lists exist, before they are filled.
     virtual void InitExplorerContent();
+    // The content kinds the main filter lets through besides the importable
+    // files, and the content folders that show only their own kinds.
+    virtual std::vector<const char*> ContentExtensions() const;
+    virtual std::vector<ExplorerContentFolderFilter> OwnFolderFilters() const;
     // Each content folder opens in the look the record remembers for it,
     // the database's photos and videos in large icons, its music, albums
     // and play lists in details; false without a view handler. The folder
@@ -535,6 +539,9 @@ protected:
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
+    // The main filter: every file and folder when the record says so (true),
+    // else folders and the importable files with the content kinds.
+    bool ShowAllFiles(CZQFolderScannerFilter* main);
     // IDC_ZQTLC1 as the folder tree and IDC_ZQTLC2 as the file list follow
     // each other's folder; other lists stay apart.
     void LinkTreeAndFileList(const std::string* name, CZQExplorerZqtlcFileList* list);

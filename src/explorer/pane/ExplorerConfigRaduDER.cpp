@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kSkinSettings = "initialization";
 constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
-constexpr const char* kDerFileList = "IDC_ZQTLC2";
 // The scroll buttons move the sheet by a button and this gap.
 constexpr int kScrollButtonGap = 3;
 constexpr int kNoScrollBarWidth = 3;
@@ -205,15 +204,20 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
     FillButtonTable();
     if (!CreateMainWindow(recorder, kRecorderExplorerWindowId, true))
         return false;
-    if (CZQExplorerZqtlcFileList* list = GetFileList(kDerFileList))
-        (void)SetActiveFileList(list);
     m_currentToolBar = GetButtonToolBar(m_activeButton);
     if (!m_currentToolBar)
         m_currentToolBar = GetToolBar(kRecorderImportToolBar);
     // The tool bars share their place in the window: the current one alone shows.
     (void)ShowTabToolBar(0);
-    RefreshToolBars();
+    InitExplorerContent();
     return true;
+}
+
+void CExplorerConfigRaduDER::InitExplorerContent()
+{
+    CExplorerConfigEasy::InitExplorerContent();
+    RefreshToolBars();
+    m_stateFlags |= kStretchedImages;
 }
 
 void CExplorerConfigRaduDER::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,

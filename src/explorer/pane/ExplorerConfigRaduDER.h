@@ -72,6 +72,11 @@ public:
     // In the recorder every folder shows as its page browses: details for
     // music, large icons for videos and photos.
     int SelectViewForPath(std::string path) override;
+    // The base's content set-up with importable files alone and no content
+    // folder of its own kinds; the entry images then fit the row's height.
+    void InitExplorerContent() override;
+    std::vector<const char*> ContentExtensions() const override { return {}; }
+    std::vector<ExplorerContentFolderFilter> OwnFolderFilters() const override { return {}; }
     // The pointer over a tool-bar button shows its folder in the status line.
     void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
 

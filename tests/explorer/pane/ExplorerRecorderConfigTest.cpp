@@ -14,6 +14,7 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
+#include "import/ImportController.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -187,11 +188,17 @@ protected:
     void SetUp() override
     {
         RegisterSkinnedControlClasses();
+        // The lists show the files the import modules take, as in the program.
+        ASSERT_NE(CreateImportController(), nullptr);
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420, nullptr,
                                 nullptr, nullptr, nullptr);
         config.BindViewState(&record);
     }
-    void TearDown() override { DestroyWindow(parent); }
+    void TearDown() override
+    {
+        DestroyWindow(parent);
+        DestroyImportController();
+    }
     HWND parent = nullptr;
     ExplorerViewState record;
     CExplorerConfigRaduDER config;
