@@ -39,6 +39,8 @@ std::string ExplorerWorkFolder(int kind);
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
 constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+// The press the program makes itself carries this control id.
+constexpr int kSyntheticPressId = -666;
 // The drive menu's first command; each item's is this plus its position.
 constexpr UINT kFirstDriveMenuCommand = 33674;
 // A drive menu's label: "[-E-]  " and the drive's kind, a fixed drive by

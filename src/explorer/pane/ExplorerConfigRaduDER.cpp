@@ -3,6 +3,7 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/Scanner.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 
 #include "core/ProgramOptions.h"
@@ -14,6 +15,7 @@
 #include "gui/core/ControlTemplate.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
 
@@ -27,6 +29,8 @@ namespace {
 constexpr const char* kSkinSettings = "initialization";
 constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
+constexpr const char* kDerAlbumButton = "IDC_BUTTON_ONLINE_ALBUM";
+constexpr const char* kDerDatabaseButton = "IDC_BUTTON_DATABASE";
 // The scroll buttons move the sheet by a button and this gap.
 constexpr int kScrollButtonGap = 3;
 constexpr int kNoScrollBarWidth = 3;
@@ -332,6 +336,42 @@ bool CExplorerConfigRaduDER::UpdateAlignmentHelper(bool shifted)
         beside->GetWindowRect(&besideRect);
     const int shift = shifted ? int(besideRect.right - besideRect.left) + m_browseControlsDistance : 0;
     return ShiftAlignmentHelper(GetMainWindow(), shift);
+}
+
+void CExplorerConfigRaduDER::zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT, POINT)
+{
+    OnToolbarButtonPressed(name, int(sender.m_nID));
+}
+
+void CExplorerConfigRaduDER::OnToolbarButtonPressed(const std::string& name, int id)
+{
+    CZQ_ToolBar* toolBar = GetButtonToolBar(name);
+    if (!toolBar)
+        return;
+    // The album's button logs in first and changes nothing while the album
+    // cannot be had.
+    if (name == kDerAlbumButton) {
+        IScanner* album = GetAlbumScanner();
+        if (!album)
+            return;
+        delete album;
+    } else {
+        (void)CloseOnlineAlbum();
+    }
+    if (name == m_activeButton && id != kSyntheticPressId)
+        return;
+    const std::string location = m_buttons[name].location;
+    m_activeButton = name;
+    auto* button = dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(name.c_str()));
+    for (const auto& [barId, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd())
+            (void)bar->SelectButton(button);
+    if (location.empty())
+        return;
+    m_currentFolder = location;
+    OpenLocation(location);
+    if (name == kDerDatabaseButton)
+        (void)CCRMSession::CountUse("DB_Explorer", "DATABASE", 0, 1, 1);
 }
 
 void CExplorerConfigRaduDER::OnDirectoriesButton()

@@ -108,6 +108,11 @@ public:
     // Both tool bars' scroll ranges, and their tooltips as the program's options say.
     void RefreshToolBars();
     void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less) override;
+    // A folder button opens its folder in the list and stays pressed; the
+    // pressed one again does nothing unless the program presses it (`id`
+    // kSyntheticPressId). Any button but the album's logs the album out.
+    void zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
+    void OnToolbarButtonPressed(const std::string& name, int id);
     void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
     // The buttons take the area less the margins and the scroll bar's width
     // (3 pixels without one); the bar shows only while they do not fit.

@@ -3,6 +3,7 @@
 // skin's settings and the browser the recorder makes through the pane.
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 
+#include "DialogScripts.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
@@ -203,6 +204,50 @@ protected:
     ExplorerViewState record;
     CExplorerConfigRaduDER config;
 };
+
+// A click on a folder button opens its folder and keeps the button pressed;
+// a second click leaves the list where the user went since, a press of the
+// program's opens the folder again.
+TEST_F(RecorderExplorerWindow, AFolderButtonOpensItsFolder)
+{
+    tev::test::TempDir music, elsewhere;
+    std::ofstream(music / "brano.wav") << "x";
+    std::ofstream(elsewhere / "altro.wav") << "x";
+    const std::string kept = GetMyAudioDirectory();
+    SetMyAudioDirectory(music.Path().string().c_str());
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    SetMyAudioDirectory(kept.c_str());
+    CZQ_ToolBar* import = config.GetToolBar(kRecorderImportToolBar);
+    ASSERT_NE(import, nullptr);
+    auto* button = dynamic_cast<CZQ_UniButton*>(import->FindControlByName("IDC_BUTTON_OWN_MUSIC"));
+    ASSERT_TRUE(button && button->GetSafeHwnd());
+    PumpWindowMessages();
+    const auto click = [&] {
+        RECT r{};
+        button->GetWindowRect(&r);
+        tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PumpWindowMessages();
+    };
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_NE(list, nullptr);
+    const auto shows = [&](const tev::test::TempDir& folder, const char* name) {
+        return list->FindItemByPath((folder / name).c_str()) != nullptr;
+    };
+    click();
+    EXPECT_TRUE(shows(music, "brano.wav"));
+    EXPECT_EQ(button->GetCheck(), 1);
+
+    config.OpenLocation(elsewhere.Path().string() + "/");
+    PumpWindowMessages();
+    ASSERT_TRUE(shows(elsewhere, "altro.wav"));
+    click();
+    EXPECT_TRUE(shows(elsewhere, "altro.wav")) << "the pressed button again changes nothing";
+    config.OnToolbarButtonPressed("IDC_BUTTON_OWN_MUSIC", kSyntheticPressId);
+    PumpWindowMessages();
+    EXPECT_TRUE(shows(music, "brano.wav"));
+    config.OnToolbarButtonPressed("IDC_NOTHING", kSyntheticPressId);
+    EXPECT_TRUE(shows(music, "brano.wav")) << "a name no tool bar holds does nothing";
+}
 
 TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
 {
