@@ -135,6 +135,7 @@ public:
     // The folder the button opens; empty for a name without a button.
     std::string GetButtonFolder(const std::string& name) const;
     void SetActiveButton(const std::string& name) { m_activeButton = name; }
+    const std::string& GetActiveButton() const { return m_activeButton; }
     // The folder's description in the status line, or the path itself cut
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.

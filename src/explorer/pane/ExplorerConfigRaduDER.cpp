@@ -31,6 +31,7 @@ constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
 constexpr const char* kDerAlbumButton = "IDC_BUTTON_ONLINE_ALBUM";
 constexpr const char* kDerDatabaseButton = "IDC_BUTTON_DATABASE";
+constexpr const char* kDerDefaultButton = "IDC_BUTTON_MYOWN";
 // The scroll buttons move the sheet by a button and this gap.
 constexpr int kScrollButtonGap = 3;
 constexpr int kNoScrollBarWidth = 3;
@@ -220,6 +221,7 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
 void CExplorerConfigRaduDER::InitExplorerContent()
 {
     CExplorerConfigEasy::InitExplorerContent();
+    RestoreLastTab();
     RefreshToolBars();
     m_stateFlags |= kStretchedImages;
 }
@@ -372,6 +374,29 @@ void CExplorerConfigRaduDER::OnToolbarButtonPressed(const std::string& name, int
     OpenLocation(location);
     if (name == kDerDatabaseButton)
         (void)CCRMSession::CountUse("DB_Explorer", "DATABASE", 0, 1, 1);
+}
+
+void CExplorerConfigRaduDER::RestoreLastTab()
+{
+    if (m_viewState) {
+        m_activeButton = m_viewState->lastActiveTab;
+        m_currentFolder = m_viewState->lastActiveDirectory;
+        m_treeShown = m_viewState->lastViewTree;
+    }
+    if (m_currentFolder.empty() || !ExplorerPathExists(m_currentFolder.c_str()))
+        m_activeButton = kDerDefaultButton;
+    CZQ_ToolBar* toolBar = GetButtonToolBar(m_activeButton);
+    auto* button = toolBar ? dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(m_activeButton.c_str())) : nullptr;
+    if (button) {
+        for (const auto& [id, bar] : m_toolBars)
+            if (bar.get() == toolBar)
+                (void)ShowTabToolBar(id);
+        button->SetCheck(1, true);
+        OnToolbarButtonPressed(m_activeButton, kSyntheticPressId);
+        return;
+    }
+    (void)ShowTabToolBar(kRecorderImportToolBar);
+    OpenLocation(m_currentFolder);
 }
 
 void CExplorerConfigRaduDER::OnDirectoriesButton()

@@ -113,6 +113,11 @@ public:
     // kSyntheticPressId). Any button but the album's logs the album out.
     void zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
     void OnToolbarButtonPressed(const std::string& name, int id);
+    // The button and folder the record left: the button is pressed again
+    // and its tool bar shows; a folder gone or never set starts on the
+    // projects' button, a button neither tool bar holds opens the folder
+    // on the import tool bar.
+    void RestoreLastTab();
     void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
     // The buttons take the area less the margins and the scroll bar's width
     // (3 pixels without one); the bar shows only while they do not fit.

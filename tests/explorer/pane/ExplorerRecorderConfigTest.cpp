@@ -249,6 +249,62 @@ TEST_F(RecorderExplorerWindow, AFolderButtonOpensItsFolder)
     EXPECT_TRUE(shows(music, "brano.wav")) << "a name no tool bar holds does nothing";
 }
 
+// The record's button is pressed again on its own tool bar; a folder gone
+// starts on the projects' button; a button neither bar holds leaves the
+// list at the record's folder on the import tool bar.
+TEST(RecorderExplorerStart, TheRecordsButtonAndFolderComeBack)
+{
+    RegisterSkinnedControlClasses();
+    ASSERT_NE(CreateImportController(), nullptr);
+    tev::test::TempDir music, last;
+    std::ofstream(music / "brano.wav") << "x";
+    std::ofstream(last / "ultimo.wav") << "x";
+    const std::string kept = GetMyAudioDirectory();
+    SetMyAudioDirectory(music.Path().string().c_str());
+    const std::string lastFolder = "fs::" + last.Path().string();
+    struct Start {
+        const char* button;
+        std::string folder;
+        const char* pressed;
+        int toolBar;
+        const tev::test::TempDir* shown;
+        const char* file;
+    } starts[] = {
+        {"IDC_BUTTON_OWN_MUSIC", lastFolder, "IDC_BUTTON_OWN_MUSIC", kRecorderImportToolBar, &music, "brano.wav"},
+        {"IDC_TITLE", lastFolder, "IDC_TITLE", kRecorderEffectsToolBar, nullptr, nullptr},
+        {"IDC_NOTHING", lastFolder + "/", "IDC_NOTHING", kRecorderImportToolBar, &last, "ultimo.wav"},
+        {"IDC_BUTTON_OWN_MUSIC", "", "IDC_BUTTON_MYOWN", kRecorderImportToolBar, nullptr, nullptr},
+        {"IDC_BUTTON_OWN_MUSIC", lastFolder + "/gone", "IDC_BUTTON_MYOWN", kRecorderImportToolBar, nullptr, nullptr},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(std::string(start.button) + " in '" + start.folder + "'");
+        HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420,
+                                     nullptr, nullptr, nullptr, nullptr);
+        {
+            ExplorerViewState record;
+            record.lastActiveTab = start.button;
+            record.lastActiveDirectory = start.folder;
+            CExplorerConfigRaduDER config;
+            config.BindViewState(&record);
+            ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+            PumpWindowMessages();
+            EXPECT_EQ(config.GetActiveButton(), start.pressed);
+            EXPECT_EQ(config.GetCurrentToolBar(), config.GetToolBar(start.toolBar));
+            if (CZQ_ToolBar* bar = config.GetButtonToolBar(start.pressed)) {
+                EXPECT_EQ(dynamic_cast<CZQ_UniButton*>(bar->FindControlByName(start.pressed))->GetCheck(), 1);
+            }
+            CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+            ASSERT_NE(list, nullptr);
+            if (start.shown) {
+                EXPECT_NE(list->FindItemByPath((*start.shown / start.file).c_str()), nullptr);
+            }
+        }
+        DestroyWindow(parent);
+    }
+    SetMyAudioDirectory(kept.c_str());
+    DestroyImportController();
+}
+
 TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
 {
     ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
