@@ -215,6 +215,9 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
     // The tool bars share their place in the window: the current one alone shows.
     (void)ShowTabToolBar(0);
     InitExplorerContent();
+    // Made visible, the window was shown before its tool bars stood.
+    if (CZQExplorerMainWindow* window = GetMainWindow(); window && window->IsWindowVisible())
+        OnMainWindowShown();
     return true;
 }
 
@@ -409,8 +412,35 @@ void CExplorerConfigRaduDER::OnDirectoriesButton()
     (void)ShowTabToolBar(0);
 }
 
+void CExplorerConfigRaduDER::OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point)
+{
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton)) {
+        (void)OpenDatabase();
+        return;
+    }
+    CExplorerConfigEasy::OnButtonDown(sender, keys, point);
+}
+
+void CExplorerConfigRaduDER::OnMainWindowShown()
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd())
+            (void)bar->LayoutSheet();
+    CZQ_ToolBar* import = GetToolBar(kRecorderImportToolBar);
+    auto* database = import && import->GetSafeHwnd()
+                         ? dynamic_cast<CZQ_UniButton*>(import->FindControlByName(kDerDatabaseButton))
+                         : nullptr;
+    if (database && database != m_databaseButton) {
+        database->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+        m_databaseButton = database;
+    }
+}
+
 void CExplorerConfigRaduDER::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
 {
+    // The database button did its part as it went down.
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton))
+        return;
     if (ControlName(sender) == kDerDirectoriesButton)
         OnDirectoriesButton();
     else

@@ -104,6 +104,13 @@ public:
     void OnDirectoriesButton();
     bool IsDirectoryListShown() const { return m_showDirectoryList; }
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The database button logs the pane into the media database as it goes
+    // down; its press then opens it like any folder button.
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // Each time the window shows: the tool bars laid out again, and the
+    // database button heard.
+    void OnMainWindowShown() override;
+    CZQ_UniButton* GetDatabaseButton() const { return m_databaseButton; }
     bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
     // Both tool bars' scroll ranges, and their tooltips as the program's options say.
     void RefreshToolBars();
@@ -201,6 +208,7 @@ private:
     std::map<int, std::unique_ptr<CZQ_ToolBar>> m_toolBars;
     CZQ_ToolBar* m_currentToolBar = nullptr;
     bool m_showDirectoryList = false;
+    CZQ_UniButton* m_databaseButton = nullptr;
     int m_listWindowIds = 0;
     int m_browseControlsDistance = 5;
     RECT m_toolbarMargins{0, 5, 0, 5};
