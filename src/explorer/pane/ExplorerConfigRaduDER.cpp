@@ -394,7 +394,6 @@ void CExplorerConfigRaduDER::RestoreLastTab()
         for (const auto& [id, bar] : m_toolBars)
             if (bar.get() == toolBar)
                 (void)ShowTabToolBar(id);
-        button->SetCheck(1, true);
         OnToolbarButtonPressed(m_activeButton, kSyntheticPressId);
         return;
     }
@@ -410,6 +409,14 @@ void CExplorerConfigRaduDER::OnDirectoriesButton()
         return;
     m_showDirectoryList = button->GetCheck() != 0;
     (void)ShowTabToolBar(0);
+}
+
+bool CExplorerConfigRaduDER::OnMainWindowCreated()
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    if (auto* toggle = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDerDirectoriesButton)) : nullptr)
+        toggle->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+    return CExplorerConfigEasy::OnMainWindowCreated();
 }
 
 void CExplorerConfigRaduDER::OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point)

@@ -103,6 +103,8 @@ public:
     // The directories switch turns the directory list on or off.
     void OnDirectoriesButton();
     bool IsDirectoryListShown() const { return m_showDirectoryList; }
+    // The base's fixed buttons, and the directories switch.
+    bool OnMainWindowCreated() override;
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
     // The database button logs the pane into the media database as it goes
     // down; its press then opens it like any folder button.

@@ -196,8 +196,6 @@ void CZQTreeListCtrl::FitOwnerAreasToBars()
         return;
     for (int index : {kItems, kHeader, kVScroll, kHScroll})
         m_areas[index] = m_ownerAreas[index];
-    if (!(m_style & TLS_STANDARD_SCROLLBARS) || !(m_style & TLS_AUTOHIDE_SCROLLBARS))
-        return;
     if ((m_style & TLS_VSCROLL) && !m_vbarShown)
         for (int index : {kItems, kHeader, kHScroll})
             m_areas[index].right = std::max(m_areas[index].right, m_ownerAreas[kVScroll].right);

@@ -7,6 +7,7 @@
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 #include "gui/controls/UniButton.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
 #include "explorer/library/Scanner.h"
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
@@ -255,9 +256,20 @@ TEST_F(PaneDatabase, TheRecordersDatabaseButtonLogsInAndShowsTheKinds)
         CZQ_UniButton* button = recorder.GetDatabaseButton();
         ASSERT_TRUE(button && button->IsWindowVisible());
         EXPECT_FALSE(recorder.IsDatabaseOpen());
-        RECT r{};
-        button->GetWindowRect(&r);
-        tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const auto click = [](CWnd* window) {
+            RECT r{};
+            window->GetWindowRect(&r);
+            tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        // Another button's click stays its own and logs nothing in.
+        CWnd* toggle = recorder.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES");
+        ASSERT_TRUE(toggle);
+        click(toggle);
+        EXPECT_TRUE(recorder.IsDirectoryListShown());
+        EXPECT_FALSE(recorder.IsDatabaseOpen());
+        click(toggle);
+        ASSERT_FALSE(recorder.IsDirectoryListShown());
+        click(button);
         EXPECT_TRUE(recorder.IsDatabaseOpen());
         EXPECT_EQ(button->GetCheck(), 1);
         CZQExplorerZqtlcFileList* list = recorder.GetActiveExplorerFileList();
