@@ -516,6 +516,9 @@ public:
     IScanner* CreateOnlineAlbumRootScanner() override { return GetAlbumScanner(); }
     // Logs out; false when the pane never made its album access.
     bool CloseOnlineAlbum();
+    // A press of a tool-bar button and the album: the album's own button logs
+    // in first (false while the album cannot be had), any other logs it out.
+    bool PassAlbumLogin(const std::string& buttonName);
     // The active list shows a location of the album, which is logged in.
     bool IsAlbumShown();
     // The album element behind the entry (the active list's selected one

@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kSkinSettings = "initialization";
 constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
-constexpr const char* kDerAlbumButton = "IDC_BUTTON_ONLINE_ALBUM";
 constexpr const char* kDerDatabaseButton = "IDC_BUTTON_DATABASE";
 constexpr const char* kDerDefaultButton = "IDC_BUTTON_MYOWN";
 // The scroll buttons move the sheet by a button and this gap.
@@ -353,16 +352,8 @@ void CExplorerConfigRaduDER::OnToolbarButtonPressed(const std::string& name, int
     CZQ_ToolBar* toolBar = GetButtonToolBar(name);
     if (!toolBar)
         return;
-    // The album's button logs in first and changes nothing while the album
-    // cannot be had.
-    if (name == kDerAlbumButton) {
-        IScanner* album = GetAlbumScanner();
-        if (!album)
-            return;
-        delete album;
-    } else {
-        (void)CloseOnlineAlbum();
-    }
+    if (!PassAlbumLogin(name))
+        return;
     if (name == m_activeButton && id != kSyntheticPressId)
         return;
     const std::string location = m_buttons[name].location;

@@ -113,6 +113,19 @@ protected:
         }
         return items;
     }
+    // The frame at (10, 10) with items, a vertical bar at the right and a
+    // horizontal one at the bottom, 16 pixels each; answers the frame.
+    RECT SetBarAreas()
+    {
+        const RECT frame{10, 10, 10 + kW, 10 + kH};
+        list->SetArea(TLA_FRAME, &frame);
+        const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
+            hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
+        list->SetArea(TLA_ITEMS, &items);
+        list->SetArea(TLA_VSCROLL, &vbar);
+        list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+        return frame;
+    }
     // The client point in the middle of an item's row (first 40 pixels).
     POINT At(HTLITEM item)
     {
@@ -719,14 +732,7 @@ TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
 {
     list->SetStyle(TLS_DEFAULT | TLS_VSCROLL | TLS_HSCROLL | TLS_STANDARD_SCROLLBARS);
     list->SetExStyle(TLXS_LISTENERS | TLXS_HIDE_SCROLLBARS | TLXS_KEEP_HSCROLLBAR);
-    const RECT frame{10, 10, 10 + kW, 10 + kH};
-    list->SetArea(TLA_FRAME, &frame);
-    const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
-        hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
-    list->SetArea(TLA_ITEMS, &items);
-    list->SetArea(TLA_VSCROLL, &vbar);
-    list->SetArea(TLA_HSCROLL, &hbar);
-    list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+    const RECT frame = SetBarAreas();
     const auto size = [&] {
         list->Invalidate(FALSE);
         list->UpdateWindow();
@@ -753,13 +759,7 @@ TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
 TEST_F(TreeList, SelfHidingBarsLendTheirPlaceOnTheOwnersAreas)
 {
     list->SetStyle((TLS_DEFAULT & ~TLS_HEADER) | TLS_STANDARD_SCROLLBARS | TLS_AUTOHIDE_SCROLLBARS);
-    const RECT frame{10, 10, 10 + kW, 10 + kH};
-    list->SetArea(TLA_FRAME, &frame);
-    const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
-        hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
-    list->SetArea(TLA_ITEMS, &items);
-    list->SetArea(TLA_VSCROLL, &vbar);
-    list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+    SetBarAreas();
     struct Seen {
         bool vertical, horizontal;
         RECT area;
