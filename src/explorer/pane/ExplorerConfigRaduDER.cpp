@@ -508,6 +508,15 @@ void CExplorerConfigRaduDER::OpenLocation(std::string location)
     list->Navigate(prefixed.c_str());
 }
 
+void CExplorerConfigRaduDER::BrowseTo(const char* path, CWnd* listWindow)
+{
+    CExplorerConfigEasy::BrowseTo(path, listWindow);
+    auto* list = dynamic_cast<CZQExplorerZqtlcFileList*>(listWindow);
+    CWnd* window = list ? TreeListWindow(list) : nullptr;
+    if (window && window->GetSafeHwnd() && ::GetFocus() != window->GetSafeHwnd())
+        window->SetFocus();
+}
+
 void CExplorerConfigRaduDER::SetKeyNavigation(bool on)
 {
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();

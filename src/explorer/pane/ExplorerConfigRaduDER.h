@@ -136,6 +136,8 @@ public:
     // ---- what the recorder asks of its browser ----
     bool Create(CWnd* recorder) override;
     void OpenLocation(std::string location) override;
+    // As the base browses, and the list then takes the keyboard, for the remote.
+    void BrowseTo(const char* path, CWnd* listWindow) override;
     void SetKeyNavigation(bool on) override;
     bool IsKeyNavigation() const { return m_keyNavigation; }
     std::string GetCurrentLocation() override;

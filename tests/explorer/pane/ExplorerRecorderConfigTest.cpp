@@ -305,6 +305,22 @@ TEST(RecorderExplorerStart, TheRecordsButtonAndFolderComeBack)
     DestroyImportController();
 }
 
+// Browsing gives the list the keyboard, so that the remote's keys reach it.
+TEST_F(RecorderExplorerWindow, BrowsingGivesTheListTheKeyboard)
+{
+    tev::test::TempDir folder;
+    std::ofstream(folder / "brano.wav") << "x";
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_TRUE(list && list->GetView() && list->GetView()->GetControl());
+    ::SetFocus(parent);
+    ASSERT_NE(::GetFocus(), list->GetView()->GetControl()->GetSafeHwnd());
+    config.BrowseTo(("fs::" + folder.Path().string() + "/").c_str(), list);
+    PumpWindowMessages();
+    EXPECT_NE(list->FindItemByPath((folder / "brano.wav").c_str()), nullptr);
+    EXPECT_EQ(::GetFocus(), list->GetView()->GetControl()->GetSafeHwnd());
+}
+
 TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
 {
     ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
