@@ -39,6 +39,8 @@ std::string ExplorerWorkFolder(int kind);
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
 constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+// The press the program makes itself carries this control id.
+constexpr int kSyntheticPressId = -666;
 // The drive menu's first command; each item's is this plus its position.
 constexpr UINT kFirstDriveMenuCommand = 33674;
 // A drive menu's label: "[-E-]  " and the drive's kind, a fixed drive by
@@ -133,6 +135,7 @@ public:
     // The folder the button opens; empty for a name without a button.
     std::string GetButtonFolder(const std::string& name) const;
     void SetActiveButton(const std::string& name) { m_activeButton = name; }
+    const std::string& GetActiveButton() const { return m_activeButton; }
     // The folder's description in the status line, or the path itself cut
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.
@@ -154,6 +157,10 @@ public:
     // kinds alone; then the folders' looks and the record's user buttons.
     // Run once the lists exist, before they are filled.
     virtual void InitExplorerContent();
+    // The content kinds the main filter lets through besides the importable
+    // files, and the content folders that show only their own kinds.
+    virtual std::vector<const char*> ContentExtensions() const;
+    virtual std::vector<ExplorerContentFolderFilter> OwnFolderFilters() const;
     // Each content folder opens in the look the record remembers for it,
     // the database's photos and videos in large icons, its music, albums
     // and play lists in details; false without a view handler. The folder
@@ -509,6 +516,9 @@ public:
     IScanner* CreateOnlineAlbumRootScanner() override { return GetAlbumScanner(); }
     // Logs out; false when the pane never made its album access.
     bool CloseOnlineAlbum();
+    // A press of a tool-bar button and the album: the album's own button logs
+    // in first (false while the album cannot be had), any other logs it out.
+    bool PassAlbumLogin(const std::string& buttonName);
     // The active list shows a location of the album, which is logged in.
     bool IsAlbumShown();
     // The album element behind the entry (the active list's selected one
@@ -535,6 +545,9 @@ protected:
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
+    // The main filter: every file and folder when the record says so (true),
+    // else folders and the importable files with the content kinds.
+    bool ShowAllFiles(CZQFolderScannerFilter* main);
     // IDC_ZQTLC1 as the folder tree and IDC_ZQTLC2 as the file list follow
     // each other's folder; other lists stay apart.
     void LinkTreeAndFileList(const std::string* name, CZQExplorerZqtlcFileList* list);

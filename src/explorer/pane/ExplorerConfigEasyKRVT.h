@@ -28,9 +28,6 @@ class CZQExplorerZqtlcFileList;
 class JX_Menu;
 struct ProjektInfo;
 
-// The press the program makes itself carries this control id.
-constexpr int kSyntheticPressId = -666;
-
 // The tool bar of one tab of the pane and what its skin says of it.
 struct TabToolBar {
     std::unique_ptr<CZQ_ToolBar> toolBar;

@@ -3,6 +3,7 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/Scanner.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 
 #include "core/ProgramOptions.h"
@@ -14,6 +15,7 @@
 #include "gui/core/ControlTemplate.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
 
@@ -27,7 +29,8 @@ namespace {
 constexpr const char* kSkinSettings = "initialization";
 constexpr const char* kDerDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kDirectoryList = "IDC_ZQTLC1";
-constexpr const char* kDerFileList = "IDC_ZQTLC2";
+constexpr const char* kDerDatabaseButton = "IDC_BUTTON_DATABASE";
+constexpr const char* kDerDefaultButton = "IDC_BUTTON_MYOWN";
 // The scroll buttons move the sheet by a button and this gap.
 constexpr int kScrollButtonGap = 3;
 constexpr int kNoScrollBarWidth = 3;
@@ -205,15 +208,24 @@ bool CExplorerConfigRaduDER::Create(CWnd* recorder)
     FillButtonTable();
     if (!CreateMainWindow(recorder, kRecorderExplorerWindowId, true))
         return false;
-    if (CZQExplorerZqtlcFileList* list = GetFileList(kDerFileList))
-        (void)SetActiveFileList(list);
     m_currentToolBar = GetButtonToolBar(m_activeButton);
     if (!m_currentToolBar)
         m_currentToolBar = GetToolBar(kRecorderImportToolBar);
     // The tool bars share their place in the window: the current one alone shows.
     (void)ShowTabToolBar(0);
-    RefreshToolBars();
+    InitExplorerContent();
+    // Made visible, the window was shown before its tool bars stood.
+    if (CZQExplorerMainWindow* window = GetMainWindow(); window && window->IsWindowVisible())
+        OnMainWindowShown();
     return true;
+}
+
+void CExplorerConfigRaduDER::InitExplorerContent()
+{
+    CExplorerConfigEasy::InitExplorerContent();
+    RestoreLastTab();
+    RefreshToolBars();
+    m_stateFlags |= kStretchedImages;
 }
 
 void CExplorerConfigRaduDER::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,
@@ -330,6 +342,56 @@ bool CExplorerConfigRaduDER::UpdateAlignmentHelper(bool shifted)
     return ShiftAlignmentHelper(GetMainWindow(), shift);
 }
 
+void CExplorerConfigRaduDER::zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT, POINT)
+{
+    OnToolbarButtonPressed(name, int(sender.m_nID));
+}
+
+void CExplorerConfigRaduDER::OnToolbarButtonPressed(const std::string& name, int id)
+{
+    CZQ_ToolBar* toolBar = GetButtonToolBar(name);
+    if (!toolBar)
+        return;
+    if (!PassAlbumLogin(name))
+        return;
+    if (name == m_activeButton && id != kSyntheticPressId)
+        return;
+    const std::string location = m_buttons[name].location;
+    m_activeButton = name;
+    auto* button = dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(name.c_str()));
+    for (const auto& [barId, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd())
+            (void)bar->SelectButton(button);
+    if (location.empty())
+        return;
+    m_currentFolder = location;
+    OpenLocation(location);
+    if (name == kDerDatabaseButton)
+        (void)CCRMSession::CountUse("DB_Explorer", "DATABASE", 0, 1, 1);
+}
+
+void CExplorerConfigRaduDER::RestoreLastTab()
+{
+    if (m_viewState) {
+        m_activeButton = m_viewState->lastActiveTab;
+        m_currentFolder = m_viewState->lastActiveDirectory;
+        m_treeShown = m_viewState->lastViewTree;
+    }
+    if (m_currentFolder.empty() || !ExplorerPathExists(m_currentFolder.c_str()))
+        m_activeButton = kDerDefaultButton;
+    CZQ_ToolBar* toolBar = GetButtonToolBar(m_activeButton);
+    auto* button = toolBar ? dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(m_activeButton.c_str())) : nullptr;
+    if (button) {
+        for (const auto& [id, bar] : m_toolBars)
+            if (bar.get() == toolBar)
+                (void)ShowTabToolBar(id);
+        OnToolbarButtonPressed(m_activeButton, kSyntheticPressId);
+        return;
+    }
+    (void)ShowTabToolBar(kRecorderImportToolBar);
+    OpenLocation(m_currentFolder);
+}
+
 void CExplorerConfigRaduDER::OnDirectoriesButton()
 {
     CZQExplorerMainWindow* window = GetMainWindow();
@@ -340,8 +402,43 @@ void CExplorerConfigRaduDER::OnDirectoriesButton()
     (void)ShowTabToolBar(0);
 }
 
+bool CExplorerConfigRaduDER::OnMainWindowCreated()
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    if (auto* toggle = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDerDirectoriesButton)) : nullptr)
+        toggle->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+    return CExplorerConfigEasy::OnMainWindowCreated();
+}
+
+void CExplorerConfigRaduDER::OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point)
+{
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton)) {
+        (void)OpenDatabase();
+        return;
+    }
+    CExplorerConfigEasy::OnButtonDown(sender, keys, point);
+}
+
+void CExplorerConfigRaduDER::OnMainWindowShown()
+{
+    for (const auto& [id, bar] : m_toolBars)
+        if (bar && bar->GetSafeHwnd())
+            (void)bar->LayoutSheet();
+    CZQ_ToolBar* import = GetToolBar(kRecorderImportToolBar);
+    auto* database = import && import->GetSafeHwnd()
+                         ? dynamic_cast<CZQ_UniButton*>(import->FindControlByName(kDerDatabaseButton))
+                         : nullptr;
+    if (database && database != m_databaseButton) {
+        database->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+        m_databaseButton = database;
+    }
+}
+
 void CExplorerConfigRaduDER::OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point)
 {
+    // The database button did its part as it went down.
+    if (m_databaseButton && sender.m_pSender == static_cast<void*>(m_databaseButton))
+        return;
     if (ControlName(sender) == kDerDirectoriesButton)
         OnDirectoriesButton();
     else
@@ -409,6 +506,15 @@ void CExplorerConfigRaduDER::OpenLocation(std::string location)
     // names the current location and steps back and forward.
     const std::string prefixed = SchemedFolder(location);
     list->Navigate(prefixed.c_str());
+}
+
+void CExplorerConfigRaduDER::BrowseTo(const char* path, CWnd* listWindow)
+{
+    CExplorerConfigEasy::BrowseTo(path, listWindow);
+    auto* list = dynamic_cast<CZQExplorerZqtlcFileList*>(listWindow);
+    CWnd* window = list ? TreeListWindow(list) : nullptr;
+    if (window && window->GetSafeHwnd() && ::GetFocus() != window->GetSafeHwnd())
+        window->SetFocus();
 }
 
 void CExplorerConfigRaduDER::SetKeyNavigation(bool on)

@@ -72,6 +72,11 @@ public:
     // In the recorder every folder shows as its page browses: details for
     // music, large icons for videos and photos.
     int SelectViewForPath(std::string path) override;
+    // The base's content set-up with importable files alone and no content
+    // folder of its own kinds; the entry images then fit the row's height.
+    void InitExplorerContent() override;
+    std::vector<const char*> ContentExtensions() const override { return {}; }
+    std::vector<ExplorerContentFolderFilter> OwnFolderFilters() const override { return {}; }
     // The pointer over a tool-bar button shows its folder in the status line.
     void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
 
@@ -98,11 +103,30 @@ public:
     // The directories switch turns the directory list on or off.
     void OnDirectoriesButton();
     bool IsDirectoryListShown() const { return m_showDirectoryList; }
+    // The base's fixed buttons, and the directories switch.
+    bool OnMainWindowCreated() override;
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The database button logs the pane into the media database as it goes
+    // down; its press then opens it like any folder button.
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // Each time the window shows: the tool bars laid out again, and the
+    // database button heard.
+    void OnMainWindowShown() override;
+    CZQ_UniButton* GetDatabaseButton() const { return m_databaseButton; }
     bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
     // Both tool bars' scroll ranges, and their tooltips as the program's options say.
     void RefreshToolBars();
     void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool less) override;
+    // A folder button opens its folder in the list and stays pressed; the
+    // pressed one again does nothing unless the program presses it (`id`
+    // kSyntheticPressId). Any button but the album's logs the album out.
+    void zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
+    void OnToolbarButtonPressed(const std::string& name, int id);
+    // The button and folder the record left: the button is pressed again
+    // and its tool bar shows; a folder gone or never set starts on the
+    // projects' button, a button neither tool bar holds opens the folder
+    // on the import tool bar.
+    void RestoreLastTab();
     void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
     // The buttons take the area less the margins and the scroll bar's width
     // (3 pixels without one); the bar shows only while they do not fit.
@@ -112,6 +136,8 @@ public:
     // ---- what the recorder asks of its browser ----
     bool Create(CWnd* recorder) override;
     void OpenLocation(std::string location) override;
+    // As the base browses, and the list then takes the keyboard, for the remote.
+    void BrowseTo(const char* path, CWnd* listWindow) override;
     void SetKeyNavigation(bool on) override;
     bool IsKeyNavigation() const { return m_keyNavigation; }
     std::string GetCurrentLocation() override;
@@ -186,6 +212,7 @@ private:
     std::map<int, std::unique_ptr<CZQ_ToolBar>> m_toolBars;
     CZQ_ToolBar* m_currentToolBar = nullptr;
     bool m_showDirectoryList = false;
+    CZQ_UniButton* m_databaseButton = nullptr;
     int m_listWindowIds = 0;
     int m_browseControlsDistance = 5;
     RECT m_toolbarMargins{0, 5, 0, 5};

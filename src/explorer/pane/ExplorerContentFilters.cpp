@@ -148,20 +148,8 @@ void CExplorerConfigEasy::InitExplorerContent()
             SetActiveFileList(list);
     InitDriveAndOptionsCombos();
     RegisterControlTips();
-    CZQFolderScannerFilter* main = GetDefaultFolderFilter();
-    main->RemoveAllListeners();
-    if (m_viewState && m_viewState->showAllFiles) {
-        const std::vector<std::string> none;
-        main->Configure(CZQFolderScannerFilter::AcceptFiles | CZQFolderScannerFilter::AcceptFolders, &none, &none);
-    } else {
-        std::vector<std::string> importable = BuildImportableExtensionList();
-        for (const char* more :
-             {".TAK", ".DIP", ".MFI", ".MPH", ".CFX", ".MTP", ".MIS", ".RTF", ".LNK", ".VXX", ".MTS", ".M2TS"})
-            importable.emplace_back(more);
-        main->Configure(CZQFolderScannerFilter::AcceptFolders | CZQFolderScannerFilter::AcceptByExtension, &importable,
-                        nullptr);
-        main->AddListener(&m_entryRule, 0);
-        for (const ExplorerContentFolderFilter& row : ContentFolderFilters()) {
+    if (!ShowAllFiles(GetDefaultFolderFilter())) {
+        for (const ExplorerContentFolderFilter& row : OwnFolderFilters()) {
             CZQFolderScannerFilter filter;
             filter.Configure(CZQFolderScannerFilter::AcceptByExtension | CZQFolderScannerFilter::AcceptFoldersByPrefix,
                              &row.extensions, &row.hiddenFolders);
@@ -171,4 +159,31 @@ void CExplorerConfigEasy::InitExplorerContent()
     }
     ApplyFolderViews();
     (void)RestoreUserButtons();
+}
+
+bool CExplorerConfigEasy::ShowAllFiles(CZQFolderScannerFilter* main)
+{
+    main->RemoveAllListeners();
+    if (m_viewState && m_viewState->showAllFiles) {
+        const std::vector<std::string> none;
+        main->Configure(CZQFolderScannerFilter::AcceptFiles | CZQFolderScannerFilter::AcceptFolders, &none, &none);
+        return true;
+    }
+    std::vector<std::string> importable = BuildImportableExtensionList();
+    for (const char* more : ContentExtensions())
+        importable.emplace_back(more);
+    main->Configure(CZQFolderScannerFilter::AcceptFolders | CZQFolderScannerFilter::AcceptByExtension, &importable,
+                    nullptr);
+    main->AddListener(&m_entryRule, 0);
+    return false;
+}
+
+std::vector<const char*> CExplorerConfigEasy::ContentExtensions() const
+{
+    return {".TAK", ".DIP", ".MFI", ".MPH", ".CFX", ".MTP", ".MIS", ".RTF", ".LNK", ".VXX", ".MTS", ".M2TS"};
+}
+
+std::vector<ExplorerContentFolderFilter> CExplorerConfigEasy::OwnFolderFilters() const
+{
+    return ContentFolderFilters();
 }

@@ -128,6 +128,17 @@ IScanner* CExplorerConfigEasy::GetAlbumScanner()
 
 bool CExplorerConfigEasy::CloseOnlineAlbum() { return m_onlineAlbum && m_onlineAlbum->Logout(); }
 
+bool CExplorerConfigEasy::PassAlbumLogin(const std::string& buttonName)
+{
+    if (buttonName != "IDC_BUTTON_ONLINE_ALBUM") {
+        (void)CloseOnlineAlbum();
+        return true;
+    }
+    IScanner* album = GetAlbumScanner();
+    delete album;
+    return album != nullptr;
+}
+
 bool CExplorerConfigEasy::IsAlbumShown()
 {
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();

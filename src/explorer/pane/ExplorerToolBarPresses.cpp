@@ -37,7 +37,6 @@ constexpr int kFilesTab = 1391;
 constexpr UINT kPaneToolTipClassStyle = 0x1803;
 constexpr UINT kPaneToolTipDelay = 300;
 constexpr const char* kDatabaseButtonName = "IDC_BUTTON_DATABASE";
-constexpr const char* kAlbumButtonName = "IDC_BUTTON_ONLINE_ALBUM";
 // The position a press of the user carries; the program's presses carry 0.
 constexpr int kUserPress = 1;
 
@@ -236,16 +235,8 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
     CZQ_ToolBar* toolBar = nullptr;
     if (!FindToolBarButton(name, nullptr, &toolBar))
         return;
-    // The album's button logs in first and changes nothing while the album
-    // cannot be had; any other button logs the album out.
-    if (name == kAlbumButtonName) {
-        IScanner* album = GetAlbumScanner();
-        if (!album)
-            return;
-        delete album;
-    } else {
-        (void)CloseOnlineAlbum();
-    }
+    if (!PassAlbumLogin(name))
+        return;
     if (ParseAlignmentButton(name) >= 0) {
         (void)SelectAlignment(name);
         m_alignmentButton = name;

@@ -188,6 +188,22 @@ void CZQTreeListCtrl::LayoutDefaultAreas()
     m_areas[kHScroll] = RECT{client.left, items.bottom, items.right, client.bottom};
 }
 
+// A hidden standard bar's place goes to the item area and to the header and
+// bar beside it, as far as the bar reached.
+void CZQTreeListCtrl::FitOwnerAreasToBars()
+{
+    if (!m_areasSet)
+        return;
+    for (int index : {kItems, kHeader, kVScroll, kHScroll})
+        m_areas[index] = m_ownerAreas[index];
+    if ((m_style & TLS_VSCROLL) && !m_vbarShown)
+        for (int index : {kItems, kHeader, kHScroll})
+            m_areas[index].right = std::max(m_areas[index].right, m_ownerAreas[kVScroll].right);
+    if ((m_style & TLS_HSCROLL) && !m_hbarShown)
+        for (int index : {kItems, kVScroll})
+            m_areas[index].bottom = std::max(m_areas[index].bottom, m_ownerAreas[kHScroll].bottom);
+}
+
 void CZQTreeListCtrl::UpdateHeaderWindow()
 {
     if (!(m_style & TLS_HEADER)) {
@@ -777,8 +793,9 @@ void CZQTreeListCtrl::SetArea(int code, const RECT* rect)
         RECT r = *rect;
         if (index != kHideMargins)
             OffsetRect(&r, -m_frame.left, -m_frame.top);
-        m_areas[index] = r;
+        m_areas[index] = m_ownerAreas[index] = r;
         m_areasSet = true;
+        FitOwnerAreasToBars();
         if (index == kClip && m_clipRegion) {
             ::DeleteObject(m_clipRegion);
             m_clipRegion = nullptr;

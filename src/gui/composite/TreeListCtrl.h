@@ -258,6 +258,7 @@ private:
     int OnCreate();
     void OnSize();
     void LayoutDefaultAreas();
+    void FitOwnerAreasToBars();
     void ApplyFrameLayout();
     // The display position of a header item, -1 for none.
     int HeaderPosition(int item) const;
@@ -363,6 +364,9 @@ private:
     RECT m_frame{};
     RECT m_appliedFrame{};
     RECT m_areas[kAreaCount]{};
+    // The areas as the owner set them; a standard bar that hides lends its
+    // place to its neighbours in m_areas.
+    RECT m_ownerAreas[kAreaCount]{};
     bool m_areasSet = false;
     SIZE m_cornerRadius{20, 20};
     HRGN m_clipRegion = nullptr;

@@ -795,9 +795,11 @@ void CZQTreeListCtrl::UpdateStandardBarsForContent()
         const int content = horizontal ? m_content.cx : m_content.cy;
         const int area = horizontal ? Width(m_areas[kItems]) : Height(m_areas[kItems]);
         bool& shown = horizontal ? m_hbarShown : m_vbarShown;
-        if ((m_style & TLS_AUTOHIDE_SCROLLBARS) && !m_areasSet) {
-            const bool want = content >
-                              area + (shown ? 0 : (horizontal ? Height(m_areas[kHScroll]) : Width(m_areas[kVScroll])));
+        if (m_style & TLS_AUTOHIDE_SCROLLBARS) {
+            // A hidden bar's place is already in an owner's item area.
+            const int freed = shown || m_areasSet ? 0
+                                                  : (horizontal ? Height(m_areas[kHScroll]) : Width(m_areas[kVScroll]));
+            const bool want = content > area + freed;
             if (want != shown) {
                 shown = want;
                 relayout = true;
@@ -814,6 +816,7 @@ void CZQTreeListCtrl::UpdateStandardBarsForContent()
     }
     if (relayout) {
         LayoutDefaultAreas();
+        FitOwnerAreasToBars();
         UpdateStandardBars();
         PlaceChildren();
         m_layoutValid = false;

@@ -4,7 +4,10 @@
 // when the pane goes.
 #include "MediaDbFolderTest.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
+#include "explorer/pane/ExplorerConfigRaduDER.h"
+#include "gui/controls/UniButton.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
 #include "explorer/library/Scanner.h"
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
@@ -232,6 +235,51 @@ TEST_F(PaneSearch, ASearchShowsWhatItFoundAndLeavesTheListOtherwise)
     for (CZQ_ZQTLCViewItem* item = m_list->GetItemAt(0); item; item = m_list->GetNextItem(item))
         names.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName().GetString());
     EXPECT_EQ(names, std::vector<std::string>{std::string("p1.") + kPaneExtension});
+}
+
+// On the recorder's screen the database button logs the explorer in as it
+// goes down, and its press shows the media kinds.
+TEST_F(PaneDatabase, TheRecordersDatabaseButtonLogsInAndShowsTheKinds)
+{
+    const InstalledSkin skin(m_folder.Path() / "skin", true);
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 500), nullptr, 0));
+    zqdba::Logout();
+    {
+        ExplorerViewState record;
+        CExplorerConfigRaduDER recorder;
+        recorder.BindViewState(&record);
+        ASSERT_TRUE(recorder.Create(&main));
+        tev::test::Pump();
+        CZQ_UniButton* button = recorder.GetDatabaseButton();
+        ASSERT_TRUE(button && button->IsWindowVisible());
+        EXPECT_FALSE(recorder.IsDatabaseOpen());
+        const auto click = [](CWnd* window) {
+            RECT r{};
+            window->GetWindowRect(&r);
+            tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        // Another button's click stays its own and logs nothing in.
+        CWnd* toggle = recorder.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES");
+        ASSERT_TRUE(toggle);
+        click(toggle);
+        EXPECT_TRUE(recorder.IsDirectoryListShown());
+        EXPECT_FALSE(recorder.IsDatabaseOpen());
+        click(toggle);
+        ASSERT_FALSE(recorder.IsDirectoryListShown());
+        click(button);
+        EXPECT_TRUE(recorder.IsDatabaseOpen());
+        EXPECT_EQ(button->GetCheck(), 1);
+        CZQExplorerZqtlcFileList* list = recorder.GetActiveExplorerFileList();
+        ASSERT_TRUE(list);
+        std::vector<std::string> kinds;
+        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
+            kinds.push_back(item->GetText().GetString());
+        EXPECT_EQ(kinds, (std::vector<std::string>{"Foto", "Fotoalbum", "Musica", "Playlist", "Video"}));
+    }
+    main.DestroyWindow();
 }
 
 } // namespace

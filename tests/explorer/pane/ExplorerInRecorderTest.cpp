@@ -11,6 +11,7 @@
 #include "ResourceIds.h"
 
 #include "tests/support/RecorderFixture.h"
+#include "tests/support/WindowScreenshot.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -129,6 +130,23 @@ TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
     EXPECT_LE(last.right, inside.right);
     // ... and the name takes the rest, so the columns fill the list.
     EXPECT_GE(last.right, inside.right - 4);
+
+    // One short entry needs no scroll bar, and its name follows its picture,
+    // which is drawn to the row's height.
+    CZQTreeListBaseV1_16* control = view->GetControl();
+    ASSERT_TRUE(control);
+    control->Invalidate(FALSE);
+    control->UpdateWindow();
+    EXPECT_FALSE(control->GetScrollBar(0)->IsWindowVisible());
+    EXPECT_FALSE(control->GetScrollBar(1)->IsWindowVisible());
+    CZQ_ZQTLCViewItem* song = list->FindItemByPath((folder.Path() / "brano.wav").c_str());
+    ASSERT_TRUE(song);
+    RECT row{};
+    ASSERT_TRUE(view->GetItemRect(song, &row));
+    const int picture = song->m_textStartAfterIcon - song->m_textStart;
+    EXPECT_GT(picture, 3) << "a picture is drawn";
+    EXPECT_LE(picture, row.bottom - row.top + 3) << "no wider than the row is high, with the gap after it";
+    SaveWindowScreenshot(recorder->GetSafeHwnd(), "recorder-music-page");
     recorder->CloseMediaBrowser();
     SetRecorderMediaBrowserMaker(nullptr);
 }

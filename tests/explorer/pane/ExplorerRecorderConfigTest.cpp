@@ -3,6 +3,7 @@
 // skin's settings and the browser the recorder makes through the pane.
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 
+#include "DialogScripts.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
@@ -14,6 +15,7 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
+#include "import/ImportController.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -187,15 +189,137 @@ protected:
     void SetUp() override
     {
         RegisterSkinnedControlClasses();
+        // The lists show the files the import modules take, as in the program.
+        ASSERT_NE(CreateImportController(), nullptr);
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420, nullptr,
                                 nullptr, nullptr, nullptr);
         config.BindViewState(&record);
     }
-    void TearDown() override { DestroyWindow(parent); }
+    void TearDown() override
+    {
+        DestroyWindow(parent);
+        DestroyImportController();
+    }
     HWND parent = nullptr;
     ExplorerViewState record;
     CExplorerConfigRaduDER config;
 };
+
+// A click on a folder button opens its folder and keeps the button pressed;
+// a second click leaves the list where the user went since, a press of the
+// program's opens the folder again.
+TEST_F(RecorderExplorerWindow, AFolderButtonOpensItsFolder)
+{
+    tev::test::TempDir music, elsewhere;
+    std::ofstream(music / "brano.wav") << "x";
+    std::ofstream(elsewhere / "altro.wav") << "x";
+    const std::string kept = GetMyAudioDirectory();
+    SetMyAudioDirectory(music.Path().string().c_str());
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    SetMyAudioDirectory(kept.c_str());
+    CZQ_ToolBar* import = config.GetToolBar(kRecorderImportToolBar);
+    ASSERT_NE(import, nullptr);
+    auto* button = dynamic_cast<CZQ_UniButton*>(import->FindControlByName("IDC_BUTTON_OWN_MUSIC"));
+    ASSERT_TRUE(button && button->GetSafeHwnd());
+    PumpWindowMessages();
+    const auto click = [&] {
+        RECT r{};
+        button->GetWindowRect(&r);
+        tev::test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PumpWindowMessages();
+    };
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_NE(list, nullptr);
+    const auto shows = [&](const tev::test::TempDir& folder, const char* name) {
+        return list->FindItemByPath((folder / name).c_str()) != nullptr;
+    };
+    click();
+    EXPECT_TRUE(shows(music, "brano.wav"));
+    EXPECT_EQ(button->GetCheck(), 1);
+
+    config.OpenLocation(elsewhere.Path().string() + "/");
+    PumpWindowMessages();
+    ASSERT_TRUE(shows(elsewhere, "altro.wav"));
+    click();
+    EXPECT_TRUE(shows(elsewhere, "altro.wav")) << "the pressed button again changes nothing";
+    config.OnToolbarButtonPressed("IDC_BUTTON_OWN_MUSIC", kSyntheticPressId);
+    PumpWindowMessages();
+    EXPECT_TRUE(shows(music, "brano.wav"));
+    config.OnToolbarButtonPressed("IDC_NOTHING", kSyntheticPressId);
+    EXPECT_TRUE(shows(music, "brano.wav")) << "a name no tool bar holds does nothing";
+}
+
+// The record's button is pressed again on its own tool bar; a folder gone
+// starts on the projects' button; a button neither bar holds leaves the
+// list at the record's folder on the import tool bar.
+TEST(RecorderExplorerStart, TheRecordsButtonAndFolderComeBack)
+{
+    RegisterSkinnedControlClasses();
+    ASSERT_NE(CreateImportController(), nullptr);
+    tev::test::TempDir music, last;
+    std::ofstream(music / "brano.wav") << "x";
+    std::ofstream(last / "ultimo.wav") << "x";
+    const std::string kept = GetMyAudioDirectory();
+    SetMyAudioDirectory(music.Path().string().c_str());
+    const std::string lastFolder = "fs::" + last.Path().string();
+    struct Start {
+        const char* button;
+        std::string folder;
+        const char* pressed;
+        int toolBar;
+        const tev::test::TempDir* shown;
+        const char* file;
+    } starts[] = {
+        {"IDC_BUTTON_OWN_MUSIC", lastFolder, "IDC_BUTTON_OWN_MUSIC", kRecorderImportToolBar, &music, "brano.wav"},
+        {"IDC_TITLE", lastFolder, "IDC_TITLE", kRecorderEffectsToolBar, nullptr, nullptr},
+        {"IDC_NOTHING", lastFolder + "/", "IDC_NOTHING", kRecorderImportToolBar, &last, "ultimo.wav"},
+        {"IDC_BUTTON_OWN_MUSIC", "", "IDC_BUTTON_MYOWN", kRecorderImportToolBar, nullptr, nullptr},
+        {"IDC_BUTTON_OWN_MUSIC", lastFolder + "/gone", "IDC_BUTTON_MYOWN", kRecorderImportToolBar, nullptr, nullptr},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(std::string(start.button) + " in '" + start.folder + "'");
+        HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 420,
+                                     nullptr, nullptr, nullptr, nullptr);
+        {
+            ExplorerViewState record;
+            record.lastActiveTab = start.button;
+            record.lastActiveDirectory = start.folder;
+            CExplorerConfigRaduDER config;
+            config.BindViewState(&record);
+            ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+            PumpWindowMessages();
+            EXPECT_EQ(config.GetActiveButton(), start.pressed);
+            EXPECT_EQ(config.GetCurrentToolBar(), config.GetToolBar(start.toolBar));
+            if (CZQ_ToolBar* bar = config.GetButtonToolBar(start.pressed)) {
+                EXPECT_EQ(dynamic_cast<CZQ_UniButton*>(bar->FindControlByName(start.pressed))->GetCheck(), 1);
+            }
+            CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+            ASSERT_NE(list, nullptr);
+            if (start.shown) {
+                EXPECT_NE(list->FindItemByPath((*start.shown / start.file).c_str()), nullptr);
+            }
+        }
+        DestroyWindow(parent);
+    }
+    SetMyAudioDirectory(kept.c_str());
+    DestroyImportController();
+}
+
+// Browsing gives the list the keyboard, so that the remote's keys reach it.
+TEST_F(RecorderExplorerWindow, BrowsingGivesTheListTheKeyboard)
+{
+    tev::test::TempDir folder;
+    std::ofstream(folder / "brano.wav") << "x";
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    CZQExplorerZqtlcFileList* list = config.GetActiveExplorerFileList();
+    ASSERT_TRUE(list && list->GetView() && list->GetView()->GetControl());
+    ::SetFocus(parent);
+    ASSERT_NE(::GetFocus(), list->GetView()->GetControl()->GetSafeHwnd());
+    config.BrowseTo(("fs::" + folder.Path().string() + "/").c_str(), list);
+    PumpWindowMessages();
+    EXPECT_NE(list->FindItemByPath((folder / "brano.wav").c_str()), nullptr);
+    EXPECT_EQ(::GetFocus(), list->GetView()->GetControl()->GetSafeHwnd());
+}
 
 TEST_F(RecorderExplorerWindow, TheDirectorySwitchShowsTheTreeInPlaceOfTheToolBars)
 {

@@ -113,6 +113,19 @@ protected:
         }
         return items;
     }
+    // The frame at (10, 10) with items, a vertical bar at the right and a
+    // horizontal one at the bottom, 16 pixels each; answers the frame.
+    RECT SetBarAreas()
+    {
+        const RECT frame{10, 10, 10 + kW, 10 + kH};
+        list->SetArea(TLA_FRAME, &frame);
+        const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
+            hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
+        list->SetArea(TLA_ITEMS, &items);
+        list->SetArea(TLA_VSCROLL, &vbar);
+        list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+        return frame;
+    }
     // The client point in the middle of an item's row (first 40 pixels).
     POINT At(HTLITEM item)
     {
@@ -719,14 +732,7 @@ TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
 {
     list->SetStyle(TLS_DEFAULT | TLS_VSCROLL | TLS_HSCROLL | TLS_STANDARD_SCROLLBARS);
     list->SetExStyle(TLXS_LISTENERS | TLXS_HIDE_SCROLLBARS | TLXS_KEEP_HSCROLLBAR);
-    const RECT frame{10, 10, 10 + kW, 10 + kH};
-    list->SetArea(TLA_FRAME, &frame);
-    const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
-        hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
-    list->SetArea(TLA_ITEMS, &items);
-    list->SetArea(TLA_VSCROLL, &vbar);
-    list->SetArea(TLA_HSCROLL, &hbar);
-    list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+    const RECT frame = SetBarAreas();
     const auto size = [&] {
         list->Invalidate(FALSE);
         list->UpdateWindow();
@@ -746,6 +752,50 @@ TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
     EXPECT_EQ(size().cx, kW + 5) << "the hide margins give the distance";
     list->SetArea(TLA_FRAME | TLA_APPLY, &frame);
     EXPECT_EQ(size().cx, kW + 5) << "a new frame layout keeps the bar hidden";
+}
+
+// Bars that hide themselves also do so on areas the owner set: the items
+// take the bar's place and give it back when the content outgrows them.
+TEST_F(TreeList, SelfHidingBarsLendTheirPlaceOnTheOwnersAreas)
+{
+    list->SetStyle((TLS_DEFAULT & ~TLS_HEADER) | TLS_STANDARD_SCROLLBARS | TLS_AUTOHIDE_SCROLLBARS);
+    SetBarAreas();
+    struct Seen {
+        bool vertical, horizontal;
+        RECT area;
+    };
+    const auto look = [&] {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+        RECT area{};
+        list->GetArea(TLA_ITEMS, &area);
+        return Seen{list->GetScrollBar(1)->IsWindowVisible() != FALSE,
+                    list->GetScrollBar(0)->IsWindowVisible() != FALSE, area};
+    };
+    Flat(3);
+    Seen seen = look();
+    EXPECT_FALSE(seen.vertical);
+    EXPECT_FALSE(seen.horizontal);
+    EXPECT_EQ(seen.area.right, kW) << "the items reach over the vertical bar's place";
+    EXPECT_EQ(seen.area.bottom, kH) << "and over the horizontal one's";
+    const COLORREF inside = PixelAt(kTreeX + 10 + 100, kTreeY + 10 + kH - 30);
+    EXPECT_EQ(PixelAt(kTreeX + 10 + kW - 6, kTreeY + 10 + kH / 2), inside) << "no bar drawn at the right";
+    EXPECT_EQ(PixelAt(kTreeX + 10 + 100, kTreeY + 10 + kH - 6), inside) << "none at the bottom";
+
+    Flat(12); // fifteen rows of 19 pixels in 200
+    seen = look();
+    EXPECT_TRUE(seen.vertical);
+    EXPECT_EQ(seen.area.right, kW - 16) << "the vertical bar takes its place back";
+    EXPECT_FALSE(seen.horizontal);
+    EXPECT_EQ(seen.area.bottom, kH);
+
+    list->DeleteAllItems();
+    list->InsertItemWithState(std::string(80, 'W').c_str(), 1, TLIS_SHOWN, TLI_ROOT, TLI_LAST);
+    seen = look();
+    EXPECT_FALSE(seen.vertical);
+    EXPECT_TRUE(seen.horizontal) << "a row wider than the list needs the horizontal bar";
+    EXPECT_EQ(seen.area.bottom, kH - 16);
+    EXPECT_EQ(seen.area.right, kW);
 }
 
 TEST_F(TreeList, SkinnedScrollersFollowTheContentAndScrollIt)
