@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 using namespace tev::test;
@@ -47,6 +48,20 @@ protected:
         fs::create_directories(m_dir.Path() / "prog/Bitmaps");
         fs::create_symlink(SourceDir() + "/resources/skin/zqgui.4.0", m_dir.Path() / "prog/Bitmaps/zqgui.4.0");
         RegisterSkinnedControlClasses();
+        // Scripts unpack into private folders of the temporary folder: one
+        // of the test's own, so other tests' packages never show there.
+        if (const char* kept = std::getenv("TMPDIR"))
+            m_keptTemp = kept;
+        fs::create_directories(m_dir.Path() / "tmp");
+        setenv("TMPDIR", (m_dir.Path() / "tmp").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_keptTemp)
+            setenv("TMPDIR", m_keptTemp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        InstalledProgramTest::TearDown();
     }
     // A zip of (name, text) entries made by Python.
     fs::path Package(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
@@ -68,6 +83,9 @@ protected:
     }
     HeadlessUiSink sink;
     UiSinkScope scope{sink};
+
+private:
+    std::optional<std::string> m_keptTemp;
 };
 
 std::string TitleScript(const std::string& tasks) { return "[start]\ncount=1\nitem1=p\n[p]\n" + tasks; }
