@@ -216,6 +216,30 @@ TEST(GlobalUserInterface, StatusTextsReachTheRecorderWhileItsWindowIsUp)
     EXPECT_EQ(shown, (std::vector<std::string>{"main:a", "main:b", "recorder:b"}));
 }
 
+// A piece of work (an export) shows its title in the status line while it
+// runs; the line is empty again once its progress closes, the recorder's too.
+TEST(GlobalUserInterface, TheWorksTitleLeavesTheStatusLineWhenItsProgressCloses)
+{
+    static std::vector<std::string> shown;
+    static HWND recorder = reinterpret_cast<HWND>(0x1234);
+    shown.clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { shown.push_back(std::string("main:") + text); };
+    GetTvRecorderServices().SetRecorderStatusText = [](const char* text) {
+        shown.push_back(std::string("recorder:") + text);
+    };
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    CGlobalUserInterface ui;
+    ui.OpenProgress("Esecuzione dell'azione \"Mixdown\"...", 0, 100);
+    ui.SetProgress(50);
+    ui.CloseProgress();
+    GetMainFrameServices().SetStatusText = nullptr;
+    GetTvRecorderServices().SetRecorderStatusText = nullptr;
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"main:Esecuzione dell'azione \"Mixdown\"...",
+                                        "recorder:Esecuzione dell'azione \"Mixdown\"...", "main:", "recorder:"}));
+}
+
 TEST(GlobalUserInterface, HostQuestionsAndTextsAnswerFromTheirTables)
 {
     static std::vector<std::string> counted;
