@@ -228,13 +228,19 @@ TEST(GlobalUserInterface, TheWorksTitleLeavesTheStatusLineWhenItsProgressCloses)
         shown.push_back(std::string("recorder:") + text);
     };
     GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    static int closed = 0;
+    closed = 0;
+    const auto keptClose = GetRequesterServices().ProgressClose.Provided();
+    GetRequesterServices().ProgressClose = [] { ++closed; };
     CGlobalUserInterface ui;
     ui.OpenProgress("Esecuzione dell'azione \"Mixdown\"...", 0, 100);
     ui.SetProgress(50);
     ui.CloseProgress();
+    GetRequesterServices().ProgressClose = keptClose;
     GetMainFrameServices().SetStatusText = nullptr;
     GetTvRecorderServices().SetRecorderStatusText = nullptr;
     GetTvRecorderServices().GetRecorderWindow = nullptr;
+    EXPECT_EQ(closed, 1) << "the progress display closes as well";
     EXPECT_EQ(shown,
               (std::vector<std::string>{"main:Esecuzione dell'azione \"Mixdown\"...",
                                         "recorder:Esecuzione dell'azione \"Mixdown\"...", "main:", "recorder:"}));
