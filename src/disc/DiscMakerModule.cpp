@@ -4,6 +4,7 @@
 
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMovies.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
@@ -237,6 +238,9 @@ void ExitDiscMaker()
 {
     if (!IsDiscMakerLoaded())
         return;
+    // A preview still running tells the module of its stop: that notice
+    // lives in the module and must not outlast it.
+    (void)CBStopPreview();
     GetDiscServices().HideDiscMakerEditTab();
     GetDiscServices().DestroyDiscMakerWindow();
     (void)DeleteVideoDiscOf(GetCurrentDiscProject());

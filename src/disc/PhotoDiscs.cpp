@@ -83,6 +83,14 @@ std::string FreeNumberedName(const fs::path& folder, const std::string& stem, co
     return {};
 }
 
+// The disc's temporary work folder for the movie; false when none is set
+// whole (an empty or relative one would put the files in whatever folder
+// the program runs in).
+bool DiscWorkFolder(ProjektInfo* movie, std::string* folder)
+{
+    return SUCCEEDED(GetPathSettingStr(kWorkFolderTemp, movie, folder, 0)) && fs::path(*folder).is_absolute();
+}
+
 bool ConvertToJpeg(const std::string& from, const std::string& to, int quality)
 {
     DecodedPicture decoded;
@@ -101,7 +109,7 @@ std::string SlideJpeg(ProjektInfo* show, const std::string& picture)
     if (IsJpegFile(picture))
         return picture;
     std::string temporary;
-    if (FAILED(GetPathSettingStr(kWorkFolderTemp, show, &temporary, 0)))
+    if (!DiscWorkFolder(show, &temporary))
         return {};
     const std::string jpeg = FreeNumberedName(temporary, fs::path(picture).stem().string(), ".jpg", 0);
     return !jpeg.empty() && ConvertToJpeg(picture, jpeg, -1) ? jpeg : std::string();
@@ -347,7 +355,7 @@ int BurnPictureDisc()
     if (SampleBase)
         for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p)) {
             std::string temporary;
-            if (!p->pi_View || FAILED(GetPathSettingStr(kWorkFolderTemp, p, &temporary, 0)))
+            if (!p->pi_View || !DiscWorkFolder(p, &temporary))
                 continue;
             std::string folder = (fs::path(temporary) / fs::path(p->pi_FileName).stem()).string();
             if (fs::exists(folder)) {

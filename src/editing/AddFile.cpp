@@ -535,8 +535,12 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
     if (IsTransitionCode(code) || slideOrPlugin) {
         if (position == ENDLESS)
             return nullptr;
-        if (PlayListEntry* applied = ApplyTransition(vip, path, trackIndex, position))
+        if (PlayListEntry* applied = ApplyTransition(vip, path, trackIndex, position)) {
+            // The later object moves in under the transition: the movie is shorter.
+            if (!(insertFlags & ADD_NO_DISC_FILL))
+                GetMainFrameServices().UpdateDiscFillLevel();
             return applied;
+        }
         if (EndsWithExtension(path, ".S3D")) {
             const std::string text = LoadResString(6575);
             if (GetRequesterServices().ShowHideableNotice)

@@ -141,8 +141,11 @@ HRESULT CGlobalUserInterface::SetProgress(int32_t value)
 
 HRESULT CGlobalUserInterface::CloseProgress()
 {
-    if (!m_disabled)
-        EndProgress();
+    if (m_disabled)
+        return S_OK;
+    EndProgress();
+    // The work's title leaves the status line with its progress.
+    SetProgressText("", 0);
     return S_OK;
 }
 

@@ -549,12 +549,10 @@ protected:
         GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
         // The menu picture's files go to the temporary folder, the test's
         // for the burn.
-        std::string kept;
-        ASSERT_EQ(GetPathSettingStr(kWorkFolderTemp, nullptr, &kept, 0), S_OK);
         struct TemporaryFolderBack {
-            std::string folder;
-            ~TemporaryFolderBack() { (void)SetPathSetting(kWorkFolderTemp, nullptr, folder.c_str(), 0); }
-        } back{kept};
+            PathSettingSnapshot before = TakePathSetting(kWorkFolderTemp);
+            ~TemporaryFolderBack() { RestorePathSetting(before); }
+        } back;
         ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, temp.Path().c_str(), 0), S_OK);
         // Templates and pictures are read as the program reads them.
         const ProgramReaders readers;

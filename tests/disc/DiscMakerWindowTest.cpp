@@ -32,7 +32,7 @@
 #include "model/Markers.h"
 #include "pictures/PictureFiles.h"
 #include "shell/OnlineServices.h"
-#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -280,7 +280,8 @@ TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
     namespace fs = std::filesystem;
     const fs::path work = temp.Path() / "work", picture = temp.Path() / "Mare.jpg";
     fs::create_directories(work);
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/", work.c_str());
+    const PathSettingSnapshot before = TakePathSetting(kWorkFolderTemp);
+    ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, work.c_str(), 0), S_OK);
     std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
     const BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(SaveDibAsJpeg(picture.string(), &header, bits.data(), 90));
@@ -305,10 +306,15 @@ TEST_F(DiscMakerWindowTest, TheJpegDiscButtonRendersTheMoviesPictures)
     const int x = client.right - 10 - 120 - 10 - 60, y = client.bottom - 10 - 14;
     SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     EXPECT_TRUE(fs::exists(work / "built" / "built000.jpg"));
+    // Without a whole work folder the pictures go nowhere, not into the
+    // folder the program runs in.
+    ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, "", 0), S_OK);
+    SendMessage(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_FALSE(fs::exists("built"));
     slide->ple_PI = nullptr;
     RemovePlayListEntry(movie->Track(0), slide);
     DeleteProjekt(source);
-    SaveSampleBase.TempDirectory[0] = 0;
+    RestorePathSetting(before);
 }
 
 // "Modifica su disco" on the edit tab, left of "Album Online", without a
@@ -467,6 +473,21 @@ TEST_F(DiscMakerWindowTest, ThePlayCommandPlaysTheMovieInTheEditTabsMonitor)
     int seen[3] = {};
     ASSERT_EQ(notices(seen, 1), 1);
     EXPECT_EQ(std::vector<int>(seen, seen + 3), (std::vector<int>{1, 0, 0}));
+}
+
+// The disc maker ended while its monitor plays: the module hears the stop
+// while it is there, and no later stop calls into it once it is gone.
+TEST_F(DiscMakerWindowTest, EndingTheDiscMakerStopsItsMonitorsPlay)
+{
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_TRUE(StartDiscMakerMonitorPlay(movie->vip));
+    ASSERT_TRUE(IsDiscMakerPreviewActive());
+    ExitDiscMaker();
+    EXPECT_FALSE(IsDiscMakerPreviewActive());
+    UnloadDiscMakerModule();
+    EXPECT_EQ(CBStopPreview(), 0);
+    // The program's hide of the edit tab, not hooked here, drops the output.
+    DeleteDiscMakerPreview();
 }
 
 // The preview's own video output: while the edit tab's monitor plays, the

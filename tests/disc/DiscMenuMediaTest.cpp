@@ -45,6 +45,7 @@ protected:
         LoaderTest::SetUp();
         InstallEditingServices();
         InstallVideoSourceServices();
+        temporaryBefore = TakePathSetting(kWorkFolderTemp);
         ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, work.c_str(), 0), S_OK);
         menu = static_cast<ProjektInfo*>(CBNewMenu());
         ASSERT_NE(menu, nullptr);
@@ -61,6 +62,7 @@ protected:
         ClearMixResultCache();
         RemoveVideoSourceServices();
         RemoveEditingServices();
+        RestorePathSetting(temporaryBefore);
         LoaderTest::TearDown();
     }
     // A picture file of one colour in the media folder.
@@ -108,6 +110,7 @@ protected:
         return c;
     }
     ProjektInfo* menu = nullptr;
+    PathSettingSnapshot temporaryBefore;
 };
 
 bool Near(COLORREF a, COLORREF b)

@@ -10,6 +10,7 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "shell/CrashRescue.h"
+#include "shell/WorkFolders.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/LoadFileMissing.h"
@@ -29,9 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fnmatch.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -431,6 +434,44 @@ TEST_F(DiscProjectTest, AnAutomaticSaveKeepsADiscProjectOpenedWithoutOneOfItsMed
     EXPECT_EQ(CountSkippedMediaOfFile(own.c_str()), 0u);
     EXPECT_EQ(SaveProject(disc, 0, nullptr, 0, nullptr, 0), 1);
     EXPECT_EQ(Questions(), 2) << "asked once";
+}
+
+// The copy the automatic save writes is found from the program: the load of
+// backup copies starts in the folder the copy lies in and offers a file type
+// that shows it, and the copy opens.
+TEST_F(DiscProjectTest, TheBackupCopiesLoadFindsTheAutomaticSavesCopy)
+{
+    SetDiscProjectName(disc, "Trip.MFI");
+    SetProjectNamed(disc, 1);
+    SetProjektChangeCount(disc, 1);
+    ASSERT_TRUE(SaveProject(disc, 0, nullptr, 0, nullptr, 0));
+    SkipAMediaFileReadFrom(movie, folder + "Trip.MFI");
+    const std::string movies = folder + "movies/";
+    const MovieFolder kept(movies);
+    const ProjectFolderScope projects(movies.c_str());
+    SetProjektChangeCount(disc, 2);
+    const std::string copy = SaveProjectsWithAutoName(nullptr);
+    ASSERT_EQ(copy, movies + "Trip_BAK.MFI");
+
+    static FileDialogRequest asked;
+    SetFileDialogAnswer([copy](FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked = request;
+        paths->push_back(copy);
+        return true;
+    });
+    SetProjektChangeCount(disc, 0);
+    EXPECT_EQ(OpenDiscProject(1, nullptr, kOpenBackupCopies | kOpenWithoutQuestion), disc);
+    EXPECT_EQ(asked.title, "Carica progetto...");
+    EXPECT_TRUE(fs::equivalent(asked.folder, movies)) << asked.folder;
+    const bool shown = std::any_of(asked.filters.begin(), asked.filters.end(), [](const auto& filter) {
+        std::stringstream patterns(filter.second);
+        for (std::string pattern; std::getline(patterns, pattern, ';');)
+            if (fnmatch(pattern.c_str(), "Trip_BAK.MFI", FNM_CASEFOLD) == 0)
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(shown) << testing::PrintToString(asked.filters);
+    EXPECT_STREQ(disc->pi_FileName, "Trip_BAK.MFI");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "EditingFixture.h"
 #include "WipeMaskVideo.h"
 
+#include "core/MainFrameServices.h"
 #include "editing/AddFile.h"
 #include "editing/TransitionObjects.h"
 #include "editing/TransitionPresets.h"
@@ -189,7 +190,12 @@ TEST_F(AlphaTransitionsTest, AMaskDroppedAtTheJunctionGoesBetweenTheClips)
     EXPECT_EQ(GetFollowingTransition(clips[0]), nullptr);
     EXPECT_EQ(clips[1]->ple_StartZeit, junction);
 
+    // The info bar's playing time is told of the shorter movie.
+    static int fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
     EXPECT_EQ(drop(junction + 5 * kSamplesPerPixel - 1), clips[0]);
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    EXPECT_EQ(fillUpdates, 1);
     ASSERT_NE(GetFollowingTransition(clips[0]), nullptr);
     EXPECT_EQ(clips[1]->ple_StartZeit, junction - kRate) << "the clips overlap by the default length";
     CTransitionInfo read;

@@ -216,6 +216,36 @@ TEST(GlobalUserInterface, StatusTextsReachTheRecorderWhileItsWindowIsUp)
     EXPECT_EQ(shown, (std::vector<std::string>{"main:a", "main:b", "recorder:b"}));
 }
 
+// A piece of work (an export) shows its title in the status line while it
+// runs; the line is empty again once its progress closes, the recorder's too.
+TEST(GlobalUserInterface, TheWorksTitleLeavesTheStatusLineWhenItsProgressCloses)
+{
+    static std::vector<std::string> shown;
+    static HWND recorder = reinterpret_cast<HWND>(0x1234);
+    shown.clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { shown.push_back(std::string("main:") + text); };
+    GetTvRecorderServices().SetRecorderStatusText = [](const char* text) {
+        shown.push_back(std::string("recorder:") + text);
+    };
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    static int closed = 0;
+    closed = 0;
+    const auto keptClose = GetRequesterServices().ProgressClose.Provided();
+    GetRequesterServices().ProgressClose = [] { ++closed; };
+    CGlobalUserInterface ui;
+    ui.OpenProgress("Esecuzione dell'azione \"Mixdown\"...", 0, 100);
+    ui.SetProgress(50);
+    ui.CloseProgress();
+    GetRequesterServices().ProgressClose = keptClose;
+    GetMainFrameServices().SetStatusText = nullptr;
+    GetTvRecorderServices().SetRecorderStatusText = nullptr;
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    EXPECT_EQ(closed, 1) << "the progress display closes as well";
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"main:Esecuzione dell'azione \"Mixdown\"...",
+                                        "recorder:Esecuzione dell'azione \"Mixdown\"...", "main:", "recorder:"}));
+}
+
 TEST(GlobalUserInterface, HostQuestionsAndTextsAnswerFromTheirTables)
 {
     static std::vector<std::string> counted;
