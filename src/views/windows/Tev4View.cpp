@@ -4,6 +4,7 @@
 #include "views/windows/ProjectOpening.h"
 #include "views/windows/ViewFileDrop.h"
 
+#include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
@@ -158,6 +159,8 @@ CTev4View::~CTev4View()
         if (m_projectToolTip && project->pi_ToolTip == static_cast<IZQMenuToolTip*>(m_projectToolTip.get()))
             project->pi_ToolTip = nullptr;
     }
+    if (m_excludedRegion)
+        ::DeleteObject(m_excludedRegion);
 }
 
 ProjektInfo* CTev4View::GetProject() const
@@ -452,8 +455,16 @@ int CTev4View::SetMyViews(bool recompute)
     CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
+    UpdateExcludedRegion();
     LogTimeLineIfMoved(project);
     return 1;
+}
+
+void CTev4View::UpdateExcludedRegion()
+{
+    if (m_excludedRegion)
+        ::DeleteObject(m_excludedRegion);
+    m_excludedRegion = GetViewPaintRegion(GetProject());
 }
 
 // Where the time line lies on the screen goes to the log whenever it moves,

@@ -67,6 +67,10 @@ public:
     void RefreshProjectViews();
     int32_t GetRowHeight() const { return m_rowHeight; }
     const RECT& GetViewSlot(int32_t slot) const { return m_slots[slot]; }
+    // What the draw-mode windows leave unpainted when they erase their
+    // background, as the tracks draw it; none before the first layout.
+    HRGN GetExcludedRegion() const { return m_excludedRegion; }
+    void UpdateExcludedRegion();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -151,6 +155,7 @@ private:
 
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
+    HRGN m_excludedRegion = nullptr;
     // The time line's place on the screen as last logged.
     std::string m_loggedTimeLine;
     std::unique_ptr<CZQPako_ToolTip> m_projectToolTip;

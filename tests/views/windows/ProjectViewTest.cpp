@@ -1518,3 +1518,38 @@ TEST_F(ProjectView, PlayFromTheStartForgetsTheMarkedRange)
     EXPECT_EQ(g_playedMode, 0x1);
     GetTransportServices().TransportPlay = kept;
 }
+
+// The arranger window's erase paints the skin around the rows, the track
+// headers' regions and the scroll gadget, and leaves those to the tracks.
+TEST_F(ProjectView, TheArrangerWindowsEraseLeavesTheRowsToTheTracks)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT client{};
+    ::GetClientRect(arranger, &client);
+    HDC screen = ::GetDC(arranger);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const COLORREF kUnpainted = RGB(255, 0, 255);
+    HBRUSH brush = ::CreateSolidBrush(kUnpainted);
+    ::FillRect(memory, &client, brush);
+    ::DeleteObject(brush);
+    EXPECT_TRUE(::SendMessage(arranger, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0));
+
+    const RECT& slot = CTev4View::OfProject(movie)->GetViewSlot(0);
+    const TrackViewRect& strip = GetProjektTrackAt(movie, movie->pi_FirstVisibleTrack[0])->si_Views[0];
+    EXPECT_EQ(::GetPixel(memory, strip.tv_X + strip.tv_Width / 2, strip.tv_Top + 1), kUnpainted) << "a row";
+    EXPECT_EQ(::GetPixel(memory, slot.right - 1, slot.bottom - 1), kUnpainted) << "the last row's corner";
+    EXPECT_NE(::GetPixel(memory, client.right - 10, 12), kUnpainted) << "the title band is the skin's";
+    EXPECT_NE(::GetPixel(memory, slot.right + 1, (slot.top + slot.bottom) / 2), kUnpainted) << "right of the rows";
+    EXPECT_EQ(::GetClipBox(memory, &client), SIMPLEREGION) << "the erase gives the DC back unclipped";
+
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(arranger, screen);
+}
