@@ -158,6 +158,8 @@ CTev4View::~CTev4View()
             project->pi_View = nullptr;
         if (m_projectToolTip && project->pi_ToolTip == static_cast<IZQMenuToolTip*>(m_projectToolTip.get()))
             project->pi_ToolTip = nullptr;
+        if (QueryProjectViewInterface(project) == this)
+            SetProjectViewDrawing(project, nullptr);
     }
     if (m_excludedRegion)
         ::DeleteObject(m_excludedRegion);
@@ -420,16 +422,11 @@ int CTev4View::SetMyViews(bool recompute)
         TracePrintf("Kein PI oder Mode in SetMyViews\n");
         return 0;
     }
-    IDrawModeWindow* shown = nullptr;
-    if (SUCCEEDED(GetDrawModeWindow(project->pi_DrawMode, &shown))) {
-        IDrawModeWindowHandler* handler = nullptr;
+    SetProjectViewDrawing(project, this);
+    if (IDrawModeWindowHandler* handler = ShownWindowHandler()) {
         RECT slots[3]{};
-        const bool laidOut = SUCCEEDED(shown->QueryInterface(IID_IDrawModeWindowHandler,
-                                                             reinterpret_cast<void**>(&handler))) &&
-                             SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
-        if (handler)
-            handler->Release();
-        shown->Release();
+        const bool laidOut = SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
+        handler->Release();
         if (laidOut) {
             std::memcpy(m_slots, slots, sizeof m_slots);
             return 1;
@@ -458,6 +455,39 @@ int CTev4View::SetMyViews(bool recompute)
     UpdateExcludedRegion();
     LogTimeLineIfMoved(project);
     return 1;
+}
+
+IDrawModeWindowHandler* CTev4View::ShownWindowHandler()
+{
+    ProjektInfo* project = GetProject();
+    IDrawModeWindow* shown = nullptr;
+    if (!project || FAILED(GetDrawModeWindow(project->pi_DrawMode, &shown)))
+        return nullptr;
+    IDrawModeWindowHandler* handler = nullptr;
+    if (FAILED(shown->QueryInterface(IID_IDrawModeWindowHandler, reinterpret_cast<void**>(&handler))))
+        handler = nullptr;
+    shown->Release();
+    return handler;
+}
+
+int CTev4View::DrawTrack(SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode)
+{
+    IDrawModeWindowHandler* handler = ShownWindowHandler();
+    if (!handler)
+        return -1;
+    const HRESULT result = handler->DrawTrackView(track, strip, mode);
+    handler->Release();
+    return SUCCEEDED(result) ? 0 : -1;
+}
+
+int CTev4View::DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool, int mode)
+{
+    IDrawModeWindowHandler* handler = ShownWindowHandler();
+    if (!handler)
+        return -1;
+    const HRESULT result = handler->DrawTrackViewQuick(track, strip, mode);
+    handler->Release();
+    return SUCCEEDED(result) ? 0 : -1;
 }
 
 void CTev4View::UpdateExcludedRegion()

@@ -27,7 +27,7 @@ constexpr UINT ID_MAIN_ARRANGER_SWITCH = 33475;
 // tip lent by another window is only forgotten.
 void RemoveViewToolTip(ProjektInfo* project);
 
-class CTev4View : public CView {
+class CTev4View : public CView, public IProjectViewDrawing {
     DECLARE_DYNCREATE(CTev4View)
     friend void RemoveViewToolTip(ProjektInfo* project);
 
@@ -60,6 +60,12 @@ public:
     // The window of the mode as a CWnd; null when it is not this view's.
     CWnd* GetModeWindowCWnd(int32_t mode);
     RECT GetToolWindowRect(int32_t mode);
+
+    // ---- the drawing driver asks the window of the project's mode first ----
+    // A window with its own handler draws the track itself (0), or the
+    // driver draws it (-1).
+    int DrawTrack(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, uint32_t flags, int mode) override;
+    int DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, int mode) override;
 
     // ---- the layout of the tracks ----
     int SetMyViews(bool recompute);
@@ -145,6 +151,8 @@ protected:
 
 private:
     bool IsOwnWindow(IDrawModeWindow* window) const;
+    // The handler of the window of the project's mode; the caller releases it.
+    IDrawModeWindowHandler* ShownWindowHandler();
     // The client rectangle of the window that shows the project.
     RECT GetDrawModeClientRect();
 

@@ -17,6 +17,7 @@
 #include "views/StoryboardSlides.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
+#include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewContextMenus.h"
 #include "views/windows/ViewWindowsInstall.h"
@@ -1552,4 +1553,40 @@ TEST_F(ProjectView, TheArrangerWindowsEraseLeavesTheRowsToTheTracks)
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(arranger, screen);
+}
+
+// The drawing driver leaves a track to the window of the movie's mode when
+// that window draws tracks its own way: a full redraw of the first track
+// shows a new clip among the slides at once, while the arranger's tracks
+// stay the driver's.
+TEST_F(ProjectView, AFullRedrawOfTheFirstTrackRepaintsTheSlidesOfTheMultiLineStoryboard)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(QueryProjectViewInterface(movie), view);
+    SampleInfo* track = GetProjektTrackAt(movie, 0);
+    EXPECT_LT(view->DrawTrack(track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL), 0) << "the arranger's";
+
+    ASSERT_TRUE(SwitchViewMode(movie, 3, true));
+    PumpPendingMessages();
+    auto* storyboard = dynamic_cast<CMultiLineStoryBoard*>(
+        CWnd::FromHandlePermanent(FindRegisteredWindow(kMultiLineKey)->GetHwnd()));
+    ASSERT_TRUE(storyboard && storyboard->GetControl());
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* clip = CreatePlayListEntry(__FILE__, __LINE__);
+    clip->ple_SI = samples.SampleOf(MF_VIDEO);
+    LockSample(clip->ple_SI);
+    clip->ple_EndZeit = clip->ple_TempEndZeit = 48000;
+    clip->ple_EndSample = clip->ple_OrigEndSample = 48000;
+    InsertObjectSorted(clip, track, true);
+    const int before = storyboard->GetControl()->GetCount();
+    EXPECT_EQ(
+        DrawOneCompleteView(nullptr, movie, track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL, __FILE__, __LINE__),
+        1);
+    EXPECT_EQ(storyboard->GetControl()->GetCount(), 1) << "was " << before << " before the redraw";
+    EXPECT_EQ(view->DrawTrack(track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL), 0) << "the storyboard's";
+    EXPECT_EQ(view->DrawTrackQuick(track, &track->si_Views[0], false, DRAW_MODE_FAST), 0);
+    Close(movie);
 }
