@@ -158,9 +158,8 @@ CTev4View::~CTev4View()
             project->pi_View = nullptr;
         if (m_projectToolTip && project->pi_ToolTip == static_cast<IZQMenuToolTip*>(m_projectToolTip.get()))
             project->pi_ToolTip = nullptr;
-        if (QueryProjectViewInterface(project) == this)
-            SetProjectViewDrawing(project, nullptr);
     }
+    ForgetViewDrawing();
     if (m_excludedRegion)
         ::DeleteObject(m_excludedRegion);
 }
@@ -241,7 +240,17 @@ void CTev4View::OnDestroy()
         }
     });
     DetachDrawModeWindows();
+    ForgetViewDrawing();
     CView::OnDestroy();
+}
+
+// The project may have let go of its document already: the view keeps the
+// project it is registered for.
+void CTev4View::ForgetViewDrawing()
+{
+    if (m_drawingProject && QueryProjectViewInterface(m_drawingProject) == this)
+        SetProjectViewDrawing(m_drawingProject, nullptr);
+    m_drawingProject = nullptr;
 }
 
 void CTev4View::OnSize(UINT type, int cx, int cy)
@@ -422,7 +431,10 @@ int CTev4View::SetMyViews(bool recompute)
         TracePrintf("Kein PI oder Mode in SetMyViews\n");
         return 0;
     }
+    if (project != m_drawingProject)
+        ForgetViewDrawing();
     SetProjectViewDrawing(project, this);
+    m_drawingProject = project;
     if (IDrawModeWindowHandler* handler = ShownWindowHandler()) {
         RECT slots[3]{};
         const bool laidOut = SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));

@@ -153,6 +153,7 @@ private:
     bool IsOwnWindow(IDrawModeWindow* window) const;
     // The handler of the window of the project's mode; the caller releases it.
     IDrawModeWindowHandler* ShownWindowHandler();
+    void ForgetViewDrawing();
     // The client rectangle of the window that shows the project.
     RECT GetDrawModeClientRect();
 
@@ -164,6 +165,8 @@ private:
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
     HRGN m_excludedRegion = nullptr;
+    // The project whose drawing asks this view first.
+    ProjektInfo* m_drawingProject = nullptr;
     // The time line's place on the screen as last logged.
     std::string m_loggedTimeLine;
     std::unique_ptr<CZQPako_ToolTip> m_projectToolTip;

@@ -1589,4 +1589,5 @@ TEST_F(ProjectView, AFullRedrawOfTheFirstTrackRepaintsTheSlidesOfTheMultiLineSto
     EXPECT_EQ(view->DrawTrack(track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL), 0) << "the storyboard's";
     EXPECT_EQ(view->DrawTrackQuick(track, &track->si_Views[0], false, DRAW_MODE_FAST), 0);
     Close(movie);
+    EXPECT_EQ(QueryProjectViewInterface(movie), nullptr) << "the closed view is no longer asked";
 }
