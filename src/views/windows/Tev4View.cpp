@@ -482,24 +482,25 @@ IDrawModeWindowHandler* CTev4View::ShownWindowHandler()
     return handler;
 }
 
-int CTev4View::DrawTrack(SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode)
+int CTev4View::DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
+                                  TrackViewRect* strip, int mode)
 {
     IDrawModeWindowHandler* handler = ShownWindowHandler();
     if (!handler)
         return -1;
-    const HRESULT result = handler->DrawTrackView(track, strip, mode);
+    const HRESULT result = (handler->*draw)(track, strip, mode);
     handler->Release();
     return SUCCEEDED(result) ? 0 : -1;
 }
 
+int CTev4View::DrawTrack(SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode)
+{
+    return DrawnByShownWindow(&IDrawModeWindowHandler::DrawTrackView, track, strip, mode);
+}
+
 int CTev4View::DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool, int mode)
 {
-    IDrawModeWindowHandler* handler = ShownWindowHandler();
-    if (!handler)
-        return -1;
-    const HRESULT result = handler->DrawTrackViewQuick(track, strip, mode);
-    handler->Release();
-    return SUCCEEDED(result) ? 0 : -1;
+    return DrawnByShownWindow(&IDrawModeWindowHandler::DrawTrackViewQuick, track, strip, mode);
 }
 
 void CTev4View::UpdateExcludedRegion()

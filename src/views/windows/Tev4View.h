@@ -154,6 +154,9 @@ private:
     // The handler of the window of the project's mode; the caller releases it.
     IDrawModeWindowHandler* ShownWindowHandler();
     void ForgetViewDrawing();
+    // 0 when the shown window's handler took the track, -1 otherwise.
+    int DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
+                           TrackViewRect* strip, int mode);
     // The client rectangle of the window that shows the project.
     RECT GetDrawModeClientRect();
 
