@@ -296,9 +296,15 @@ HRGN GetViewPaintRegion(ProjektInfo* p)
     auto* window = p ? static_cast<CWnd*>(p->pi_View) : nullptr;
     if (!window || !window->GetSafeHwnd() || p->pi_SampleInfoCount <= 0)
         return nullptr;
-    RECT client{};
-    window->GetClientRect(&client);
-    HRGN region = ::CreateRectRgnIndirect(&client);
+    // The window's drawing rectangle: the rows of view 0, which fill its
+    // track area. The rest of the window is the skin's.
+    RECT drawing{};
+    ForVisibleTracks(p, 0, [&](SampleInfo* track, bool) {
+        const TrackViewRect& row = track->si_Views[0];
+        const RECT rect{row.tv_X, row.tv_Top, row.tv_X + row.tv_Width, row.tv_Top + row.tv_Height};
+        ::UnionRect(&drawing, &drawing, &rect);
+    });
+    HRGN region = ::CreateRectRgnIndirect(&drawing);
     if (!region)
         return nullptr;
     const auto add = [&](HRGN part) {

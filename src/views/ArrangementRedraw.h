@@ -45,7 +45,7 @@ void RefreshProjectInfo(ProjektInfo* project);
 // strip's top.
 void DrawGridObjectBorders(ProjektInfo* project, int32_t a, int32_t b, bool inGridArea);
 // The region of the view window that the arranger paints (the caller owns
-// it): the window's drawing rectangle, the grid area of view 0's first
+// it): the window's drawing rectangle (the rows of view 0), the grid area of view 0's first
 // track while the grid is shown, the regions of view 0's track headers and
 // its scroll gadget. None without a view window or tracks.
 HRGN GetViewPaintRegion(ProjektInfo* project);

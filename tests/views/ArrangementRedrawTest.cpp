@@ -249,7 +249,7 @@ TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
     EXPECT_EQ(Pixel(between, grid.top - 1), kBlank);
 }
 
-TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
+TEST_F(RulerArea, ThePaintRegionJoinsTheRowsTheHeadersAndTheGadget)
 {
     TrackHeader header{};
     header.rect = RECT{kViewWidth + 10, 10, kViewWidth + 30, 30};
@@ -271,8 +271,13 @@ TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
     HRGN region = GetViewPaintRegion(p);
     ASSERT_NE(region, nullptr);
     EXPECT_FALSE(::PtInRegion(region, grid.left, grid.top));
-    EXPECT_TRUE(::PtInRegion(region, 0, 0));
-    EXPECT_TRUE(::PtInRegion(region, kViewWidth - 1, kViewHeight - 1)) << "the window's client area";
+    const TrackViewRect& first = Strip(p->pi_FirstVisibleTrack[0]);
+    const TrackViewRect& last = Strip(p->pi_EndVisibleTrack[0] - 1);
+    ASSERT_GT(first.tv_Top, 0);
+    EXPECT_TRUE(::PtInRegion(region, first.tv_X, first.tv_Top)) << "the rows";
+    EXPECT_TRUE(::PtInRegion(region, last.tv_X + last.tv_Width - 1, last.tv_Top + last.tv_Height - 1));
+    EXPECT_FALSE(::PtInRegion(region, first.tv_X, first.tv_Top - 1)) << "the skin above the rows";
+    EXPECT_FALSE(::PtInRegion(region, first.tv_X + first.tv_Width, first.tv_Top)) << "and right of them";
     EXPECT_FALSE(::PtInRegion(region, kViewWidth + 5, 5));
     EXPECT_TRUE(::PtInRegion(region, kViewWidth + 12, 12)) << "the header's region at its place";
     EXPECT_FALSE(::PtInRegion(region, kViewWidth + 20, 20)) << "only its region";

@@ -123,10 +123,21 @@ LRESULT CArrOrSBDrawModeWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM 
         return ::SendMessage(parent, message, wParam, MAKELPARAM(point.x, point.y));
     }
     switch (message) {
-    case WM_ERASEBKGND:
-        if (CTev4View* view = OwnerViewOf(GetOwnerView()))
-            view->SetMyViews(false);
-        break;
+    case WM_ERASEBKGND: {
+        CTev4View* view = OwnerViewOf(GetOwnerView());
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!view || !dc)
+            return TRUE;
+        view->SetMyViews(false);
+        // The skin goes around what the tracks draw, so the rows do not
+        // flash the skin's face before they are drawn again.
+        const int saved = ::SaveDC(dc);
+        if (HRGN excluded = view->GetExcludedRegion())
+            ::ExtSelectClipRgn(dc, excluded, RGN_DIFF);
+        CDrawModeWndDropDownContainerTmpl::WindowProc(message, wParam, lParam);
+        ::RestoreDC(dc, saved);
+        return TRUE;
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint{};
         ::BeginPaint(m_hWnd, &paint);

@@ -2,6 +2,9 @@
 #include "views/windows/RectSize.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "views/ObjectDrawing.h"
+#include "views/ViewModes.h"
+
 #include "core/MainFrameServices.h"
 #include "mainframe/ExternalPrograms.h"
 #include "core/ResourceString.h"
@@ -634,12 +637,25 @@ void CFotoOverViewBase::DrawBackground(TLCDrawInfo* info)
         dc->FillSolidRect(&info->paint, m_backgroundColour);
 }
 
-void CFotoOverViewBase::DrawThumbnail(CDC* dc, const RECT& thumbnail, const RECT&, PlayListEntry* object)
+void CFotoOverViewBase::DrawThumbnail(CDC* dc, const RECT& thumbnail, const RECT& frame, PlayListEntry* object)
 {
     if (!GetProject() || !object || !dc || IsRectEmpty(&thumbnail))
         return;
     ProjektInfo* source = object->ple_PI;
-    if (!(MediaFlagsOf(object) & MF_VIDEO) || !source)
+    if (!(MediaFlagsOf(object) & MF_VIDEO)) {
+        // A picture fills the frame as the time line draws its content.
+        if (MediaFlagsOf(object) & MF_PICTURE) {
+            TrackViewRect body{};
+            body.tv_X = frame.left;
+            body.tv_Top = frame.top;
+            body.tv_Width = Width(frame);
+            body.tv_Height = Height(frame);
+            DrawObjectContent(dc, source, object->ple_SI, body, object, nullptr, RGB(0, 0, 0), VM_CONTENTS,
+                              ContentPlace{});
+        }
+        return;
+    }
+    if (!source)
         return;
     VideoStreamInfo stream{};
     stream.vsi_Size = sizeof(stream);

@@ -4,6 +4,7 @@
 #include "views/windows/ProjectOpening.h"
 #include "views/windows/ViewFileDrop.h"
 
+#include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
@@ -158,6 +159,9 @@ CTev4View::~CTev4View()
         if (m_projectToolTip && project->pi_ToolTip == static_cast<IZQMenuToolTip*>(m_projectToolTip.get()))
             project->pi_ToolTip = nullptr;
     }
+    ForgetViewDrawing();
+    if (m_excludedRegion)
+        ::DeleteObject(m_excludedRegion);
 }
 
 ProjektInfo* CTev4View::GetProject() const
@@ -236,7 +240,17 @@ void CTev4View::OnDestroy()
         }
     });
     DetachDrawModeWindows();
+    ForgetViewDrawing();
     CView::OnDestroy();
+}
+
+// The project may have let go of its document already: the view keeps the
+// project it is registered for.
+void CTev4View::ForgetViewDrawing()
+{
+    if (m_drawingProject && QueryProjectViewInterface(m_drawingProject) == this)
+        SetProjectViewDrawing(m_drawingProject, nullptr);
+    m_drawingProject = nullptr;
 }
 
 void CTev4View::OnSize(UINT type, int cx, int cy)
@@ -417,16 +431,14 @@ int CTev4View::SetMyViews(bool recompute)
         TracePrintf("Kein PI oder Mode in SetMyViews\n");
         return 0;
     }
-    IDrawModeWindow* shown = nullptr;
-    if (SUCCEEDED(GetDrawModeWindow(project->pi_DrawMode, &shown))) {
-        IDrawModeWindowHandler* handler = nullptr;
+    if (project != m_drawingProject)
+        ForgetViewDrawing();
+    SetProjectViewDrawing(project, this);
+    m_drawingProject = project;
+    if (IDrawModeWindowHandler* handler = ShownWindowHandler()) {
         RECT slots[3]{};
-        const bool laidOut = SUCCEEDED(shown->QueryInterface(IID_IDrawModeWindowHandler,
-                                                             reinterpret_cast<void**>(&handler))) &&
-                             SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
-        if (handler)
-            handler->Release();
-        shown->Release();
+        const bool laidOut = SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
+        handler->Release();
         if (laidOut) {
             std::memcpy(m_slots, slots, sizeof m_slots);
             return 1;
@@ -452,8 +464,50 @@ int CTev4View::SetMyViews(bool recompute)
     CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
+    UpdateExcludedRegion();
     LogTimeLineIfMoved(project);
     return 1;
+}
+
+IDrawModeWindowHandler* CTev4View::ShownWindowHandler()
+{
+    ProjektInfo* project = GetProject();
+    IDrawModeWindow* shown = nullptr;
+    if (!project || FAILED(GetDrawModeWindow(project->pi_DrawMode, &shown)))
+        return nullptr;
+    IDrawModeWindowHandler* handler = nullptr;
+    if (FAILED(shown->QueryInterface(IID_IDrawModeWindowHandler, reinterpret_cast<void**>(&handler))))
+        handler = nullptr;
+    shown->Release();
+    return handler;
+}
+
+int CTev4View::DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
+                                  TrackViewRect* strip, int mode)
+{
+    IDrawModeWindowHandler* handler = ShownWindowHandler();
+    if (!handler)
+        return -1;
+    const HRESULT result = (handler->*draw)(track, strip, mode);
+    handler->Release();
+    return SUCCEEDED(result) ? 0 : -1;
+}
+
+int CTev4View::DrawTrack(SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode)
+{
+    return DrawnByShownWindow(&IDrawModeWindowHandler::DrawTrackView, track, strip, mode);
+}
+
+int CTev4View::DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool, int mode)
+{
+    return DrawnByShownWindow(&IDrawModeWindowHandler::DrawTrackViewQuick, track, strip, mode);
+}
+
+void CTev4View::UpdateExcludedRegion()
+{
+    if (m_excludedRegion)
+        ::DeleteObject(m_excludedRegion);
+    m_excludedRegion = GetViewPaintRegion(GetProject());
 }
 
 // Where the time line lies on the screen goes to the log whenever it moves,

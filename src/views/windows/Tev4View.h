@@ -27,7 +27,7 @@ constexpr UINT ID_MAIN_ARRANGER_SWITCH = 33475;
 // tip lent by another window is only forgotten.
 void RemoveViewToolTip(ProjektInfo* project);
 
-class CTev4View : public CView {
+class CTev4View : public CView, public IProjectViewDrawing {
     DECLARE_DYNCREATE(CTev4View)
     friend void RemoveViewToolTip(ProjektInfo* project);
 
@@ -61,12 +61,22 @@ public:
     CWnd* GetModeWindowCWnd(int32_t mode);
     RECT GetToolWindowRect(int32_t mode);
 
+    // ---- the drawing driver asks the window of the project's mode first ----
+    // A window with its own handler draws the track itself (0), or the
+    // driver draws it (-1).
+    int DrawTrack(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, uint32_t flags, int mode) override;
+    int DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, int mode) override;
+
     // ---- the layout of the tracks ----
     int SetMyViews(bool recompute);
     // The window of the project's mode shows it again, repainted at once.
     void RefreshProjectViews();
     int32_t GetRowHeight() const { return m_rowHeight; }
     const RECT& GetViewSlot(int32_t slot) const { return m_slots[slot]; }
+    // What the draw-mode windows leave unpainted when they erase their
+    // background, as the tracks draw it; none before the first layout.
+    HRGN GetExcludedRegion() const { return m_excludedRegion; }
+    void UpdateExcludedRegion();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -141,6 +151,12 @@ protected:
 
 private:
     bool IsOwnWindow(IDrawModeWindow* window) const;
+    // The handler of the window of the project's mode; the caller releases it.
+    IDrawModeWindowHandler* ShownWindowHandler();
+    void ForgetViewDrawing();
+    // 0 when the shown window's handler took the track, -1 otherwise.
+    int DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
+                           TrackViewRect* strip, int mode);
     // The client rectangle of the window that shows the project.
     RECT GetDrawModeClientRect();
 
@@ -151,6 +167,9 @@ private:
 
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
+    HRGN m_excludedRegion = nullptr;
+    // The project whose drawing asks this view first.
+    ProjektInfo* m_drawingProject = nullptr;
     // The time line's place on the screen as last logged.
     std::string m_loggedTimeLine;
     std::unique_ptr<CZQPako_ToolTip> m_projectToolTip;

@@ -182,7 +182,7 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     BeginMarkerDrag(project, point.x, point.y, flags, false);
     // An object drag follows the mouse into the views of other arrangements.
     g_crossWindowDrag = GetGrabbedObject() != nullptr;
-    if (HitTestTrackIndex(project, point.x, point.y) < 0)
+    if (::HitTestTrackIndex(project, point.x, point.y) < 0)
         m_pressOnHandle = true;
     if (IsStoryboardActive())
         MarkTracksForRedraw(project, -1);

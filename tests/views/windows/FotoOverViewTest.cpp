@@ -10,6 +10,9 @@
 
 #include "views/windows/FotoOverView.h"
 
+#include "views/ObjectDrawing.h"
+#include "views/PicturePainter.h"
+
 #include "core/MainFrameServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ExplorerServices.h"
@@ -475,4 +478,48 @@ TEST_F(FotoOverView, ADoubleClickOnTheFirstSelectedPhotoShowsThePictureTab)
     window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(tab, 1394);
     window.DestroyWindow();
+}
+
+// A photo's thumbnail is its picture over the item's frame; a photo without
+// its file leaves the frame as it was.
+TEST_F(FotoOverView, APhotosThumbnailShowsItsPictureOverTheFrame)
+{
+    const std::string png = dir / "media/green.png";
+    ASSERT_TRUE(loader::Run(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=lime:s=160x120", "-frames:v", "1", png}));
+    const ContentPainter kept = GetObjectPainters().picture;
+    InstallPicturePainter();
+    ProjektInfo picture{};
+    std::snprintf(picture.pi_SourceFileName, sizeof picture.pi_SourceFileName, "%s", png.c_str());
+    SampleInfo sample{};
+    sample.si_MediaFlags = MF_PICTURE | MF_FILE;
+    PlayListEntry photo{};
+    photo.ple_SI = &sample;
+    photo.ple_PI = &picture;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CClientDC screen(&window);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 80));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const RECT frame{10, 10, 90, 70}, thumbnail{20, 20, 80, 60};
+    for (const bool withFile : {true, false}) {
+        picture.pi_SourceFileName[0] = withFile ? png[0] : '\0';
+        dc.FillSolidRect(0, 0, 100, 80, RGB(255, 0, 255));
+        window.DrawThumbnail(&dc, thumbnail, frame, &photo);
+        const COLORREF middle = dc.GetPixel(50, 40), corner = dc.GetPixel(12, 12);
+        if (withFile) {
+            EXPECT_GT(GetGValue(middle), 200);
+            EXPECT_LT(GetRValue(middle), 60);
+            EXPECT_GT(GetGValue(corner), 200) << "the whole frame";
+        } else {
+            EXPECT_EQ(middle, RGB(255, 0, 255)) << "no file, no picture";
+        }
+        EXPECT_EQ(dc.GetPixel(5, 5), RGB(255, 0, 255)) << "outside the frame";
+    }
+    dc.SelectObject(old);
+    window.DestroyWindow();
+    GetObjectPainters().picture = kept;
 }

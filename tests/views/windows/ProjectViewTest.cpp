@@ -17,6 +17,7 @@
 #include "views/StoryboardSlides.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
+#include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewContextMenus.h"
 #include "views/windows/ViewWindowsInstall.h"
@@ -1517,4 +1518,76 @@ TEST_F(ProjectView, PlayFromTheStartForgetsTheMarkedRange)
     view->SendMessage(WM_COMMAND, 33190, 0);
     EXPECT_EQ(g_playedMode, 0x1);
     GetTransportServices().TransportPlay = kept;
+}
+
+// The arranger window's erase paints the skin around the rows, the track
+// headers' regions and the scroll gadget, and leaves those to the tracks.
+TEST_F(ProjectView, TheArrangerWindowsEraseLeavesTheRowsToTheTracks)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT client{};
+    ::GetClientRect(arranger, &client);
+    HDC screen = ::GetDC(arranger);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const COLORREF kUnpainted = RGB(255, 0, 255);
+    HBRUSH brush = ::CreateSolidBrush(kUnpainted);
+    ::FillRect(memory, &client, brush);
+    ::DeleteObject(brush);
+    EXPECT_TRUE(::SendMessage(arranger, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0));
+
+    const RECT& slot = CTev4View::OfProject(movie)->GetViewSlot(0);
+    const TrackViewRect& strip = GetProjektTrackAt(movie, movie->pi_FirstVisibleTrack[0])->si_Views[0];
+    EXPECT_EQ(::GetPixel(memory, strip.tv_X + strip.tv_Width / 2, strip.tv_Top + 1), kUnpainted) << "a row";
+    EXPECT_EQ(::GetPixel(memory, slot.right - 1, slot.bottom - 1), kUnpainted) << "the last row's corner";
+    EXPECT_NE(::GetPixel(memory, client.right - 10, 12), kUnpainted) << "the title band is the skin's";
+    EXPECT_NE(::GetPixel(memory, slot.right + 1, (slot.top + slot.bottom) / 2), kUnpainted) << "right of the rows";
+    EXPECT_EQ(::GetClipBox(memory, &client), SIMPLEREGION) << "the erase gives the DC back unclipped";
+
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(arranger, screen);
+}
+
+// The drawing driver leaves a track to the window of the movie's mode when
+// that window draws tracks its own way: a full redraw of the first track
+// shows a new clip among the slides at once, while the arranger's tracks
+// stay the driver's.
+TEST_F(ProjectView, AFullRedrawOfTheFirstTrackRepaintsTheSlidesOfTheMultiLineStoryboard)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(QueryProjectViewInterface(movie), view);
+    SampleInfo* track = GetProjektTrackAt(movie, 0);
+    EXPECT_LT(view->DrawTrack(track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL), 0) << "the arranger's";
+
+    ASSERT_TRUE(SwitchViewMode(movie, 3, true));
+    PumpPendingMessages();
+    auto* storyboard = dynamic_cast<CMultiLineStoryBoard*>(
+        CWnd::FromHandlePermanent(FindRegisteredWindow(kMultiLineKey)->GetHwnd()));
+    ASSERT_TRUE(storyboard && storyboard->GetControl());
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* clip = CreatePlayListEntry(__FILE__, __LINE__);
+    clip->ple_SI = samples.SampleOf(MF_VIDEO);
+    LockSample(clip->ple_SI);
+    clip->ple_EndZeit = clip->ple_TempEndZeit = 48000;
+    clip->ple_EndSample = clip->ple_OrigEndSample = 48000;
+    InsertObjectSorted(clip, track, true);
+    const int before = storyboard->GetControl()->GetCount();
+    EXPECT_EQ(
+        DrawOneCompleteView(nullptr, movie, track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL, __FILE__, __LINE__),
+        1);
+    EXPECT_EQ(storyboard->GetControl()->GetCount(), 1) << "was " << before << " before the redraw";
+    EXPECT_EQ(view->DrawTrack(track, &track->si_Views[0], false, 0, DRAW_MODE_NORMAL), 0) << "the storyboard's";
+    EXPECT_EQ(view->DrawTrackQuick(track, &track->si_Views[0], false, DRAW_MODE_FAST), 0);
+    Close(movie);
+    EXPECT_EQ(QueryProjectViewInterface(movie), nullptr) << "the closed view is no longer asked";
 }
