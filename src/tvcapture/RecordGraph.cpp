@@ -329,7 +329,8 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         output = m_capturePin;
         output->AddRef();
         const bool preview = (info.recordFlags & kRecordVideoPreview) != 0;
-        if (preview && SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
+        // The tee stays without a preview: its free output takes one when it is asked for.
+        if (SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
             IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
             SafeRelease(output);
             output = teeOutput;

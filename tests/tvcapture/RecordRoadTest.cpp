@@ -208,14 +208,13 @@ TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollows
     controller->Release();
 }
 
-// The filter and pin that feed the renderer of the recording's sound; empty when none does.
-std::string SoundRendererFeed(CDirectShowController* controller)
+// The filter and pin that feed the filter's input, "filter/pin"; empty when none does.
+std::string InputFeed(IBaseFilter* filter)
 {
-    IBaseFilter* renderer = controller->AudioRenderer();
     IPin* input = nullptr;
     IPin* peer = nullptr;
     std::string feed;
-    if (renderer && GetInputPin(renderer, &input, FALSE) == S_OK && input->ConnectedTo(&peer) == S_OK) {
+    if (filter && GetInputPin(filter, &input, FALSE) == S_OK && input->ConnectedTo(&peer) == S_OK) {
         PIN_INFO info{};
         peer->QueryPinInfo(&info);
         feed = std::string(info.pFilter->GetFilterName()) + "/" + info.achName;
@@ -247,7 +246,9 @@ TEST_F(RecordRoadTest, TheSoundIsRecordedOnBitTwoAndHeardBesideOnBitOne)
         auto* item = new TestRecordItem(path.string(), c.flags);
         ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
         item->Release();
-        EXPECT_EQ(SoundRendererFeed(controller), c.heardFrom);
+        EXPECT_EQ(InputFeed(controller->AudioRenderer()), c.heardFrom);
+        EXPECT_EQ(InputFeed(controller->VideoStatisticsFilter()), "SmartTee Video/Capture")
+            << "the tee without a preview too";
         devices.AdvanceMs(1000);
         ASSERT_EQ(controller->RunGraph(), S_OK);
         for (int step = 0; step < 50; ++step)
@@ -255,7 +256,7 @@ TEST_F(RecordRoadTest, TheSoundIsRecordedOnBitTwoAndHeardBesideOnBitOne)
         controller->StopGraph();
         controller->SetAndRewriteSampleRate();
         controller->StopRecord();
-        EXPECT_EQ(SoundRendererFeed(controller), "") << "the renderer leaves with the record branch";
+        EXPECT_EQ(InputFeed(controller->AudioRenderer()), "") << "the renderer leaves with the record branch";
         const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path.string()});
         ASSERT_EQ(read.exitCode, 0) << read.output;
         auto facts = KeyValues(read.output);
