@@ -164,6 +164,8 @@ void CCaptureDlg::StartRecording()
     item->recordFlags = uint32_t(GetRecordFlags());
     if (IsScreenSource())
         item->recordFlags &= ~uint32_t(RECORD_AUDIO);
+    else if (IsDlgItemChecked(this, IDC_CAP_RECORD_AUDIO))
+        item->recordFlags |= uint32_t(RECORD_SEPARATE_AUDIO); // the sound is recorded, with its overview beside
     item->secondPath[0] = '\0';
     // The new item is the current one whatever becomes of the start.
     m_CurrentRecordItem = item;

@@ -91,6 +91,7 @@ CDirectShowController::~CDirectShowController()
     StopPreview();
     SafeRelease(m_previewRenderer);
     SafeRelease(m_audioRenderer);
+    SafeRelease(m_audioTee);
     SafeRelease(m_writer);
     SafeRelease(m_recordItem);
     ReleaseAudioDevice();

@@ -381,6 +381,7 @@ protected:
     IBaseFilter* m_videoStatistics = nullptr;
     IJYStatisticsControl* m_videoStatisticsControl = nullptr;
     IBaseFilter* m_smartTee = nullptr;
+    IBaseFilter* m_audioTee = nullptr; // the recording's sound to the renderer beside the writer
     // The writer of the current preset.
     IUnknown* m_writer = nullptr;
     VideoFormatRecord m_currentFormat{};
@@ -446,6 +447,9 @@ private:
     int64_t SinkSkippedFrames();
     // Sets the recording's sound format on the pin; a format the device lacks is told and thrown.
     WAVEFORMATEX SetRecordWaveFormat(IPin* pin, int32_t presetRate);
+    GUID CapturePinSubtype();
+    IPin* RecordSoundSource();
+    HRESULT ConnectRecordSound(IPin* source, bool monitor);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

@@ -19,6 +19,8 @@
 #include "export/MpegMuxExport.h"
 #include "export/ZqvExport.h"
 #include "import/ZQVFileInfo.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/Tees.h"
@@ -26,6 +28,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
+#include "tvcapture/HauppaugeWinPVR.h"
 #include "tvcapture/RecordAudioFormat.h"
 #include "tvcapture/RecordSink.h"
 
@@ -39,8 +42,9 @@ constexpr GUID kZqvRecordFormat = {0xAFA28FD6, 0x006B, 0x49B9, {0xB6, 0x75, 0xE7
 constexpr GUID kMpeg2VideoFormat = {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
 // clang-format on
 constexpr HRESULT CO_E_SCM_ERROR = static_cast<HRESULT>(0x80080002u);
-// The record flags the graph follows: the video preview, the sound.
-constexpr uint32_t kRecordVideoPreview = 0x1, kRecordAudio = 0x2;
+// The record flags the graph follows: the video preview, the sound heard
+// while it records, the sound recorded.
+constexpr uint32_t kRecordVideoPreview = 0x1, kRecordAudioMonitor = 0x2, kRecordAudio = 0x4;
 // InitWriter flags of a recording: part tables at the end, start offset apart.
 constexpr uint32_t kRecordWriterFlags = 0x800400;
 constexpr uint64_t kDvdBytes = 4'700'000'000ull, kCdBytes = 650ull * 1024 * 1024;
@@ -162,6 +166,7 @@ GUID* CDirectShowController::GetRecordFormatId(GUID* format)
 
 void CDirectShowController::ReleaseRecordFilters()
 {
+    RemoveAndReleaseFilter(m_graph, m_audioTee);
     SafeRelease(m_audioStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_audioStatistics);
     if (m_dsCaptureControl)
@@ -210,6 +215,58 @@ WAVEFORMATEX CDirectShowController::SetRecordWaveFormat(IPin* pin, int32_t prese
     if (FAILED(hr))
         ThrowRecordFailure(hr, __LINE__);
     return wanted;
+}
+
+// The colour format the capture pin delivers, which the writer receives.
+GUID CDirectShowController::CapturePinSubtype()
+{
+    VideoFormatRecord format{};
+    GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    return format.mediaType.subtype;
+}
+
+// The pin the recording takes its sound from: the audio capture pin, else
+// the audio preview pin, else the audio capture filter's first free output.
+IPin* CDirectShowController::RecordSoundSource()
+{
+    for (IPin* pin : {m_audioCapturePin, m_audioPreviewPin})
+        if (pin) {
+            pin->AddRef();
+            return pin;
+        }
+    return m_audioCaptureFilter ? FreePin(m_audioCaptureFilter, PINDIR_OUTPUT) : nullptr;
+}
+
+// The sound from its source through the statistics filter (left out when it
+// takes none) into "Audio"; heard as it records, an audio tee in front of
+// "Audio" feeds the renderer too.
+HRESULT CDirectShowController::ConnectRecordSound(IPin* source, bool monitor)
+{
+    IPin* input = FreePin(m_audioStatistics, PINDIR_INPUT);
+    HRESULT hr = ConnectDirectOrIntelligent(m_graph, source, input);
+    SafeRelease(input);
+    if (FAILED(hr) && m_audioCaptureFilter)
+        hr = ConnectFilters(m_graph, m_audioCaptureFilter, m_audioStatistics, nullptr, TRUE);
+    IPin* output = SUCCEEDED(hr) ? FreePin(m_audioStatistics, PINDIR_OUTPUT) : nullptr;
+    if (!output) {
+        source->AddRef();
+        output = source;
+    }
+    IPin* audio = nullptr;
+    FindPinByName(m_dsCapture, &audio, u"Audio");
+    if (monitor && SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_audioTee, "SmartTee Audio"))) {
+        IPin* teeOutput = ThroughFilter(m_graph, output, m_audioTee);
+        SafeRelease(output);
+        output = teeOutput;
+    }
+    hr = output && audio
+             ? (output == source ? m_graph->ConnectDirect(output, audio, nullptr) : m_graph->Connect(output, audio))
+             : E_FAIL;
+    SafeRelease(output);
+    SafeRelease(audio);
+    if (SUCCEEDED(hr) && m_audioTee && SUCCEEDED(AddAudioRenderer()))
+        ConnectFilters(m_graph, m_audioTee, m_audioRenderer, nullptr, TRUE);
+    return hr;
 }
 
 HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
@@ -272,7 +329,8 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         output = m_capturePin;
         output->AddRef();
         const bool preview = (info.recordFlags & kRecordVideoPreview) != 0;
-        if (preview && SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
+        // The tee stays without a preview: its free output takes one when it is asked for.
+        if (SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
             IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
             SafeRelease(output);
             output = teeOutput;
@@ -307,22 +365,28 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
             SafeRelease(previewPin);
         }
 
-        // The sound through its statistics filter into "Audio".
+        // The sound through its statistics filter into "Audio", and through
+        // the audio tee to the renderer too when it is heard as it records.
         WAVEFORMATEX wave{};
-        const bool withAudio = (info.recordFlags & kRecordAudio) && m_audioCapturePin;
+        const bool withAudio = (info.recordFlags & kRecordAudio) &&
+                               (m_audioCapturePin || m_audioPreviewPin || m_audioCaptureFilter);
         if (withAudio) {
-            wave = SetRecordWaveFormat(m_audioCapturePin, preset->sampleRate);
-            m_recordWaveFormat = wave;
             if (FAILED(AddFilterByCLSIDRegistering(
                     m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics, u"Statistics WAVE",
                     reinterpret_cast<void**>(&m_audioStatisticsControl), IID_IJYStatisticsControl)))
                 ThrowRecordFailure(E_FAIL, __LINE__);
-            IPin* passed = ThroughFilter(m_graph, m_audioCapturePin, m_audioStatistics);
-            IPin* audio = nullptr;
-            FindPinByName(m_dsCapture, &audio, u"Audio");
-            const HRESULT audioConnected = passed ? m_graph->ConnectDirect(passed, audio, nullptr) : E_FAIL;
-            SafeRelease(passed);
-            SafeRelease(audio);
+            IPin* source = RecordSoundSource();
+            if (!source)
+                ThrowRecordFailure(E_FAIL, __LINE__);
+            try {
+                wave = SetRecordWaveFormat(source, preset->sampleRate);
+            } catch (const CInfoException&) {
+                source->Release();
+                throw;
+            }
+            m_recordWaveFormat = wave;
+            const HRESULT audioConnected = ConnectRecordSound(source, (info.recordFlags & kRecordAudioMonitor) != 0);
+            source->Release();
             if (FAILED(audioConnected))
                 ThrowRecordFailure(audioConnected, __LINE__);
             FeedOverviewWriter();
@@ -338,6 +402,15 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         header.biHeight = writerInfo.vsi_Rect.bottom - writerInfo.vsi_Rect.top;
         header.biBitCount = 24;
         header.biSizeImage = DWORD(((header.biWidth * 3 + 3) & ~3) * header.biHeight);
+        // The packed colours the writer takes as they come, the PVR card's always YUY2.
+        GUID writerSubtype = dynamic_cast<CHauppaugeWinPVR*>(this) ? MEDIASUBTYPE_YUY2 : CapturePinSubtype();
+        if (writerSubtype == MEDIASUBTYPE_YV12 || writerSubtype == MEDIASUBTYPE_YUY2) {
+            const bool yv12 = writerSubtype == MEDIASUBTYPE_YV12;
+            header.biCompression = yv12 ? FOURCC_YV12 : FOURCC_YUY2;
+            header.biBitCount = yv12 ? 12 : 16;
+            header.biSizeImage = DWORD(
+                GetImageSizeForFormat(header.biCompression, header.biWidth, header.biHeight, true));
+        }
 
         if (auto* splitter = QueryExportInterface<IZQExportFileSplitter>(m_writer, IID_IZQExportFileSplitter)) {
             splitter->SetMaxFileSize(m_splitSize, 0);

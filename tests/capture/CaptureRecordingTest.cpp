@@ -173,6 +173,48 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
 }
 
+// "Registra audio" records the sound; "Anteprima audio" only lets it be
+// heard: with it alone the file has no sound.
+TEST_F(CaptureRecordingTest, TheSoundIsRecordedWithRecordAudioCheckedNotWithOnlyTheAudioPreview)
+{
+    devices.AddConverter();
+    struct Case {
+        bool recordAudio, audioPreview, recorded;
+    } const cases[] = {{true, false, true}, {false, true, false}, {true, true, true}};
+    std::vector<std::string> recorded;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        for (const Case& c : cases) {
+            SetDlgItemChecked(&d, IDC_CAP_AUDIO_PREVIEW, c.audioPreview);
+            Click(d, IDC_CAP_AUDIO_PREVIEW);
+            SetDlgItemChecked(&d, IDC_CAP_RECORD_AUDIO, c.recordAudio);
+            Click(d, IDC_CAP_RECORD_AUDIO);
+            devices.AdvanceMs(1000);
+            Click(d, IDC_CAP_RECORD);
+            ASSERT_TRUE(Recording(d)) << ::testing::PrintToString(BoxTexts());
+            StepMs(2000);
+            Click(d, IDC_CAP_STOP);
+            ASSERT_EQ(d.GetRecordedCount(), int(recorded.size() + 1));
+            for (int item = 0; item < d.GetRecordedCount(); ++item)
+                for (const std::string& file : ItemFiles(d, item))
+                    if (std::find(recorded.begin(), recorded.end(), file) == recorded.end())
+                        recorded.push_back(file);
+        }
+    });
+    ASSERT_EQ(recorded.size(), std::size(cases));
+    // The writer keeps the sound's place with silence; the device's clicks
+    // show whether its sound was recorded.
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const auto frames = dir.Path() / ("frames" + std::to_string(i));
+        std::filesystem::create_directory(frames);
+        const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded[i], frames.string()});
+        ASSERT_EQ(read.exitCode, 0) << read.output;
+        auto facts = KeyValues(read.output);
+        EXPECT_GT(std::stoi(facts["frames"]), 40) << i;
+        EXPECT_EQ(!facts["clicks"].empty(), cases[i].recorded) << i << ": clicks at " << facts["clicks"];
+    }
+}
+
 // "Avanzate...", then "Formato...": YUY2 at 352 x 288 chosen on the capture
 // pin's page with OK. The dialog's presets do not put the old size back
 // (the user preset takes the chosen one), the lists are drawn as lists to

@@ -1,6 +1,6 @@
 // The record item a capture dialog hands a controller: the target file and
 // what to record (RecordItemBaseInfo's record flags: bit 0 the video
-// preview, bit 1 the sound).
+// preview, bit 1 the sound heard as it records, bit 2 the sound recorded).
 #pragma once
 
 #include "tvcapture/RecordItemInterface.h"
@@ -13,7 +13,7 @@
 
 class TestRecordItem final : public RefCounted<IZQRecordItem> {
 public:
-    static constexpr uint32_t kPreview = 0x1, kAudio = 0x2;
+    static constexpr uint32_t kPreview = 0x1, kMonitor = 0x2, kAudio = 0x4;
 
     TestRecordItem(const std::string& path, uint32_t recordFlags, const std::string& secondPath = {})
     {

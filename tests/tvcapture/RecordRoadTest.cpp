@@ -7,11 +7,14 @@
 #include "audio/RequesterServices.h"
 #include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
+#include "export/ZqvExport.h"
+#include "pictures/DibToolkit.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
+#include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
 
@@ -87,9 +90,10 @@ protected:
     }
 
     // Records for that many virtual seconds, then closes the recording as the capture dialog does.
-    void Record(CDirectShowController* controller, const std::string& path, int seconds)
+    void Record(CDirectShowController* controller, const std::string& path, int seconds,
+                uint32_t flags = TestRecordItem::kAudio)
     {
-        auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
+        auto* item = new TestRecordItem(path, flags);
         ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
         item->Release();
         devices.AdvanceMs(1000); // the clock is past 0 when the recording starts
@@ -201,6 +205,90 @@ TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollows
     controller->StopRecord();
     EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the record preview goes with the record branch";
     EXPECT_EQ(controller->GetRecordPosition(&position, &lost), E_FAIL);
+    controller->Release();
+}
+
+// The filter and pin that feed the filter's input, "filter/pin"; empty when none does.
+std::string InputFeed(IBaseFilter* filter)
+{
+    IPin* input = nullptr;
+    IPin* peer = nullptr;
+    std::string feed;
+    if (filter && GetInputPin(filter, &input, FALSE) == S_OK && input->ConnectedTo(&peer) == S_OK) {
+        PIN_INFO info{};
+        peer->QueryPinInfo(&info);
+        feed = std::string(info.pFilter->GetFilterName()) + "/" + info.achName;
+        info.pFilter->Release();
+    }
+    SafeRelease(peer);
+    SafeRelease(input);
+    return feed;
+}
+
+// The record flags' sound: bit 2 records it, bit 1 lets it be heard
+// besides through the audio tee's preview output; bit 1 alone records
+// nothing and plays nothing.
+TEST_F(RecordRoadTest, TheSoundIsRecordedOnBitTwoAndHeardBesideOnBitOne)
+{
+    struct Case {
+        uint32_t flags;
+        bool recorded;
+        const char* heardFrom;
+    } const cases[] = {
+        {TestRecordItem::kAudio, true, ""},
+        {TestRecordItem::kAudio | TestRecordItem::kMonitor, true, "SmartTee Audio/Preview"},
+        {TestRecordItem::kMonitor, false, ""},
+    };
+    CDirectShowController* controller = OpenConverter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const auto path = m_dir.Path() / ("sound" + std::to_string(c.flags) + ".zqv");
+        auto* item = new TestRecordItem(path.string(), c.flags);
+        ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+        item->Release();
+        EXPECT_EQ(InputFeed(controller->AudioRenderer()), c.heardFrom);
+        EXPECT_EQ(InputFeed(controller->VideoStatisticsFilter()), "SmartTee Video/Capture")
+            << "the tee without a preview too";
+        devices.AdvanceMs(1000);
+        ASSERT_EQ(controller->RunGraph(), S_OK);
+        for (int step = 0; step < 50; ++step)
+            devices.AdvanceMs(40);
+        controller->StopGraph();
+        controller->SetAndRewriteSampleRate();
+        controller->StopRecord();
+        EXPECT_EQ(InputFeed(controller->AudioRenderer()), "") << "the renderer leaves with the record branch";
+        const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path.string()});
+        ASSERT_EQ(read.exitCode, 0) << read.output;
+        auto facts = KeyValues(read.output);
+        EXPECT_GT(std::stoi(facts["frames"]), 40);
+        if (c.recorded)
+            EXPECT_GT(std::stoll(facts["audio_length"]), 48000) << "two seconds of sound";
+        else
+            EXPECT_EQ(facts["audio_length"], "0");
+    }
+    controller->Release();
+}
+
+// The writer is told the colours the capture pin delivers: packed YUY2 as
+// such, anything else as 24-bit pictures.
+TEST_F(RecordRoadTest, TheWriterIsToldTheCapturePinsColourFormat)
+{
+    struct Case {
+        GUID colour;
+        DWORD compression;
+    } const cases[] = {{MEDIASUBTYPE_YUY2, FOURCC_YUY2}, {MEDIASUBTYPE_RGB24, BI_RGB}};
+    CDirectShowController* controller = OpenConverter();
+    for (const Case& c : cases) {
+        ASSERT_EQ(controller->ApplyFormatRequest(c.colour), 1);
+        auto* item = new TestRecordItem((m_dir.Path() / "colour.zqv").string(), TestRecordItem::kAudio);
+        ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+        item->Release();
+        auto* zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer());
+        ASSERT_NE(zqv, nullptr);
+        EXPECT_EQ(zqv->Header().jpgvh_ulCompression, c.compression);
+        controller->SetAndRewriteSampleRate();
+        controller->StopRecord();
+    }
     controller->Release();
 }
 

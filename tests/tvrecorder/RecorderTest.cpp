@@ -2578,7 +2578,18 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_EQ(CountVIPsWithView(), projects) << "the watched project gave way to the recording's";
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     ProjektInfo* recording = recorder->RecordProjects()[0];
-    EXPECT_NEAR(double(recording->pi_Size) / rate, 7.2, 0.6);
+    // The timeshift records the sound too (it starts 200 ms after the
+    // picture): the project is as long as the file's sound.
+    const auto file = (std::filesystem::path(recording->pi_DirName) /
+                       std::filesystem::path(recording->pi_FileName).replace_extension(".ZQV"))
+                          .string();
+    const auto read = RunPythonScript("export/zqv_check.py", {file});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    auto facts = ScriptValues(read.output);
+    EXPECT_NEAR(std::stod(facts["frames"]) / 25, 7.2, 0.6) << "the seconds recorded";
+    const double sound = std::stod(facts["audio_length"]) / std::stod(facts["sample_rate"]);
+    EXPECT_GT(sound, 6.0) << read.output;
+    EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
 }
 
 // A scheduled timeshift recording watched past its end: the entry is done
