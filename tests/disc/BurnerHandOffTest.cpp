@@ -670,10 +670,10 @@ TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingPro
 // A picture file and a project standing for it as an object's source.
 class PictureSource {
 public:
-    PictureSource(const fs::path& path, bool jpeg)
+    PictureSource(const fs::path& path, bool jpeg, int32_t width = 32, int32_t height = 24)
     {
-        std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
-        BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
+        std::vector<BYTE> bits(size_t((width * 3 + 3) / 4 * 4) * height, 90);
+        BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
         EXPECT_TRUE(jpeg ? SaveDibAsJpeg(path.string(), &header, bits.data(), 90)
                          : SaveDibAsBmp(path.string(), &header, bits.data()));
         NewProjektParams params;
@@ -743,6 +743,33 @@ TEST_F(BurnerHandOffTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner
     for (PlayListEntry* o : objects)
         o->ple_PI = nullptr;
     music->ple_PI = nullptr;
+}
+
+// A bitmap slide larger than 640 x 480 is shown as a JPEG within that
+// size, its proportions kept; a smaller one keeps its size.
+TEST_F(BurnerHandOffTest, AConvertedSlideFitsIntoSixHundredFortyByFourHundredEighty)
+{
+    PreparePhotoDisc();
+    const fs::path shows = temp.Path() / "shows";
+    const struct {
+        const char* name;
+        int32_t width, height;
+        const char* size;
+    } cases[] = {{"Largo.bmp", 1280, 720, "(640, 360)"},
+                 {"Alto.bmp", 300, 900, "(160, 480)"},
+                 {"Piccolo.bmp", 32, 24, "(32, 24)"}};
+    for (const auto& c : cases) {
+        PictureSource picture(shows / c.name, false, c.width, c.height);
+        ArrangementBuilder show(5);
+        PlayListEntry* slide = Slide(show, picture, 0, show.vip->pi_Periods);
+        SlideInfo info;
+        ASSERT_TRUE(GetSlideInfo(show.vip, 0, temp.Path().string(), &info)) << c.name;
+        const auto read = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), "-c",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]); print(i.format, i.size)", info.file});
+        EXPECT_EQ(read.output, std::string("JPEG ") + c.size + "\n") << c.name;
+        slide->ple_PI = nullptr;
+    }
 }
 
 TEST_F(BurnerHandOffTest, PlayListLinesLeaveTheDriveLetterOut)
