@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <strings.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,13 +127,18 @@ std::string TimeText(int64_t ticks)
     return text;
 }
 
-TabMovie ReadTabMovie(void* movie)
+// The row of a movie that makes a title on the disc; none for a movie
+// with nothing in it (the empty one the program starts with), which the
+// burn leaves off the disc.
+std::optional<TabMovie> ReadTabMovie(void* movie)
 {
     TabMovie row;
     row.movie = movie;
     TMovieInfo info{};
     info.cbSize = sizeof info;
     if (CBGetMovieInfo(movie, &info) == 0) {
+        if (info.length.value <= 0)
+            return std::nullopt;
         row.name = std::string(info.name, strnlen(info.name, sizeof info.name));
         row.length = info.length.value;
     }
@@ -540,7 +546,8 @@ void RefreshDiscMakerTabSurface()
         std::vector<void*> movies(static_cast<size_t>(std::max(0, list(TabVideoDisc(), nullptr, 0))));
         list(TabVideoDisc(), movies.data(), static_cast<int>(movies.size()));
         for (void* movie : movies)
-            tab.movies.push_back(ReadTabMovie(movie));
+            if (std::optional<TabMovie> row = ReadTabMovie(movie))
+                tab.movies.push_back(std::move(*row));
     }
     tab.discLine = DiscLine();
     tab.menus = ReadMenuChoices();

@@ -19,6 +19,8 @@
 #include "video/SingleObjectFrames.h"
 #include "video/VideoAllocator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,14 +93,33 @@ bool DiscWorkFolder(ProjektInfo* movie, std::string* folder)
     return SUCCEEDED(GetPathSettingStr(kWorkFolderTemp, movie, folder, 0)) && fs::path(*folder).is_absolute();
 }
 
+// The picture as a JPEG file of at most 640 x 480 pixels: a larger one is
+// made smaller with its proportions kept.
 bool ConvertToJpeg(const std::string& from, const std::string& to, int quality)
 {
+    constexpr int kLargestWidth = 640, kLargestHeight = 480;
     DecodedPicture decoded;
     if (LoadPictureFile(from, &decoded) != PictureRead::Decoded)
         return false;
-    const bool written = SaveDibAsJpeg(to, decoded.picture, DibBits(decoded.picture), quality);
-    FreeDib(decoded.picture);
     FreeDib(decoded.alpha);
+    BITMAPINFOHEADER* picture = decoded.picture;
+    const int width = picture->biWidth, height = std::abs(picture->biHeight);
+    if (width > kLargestWidth || height > kLargestHeight) {
+        const double scale = std::min(double(kLargestWidth) / width, double(kLargestHeight) / height);
+        BITMAPINFOHEADER* smaller = AllocDib(std::max(1, int(width * scale + 0.5)),
+                                             std::max(1, int(height * scale + 0.5)), 24);
+        const DoubleRect target{0, 0, double(smaller ? smaller->biWidth : 0), double(smaller ? smaller->biHeight : 0)};
+        const bool scaled = smaller && HQStretchBitmap(smaller, DibBits(smaller), target, picture, DibBits(picture),
+                                                       RECT{0, 0, width, height}) == 0;
+        FreeDib(picture);
+        if (!scaled) {
+            FreeDib(smaller);
+            return false;
+        }
+        picture = smaller;
+    }
+    const bool written = SaveDibAsJpeg(to, picture, DibBits(picture), quality);
+    FreeDib(picture);
     return written;
 }
 

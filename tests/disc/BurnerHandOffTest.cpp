@@ -670,10 +670,15 @@ TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingPro
 // A picture file and a project standing for it as an object's source.
 class PictureSource {
 public:
-    PictureSource(const fs::path& path, bool jpeg)
+    // Grey 90, or with `halves` dark grey (40) left and light grey (200) right.
+    PictureSource(const fs::path& path, bool jpeg, int32_t width = 32, int32_t height = 24, bool halves = false)
     {
-        std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
-        BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
+        const size_t stride = size_t(width * 3 + 3) / 4 * 4;
+        std::vector<BYTE> bits(stride * height, 90);
+        for (int32_t y = 0; halves && y < height; ++y)
+            for (int32_t x = 0; x < width * 3; ++x)
+                bits[y * stride + x] = x < width * 3 / 2 ? 40 : 200;
+        BITMAPINFOHEADER header{sizeof header, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
         EXPECT_TRUE(jpeg ? SaveDibAsJpeg(path.string(), &header, bits.data(), 90)
                          : SaveDibAsBmp(path.string(), &header, bits.data()));
         NewProjektParams params;
@@ -743,6 +748,37 @@ TEST_F(BurnerHandOffTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner
     for (PlayListEntry* o : objects)
         o->ple_PI = nullptr;
     music->ple_PI = nullptr;
+}
+
+// A bitmap slide larger than 640 x 480 is shown as a JPEG within that
+// size, its proportions and its picture kept; a smaller one keeps its size.
+TEST_F(BurnerHandOffTest, AConvertedSlideFitsIntoSixHundredFortyByFourHundredEighty)
+{
+    PreparePhotoDisc();
+    const fs::path shows = temp.Path() / "shows";
+    const struct {
+        const char* name;
+        int32_t width, height;
+        const char* size;
+    } cases[] = {{"Largo.bmp", 1280, 720, "(640, 360)"},
+                 {"Alto.bmp", 300, 900, "(160, 480)"},
+                 {"Piccolo.bmp", 32, 24, "(32, 24)"}};
+    for (const auto& c : cases) {
+        PictureSource picture(shows / c.name, false, c.width, c.height, true);
+        ArrangementBuilder show(5);
+        PlayListEntry* slide = Slide(show, picture, 0, show.vip->pi_Periods);
+        SlideInfo info;
+        ASSERT_TRUE(GetSlideInfo(show.vip, 0, temp.Path().string(), &info)) << c.name;
+        const auto read = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), "-c",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('L'); w, h = i.size; "
+             "left = [i.getpixel((x, y)) for x in range(w // 4) for y in range(h)]; "
+             "right = [i.getpixel((x, y)) for x in range(w - w // 4, w) for y in range(h)]; "
+             "print(Image.open(sys.argv[1]).format, i.size, max(left) < 60 and min(right) > 180)",
+             info.file});
+        EXPECT_EQ(read.output, std::string("JPEG ") + c.size + " True\n") << c.name << ": the picture's grey";
+        slide->ple_PI = nullptr;
+    }
 }
 
 TEST_F(BurnerHandOffTest, PlayListLinesLeaveTheDriveLetterOut)

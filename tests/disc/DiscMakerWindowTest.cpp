@@ -130,6 +130,37 @@ TEST_F(DiscMakerWindowTest, TheFirstShowMakesTheWindowWithTheEditTabInsideAndHid
     EXPECT_EQ(tabState(nullptr), 0);
 }
 
+// The tab lists the movies that make titles: an empty movie beside the
+// one with a clip (the program starts with such a one) gets no row, as the
+// burn gives it no title. The rows' texts stand right of their frames, one
+// frame and a gap apart.
+TEST_F(DiscMakerWindowTest, AnEmptyMovieOnTheDiscGetsNoRowOnTheTab)
+{
+    movie->Add(0, 0, 4 * movie->vip->pi_Periods);
+    ArrangementBuilder empty(1);
+    ASSERT_NE(empty.vip, nullptr);
+    DiscMakerAddMovie(empty.vip);
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    HWND tab = GetDiscMakerTabSurface();
+    ASSERT_NE(tab, nullptr);
+    PumpWindowMessages();
+    RECT r{};
+    GetWindowRect(tab, &r);
+    const auto textPixels = [&](int top) {
+        int count = 0;
+        for (int y = top; y < top + 72; ++y)
+            for (int x = 148; x < 300; ++x)
+                count += ComposeScreen().ColorAt(r.left + x, r.top + y) == RGB(230, 232, 236);
+        return count;
+    };
+    constexpr int kFirstRow = 10 + 2 * 16, kSecondRow = kFirstRow + 72 + 8;
+    EXPECT_GT(textPixels(kFirstRow), 0) << "the movie with the clip";
+    EXPECT_EQ(textPixels(kSecondRow), 0) << "no row for the empty movie";
+    SaveWindowScreenshot(tab, "disc-tab-without-empty-movie");
+    HideDiscMaker(true);
+    (void)DiscMakerRemoveMovie(empty.vip);
+}
+
 // Leaving the tab takes the user back to the movie it was shown for: the
 // mixer console shows it and its window comes up; a movie whose window is
 // gone by then is left alone.
