@@ -2,14 +2,22 @@
 // notes each new window with the dialog's caption, and a helper window of
 // the thread runs the next step when the dialog's loop picks up its message.
 // Steps may be nested: made inside a step, the newer one plays until it goes.
+// A step that leaves by a fatal failure (an ASSERT) or an exception cancels
+// its dialog, so the test fails instead of waiting on the dialog.
 #pragma once
 
+#include "platform/win32/MessageBoxCodes.h"
+
+#include "platform/user/DialogNavigation.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -51,6 +59,19 @@ private:
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
+    // Cancels the dialog when its step leaves with the test failed fatally or
+    // by an exception.
+    struct EndOnFault {
+        HWND dialog;
+        int exceptions = std::uncaught_exceptions();
+        ~EndOnFault()
+        {
+            if (!::testing::Test::HasFatalFailure() && std::uncaught_exceptions() == exceptions)
+                return;
+            if (IsWindow(dialog))
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    };
     static LRESULT CALLBACK HelperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_APP && s_current) {
@@ -58,7 +79,8 @@ private:
                 Step step = std::move(s_current->m_steps.front());
                 s_current->m_steps.pop_front();
                 s_current->m_lastSeen = 0; // a later window may get its handle
-                step(reinterpret_cast<HWND>(wParam));
+                const EndOnFault guard{reinterpret_cast<HWND>(wParam)};
+                step(guard.dialog);
             }
             return 0;
         }
