@@ -360,18 +360,19 @@ extern "C" void* CBOpenMenu(const char* templatePath, void* movie, uint32_t flag
 {
     if (!templatePath || !*templatePath)
         return nullptr;
+    const std::string name = LoadResStringDefault(kMenuNameTextId, "Menu");
+    // A stored menu keeps the name it is found by in the disc project file.
     ProjektInfo* menu = StoredDiscMenu(templatePath);
     if (!menu) {
         char answer[2] = "?";
         menu = LoadProjectFileByType(templatePath, 0, 0, answer, kOpenTemplateFlags);
+        if (menu && (flags & 1)) {
+            RenameProjekt(menu, name.c_str());
+            return menu;
+        }
     }
     if (!menu)
         return nullptr;
-    const std::string name = LoadResStringDefault(kMenuNameTextId, "Menu");
-    if (flags & 1) {
-        RenameProjekt(menu, name.c_str());
-        return menu;
-    }
     if (GetProjektEnd(menu, false) <= 0) {
         CloseProjekt(menu);
         return nullptr;

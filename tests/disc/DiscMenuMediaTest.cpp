@@ -326,6 +326,14 @@ TEST_F(DiscMenuMediaTest, AMenuStoredInTheDiscProjectFileIsOpenedFromThere)
     EXPECT_EQ(ObjectMediaFlags(first) & MF_PICTURE, MF_PICTURE);
     EXPECT_EQ(GetTrackMarks(GetProjektTrackAt(menu, 0)), kMenuBackgroundTracks) << "its marks kept";
     EXPECT_EQ(CBOpenMenu((dir / "templates/Other.MVM").c_str(), nullptr, 0), nullptr) << "neither stored nor a file";
+
+    // Asked for as a plain template, the stored menu stays the disc maker's
+    // under the name it is found by again.
+    (void)CBCloseMenu(menu);
+    menu = static_cast<ProjektInfo*>(CBOpenMenu((dir / "templates/Classico.MVM").c_str(), nullptr, 1));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->pi_StateFlags & PI_STATE_DISC_MENU);
+    EXPECT_STREQ(menu->pi_FileName, "Classico.MVM");
 }
 
 } // namespace
