@@ -258,7 +258,7 @@ extern "C" int CBGetMenuInfo(void* project, TDiscMenuInfo* info)
         local.height = menu->pi_Res[1];
         local.aspect = static_cast<float>(menu->pi_AspectRatio);
         if (local.saveFileName && local.fileNameLen && IsProjectNamed(menu)) {
-            const std::string path = std::string(menu->pi_DirName) + "\\" + menu->pi_FileName;
+            const std::string path = JoinPathString(menu->pi_DirName, menu->pi_FileName);
             if (path.size() + 1 > local.fileNameLen)
                 THROW_INFO_EXCEPTION_TEXT(E_FAIL, "wrong TDiscMenuInfo::saveFileName or fileNameLen");
             std::memcpy(local.saveFileName, path.c_str(), path.size() + 1);

@@ -116,7 +116,10 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
     EXPECT_EQ(path[0], '\0');
     info.fileNameLen = 12;
     ASSERT_EQ(CBGetMenuInfo(menu, &info), 0);
-    EXPECT_STREQ(path, "/m\\Menu.MVM");
+    EXPECT_STREQ(path, "/m/Menu.MVM");
+    std::strcpy(menu->pi_DirName, "/m/");
+    ASSERT_EQ(CBGetMenuInfo(menu, &info), 0);
+    EXPECT_STREQ(path, "/m/Menu.MVM") << "one separator";
     int loops = 0;
     for (auto* m = FirstEntry<MarkerListEntry>(&menu->pi_CursorList); m; m = NextEntry(m))
         loops += std::strcmp(m->mle_Name, kMenuLoopMarker) == 0;
