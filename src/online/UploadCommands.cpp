@@ -146,7 +146,7 @@ HRESULT UploadDiscFilesToAlbum(uint32_t count, const TUploadEntry* entries)
     for (uint32_t at = 0; at < count; ++at) {
         const char* path = entries[at].path;
         std::error_code error;
-        if (!path || !*path || !std::filesystem::exists(path, error))
+        if (!path || !*path || !std::filesystem::is_regular_file(path, error))
             break;
         bridge.AddDiscItem(static_cast<ProjektInfo*>(entries[at].project), path);
     }

@@ -447,6 +447,17 @@ TEST_F(AlbumUploadTest, DiscFilesGoToTheDiscProjectsAlbumUpToTheFirstMissingFile
     EXPECT_EQ(UploadDiscFilesToAlbum(1, entries), S_OK);
     EXPECT_EQ(ReadFileText(received / "uploads.log").find("due.wmv"), std::string::npos);
 
+    // A folder is no file to upload: the list ends there as at a missing file.
+    fs::remove(received / "uploads.log");
+    const std::string folder = (m_dir.Path() / "media/Disco").string();
+    const TUploadEntry withFolder[] = {
+        {nullptr, 0, song.c_str()}, {nullptr, 0, folder.c_str()}, {nullptr, 0, after.c_str()}};
+    EXPECT_EQ(UploadDiscFilesToAlbum(3, withFolder), S_OK);
+    const std::string uploaded = ReadFileText(received / "uploads.log");
+    EXPECT_NE(uploaded.find("uno.mp3"), std::string::npos) << uploaded;
+    EXPECT_EQ(uploaded.find("Disco "), std::string::npos) << uploaded;
+    EXPECT_EQ(uploaded.find("quattro"), std::string::npos) << uploaded;
+
     fs::remove(received / "uploads.log");
     GetDiscServices().GetCurrentDiscProject = nullptr;
     EXPECT_EQ(UploadDiscFilesToAlbum(4, entries), S_OK);
