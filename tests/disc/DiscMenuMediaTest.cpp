@@ -275,6 +275,8 @@ TEST_F(DiscMenuMediaTest, MediaFactsAgreeWithTheTools)
     EXPECT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 1);
     EXPECT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 0);
     EXPECT_EQ(CBGetAudiofileInfo(nullptr, &audio), 1);
+    ReleaseBackgroundMedia();
+    EXPECT_TRUE(std::filesystem::is_regular_file(tone)) << "the measured file stays";
 
     TPictureInfo info{};
     info.cbSize = sizeof info;
