@@ -336,6 +336,18 @@ TEST_F(DiscMenuMediaTest, AMenuStoredInTheDiscProjectFileIsOpenedFromThere)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->pi_StateFlags & PI_STATE_DISC_MENU);
     EXPECT_STREQ(menu->pi_FileName, "Classico.MVM");
+
+    // A template the disc project does not hold comes as the new "Menu".
+    std::filesystem::create_directories(dir / "templates");
+    std::snprintf(menu->pi_DirName, sizeof menu->pi_DirName, "%s/", (dir / "templates").c_str());
+    RenameProjekt(menu, "Nuovo.MVM");
+    menu->pi_UserNamed = 1;
+    ASSERT_TRUE(SaveProjektChanges(menu, 0));
+    ProjektInfo* fresh = static_cast<ProjektInfo*>(CBOpenMenu((dir / "templates/Nuovo.MVM").c_str(), nullptr, 1));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, menu);
+    EXPECT_STREQ(fresh->pi_FileName, "Menu");
+    (void)CBCloseMenu(fresh);
 }
 
 } // namespace
