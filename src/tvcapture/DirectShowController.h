@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+struct RecordItemBaseInfo;
+
 // What the capture dialog shows of a preset: its description and the data
 // rate the time limit is measured against.
 struct CapturePresetDescription {
@@ -450,6 +452,10 @@ private:
     GUID CapturePinSubtype();
     IPin* RecordSoundSource();
     HRESULT ConnectRecordSound(IPin* source, bool monitor);
+    // One try of the record graph in the pin's present colours: S_OK when it
+    // connected, S_FALSE when its preview did not.
+    HRESULT ConnectRecordVideo(int32_t presetType, const RecordItemBaseInfo& info, const GUID& colour,
+                               const std::vector<int32_t>& modes, bool direct);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

@@ -269,6 +269,68 @@ HRESULT CDirectShowController::ConnectRecordSound(IPin* source, bool monitor)
     return hr;
 }
 
+HRESULT CDirectShowController::ConnectRecordVideo(int32_t presetType, const RecordItemBaseInfo& info,
+                                                  const GUID& colour, const std::vector<int32_t>& modes, bool direct)
+{
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+    ReleaseRecordFilters();
+    if (FAILED(AddFilterByCLSIDRegistering(m_graph, "DSCapture", CLSID_DSCapture, &m_dsCapture, u"DSCapture",
+                                           reinterpret_cast<void**>(&m_dsCaptureControl), IID_IDSCaptureControl)) ||
+        !m_dsCaptureControl)
+        return CO_E_SCM_ERROR;
+    m_dsCaptureControl->SetWriter(Writer());
+    if (presetType == PRESET_TYPE_ZQV)
+        for (const GUID& subtype : {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_YV12, kMediaSubtypeI420})
+            m_dsCaptureControl->AddAcceptedSubtype(subtype);
+    else if (presetType == PRESET_TYPE_ANALOG_TO_MPEG || presetType == PRESET_TYPE_CAPTURE_PROXY)
+        for (const GUID& subtype : {MEDIASUBTYPE_YV12, MEDIASUBTYPE_YUY2, kMediaSubtypeI420})
+            m_dsCaptureControl->AddAcceptedSubtype(subtype);
+    m_recordPath = info.filePath;
+
+    // The capture pin through the tee and the statistics filter into "Video".
+    IPin* video = nullptr;
+    FindPinByName(m_dsCapture, &video, u"Video");
+    IPin* output = m_capturePin;
+    output->AddRef();
+    // The tee stays without a preview: its free output takes one when it is asked for.
+    if (SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
+        IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
+        SafeRelease(output);
+        output = teeOutput;
+    }
+    if (output && SUCCEEDED(AddFilterByCLSIDRegistering(
+                      m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
+                      reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
+        IPin* passed = ThroughFilter(m_graph, output, m_videoStatistics);
+        SafeRelease(output);
+        output = passed;
+    }
+    const HRESULT connected = output ? m_graph->ConnectDirect(output, video, nullptr) : E_FAIL;
+    SafeRelease(video);
+    SafeRelease(output);
+    if (FAILED(connected)) {
+        LogPrintf(1, "DShow RECORD graph: CAP PIN DID NOT CONNECT!!\n");
+        m_recordFileName.clear();
+        return connected;
+    }
+    if (!(info.recordFlags & kRecordVideoPreview))
+        return S_OK;
+    IPin* previewPin = m_smartTee ? FreePin(m_smartTee, PINDIR_OUTPUT) : nullptr;
+    VideoFormatRecord format{};
+    GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+    bool shown = false;
+    for (const int32_t mode : modes)
+        if (previewPin && SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, previewPin, &colour, &frame,
+                                                         4.0 / 3.0, direct ? 1 : 0))) {
+            shown = true;
+            break;
+        }
+    SafeRelease(previewPin);
+    return shown ? S_OK : S_FALSE;
+}
+
 HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
@@ -302,68 +364,37 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         SafeRelease(m_previewRenderer);
     }
     HRESULT result = S_OK;
-    IPin* output = nullptr;
     try {
         FormatInfo writerInfo = MakeFormatInfo(VSI_ALL);
-        if (HRESULT hr = Writer()->GetFormatInfo(&writerInfo, nullptr); FAILED(hr))
-            ThrowRecordFailure(hr, __LINE__);
-        SafeRelease(m_videoStatisticsControl);
-        RemoveAndReleaseFilter(m_graph, m_videoStatistics);
-        ReleaseRecordFilters();
-        if (FAILED(AddFilterByCLSIDRegistering(m_graph, "DSCapture", CLSID_DSCapture, &m_dsCapture, u"DSCapture",
-                                               reinterpret_cast<void**>(&m_dsCaptureControl), IID_IDSCaptureControl)) ||
-            !m_dsCaptureControl)
-            ThrowRecordFailure(CO_E_SCM_ERROR, __LINE__);
-        m_dsCaptureControl->SetWriter(Writer());
-        if (preset->type == PRESET_TYPE_ZQV)
-            for (const GUID& subtype : {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_YV12, kMediaSubtypeI420})
-                m_dsCaptureControl->AddAcceptedSubtype(subtype);
-        else if (preset->type == PRESET_TYPE_ANALOG_TO_MPEG || preset->type == PRESET_TYPE_CAPTURE_PROXY)
-            for (const GUID& subtype : {MEDIASUBTYPE_YV12, MEDIASUBTYPE_YUY2, kMediaSubtypeI420})
-                m_dsCaptureControl->AddAcceptedSubtype(subtype);
-        m_recordPath = info.filePath;
-
-        // The capture pin through the tee (with a preview) and the statistics filter into "Video".
-        IPin* video = nullptr;
-        FindPinByName(m_dsCapture, &video, u"Video");
-        output = m_capturePin;
-        output->AddRef();
-        const bool preview = (info.recordFlags & kRecordVideoPreview) != 0;
-        // The tee stays without a preview: its free output takes one when it is asked for.
-        if (SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
-            IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
-            SafeRelease(output);
-            output = teeOutput;
-        }
-        if (output && SUCCEEDED(AddFilterByCLSIDRegistering(
-                          m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
-                          reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
-            IPin* passed = ThroughFilter(m_graph, output, m_videoStatistics);
-            SafeRelease(output);
-            output = passed;
-        }
-        const HRESULT connected = output ? m_graph->ConnectDirect(output, video, nullptr) : E_FAIL;
-        SafeRelease(video);
-        SafeRelease(output);
-        if (FAILED(connected)) {
-            LogPrintf(1, "DShow RECORD graph: CAP PIN DID NOT CONNECT!!\n");
-            m_recordFileName.clear();
-            ThrowRecordFailure(connected, __LINE__);
-        }
-        if (preview && m_smartTee) {
-            IPin* previewPin = FreePin(m_smartTee, PINDIR_OUTPUT);
-            VideoFormatRecord format{};
-            GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
-            const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
-            std::vector<int32_t> modes;
-            GetPreviewVideoModes(&modes);
-            const GUID subtype = format.mediaType.subtype;
-            for (const int32_t mode : modes)
-                if (previewPin && SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, previewPin,
-                                                                 &subtype, &frame, 4.0 / 3.0, 1)))
-                    break;
-            SafeRelease(previewPin);
-        }
+        // The colour formats in the writer's order, each set on the capture pin
+        // when the device offers it; the first whose graph connects records.
+        // The first round tries every format, the second only those the device
+        // takes, its preview through intelligent connect.
+        std::vector<GUID> colours;
+        GetWriterColorFormats(&colours, 0);
+        if (colours.empty())
+            colours.push_back(CapturePinSubtype()); // a writer without a wish: the pin's own
+        std::vector<int32_t> modes;
+        GetPreviewVideoModes(&modes);
+        bool found = false;
+        for (int attempt = 0; attempt < 2 && !found; ++attempt)
+            for (size_t k = 0; k < colours.size() && !found; ++k) {
+                if (!ApplyFormatRequest(colours[k]) && k + 1 != colours.size() && attempt != 0)
+                    continue;
+                LogPrintf(1, "DShow BEFORE RECORD graph:\n");
+                SaveGraphFile(m_graph, u"DShow_Before_Record_Graph.grf");
+                writerInfo = MakeFormatInfo(VSI_ALL);
+                if (HRESULT hr = Writer()->GetFormatInfo(&writerInfo, nullptr); FAILED(hr))
+                    ThrowRecordFailure(hr, __LINE__);
+                const HRESULT tried = ConnectRecordVideo(preset->type, info, colours[k], modes, attempt == 0);
+                if (FAILED(tried))
+                    ThrowRecordFailure(tried, __LINE__);
+                found = tried == S_OK;
+                if (!found)
+                    DisconnectGraph();
+            }
+        if (!found)
+            ThrowRecordFailure(E_FAIL, __LINE__);
 
         // The sound through its statistics filter into "Audio", and through
         // the audio tee to the renderer too when it is heard as it records.
@@ -448,7 +479,6 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
             zqv->SetJitterParams(mode, m_syncFrameRate);
         }
     } catch (const CInfoException& failure) {
-        SafeRelease(output);
         result = failure.GetResult();
     }
     SetupMediaEvents();

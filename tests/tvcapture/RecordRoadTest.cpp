@@ -62,10 +62,12 @@ protected:
     void TearDown() override { SetProgramIniAccess(nullptr); }
 
     // The converter with its sound, a DVD-size preset of the writer kind chosen.
-    CDirectShowController* OpenConverter(DWORD realRate = 48048, int32_t presetType = PRESET_TYPE_ZQV)
+    CDirectShowController* OpenConverter(DWORD realRate = 48048, int32_t presetType = PRESET_TYPE_ZQV,
+                                         std::vector<SimulatedVideoCapability> formats = StandardAnalogCapabilities())
     {
         SimulatedAnalogSetup video;
         video.dropEvery = 150;
+        video.capabilities = std::move(formats);
         SimulatedAudioSetup audio;
         audio.realRate = realRate;
         devices.AddConverter(video, audio);
@@ -269,26 +271,46 @@ TEST_F(RecordRoadTest, TheSoundIsRecordedOnBitTwoAndHeardBesideOnBitOne)
     controller->Release();
 }
 
-// The writer is told the colours the capture pin delivers: packed YUY2 as
-// such, anything else as 24-bit pictures.
-TEST_F(RecordRoadTest, TheWriterIsToldTheCapturePinsColourFormat)
+// Each of the writer's colour formats is set on the capture pin in turn
+// (the first round tries every one, in the pin's present colours when the
+// device lacks it); the first whose graph connects, with its preview when
+// one is asked for, records, and the writer is told the colours that
+// connected: packed YUY2 as such, anything else as 24-bit pictures.
+void ExpectRecordedColours(CDirectShowController* controller, const std::filesystem::path& file, GUID colour,
+                           DWORD compression)
 {
-    struct Case {
-        GUID colour;
-        DWORD compression;
-    } const cases[] = {{MEDIASUBTYPE_YUY2, FOURCC_YUY2}, {MEDIASUBTYPE_RGB24, BI_RGB}};
-    CDirectShowController* controller = OpenConverter();
-    for (const Case& c : cases) {
-        ASSERT_EQ(controller->ApplyFormatRequest(c.colour), 1);
-        auto* item = new TestRecordItem((m_dir.Path() / "colour.zqv").string(), TestRecordItem::kAudio);
-        ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    for (const uint32_t preview : {0u, TestRecordItem::kPreview}) {
+        ASSERT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_RGB24), 1);
+        auto* item = new TestRecordItem(file.string(), TestRecordItem::kAudio | preview);
+        EXPECT_EQ(controller->SetupRecord(item, 0, 0), S_OK) << preview;
         item->Release();
+        VideoFormatRecord format{};
+        controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        EXPECT_TRUE(format.mediaType.subtype == colour) << preview;
         auto* zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer());
         ASSERT_NE(zqv, nullptr);
-        EXPECT_EQ(zqv->Header().jpgvh_ulCompression, c.compression);
+        EXPECT_EQ(zqv->Header().jpgvh_ulCompression, compression) << preview;
+        EXPECT_EQ(controller->PreviewRenderer() != nullptr, preview != 0);
         controller->SetAndRewriteSampleRate();
         controller->StopRecord();
     }
+}
+
+TEST_F(RecordRoadTest, TheRecordingTakesTheWritersFirstColourFormatThatTheDeviceOffers)
+{
+    CDirectShowController* controller = OpenConverter();
+    ExpectRecordedColours(controller, m_dir.Path() / "yuy2.zqv", MEDIASUBTYPE_YUY2, FOURCC_YUY2);
+    controller->Release();
+}
+
+TEST_F(RecordRoadTest, ADeviceWithoutTheWritersColoursRecordsInItsOwn)
+{
+    std::vector<SimulatedVideoCapability> rgb;
+    for (const SimulatedVideoCapability& format : StandardAnalogCapabilities())
+        if (format.subtype == MEDIASUBTYPE_RGB24)
+            rgb.push_back(format);
+    CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, rgb);
+    ExpectRecordedColours(controller, m_dir.Path() / "rgb.zqv", MEDIASUBTYPE_RGB24, BI_RGB);
     controller->Release();
 }
 
