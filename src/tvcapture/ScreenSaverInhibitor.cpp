@@ -50,7 +50,11 @@ bool CScreenSaverInhibitor::Inhibit(const char* reason)
         return false;
     DBusError error;
     dbus_error_init(&error);
-    m_connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    // The bus of the address as it stands now: the library's own session
+    // lookup keeps the first address it ever read for the whole process.
+    m_connection = dbus_connection_open_private(address, &error);
+    if (m_connection && !dbus_bus_register(m_connection, &error))
+        Disconnect();
     if (!m_connection) {
         TracePrintf("screen saver: no session bus (%s)\n", error.message);
         dbus_error_free(&error);
