@@ -536,6 +536,7 @@ void CTev4View::ActivateProjectOfView(bool focus)
         else
             TracePrintf("Kein WindowPlacement\n");
     }
+    GetMonitorServices().RefreshVideoMonitorPicture();
     RefreshProjectViews();
     if (!IsPlaying(nullptr, PLAYING_OR_PRELOADING)) {
         SetPlayingProject(project);

@@ -1201,11 +1201,18 @@ TEST_F(ProjectView, FocusMakesTheViewsMovieTheOneThatPlays)
     auto* view = static_cast<CTev4View*>(first->pi_View);
     ASSERT_NE(view, nullptr);
     SetPlayingProject(second);
+    // The monitor draws its picture again on each activation.
+    static int monitorRefreshes = 0;
+    monitorRefreshes = 0;
+    GetMonitorServices().RefreshVideoMonitorPicture = [] { ++monitorRefreshes; };
     view->SetFocus();
     PumpPendingMessages();
     EXPECT_EQ(GetPlayingProject(), first);
+    EXPECT_EQ(monitorRefreshes, 1);
     ::SendMessage(static_cast<CTev4View*>(second->pi_View)->GetSafeHwnd(), WM_MOUSEACTIVATE, 0, 0);
     EXPECT_EQ(GetPlayingProject(), second);
+    EXPECT_GE(monitorRefreshes, 2) << "the press, and the focus it may bring";
+    GetMonitorServices().RefreshVideoMonitorPicture = nullptr;
 }
 
 TEST_F(ProjectView, WheelZoomsWithCtrlAndScrollsWithout)
