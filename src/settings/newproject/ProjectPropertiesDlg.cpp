@@ -413,4 +413,6 @@ void ApplyProjectVideoSettings(ProjektInfo* project, int initialTab, int mode)
     if (std::memcmp(before.data(), project, sizeof *project) != 0)
         MarkProjektChanged(project, __FILE__, __LINE__);
     GetViewServices().RefreshProjectViews(project, 0);
+    // The project selector scrolls the confirmed project's tile into view.
+    GetViewServices().ShowProjectInVipSelectors(project);
 }

@@ -5,6 +5,7 @@
 
 #include "core/ResourceString.h"
 #include "gui/controls/Static.h"
+#include "mainframe/MainScreenNameTable.h"
 #include "mainframe/LayoutWndManager.h"
 #include "platform/mfc/Dialog.h"
 
@@ -64,6 +65,8 @@ BOOL CImportWindow::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (!LoadMainScreenPanelLayout(*this, "CImportWindow.ini"))
         return FALSE;
+    // The buttons' command states follow the program's, as the tool bars' do.
+    EnterMainScreenButtons(*this);
     for (const ImportText& t : kButtonTexts)
         if (auto* button = dynamic_cast<CZQ_UniButton*>(GetLayoutControl(*this, t.control))) {
             button->SetWindowText(LoadStringChecked(t.text).c_str());

@@ -318,6 +318,7 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
     m_pressPoint = point;
     g_crossWindowDrag = false;
     SetCapture();
+    EndRangeViewCapture();
     GetTitleServices().StopTitlePreview();
     ProjektInfo* project = GetProject();
     if (!project)
@@ -374,7 +375,12 @@ void CTev4View::OnMButtonDown(UINT, CPoint)
         TogglePlayback(project, 0);
 }
 
-void CTev4View::OnCaptureChanged(CWnd*) { Default(); }
+void CTev4View::OnCaptureChanged(CWnd*)
+{
+    // A press whose release goes elsewhere no longer scrolls the view.
+    EndRangeViewCapture();
+    Default();
+}
 
 BOOL CTev4View::OnSetCursor(CWnd*, UINT, UINT)
 {
@@ -530,6 +536,7 @@ void CTev4View::ActivateProjectOfView(bool focus)
         else
             TracePrintf("Kein WindowPlacement\n");
     }
+    GetMonitorServices().RefreshVideoMonitorPicture();
     RefreshProjectViews();
     if (!IsPlaying(nullptr, PLAYING_OR_PRELOADING)) {
         SetPlayingProject(project);

@@ -13,6 +13,7 @@
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
@@ -165,11 +166,19 @@ TEST_F(ProjectProperties, OKWithoutChangesLeavesTheProjectAndCustomSettingsBecom
     p->pi_FrameRate = 25;
     std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "Film.MVM");
     const int32_t changes = p->pi_ChangeCount;
+    // The project selector shows the confirmed project, not a cancelled one.
+    static std::vector<ProjektInfo*> shown;
+    shown.clear();
+    GetViewServices().ShowProjectInVipSelectors = [](ProjektInfo* project) { shown.push_back(project); };
+    ScriptedProperties::Run(p, [](CWnd& dialog, CArrangementProperties&) { dialog.SendMessage(WM_COMMAND, IDCANCEL); });
+    EXPECT_TRUE(shown.empty());
     int tabs = 0;
     ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties&) {
         tabs = static_cast<ProjectPropertiesDlg&>(dialog).TabCount();
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
+    GetViewServices().ShowProjectInVipSelectors = nullptr;
+    EXPECT_EQ(shown, std::vector<ProjektInfo*>{p});
     EXPECT_EQ(tabs, 3);
     EXPECT_EQ(p->pi_ChangeCount, changes) << "nothing changed";
     EXPECT_EQ(p->pi_SampleInfoCount, 12) << "a count the page does not offer stays";

@@ -10,6 +10,7 @@
 
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
+#include "shell/Tev4App.h"
 
 #include <algorithm>
 
@@ -168,6 +169,19 @@ TEST_F(ImportWindow, ThePointerOverAButtonExplainsIt)
     }
     EXPECT_EQ(ImportButtonDescription(ID_RECDEC), 2735u);
     EXPECT_EQ(ImportButtonDescription(1), IDS_NO_DESCRIPTION) << "any other button empties the line";
+}
+
+// The five buttons join the program's main-screen buttons; the statics do not.
+TEST_F(ImportWindow, ItsButtonsAreEnteredAmongTheMainScreenButtons)
+{
+    CTev4App app;
+    CImportWindow other;
+    ASSERT_TRUE(other.Create(IDD_MAINSCREEN_PANEL, CWnd::FromHandle(parent)));
+    for (UINT button : {ID_RECDEC, ID_IMPORT_MEDIA, ID_RECORD_AV, ID_DISCCOPYDEC, ID_VIDEO_RECORDER_LAYOUT})
+        EXPECT_TRUE(app.HasPlayPositionWindow(GetDlgItem(other.m_hWnd, static_cast<int>(button)))) << button;
+    for (UINT text : {IDC_STC_HEADLINE, IDC_STC_DESCRIPTION})
+        EXPECT_FALSE(app.HasPlayPositionWindow(GetDlgItem(other.m_hWnd, static_cast<int>(text)))) << text;
+    other.DestroyWindow();
 }
 
 TEST(ImportLayoutWindow, IsMadeAsTheChildImportOfTheLayoutHost)

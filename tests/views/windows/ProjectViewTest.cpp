@@ -7,6 +7,7 @@
 #include "tests/support/MemorySample.h"
 #include "tests/support/OpenPopupMenu.h"
 #include "tests/support/Picture24.h"
+#include "tests/support/PlainWindowClass.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/CurveEditing.h"
@@ -23,6 +24,7 @@
 #include "views/windows/ViewWindowsInstall.h"
 
 #include "views/RangeCursor.h"
+#include "views/RangeMouse.h"
 
 #include "gui/controls/Fader.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -1199,11 +1201,18 @@ TEST_F(ProjectView, FocusMakesTheViewsMovieTheOneThatPlays)
     auto* view = static_cast<CTev4View*>(first->pi_View);
     ASSERT_NE(view, nullptr);
     SetPlayingProject(second);
+    // The monitor draws its picture again on each activation.
+    static int monitorRefreshes = 0;
+    monitorRefreshes = 0;
+    GetMonitorServices().RefreshVideoMonitorPicture = [] { ++monitorRefreshes; };
     view->SetFocus();
     PumpPendingMessages();
     EXPECT_EQ(GetPlayingProject(), first);
+    EXPECT_EQ(monitorRefreshes, 1);
     ::SendMessage(static_cast<CTev4View*>(second->pi_View)->GetSafeHwnd(), WM_MOUSEACTIVATE, 0, 0);
     EXPECT_EQ(GetPlayingProject(), second);
+    EXPECT_GE(monitorRefreshes, 2) << "the press, and the focus it may bring";
+    GetMonitorServices().RefreshVideoMonitorPicture = nullptr;
 }
 
 TEST_F(ProjectView, WheelZoomsWithCtrlAndScrollsWithout)
@@ -1229,6 +1238,47 @@ TEST_F(ProjectView, WheelZoomsWithCtrlAndScrollsWithout)
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, zoomed);
     ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
     EXPECT_GT(first->tv_LastPos - first->tv_FirstPos, zoomed) << "and with Ctrl zooms out";
+}
+
+// A drag past the track's edge scrolls on each tick until the view loses the
+// mouse (the release may go to another window) or the right button is pressed.
+TEST_F(ProjectView, LosingTheMouseOrARightPressEndsTheAutoScrollOfAPress)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 4410000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 441000;
+    first->tv_LastPos = 882000;
+    ApplyViewRangeToAllTracks(movie, 0);
+    HWND view = static_cast<CTev4View*>(movie->pi_View)->GetSafeHwnd();
+    const int y = first->tv_Top + first->tv_Height / 2;
+    const LPARAM inside = MAKELPARAM(first->tv_X + 10, y);
+    POINT past{first->tv_X + first->tv_Width + first->tv_Width / 10, y};
+    ::ClientToScreen(view, &past);
+    enum class Then { Nothing, AnotherWindowTakesTheMouse, ARightPress };
+    for (const Then then : {Then::Nothing, Then::AnotherWindowTakesTheMouse, Then::ARightPress}) {
+        ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+        HWND other = CreateWindowEx(0, tev::test::PlainWindowClass(), "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+        if (then == Then::AnotherWindowTakesTheMouse)
+            ::SetCapture(other);
+        if (then == Then::ARightPress)
+            ::SendMessage(view, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, inside);
+        const int32_t start = first->tv_FirstPos;
+        ::SetCursorPos(past.x, past.y);
+        AutoScrollTick();
+        if (then == Then::Nothing)
+            EXPECT_GT(first->tv_FirstPos, start) << "the press scrolls past the edge";
+        else
+            EXPECT_EQ(first->tv_FirstPos, start) << static_cast<int>(then);
+        ::ReleaseCapture();
+        ::SendMessage(view, WM_LBUTTONUP, 0, inside);
+        DestroyWindow(other);
+    }
 }
 
 int g_broadcasts = 0;
