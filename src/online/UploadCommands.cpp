@@ -17,6 +17,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -73,6 +74,17 @@ public:
         if (community)
             community->Release();
         return community != nullptr;
+    }
+    bool ReadMenuTexts(std::string* uploadMovie, std::string* printService) override
+    {
+        zqkeb::KebComponentRecord record{};
+        if (FAILED(m_bridge.GetComponentRecord(&record)))
+            return false;
+        *uploadMovie = std::string(record.uploadMovieText,
+                                   strnlen(record.uploadMovieText, sizeof record.uploadMovieText));
+        *printService = std::string(record.photoOrderText,
+                                    strnlen(record.photoOrderText, sizeof record.photoOrderText));
+        return true;
     }
     void UpdateComponentNow() override { m_bridge.UpdateServices(true, static_cast<int64_t>(std::time(nullptr))); }
 

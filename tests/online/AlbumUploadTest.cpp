@@ -623,6 +623,31 @@ TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
     }
 }
 
+// The component's record names the movie upload and the print service;
+// the bridge hands it on whole, and nothing without a component.
+TEST_F(AlbumUploadTest, TheComponentNamesTheMovieUploadAndThePrintService)
+{
+    std::unique_ptr<IAlbumBridge> bridge = CreateKebAlbumBridge(0);
+    std::string uploadMovie, printService;
+    ASSERT_TRUE(bridge->ReadMenuTexts(&uploadMovie, &printService));
+    EXPECT_EQ(uploadMovie, "Carica il film come video");
+    EXPECT_EQ(printService, "Stampa foto");
+    COrvexKeb loaded(0);
+    zqkeb::KebComponentRecord record{};
+    ASSERT_EQ(loaded.GetComponentRecord(&record), S_OK);
+    EXPECT_EQ(record.size, sizeof record);
+    EXPECT_EQ(loaded.GetComponentRecord(nullptr), E_FAIL);
+
+    const fs::path empty = m_dir.Path() / "no-component";
+    fs::create_directories(empty);
+    SetKebProgramFolder(empty.string());
+    COrvexKeb missing(0);
+    EXPECT_EQ(missing.GetComponentRecord(&record), E_FAIL);
+    uploadMovie = printService = "kept";
+    EXPECT_FALSE(CreateKebAlbumBridge(0)->ReadMenuTexts(&uploadMovie, &printService));
+    EXPECT_EQ(uploadMovie, "kept");
+}
+
 TEST(AlbumItemsTest, FilesGetTheirKindsAndShareAlbumsByName)
 {
     struct Case {
