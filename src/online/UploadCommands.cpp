@@ -133,7 +133,7 @@ bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmd
     bool can = false;
     if (arrangement) {
         COrvexKeb bridge(mode);
-        can = bridge.IsComponentLoaded() && (asVideo ? CountVisualObjects(arrangement) : CountObjects(arrangement)) > 0;
+        can = bridge.IsComponentLoaded() && HasObjectOfUploadKind(arrangement, asVideo != 0);
     }
     if (state)
         state->Enable(can);

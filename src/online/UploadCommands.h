@@ -34,6 +34,11 @@ bool CanExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, CCmdUI*
 // sound of another kind sets `unsupportedAudio`.
 bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio);
 std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, bool* unsupportedAudio);
+// Whether the object goes with the movie uploaded as video (a picture, video
+// or title) or as sound (a sound object); one that is neither goes with both.
+bool ObjectMatchesUploadKind(const PlayListEntry* object, bool asVideo);
+// Some shown object of the movie on any track goes with the upload's kind.
+bool HasObjectOfUploadKind(ProjektInfo* arrangement, bool asVideo);
 // The uploadable objects of the first track overlapping [from, to] into the
 // list; the number of free sound objects there, 0 when the album takes no MP3.
 int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,

@@ -648,6 +648,33 @@ TEST_F(AlbumUploadTest, TheComponentNamesTheMovieUploadAndThePrintService)
     EXPECT_EQ(uploadMovie, "kept");
 }
 
+// The movie as video takes pictures, videos and titles, as sound the sound
+// objects; an object of neither kind counts for both.
+TEST(AlbumItemsTest, AnObjectGoesWithTheMovieAsVideoOrAsSoundByItsTrack)
+{
+    struct {
+        uint32_t trackMedia;
+        bool asVideo, asSound;
+    } const cases[] = {
+        {MF_VIDEO, true, false},
+        {MF_PICTURE, true, false},
+        {MF_TITLE, true, false},
+        {MF_WAVEFILE, false, true},
+        {MF_MIDI | MF_FILE, false, true},
+        {MF_EFFECT, true, true},
+        {0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trackMedia);
+        SampleInfo track{};
+        track.si_MediaFlags = c.trackMedia;
+        PlayListEntry object{};
+        object.ple_SI = &track;
+        EXPECT_EQ(ObjectMatchesUploadKind(&object, true), c.asVideo);
+        EXPECT_EQ(ObjectMatchesUploadKind(&object, false), c.asSound);
+    }
+}
+
 TEST(AlbumItemsTest, FilesGetTheirKindsAndShareAlbumsByName)
 {
     struct Case {
@@ -1294,6 +1321,13 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_FALSE(CanExportToOnlineAlbum(nullptr, 0, 1, nullptr)) << "no movie";
     EXPECT_TRUE(CanUploadCurrentMovie(project, zqkeb::KEB_RUN_SERVICES, 1, nullptr)) << "the portal, nothing selected";
     EXPECT_FALSE(CanUploadCurrentMovie(nullptr, zqkeb::KEB_RUN_SERVICES, 1, nullptr));
+    EXPECT_TRUE(CanUploadCurrentMovie(project, 0, 0, nullptr)) << "the movie's sound";
+    // With the sound object on the clip's track the movie has no sound to send.
+    SampleInfo* soundTrack = sound->ple_SI;
+    sound->ple_SI = movie.clip.object.ple_SI;
+    EXPECT_FALSE(CanUploadCurrentMovie(project, 0, 0, nullptr));
+    EXPECT_TRUE(CanUploadCurrentMovie(project, 0, 1, nullptr));
+    sound->ple_SI = soundTrack;
     sound->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
