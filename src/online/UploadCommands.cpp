@@ -55,7 +55,7 @@ public:
             *typeCode = kind;
         return accepted;
     }
-    void ShowUnsupportedMediaMessage() override { ShowMessage(LoadResStringDefault(5846, "")); }
+    void ShowUnsupportedMediaMessage() override { ShowUnsupportedMediaType(); }
     void AddFile(const char* path, int, int) override { m_bridge.AddFile(path, true, m_mode); }
     void Run(uint32_t runFlags) override { m_bridge.Run(runFlags); }
     bool QueryMenuEntries(std::vector<OnlineMenuEntry>* entries) override
@@ -143,6 +143,12 @@ bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmd
 void ShowUnsupportedAudioType()
 {
     ShowFlexMessage(LoadResStringDefault(8449, ""), 2719, true, "ShowUnsupportedAudioType", nullptr,
+                    MB_ICONINFORMATION);
+}
+
+void ShowUnsupportedMediaType()
+{
+    ShowFlexMessage(LoadResStringDefault(5846, ""), 2719, true, "ShowUnsupportedMediaType", nullptr,
                     MB_ICONINFORMATION);
 }
 

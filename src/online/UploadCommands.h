@@ -44,6 +44,8 @@ bool HasObjectOfUploadKind(ProjektInfo* arrangement, bool asVideo);
 int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,
                               int32_t from, int32_t to);
 void ShowUnsupportedAudioType();
+// The album takes none of the chosen files; both notices can be hidden.
+void ShowUnsupportedMediaType();
 
 // The disc maker's files, in order up to the first entry whose file is
 // missing, uploaded into the album of the current disc project; E_FAIL

@@ -13,6 +13,8 @@
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "core/StringTable.h"
+#include "shell/ProgramServices.h"
 #include "model/Markers.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
@@ -40,6 +42,7 @@
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cctype>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -672,6 +675,42 @@ TEST(AlbumItemsTest, AnObjectGoesWithTheMovieAsVideoOrAsSoundByItsTrack)
         object.ple_SI = &track;
         EXPECT_EQ(ObjectMatchesUploadKind(&object, true), c.asVideo);
         EXPECT_EQ(ObjectMatchesUploadKind(&object, false), c.asSound);
+    }
+}
+
+// The notices about files the album does not take can each be hidden, and
+// stay hidden under their own names.
+struct AlbumNotices : tev::test::RequesterWithMainWindow {};
+
+TEST_F(AlbumNotices, EachNoticeOfUnsupportedFilesHidesUnderItsName)
+{
+    KeptServiceTables kept;
+    InstallServiceTables();
+    struct {
+        void (*show)();
+        UINT text;
+        const char* key;
+    } const cases[] = {
+        {&ShowUnsupportedMediaType, 5846, "ShowUnsupportedMediaType"},
+        {&ShowUnsupportedAudioType, 8449, "ShowUnsupportedAudioType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        script.seen.clear();
+        script.Queue({Press(1, 1)});
+        c.show();
+        ASSERT_EQ(script.seen.size(), 1u);
+        // The box wraps the text into its lines.
+        const auto words = [](std::string text) {
+            std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+            return text;
+        };
+        EXPECT_EQ(words(script.seen[0].message), words(FindStringTableText(c.text)));
+        EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
+        c.show();
+        EXPECT_EQ(script.seen.size(), 1u) << "hidden once ticked";
+        app.SaveProgramIni();
+        EXPECT_NE(ReadFileText(home / "tev4.ini").find(std::string(c.key) + "="), std::string::npos);
     }
 }
 
