@@ -24,6 +24,7 @@ constexpr UINT ID_COMMUNITY = 52008;
 constexpr UINT ID_SHARING_PLACEHOLDER = 52015;
 constexpr UINT ID_PHOTO_BOOK = 52023;
 constexpr UINT ID_VIDEO_PORTAL_UPLOAD = 52345;
+constexpr UINT ID_UPLOAD_MOVIE = 34746;
 
 // A bridge whose component is there and answers.
 bool AlbumComponentAnswers(int mode, uint32_t runFlags)
@@ -131,8 +132,16 @@ void SetChosenPartner(const char* name)
 
 void PruneOnlineMenu(HMENU menu)
 {
-    // The album component has no partner record here, so the texts of the
-    // upload and print entries stay as the menu has them.
+    // The component names the movie upload and the print service its own way.
+    OnlineServices& online = GetOnlineServices();
+    std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr;
+    std::string uploadMovie, printService;
+    if (bridge && bridge->ReadMenuTexts(&uploadMovie, &printService)) {
+        if (!uploadMovie.empty())
+            SetMenuEntryText(menu, ID_UPLOAD_MOVIE, EscapeFirstAmpersand(uploadMovie.c_str()).c_str());
+        if (!printService.empty())
+            SetSubMenuTextHolding(menu, ID_PRINT_SERVICE, EscapeFirstAmpersand(printService.c_str()).c_str());
+    }
     if (!AlbumComponentAnswers(2, 0x10000))
         DeleteMenuEntry(menu, ID_ONLINE_OVERVIEW);
     if (ReadInstallationString(kInstallKind, "WEB", "ServicesSecurity", "").empty())
@@ -154,8 +163,6 @@ void PruneOnlineMenu(HMENU menu)
     for (UINT id : {52341u, 52342u})
         DeleteMenuEntry(menu, id);
     // The video portal needs a component that sends to communities.
-    OnlineServices& online = GetOnlineServices();
-    std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge ? online.CreateAlbumBridge(0) : nullptr;
     if (!bridge || !bridge->IsComponentLoaded() || !bridge->OffersVideoPortal())
         DeleteSubMenuHolding(menu, ID_VIDEO_PORTAL_UPLOAD);
     DeleteMenuEntry(menu, 52348);

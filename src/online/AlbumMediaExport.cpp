@@ -127,6 +127,23 @@ bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* u
     return false;
 }
 
+bool ObjectMatchesUploadKind(const PlayListEntry* object, bool asVideo)
+{
+    const bool visual = IsAlbumVisualObject(object), sound = IsAlbumAudioObject(object);
+    if (!visual && !sound)
+        return true;
+    return asVideo ? visual : sound;
+}
+
+bool HasObjectOfUploadKind(ProjektInfo* arrangement, bool asVideo)
+{
+    bool found = false;
+    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int) {
+        found = found || (!IsHiddenObject(object) && ObjectMatchesUploadKind(object, asVideo));
+    });
+    return found;
+}
+
 std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, bool* unsupportedAudio)
 {
     std::vector<PlayListEntry*> list;

@@ -172,6 +172,7 @@ void COrvexKeb::Load()
     if (SUCCEEDED(m_component->QueryInterface(IID_IZqKEBInfo, reinterpret_cast<void**>(&info))) &&
         SUCCEEDED(info->GetRecord(&record))) {
         info->Release();
+        std::memcpy(&m_componentRecord, &record, std::min<size_t>(record.size, sizeof m_componentRecord));
         return;
     }
     if (info)
@@ -243,6 +244,14 @@ HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
 HRESULT COrvexKeb::QueryComponentInfo(KebComponentInfo* info)
 {
     return m_component ? m_component->QueryInfo(static_cast<IZqKEBCB_AlbumEx*>(this), info) : 1;
+}
+
+HRESULT COrvexKeb::GetComponentRecord(KebComponentRecord* destination) const
+{
+    if (!destination || m_componentRecord.size != sizeof m_componentRecord)
+        return E_FAIL;
+    *destination = m_componentRecord;
+    return S_OK;
 }
 
 int32_t COrvexKeb::ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo)

@@ -79,6 +79,10 @@ public:
     // due. The main frame is told (message 0x815) unless the check failed.
     HRESULT UpdateServices(bool force, int64_t now);
     HRESULT QueryComponentInfo(keb::KebComponentInfo* info);
+    // The component's own record (its menu texts for the movie upload and
+    // the print service); E_FAIL for a null destination or a record of
+    // another size than its layout's.
+    HRESULT GetComponentRecord(keb::KebComponentRecord* destination) const;
     // One of the component's interfaces (with a reference), or null.
     template <class Interface>
     Interface* QueryComponent(REFIID iid) const
@@ -191,6 +195,7 @@ private:
     int32_t m_mode;
     keb::IZqKEB* m_component = nullptr;
     keb::KebModeRecord m_modeRecord{};
+    keb::KebComponentRecord m_componentRecord{};
     std::vector<_TExtPicInfo> m_items;
     std::vector<std::vector<size_t>> m_groups;
     int32_t m_audioExport = 0;

@@ -17,6 +17,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -54,7 +55,7 @@ public:
             *typeCode = kind;
         return accepted;
     }
-    void ShowUnsupportedMediaMessage() override { ShowMessage(LoadResStringDefault(5846, "")); }
+    void ShowUnsupportedMediaMessage() override { ShowUnsupportedMediaType(); }
     void AddFile(const char* path, int, int) override { m_bridge.AddFile(path, true, m_mode); }
     void Run(uint32_t runFlags) override { m_bridge.Run(runFlags); }
     bool QueryMenuEntries(std::vector<OnlineMenuEntry>* entries) override
@@ -73,6 +74,17 @@ public:
         if (community)
             community->Release();
         return community != nullptr;
+    }
+    bool ReadMenuTexts(std::string* uploadMovie, std::string* printService) override
+    {
+        zqkeb::KebComponentRecord record{};
+        if (FAILED(m_bridge.GetComponentRecord(&record)))
+            return false;
+        *uploadMovie = std::string(record.uploadMovieText,
+                                   strnlen(record.uploadMovieText, sizeof record.uploadMovieText));
+        *printService = std::string(record.photoOrderText,
+                                    strnlen(record.photoOrderText, sizeof record.photoOrderText));
+        return true;
     }
     void UpdateComponentNow() override { m_bridge.UpdateServices(true, static_cast<int64_t>(std::time(nullptr))); }
 
@@ -121,7 +133,7 @@ bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmd
     bool can = false;
     if (arrangement) {
         COrvexKeb bridge(mode);
-        can = bridge.IsComponentLoaded() && (asVideo ? CountVisualObjects(arrangement) : CountObjects(arrangement)) > 0;
+        can = bridge.IsComponentLoaded() && HasObjectOfUploadKind(arrangement, asVideo != 0);
     }
     if (state)
         state->Enable(can);
@@ -131,6 +143,12 @@ bool CanUploadCurrentMovie(ProjektInfo* arrangement, int mode, int asVideo, CCmd
 void ShowUnsupportedAudioType()
 {
     ShowFlexMessage(LoadResStringDefault(8449, ""), 2719, true, "ShowUnsupportedAudioType", nullptr,
+                    MB_ICONINFORMATION);
+}
+
+void ShowUnsupportedMediaType()
+{
+    ShowFlexMessage(LoadResStringDefault(5846, ""), 2719, true, "ShowUnsupportedMediaType", nullptr,
                     MB_ICONINFORMATION);
 }
 

@@ -34,11 +34,18 @@ bool CanExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, CCmdUI*
 // sound of another kind sets `unsupportedAudio`.
 bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio);
 std::vector<PlayListEntry*> CollectSelectedObjects(ProjektInfo* arrangement, bool* unsupportedAudio);
+// Whether the object goes with the movie uploaded as video (a picture, video
+// or title) or as sound (a sound object); one that is neither goes with both.
+bool ObjectMatchesUploadKind(const PlayListEntry* object, bool asVideo);
+// Some shown object of the movie on any track goes with the upload's kind.
+bool HasObjectOfUploadKind(ProjektInfo* arrangement, bool asVideo);
 // The uploadable objects of the first track overlapping [from, to] into the
 // list; the number of free sound objects there, 0 when the album takes no MP3.
 int32_t CollectObjectsInRange(const COrvexKeb& bridge, ProjektInfo* arrangement, std::vector<PlayListEntry*>* list,
                               int32_t from, int32_t to);
 void ShowUnsupportedAudioType();
+// The album takes none of the chosen files; both notices can be hidden.
+void ShowUnsupportedMediaType();
 
 // The disc maker's files, in order up to the first entry whose file is
 // missing, uploaded into the album of the current disc project; E_FAIL

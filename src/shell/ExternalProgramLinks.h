@@ -30,6 +30,14 @@ public:
     }
     // Whether the component sends videos to communities.
     virtual bool OffersVideoPortal() { return false; }
+    // The component's texts for the movie upload and the print service
+    // entries (either may be empty); false when it names none.
+    virtual bool ReadMenuTexts(std::string* uploadMovie, std::string* printService)
+    {
+        (void)uploadMovie;
+        (void)printService;
+        return false;
+    }
     // The component's services fetched at once, due or not (the online
     // update renews them first); a bridge without a component does nothing.
     virtual void UpdateComponentNow() {}

@@ -48,6 +48,9 @@ std::string Outline(HMENU menu)
 // communities.
 std::vector<OnlineMenuEntry> g_offeredEntries;
 bool g_offersPortal = false;
+// The component's own text for the movie upload, and whether it names any.
+std::string g_uploadMovieText;
+bool g_namesEntries = false;
 
 class LoadedComponent : public IAlbumBridge {
 public:
@@ -63,6 +66,12 @@ public:
         return !entries->empty();
     }
     bool OffersVideoPortal() override { return g_offersPortal; }
+    bool ReadMenuTexts(std::string* uploadMovie, std::string* printService) override
+    {
+        *uploadMovie = g_uploadMovieText;
+        *printService = "Stampa";
+        return g_namesEntries;
+    }
 
 private:
     std::vector<uint32_t>* m_runs;
@@ -134,6 +143,39 @@ TEST_F(OnlineMenu, TheVideoPortalStaysForAComponentThatSendsToCommunities)
         ::DestroyMenu(loaded);
     }
     g_offersPortal = false;
+}
+
+// The movie upload entry takes the component's text, its first "&"
+// doubled; an empty text or none named leaves the menu's own.
+TEST_F(OnlineMenu, TheMovieUploadEntryTakesTheComponentsText)
+{
+    static std::vector<uint32_t> runs;
+    GetOnlineServices().CreateAlbumBridge = [](int) -> std::unique_ptr<IAlbumBridge> {
+        return std::make_unique<LoadedComponent>(&runs);
+    };
+    HMENU plain = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_ONLINE_MENU));
+    const std::string menuText = EntryText(plain, 34746);
+    ::DestroyMenu(plain);
+    ASSERT_FALSE(menuText.empty());
+    struct {
+        const char* text;
+        bool named;
+        std::string shown;
+    } const cases[] = {
+        {"Film & video", true, "Film && video"},
+        {"", true, menuText},
+        {"Film & video", false, menuText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_uploadMovieText = c.text;
+        g_namesEntries = c.named;
+        HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_ONLINE_MENU));
+        PruneOnlineMenu(::GetSubMenu(loaded, 0));
+        EXPECT_EQ(EntryText(::GetSubMenu(loaded, 0), 34746), c.shown);
+        ::DestroyMenu(loaded);
+    }
+    g_namesEntries = false;
 }
 
 // The component's entries after a separator from 7426 on, their first "&"

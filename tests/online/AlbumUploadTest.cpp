@@ -13,6 +13,8 @@
 
 #include "ResourceIds.h"
 #include "core/Messages.h"
+#include "core/StringTable.h"
+#include "shell/ProgramServices.h"
 #include "model/Markers.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
@@ -40,6 +42,7 @@
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 
+#include <cctype>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -631,6 +634,94 @@ TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
         COrvexKeb bridge(0);
         EXPECT_EQ(bridge.IsComponentLoaded(), c.loads);
         EXPECT_EQ(bridge.ErrorText(), c.loads ? "" : LoadResStringDefault(3835, "?"));
+    }
+}
+
+// The component's record names the movie upload and the print service;
+// the bridge hands it on whole, and nothing without a component.
+TEST_F(AlbumUploadTest, TheComponentNamesTheMovieUploadAndThePrintService)
+{
+    std::unique_ptr<IAlbumBridge> bridge = CreateKebAlbumBridge(0);
+    std::string uploadMovie, printService;
+    ASSERT_TRUE(bridge->ReadMenuTexts(&uploadMovie, &printService));
+    EXPECT_EQ(uploadMovie, "Carica il film come video");
+    EXPECT_EQ(printService, "Stampa foto");
+    COrvexKeb loaded(0);
+    zqkeb::KebComponentRecord record{};
+    ASSERT_EQ(loaded.GetComponentRecord(&record), S_OK);
+    EXPECT_EQ(record.size, sizeof record);
+    EXPECT_EQ(loaded.GetComponentRecord(nullptr), E_FAIL);
+
+    const fs::path empty = m_dir.Path() / "no-component";
+    fs::create_directories(empty);
+    SetKebProgramFolder(empty.string());
+    COrvexKeb missing(0);
+    EXPECT_EQ(missing.GetComponentRecord(&record), E_FAIL);
+    uploadMovie = printService = "kept";
+    EXPECT_FALSE(CreateKebAlbumBridge(0)->ReadMenuTexts(&uploadMovie, &printService));
+    EXPECT_EQ(uploadMovie, "kept");
+}
+
+// The movie as video takes pictures, videos and titles, as sound the sound
+// objects; an object of neither kind counts for both.
+TEST(AlbumItemsTest, AnObjectGoesWithTheMovieAsVideoOrAsSoundByItsTrack)
+{
+    struct {
+        uint32_t trackMedia;
+        bool asVideo, asSound;
+    } const cases[] = {
+        {MF_VIDEO, true, false},
+        {MF_PICTURE, true, false},
+        {MF_TITLE, true, false},
+        {MF_WAVEFILE, false, true},
+        {MF_MIDI | MF_FILE, false, true},
+        {MF_EFFECT, true, true},
+        {0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trackMedia);
+        SampleInfo track{};
+        track.si_MediaFlags = c.trackMedia;
+        PlayListEntry object{};
+        object.ple_SI = &track;
+        EXPECT_EQ(ObjectMatchesUploadKind(&object, true), c.asVideo);
+        EXPECT_EQ(ObjectMatchesUploadKind(&object, false), c.asSound);
+    }
+}
+
+// The notices about files the album does not take can each be hidden, and
+// stay hidden under their own names.
+struct AlbumNotices : tev::test::RequesterWithMainWindow {};
+
+TEST_F(AlbumNotices, EachNoticeOfUnsupportedFilesHidesUnderItsName)
+{
+    KeptServiceTables kept;
+    InstallServiceTables();
+    struct {
+        void (*show)();
+        UINT text;
+        const char* key;
+    } const cases[] = {
+        {&ShowUnsupportedMediaType, 5846, "ShowUnsupportedMediaType"},
+        {&ShowUnsupportedAudioType, 8449, "ShowUnsupportedAudioType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        script.seen.clear();
+        script.Queue({Press(1, 1)});
+        c.show();
+        ASSERT_EQ(script.seen.size(), 1u);
+        // The box wraps the text into its lines.
+        const auto words = [](std::string text) {
+            std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+            return text;
+        };
+        EXPECT_EQ(words(script.seen[0].message), words(FindStringTableText(c.text)));
+        EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
+        c.show();
+        EXPECT_EQ(script.seen.size(), 1u) << "hidden once ticked";
+        app.SaveProgramIni();
+        EXPECT_NE(ReadFileText(home / "tev4.ini").find(std::string(c.key) + "="), std::string::npos);
     }
 }
 
@@ -1280,6 +1371,13 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_FALSE(CanExportToOnlineAlbum(nullptr, 0, 1, nullptr)) << "no movie";
     EXPECT_TRUE(CanUploadCurrentMovie(project, zqkeb::KEB_RUN_SERVICES, 1, nullptr)) << "the portal, nothing selected";
     EXPECT_FALSE(CanUploadCurrentMovie(nullptr, zqkeb::KEB_RUN_SERVICES, 1, nullptr));
+    EXPECT_TRUE(CanUploadCurrentMovie(project, 0, 0, nullptr)) << "the movie's sound";
+    // With the sound object on the clip's track the movie has no sound to send.
+    SampleInfo* soundTrack = sound->ple_SI;
+    sound->ple_SI = movie.clip.object.ple_SI;
+    EXPECT_FALSE(CanUploadCurrentMovie(project, 0, 0, nullptr));
+    EXPECT_TRUE(CanUploadCurrentMovie(project, 0, 1, nullptr));
+    sound->ple_SI = soundTrack;
     sound->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(CanExportToOnlineAlbum(project, 0, 0, nullptr)) << "the command tells why it cannot";
     EXPECT_FALSE(CanExportToOnlineAlbum(project, 2, 0, nullptr));
