@@ -7,6 +7,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VideoRecorderRecordArchive.h"
@@ -912,6 +913,39 @@ TEST_F(MediaCentreTest, RemoteKeysWithoutClicksCountTheRemoteControlOnceWhenTheR
     GetTvRecorderServices().CountLeftClick();
     LeaveRecorderMode(false);
     EXPECT_EQ(count(), before + 1);
+}
+
+// The media bar's marks of the playbacks used count once each as the recorder closes.
+TEST_F(MediaCentreTest, EachPlaybackTheMediaBarSawUsedIsCountedWhenTheRecorderCloses)
+{
+    auto counted = [](const std::string& name) {
+        int32_t total = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (key.rfind(name, 0) == 0)
+                total += counter.count;
+        return total;
+    };
+    const char* const names[] = {"MediaCenter_VideoPlayback", "MediaCenter_AudioPlayback",
+                                 "MediaCenter_FotoshowPlayback", "MediaCenter_FotosPlayback"};
+    std::map<std::string, int32_t> before;
+    for (const char* name : names)
+        before[name] = counted(name);
+    CRecorder* recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SelectMediaCenterSection(6614);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_NE(bar, nullptr);
+    bar->m_bVideoPlaybackUsed = true;
+    bar->m_bFotosPlaybackUsed = true;
+    LeaveRecorderMode(false);
+    ASSERT_EQ(GetRecorderWindow(), nullptr);
+    std::map<std::string, int32_t> added;
+    for (const char* name : names)
+        added[name] = counted(name) - before[name];
+    EXPECT_EQ(added, (std::map<std::string, int32_t>{{"MediaCenter_VideoPlayback", 1},
+                                                     {"MediaCenter_AudioPlayback", 0},
+                                                     {"MediaCenter_FotoshowPlayback", 0},
+                                                     {"MediaCenter_FotosPlayback", 1}}));
 }
 
 } // namespace
