@@ -16,9 +16,11 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VideoRecorderWizard.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -71,8 +73,18 @@ void CountRecorderMouseClick()
         ++g_inputCounts.mouseClicks;
 }
 
-void CountMediaCentreUse()
+void CountMediaCentreUse(CRecorder* recorder)
 {
+    if (const CVCRContainerBottomBar* bar = recorder ? recorder->MediaBar() : nullptr) {
+        const std::pair<bool, const char*> playbacks[] = {
+            {bar->m_bVideoPlaybackUsed, "MediaCenter_VideoPlayback"},
+            {bar->m_bAudioPlaybackUsed, "MediaCenter_AudioPlayback"},
+            {bar->m_bFotoshowPlaybackUsed, "MediaCenter_FotoshowPlayback"},
+            {bar->m_bFotosPlaybackUsed, "MediaCenter_FotosPlayback"}};
+        for (const auto& [used, key] : playbacks)
+            if (used)
+                CCRMSession::CountUse(key, nullptr, 0, 1, 1);
+    }
     if (WasRemoteInputSeen() && g_inputCounts.keyPresses > g_inputCounts.mouseClicks)
         CCRMSession::CountUse("MediaCenter_RemoteControl_IR", nullptr, 0, 1, 1);
 }

@@ -26,9 +26,10 @@ void OnRecorderModeStarted(CRecorder* recorder);
 // The keys and clicks the program saw while the recorder lived.
 void CountRecorderKeyPress();
 void CountRecorderMouseClick();
-// When the recorder closes: "MediaCenter_RemoteControl_IR" once when remote
-// input arrived and keys outnumbered clicks.
-void CountMediaCentreUse();
+// When the recorder closes: each kind of playback the media bar saw used,
+// and "MediaCenter_RemoteControl_IR" once when remote input arrived and keys
+// outnumbered clicks.
+void CountMediaCentreUse(CRecorder* recorder);
 
 // The log channel "MediaCenter".
 CLoggerRegistryItem& MediaCenterLogChannel();

@@ -134,7 +134,7 @@ void LeaveRecorderMode(bool closeProgram)
     const bool closes = LeavingClosesProgram(closeProgram);
     if (!recorder->PrepareLeave())
         return;
-    CountMediaCentreUse();
+    CountMediaCentreUse(recorder);
     static_cast<void>(WriteTrayServerIni());
     ProjektInfo* lastRecording = recorder->GetLastValidRecordProject();
     DestroyVideoMonitor();

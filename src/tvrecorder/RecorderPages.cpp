@@ -11,6 +11,7 @@
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VCRStatusBar.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
+#include "tvrecorder/VideoRecorderWizard.h"
 
 #include "ResourceIds.h"
 #include "platform/user/Input.h"
@@ -400,9 +401,8 @@ void CRecorder::OnSelectSection(UINT page)
     if (RecorderState() == VRS_MEDIACENTER && page == ID_PAGE_TV) {
         SetRecorderState(VRS_STOPPED);
         SelectMediaCenterSection(page);
-        // Without channels on the TV page the channel list opens to find some.
-        if (ChannelStore().IsChannelListEmpty(true, false))
-            ChannelStore().ShowDialog(true);
+        // Back from the demo video: a tuner without channels gets the wizard.
+        RunRecorderWizardIfNeeded(this);
         return;
     }
     SelectMediaCenterSection(page);

@@ -6,6 +6,7 @@
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/VideoRecorderRecordArchive.h"
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
+#include "tvrecorder/VideoRecorderWizard.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -487,8 +488,7 @@ void CVideoRecorderBottomBar::OnSetup()
     UpdateControls();
     if (digital)
         m_pRecorder->ArmTuningGuard(false, kTuningGuardMs, kTuningGuardPollMs);
-    if (m_pRecorder->ChannelStore().IsChannelListEmpty(true, false))
-        m_pRecorder->ChannelStore().ShowDialog(true);
+    RunRecorderWizardIfNeeded(m_pRecorder);
 }
 
 void CVideoRecorderBottomBar::OnQuickRecordMenu()

@@ -7,7 +7,11 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
 #include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VideoRecorderRecordArchive.h"
+#include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "tvrecorder/VideoRecorderSettingsMediaCenterDlg.h"
 #include "tvrecorder/VideoRecorderWizard.h"
 #include "ResourceIds.h"
@@ -46,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -694,8 +699,35 @@ TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearch
     // Once: the next start asks nothing.
     LeaveRecorderMode(false);
     ASSERT_EQ(GetRecorderWindow(), nullptr);
-    ASSERT_NE(OpenRecorder(), nullptr);
+    recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(preset.opened, 1);
+
+    // The settings left with OK look again: still no channel, so the wizard
+    // comes; left with Cancel they do not.
+    TempDir records;
+    std::optional<DialogSteps> wizardAgain;
+    auto closeSettings = [&](UINT button) {
+        return [&, button](HWND dialog) {
+            if (auto* settings = dynamic_cast<CVideoRecorderSettingsDlg*>(CWnd::FromHandlePermanent(dialog)))
+                settings->SetRecordFolder(records.Path().string());
+            if (button == IDOK)
+                wizardAgain.emplace("Assistente al videoregistratore",
+                                    std::deque<DialogSteps::Step>{[](HWND wizard) { Press(wizard, IDCANCEL); }});
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        };
+    };
+    DialogSteps settings("Impostazioni: videoregistratore", {closeSettings(IDCANCEL), closeSettings(IDOK)});
+    CVideoRecorderBottomBar* bar = recorder->ControlsContainer()->CurrentBar();
+    ASSERT_NE(bar, nullptr);
+    bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_SETUP, BN_CLICKED), 0);
+    EXPECT_EQ(settings.opened, 1);
+    EXPECT_FALSE(wizardAgain) << "cancelled, the settings ask nothing";
+    bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_SETUP, BN_CLICKED), 0);
+    EXPECT_EQ(settings.opened, 2);
+    ASSERT_TRUE(wizardAgain);
+    EXPECT_EQ(wizardAgain->opened, 1);
+    wizardAgain.reset();
 }
 
 TEST_F(FirstStartTest, WithTheDemoVideoTheUserMayWatchItAndOutsideTheTvPageNoWizardComes)
@@ -718,6 +750,10 @@ TEST_F(FirstStartTest, WithTheDemoVideoTheUserMayWatchItAndOutsideTheTvPageNoWiz
     EXPECT_EQ(frame.played[0].first, 1u);
     EXPECT_EQ(frame.played[0].second, RecorderTutorialPath());
     EXPECT_EQ(wizard.opened, 0) << "the demo comes instead";
+    // The demo's end brings the TV page back, and with it the wizard.
+    recorder->SendMessage(WM_RECORDER_SELECT_SECTION, ID_PAGE_TV);
+    EXPECT_EQ(wizard.opened, 1);
+    EXPECT_NE(State(), VRS_MEDIACENTER);
     delete recorder;
 
     // Not on the TV page: the wizard never shows.
@@ -725,7 +761,7 @@ TEST_F(FirstStartTest, WithTheDemoVideoTheUserMayWatchItAndOutsideTheTvPageNoWiz
     SaveSampleBase.VidRecMCStartMode = 3;
     sink.QueueAnswer(2); // "Annulla"
     ASSERT_NE(OpenRecorder(), nullptr);
-    EXPECT_EQ(wizard.opened, 0);
+    EXPECT_EQ(wizard.opened, 1);
     delete GetRecorderWindow();
     GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
     frame.DestroyWindow();
@@ -877,6 +913,39 @@ TEST_F(MediaCentreTest, RemoteKeysWithoutClicksCountTheRemoteControlOnceWhenTheR
     GetTvRecorderServices().CountLeftClick();
     LeaveRecorderMode(false);
     EXPECT_EQ(count(), before + 1);
+}
+
+// The media bar's marks of the playbacks used count once each as the recorder closes.
+TEST_F(MediaCentreTest, EachPlaybackTheMediaBarSawUsedIsCountedWhenTheRecorderCloses)
+{
+    auto counted = [](const std::string& name) {
+        int32_t total = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (key.rfind(name, 0) == 0)
+                total += counter.count;
+        return total;
+    };
+    const char* const names[] = {"MediaCenter_VideoPlayback", "MediaCenter_AudioPlayback",
+                                 "MediaCenter_FotoshowPlayback", "MediaCenter_FotosPlayback"};
+    std::map<std::string, int32_t> before;
+    for (const char* name : names)
+        before[name] = counted(name);
+    CRecorder* recorder = OpenRecorder();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SelectMediaCenterSection(6614);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_NE(bar, nullptr);
+    bar->m_bVideoPlaybackUsed = true;
+    bar->m_bFotosPlaybackUsed = true;
+    LeaveRecorderMode(false);
+    ASSERT_EQ(GetRecorderWindow(), nullptr);
+    std::map<std::string, int32_t> added;
+    for (const char* name : names)
+        added[name] = counted(name) - before[name];
+    EXPECT_EQ(added, (std::map<std::string, int32_t>{{"MediaCenter_VideoPlayback", 1},
+                                                     {"MediaCenter_AudioPlayback", 0},
+                                                     {"MediaCenter_FotoshowPlayback", 0},
+                                                     {"MediaCenter_FotosPlayback", 1}}));
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 #include <sys/mount.h>
 
@@ -423,6 +424,7 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     std::filesystem::create_directories(folder);
     bool analogLayout = false, smallShown = true;
     int presetItems = 0;
+    std::optional<DialogSteps> wizard;
     int32_t chosenPreset = -1, enginePreset = -2;
     std::vector<int> mixModes;
     std::deque<DialogSteps::Step> steps{[&](HWND window) {
@@ -454,11 +456,18 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
         ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         EXPECT_TRUE(::IsWindow(window) && ::IsWindowVisible(window)) << "a missing folder is refused";
         dialog->SetRecordFolder(folder);
+        // The converter has no channel yet: closed with OK, the settings bring the wizard.
+        wizard.emplace("Assistente al videoregistratore", std::deque<DialogSteps::Step>{[](HWND shown) {
+                           ::SendMessage(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                       }});
         ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }};
     DialogSteps settings("Impostazioni: videoregistratore", std::move(steps));
     Command(IDC_VCRBAR_SETUP);
     EXPECT_EQ(settings.opened, 1);
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->opened, 1);
+    wizard.reset();
     EXPECT_TRUE(analogLayout) << "the converter is an analog device";
     EXPECT_FALSE(smallShown) << "the digital tuner's checks are hidden";
     const uint32_t flipped = before ^ uint32_t(SaveSampleBase.VidRecFlags);
