@@ -210,6 +210,18 @@ TEST_F(ChapterMarkerDialogTest, TheRecordingsSetLeavesOutTracksStillsAndTheRange
     EXPECT_EQ(set.NumMarkers, 6) << "without a movie no range bounds the count";
 }
 
+TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherMode)
+{
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser,
+                  [&](ScriptedChapterDialog& d) {
+                      DestroyWindow(GetDlgItem(d.GetSafeHwnd(), IDC_CMG_AT_STILLS));
+                      CheckRadio(d, IDC_CMG_AT_INTERVAL);
+                      Command(d, IDOK, BN_CLICKED);
+                  }),
+              IDOK);
+    EXPECT_EQ(set.Mode, CMG_AT_INTERVAL);
+}
+
 TEST_F(ChapterMarkerDialogTest, TheRecordingsDefaultsChangeOnlyAfterOk)
 {
     InstallChapterMarkerGenerator();
