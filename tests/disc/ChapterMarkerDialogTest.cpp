@@ -210,7 +210,7 @@ TEST_F(ChapterMarkerDialogTest, TheRecordingsSetLeavesOutTracksStillsAndTheRange
     EXPECT_EQ(set.NumMarkers, 6) << "without a movie no range bounds the count";
 }
 
-TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherMode)
+TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherModeAndNoneCheckedKeepsTheMode)
 {
     EXPECT_EQ(Run(movie->vip, kChapterKindUser,
                   [&](ScriptedChapterDialog& d) {
@@ -220,6 +220,11 @@ TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherMode)
                   }),
               IDOK);
     EXPECT_EQ(set.Mode, CMG_AT_INTERVAL);
+
+    set.Mode = 7; // from a hand-edited ini: no choice is checked
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser, [&](ScriptedChapterDialog& d) { Command(d, IDOK, BN_CLICKED); }),
+              IDOK);
+    EXPECT_EQ(set.Mode, 7);
 }
 
 TEST_F(ChapterMarkerDialogTest, TheRecordingsDefaultsChangeOnlyAfterOk)
