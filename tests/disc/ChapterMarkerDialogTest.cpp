@@ -222,8 +222,7 @@ TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherModeAndNoneCheck
     EXPECT_EQ(set.Mode, CMG_AT_INTERVAL);
 
     set.Mode = 7; // from a hand-edited ini: no choice is checked
-    EXPECT_EQ(Run(movie->vip, kChapterKindUser, [&](ScriptedChapterDialog& d) { Command(d, IDOK, BN_CLICKED); }),
-              IDOK);
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser, [&](ScriptedChapterDialog& d) { Command(d, IDOK, BN_CLICKED); }), IDOK);
     EXPECT_EQ(set.Mode, 7);
 }
 
