@@ -447,7 +447,8 @@ TEST_F(ProjectMixerTest, TheTrackNumberButtonOpensTheTrackTypeMenuByName)
     static std::vector<std::string> shown;
     shown.clear();
     GetViewServices().ShowPopupMenu = [](const char* name, int x, int y, UINT flags, void* owner) {
-        shown.push_back(std::string(name) + (x < 0 && y < 0 && !owner && (flags & TPM_RIGHTBUTTON) ? " at the cursor" : ""));
+        shown.push_back(std::string(name) +
+                        (x < 0 && y < 0 && !owner && (flags & TPM_RIGHTBUTTON) ? " at the cursor" : ""));
         return 0;
     };
     Make(1);

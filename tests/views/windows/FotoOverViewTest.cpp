@@ -579,12 +579,8 @@ TEST_F(FotoOverView, ThePlayCursorFramesOneItemAcrossACrossFade)
         bool inFirst, inSecond;
     };
     const Case cases[] = {
-        {0, true, false},
-        {48000 - fade, true, false},
-        {48000 - 1, true, false},
-        {48000, false, true},
-        {96000 - 1, false, true},
-        {96000, false, false},
+        {0, true, false},     {48000 - fade, true, false}, {48000 - 1, true, false},
+        {48000, false, true}, {96000 - 1, false, true},    {96000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);

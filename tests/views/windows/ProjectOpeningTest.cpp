@@ -309,9 +309,9 @@ TEST_F(ProjectOpening, AnOpenedMovieTellsTheTransportTheTempoAndTheTitle)
         SetPlayingFlag(during);
         g_told.clear();
         view->OnUpdate(nullptr, 0, nullptr);
-        const std::vector<std::string> want =
-            during ? std::vector<std::string>{"tempo of told.MVM"}
-                   : std::vector<std::string>{"position 4800 of told.MVM", "tempo of told.MVM"};
+        const std::vector<std::string> want = during ? std::vector<std::string>{"tempo of told.MVM"}
+                                                     : std::vector<std::string>{"position 4800 of told.MVM",
+                                                                                "tempo of told.MVM"};
         EXPECT_EQ(g_told, want);
     }
     GetTransportServices().BroadcastPlayPosition = nullptr;

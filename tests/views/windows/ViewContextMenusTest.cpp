@@ -219,8 +219,8 @@ TEST_F(ViewContextMenus, TheVideoEngineAdaptsTheMenuToTheObject)
 // the resources lack opens nothing.
 TEST_F(ViewContextMenus, AMenuByNameOpensItsFirstPopupOrNothing)
 {
-    HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
     CWnd* window = CWnd::FromHandle(owner);
     tev::test::OpenPopupMenu menu;
     int shown = -1;
