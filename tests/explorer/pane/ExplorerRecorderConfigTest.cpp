@@ -469,9 +469,26 @@ TEST_F(RecorderExplorerWindow, UserButtonsAreAddedMovedPastAFixedButtonRemovedAn
     next.BindViewState(&record);
     ASSERT_TRUE(next.Create(CWnd::FromHandle(parent)));
     CZQ_ToolBar* import = next.GetToolBar(kRecorderImportToolBar);
-    const std::string& name = record.userButtons.begin()->first;
+    const std::string name = record.userButtons.begin()->first;
     EXPECT_EQ(PlaceOf(import, name.c_str()).top, PlaceOf(import, "IDC_BUTTON_DRIVES").bottom() + 6);
     EXPECT_EQ(next.GetButtonFolder(name), twoFolder);
+
+    // The button menu's road: a link to the list's folder, up, then deleted.
+    next.OpenLocation(one.Path().string() + "/");
+    PumpWindowMessages();
+    ASSERT_TRUE(next.AddLinkButton("", ""));
+    std::string link;
+    for (int i = 0; i < 10 && link.empty(); ++i)
+        if (const std::string candidate = "IDC_USER_BUTTON_0000" + std::to_string(i);
+            candidate != name && import->FindControlByName(candidate.c_str()))
+            link = candidate;
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(PlaceOf(import, link.c_str()).top, PlaceOf(import, name.c_str()).bottom() + 6);
+    constexpr UINT kLinkUp = 34232, kDeleteLink = 33414;
+    (void)next.ExecuteButtonMenuCommand(kLinkUp, link);
+    EXPECT_EQ(PlaceOf(import, name.c_str()).top, PlaceOf(import, link.c_str()).bottom() + 6);
+    (void)next.ExecuteButtonMenuCommand(kDeleteLink, link);
+    EXPECT_EQ(import->FindControlByName(link.c_str()), nullptr);
 }
 
 // At start the tool bars take the arrangement the record keeps.
