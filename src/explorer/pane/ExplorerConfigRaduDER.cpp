@@ -524,9 +524,8 @@ bool CExplorerConfigRaduDER::MoveUserButton(const std::string& name, bool up)
     CWnd* neighbour = up ? at[-1] : at[1];
     if (!layout->SwapWindows(neighbour, button))
         return false;
+    // The layout redraws the windows it places.
     LayOutAgain(*toolBar);
-    button->Invalidate();
-    neighbour->Invalidate();
     NumberUserButtons(toolBar);
     return true;
 }

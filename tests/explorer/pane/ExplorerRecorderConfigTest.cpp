@@ -484,10 +484,14 @@ TEST_F(RecorderExplorerWindow, UserButtonsAreAddedMovedPastAFixedButtonRemovedAn
             link = candidate;
     ASSERT_FALSE(link.empty());
     EXPECT_EQ(PlaceOf(import, link.c_str()).top, PlaceOf(import, name.c_str()).bottom() + 6);
-    constexpr UINT kLinkUp = 34232, kDeleteLink = 33414;
+    constexpr UINT kLinkUp = 34232, kLinkDown = 34233, kDeleteLink = 33414;
     (void)next.ExecuteButtonMenuCommand(kLinkUp, link);
     EXPECT_EQ(PlaceOf(import, name.c_str()).top, PlaceOf(import, link.c_str()).bottom() + 6);
-    (void)next.ExecuteButtonMenuCommand(kDeleteLink, link);
+    (void)next.ExecuteButtonMenuCommand(kLinkDown, link);
+    EXPECT_EQ(PlaceOf(import, link.c_str()).top, PlaceOf(import, name.c_str()).bottom() + 6) << "and down again";
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(35111, link), 1) << "the extra button's command, known and idle";
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(35112, link), 0);
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(kDeleteLink, link), 1);
     EXPECT_EQ(import->FindControlByName(link.c_str()), nullptr);
 }
 
