@@ -27,7 +27,6 @@ namespace {
 constexpr int kFirstStoredUserButton = 100;
 constexpr const char* kAlbumPrefix = "oa::";
 
-
 } // namespace
 
 std::string ExplorerWorkFolder(int kind)

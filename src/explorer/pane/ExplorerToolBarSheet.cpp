@@ -154,4 +154,3 @@ void RestoreToolBarRules(CZQ_ToolBar* toolBar, const std::map<std::string, std::
             (void)bar->SetScrollPos(*position, TRUE);
     }
 }
-

@@ -266,8 +266,8 @@ TEST_F(PaneDatabase, AFailedLoginIsToldOnceAndNotTriedAgain)
             CountingPane second;
             failed = failed && !second.OpenDatabase() && !second.IsDatabaseOpen();
             const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
-            const bool toldOnce =
-                boxes.size() == 1 && boxes[0].text.rfind("Errore del database: impossibile avviare", 0) == 0;
+            const bool toldOnce = boxes.size() == 1 &&
+                                  boxes[0].text.rfind("Errore del database: impossibile avviare", 0) == 0;
             restore();
             std::_Exit(failed && toldOnce ? 0 : 1);
         },

@@ -413,7 +413,8 @@ TEST_F(RecorderExplorerWindow, UserButtonsAreAddedMovedPastAFixedButtonRemovedAn
         ASSERT_TRUE(shown.Create(CWnd::FromHandle(parent)));
         CZQ_ToolBar* import = shown.GetToolBar(kRecorderImportToolBar);
         ASSERT_EQ(shown.GetCurrentToolBar(), import);
-        const SheetPlace drives = PlaceOf(import, "IDC_BUTTON_DRIVES"), album = PlaceOf(import, "IDC_BUTTON_ONLINE_ALBUM");
+        const SheetPlace drives = PlaceOf(import, "IDC_BUTTON_DRIVES"),
+                         album = PlaceOf(import, "IDC_BUTTON_ONLINE_ALBUM");
         ASSERT_GT(drives.height, 1);
         ASSERT_EQ(drives.top, album.bottom() + 2);
 
@@ -454,8 +455,7 @@ TEST_F(RecorderExplorerWindow, UserButtonsAreAddedMovedPastAFixedButtonRemovedAn
         CZQ_ToolBar* effects = shown.GetToolBar(kRecorderEffectsToolBar);
         const SheetPlace title = PlaceOf(effects, "IDC_TITLE");
         EXPECT_TRUE(shown.AddUserButton("IDC_USER_BUTTON_00004", {"Quattro", oneFolder, "IDC_TOOLBAR_EFFECTS"}));
-        while (shown.MoveUserButton("IDC_USER_BUTTON_00004", true)) {
-        }
+        while (shown.MoveUserButton("IDC_USER_BUTTON_00004", true)) {}
         EXPECT_EQ(PlaceOf(effects, "IDC_USER_BUTTON_00004").top, title.top);
         shown.RemoveUserButton("IDC_USER_BUTTON_00004");
         EXPECT_EQ(PlaceOf(effects, "IDC_TITLE").top, title.top + 2);
