@@ -265,6 +265,9 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
     virtual bool MoveUserButton(const std::string&, bool) { return false; }
+    // The ids of a tool bar's user buttons count down from 6666 in the
+    // order they show, which the store then keeps.
+    void NumberUserButtons(const std::string& toolBarName, const std::vector<std::string>& order);
 
     // ---- the media database ----
     // Logs the pane's thread into the media database and makes the
