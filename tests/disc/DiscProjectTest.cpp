@@ -4,6 +4,7 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "disc/DiscAuthoringInstall.h"
+#include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMovies.h"
 #include "disc/DiscBurnerUI.h"
@@ -253,6 +254,16 @@ TEST_F(DiscProjectTest, TheDipFileNamesMovieFilesThatExist)
                                                                      {folder + "Holiday.MVM"});
     EXPECT_EQ(walk.exitCode, 0) << walk.output;
     EXPECT_EQ(FileBytes(old + "Holiday.MVM"), "the movie as it was");
+
+    // A movie the disc project file does not list is neither written nor moved.
+    movie->pi_Flags2 |= kMovieNotInDiscFile;
+    SetProjektFolder(movie, unwritable);
+    EXPECT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(movie->pi_DirName, unwritable);
+    movie->pi_Flags2 &= ~kMovieNotInDiscFile;
+    SetProjektFolder(movie, folder);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+
     askedTitles.clear();
     ASSERT_EQ(LoadModuleDiscProject(0, dip.c_str(), 0, nullptr), disc);
     EXPECT_TRUE(askedTitles.empty()) << askedTitles.front();
