@@ -40,7 +40,7 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "shell/ProgramIni.h"
-#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 #include <cctype>
 #include <ctime>
@@ -1305,9 +1305,7 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
         StoreCommunityLogin(bridge);
     }
     LeaveOutMpeg4Module();
-    const std::string keptExport = SaveSampleBase.ExportDirectory;
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s",
-                  (m_dir.Path() / "export").c_str());
+    const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
     struct Case {
         double aspect;
         const char* width;
@@ -1336,7 +1334,6 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
     }
     const std::string log = Received();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
 }
 
 TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
@@ -1344,9 +1341,8 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     for (const char* tool : {"ffmpeg", "ffprobe"})
         if (!OnPath(tool))
             GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-    const std::string keptTemp = SaveSampleBase.TempDirectory;
     const fs::path temp = m_dir.Path() / "temp";
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", temp.c_str());
+    const WorkFolderScope tempFolder(kWorkFolderTemp, temp.c_str());
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
     IndexClipMovie movie;
     ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
@@ -1406,16 +1402,13 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
     EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }
 
 TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMovieGoes)
 {
     if (!OnPath("ffprobe"))
         GTEST_SKIP() << "ffprobe is needed";
-    const std::string keptTemp = SaveSampleBase.TempDirectory;
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s",
-                  (m_dir.Path() / "temp").c_str());
+    const WorkFolderScope tempFolder(kWorkFolderTemp, (m_dir.Path() / "temp").c_str());
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
     tev::test::ScriptedAnswers script;
     IRequesterAnswers* before = SetRequesterAnswers(&script);
@@ -1465,5 +1458,4 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
         DeleteCursorEntry(project, marker);
     RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
     SetRequesterAnswers(before);
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }
