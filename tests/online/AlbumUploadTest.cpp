@@ -849,6 +849,17 @@ TEST(WebPresetTest, TheSourceWidthRateAndAspectPickThePreset)
     }
 }
 
+TEST(WebPresetTest, AWmvsKeyFramesComeLessOftenAsItsBitRateFalls)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 2000},       {-5, 2000},     {10000, 8000},   {22000, 8000},   {100000, 7700},
+        {300000, 7000},  {450000, 6000}, {1300000, 4000}, {1999999, 3000}, {2000000, 3000},
+        {5000000, 3000}, {22001, 8000},  {599999, 5000},
+    };
+    for (const auto& [bitRate, distance] : cases)
+        EXPECT_EQ(WmvKeyFrameDistance(bitRate), distance) << bitRate;
+}
+
 TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
 {
     EXPECT_EQ(NicknameOfEmail("anna@example.org"), "anna");
@@ -1337,6 +1348,100 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
     const std::string log = Received();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
     std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
+}
+
+// The first 100 frames of the file's first video stream, its key frames
+// marked 'k'.
+std::string KeyFrames(const fs::path& file)
+{
+    const CommandResult frames = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=key_frame", "-of", "csv=p=0", file.string()});
+    std::istringstream lines(frames.output);
+    std::string keys(100, '.');
+    int number = 0;
+    for (std::string line; std::getline(lines, line) && number < 100; ++number)
+        if (line.rfind('1', 0) == 0)
+            keys[number] = 'k';
+    return keys;
+}
+
+TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 100, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_WMV;
+    request.maxWidth = 320;
+    request.maxHeight = 240;
+    request.frameRate = 25;
+    request.sampleRate = 32000;
+    request.audioChannels = 1;
+    request.audioBitRate = 64000;
+    // Quality-based, a key frame every 2 s; at 300 kbit/s every 7 s. The
+    // clip's patterns start one every 32 frames, so within a span of 32
+    // frames there is none of the encoder's own (every 12).
+    for (const int32_t videoBitRate : {0, 300000}) {
+        request.videoBitRate = videoBitRate;
+        std::string target = (m_dir.Path() / ("rate" + std::to_string(videoBitRate) + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target));
+        EXPECT_EQ(fs::path(target).extension(), ".wmv");
+        auto video = ProbeStream(target, "v:0");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "320");
+        EXPECT_EQ(video["height"], "240");
+        EXPECT_EQ(video["nb_read_frames"], "100");
+        const std::string keys = KeyFrames(target);
+        EXPECT_EQ(keys.substr(0, 32), "k" + std::string(31, '.')) << keys;
+        auto audio = ProbeStream(target, "a:0");
+        EXPECT_EQ(audio["codec_name"], "wmav2");
+        EXPECT_EQ(audio["sample_rate"], "32000");
+        EXPECT_EQ(audio["channels"], "1");
+    }
+
+    // A WMA holds the sound alone.
+    request.kind = zqkeb::KEB_KIND_WMA;
+    std::string wma = (m_dir.Path() / "sound-only.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &wma));
+    EXPECT_EQ(fs::path(wma).extension(), ".wma");
+    EXPECT_EQ(ProbeStream(wma, "a:0")["codec_name"], "wmav2");
+    EXPECT_EQ(RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of",
+                          "csv=p=0", wma})
+                  .output,
+              "");
+
+    request.kind = zqkeb::KEB_KIND_MP3;
+    request.sampleRate = 22050;
+    request.audioBitRate = 96000;
+    std::string target = (m_dir.Path() / "sound.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    auto audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp3");
+    EXPECT_EQ(audio["sample_rate"], "22050");
+    EXPECT_EQ(audio["channels"], "1");
+    EXPECT_EQ(audio["bit_rate"], "96000");
+
+    // Without a rate of its own the MP3 takes the movie's, in stereo.
+    request.sampleRate = 0;
+    request.audioChannels = 0;
+    target = (m_dir.Path() / "movie-rate.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(audio["channels"], "2");
+
+    // A sound the module cannot make ends the export.
+    request.sampleRate = 96000;
+    target = (m_dir.Path() / "refused.x").string();
+    EXPECT_FALSE(ExportForUpload(project, request, &target));
 }
 
 TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
