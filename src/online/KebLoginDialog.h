@@ -6,14 +6,21 @@
 #pragma once
 
 #include "explorer/album/AlbumInterfaces.h"
-#include "platform/mfc/Dialog.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "transport/controls/HyperlinkStatic.h"
 
 #include <string>
 #include <vector>
 
-class CZqKEBSyncLoginDlg : public CDialog {
+class CZqKEBSyncLoginDlg : public CZQPako_BeautyDialog {
 public:
     CZqKEBSyncLoginDlg(CWnd* parent, int mode);
+
+    // The service's texts for a single login: the group's caption (its
+    // first lone "&" doubled), the addresses of the two links (empty: the
+    // service's own) and the label of the login name.
+    void SetTexts(const std::string& caption, const std::string& forgotten, const std::string& registration,
+                  const std::string& loginLabel);
 
     std::string email;
     std::string password;
@@ -29,6 +36,12 @@ protected:
 private:
     void FillServices();
     void ShowService();
+    // The links to the service's pages; the members' addresses win.
+    void ShowServiceLinks(const zqkeb::KebServiceRecord& service, const char* forgottenText, const char* registerText);
+    void ShowSingleLogin();
+    // The nickname follows the e-mail address; the save check box shows
+    // once all three are given.
+    void OnLoginEdited(int edit);
     int SelectedService() const;
     // The selected service, or every login service when the check box says so.
     std::vector<int> TargetServices() const;
@@ -36,6 +49,8 @@ private:
     void Reset();
 
     int m_mode;
+    std::string m_caption, m_forgotten, m_registration, m_loginLabel;
+    CStaticUrl m_forgottenLink, m_registerLink;
 };
 
 constexpr int kKebLoginAccountManager = 1;

@@ -553,15 +553,124 @@ void ChooseService(HWND dialog, int index)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEBLOGIN_SERVICES, CBN_SELCHANGE), 0);
 }
 
+std::vector<std::string> g_openedLinks;
+
+// The address a click on the dialog's link opens.
+std::string LinkAddress(HWND dialog, int link)
+{
+    g_openedLinks.clear();
+    SendMessage(GetDlgItem(dialog, link), WM_LBUTTONUP, 0, 0);
+    return g_openedLinks.empty() ? "" : g_openedLinks.back();
+}
+
+std::string DialogText(HWND dialog, int id = 0)
+{
+    char text[256] = {};
+    GetWindowText(id ? GetDlgItem(dialog, id) : dialog, text, sizeof text);
+    return text;
+}
+
+struct LinkOpenerScope {
+    LinkOpenerScope()
+    {
+        CStaticUrl::SetAddressOpener([](const char* address) {
+            g_openedLinks.emplace_back(address);
+            return true;
+        });
+    }
+    ~LinkOpenerScope() { CStaticUrl::SetAddressOpener(nullptr); }
+};
+
+TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndOffersSavingOnceComplete)
+{
+    LinkOpenerScope opener;
+    // Nothing stored: the service's own pages, the nickname from the address.
+    struct Seen {
+        std::string title, group, forgotten, registration, nickname;
+        bool saveBefore = true, saveAfter = false;
+    } seen;
+    DialogSteps first("mondo online di Orvex", {[&](HWND dialog) {
+                          seen.title = DialogText(dialog);
+                          seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                          seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                          seen.saveBefore = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE));
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
+                          seen.nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "right");
+                          seen.saveAfter = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE)) &&
+                                           IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE_NOTE));
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_OK, 0);
+                      }});
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    int32_t save = 0;
+    ASSERT_EQ(AskUserData(login.get(), &save, nullptr), S_OK);
+    EXPECT_EQ(seen.title, "I tuoi dati login");
+    EXPECT_EQ(seen.group, "Orvex Album Online");
+    EXPECT_EQ(seen.forgotten, "https://forgot.example/2");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+    EXPECT_FALSE(seen.saveBefore) << "no password yet";
+    EXPECT_TRUE(seen.saveAfter);
+    EXPECT_EQ(seen.nickname, "anna");
+    EXPECT_STREQ(login->nickname, "anna");
+    EXPECT_EQ(save, 1);
+
+    // The service's stored login fills the edits; the opener's texts win.
+    {
+        COrvexKeb bridge(0);
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        ASSERT_EQ(accounts->GetServiceKey(2, key, sizeof key), S_OK);
+        std::snprintf(login->email, sizeof login->email, "bob@example.org");
+        std::snprintf(login->password, sizeof login->password, "kept");
+        std::snprintf(login->nickname, sizeof login->nickname, "bobby");
+        ASSERT_EQ(accounts->StoreLogin(&bridge, login.get(), key), S_OK);
+        accounts->Release();
+    }
+    std::string email, password, nickname, label;
+    DialogSteps second("mondo online di Orvex", {[&](HWND dialog) {
+                           email = DialogText(dialog, IDC_KEBLOGIN_EMAIL);
+                           password = DialogText(dialog, IDC_KEBLOGIN_PASSWORD);
+                           nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                           seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                           label = DialogText(dialog, IDC_KEBLOGIN_EMAIL_LABEL);
+                           seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                           seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                           PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                       }});
+    CZqKEBSyncLoginDlg dialog(nullptr, 0);
+    dialog.SetTexts("Foto & Co", "https://own.example/forgot", "", "Nome:");
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(email, "bob@example.org");
+    EXPECT_EQ(password, "kept");
+    EXPECT_EQ(nickname, "bobby");
+    EXPECT_EQ(seen.group, "Foto && Co");
+    EXPECT_EQ(label, "Nome:");
+    EXPECT_EQ(seen.forgotten, "https://own.example/forgot");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+}
+
 TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
 {
+    LinkOpenerScope opener;
+    std::string title, forgotten, registration;
+    bool linksShownFor17 = true;
     std::vector<std::pair<std::string, int>> listed;
     bool passwordShownFor17 = true, passwordShownFor2 = false;
     DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
                           listed = ListedServices(dialog);
+                          title = DialogText(dialog);
                           passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          linksShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN)) ||
+                                            IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_REGISTER));
                           ChooseService(dialog, 5);
-                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD)) &&
+                                              IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN));
+                          forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          registration = DialogText(dialog, IDC_KEBLOGIN_REGISTER) + " " +
+                                         LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
                           SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "s3cret");
                           PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
@@ -573,7 +682,11 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
         {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album & Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
+    EXPECT_FALSE(linksShownFor17);
     EXPECT_TRUE(passwordShownFor2);
+    EXPECT_EQ(title, "Dati di accesso online");
+    EXPECT_EQ(forgotten, "https://forgot.example/9");
+    EXPECT_EQ(registration, "Registrazione https://reg.example/9");
 
     // The store as python reads it: thirteen logins, the owner's alone.
     const std::string check =
