@@ -375,11 +375,17 @@ int ManageOnlineLogins()
     return dialog.DoModal() == 0 ? 0 : 1;
 }
 
-HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner)
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner, const zqkeb::KebServiceRecord* service)
 {
     if (!login)
         return E_INVALIDARG;
     CZqKEBSyncLoginDlg dialog(owner, 0);
+    if (service) {
+        const auto text = [service](int at) {
+            return std::string(service->texts[at], strnlen(service->texts[at], sizeof service->texts[at]));
+        };
+        dialog.SetTexts(text(3), text(1), text(0), text(5));
+    }
     if (dialog.DoModal() != 0)
         return E_FAIL;
     CopyLoginField(login->email, dialog.email);

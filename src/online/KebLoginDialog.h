@@ -63,6 +63,8 @@ int ManageOnlineLogins();
 
 // The nickname an e-mail address gives: the part before the first "@".
 std::string NicknameOfEmail(const std::string& email);
-// Shows the login dialog; its entries go into the login record. S_OK when
+// Shows the login dialog with the service's name, pages and login label
+// (null: the album's own); its entries go into the login record. S_OK when
 // the user confirmed, else E_FAIL.
-HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner);
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner,
+                    const zqkeb::KebServiceRecord* service = nullptr);

@@ -124,10 +124,18 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
         ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
         bridge.AddFile(song.c_str(), true, 0);
         bridge.AddFile(clip.c_str(), true, 0);
-        DialogSteps login("mondo online di Orvex",
-                          {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+        // The dialog names the service the login is for.
+        std::string group;
+        DialogSteps login("mondo online di Orvex", {[&](HWND dialog) {
+                                                        char text[256] = {};
+                                                        GetDlgItemText(dialog, IDC_KEBLOGIN_GROUP, text, sizeof text);
+                                                        group = text;
+                                                        EnterLogin("me@example.org", "wrong")(dialog);
+                                                    },
+                                                    EnterLogin("me@example.org", "right")});
         EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
         EXPECT_EQ(login.opened, 2);
+        EXPECT_EQ(group, "Album && Foto");
     }
     const std::string log = Received();
     EXPECT_NE(log.find("login me@example.org refused\nlogin me@example.org ok\n"), std::string::npos) << log;
