@@ -63,6 +63,16 @@ KebServiceKey ServiceKeyOf(zqkeb::IZqKEBAccounts& accounts, int id)
     return key;
 }
 
+// The service's texts; all empty when it gives none.
+std::unique_ptr<zqkeb::KebServiceRecord> ServiceRecordOf(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id)
+{
+    auto service = std::make_unique<zqkeb::KebServiceRecord>();
+    service->size = sizeof *service;
+    if (!accounts || !id || FAILED(accounts->GetServiceInfo(&bridge, service.get(), ServiceKeyOf(*accounts, id).bytes)))
+        *service = {};
+    return service;
+}
+
 LRESULT ServiceListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return ::SendMessage(::GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES), message, wParam, lParam);
@@ -152,6 +162,25 @@ BOOL CZqKEBSyncLoginDlg::OnInitDialog()
     return FALSE;
 }
 
+// The service's stored login in the edits; without one they are emptied,
+// or kept as they are.
+void CZqKEBSyncLoginDlg::ShowStoredLogin(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id, bool emptyWithout)
+{
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    const bool stored = accounts && id &&
+                        SUCCEEDED(accounts->GetCredentials(&bridge, login.get(), 0, ServiceKeyOf(*accounts, id).bytes,
+                                                           0, zqkeb::kCredentialsStoredOnly));
+    if (stored || emptyWithout) {
+        if (!stored)
+            *login = {};
+        SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
+        SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
+        SetDlgItemText(IDC_KEBLOGIN_NICKNAME, login->nickname);
+    }
+    std::memset(login.get(), 0, sizeof *login);
+}
+
 // The stored login of the album's service in the edits, and its links.
 void CZqKEBSyncLoginDlg::ShowSingleLogin()
 {
@@ -159,20 +188,8 @@ void CZqKEBSyncLoginDlg::ShowSingleLogin()
     KebAccounts accounts = OpenKebAccounts(bridge);
     if (!accounts)
         return;
-    const KebServiceKey key = ServiceKeyOf(*accounts, kKebAlbumService);
-    auto login = std::make_unique<zqkeb::KebCredentials>();
-    login->size = sizeof *login;
-    if (SUCCEEDED(accounts->GetCredentials(&bridge, login.get(), 0, key.bytes, 0, zqkeb::kCredentialsStoredOnly))) {
-        SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
-        SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
-        SetDlgItemText(IDC_KEBLOGIN_NICKNAME, login->nickname);
-    }
-    std::memset(login.get(), 0, sizeof *login);
-    auto service = std::make_unique<zqkeb::KebServiceRecord>();
-    service->size = sizeof *service;
-    if (FAILED(accounts->GetServiceInfo(&bridge, service.get(), key.bytes)))
-        *service = {};
-    ShowServiceLinks(*service, nullptr, nullptr);
+    ShowStoredLogin(bridge, accounts.get(), kKebAlbumService, false);
+    ShowServiceLinks(*ServiceRecordOf(bridge, accounts.get(), kKebAlbumService), nullptr, nullptr);
 }
 
 void CZqKEBSyncLoginDlg::ShowServiceLinks(const zqkeb::KebServiceRecord& service, const char* forgottenText,
@@ -253,22 +270,8 @@ void CZqKEBSyncLoginDlg::ShowService()
     const int id = SelectedService();
     COrvexKeb bridge(0);
     KebAccounts accounts = OpenKebAccounts(bridge);
-    auto login = std::make_unique<zqkeb::KebCredentials>();
-    login->size = sizeof *login;
-    if (accounts && id) {
-        const KebServiceKey key = ServiceKeyOf(*accounts, id);
-        if (FAILED(accounts->GetCredentials(&bridge, login.get(), 0, key.bytes, 0, zqkeb::kCredentialsStoredOnly)))
-            *login = {};
-    }
-    SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
-    SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
-    SetDlgItemText(IDC_KEBLOGIN_NICKNAME, login->nickname);
-    std::memset(login.get(), 0, sizeof *login);
-    auto service = std::make_unique<zqkeb::KebServiceRecord>();
-    service->size = sizeof *service;
-    if (!accounts || !id || FAILED(accounts->GetServiceInfo(&bridge, service.get(), ServiceKeyOf(*accounts, id).bytes)))
-        *service = {};
-    ShowServiceLinks(*service, LoadResString(8187), LoadResString(8186));
+    ShowStoredLogin(bridge, accounts.get(), id, true);
+    ShowServiceLinks(*ServiceRecordOf(bridge, accounts.get(), id), LoadResString(8187), LoadResString(8186));
     for (int control :
          {IDC_KEBLOGIN_PASSWORD, IDC_KEBLOGIN_PASSWORD_LABEL, IDC_KEBLOGIN_FORGOTTEN, IDC_KEBLOGIN_REGISTER})
         ShowLoginControl(*this, control, id != kKebServiceWithoutPassword);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class COrvexKeb;
+
 class CZqKEBSyncLoginDlg : public CZQPako_BeautyDialog {
 public:
     CZqKEBSyncLoginDlg(CWnd* parent, int mode);
@@ -39,6 +41,7 @@ private:
     // The links to the service's pages; the members' addresses win.
     void ShowServiceLinks(const zqkeb::KebServiceRecord& service, const char* forgottenText, const char* registerText);
     void ShowSingleLogin();
+    void ShowStoredLogin(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id, bool emptyWithout);
     // The nickname follows the e-mail address; the save check box shows
     // once all three are given.
     void OnLoginEdited(int edit);
