@@ -168,7 +168,9 @@ CZqKEBSyncDlg::CZqKEBSyncDlg(IUnknown* component, const char* syncAddress, const
         return request.DoModal();
     };
     showMessage = [](UINT id) { ShowMessageId(id, MB_OK); };
-    askLogin = [this](KebCredentials* login, int32_t* save) { return AskUserData(login, save, this); };
+    askLogin = [this](KebCredentials* login, int32_t* save, const KebServiceRecord* service) {
+        return AskUserData(login, save, this, service);
+    };
 }
 
 CZqKEBSyncDlg::~CZqKEBSyncDlg()
@@ -227,11 +229,12 @@ HRESULT CZqKEBSyncDlg::GetProgressCallback(void** callback)
     return E_NOTIMPL;
 }
 
-HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result, int32_t)
+HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result, int32_t,
+                                   const KebServiceRecord* service)
 {
     if (!credentials || !askLogin)
         return E_INVALIDARG;
-    return askLogin(credentials, result);
+    return askLogin(credentials, result, service);
 }
 
 // The bridge tells the component nothing of the product for the album.

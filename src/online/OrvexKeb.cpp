@@ -875,9 +875,9 @@ HRESULT COrvexKeb::GetSettingsDownloadRequest(KebDownloadRequest* request)
     return S_OK;
 }
 
-HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t)
+HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t, const KebServiceRecord* service)
 {
     if (!login)
         return E_INVALIDARG;
-    return AskUserData(login, save, nullptr);
+    return AskUserData(login, save, nullptr, service);
 }

@@ -169,7 +169,8 @@ public:
     HRESULT GetProductInfo(void* info) override;
 
     // The album login dialog for the component's login record.
-    HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
+    HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request,
+                        const keb::KebServiceRecord* service) override;
 
     // While the component works for the media organiser: the partner's
     // mandant, the program's progress callback, and the work always goes on.

@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<CZqKEBSyncDlg> Dialog()
     {
         auto dialog = std::make_unique<CZqKEBSyncDlg>(component, server.Url("").c_str(), nullptr, nullptr, nullptr);
-        dialog->askLogin = [](zqkeb::KebCredentials* login, int32_t*) {
+        dialog->askLogin = [](zqkeb::KebCredentials* login, int32_t*, const zqkeb::KebServiceRecord*) {
             std::strcpy(login->email, "me@example.org");
             std::strcpy(login->password, "right");
             return S_OK;

@@ -124,10 +124,18 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
         ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
         bridge.AddFile(song.c_str(), true, 0);
         bridge.AddFile(clip.c_str(), true, 0);
-        DialogSteps login("mondo online di Orvex",
-                          {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+        // The dialog names the service the login is for.
+        std::string group;
+        DialogSteps login("mondo online di Orvex", {[&](HWND dialog) {
+                                                        char text[256] = {};
+                                                        GetDlgItemText(dialog, IDC_KEBLOGIN_GROUP, text, sizeof text);
+                                                        group = text;
+                                                        EnterLogin("me@example.org", "wrong")(dialog);
+                                                    },
+                                                    EnterLogin("me@example.org", "right")});
         EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
         EXPECT_EQ(login.opened, 2);
+        EXPECT_EQ(group, "Album && Foto");
     }
     const std::string log = Received();
     EXPECT_NE(log.find("login me@example.org refused\nlogin me@example.org ok\n"), std::string::npos) << log;
@@ -553,15 +561,124 @@ void ChooseService(HWND dialog, int index)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEBLOGIN_SERVICES, CBN_SELCHANGE), 0);
 }
 
+std::vector<std::string> g_openedLinks;
+
+// The address a click on the dialog's link opens.
+std::string LinkAddress(HWND dialog, int link)
+{
+    g_openedLinks.clear();
+    SendMessage(GetDlgItem(dialog, link), WM_LBUTTONUP, 0, 0);
+    return g_openedLinks.empty() ? "" : g_openedLinks.back();
+}
+
+std::string DialogText(HWND dialog, int id = 0)
+{
+    char text[256] = {};
+    GetWindowText(id ? GetDlgItem(dialog, id) : dialog, text, sizeof text);
+    return text;
+}
+
+struct LinkOpenerScope {
+    LinkOpenerScope()
+    {
+        CStaticUrl::SetAddressOpener([](const char* address) {
+            g_openedLinks.emplace_back(address);
+            return true;
+        });
+    }
+    ~LinkOpenerScope() { CStaticUrl::SetAddressOpener(nullptr); }
+};
+
+TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndOffersSavingOnceComplete)
+{
+    LinkOpenerScope opener;
+    // Nothing stored: the service's own pages, the nickname from the address.
+    struct Seen {
+        std::string title, group, forgotten, registration, nickname;
+        bool saveBefore = true, saveAfter = false;
+    } seen;
+    DialogSteps first("mondo online di Orvex", {[&](HWND dialog) {
+                          seen.title = DialogText(dialog);
+                          seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                          seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                          seen.saveBefore = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE));
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
+                          seen.nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "right");
+                          seen.saveAfter = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE)) &&
+                                           IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE_NOTE));
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_OK, 0);
+                      }});
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    int32_t save = 0;
+    ASSERT_EQ(AskUserData(login.get(), &save, nullptr), S_OK);
+    EXPECT_EQ(seen.title, "I tuoi dati login");
+    EXPECT_EQ(seen.group, "Orvex Album Online");
+    EXPECT_EQ(seen.forgotten, "https://forgot.example/2");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+    EXPECT_FALSE(seen.saveBefore) << "no password yet";
+    EXPECT_TRUE(seen.saveAfter);
+    EXPECT_EQ(seen.nickname, "anna");
+    EXPECT_STREQ(login->nickname, "anna");
+    EXPECT_EQ(save, 1);
+
+    // The service's stored login fills the edits; the opener's texts win.
+    {
+        COrvexKeb bridge(0);
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        ASSERT_EQ(accounts->GetServiceKey(2, key, sizeof key), S_OK);
+        std::snprintf(login->email, sizeof login->email, "bob@example.org");
+        std::snprintf(login->password, sizeof login->password, "kept");
+        std::snprintf(login->nickname, sizeof login->nickname, "bobby");
+        ASSERT_EQ(accounts->StoreLogin(&bridge, login.get(), key), S_OK);
+        accounts->Release();
+    }
+    std::string email, password, nickname, label;
+    DialogSteps second("mondo online di Orvex", {[&](HWND dialog) {
+                           email = DialogText(dialog, IDC_KEBLOGIN_EMAIL);
+                           password = DialogText(dialog, IDC_KEBLOGIN_PASSWORD);
+                           nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                           seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                           label = DialogText(dialog, IDC_KEBLOGIN_EMAIL_LABEL);
+                           seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                           seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                           PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                       }});
+    CZqKEBSyncLoginDlg dialog(nullptr, 0);
+    dialog.SetTexts("Foto & Co", "https://own.example/forgot", "", "Nome:");
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(email, "bob@example.org");
+    EXPECT_EQ(password, "kept");
+    EXPECT_EQ(nickname, "bobby");
+    EXPECT_EQ(seen.group, "Foto && Co");
+    EXPECT_EQ(label, "Nome:");
+    EXPECT_EQ(seen.forgotten, "https://own.example/forgot");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+}
+
 TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
 {
+    LinkOpenerScope opener;
+    std::string title, forgotten, registration;
+    bool linksShownFor17 = true;
     std::vector<std::pair<std::string, int>> listed;
     bool passwordShownFor17 = true, passwordShownFor2 = false;
     DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
                           listed = ListedServices(dialog);
+                          title = DialogText(dialog);
                           passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          linksShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN)) ||
+                                            IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_REGISTER));
                           ChooseService(dialog, 5);
-                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD)) &&
+                                              IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN));
+                          forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          registration = DialogText(dialog, IDC_KEBLOGIN_REGISTER) + " " +
+                                         LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
                           SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "s3cret");
                           PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
@@ -573,7 +690,11 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
         {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album & Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
+    EXPECT_FALSE(linksShownFor17);
     EXPECT_TRUE(passwordShownFor2);
+    EXPECT_EQ(title, "Dati di accesso online");
+    EXPECT_EQ(forgotten, "https://forgot.example/9");
+    EXPECT_EQ(registration, "Registrazione https://reg.example/9");
 
     // The store as python reads it: thirteen logins, the owner's alone.
     const std::string check =
@@ -847,6 +968,17 @@ TEST(WebPresetTest, TheSourceWidthRateAndAspectPickThePreset)
         EXPECT_EQ(preset, c.preset) << c.width << " " << c.rate << " " << c.aspect;
         EXPECT_EQ(used, c.used);
     }
+}
+
+TEST(WebPresetTest, AWmvsKeyFramesComeLessOftenAsItsBitRateFalls)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 2000},       {-5, 2000},     {10000, 8000},   {22000, 8000},   {100000, 7700},
+        {300000, 7000},  {450000, 6000}, {1300000, 4000}, {1999999, 3000}, {2000000, 3000},
+        {5000000, 3000}, {22001, 8000},  {599999, 5000},
+    };
+    for (const auto& [bitRate, distance] : cases)
+        EXPECT_EQ(WmvKeyFrameDistance(bitRate), distance) << bitRate;
 }
 
 TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
@@ -1334,6 +1466,100 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
     }
     const std::string log = Received();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
+}
+
+// The first 100 frames of the file's first video stream, its key frames
+// marked 'k'.
+std::string KeyFrames(const fs::path& file)
+{
+    const CommandResult frames = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=key_frame", "-of", "csv=p=0", file.string()});
+    std::istringstream lines(frames.output);
+    std::string keys(100, '.');
+    int number = 0;
+    for (std::string line; std::getline(lines, line) && number < 100; ++number)
+        if (line.rfind('1', 0) == 0)
+            keys[number] = 'k';
+    return keys;
+}
+
+TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 100, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_WMV;
+    request.maxWidth = 320;
+    request.maxHeight = 240;
+    request.frameRate = 25;
+    request.sampleRate = 32000;
+    request.audioChannels = 1;
+    request.audioBitRate = 64000;
+    // Quality-based, a key frame every 2 s; at 300 kbit/s every 7 s. The
+    // clip's patterns start one every 32 frames, so within a span of 32
+    // frames there is none of the encoder's own (every 12).
+    for (const int32_t videoBitRate : {0, 300000}) {
+        request.videoBitRate = videoBitRate;
+        std::string target = (m_dir.Path() / ("rate" + std::to_string(videoBitRate) + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target));
+        EXPECT_EQ(fs::path(target).extension(), ".wmv");
+        auto video = ProbeStream(target, "v:0");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "320");
+        EXPECT_EQ(video["height"], "240");
+        EXPECT_EQ(video["nb_read_frames"], "100");
+        const std::string keys = KeyFrames(target);
+        EXPECT_EQ(keys.substr(0, 32), "k" + std::string(31, '.')) << keys;
+        auto audio = ProbeStream(target, "a:0");
+        EXPECT_EQ(audio["codec_name"], "wmav2");
+        EXPECT_EQ(audio["sample_rate"], "32000");
+        EXPECT_EQ(audio["channels"], "1");
+    }
+
+    // A WMA holds the sound alone.
+    request.kind = zqkeb::KEB_KIND_WMA;
+    std::string wma = (m_dir.Path() / "sound-only.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &wma));
+    EXPECT_EQ(fs::path(wma).extension(), ".wma");
+    EXPECT_EQ(ProbeStream(wma, "a:0")["codec_name"], "wmav2");
+    EXPECT_EQ(RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of",
+                          "csv=p=0", wma})
+                  .output,
+              "");
+
+    request.kind = zqkeb::KEB_KIND_MP3;
+    request.sampleRate = 22050;
+    request.audioBitRate = 96000;
+    std::string target = (m_dir.Path() / "sound.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    auto audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp3");
+    EXPECT_EQ(audio["sample_rate"], "22050");
+    EXPECT_EQ(audio["channels"], "1");
+    EXPECT_EQ(audio["bit_rate"], "96000");
+
+    // Without a rate of its own the MP3 takes the movie's, in stereo.
+    request.sampleRate = 0;
+    request.audioChannels = 0;
+    target = (m_dir.Path() / "movie-rate.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(audio["channels"], "2");
+
+    // A sound the module cannot make ends the export.
+    request.sampleRate = 96000;
+    target = (m_dir.Path() / "refused.x").string();
+    EXPECT_FALSE(ExportForUpload(project, request, &target));
 }
 
 TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)

@@ -616,7 +616,9 @@ public:
         if (!callback || mode == kCredentialsStoredOnly)
             return E_FAIL;
         int32_t answer = 0;
-        HRESULT asked = callback->GetUserData(credentials, &answer, mode);
+        auto service = std::make_unique<KebServiceRecord>();
+        const bool known = SUCCEEDED(GetServiceInfo(callback, service.get(), key));
+        HRESULT asked = callback->GetUserData(credentials, &answer, mode, known ? service.get() : nullptr);
         if (FAILED(asked))
             return asked;
         StoreCredentials(KeyText(key), *credentials);

@@ -145,8 +145,10 @@ protected:
 
 class IZqUserDataCB : public IUnknown {
 public:
-    // Asks the user for the credentials; negative when none are given.
-    virtual HRESULT GetUserData(KebCredentials* credentials, int32_t* result, int32_t request) = 0;
+    // Asks the user for the credentials of the service the record describes
+    // (null when it is not known); negative when none are given.
+    virtual HRESULT GetUserData(KebCredentials* credentials, int32_t* result, int32_t request,
+                                const KebServiceRecord* service) = 0;
 
 protected:
     ~IZqUserDataCB() = default;

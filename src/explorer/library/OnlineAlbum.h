@@ -186,7 +186,8 @@ public:
     HRESULT GetProgressCallback(void** callback) override;
     HRESULT CheckContinuePaint(int32_t a, int32_t b) override;
     HRESULT CheckContinue(int32_t a, int32_t b) override;
-    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request) override;
+    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request,
+                        const zqkeb::KebServiceRecord* service) override;
     HRESULT GetProductInfo(void* info) override;
 
 private:
