@@ -74,6 +74,10 @@ constexpr int32_t EXPLORER_SMALL_IMAGE_MADE = 1;
 constexpr int32_t EXPLORER_LARGE_IMAGE_MADE = 2;
 constexpr int32_t EXPLORER_MARK_USED = 4;
 constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+// "BasicsettingFlags": a single click previews nothing (a double click on a
+// file previews it instead); Space stops and goes back to where play began.
+constexpr int32_t kPreviewOnDoubleClick = 0x1;
+constexpr int32_t kSpaceStopsAndLocates = 0x2;
 
 // Posted before the files of entries dragged onto a window: wParam the
 // focused entry's class, lParam the drop mode.
@@ -207,6 +211,19 @@ public:
     // field: Backspace goes up, Delete deletes (or ends a running smart
     // preview alone), Ctrl+A selects every entry. True when handled.
     bool PreTranslateKey(MSG* message);
+    // A key that went down in a list, or one the pane hands its lists (the
+    // number pad's + and -): a smart preview in the playing movie takes it
+    // first, Space stops or plays, then the active list's focused entry
+    // meets it.
+    virtual void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    // Space stops whatever plays or previews; when nothing did, the movie
+    // plays or stops (or, as the settings may say, stops and goes back to
+    // where it started).
+    void OnSpaceKey();
+    // A key on the list's focused entry, once the list has moved its focus:
+    // an arrow onto another file previews it; the entry is remembered.
+    // Enter never comes here: it is the list's activation of the entry.
+    void HandleListKey(CZQExplorerZqtlcFileList* list, UINT key);
     // Up one folder from where the active list is; nothing here.
     virtual void GoUpOneLevel() {}
     // Whether link buttons may go onto the pane's tool bar.

@@ -25,10 +25,6 @@
 
 namespace {
 
-// "BasicsettingFlags": a single click previews nothing (a double click on a
-// file previews it instead).
-constexpr int32_t kPreviewOnDoubleClick = 0x1;
-constexpr int32_t kSpaceStopsAndLocates = 0x2;
 // A file opened from the list (double click or Enter).
 constexpr uint32_t kOpenedFileFlags = 0x1008;
 // Column titles: name, type, size, date of last change.
@@ -120,33 +116,6 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (record->key != VK_RETURN)
         HandleListKey(list, record->key);
     return false;
-}
-
-void CExplorerConfigEasyKRVT::OnSpaceKey()
-{
-    if (GetTransportServices().StopAllPlayback())
-        return;
-    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
-    if (SaveSampleBase.BasicsettingFlags & kSpaceStopsAndLocates)
-        StopPlaybackAndLocate(project, false);
-    else
-        GetAudioEngineServices().TogglePlayback(project, 0);
-}
-
-void CExplorerConfigEasyKRVT::HandleListKey(CZQExplorerZqtlcFileList* list, UINT key)
-{
-    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem());
-    if (!item)
-        return;
-    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
-    // An arrow that found no further entry leaves the preview alone.
-    if (arrow && item == m_lastKeyEntry)
-        return;
-    m_lastKeyEntry = item;
-    CZQExplorerFileEntry* entry = item->GetEntry();
-    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
-        IsNonProjectFile(entry->GetFullPath()))
-        (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }
 
 void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)

@@ -118,10 +118,6 @@ public:
     // settings keep previews for double clicks. Space is OnSpaceKey's. Backspace and Alt+Up take
     // the list of the files tab to the parent folder.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
-    // Space stops whatever plays or previews; when nothing did, the movie
-    // plays or stops (or, as the settings may say, stops and goes back to
-    // where it started).
-    void OnSpaceKey();
     // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
@@ -406,9 +402,6 @@ private:
     bool DropOnMovie(ProjektInfo* movie, const std::vector<std::string>& files, const std::vector<int32_t>& types,
                      bool sameKind, POINT screen);
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
-    // A key that came up over the list, on the entry it led to: an arrow
-    // onto another file previews it; every key but Enter remembers the entry.
-    void HandleListKey(CZQExplorerZqtlcFileList* list, UINT key);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();

@@ -2823,6 +2823,70 @@ TEST_F(ExplorerPane, AnArrowKeyOntoAnotherFilePreviewsItOnce)
     GetTransportServices().GetPreviewState = nullptr;
 }
 
+// The number pad's + and - pressed anywhere in the pane reach the active
+// list's focused entry: it is remembered, so an arrow that then finds no
+// further entry previews nothing. A smart preview that takes the key
+// leaves the entry as it was.
+TEST_F(ExplorerPane, TheNumberPadsPlusAndMinusReachTheFocusedEntry)
+{
+    MakeEntries(folder, {"sub/"});
+    PreviewedFiles().clear();
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
+    GetTransportServices().GetPreviewState = [] { return 1u; };
+    static std::vector<unsigned> offered;
+    static bool previewTakesKeys;
+    offered.clear();
+    GetMusicServices().HandleSmartPreviewKey = [](unsigned key, ProjektInfo*) {
+        offered.push_back(key);
+        return previewTakesKeys;
+    };
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CWnd* control = list.GetView()->GetControl();
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    const auto press = [&](UINT key) {
+        control->SendMessage(WM_KEYDOWN, key, 1);
+        control->SendMessage(WM_KEYUP, key, 0xC0000001);
+    };
+    // As the program's message loop hands a key to the explorer's window.
+    const auto padKey = [&](UINT key) {
+        MSG pressed{window->m_hWnd, WM_KEYDOWN, key, 1, 0, {}};
+        return window->PreTranslateMessage(&pressed);
+    };
+    // Folders first: sub, a.avi, b.png. Down onto a.avi previews it; the
+    // focus is moved on to b.png without a key, then a pad key, then Down
+    // at the last entry.
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+    struct Case {
+        UINT key;
+        bool previewTakesIt;
+        std::vector<std::string> previewed;
+    };
+    for (const Case& c : {Case{VK_ADD, false, {a}}, Case{VK_SUBTRACT, false, {a}}, Case{VK_ADD, true, {a, b}}}) {
+        SCOPED_TRACE(c.key);
+        PreviewedFiles().clear();
+        pane->BrowseTo(folder);
+        press(VK_DOWN);
+        press(VK_DOWN);
+        CZQ_ZQTLCViewItem* first = list.GetFocusItem();
+        ASSERT_TRUE(first);
+        CZQ_ZQTLCViewItem* second = list.GetNextItem(first);
+        list.SelectAndNotify(second->m_handle, true, false);
+        list.SetFocusItem(second);
+        previewTakesKeys = c.previewTakesIt;
+        offered.clear();
+        EXPECT_TRUE(padKey(c.key));
+        previewTakesKeys = false;
+        EXPECT_EQ(offered, std::vector<unsigned>{c.key}) << "the smart preview sees the key first";
+        press(VK_DOWN);
+        EXPECT_EQ(PreviewedFiles(), c.previewed);
+    }
+    GetMusicServices().HandleSmartPreviewKey = nullptr;
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+}
+
 // Space in a list: whatever plays or previews only stops; with nothing
 // playing the movie plays, unless the settings make Space stop and locate.
 std::vector<std::string>& SpaceCalls()
