@@ -351,6 +351,10 @@ public:
     void AssignCurrentFolderToButton(const std::string& name);
     void ChooseFolderForButton(const std::string& name);
 
+    // The name a "translation.ini" beside a file of the program's own
+    // folders gives it (or a style element names it by); false, the file
+    // keeping its name, for any other file.
+    bool TranslateSubPath(const char* path, std::string* displayName) override;
     // A volume that came or went: for each of its drive letters in turn the
     // media database reads the drive's volume again, and the active list
     // opens a video disc or camera folder found there, then reads its

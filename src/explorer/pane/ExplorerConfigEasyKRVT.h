@@ -105,9 +105,6 @@ public:
     void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
     // A button's menu stays shut while the pages of a custom layout show.
     void OnToolbarButtonMenu(const std::string& name) override;
-    // The name a "translation.ini" beside a file of the program's own
-    // folders gives it; false (the file keeps its name) for any other file.
-    bool TranslateSubPath(const char* path, std::string* displayName) override;
     // The details columns with the program's own titles; the library's
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
