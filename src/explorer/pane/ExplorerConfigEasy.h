@@ -25,6 +25,7 @@ class COAScannerElement;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileEntry;
 class CZQExplorerZqtlcFileList;
+struct ProjektInfo;
 
 // A content folder of the program whose look the pane remembers: the
 // record's key of its look and the folder the settings give it (empty
@@ -439,6 +440,12 @@ public:
     // unless `skipTypeCheck`, a media file other than the entry previewed
     // last is armed first while nothing plays. False when nothing acted.
     bool PreviewFile(std::string path, bool skipTypeCheck, const CZQExplorerZqtlcFileEntry* entry);
+    // A file too long for the template movie's slot it was dropped on plays
+    // in the video monitor, whose ranges the user takes then go into the
+    // movie from the position on (the transport's insert run). S_OK when
+    // the preview acted; E_FAIL without a monitor, for a movie that is no
+    // template, or a path of no file.
+    HRESULT PreviewEffectOnObject(ProjektInfo* project, int32_t position, int32_t length, const std::string& path);
     // The look registered for the folder the active list shows; -1 without
     // a list or a location.
     int GetCurrentFolderViewMode();
