@@ -275,12 +275,19 @@ bool CExplorerConfigEasy::PreTranslateKey(MSG* message)
     }
 }
 
-void CExplorerConfigEasy::HandleListKeyDown(UINT key, UINT, UINT)
+bool CExplorerConfigEasy::TakeKeyForPlayback(UINT key)
 {
     if (GetMusicServices().HandleSmartPreviewKey(key, GetPlayingProject()))
-        return;
+        return true;
     if (key == VK_SPACE)
         OnSpaceKey();
+    return false;
+}
+
+void CExplorerConfigEasy::HandleListKeyDown(UINT key, UINT, UINT)
+{
+    if (TakeKeyForPlayback(key))
+        return;
     if (CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList())
         HandleListKey(list, key);
 }

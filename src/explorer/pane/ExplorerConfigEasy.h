@@ -217,6 +217,9 @@ public:
     // first, Space stops or plays, then the active list's focused entry
     // meets it.
     virtual void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    // The smart preview and Space, which meet a key before the list does:
+    // true when the smart preview took it.
+    bool TakeKeyForPlayback(UINT key);
     // Space stops whatever plays or previews; when nothing did, the movie
     // plays or stops (or, as the settings may say, stops and goes back to
     // where it started).

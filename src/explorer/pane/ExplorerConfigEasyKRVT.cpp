@@ -7,7 +7,6 @@
 
 #include "editing/ExplorerFiles.h"
 
-#include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
@@ -15,9 +14,6 @@
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/mmio/FileSystem.h"
-#include "listeners/AudioEngineServices.h"
-#include "listeners/MusicServices.h"
-#include "listeners/TransportServices.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
@@ -100,12 +96,11 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (record->flags & TLKI_DOWN) {
         const bool system = record->flags & TLKI_SYSTEM;
         // While the movie plays with a preview in it, the preview takes its
-        // keys first: Backspace ends it rather than leaving the folder.
-        if (!system && GetMusicServices().HandleSmartPreviewKey(record->key, GetPlayingProject()))
+        // keys first: Backspace ends it rather than leaving the folder. Then
+        // Space stops or plays.
+        if (!system && TakeKeyForPlayback(record->key))
             return false;
-        if (record->key == VK_SPACE)
-            OnSpaceKey();
-        else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
+        if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             OnItemActivated(list->GetFocusItem());
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
             GoUpOneLevel(IsFileListAtHome());

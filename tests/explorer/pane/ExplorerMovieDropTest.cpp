@@ -369,8 +369,8 @@ TEST_F(ExplorerMovieDrop, AVideoTooLongForItsSlotPlaysInTheMonitorForItsPartsToB
     slot->ple_PlaceHolder->ph_Kind = PLACE_HOLDER_MATERIAL_TO_SLOT;
     ASSERT_EQ(AddSlotTemplateObject(p, slot), S_OK);
     CWnd monitor;
-    ASSERT_TRUE(monitor.CreateEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                 nullptr));
+    ASSERT_TRUE(
+        monitor.CreateEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     static HWND monitorWindow;
     static std::vector<std::string> previewed;
     static std::vector<WPARAM> monitorCommands;
@@ -378,23 +378,24 @@ TEST_F(ExplorerMovieDrop, AVideoTooLongForItsSlotPlaysInTheMonitorForItsPartsToB
     previewed.clear();
     monitorCommands.clear();
     static WNDPROC plain;
-    plain = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
-        monitor.m_hWnd, GWLP_WNDPROC,
-        reinterpret_cast<LONG_PTR>(+[](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            if (message == WM_COMMAND)
-                monitorCommands.push_back(wParam);
-            return CallWindowProc(plain, w, message, wParam, lParam);
-        })));
+    plain = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(monitor.m_hWnd, GWLP_WNDPROC,
+                         reinterpret_cast<LONG_PTR>(+[](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                             if (message == WM_COMMAND)
+                                 monitorCommands.push_back(wParam);
+                             return CallWindowProc(plain, w, message, wParam, lParam);
+                         })));
     GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitorWindow; };
     GetTransportServices().StartPreviewPlayback = [](const char* path) { previewed.emplace_back(path); };
+    GetTransportServices().GetPreviewState = [] { return 1u; };                      // nothing previewed
+    GetTransportServices().GetPreviewFileClass = [](int, const char*) { return 0; }; // a media file
     GetPreviewInsertRun() = {};
 
     sink.QueueAnswer(1); // choose the parts
     Drag({"long.avi"}, OnTrack(0, 96000));
     PumpWindowMessages();
     EXPECT_EQ(monitorCommands, std::vector<WPARAM>{ID_PREVIEW_INSERT_STARTED}) << "the monitor hears of the run";
-    EXPECT_FALSE(previewed.empty());
-    EXPECT_TRUE(std::ranges::all_of(previewed, [&](const std::string& path) { return path == folder + "long.avi"; }));
+    EXPECT_EQ(previewed, std::vector<std::string>(2, folder + "long.avi")) << "armed, then played";
     EXPECT_EQ(GetPreviewInsertRun().target, p);
     EXPECT_GE(GetPreviewInsertRun().position, 48000) << "at the drop, in the slot";
     EXPECT_LT(GetPreviewInsertRun().position, 144000);
@@ -421,6 +422,8 @@ TEST_F(ExplorerMovieDrop, AVideoTooLongForItsSlotPlaysInTheMonitorForItsPartsToB
 
     GetMonitorServices().GetVideoMonitorWindow = nullptr;
     GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetPreviewFileClass = nullptr;
     GetPreviewInsertRun() = {};
     SetWindowLongPtr(monitor.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(plain));
     monitor.DestroyWindow();
