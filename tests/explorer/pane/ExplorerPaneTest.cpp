@@ -1574,6 +1574,31 @@ void MakeEntries(const std::string& folder, const std::vector<std::string>& name
     }
 }
 
+// Hidden entries show only while the user's settings show hidden files.
+TEST_F(ExplorerPane, HiddenEntriesShowWhenTheSettingsShowHiddenFiles)
+{
+    MakeEntries(folder, {".hidden/", ".d.avi"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto showHidden = [](DWORD value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\", 0, nullptr, 0,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueEx(key, "Hidden", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    using Names = std::vector<std::string>;
+    for (const auto& [value, shown] : {std::pair{DWORD(2), Names{"a.avi", "b.png"}},
+                                       std::pair{DWORD(1), Names{".d.avi", ".hidden", "a.avi", "b.png"}}}) {
+        showHidden(value);
+        pane->BrowseTo(folder);
+        EXPECT_EQ(ShownNames(list), shown) << "Hidden=" << value;
+    }
+}
+
 TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
 {
     const SaveSampleBaseInfo saved = SaveSampleBase;
