@@ -179,8 +179,13 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
         return;
     RECT client{};
     control->GetClientRect(&client);
-    if (PtInRect(&client, *point) && IsNonProjectFile(entry->GetFullPath()) &&
-        PreviewFile(entry->GetFullPath().GetString(), false, item))
+    // A file on a disc that is not inserted has nothing to show; an album
+    // file shows its local copy.
+    if (!PtInRect(&client, *point) || !IsEntryAvailable(entry, true))
+        return;
+    std::string path = entry->GetFullPath().GetString();
+    GetEntryFilePath(entry, &path);
+    if (IsNonProjectFile(path.c_str()) && PreviewFile(path, false, item))
         m_lastPreviewed = item;
 }
 

@@ -2720,6 +2720,10 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     list.OnMouseMove(&away);
     list.OnItemClick(POINT{20, 10}, clip);
     EXPECT_EQ(PreviewedFiles().size(), 5u);
+    // Nor does a file whose disc is not inserted.
+    static_cast<CZQExplorerZqtlcFileEntry*>(clip)->GetEntry()->FillFromResult(new StubResult(a, false), "");
+    click(clip);
+    EXPECT_EQ(PreviewedFiles().size(), 5u) << "not there to be had";
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
     GetTransportServices().GetPreviewFileClass = nullptr;
