@@ -145,10 +145,6 @@ public:
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.
     void ShowFolderStatusText(const std::string& path, int index);
-    // The folders the program hands its buttons: kind 1 the recordings,
-    // 2 the projects, 15 the takes; false for any other kind or a button
-    // the pane lacks.
-    bool SetButtonFolderOfKind(int kind, const std::string& folder);
     // The control name of a button kind other subsystems hand folders to
     // (1, 2, 15), else null.
     static const char* ButtonNameOfKind(int kind);

@@ -300,6 +300,8 @@ TEST_F(ExplorerPane, FoldersHandedToTheButtonsBecomeTheirsAndOpen)
     EXPECT_EQ(services.SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton), 1);
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::" + folder);
     EXPECT_EQ(AppendSchemeSeparator(pane->GetFileList()->GetCurrentPath().GetString()), "fs::" + folder);
+    EXPECT_EQ(services.SetExplorerButtonFolder(other.c_str(), kExplorerTakesButton), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::" + other);
 }
 
 TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
@@ -3690,7 +3692,7 @@ TEST_F(ExplorerFolderButtons, ALinkIsRenamedByTypingOverItsCaption)
 TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
 {
     ASSERT_TRUE(MakePane());
-    ASSERT_TRUE(pane->GetConfig().SetButtonFolderOfKind(2, folder));
+    ASSERT_EQ(GetExplorerServices().SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton), 1);
     PumpWindowMessages();
     CZQ_UniButton* button = pane->GetToolBarButton("IDC_BUTTON_MYOWN");
     ASSERT_TRUE(button && button->IsWindowVisible());
