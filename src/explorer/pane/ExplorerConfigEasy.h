@@ -126,8 +126,9 @@ public:
     virtual void OnEmbeddedBrowserButton();
     virtual void OnPhotoManagerButton();
 
-    // The record the pane keeps its state in; it is in use from here on.
-    void BindViewState(ExplorerViewState* record);
+    // The record the pane keeps its state in; with `saved` it is in use from
+    // here on, and the settings write it back at exit.
+    void BindViewState(ExplorerViewState* record, bool saved = true);
     ExplorerViewState* GetViewState() const { return m_viewState; }
     // Writes the pane's state into the record: with `full` its user
     // buttons too, each tool bar's in creation order, numbered from 100 down.
