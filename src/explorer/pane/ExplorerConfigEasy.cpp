@@ -101,10 +101,10 @@ CExplorerConfigEasy::~CExplorerConfigEasy()
     (void)LogoutDatabase();
 }
 
-void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)
+void CExplorerConfigEasy::BindViewState(ExplorerViewState* record, bool saved)
 {
     m_viewState = record;
-    if (record)
+    if (record && saved)
         record->inUse = true;
 }
 

@@ -122,7 +122,9 @@ std::string RecorderButtonHoverText(const std::string& location)
 CExplorerConfigRaduDER::CExplorerConfigRaduDER(CRecorder* recorder) : m_recorder(recorder)
 {
     SetLayoutFile(ProgramFilePath(kRecorderExplorerSkinFolder).c_str(), kRecorderExplorerSkin);
-    BindViewState(&ExplorerViewStates()[0]);
+    // The first tab's record: read at start, written back only when the
+    // tabbed pane uses it too.
+    BindViewState(&ExplorerViewStates()[0], false);
 }
 
 CExplorerConfigRaduDER::~CExplorerConfigRaduDER()

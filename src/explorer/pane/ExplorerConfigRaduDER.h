@@ -193,7 +193,7 @@ public:
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
     // Space plays or pauses, Page Up and Page Down step, through the bar of
     // the recorder's page; other keys do nothing here.
-    void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    void HandleListKeyDown(UINT key, UINT repeat, UINT flags) override;
     // Return on a file activates it; the mouse's moves and right clicks go
     // on to the recorder window, the page keys' releases to the bar; then
     // the pane's own keys.

@@ -41,6 +41,21 @@ protected:
     }
 };
 
+// The recorder keeps its state in the first tab's record, which only the
+// tabbed pane's use has the settings write back.
+TEST(RecorderViewState, TheFirstRecordIsReadButNotMarkedForSaving)
+{
+    ExplorerViewState& first = ExplorerViewStates()[0];
+    const ExplorerViewState kept = first;
+    first.inUse = false;
+    {
+        CExplorerConfigRaduDER recorder;
+        EXPECT_EQ(recorder.GetViewState(), &first);
+        EXPECT_FALSE(first.inUse);
+    }
+    first = kept;
+}
+
 TEST_F(RecorderButtonTable, FixedFoldersAndUserButtonsTakeTheirKindPrefix)
 {
     record.userButtons["IDC_USER_BUTTON_00003"] = {"Clips", "/home/clips/", "IDC_TOOLBAR_EFFECTS", 7001};
