@@ -1390,10 +1390,14 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
               std::string::npos)
         << log;
-    const fs::path mp3 = received / "2/Gita.mp3";
+    const fs::path mp3 = received / "2/Gita.MP3";
     ASSERT_TRUE(fs::exists(mp3)) << log;
-    auto audio = ProbeStream(mp3.string(), "a:0");
-    EXPECT_EQ(audio["codec_name"], "mp3");
+    // The album's MP3 wave format: MPEG layer 3 in a wave file, stereo at
+    // 22050 Hz and 7000 bytes a second.
+    const CommandResult format = RunCommand({"ffprobe", "-v", "error", "-show_entries",
+                                             "format=format_name:stream=codec_name,codec_tag,sample_rate,channels,bit_rate",
+                                             "-of", "csv=p=0", mp3.string()});
+    EXPECT_EQ(format.output, "mp3,0x0055,22050,2,56000\nwav\n");
     const CommandResult duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
@@ -1434,7 +1438,7 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount,
                 0);
     const auto uploadedSeconds = [&] {
-        const fs::path mp3 = received / "2/Gita.mp3";
+        const fs::path mp3 = received / "2/Gita.MP3";
         const CommandResult r = RunCommand(
             {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
         fs::remove(mp3);

@@ -21,6 +21,8 @@ namespace {
 
 IZQHostComm* g_host = nullptr;
 constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
+constexpr uint16_t kWaveFormatMp3 = 0x55;
+constexpr const char* kMp3Encoder = "libmp3lame";
 // What the quick configuration may not change: the module's own settings
 // dialog, the stream kind and the scan mode.
 constexpr uint32_t kLockedSettings = 0x100000 | 0x1000000 | 0x2000000;
@@ -165,13 +167,16 @@ public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t, FormatHeaderRef*) override
+    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t,
+                            FormatHeaderRef* header) override
     {
         if (m_writer.IsOpen())
             return E_FAIL;
         // A disc profile keeps its stream whatever the project is like.
         if (data && dataSize == PROJECT_RECORD_SIZE && !m_settings.les_Profile)
             ResetSettings(data);
+        if (useGiven && header && header->data && m_class.exportKind == EXPORT_KIND_WAV)
+            return TakeGivenWaveFormat(*header);
         // A given audio format (mode 1): 16-bit PCM is written as it comes
         // instead of through the class's encoder.
         if (data && dataSize == kWaveFormatBytes && useGiven == 1 && m_class.audioCodec) {
@@ -411,6 +416,25 @@ private:
             return m_class.audioCodec;
         return m_settings.les_AudioCodec == kAudioAc3 ? "ac3" : "mp2";
     }
+    // A wave file of a compressed format the caller hands over (a wave
+    // format header of at least 18 bytes): MPEG layer 3, stereo.
+    HRESULT TakeGivenWaveFormat(const FormatHeaderRef& header)
+    {
+        if (header.size < kWaveFormatBytes)
+            return E_INVALIDARG;
+        WAVEFORMATEX given{};
+        std::memcpy(&given, header.data, kWaveFormatBytes);
+        if (given.wFormatTag != kWaveFormatMp3 || given.nChannels != 2 || given.nSamplesPerSec < 8000 ||
+            given.nSamplesPerSec > 48000 || given.nAvgBytesPerSec == 0)
+            return E_INVALIDARG;
+        if (!CMovieFileWriter::HasEncoder(kMp3Encoder))
+            return VID_E_EXP_AUDIO_CODEC;
+        m_givenEncoder = kMp3Encoder;
+        m_givenRate = given.nSamplesPerSec;
+        m_settings.les_AudioKbps = given.nAvgBytesPerSec * 8 / 1000;
+        return S_OK;
+    }
+    uint32_t AudioRate() const { return m_givenRate ? m_givenRate : Profile() ? Profile()->audioRate : 48000; }
     bool AudioOnly() const { return m_class.videoCodec == nullptr; }
     bool HasRateControl() const { return m_class.videoKbps > 0; }
     uint32_t AudioKbps() const
@@ -474,6 +498,8 @@ private:
     int32_t m_keyFrameInterval = 12;
     bool m_measuring = false;
     bool m_pcmGiven = false;
+    const char* m_givenEncoder = nullptr; // of a given wave format, else the class's
+    uint32_t m_givenRate = 0;
 };
 
 HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* header)
@@ -493,18 +519,16 @@ HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* he
     info->vsi_FrameRate = FrameRate();
     info->vsi_AspectRatio = m_aspect;
     info->vsi_FieldOrder = 0;
-    // The engine hands over 16-bit stereo at 48 kHz; the encoder converts.
+    // The engine hands over 16-bit stereo at the module's rate; the encoder converts.
     if (m_class.audioCodec) {
         SetStereoPcm48k(*info);
-        if (const DiscProfile* disc = Profile(); disc && disc->audioRate != 48000) {
-            info->vsi_nSamplesPerSec = disc->audioRate;
-            info->vsi_nAvgBytesPerSec = disc->audioRate * 4;
-        }
+        info->vsi_nSamplesPerSec = AudioRate();
+        info->vsi_nAvgBytesPerSec = AudioRate() * 4;
     }
     std::snprintf(info->vsi_Extension, sizeof info->vsi_Extension, "%s", m_class.extension);
     if (AudioOnly())
-        std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s:\r\nAudio: 48000 Hz, %u kbit/s",
-                      m_class.name, m_settings.les_AudioKbps);
+        std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s:\r\nAudio: %u Hz, %u kbit/s",
+                      m_class.name, info->vsi_nSamplesPerSec, m_settings.les_AudioKbps);
     else
         std::snprintf(info->vsi_Description, sizeof info->vsi_Description,
                       "%s:\r\nVideo: %dx%d, %.2f Frames/s, %u kbit/s%s", m_class.name, m_settings.les_Width,
@@ -528,7 +552,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     MovieFormat format;
     format.container = m_class.container;
     format.videoCodec = m_class.videoCodec;
-    format.audioCodec = m_pcmGiven ? "pcm_s16le" : AudioEncoder();
+    format.audioCodec = m_pcmGiven ? "pcm_s16le" : m_givenEncoder ? m_givenEncoder : AudioEncoder();
     format.width = m_settings.les_Width;
     format.height = m_settings.les_Height;
     const bool ntscRate = m_settings.les_RateMillis % 1000 != 0;
@@ -572,7 +596,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         const size_t dot = target.rfind('.');
         target.insert(dot == std::string::npos ? target.size() : dot, "_%05d");
     }
-    const uint32_t rate = Profile() ? Profile()->audioRate : 48000;
+    const uint32_t rate = AudioRate();
     const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
     const HRESULT result = m_writer.Open(target.c_str(), format, audio ? audio : &pcm);
     if (FAILED(result))
