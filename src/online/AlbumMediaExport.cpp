@@ -32,8 +32,8 @@ namespace {
 constexpr uint32_t kAlbumAudioMask = 0x2B;
 constexpr uint32_t kAlbumSelectionBit = PLE_SELECTED;
 constexpr int kAlbumTempFolderSetting = 5;
-constexpr uint64_t kMp3SoundJobFlags =
-    JOB_SILENT | JOB_NO_PREVIEW | JOB_NO_VIDEO | JOB_KEEP_ASPECT | JOB_CONFIGURED; // 0x0A0100C0
+constexpr uint64_t kMp3SoundJobFlags = JOB_SILENT | JOB_NO_PREVIEW | JOB_NO_VIDEO | JOB_KEEP_ASPECT |
+                                       JOB_CONFIGURED; // 0x0A0100C0
 
 bool AlbumEndsInMp3(const char* name)
 {

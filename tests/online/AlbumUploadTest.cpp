@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
@@ -774,6 +775,90 @@ TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
 }
 
+TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
+{
+    KeptServiceTables kept;
+    ProjektInfo movie{}, disc{};
+    movie.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
+    disc.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2007, 1, 6);
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "/d/Natale.MFI");
+    static ProjektInfo* current = nullptr;
+    current = &disc;
+    GetDiscServices().GetCurrentDiscProject = [] { return current; };
+    COrvexKeb bridge(0);
+    bridge.AddDiscItem(&movie, "/m/clip.wmv");
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    const auto recordDate = [&](auto ask) {
+        std::vector<char> record(zqkeb::KEB_TAG_RECORD_SIZE, 'x');
+        uint32_t size = zqkeb::KEB_TAG_RECORD_SIZE;
+        EXPECT_EQ(ask(record.data(), &size), S_OK);
+        EXPECT_EQ(size, zqkeb::KEB_TAG_RECORD_SIZE);
+        uint32_t fields[4] = {};
+        for (size_t i = 0; const size_t offset : {0u, 132u, 648u + 9 * 1032u, 10972u})
+            std::memcpy(&fields[i++], record.data() + offset, 4);
+        EXPECT_EQ(fields[0], 12000u);
+        EXPECT_EQ(fields[1], 10840u);
+        EXPECT_EQ(fields[2], 10840u);
+        EXPECT_EQ(fields[3], 1028u);
+        EXPECT_EQ(record[11999], 0);
+        return std::string(record.data() + 4);
+    };
+    const auto itemDate = [&] {
+        return recordDate([&](char* b, uint32_t* n) { return bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_RECORD, b, n); });
+    };
+    const auto projectDate = [&] {
+        return recordDate(
+            [&](char* b, uint32_t* n) { return bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_RECORD, b, n); });
+    };
+    EXPECT_EQ(itemDate(), "2007-01-06") << "the disc project's day";
+    EXPECT_EQ(projectDate(), "2007-01-06");
+    // The text the user typed is not the date.
+    std::snprintf(disc.pi_ProjectDate.text, sizeof disc.pi_ProjectDate.text, "Epifania");
+    EXPECT_EQ(itemDate(), "2007-01-06");
+    disc.pi_ProjectDate.ticks = -1;
+    EXPECT_EQ(itemDate(), "") << "a project without a date gives none";
+    current = nullptr;
+    EXPECT_EQ(itemDate(), "2006-12-24") << "without a disc project, the item's movie";
+
+    char text[8] = {};
+    uint32_t size = sizeof text;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_ALBUM, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    int32_t category = 0;
+    size = sizeof category;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_CATEGORY, &category, &size), S_OK);
+    EXPECT_EQ(category, KEB_CATEGORY_DISC);
+    // A block is copied up to the buffer's size.
+    uint8_t block[6] = {9, 9, 9, 9, 9, 9};
+    size = 5;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 6), (std::vector<uint8_t>{0x04, 0x04, 0, 0, 0, 9}));
+    struct Refused {
+        int32_t group, item, type;
+        void* buffer;
+        uint32_t size;
+        HRESULT result;
+    };
+    for (const Refused& r : {Refused{1, 0, 4, block, 6, E_INVALIDARG}, Refused{0, 1, 4, block, 6, E_INVALIDARG},
+                             Refused{0, 0, 4, nullptr, 6, E_INVALIDARG}, Refused{0, 0, 4, block, 0, E_INVALIDARG},
+                             Refused{0, 0, 5, block, 6, E_FAIL}}) {
+        uint32_t n = r.size;
+        EXPECT_EQ(bridge.GetItemTag(r.group, r.item, r.type, r.buffer, &n), r.result) << r.group << r.item << r.type;
+    }
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), E_FAIL) << "no disc project";
+    current = &disc;
+    size = sizeof text;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    size = sizeof block;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(block[0], 0x04);
+    EXPECT_EQ(bridge.GetProjectTag(4, block, &size), E_FAIL);
+    size = 0;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), E_INVALIDARG);
+}
+
 TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
 {
     TempDir dir;
@@ -1384,19 +1469,27 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     sound->ple_Flags &= ~PLE_SELECTED;
     sound->ple_PI = nullptr;
 
+    // Both files carry the day of the movie's event.
+    project->pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
     DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
     ExportToOnlineAlbum(project, 0, 1, 0);
     const std::string log = Received();
-    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
+    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip) +
+                       " date=2006-12-24\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Gita.MP3 2 " + std::to_string(fs::file_size(received / "2/Gita.MP3")) + " " +
+                       Sha256Of(received / "2/Gita.MP3") + " date=2006-12-24\n"),
               std::string::npos)
         << log;
     const fs::path mp3 = received / "2/Gita.MP3";
     ASSERT_TRUE(fs::exists(mp3)) << log;
     // The album's MP3 wave format: MPEG layer 3 in a wave file, stereo at
     // 22050 Hz and 7000 bytes a second.
-    const CommandResult format = RunCommand({"ffprobe", "-v", "error", "-show_entries",
-                                             "format=format_name:stream=codec_name,codec_tag,sample_rate,channels,bit_rate",
-                                             "-of", "csv=p=0", mp3.string()});
+    const CommandResult format = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "format=format_name:stream=codec_name,codec_tag,sample_rate,channels,bit_rate", "-of", "csv=p=0",
+         mp3.string()});
     EXPECT_EQ(format.output, "mp3,0x0055,22050,2,56000\nwav\n");
     const CommandResult duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});

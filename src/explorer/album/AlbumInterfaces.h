@@ -36,7 +36,8 @@ struct KebAlbum {
 struct KebItem {
     uint32_t size;
     char name[100];
-    uint8_t reserved[255];
+    char date[11]; // the event's day of an upload, "yyyy-mm-dd" or empty
+    uint8_t reserved[244];
     int32_t id;
     uint8_t reserved2[4];
     int32_t mediaKind;

@@ -166,6 +166,15 @@ constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_KIND = 8;
 // The login the upload takes: the album service's.
 constexpr int32_t KEB_ALBUM_SERVICE = 2;
 
+// The tags the program hands over with an item (GetItemTag) and with the
+// current disc project (GetProjectTag).
+constexpr int32_t KEB_TAG_ALBUM = 1, KEB_TAG_CATEGORY = 2, KEB_TAG_EMPTY = 3, KEB_TAG_RECORD = 4;
+constexpr int32_t KEB_PROJECT_TAG_TITLE = 1, KEB_PROJECT_TAG_EMPTY = 2, KEB_PROJECT_TAG_RECORD = 3;
+// The tag record: its size, then the event's date ("yyyy-mm-dd", or empty),
+// then blocks the program leaves empty.
+constexpr uint32_t KEB_TAG_RECORD_SIZE = 12000, KEB_TAG_DATE_OFFSET = 4, KEB_TAG_DATE_CHARS = 128;
+constexpr uint32_t KEB_EMPTY_TAG_SIZE = 1028;
+
 inline constexpr IID IID_IZqKEBInfo = {0x454C96C2, 0x4E1A, 0x4F10, {0x9B, 0x55, 0x82, 0x84, 0x71, 0xD4, 0x01, 0x9F}};
 inline constexpr IID IID_IZqKEBCB_Album = {
     0xADFC5CA8, 0x8102, 0x4028, {0xBB, 0x56, 0xA1, 0x52, 0xE9, 0x49, 0x3A, 0x38}};
@@ -182,6 +191,7 @@ inline constexpr IID IID_IZqKEBCB_Impersonation = {
     0x1FF63793, 0x09A3, 0x4948, {0x8A, 0x02, 0x84, 0x65, 0x39, 0x2A, 0x28, 0x2A}};
 inline constexpr IID IID_IZqKEBCB_ApplicationInfo = {
     0x98A39FD9, 0xF39C, 0x49AA, {0x82, 0xF4, 0x3C, 0x3B, 0x55, 0xFA, 0xF3, 0x30}};
+inline constexpr IID IID_IZqKEBCB_Tags = {0x68D20CEF, 0x2DC0, 0x41E8, {0xBE, 0x59, 0x77, 0xB5, 0xEC, 0x3A, 0xA9, 0xBE}};
 
 // The component's main object.
 class IZqKEB : public IUnknown {
@@ -235,6 +245,17 @@ public:
 
 protected:
     ~IZqKEBCB_AlbumEx() = default;
+};
+
+// Tags of the upload list's items: texts by the size rule, blocks copied up
+// to the buffer's size.
+class IZqKEBCB_Tags : public IUnknown {
+public:
+    virtual HRESULT GetItemTag(int32_t group, int32_t item, int32_t type, void* buffer, uint32_t* size) = 0;
+    virtual HRESULT GetProjectTag(int32_t type, void* buffer, uint32_t* size) = 0;
+
+protected:
+    ~IZqKEBCB_Tags() = default;
 };
 
 class IZqKEBCB_ExportInfo : public IUnknown {
