@@ -25,6 +25,7 @@
 #include "shell/FileRequesters.h"
 #include "shell/FlexReq.h"
 #include "shell/FolderCreation.h"
+#include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 
@@ -219,12 +220,13 @@ ULONG CZqKEBSyncDlg::Release()
 
 HRESULT CZqKEBSyncDlg::GetMandant(char* buffer, uint32_t size) { return CopyKebMandant(buffer, size); }
 
+// The component shows its own progress through the program's display.
 HRESULT CZqKEBSyncDlg::GetProgressCallback(void** callback)
 {
     if (!callback)
         return E_FAIL;
-    *callback = nullptr;
-    return E_NOTIMPL;
+    *callback = static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface());
+    return S_OK;
 }
 
 HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result, int32_t)
@@ -234,8 +236,11 @@ HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result,
     return askLogin(credentials, result);
 }
 
-// The bridge tells the component nothing of the product for the album.
-HRESULT CZqKEBSyncDlg::GetProductInfo(void*) { return E_NOTIMPL; }
+HRESULT CZqKEBSyncDlg::GetProductInfo(void* info)
+{
+    COrvexKeb bridge(0);
+    return bridge.GetProductInfo(info);
+}
 
 // ---- downloading: names, folders, space and progress ----
 
