@@ -775,6 +775,38 @@ TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
 }
 
+// The ids as the component writes them, "{8-4-4-4-12}".
+IID IidOfText(const std::string& text)
+{
+    IID iid{};
+    unsigned d[11] = {};
+    EXPECT_EQ(std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &d[0], &d[1], &d[2], &d[3], &d[4],
+                          &d[5], &d[6], &d[7], &d[8], &d[9], &d[10]),
+              11)
+        << text;
+    iid.Data1 = d[0];
+    iid.Data2 = static_cast<uint16_t>(d[1]);
+    iid.Data3 = static_cast<uint16_t>(d[2]);
+    for (int i = 0; i < 8; ++i)
+        iid.Data4[i] = static_cast<uint8_t>(d[3 + i]);
+    return iid;
+}
+
+TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
+{
+    COrvexKeb bridge(0);
+    for (const char* id : {"{ADFC5CA8-8102-4028-BB56-A152E9493A38}", "{D9AED0E7-DFF1-48B7-86F4-FA98198DA22C}",
+                           "{40441B95-1F6B-487D-9487-88676B9793DC}", "{59A8B4AA-1812-4346-B5A4-7C58EA7E0799}",
+                           "{1FF63793-09A3-4948-AC8A-028465392A28}", "{644D5A6E-7C42-4295-B306-AB8CD604603C}",
+                           "{75FFF409-B8DF-4557-B0BB-8F00FA8C460D}", "{0E5A67F6-A6B1-47CC-82F9-549482675D90}",
+                           "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
+                           "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}"}) {
+        void* found = nullptr;
+        EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
+        EXPECT_NE(found, nullptr) << id;
+    }
+}
+
 TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
 {
     KeptServiceTables kept;
