@@ -36,14 +36,14 @@ struct KebAlbum {
 struct KebItem {
     uint32_t size;
     char name[100];
-    char date[11]; // the event's day of an upload, "yyyy-mm-dd" or empty
-    uint8_t reserved[244];
+    uint8_t reserved[255]; // the second text line of a listed item
     int32_t id;
     uint8_t reserved2[4];
     int32_t mediaKind;
     uint64_t time; // a file time
     uint64_t bytes;
-    uint8_t tail[88];
+    char date[11]; // the event's day of an upload, "yyyy-mm-dd" or empty
+    uint8_t tail[77];
 };
 
 struct KebCredentials {
