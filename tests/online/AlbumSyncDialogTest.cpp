@@ -303,6 +303,30 @@ TEST_F(AlbumSyncDialogTest, TheCollisionQuestionComesOncePerRunAndItsAnswerHolds
     }
 }
 
+TEST(AlbumNodeTest, OnlyAnAlbumKeepsAMediaCountAndEachKindNamesItsOwnFields)
+{
+    AlbumNode album(zqkeb::AlbumEntryAlbum), folder(zqkeb::AlbumEntryFolder), media(zqkeb::AlbumEntryItem);
+    std::strcpy(album.album.name, "Summer");
+    album.album.id = 7;
+    std::strcpy(folder.folder.name, "Trips");
+    folder.folder.id = 3;
+    std::strcpy(media.item.name, "clip.wmv");
+    media.item.id = 11;
+    media.item.mediaKind = 4;
+    media.item.bytes = 10;
+    album.SetMediaCount(5);
+    folder.SetMediaCount(5);
+    EXPECT_EQ(album.MediaCount(), 5u);
+    EXPECT_EQ(folder.MediaCount(), 0u);
+    EXPECT_EQ(std::vector<std::string>({album.Name(), folder.Name(), media.Name()}),
+              (std::vector<std::string>{"Summer", "Trips", "clip.wmv"}));
+    EXPECT_EQ(std::vector<int32_t>({album.Id(), folder.Id(), media.Id()}), (std::vector<int32_t>{7, 3, 11}));
+    EXPECT_EQ(media.MediaType(), 4);
+    EXPECT_EQ(media.Size(), 10);
+    EXPECT_EQ(album.MediaType(), 0);
+    EXPECT_EQ(album.Size(), 0);
+}
+
 TEST_F(AlbumSyncDialogTest, SizesProgressAndTheWaitPictureFollowTheirFormulas)
 {
     const std::pair<int64_t, const char*> sizes[] = {
