@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -190,6 +191,39 @@ TEST_F(ModuleHostTest, TheFfmpegLibrariesMakeTheirModulesOrReportThemNotInstalle
     EXPECT_EQ(CreateModuleInstance("zqexp.dll", &unknownClass, &IID_IZQVideoExport, &missing, 3, nullptr),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(missing, nullptr);
+}
+
+// The wave module given a wave format with the project writes that format:
+// MPEG layer 3 in stereo, at a rate it tells the engine.
+TEST_F(ModuleHostTest, TheWaveModuleTakesAGivenMp3FormatAndRefusesOthers)
+{
+    struct Given {
+        uint16_t tag, channels;
+        uint32_t rate, bytesPerSecond, headerSize;
+        HRESULT result;
+    };
+    ProjektInfo project{};
+    for (const Given& g : {Given{0x55, 2, 22050, 7000, 30, S_OK}, Given{0x55, 2, 22050, 7000, 18, S_OK},
+                           Given{0x55, 2, 22050, 7000, 17, E_INVALIDARG}, Given{1, 2, 22050, 7000, 30, E_INVALIDARG},
+                           Given{0x55, 1, 22050, 7000, 30, E_INVALIDARG}, Given{0x55, 2, 7999, 7000, 30, E_INVALIDARG},
+                           Given{0x55, 2, 48001, 7000, 30, E_INVALIDARG}, Given{0x55, 2, 22050, 0, 30, E_INVALIDARG}}) {
+        SCOPED_TRACE(testing::Message() << g.tag << " " << g.channels << " " << g.rate << " " << g.headerSize);
+        IZQVideoExport* module = CreateSecondaryExportModule();
+        ASSERT_NE(module, nullptr);
+        uint8_t bytes[30] = {};
+        WAVEFORMATEX format{g.tag, g.channels, g.rate, g.bytesPerSecond, 1, 0, 0};
+        std::memcpy(bytes, &format, 18);
+        FormatHeaderRef header{bytes, g.headerSize};
+        EXPECT_EQ(module->PrepareSettings(&project, PROJECT_RECORD_SIZE, 1, 0, &header), g.result);
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_EQ(info.vsi_nSamplesPerSec, g.result == S_OK ? g.rate : 48000u);
+        if (g.result == S_OK) {
+            EXPECT_NE(std::string(info.vsi_Description).find("22050 Hz, 56 kbit/s"), std::string::npos)
+                << info.vsi_Description;
+        }
+        module->Release();
+    }
 }
 
 // The FFmpeg modules write progressive frames only: they say so and take no

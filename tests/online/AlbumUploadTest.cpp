@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
@@ -895,6 +896,122 @@ TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
 }
 
+// The ids as the component writes them, "{8-4-4-4-12}".
+IID IidOfText(const std::string& text)
+{
+    IID iid{};
+    unsigned d[11] = {};
+    EXPECT_EQ(std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &d[0], &d[1], &d[2], &d[3], &d[4],
+                          &d[5], &d[6], &d[7], &d[8], &d[9], &d[10]),
+              11)
+        << text;
+    iid.Data1 = d[0];
+    iid.Data2 = static_cast<uint16_t>(d[1]);
+    iid.Data3 = static_cast<uint16_t>(d[2]);
+    for (int i = 0; i < 8; ++i)
+        iid.Data4[i] = static_cast<uint8_t>(d[3 + i]);
+    return iid;
+}
+
+TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
+{
+    COrvexKeb bridge(0);
+    for (const char* id : {"{ADFC5CA8-8102-4028-BB56-A152E9493A38}", "{D9AED0E7-DFF1-48B7-86F4-FA98198DA22C}",
+                           "{40441B95-1F6B-487D-9487-88676B9793DC}", "{59A8B4AA-1812-4346-B5A4-7C58EA7E0799}",
+                           "{1FF63793-09A3-4948-AC8A-028465392A28}", "{644D5A6E-7C42-4295-B306-AB8CD604603C}",
+                           "{75FFF409-B8DF-4557-B0BB-8F00FA8C460D}", "{0E5A67F6-A6B1-47CC-82F9-549482675D90}",
+                           "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
+                           "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}"}) {
+        void* found = nullptr;
+        EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
+        EXPECT_NE(found, nullptr) << id;
+    }
+}
+
+TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
+{
+    KeptServiceTables kept;
+    ProjektInfo movie{}, disc{};
+    movie.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
+    disc.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2007, 1, 6);
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "/d/Natale.MFI");
+    static ProjektInfo* current = nullptr;
+    current = &disc;
+    GetDiscServices().GetCurrentDiscProject = [] { return current; };
+    COrvexKeb bridge(0);
+    bridge.AddDiscItem(&movie, "/m/clip.wmv");
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    const auto recordDate = [&](auto ask) {
+        std::vector<char> record(zqkeb::KEB_TAG_RECORD_SIZE, 'x');
+        uint32_t size = zqkeb::KEB_TAG_RECORD_SIZE;
+        EXPECT_EQ(ask(record.data(), &size), S_OK);
+        EXPECT_EQ(size, zqkeb::KEB_TAG_RECORD_SIZE);
+        uint32_t fields[4] = {};
+        for (size_t i = 0; const size_t offset : {0u, 132u, 648u + 9 * 1032u, 10972u})
+            std::memcpy(&fields[i++], record.data() + offset, 4);
+        EXPECT_EQ(fields[0], 12000u);
+        EXPECT_EQ(fields[1], 10840u);
+        EXPECT_EQ(fields[2], 10840u);
+        EXPECT_EQ(fields[3], 1028u);
+        EXPECT_EQ(record[11999], 0);
+        return std::string(record.data() + 4);
+    };
+    const auto itemDate = [&] {
+        return recordDate([&](char* b, uint32_t* n) { return bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_RECORD, b, n); });
+    };
+    const auto projectDate = [&] {
+        return recordDate(
+            [&](char* b, uint32_t* n) { return bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_RECORD, b, n); });
+    };
+    EXPECT_EQ(itemDate(), "2007-01-06") << "the disc project's day";
+    EXPECT_EQ(projectDate(), "2007-01-06");
+    // The text the user typed is not the date.
+    std::snprintf(disc.pi_ProjectDate.text, sizeof disc.pi_ProjectDate.text, "Epifania");
+    EXPECT_EQ(itemDate(), "2007-01-06");
+    disc.pi_ProjectDate.ticks = -1;
+    EXPECT_EQ(itemDate(), "") << "a project without a date gives none";
+    current = nullptr;
+    EXPECT_EQ(itemDate(), "2006-12-24") << "without a disc project, the item's movie";
+
+    char text[8] = {};
+    uint32_t size = sizeof text;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_ALBUM, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    int32_t category = 0;
+    size = sizeof category;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_CATEGORY, &category, &size), S_OK);
+    EXPECT_EQ(category, KEB_CATEGORY_DISC);
+    // A block is copied up to the buffer's size.
+    uint8_t block[6] = {9, 9, 9, 9, 9, 9};
+    size = 5;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 6), (std::vector<uint8_t>{0x04, 0x04, 0, 0, 0, 9}));
+    struct Refused {
+        int32_t group, item, type;
+        void* buffer;
+        uint32_t size;
+        HRESULT result;
+    };
+    for (const Refused& r : {Refused{1, 0, 4, block, 6, E_INVALIDARG}, Refused{0, 1, 4, block, 6, E_INVALIDARG},
+                             Refused{0, 0, 4, nullptr, 6, E_INVALIDARG}, Refused{0, 0, 4, block, 0, E_INVALIDARG},
+                             Refused{0, 0, 5, block, 6, E_FAIL}}) {
+        uint32_t n = r.size;
+        EXPECT_EQ(bridge.GetItemTag(r.group, r.item, r.type, r.buffer, &n), r.result) << r.group << r.item << r.type;
+    }
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), E_FAIL) << "no disc project";
+    current = &disc;
+    size = sizeof text;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    size = sizeof block;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(block[0], 0x04);
+    EXPECT_EQ(bridge.GetProjectTag(4, block, &size), E_FAIL);
+    size = 0;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), E_INVALIDARG);
+}
+
 TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
 {
     TempDir dir;
@@ -1606,16 +1723,28 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     sound->ple_Flags &= ~PLE_SELECTED;
     sound->ple_PI = nullptr;
 
+    // Both files carry the day of the movie's event.
+    project->pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
     DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
     ExportToOnlineAlbum(project, 0, 1, 0);
     const std::string log = Received();
-    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
+    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip) +
+                       " date=2006-12-24\n"),
               std::string::npos)
         << log;
-    const fs::path mp3 = received / "2/Gita.mp3";
+    EXPECT_NE(log.find("Gita.MP3 2 " + std::to_string(fs::file_size(received / "2/Gita.MP3")) + " " +
+                       Sha256Of(received / "2/Gita.MP3") + " date=2006-12-24\n"),
+              std::string::npos)
+        << log;
+    const fs::path mp3 = received / "2/Gita.MP3";
     ASSERT_TRUE(fs::exists(mp3)) << log;
-    auto audio = ProbeStream(mp3.string(), "a:0");
-    EXPECT_EQ(audio["codec_name"], "mp3");
+    // The album's MP3 wave format: MPEG layer 3 in a wave file, stereo at
+    // 22050 Hz and 7000 bytes a second.
+    const CommandResult format = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "format=format_name:stream=codec_name,codec_tag,sample_rate,channels,bit_rate", "-of", "csv=p=0",
+         mp3.string()});
+    EXPECT_EQ(format.output, "mp3,0x0055,22050,2,56000\nwav\n");
     const CommandResult duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
@@ -1653,7 +1782,7 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount,
                 0);
     const auto uploadedSeconds = [&] {
-        const fs::path mp3 = received / "2/Gita.mp3";
+        const fs::path mp3 = received / "2/Gita.MP3";
         const CommandResult r = RunCommand(
             {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
         fs::remove(mp3);

@@ -22,6 +22,8 @@ namespace {
 
 IZQHostComm* g_host = nullptr;
 constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
+constexpr uint16_t kWaveFormatMp3 = 0x55;
+constexpr const char* kMp3Encoder = "libmp3lame";
 // What the quick configuration may not change: the module's own settings
 // dialog, the stream kind and the scan mode.
 constexpr uint32_t kLockedSettings = 0x100000 | 0x1000000 | 0x2000000;
@@ -168,13 +170,16 @@ public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t, FormatHeaderRef*) override
+    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t,
+                            FormatHeaderRef* header) override
     {
         if (m_writer.IsOpen())
             return E_FAIL;
         // A disc profile keeps its stream whatever the project is like.
         if (data && dataSize == PROJECT_RECORD_SIZE && !m_settings.les_Profile)
             ResetSettings(data);
+        if (useGiven && header && header->data && m_class.exportKind == EXPORT_KIND_WAV)
+            return TakeGivenWaveFormat(*header);
         // A given audio format (mode 1): 16-bit PCM is written as it comes
         // instead of through the class's encoder.
         if (data && dataSize == kWaveFormatBytes && useGiven == 1 && m_class.audioCodec) {
@@ -419,6 +424,25 @@ private:
         return m_settings.les_AudioCodec == kAudioAc3 ? "ac3" : "mp2";
     }
     bool AudioOnly() const { return m_class.videoCodec == nullptr || m_soundOnly; }
+    // A wave file of a compressed format the caller hands over (a wave
+    // format header of at least 18 bytes): MPEG layer 3, stereo.
+    HRESULT TakeGivenWaveFormat(const FormatHeaderRef& header)
+    {
+        if (header.size < kWaveFormatBytes)
+            return E_INVALIDARG;
+        WAVEFORMATEX given{};
+        std::memcpy(&given, header.data, kWaveFormatBytes);
+        if (given.wFormatTag != kWaveFormatMp3 || given.nChannels != 2 || given.nSamplesPerSec < 8000 ||
+            given.nSamplesPerSec > 48000 || given.nAvgBytesPerSec == 0)
+            return E_INVALIDARG;
+        if (!CMovieFileWriter::HasEncoder(kMp3Encoder))
+            return VID_E_EXP_AUDIO_CODEC;
+        m_givenEncoder = kMp3Encoder;
+        m_audioRate = given.nSamplesPerSec;
+        m_audioChannels = 2;
+        m_settings.les_AudioKbps = given.nAvgBytesPerSec * 8 / 1000;
+        return S_OK;
+    }
     bool HasRateControl() const { return m_class.videoKbps > 0; }
     uint32_t AudioKbps() const
     {
@@ -521,6 +545,7 @@ private:
         m_audioChannels = 2;
         m_soundOnly = false;
         m_keyFrameSeconds = 0;
+        m_givenEncoder = nullptr;
     }
 
     const ModuleClass& m_class;
@@ -541,6 +566,7 @@ private:
     uint16_t m_audioChannels = 2;
     bool m_soundOnly = false;
     double m_keyFrameSeconds = 0;
+    const char* m_givenEncoder = nullptr; // of a given wave format, else the class's
 };
 
 HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* header)
@@ -596,7 +622,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     MovieFormat format;
     format.container = m_class.container;
     format.videoCodec = m_soundOnly ? nullptr : m_class.videoCodec;
-    format.audioCodec = m_pcmGiven ? "pcm_s16le" : AudioEncoder();
+    format.audioCodec = m_pcmGiven ? "pcm_s16le" : m_givenEncoder ? m_givenEncoder : AudioEncoder();
     format.width = m_settings.les_Width;
     format.height = m_settings.les_Height;
     const bool ntscRate = m_settings.les_RateMillis % 1000 != 0;
