@@ -88,6 +88,8 @@ constexpr UINT kProgramInfoFirstMs = 3000, kProgramInfoRetryMs = 2000, kBroadcas
 
 // Opens the channel-list window (lParam other than 1) or closes it (1).
 constexpr UINT WM_RECORDER_CHANNEL_LIST = WM_USER + 1050;
+// A notification icon's call-back: a double click (lParam) fetches the window.
+constexpr UINT WM_RECORDER_ICON_NOTIFY = 1216;
 
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.

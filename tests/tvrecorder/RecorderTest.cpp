@@ -36,6 +36,7 @@
 #include "audio/TvCaptureServices.h"
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
+#include "audio/ShellServices.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
@@ -255,6 +256,45 @@ VideoSettings CurrentVideoSettings()
             SaveSampleBase.RealtimePrecision,     SaveSampleBase.DDrawStretchForMaximized,
             SaveSampleBase.AntiCroppingShowFrame, SaveSampleBase.VideoMonitorMaximized,
             SaveSampleBase.VideoOptimizationMode, SaveSampleBase.KeepAspRatioForVideoMonitor};
+}
+
+// "Sempre in primo piano" keeps the main window above the others while its
+// button is pressed; the help button opens the recorder's help page; a double
+// click on the notification icon fetches the window, a plain click does not.
+TEST_F(RecorderTest, TheWindowCommandsTopmostHelpAndTheNotificationIconsDoubleClick)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const HWND frame = ::GetParent(recorder->GetSafeHwnd());
+    ASSERT_TRUE(frame);
+    const auto topmost = [frame] { return (::GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    recorder->CheckDlgButton(int(ID_RECORDER_TOPMOST), BST_UNCHECKED);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_EQ(recorder->IsDlgButtonChecked(int(ID_RECORDER_TOPMOST)), UINT(BST_CHECKED));
+    EXPECT_FALSE(topmost());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_EQ(recorder->IsDlgButtonChecked(int(ID_RECORDER_TOPMOST)), UINT(BST_UNCHECKED));
+    EXPECT_TRUE(topmost());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_FALSE(topmost());
+
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_HELP);
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, std::vector<uint32_t>{135226});
+
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "altra", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ::SetForegroundWindow(other.GetSafeHwnd());
+    ASSERT_EQ(::GetForegroundWindow(), other.GetSafeHwnd());
+    recorder->SendMessage(WM_RECORDER_ICON_NOTIFY, 0, WM_LBUTTONUP);
+    EXPECT_EQ(::GetForegroundWindow(), other.GetSafeHwnd());
+    recorder->SendMessage(WM_RECORDER_ICON_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(::GetForegroundWindow(), ::GetAncestor(recorder->GetSafeHwnd(), GA_ROOT));
+    other.DestroyWindow();
 }
 
 TEST_F(RecorderTest, ChannelUpWithoutChannelsOpensTheChannelListAndTheRecordersMessageClosesIt)
