@@ -348,6 +348,10 @@ public:
     bool OnMouseMove(UINT keys, int x, int y);
     void ShowMousePointer(bool hide);
     void ShowControls(bool show);
+    // The media-centre or an explorer start screen is shown.
+    bool IsStartScreenShown() const;
+    // The full-screen controls, as tall as they are, along the picture's top or bottom edge.
+    void PlaceFullscreenControls(bool bottom);
     bool IsControlsTimerRunning() const { return m_bControlsTimerRunning; }
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }

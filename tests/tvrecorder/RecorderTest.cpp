@@ -2482,6 +2482,38 @@ TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds
     EXPECT_FALSE(recorder->IsControlsTimerRunning());
 }
 
+// The widened 16:9 picture is full screen's: leaving full screen drops it,
+// the noise lines' cut stays. While another application is in front the
+// controls do not come up over the picture.
+TEST_F(RecorderTest, LeavingFullScreenDropsTheWidePictureAndAnInactiveProgramShowsNoControls)
+{
+    CMainFrame frame;
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder && recorder->GetRecorderPreviewMonitor());
+    for (const auto& [stretch, after] : {std::pair{2, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
+        SaveSampleBase.VidRecStretchFlags = stretch;
+        ASSERT_EQ(recorder->SetFullScreen(true), 1);
+        EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, stretch) << "full screen keeps it";
+        ASSERT_EQ(recorder->SetFullScreen(false), 1);
+        EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, after) << stretch;
+    }
+
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    CWnd* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    recorder->ShowControls(false);
+    ASSERT_FALSE(container->IsWindowVisible());
+    GetMainFrameServices().IsApplicationActive = [] { return false; };
+    recorder->ShowControls(true);
+    const bool shownInactive = container->IsWindowVisible();
+    GetMainFrameServices().IsApplicationActive = nullptr;
+    EXPECT_FALSE(shownInactive);
+    recorder->ShowControls(true);
+    EXPECT_TRUE(container->IsWindowVisible());
+    recorder->SetFullScreen(false);
+}
+
 // In full screen the controls hide after the set pause of the mouse, but
 // not while it rests over the bars' zones at the bottom and the top.
 TEST_F(RecorderTest, InFullScreenTheControlsHideAfterTheMouseRestedOutsideTheBarsZones)
