@@ -121,7 +121,7 @@ SearchColumns SearchResultColumns(int width)
 // ---- the panel ------------------------------------------------------------------------------------------
 
 CEPGSearchDlg::CEPGSearchDlg(CZQEPG* guide, CWnd* owner, int searchFlags)
-    : CZQPako_BeautyDialog(UINT(IDD_EPG_SEARCH), owner), m_guide(guide), m_nSearchFlags(searchFlags)
+    : CRemoteControlSubDialog<CZQPako_BeautyDialog>(UINT(IDD_EPG_SEARCH), owner), m_guide(guide), m_nSearchFlags(searchFlags)
 {
     if (CRecorder* recorder = GetRecorderWindow())
         m_store = &recorder->ChannelStore();
@@ -170,6 +170,7 @@ BOOL CEPGSearchDlg::OnInitDialog()
     if (m_guide) {
         RunWindowSearch();
         UpdateInfoButton();
+        m_pRemoteOwner = GetParent();
     }
     return TRUE;
 }
@@ -393,7 +394,7 @@ BOOL CEPGSearchDlg::PreTranslateMessage(MSG* msg)
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_INFO, BN_CLICKED));
         return TRUE;
     }
-    return CZQPako_BeautyDialog::PreTranslateMessage(msg);
+    return CRemoteControlSubDialog<CZQPako_BeautyDialog>::PreTranslateMessage(msg);
 }
 
 LRESULT CEPGSearchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -2059,6 +2059,19 @@ TEST_F(RecorderGuideUpdateTest, TheRemoteWalksTheOverviewsGridAndOpensTheChosenP
         PumpWindowMessages();
     }
     EXPECT_EQ(shown, chosen) << "Enter on the results: the chosen hit's details";
+
+    // A remote key typed in the search panel is the overview's to act on.
+    const auto translate = GetMaintenanceServices().TranslateRemoteControlInput;
+    GetMaintenanceServices().TranslateRemoteControlInput = [](int code, LPARAM key) {
+        return code == int(WM_KEYDOWN) && key == VK_DOWN ? REMOTE_NAV_DOWN : 0;
+    };
+    MSG down{::GetFocus(), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    const BOOL taken = search->PreTranslateMessage(&down);
+    GetMaintenanceServices().TranslateRemoteControlInput = translate;
+    EXPECT_TRUE(taken);
+    MSG forwarded{};
+    EXPECT_TRUE(::PeekMessage(&forwarded, overview.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(forwarded.wParam, WPARAM(VK_DOWN));
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
