@@ -1025,6 +1025,8 @@ TEST_F(MediaPagesRecorderTest, AStartScreenKeepsTheBarsHiddenInAndOutOfFullScree
     recorder->ShowControls(true);
     EXPECT_FALSE(container->IsWindowVisible());
     EXPECT_TRUE(controls->IsWindowVisible());
+    PumpWindowMessages();
+    SaveWindowScreenshot(recorder->GetSafeHwnd(), "recorder-full-screen-start-screen");
 
     ASSERT_EQ(recorder->SetFullScreen(false), 1);
     EXPECT_TRUE(start->IsWindowVisible());
