@@ -9,6 +9,7 @@
 #include "platform/user/Window.h"
 #include "transport/ShuttleHandler.h"
 
+#include "model/Markers.h"
 #include "model/TimeFormats.h"
 #include "model/records/ModelRecords.h"
 
@@ -27,7 +28,7 @@ void StepBarVolume(CRecorder& recorder, UINT id)
     recorder.SetPlayVolume(uint8_t(BarSteppedVolume(current, step)), 0);
 }
 
-void StartBarShuttle(CRecorder* recorder, int direction)
+void StartBarShuttle(CWnd& bar, CRecorder* recorder, int direction, BarShuttleClock& clock)
 {
     CTransportShuttleButtons& shuttle = GetShuttleButtons();
     shuttle.EndCurrentAction();
@@ -36,6 +37,22 @@ void StartBarShuttle(CRecorder* recorder, int direction)
     shuttle.SetSpeed(kBarShuttleStartSpeed * direction);
     if (recorder)
         recorder->ShowSpeedText(kBarShuttleStartSpeed);
+    clock.start = timeGetTime();
+    bar.SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
+}
+
+void StopBarShuttle(CWnd& bar, CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock)
+{
+    bar.KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
+    bar.KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
+    CTransportShuttleButtons& shuttle = GetShuttleButtons();
+    if (project)
+        MoveCursorEntry(project, nullptr, int32_t(std::lround(shuttle.GetStartPosition())), 0, 16, nullptr);
+    if (shuttle.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE)
+        shuttle.EndAction(SHUTTLE_ACTION_SHUTTLE);
+    if (recorder)
+        recorder->ShowSpeedText(0);
+    clock = BarShuttleClock{};
 }
 
 BarShuttleTick TickBarShuttle(CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock, bool accelerate)

@@ -30,8 +30,6 @@ int BarSteppedVolume(int volume, int step);
 bool IsBarVolumeButton(UINT id);
 // One step up or down for a volume button; a volume not yet set counts as 50.
 void StepBarVolume(CRecorder& recorder, UINT id);
-// The shuttle buttons shuttle from where they are at the first speed, forward for a positive direction.
-void StartBarShuttle(CRecorder* recorder, int direction);
 // When a held shuttle last doubled its speed (0: not yet ticked), and how long until it doubles again.
 struct BarShuttleClock {
     DWORD start = 0;
@@ -42,6 +40,11 @@ struct BarShuttleTick {
     std::string time;
     int slider = -1;
 };
+// The shuttle buttons shuttle from where they are at the first speed, forward
+// for a positive direction, and the bar's tick timer of that direction starts.
+void StartBarShuttle(CWnd& bar, CRecorder* recorder, int direction, BarShuttleClock& clock);
+// The shuttle ends where it got to, the project's play cursor put there.
+void StopBarShuttle(CWnd& bar, CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock);
 // One tick of the shuttle over the project; unless `accelerate` is false the
 // speed doubles when the clock says so, and the recorder shows it unsigned.
 BarShuttleTick TickBarShuttle(CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock, bool accelerate);

@@ -460,10 +460,8 @@ void CVCRContainerBottomBar::StartShuttle(int direction)
     m_bShuttling = true;
     // The medium's end while shuttling does not advance to the next one.
     m_bBusy = true;
-    StartBarShuttle(m_pRecorder, direction);
-    m_shuttleClock.start = timeGetTime();
+    StartBarShuttle(*this, m_pRecorder, direction, m_shuttleClock);
     m_hold.ClearReleased();
-    SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
 }
 
 void CVCRContainerBottomBar::OnShuttleTick(UINT timer)
@@ -489,16 +487,7 @@ void CVCRContainerBottomBar::EndShuttle()
         return;
     m_bShuttling = false;
     m_bBusy = false;
-    KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
-    KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    if (ProjektInfo* project = ActiveProject())
-        MoveCursorEntry(project, nullptr, int32_t(std::lround(shuttle.GetStartPosition())), 0, 16, nullptr);
-    if (shuttle.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE)
-        shuttle.EndAction(SHUTTLE_ACTION_SHUTTLE);
-    if (m_pRecorder)
-        m_pRecorder->ShowSpeedText(0);
-    m_shuttleClock = BarShuttleClock{};
+    StopBarShuttle(*this, m_pRecorder, ActiveProject(), m_shuttleClock);
 }
 
 void CVCRContainerBottomBar::StopEverything()

@@ -658,10 +658,8 @@ void CVideoRecorderBottomBar::StartShuttle(int direction)
     m_bShuttling = true;
     ProjektInfo* project = TransportProject();
     m_bShuttleWasPlaying = project && IsPlaying(project, 0);
-    StartBarShuttle(m_pRecorder, direction);
-    m_shuttleClock.start = timeGetTime();
+    StartBarShuttle(*this, m_pRecorder, direction, m_shuttleClock);
     m_hold.ClearReleased();
-    SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
 }
 
 void CVideoRecorderBottomBar::OnShuttleTick(UINT timer)
@@ -686,16 +684,7 @@ void CVideoRecorderBottomBar::StopShuttle()
     if (IsLiveState(RecorderState()))
         return;
     m_bShuttling = false;
-    KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
-    KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    if (ProjektInfo* project = TransportProject())
-        MoveCursorEntry(project, nullptr, int32_t(std::lround(shuttle.GetStartPosition())), 0, 16, nullptr);
-    if (shuttle.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE)
-        shuttle.EndAction(SHUTTLE_ACTION_SHUTTLE);
-    if (m_pRecorder)
-        m_pRecorder->ShowSpeedText(0);
-    m_shuttleClock = BarShuttleClock{};
+    StopBarShuttle(*this, m_pRecorder, TransportProject(), m_shuttleClock);
 }
 
 // ---- jumps and the timeshift catch-up --------------------------------------------------------

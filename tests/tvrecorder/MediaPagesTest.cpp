@@ -1031,7 +1031,7 @@ TEST_F(MediaPagesRecorderTest, AStartScreenKeepsTheBarsHiddenInAndOutOfFullScree
     ASSERT_EQ(recorder->SetFullScreen(false), 1);
     EXPECT_TRUE(start->IsWindowVisible());
     EXPECT_FALSE(container->IsWindowVisible());
-    EXPECT_FALSE(recorder->StatusBar()->IsWindowVisible());
+    EXPECT_FALSE(recorder->IsStatusBarVisible());
 }
 
 // ">>" held on a media page shuttles at 8, doubled after a second, until it

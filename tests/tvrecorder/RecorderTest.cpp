@@ -2504,12 +2504,16 @@ TEST_F(RecorderTest, LeavingFullScreenDropsTheWidePictureAndAnInactiveProgramSho
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_TRUE(recorder && recorder->GetRecorderPreviewMonitor());
+    // The status bar comes back only when it was switched on.
+    SaveSampleBase.VidRecFlags &= ~VRF_STATUSBAR_VISIBLE;
+    recorder->ShowStatusBar(SW_HIDE);
     for (const auto& [stretch, after] : {std::pair{2, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
         SaveSampleBase.VidRecStretchFlags = stretch;
         ASSERT_EQ(recorder->SetFullScreen(true), 1);
         EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, stretch) << "full screen keeps it";
         ASSERT_EQ(recorder->SetFullScreen(false), 1);
         EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, after) << stretch;
+        EXPECT_FALSE(recorder->IsStatusBarVisible());
     }
 
     ASSERT_EQ(recorder->SetFullScreen(true), 1);
