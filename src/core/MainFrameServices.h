@@ -85,6 +85,10 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout window exists, so the dialog keeps the owner it was given.
     SERVICE(IsLayoutWindow, bool(CWnd* window), false);
 
+    // False while another application is active.
+    // Empty: No main frame: the program counts as active.
+    SERVICE(IsApplicationActive, bool(), true);
+
     // kRecordScreen, kEditScreen or kBurnScreen.
     // Empty: No main frame: the movie windows are the edit screen (1).
     SERVICE(GetMainScreenMode, int(), 1);

@@ -90,6 +90,7 @@ public:
     // exists, on the recorder's status.
     void SetStatusTextEverywhere(const char* text, bool redraw);
     const char* GetStatusText() const { return m_statusText; }
+    bool IsApplicationActive() const { return m_applicationActive; }
     // The previous lock.
     bool LockStatusText(bool lock);
     void SetProgressTitle(const char* title) { m_progressTitle = title ? title : ""; }

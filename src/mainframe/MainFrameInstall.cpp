@@ -196,6 +196,10 @@ void InstallMainFrameServices()
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateSceneCount(project);
     };
+    services.IsApplicationActive = [] {
+        const CMainFrame* frame = GetMainFrame();
+        return !frame || frame->IsApplicationActive();
+    };
     services.UpdateDiscFillLevel = [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
@@ -249,6 +253,7 @@ void RemoveMainFrameServices()
     services.ApplyStartScreenMode = nullptr;
     services.IsMainScreenInEditMode = nullptr;
     services.UpdateDiscFillLevel = nullptr;
+    services.IsApplicationActive = nullptr;
     services.CheckRecordFolderSpace = nullptr;
     services.UpdateCaptionTexts = nullptr;
     services.UpdateSceneCountDisplay = nullptr;

@@ -9,7 +9,13 @@
 #include "platform/user/Window.h"
 #include "transport/ShuttleHandler.h"
 
+#include "model/Markers.h"
+#include "model/TimeFormats.h"
+#include "model/records/ModelRecords.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 int BarSteppedVolume(int volume, int step) { return std::clamp(volume + step, 0, 100); }
 
@@ -22,7 +28,7 @@ void StepBarVolume(CRecorder& recorder, UINT id)
     recorder.SetPlayVolume(uint8_t(BarSteppedVolume(current, step)), 0);
 }
 
-void StartBarShuttle(CRecorder* recorder, int direction)
+void StartBarShuttle(CWnd& bar, CRecorder* recorder, int direction, BarShuttleClock& clock)
 {
     CTransportShuttleButtons& shuttle = GetShuttleButtons();
     shuttle.EndCurrentAction();
@@ -31,6 +37,47 @@ void StartBarShuttle(CRecorder* recorder, int direction)
     shuttle.SetSpeed(kBarShuttleStartSpeed * direction);
     if (recorder)
         recorder->ShowSpeedText(kBarShuttleStartSpeed);
+    clock.start = timeGetTime();
+    bar.SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
+}
+
+void StopBarShuttle(CWnd& bar, CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock)
+{
+    bar.KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
+    bar.KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
+    CTransportShuttleButtons& shuttle = GetShuttleButtons();
+    if (project)
+        MoveCursorEntry(project, nullptr, int32_t(std::lround(shuttle.GetStartPosition())), 0, 16, nullptr);
+    if (shuttle.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE)
+        shuttle.EndAction(SHUTTLE_ACTION_SHUTTLE);
+    if (recorder)
+        recorder->ShowSpeedText(0);
+    clock = BarShuttleClock{};
+}
+
+BarShuttleTick TickBarShuttle(CRecorder* recorder, ProjektInfo* project, BarShuttleClock& clock, bool accelerate)
+{
+    CTransportShuttleButtons& shuttle = GetShuttleButtons();
+    const double speed = shuttle.GetSpeed();
+    const int32_t position = int32_t(std::lround(shuttle.GetStartPosition()));
+    int32_t h = 0, m = 0, s = 0, f = 0;
+    SplitSmpteTime(project, position, &h, &m, &s, &f);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+    BarShuttleTick tick{text, -1};
+    if (project->pi_Size > 0)
+        tick.slider = int(position / (project->pi_Size * 0.001));
+    const DWORD now = timeGetTime();
+    if (clock.start == 0)
+        clock.start = now;
+    if (accelerate && std::fabs(speed) < kBarShuttleTopSpeed && now - clock.start > clock.interval) {
+        clock.interval *= 2;
+        clock.start = now;
+        shuttle.SetSpeed(speed * 2);
+        if (recorder)
+            recorder->ShowSpeedText(std::fabs(speed * 2));
+    }
+    return tick;
 }
 
 UINT BarRemoteHoldButton(int command)

@@ -121,7 +121,8 @@ SearchColumns SearchResultColumns(int width)
 // ---- the panel ------------------------------------------------------------------------------------------
 
 CEPGSearchDlg::CEPGSearchDlg(CZQEPG* guide, CWnd* owner, int searchFlags)
-    : CZQPako_BeautyDialog(UINT(IDD_EPG_SEARCH), owner), m_guide(guide), m_nSearchFlags(searchFlags)
+    : CRemoteControlSubDialog<CZQPako_BeautyDialog>(UINT(IDD_EPG_SEARCH), owner), m_guide(guide),
+      m_nSearchFlags(searchFlags)
 {
     if (CRecorder* recorder = GetRecorderWindow())
         m_store = &recorder->ChannelStore();
@@ -170,6 +171,7 @@ BOOL CEPGSearchDlg::OnInitDialog()
     if (m_guide) {
         RunWindowSearch();
         UpdateInfoButton();
+        m_pRemoteOwner = GetParent();
     }
     return TRUE;
 }
@@ -226,6 +228,8 @@ void CEPGSearchDlg::LayoutResults()
     if (CZQ_ZQTLCView* view = m_results->GetView()) {
         const SearchColumns columns = SearchResultColumns(area.right - area.left);
         view->SetColumns(columns.order.c_str(), columns.widths.c_str(), columns.headers.c_str());
+        // The hits are one flat list: no expand buttons or tree lines.
+        view->SetExpandIcons(false, nullptr);
     }
 }
 
@@ -393,7 +397,7 @@ BOOL CEPGSearchDlg::PreTranslateMessage(MSG* msg)
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EPGS_INFO, BN_CLICKED));
         return TRUE;
     }
-    return CZQPako_BeautyDialog::PreTranslateMessage(msg);
+    return CRemoteControlSubDialog<CZQPako_BeautyDialog>::PreTranslateMessage(msg);
 }
 
 LRESULT CEPGSearchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

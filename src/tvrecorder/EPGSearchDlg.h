@@ -7,6 +7,7 @@
 #include "gui/composite/TreeListListBox.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "shell/RemoteControlDialog.h"
 #include "platform/mfc/Time.h"
 
 #include <cstdint>
@@ -52,7 +53,8 @@ struct SearchColumns {
 };
 SearchColumns SearchResultColumns(int width);
 
-class CEPGSearchDlg : public CZQPako_BeautyDialog,
+// A panel of the overview: the remote's keys typed in it are the overview's.
+class CEPGSearchDlg : public CRemoteControlSubDialog<CZQPako_BeautyDialog>,
                       public CZQ_BeautyDialogDesignerListener,
                       public CZQ_ZQTLCBaseListboxListener {
 public:

@@ -461,6 +461,11 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ::PostMessage(bar->GetSafeHwnd(), WM_BAR_OPEN_SETTINGS, 0, 0);
         return 0;
     }
+    if (message == WM_RECORDER_ICON_NOTIFY) {
+        if (lParam == WM_LBUTTONDBLCLK)
+            ::SetForegroundWindow(m_hWnd);
+        return 0;
+    }
     // The window's close box is the recorder's close command.
     if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
         OnRecorderCommand(ID_RECORDER_CLOSE);

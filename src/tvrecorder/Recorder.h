@@ -88,6 +88,8 @@ constexpr UINT kProgramInfoFirstMs = 3000, kProgramInfoRetryMs = 2000, kBroadcas
 
 // Opens the channel-list window (lParam other than 1) or closes it (1).
 constexpr UINT WM_RECORDER_CHANNEL_LIST = WM_USER + 1050;
+// A notification icon's call-back: a double click (lParam) fetches the window.
+constexpr UINT WM_RECORDER_ICON_NOTIFY = 1216;
 
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.
@@ -346,6 +348,10 @@ public:
     bool OnMouseMove(UINT keys, int x, int y);
     void ShowMousePointer(bool hide);
     void ShowControls(bool show);
+    // The media-centre or an explorer start screen is shown.
+    bool IsStartScreenShown() const;
+    // The full-screen controls, as tall as they are, along the picture's top or bottom edge.
+    void PlaceFullscreenControls(bool bottom);
     bool IsControlsTimerRunning() const { return m_bControlsTimerRunning; }
     CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
     void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }

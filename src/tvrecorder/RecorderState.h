@@ -30,6 +30,10 @@ inline bool IsRecordingState(int32_t state)
     return state == VRS_RECORD || state == VRS_RECORD_TIMESHIFT || state == VRS_RECORD_DIGITAL;
 }
 inline bool IsLiveState(int32_t state) { return state == VRS_LIVE || state == VRS_LIVE_DIGITAL; }
+inline bool IsLiveOrRecording(int32_t state)
+{
+    return state == VRS_LIVE || state == VRS_RECORD || state == VRS_LIVE_DIGITAL || state == VRS_RECORD_DIGITAL;
+}
 // The picture comes from a project: a playback, or the file a timeshift records.
 inline bool IsProjectPictureState(int32_t state) { return state == VRS_PLAYBACK || state == VRS_RECORD_TIMESHIFT; }
 inline bool IsDigitalState(int32_t state) { return state == VRS_LIVE_DIGITAL || state == VRS_RECORD_DIGITAL; }

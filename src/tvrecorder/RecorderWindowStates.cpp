@@ -3,6 +3,7 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderChildWindows.h"
 
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -112,6 +113,10 @@ int CRecorder::SetFullScreen(bool on)
     if (!m_hWnd || on == IsFullScreen())
         return m_hWnd ? 1 : 0;
     const bool visible = IsWindowVisible() != FALSE;
+    // The widened 16:9 picture belongs to full screen and goes with it.
+    if (!on && SaveSampleBase.VidRecStretchFlags == 2)
+        SetPreviewStretch(2);
+    const bool startScreen = IsStartScreenShown();
     m_bSwitchingFullScreen = true;
     EnableLayout(false);
     if (SlaveCount() == 0)
@@ -130,13 +135,18 @@ int CRecorder::SetFullScreen(bool on)
         ModifyStyle(WS_THICKFRAME | (m_nSavedStyle > 0 ? DWORD(m_nSavedStyle) : 0), 0, SWP_FRAMECHANGED);
         if (visible)
             ShowWindow(SW_SHOW);
+        // Over a start screen or the explorer the controls stand below the picture.
+        if (m_pFullscreenControls && m_pFullscreenControls->GetSafeHwnd() && (startScreen || IsExplorerShown())) {
+            PlaceFullscreenControls(true);
+            m_pFullscreenControls->ShowControls(SW_SHOW);
+        }
         ShowControls(true);
         SaveSampleBase.VidRecFlags |= VRF_FULLSCREEN;
         if (HWND self = m_hWnd)
             ::SetWindowPos(self, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     } else {
         ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
-        if (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE)
+        if (!startScreen && (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE))
             ShowStatusBar(SW_SHOW);
         SetLayoutFlags(false, GetShowControlsFlag());
         SetPictureMargins(kRecorderMargins);
@@ -150,7 +160,8 @@ int CRecorder::SetFullScreen(bool on)
             ShowWindow(SW_SHOW);
         ReparentOverlays(this);
         SaveSampleBase.VidRecFlags &= ~VRF_FULLSCREEN;
-        ShowControlsContainer(SW_SHOW);
+        if (!startScreen)
+            ShowControlsContainer(SW_SHOW);
     }
     ShowMousePointer(on);
     LayoutAfterSize();
@@ -187,23 +198,62 @@ void CRecorder::ReparentOverlays(CWnd* parent)
     }
 }
 
+bool CRecorder::IsStartScreenShown() const
+{
+    for (const CWnd* screen :
+         {static_cast<const CWnd*>(m_pMediaCenterStartDlg), static_cast<const CWnd*>(m_pExplorerStartDlg)})
+        if (screen && screen->GetSafeHwnd() && ::IsWindowVisible(screen->GetSafeHwnd()))
+            return true;
+    return false;
+}
+
+void CRecorder::PlaceFullscreenControls(bool bottom)
+{
+    if (!m_pFullscreenControls || !m_pFullscreenControls->GetSafeHwnd())
+        return;
+    RECT picture{}, own{};
+    GetPictureRect(&picture);
+    m_pFullscreenControls->GetWindowRect(&own);
+    const int height = own.bottom - own.top;
+    ::SetWindowPos(m_pFullscreenControls->GetSafeHwnd(), nullptr, picture.left,
+                   bottom ? picture.bottom - height : picture.top, picture.right - picture.left, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CRecorder::ShowControls(bool show)
 {
     ShowMousePointer(!show);
     if (!m_pControlsContainer || !m_pFullscreenControls || !IsFullScreen())
         return;
-    if (!show && ::GetCapture())
+    if (const CEPGDlg* guide = GetProgrammeGuideDialog(); guide && guide->GetSafeHwnd() && guide->IsWindowVisible())
         return;
-    if (show && m_pControlsContainer->IsWindowVisible()) {
-        ReparentOverlays(nullptr);
+    const bool active = GetMainFrameServices().IsApplicationActive();
+    if (show) {
+        // Another application in front keeps the controls away.
+        if (!active)
+            return;
+        if (m_pControlsContainer->IsWindowVisible()) {
+            if (m_pControlsContainer->GetParent() && m_pFullscreenControls->GetParent())
+                ReparentOverlays(nullptr);
+            return;
+        }
+    } else if (::GetCapture()) {
         return;
     }
+    // A start screen keeps its own controls.
+    if (IsStartScreenShown())
+        return;
     m_pControlsContainer->ShowWindow(SW_HIDE);
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())
         m_pStatusBar->ShowWindow(SW_HIDE);
-    m_pFullscreenControls->ShowWindow(SW_HIDE);
-    if (!show)
+    if (!IsExplorerShown())
+        m_pFullscreenControls->ShowWindow(SW_HIDE);
+    if (!show) {
+        if (!active)
+            ReparentOverlays(this);
         return;
+    }
+    PlaceFullscreenControls(false);
     if (m_pStatusBar && (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE))
         m_pStatusBar->ShowWindow(SW_SHOW);
     if (SlaveCount() == 0) {

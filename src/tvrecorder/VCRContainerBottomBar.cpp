@@ -29,6 +29,7 @@
 #include "views/RangeCursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -447,18 +448,46 @@ void CVCRContainerBottomBar::OnStop()
     UpdateControls();
 }
 
-void CVCRContainerBottomBar::EndShuttle()
+void CVCRContainerBottomBar::StartShuttle(int direction)
 {
-    if (!m_bShuttling)
-        return;
-    m_bShuttling = false;
     KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
     KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    if (ProjektInfo* project = ActiveProject())
-        MoveCursorEntry(project, nullptr, int32_t(shuttle.GetStartPosition()), 0, 16, nullptr);
-    shuttle.EndCurrentAction();
-    m_pRecorder->ShowSpeedText(0);
+    if (!m_pRecorder || IsLiveOrRecording(RecorderState()))
+        return;
+    EndZoom();
+    if (m_bShuttling)
+        return;
+    m_bShuttling = true;
+    // The medium's end while shuttling does not advance to the next one.
+    m_bBusy = true;
+    StartBarShuttle(*this, m_pRecorder, direction, m_shuttleClock);
+    m_hold.ClearReleased();
+}
+
+void CVCRContainerBottomBar::OnShuttleTick(UINT timer)
+{
+    KillTimer(timer);
+    ProjektInfo* project = ActiveProject();
+    if (m_hold.Released() || !project) {
+        m_hold.ClearReleased();
+        EndShuttle();
+        return;
+    }
+    // A picture shuttles at its first speed.
+    const BarShuttleTick tick = TickBarShuttle(m_pRecorder, project, m_shuttleClock, Kind() != MEDIA_KIND_PICTURE);
+    SetTimeText(tick.time.c_str());
+    if (tick.slider >= 0)
+        SetSliderPos(tick.slider);
+    SetTimer(timer, kBarShuttleTickMs);
+}
+
+void CVCRContainerBottomBar::EndShuttle()
+{
+    if (!m_bShuttling || IsLiveState(RecorderState()))
+        return;
+    m_bShuttling = false;
+    m_bBusy = false;
+    StopBarShuttle(*this, m_pRecorder, ActiveProject(), m_shuttleClock);
 }
 
 void CVCRContainerBottomBar::StopEverything()
@@ -654,12 +683,7 @@ void CVCRContainerBottomBar::OnHoldTimer()
         m_hold.Repeat();
         break;
     case IDC_VCRBAR_FORWARD:
-    case IDC_VCRBAR_REWIND:
-        if (m_bShuttling)
-            break;
-        m_bShuttling = true;
-        StartBarShuttle(m_pRecorder, held == IDC_VCRBAR_FORWARD ? 1 : -1);
-        break;
+    case IDC_VCRBAR_REWIND: StartShuttle(held == IDC_VCRBAR_FORWARD ? 1 : -1); break;
     default: break;
     }
 }
@@ -967,6 +991,8 @@ LRESULT CVCRContainerBottomBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
         if (wParam == ID_BAR_HOLD_TIMER)
             OnHoldTimer();
+        else if (wParam == ID_BAR_SHUTTLE_FORWARD_TIMER || wParam == ID_BAR_SHUTTLE_BACKWARD_TIMER)
+            OnShuttleTick(UINT(wParam));
         else if (wParam == ID_MEDIA_BAR_ADVANCE_TIMER)
             OnAdvanceTimer();
         return 0;

@@ -76,6 +76,7 @@ public:
     CRecorder* Recorder() const { return m_pRecorder; }
     void SetBusy(bool busy) { m_bBusy = busy; }
     bool IsBusy() const { return m_bBusy; }
+    bool IsShuttling() const { return m_bShuttling; }
     double Zoom() const { return m_dZoom; }
     const std::string& TimeText() const { return m_strTimeText; }
     // The tooltip text the status bar shows for the control.
@@ -111,6 +112,9 @@ private:
     void StopEverything();
     void StopPlayback();
     void PlayProject();
+    // A held "<<" or ">>" shuttles through the medium, faster the longer it is held.
+    void StartShuttle(int direction);
+    void OnShuttleTick(UINT timer);
     void EndShuttle();
     void ShowStatusPath();
     void OnSlider();
@@ -127,6 +131,7 @@ private:
     std::string m_strTimeText = "00:00:00";
     BarHoldButtons m_hold{*this};
     bool m_bShuttling = false;
+    BarShuttleClock m_shuttleClock;
     bool m_bBusy = false;
     bool m_bSliderDrag = false, m_bSliderWasPlaying = false, m_bSliderDropped = false;
     int m_nSliderDragPos = -1;

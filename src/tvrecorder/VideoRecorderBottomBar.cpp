@@ -48,10 +48,6 @@ constexpr int kTooltipStatusKind = 4, kTooltipStatusFlags = 2;
 
 bool IsPlayingState(int32_t state) { return IsProjectPictureState(state); }
 bool IsPlayingOrMediaCentre(int32_t state) { return IsPlayingState(state) || state == VRS_MEDIACENTER; }
-bool IsLiveOrRecording(int32_t state)
-{
-    return state == VRS_LIVE || state == VRS_RECORD || state == VRS_LIVE_DIGITAL || state == VRS_RECORD_DIGITAL;
-}
 
 int32_t ProjectSampleRate(ProjektInfo* project)
 {
@@ -662,10 +658,8 @@ void CVideoRecorderBottomBar::StartShuttle(int direction)
     m_bShuttling = true;
     ProjektInfo* project = TransportProject();
     m_bShuttleWasPlaying = project && IsPlaying(project, 0);
-    StartBarShuttle(m_pRecorder, direction);
-    m_nShuttleStart = timeGetTime();
+    StartBarShuttle(*this, m_pRecorder, direction, m_shuttleClock);
     m_hold.ClearReleased();
-    SetTimer(direction > 0 ? ID_BAR_SHUTTLE_FORWARD_TIMER : ID_BAR_SHUTTLE_BACKWARD_TIMER, kBarShuttleTickMs);
 }
 
 void CVideoRecorderBottomBar::OnShuttleTick(UINT timer)
@@ -677,27 +671,11 @@ void CVideoRecorderBottomBar::OnShuttleTick(UINT timer)
         StopShuttle();
         return;
     }
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    const double speed = shuttle.GetSpeed();
-    const int32_t position = int32_t(std::lround(shuttle.GetStartPosition()));
-    int32_t h = 0, m = 0, s = 0, f = 0;
-    SplitSmpteTime(project, position, &h, &m, &s, &f);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+    const BarShuttleTick tick = TickBarShuttle(m_pRecorder, project, m_shuttleClock, true);
     if (CWnd* time = Control(IDC_VCRBAR_TIME))
-        time->SetWindowText(text);
-    if (project->pi_Size > 0)
-        SetSliderPos(int(position / (project->pi_Size * 0.001)));
-    const DWORD now = timeGetTime();
-    if (m_nShuttleStart == 0)
-        m_nShuttleStart = now;
-    if (std::fabs(speed) < kBarShuttleTopSpeed && now - m_nShuttleStart > m_nShuttleInterval) {
-        m_nShuttleInterval *= 2;
-        m_nShuttleStart = now;
-        shuttle.SetSpeed(speed * 2);
-        if (m_pRecorder)
-            m_pRecorder->ShowSpeedText(std::fabs(speed * 2));
-    }
+        time->SetWindowText(tick.time.c_str());
+    if (tick.slider >= 0)
+        SetSliderPos(tick.slider);
     SetTimer(timer, kBarShuttleTickMs);
 }
 
@@ -706,17 +684,7 @@ void CVideoRecorderBottomBar::StopShuttle()
     if (IsLiveState(RecorderState()))
         return;
     m_bShuttling = false;
-    KillTimer(ID_BAR_SHUTTLE_FORWARD_TIMER);
-    KillTimer(ID_BAR_SHUTTLE_BACKWARD_TIMER);
-    CTransportShuttleButtons& shuttle = GetShuttleButtons();
-    if (ProjektInfo* project = TransportProject())
-        MoveCursorEntry(project, nullptr, int32_t(std::lround(shuttle.GetStartPosition())), 0, 16, nullptr);
-    if (shuttle.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE)
-        shuttle.EndAction(SHUTTLE_ACTION_SHUTTLE);
-    if (m_pRecorder)
-        m_pRecorder->ShowSpeedText(0);
-    m_nShuttleStart = 0;
-    m_nShuttleInterval = kBarShuttleFirstDoublingMs;
+    StopBarShuttle(*this, m_pRecorder, TransportProject(), m_shuttleClock);
 }
 
 // ---- jumps and the timeshift catch-up --------------------------------------------------------

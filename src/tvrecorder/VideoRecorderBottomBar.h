@@ -21,13 +21,9 @@ class CVideoRecorderSettingsDlg;
 struct ProjektInfo;
 
 // The bar's timers besides the hold timer.
-constexpr UINT ID_BAR_SHUTTLE_FORWARD_TIMER = 1187, ID_BAR_SHUTTLE_BACKWARD_TIMER = 1188,
-               ID_BAR_JUMP_FORWARD_TIMER = 1189, ID_BAR_JUMP_BACKWARD_TIMER = 1190, ID_BAR_JUMP_RESTART_TIMER = 1191,
+constexpr UINT ID_BAR_JUMP_FORWARD_TIMER = 1189, ID_BAR_JUMP_BACKWARD_TIMER = 1190, ID_BAR_JUMP_RESTART_TIMER = 1191,
                ID_BAR_CATCH_UP_TIMER = 1194;
-constexpr UINT kBarShuttleTickMs = 600, kBarJumpSettleMs = 500, kBarJumpRestartMs = 300, kBarCatchUpMs = 500;
-// The shuttle's speed doubles after a second held, then after twice as long each time, up to the top speed.
-constexpr double kBarShuttleTopSpeed = 256.0;
-constexpr UINT kBarShuttleFirstDoublingMs = 1000;
+constexpr UINT kBarJumpSettleMs = 500, kBarJumpRestartMs = 300, kBarCatchUpMs = 500;
 // Messages of the bar: a timeshift playback resumes; the settings dialog opens.
 constexpr UINT WM_BAR_RESUME_TIMESHIFT = 1193, WM_BAR_OPEN_SETTINGS = 2066;
 // A page of the recorder: posted to the recorder with the page's command.
@@ -155,8 +151,7 @@ private:
     BarHoldButtons m_hold{*this};
     // Shuttle.
     bool m_bShuttling = false, m_bShuttleWasPlaying = false;
-    DWORD m_nShuttleStart = 0;
-    UINT m_nShuttleInterval = kBarShuttleFirstDoublingMs;
+    BarShuttleClock m_shuttleClock;
     // Jumps: 0 idle, 1 jumping from a stop, 2 jumping from playback, 3 restarting playback.
     int m_nJumpState = 0, m_nJumpSteps = 0;
     int32_t m_nJumpPos = 0, m_nJumpPrevPos = 0;

@@ -994,3 +994,85 @@ TEST_F(MediaPagesRecorderTest, AVideoOfTheExplorerKeepsThePicturesFullMenu)
     EXPECT_NE(::GetMenuState(menu, ID_ONE_TOUCH_FIRST, MF_BYCOMMAND), UINT(-1));
     ::DestroyMenu(menu);
 }
+
+// A start screen in full screen keeps the bars' container away: the
+// full-screen controls stand at the foot of the picture, the mouse does not
+// bring the bars over the screen, and leaving full screen brings neither the
+// container nor the status bar back over it.
+TEST_F(MediaPagesRecorderTest, AStartScreenKeepsTheBarsHiddenInAndOutOfFullScreen)
+{
+    CRecorder* recorder = OpenWithPictures(1);
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE;
+    recorder->MediaBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_BACK, BN_CLICKED), 0);
+    PumpWindowMessages();
+    CWnd* start = recorder->ExplorerStart();
+    ASSERT_TRUE(start && start->IsWindowVisible());
+    CWnd* container = recorder->ControlsContainer();
+    CWnd* controls = recorder->FullscreenControls();
+    ASSERT_TRUE(container && controls && recorder->StatusBar());
+    ASSERT_FALSE(container->IsWindowVisible());
+
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    EXPECT_FALSE(container->IsWindowVisible());
+    EXPECT_TRUE(controls->IsWindowVisible());
+    RECT picture{}, bottom{};
+    recorder->GetPictureRect(&picture);
+    controls->GetWindowRect(&bottom);
+    ::MapWindowPoints(nullptr, recorder->GetSafeHwnd(), reinterpret_cast<POINT*>(&bottom), 2);
+    EXPECT_EQ(bottom.bottom, picture.bottom) << "at the foot of the picture";
+    recorder->ShowControls(true);
+    EXPECT_FALSE(container->IsWindowVisible());
+    EXPECT_TRUE(controls->IsWindowVisible());
+    PumpWindowMessages();
+    SaveWindowScreenshot(recorder->GetSafeHwnd(), "recorder-full-screen-start-screen");
+
+    ASSERT_EQ(recorder->SetFullScreen(false), 1);
+    EXPECT_TRUE(start->IsWindowVisible());
+    EXPECT_FALSE(container->IsWindowVisible());
+    EXPECT_FALSE(recorder->IsStatusBarVisible());
+}
+
+// ">>" held on a media page shuttles at 8, doubled after a second, until it
+// is let go; a key let go meanwhile ends it at the next tick.
+TEST_F(MediaPagesRecorderTest, AHeldForwardShuttlesTheMediumFasterTheLongerItIsHeld)
+{
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    CRecorder* recorder = StartVideo(20);
+    ASSERT_TRUE(recorder && recorder->IsPlaybackState());
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    AdvanceUserClock(10'000);
+    PumpWindowMessages();
+    const auto step = [](int ms) {
+        AdvanceUserClock(ms);
+        PumpWindowMessages();
+    };
+    bar->PressButton(IDC_VCRBAR_FORWARD);
+    step(500);
+    ASSERT_TRUE(bar->IsShuttling());
+    EXPECT_TRUE(bar->IsBusy()) << "no advance to the next medium meanwhile";
+    EXPECT_EQ(recorder->SpeedText(), " 8 X");
+    step(600);
+    EXPECT_EQ(recorder->SpeedText(), " 8 X");
+    step(600);
+    EXPECT_EQ(recorder->SpeedText(), "16 X") << "more than a second held";
+    EXPECT_DOUBLE_EQ(GetShuttleButtons().GetSpeed(), 16.0);
+    // Letting go is the button's long command, which ends the shuttle.
+    bar->ReleaseButton(IDC_VCRBAR_FORWARD);
+    EXPECT_FALSE(bar->IsShuttling());
+    EXPECT_FALSE(bar->IsBusy());
+    EXPECT_EQ(recorder->SpeedText(), "");
+    EXPECT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_NONE);
+
+    bar->PressButton(IDC_VCRBAR_REWIND);
+    step(500);
+    ASSERT_TRUE(bar->IsShuttling());
+    EXPECT_DOUBLE_EQ(GetShuttleButtons().GetSpeed(), -8.0);
+    MSG up{bar->GetSafeHwnd(), WM_KEYUP, VK_SHIFT, 0, 0, {}};
+    bar->PreTranslateMessage(&up);
+    EXPECT_TRUE(bar->IsShuttling()) << "until the tick";
+    step(600);
+    EXPECT_FALSE(bar->IsShuttling());
+}

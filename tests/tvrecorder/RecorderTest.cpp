@@ -36,6 +36,7 @@
 #include "audio/TvCaptureServices.h"
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
+#include "audio/ShellServices.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
@@ -255,6 +256,45 @@ VideoSettings CurrentVideoSettings()
             SaveSampleBase.RealtimePrecision,     SaveSampleBase.DDrawStretchForMaximized,
             SaveSampleBase.AntiCroppingShowFrame, SaveSampleBase.VideoMonitorMaximized,
             SaveSampleBase.VideoOptimizationMode, SaveSampleBase.KeepAspRatioForVideoMonitor};
+}
+
+// "Sempre in primo piano" keeps the main window above the others while its
+// button is pressed; the help button opens the recorder's help page; a double
+// click on the notification icon fetches the window, a plain click does not.
+TEST_F(RecorderTest, TheWindowCommandsTopmostHelpAndTheNotificationIconsDoubleClick)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const HWND frame = ::GetParent(recorder->GetSafeHwnd());
+    ASSERT_TRUE(frame);
+    const auto topmost = [frame] { return (::GetWindowLong(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    recorder->CheckDlgButton(int(ID_RECORDER_TOPMOST), BST_UNCHECKED);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_EQ(recorder->IsDlgButtonChecked(int(ID_RECORDER_TOPMOST)), UINT(BST_CHECKED));
+    EXPECT_FALSE(topmost());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_EQ(recorder->IsDlgButtonChecked(int(ID_RECORDER_TOPMOST)), UINT(BST_UNCHECKED));
+    EXPECT_TRUE(topmost());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TOPMOST);
+    EXPECT_FALSE(topmost());
+
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_HELP);
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, std::vector<uint32_t>{135226});
+
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "altra", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ::SetForegroundWindow(other.GetSafeHwnd());
+    ASSERT_EQ(::GetForegroundWindow(), other.GetSafeHwnd());
+    recorder->SendMessage(WM_RECORDER_ICON_NOTIFY, 0, WM_LBUTTONUP);
+    EXPECT_EQ(::GetForegroundWindow(), other.GetSafeHwnd());
+    recorder->SendMessage(WM_RECORDER_ICON_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(::GetForegroundWindow(), ::GetAncestor(recorder->GetSafeHwnd(), GA_ROOT));
+    other.DestroyWindow();
 }
 
 TEST_F(RecorderTest, ChannelUpWithoutChannelsOpensTheChannelListAndTheRecordersMessageClosesIt)
@@ -2019,6 +2059,19 @@ TEST_F(RecorderGuideUpdateTest, TheRemoteWalksTheOverviewsGridAndOpensTheChosenP
         PumpWindowMessages();
     }
     EXPECT_EQ(shown, chosen) << "Enter on the results: the chosen hit's details";
+
+    // A remote key typed in the search panel is the overview's to act on.
+    const auto translate = GetMaintenanceServices().TranslateRemoteControlInput;
+    GetMaintenanceServices().TranslateRemoteControlInput = [](int code, LPARAM key) {
+        return code == int(WM_KEYDOWN) && key == VK_DOWN ? REMOTE_NAV_DOWN : 0;
+    };
+    MSG down{::GetFocus(), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    const BOOL taken = search->PreTranslateMessage(&down);
+    GetMaintenanceServices().TranslateRemoteControlInput = translate;
+    EXPECT_TRUE(taken);
+    MSG forwarded{};
+    EXPECT_TRUE(::PeekMessage(&forwarded, overview.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(forwarded.wParam, WPARAM(VK_DOWN));
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
@@ -2440,6 +2493,42 @@ TEST_F(RecorderTest, ThePointerOverThePictureHidesAfterTheMouseRestedFiveSeconds
     // Outside full screen the controls stay.
     recorder->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
     EXPECT_FALSE(recorder->IsControlsTimerRunning());
+}
+
+// The widened 16:9 picture is full screen's: leaving full screen drops it,
+// the noise lines' cut stays. While another application is in front the
+// controls do not come up over the picture.
+TEST_F(RecorderTest, LeavingFullScreenDropsTheWidePictureAndAnInactiveProgramShowsNoControls)
+{
+    CMainFrame frame;
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder && recorder->GetRecorderPreviewMonitor());
+    // The status bar comes back only when it was switched on.
+    SaveSampleBase.VidRecFlags &= ~VRF_STATUSBAR_VISIBLE;
+    recorder->ShowStatusBar(SW_HIDE);
+    for (const auto& [stretch, after] : {std::pair{2, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
+        SaveSampleBase.VidRecStretchFlags = stretch;
+        ASSERT_EQ(recorder->SetFullScreen(true), 1);
+        EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, stretch) << "full screen keeps it";
+        ASSERT_EQ(recorder->SetFullScreen(false), 1);
+        EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, after) << stretch;
+        EXPECT_FALSE(recorder->IsStatusBarVisible());
+    }
+
+    ASSERT_EQ(recorder->SetFullScreen(true), 1);
+    CWnd* container = recorder->ControlsContainer();
+    ASSERT_TRUE(container);
+    recorder->ShowControls(false);
+    ASSERT_FALSE(container->IsWindowVisible());
+    GetMainFrameServices().IsApplicationActive = [] { return false; };
+    recorder->ShowControls(true);
+    const bool shownInactive = container->IsWindowVisible();
+    GetMainFrameServices().IsApplicationActive = nullptr;
+    EXPECT_FALSE(shownInactive);
+    recorder->ShowControls(true);
+    EXPECT_TRUE(container->IsWindowVisible());
+    recorder->SetFullScreen(false);
 }
 
 // In full screen the controls hide after the set pause of the mouse, but

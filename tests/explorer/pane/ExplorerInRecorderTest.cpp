@@ -265,3 +265,29 @@ TEST_F(ExplorerInRecorderTest, ARebuiltNavigationReturnsToTheBarOrElseToTheList)
         EXPECT_FALSE(config->GetSelectedPath().empty()) << "an entry is selected";
     }
 }
+
+// A picture opened from the list closes the explorer: the remote goes on in
+// the page's bar, not in the hidden list.
+TEST_F(ExplorerInRecorderTest, OpeningAnEntryClosesTheExplorerAndTheBarTakesTheFocus)
+{
+    InstallRecorderExplorer();
+    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", folder.Path().string().c_str());
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
+    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config && config->ListWindow());
+    ASSERT_TRUE(config->HasFocus(::GetFocus()));
+    ASSERT_EQ(config->GetSelectedPath(), (folder.Path() / "alba.png").string());
+
+    recorder->HandleRemoteCommand(REMOTE_NAV_ENTER, REMOTE_NAV_PRESS);
+    PumpWindowMessages();
+    EXPECT_FALSE(config->IsShown());
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus && (focus == bar->GetSafeHwnd() || ::IsChild(bar->GetSafeHwnd(), focus)));
+    EXPECT_TRUE(focus && ::IsWindowVisible(focus));
+    recorder->CloseMediaBrowser();
+    SetRecorderMediaBrowserMaker(nullptr);
+}
