@@ -1,3 +1,4 @@
+#include "ChannelStoreFixture.h"
 #include "ConfigTestFixture.h"
 #include "RequesterFixture.h"
 #include "platform/mfc/File.h"
@@ -238,8 +239,16 @@ TEST_F(DvbChannelDatabaseTest, TheTreeMirrorsTheDatabaseAndFavouritesToggleBack)
                    {MakeProgram("Canale 5", "Mediaset", 28106, true), MakeProgram("Rete 4", "Mediaset", 28107, true)});
     dvb->DeviceRecord().networkType = DVB_NETWORK_S;
     dvb->channelList = {{0, 0}, {0, 0}, {1, 1}};
+    WindowNotes window;
+    store.SetDialog(std::make_unique<RecordingWindow>(window));
     dvb->BuildChannelTree(false, true);
     EXPECT_EQ(Tree(), "Rai: Rai 1;Mediaset: Rete 4;") << "a channel listed twice is entered once";
+    EXPECT_EQ(window.rebuilds, 1) << "the open channel list shows the new tree";
+    dvb->FavouriteAllChannels();
+    EXPECT_EQ(Tree(), "*Preferiti: Rai 1 Rete 4;Rai: Rai 1;Mediaset: Rete 4;");
+    EXPECT_EQ(window.rebuilds, 2) << "and the new favourites";
+    dvb->FavouriteAllChannels();
+    EXPECT_TRUE(dvb->favourites.empty()) << "a second pass takes them back";
     dvb->BuildChannelTree(false, false);
     EXPECT_EQ(Tree(), "Rai: Rai 1 Radio 1(r);Mediaset: Canale 5 Rete 4;");
     CHANNEL_LIST_ENTRY* canale5 = dvb->FindChannelEntryByServiceId(28106);
