@@ -213,6 +213,10 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(CloseRecorderDigitalLive, void(bool closeProject));
     // Empty: Without the recorder there is no live buffering to restart.
     SERVICE(RestartRecorderLiveBuffering, bool(), false);
+    // The digital capture controller's graph stopped: the live file no
+    // longer grows, so its readers need not be made in their basic form.
+    // Empty: Without the recorder nothing follows the graph.
+    SERVICE(NotifyRecorderGraphStopped, void());
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -225,6 +225,7 @@ void InstallRecorderServices()
             recorder->ScheduleDigitalWriterReset();
     };
     services.CloseRecorderDigitalLive = &CloseRecorderDigitalLive;
+    services.NotifyRecorderGraphStopped = &NotifyRecorderGraphStopped;
     services.RestartRecorderLiveBuffering = [] {
         CRecorder* recorder = GetRecorderWindow();
         return recorder && recorder->RestartLiveBuffering();

@@ -438,6 +438,29 @@ TEST_F(BdaCaptureTest, APreviewOfAChannelFeedsTheWriterFilter)
     }
 }
 
+// The recorder learns when the graph stops, not when it was not running.
+TEST_F(BdaCaptureTest, TheRecorderHearsThatTheGraphStopped)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    static int stops;
+    stops = 0;
+    GetTvRecorderServices().NotifyRecorderGraphStopped = [] { ++stops; };
+    controller->StopGraph();
+    const int stopsBeforeRunning = stops;
+    const HRESULT ran = controller->RunGraph();
+    controller->StopGraph();
+    GetTvRecorderServices().NotifyRecorderGraphStopped = nullptr;
+    EXPECT_EQ(stopsBeforeRunning, 0) << "never run";
+    EXPECT_EQ(ran, S_OK);
+    EXPECT_EQ(stops, 1);
+    controller->StopPreview();
+}
+
 // A section longer than a section buffer comes back cut; the table read drops it.
 TEST_F(BdaCaptureTest, ASectionCutByItsBufferIsDropped)
 {
