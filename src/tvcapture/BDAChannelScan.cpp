@@ -276,6 +276,9 @@ HRESULT CBDACaptureCtrl::StartChannelScan()
 HRESULT CBDACaptureCtrl::StopChannelScan()
 {
     m_scanState = SCAN_IDLE;
+    // What the scan found survives a crash of the program.
+    if (CChannelListStore* store = Store())
+        store->SaveChannelMap();
     return S_OK;
 }
 

@@ -438,6 +438,27 @@ TEST_F(BdaCaptureTest, APreviewOfAChannelFeedsTheWriterFilter)
     }
 }
 
+// The end of a scan saves the channel map with the channels it found.
+TEST_F(BdaCaptureTest, TheEndOfAScanSavesTheChannelMap)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    const std::string map = Root("devicemanager.dat");
+    {
+        CChannelListStore saved(map);
+        TSettings settings;
+        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", TsTunerBroadcast::kTunerName);
+        ASSERT_EQ(saved.RegisterDevice(controller, &settings), S_OK);
+        UseFixtureFrequencies();
+        ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+        Scan();
+        const int scanned = saved.EntryCount();
+        ASSERT_GT(scanned, 1);
+        const CChannelListStore reread(map);
+        EXPECT_EQ(reread.EntryCount(), scanned) << "saved before the store goes";
+        controller->SetChannelStore(&store);
+    }
+}
+
 // The recorder learns when the graph stops, not when it was not running.
 TEST_F(BdaCaptureTest, TheRecorderHearsThatTheGraphStopped)
 {
