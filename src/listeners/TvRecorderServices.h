@@ -58,6 +58,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No TV recorder: no recorder window exists.
     SERVICE(GetRecorderWindow, HWND(), nullptr);
 
+    // The channel-list store of the recorder window's capture engine.
+    // Empty: No TV recorder window, so no store of its own.
+    SERVICE(GetRecorderChannelStore, CChannelListStore*(), nullptr);
+
     // The programme guide's event list of the recorder, which takes a device's stored events.
     // Empty: No TV recorder: no event list takes them.
     SERVICE(GetRecorderEventList, IServiceEventSink*(), nullptr);

@@ -459,6 +459,39 @@ TEST_F(BdaCaptureTest, TheEndOfAScanSavesTheChannelMap)
     }
 }
 
+// Under the recorder a tuner without a store takes the recorder's, and a
+// device registered there without names gives the channel file.
+TEST_F(BdaCaptureTest, UnderTheRecorderTheChannelFileOfAnUnnamedDeviceIsTheDatabase)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    auto* bare = new CBDACaptureCtrl("BDA", nullptr, nullptr);
+    bare->AddRef();
+    bare->DeviceRecord().networkType = DVB_NETWORK_T;
+    bare->BuildChannelListPath();
+    const std::string own = bare->databasePath;
+    EXPECT_TRUE(own.ends_with("DVBT_ChannelList.dat")) << own;
+    const TSettings unnamed{};
+    ASSERT_EQ(store.RegisterDevice(controller, &unnamed), S_OK);
+    static CChannelListStore* recorderStore;
+    recorderStore = &store;
+    static int window;
+    auto& recorder = GetTvRecorderServices();
+    bare->BuildChannelListPath();
+    const std::string withoutRecorder = bare->databasePath;
+    recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(&window); };
+    recorder.GetRecorderChannelStore = [] { return recorderStore; };
+    bare->BuildChannelListPath();
+    const std::string underRecorder = bare->databasePath;
+    recorder.GetRecorderWindow = nullptr;
+    recorder.GetRecorderChannelStore = nullptr;
+    bare->Release();
+    EXPECT_EQ(withoutRecorder, own);
+    const TSettings* registered = store.SettingsAt(store.SettingsCount() - 1);
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(underRecorder, registered->channelListFile);
+    EXPECT_TRUE(underRecorder.ends_with("ChannelList" + std::to_string(registered->deviceId) + ".dat")) << underRecorder;
+}
+
 // The recorder learns when the graph stops, not when it was not running.
 TEST_F(BdaCaptureTest, TheRecorderHearsThatTheGraphStopped)
 {
