@@ -203,8 +203,9 @@ TEST_F(MixerTest, WithoutAChosenSourceTheLineInputOfAnyDestinationGoesBeforeAnAn
 {
     // A line input under a line-out destination, an analog one under the speakers.
     MixerModel card{"Line Card", {}};
-    card.destinations.push_back({Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Volume", "Volume Control", {Volume(45000)}),
-                                 {Source(0x1008, "Wave"), Source(0x100A, "Analog")}});
+    card.destinations.push_back(
+        {Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Volume", "Volume Control", {Volume(45000)}),
+         {Source(0x1008, "Wave"), Source(0x100A, "Analog")}});
     card.destinations.push_back(
         {Line(2 /* line out */, "Line Out", "Line Out", {Volume(45000)}), {Source(0x1002, "Line")}});
     CRegisteredMixerModel model(card);

@@ -489,7 +489,8 @@ TEST_F(BdaCaptureTest, UnderTheRecorderTheChannelFileOfAnUnnamedDeviceIsTheDatab
     const TSettings* registered = store.SettingsAt(store.SettingsCount() - 1);
     ASSERT_TRUE(registered);
     EXPECT_EQ(underRecorder, registered->channelListFile);
-    EXPECT_TRUE(underRecorder.ends_with("ChannelList" + std::to_string(registered->deviceId) + ".dat")) << underRecorder;
+    EXPECT_TRUE(underRecorder.ends_with("ChannelList" + std::to_string(registered->deviceId) + ".dat"))
+        << underRecorder;
 }
 
 // The recorder learns when the graph stops, not when it was not running.
