@@ -363,13 +363,15 @@ CMixerLine* CMixer::FirstSourceOfType(DWORD componentType)
     return nullptr;
 }
 
-// A line input under the destinations of the mask: line, analog, then auxiliary.
-CMixerLine* CMixer::FindInputByTypes(DWORD mask)
+// A line input: line, analog, then auxiliary, each under the destinations
+// of the masks in turn.
+CMixerLine* CMixer::FindInputByTypes(std::initializer_list<DWORD> masks)
 {
     for (DWORD type :
          {MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_COMPONENTTYPE_SRC_ANALOG, MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY})
-        if (CMixerLine* line = FindLineByType(type, mask, "line"))
-            return line;
+        for (DWORD mask : masks)
+            if (CMixerLine* line = FindLineByType(type, mask, "line"))
+                return line;
     return nullptr;
 }
 
@@ -465,9 +467,7 @@ CMixerLine* CMixer::MonitorLine()
     if (!Usable())
         return nullptr;
     if (!m_monitor)
-        m_monitor = FindInputByTypes(4);
-    if (!m_monitor)
-        m_monitor = FindInputByTypes(0);
+        m_monitor = FindInputByTypes({4, 0});
     return m_monitor;
 }
 
@@ -500,7 +500,7 @@ int CMixer::SetRecordingSourceVolume(int32_t percent)
     if (!Usable())
         return 1;
     if (!m_selected)
-        m_selected = FindInputByTypes(MIXERLINE_COMPONENTTYPE_DST_WAVEIN);
+        m_selected = FindInputByTypes({MIXERLINE_COMPONENTTYPE_DST_WAVEIN});
     if (!m_selected)
         return 1;
     CMixerLine& destination = m_lines[m_selected->Record().dwDestination][0];

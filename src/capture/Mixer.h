@@ -9,6 +9,7 @@
 #include "platform/media/Mixer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ private:
     CMixerLine* MasterLine();
     const CMixerLine* MasterLine() const;
     CMixerLine* FirstSourceOfType(DWORD componentType);
-    CMixerLine* FindInputByTypes(DWORD mask);
+    CMixerLine* FindInputByTypes(std::initializer_list<DWORD> masks);
     void FindMonitorLine();
     // The monitor line, looked for among the line inputs when none is known.
     CMixerLine* MonitorLine();

@@ -58,6 +58,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No TV recorder: no recorder window exists.
     SERVICE(GetRecorderWindow, HWND(), nullptr);
 
+    // The channel-list store of the recorder window's capture engine.
+    // Empty: No TV recorder window, so no store of its own.
+    SERVICE(GetRecorderChannelStore, CChannelListStore*(), nullptr);
+
     // The programme guide's event list of the recorder, which takes a device's stored events.
     // Empty: No TV recorder: no event list takes them.
     SERVICE(GetRecorderEventList, IServiceEventSink*(), nullptr);
@@ -213,6 +217,10 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(CloseRecorderDigitalLive, void(bool closeProject));
     // Empty: Without the recorder there is no live buffering to restart.
     SERVICE(RestartRecorderLiveBuffering, bool(), false);
+    // The digital capture controller's graph stopped: the live file no
+    // longer grows, so its readers need not be made in their basic form.
+    // Empty: Without the recorder nothing follows the graph.
+    SERVICE(NotifyRecorderGraphStopped, void());
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

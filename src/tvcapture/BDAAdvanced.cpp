@@ -66,7 +66,7 @@ BOOL CBDAAdvanced::OnInitDialog()
         CheckDlgButton(kCheckIds[i], m_useLnb[size_t(i)] ? BST_CHECKED : BST_UNCHECKED);
         CComboBox& combo = m_satelliteCombos[size_t(i)];
         if (m_controller)
-            m_controller->FillNetworkList(&combo, 0);
+            m_controller->FillNetworkCombo(&combo, 0);
         combo.EnableWindow(m_useLnb[size_t(i)] != 0);
         combo.SetCurSel(m_satellite[size_t(i)]);
     }

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/WindowsVersion.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/dshow/BdaPins.h"
 #include "shell/FlexReq.h"
 #include "platform/mfc/WinApp.h"
@@ -735,6 +736,7 @@ HRESULT CBDACaptureCtrl::StopGraph()
     m_mediaControl->Pause();
     const HRESULT hr = m_mediaControl->Stop();
     m_graphRunning = FAILED(hr);
+    GetTvRecorderServices().NotifyRecorderGraphStopped();
     return hr;
 }
 

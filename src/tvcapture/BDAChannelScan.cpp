@@ -6,6 +6,7 @@
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/dshow/Mpeg2Filters.h"
 #include "platform/win32/Time.h"
 #include "shell/RequesterQuestions.h"
@@ -276,6 +277,9 @@ HRESULT CBDACaptureCtrl::StartChannelScan()
 HRESULT CBDACaptureCtrl::StopChannelScan()
 {
     m_scanState = SCAN_IDLE;
+    // What the scan found survives a crash of the program.
+    if (CChannelListStore* store = Store())
+        store->SaveChannelMap();
     return S_OK;
 }
 
@@ -325,5 +329,15 @@ HRESULT CBDACaptureCtrl::BuildChannelListPath()
     const int networkType = DeviceRecord().networkType;
     if (networkType >= DVB_NETWORK_C && networkType <= DVB_NETWORK_T)
         databasePath = GetEpgDataFolder(0xF000A) + names[networkType];
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    if (!recorder.GetRecorderWindow())
+        return 0;
+    // Before the engine hands over its store the tuner takes the recorder's.
+    if (!Store())
+        (void)CDVBCaptureController::SetChannelStore(recorder.GetRecorderChannelStore());
+    // A device registered without names keeps its channels in a file of its own.
+    if (CChannelListStore* store = Store())
+        if (const std::string file = store->GetChannelListFile(TSettings{}); !file.empty())
+            databasePath = file;
     return 0;
 }

@@ -91,7 +91,7 @@ BOOL CChannelPropertyPage_DVB::OnInitDialog()
     // The pending network is taken here, so that the scan it asks for starts once.
     const int pending = m_controller ? m_controller->pendingNetwork : -1;
     if (m_controller && GetDlgItem(IDC_DVB_NETWORK)) {
-        m_controller->FillNetworkList(&m_network, 0);
+        m_controller->FillNetworkCombo(&m_network, 0);
         m_network.SetCurSel(pending >= 0 ? pending : 0);
     }
     if (m_controller)

@@ -315,6 +315,7 @@ void CDVBCaptureController::BuildChannelTree(bool afterScan, bool fromChannelLis
                 m_store->SortChannelEntries(root->firstChild->firstChild, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
         }
     }
+    m_store->RefreshDialog();
 }
 
 int CDVBCaptureController::ToggleFavourite(CHANNEL_LIST_ENTRY* entry)
@@ -384,9 +385,13 @@ int CDVBCaptureController::ToggleMark(CHANNEL_LIST_ENTRY* entry)
 
 void CDVBCaptureController::FavouriteAllChannels()
 {
-    for (CHANNEL_LIST_ENTRY* e : DeviceChannels())
-        if (!(e->flags & CHANNEL_FLAG_FAVOURITE))
-            ToggleFavourite(e);
+    // Taking a favourite back deletes its copy: only the channels themselves are walked.
+    std::vector<CHANNEL_LIST_ENTRY*> channels = DeviceChannels();
+    std::erase_if(channels, [](const CHANNEL_LIST_ENTRY* e) { return e->flags & CHANNEL_FLAG_FAVOURITE; });
+    for (CHANNEL_LIST_ENTRY* e : channels)
+        ToggleFavourite(e);
+    if (m_store)
+        m_store->RefreshDialog();
 }
 
 std::vector<std::pair<std::string, CHANNEL_LIST_ENTRY*>> CDVBCaptureController::ChannelsStartingWith(

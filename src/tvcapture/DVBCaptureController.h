@@ -98,7 +98,7 @@ public:
     // Network lists and channel files.
     std::vector<std::pair<std::string, int>> NetworkNames(int filter) const;
     // The satellites or regions of the network type in a combo box, item data their index; off for cable.
-    void FillNetworkList(CComboBox* combo, int filter) const;
+    void FillNetworkCombo(CComboBox* combo, int filter) const;
     int SelectNetwork(int index);
     virtual int FrequencyUp();
     int TryNextLnb();

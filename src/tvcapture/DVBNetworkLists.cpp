@@ -189,7 +189,7 @@ std::vector<std::pair<std::string, int>> CDVBCaptureController::NetworkNames(int
     return names;
 }
 
-void CDVBCaptureController::FillNetworkList(CComboBox* combo, int filter) const
+void CDVBCaptureController::FillNetworkCombo(CComboBox* combo, int filter) const
 {
     if (!combo)
         return;

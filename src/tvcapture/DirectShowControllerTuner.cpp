@@ -693,6 +693,9 @@ HRESULT CDirectShowController::StartChannelScan()
 HRESULT CDirectShowController::StopChannelScan()
 {
     m_scanState = SCAN_IDLE;
+    // What the scan found survives a crash of the program.
+    if (m_channelStore)
+        m_channelStore->SaveChannelMap();
     return S_OK;
 }
 

@@ -670,6 +670,8 @@ private:
 // The digital live view opened (the recorder's flag set) or closed.
 void OpenRecorderDigitalLive();
 void CloseRecorderDigitalLive(bool closeProject);
+// The digital graph stopped: the live file's readers take their full form again.
+void NotifyRecorderGraphStopped();
 // The main frame's entries of the newest recordings.
 void OpenRecorderLastRecording(UINT command);
 // The objects of a project whose files are still written grow with them.

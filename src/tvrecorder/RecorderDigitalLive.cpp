@@ -238,6 +238,12 @@ void OpenRecorderDigitalLive()
         TracePrintf("digital live: the live file cannot be read, the picture stays dark\n");
 }
 
+void NotifyRecorderGraphStopped()
+{
+    if (GetRecorderWindow())
+        SaveSampleBase.VidRecFlags &= ~VRF_DIGITAL_LIVE_OPEN;
+}
+
 void CloseRecorderDigitalLive(bool closeProject)
 {
     SaveSampleBase.VidRecFlags &= ~VRF_DIGITAL_LIVE_OPEN;

@@ -197,6 +197,10 @@ void InstallRecorderServices()
         return recorder ? recorder->GetSafeHwnd() : nullptr;
     };
     services.GetRecorderEventList = []() -> IServiceEventSink* { return CZQEPG::Current(); };
+    services.GetRecorderChannelStore = []() -> CChannelListStore* {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder ? &recorder->ChannelStore() : nullptr;
+    };
     services.CreateChannelListWindow = [](CChannelListStore* store, HWND parent) -> IChannelListWindow* {
         return CVCRChannelList::Open(store, parent);
     };
@@ -225,6 +229,7 @@ void InstallRecorderServices()
             recorder->ScheduleDigitalWriterReset();
     };
     services.CloseRecorderDigitalLive = &CloseRecorderDigitalLive;
+    services.NotifyRecorderGraphStopped = &NotifyRecorderGraphStopped;
     services.RestartRecorderLiveBuffering = [] {
         CRecorder* recorder = GetRecorderWindow();
         return recorder && recorder->RestartLiveBuffering();

@@ -199,6 +199,22 @@ TEST_F(MixerTest, WaveOutputAndLineInMutesGoThroughTheSpeakersMultiplexerWhenItH
     EXPECT_EQ(ValueOf(selecting.Current(), 0, -1, 2, 1), 1) << "the speakers' multiplexer selects the wave line";
 }
 
+TEST_F(MixerTest, WithoutAChosenSourceTheLineInputOfAnyDestinationGoesBeforeAnAnalogOne)
+{
+    // A line input under a line-out destination, an analog one under the speakers.
+    MixerModel card{"Line Card", {}};
+    card.destinations.push_back(
+        {Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Volume", "Volume Control", {Volume(45000)}),
+         {Source(0x1008, "Wave"), Source(0x100A, "Analog")}});
+    card.destinations.push_back(
+        {Line(2 /* line out */, "Line Out", "Line Out", {Volume(45000)}), {Source(0x1002, "Line")}});
+    CRegisteredMixerModel model(card);
+    CMixer mixer("Line Card");
+    EXPECT_EQ(mixer.SetLineInVolume(50), 0);
+    EXPECT_EQ(ValueOf(model.Current(), 1, 0, 0), 32767) << "the line input";
+    EXPECT_EQ(ValueOf(model.Current(), 0, 1, 0), 30000) << "the analog input stays";
+}
+
 TEST_F(MixerTest, TheSnapshotComesBackFromTheRegistryAndARelaidDeviceRefusesIt)
 {
     MixerModel card = SoundCard({Source(0x1008, "Wave")}, {Source(0x1002, "Line")},

@@ -5,6 +5,9 @@
 // channel per call on the stepped user clock.
 #include "platform/user/Timer.h"
 #include "tests/support/AnalogTunerFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -277,6 +280,24 @@ TEST_F(AnalogScanTest, FineTuningFindsTheStationsBesideTheirChannels)
             EXPECT_EQ(frequency, entry->tuningValue) << entry->name;
         }
     }
+}
+
+TEST_F(AnalogTunerTest, StoppingAScanSavesTheChannelMap)
+{
+    Open();
+    tev::test::TempDir folder;
+    const std::string map = (folder.Path() / "devicemanager.dat").string();
+    CChannelListStore saved(map);
+    ASSERT_EQ(controller->SetChannelStore(&saved), S_OK);
+    IZQTuner* tuner = controller;
+    CDirectShowController::ScanCommand command{20, 0, 1, {}};
+    ASSERT_EQ(tuner->SetScanState(&command, 0), S_OK);
+    const bool savedAtStart = std::filesystem::exists(map);
+    command.command = 3;
+    EXPECT_EQ(tuner->SetScanState(&command, 0), S_OK);
+    EXPECT_FALSE(savedAtStart);
+    EXPECT_TRUE(std::filesystem::exists(map));
+    ASSERT_EQ(controller->SetChannelStore(&store), S_OK);
 }
 
 TEST_F(AnalogTunerTest, TheScanStatesAllowTuningAndRefuseWrongRecords)

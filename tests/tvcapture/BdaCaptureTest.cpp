@@ -438,6 +438,84 @@ TEST_F(BdaCaptureTest, APreviewOfAChannelFeedsTheWriterFilter)
     }
 }
 
+// The end of a scan saves the channel map with the channels it found.
+TEST_F(BdaCaptureTest, TheEndOfAScanSavesTheChannelMap)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    const std::string map = Root("devicemanager.dat");
+    {
+        CChannelListStore saved(map);
+        TSettings settings;
+        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", TsTunerBroadcast::kTunerName);
+        ASSERT_EQ(saved.RegisterDevice(controller, &settings), S_OK);
+        UseFixtureFrequencies();
+        ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+        Scan();
+        const int scanned = saved.EntryCount();
+        ASSERT_GT(scanned, 1);
+        const CChannelListStore reread(map);
+        EXPECT_EQ(reread.EntryCount(), scanned) << "saved before the store goes";
+        controller->SetChannelStore(&store);
+    }
+}
+
+// Under the recorder a tuner without a store takes the recorder's, and a
+// device registered there without names gives the channel file.
+TEST_F(BdaCaptureTest, UnderTheRecorderTheChannelFileOfAnUnnamedDeviceIsTheDatabase)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    auto* bare = new CBDACaptureCtrl("BDA", nullptr, nullptr);
+    bare->AddRef();
+    bare->DeviceRecord().networkType = DVB_NETWORK_T;
+    bare->BuildChannelListPath();
+    const std::string own = bare->databasePath;
+    EXPECT_TRUE(own.ends_with("DVBT_ChannelList.dat")) << own;
+    const TSettings unnamed{};
+    ASSERT_EQ(store.RegisterDevice(controller, &unnamed), S_OK);
+    static CChannelListStore* recorderStore;
+    recorderStore = &store;
+    static int window;
+    auto& recorder = GetTvRecorderServices();
+    bare->BuildChannelListPath();
+    const std::string withoutRecorder = bare->databasePath;
+    recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(&window); };
+    recorder.GetRecorderChannelStore = [] { return recorderStore; };
+    bare->BuildChannelListPath();
+    const std::string underRecorder = bare->databasePath;
+    recorder.GetRecorderWindow = nullptr;
+    recorder.GetRecorderChannelStore = nullptr;
+    bare->Release();
+    EXPECT_EQ(withoutRecorder, own);
+    const TSettings* registered = store.SettingsAt(store.SettingsCount() - 1);
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(underRecorder, registered->channelListFile);
+    EXPECT_TRUE(underRecorder.ends_with("ChannelList" + std::to_string(registered->deviceId) + ".dat"))
+        << underRecorder;
+}
+
+// The recorder learns when the graph stops, not when it was not running.
+TEST_F(BdaCaptureTest, TheRecorderHearsThatTheGraphStopped)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    static int stops;
+    stops = 0;
+    GetTvRecorderServices().NotifyRecorderGraphStopped = [] { ++stops; };
+    controller->StopGraph();
+    const int stopsBeforeRunning = stops;
+    const HRESULT ran = controller->RunGraph();
+    controller->StopGraph();
+    GetTvRecorderServices().NotifyRecorderGraphStopped = nullptr;
+    EXPECT_EQ(stopsBeforeRunning, 0) << "never run";
+    EXPECT_EQ(ran, S_OK);
+    EXPECT_EQ(stops, 1);
+    controller->StopPreview();
+}
+
 // A section longer than a section buffer comes back cut; the table read drops it.
 TEST_F(BdaCaptureTest, ASectionCutByItsBufferIsDropped)
 {

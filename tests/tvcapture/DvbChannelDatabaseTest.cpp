@@ -1,3 +1,4 @@
+#include "ChannelStoreFixture.h"
 #include "ConfigTestFixture.h"
 #include "RequesterFixture.h"
 #include "platform/mfc/File.h"
@@ -271,6 +272,26 @@ TEST_F(DvbChannelDatabaseTest, TheTreeMirrorsTheDatabaseAndFavouritesToggleBack)
     EXPECT_EQ(Tree(), "*Preferiti: Canale 5 Rai 1 Rete 4 Radio 1(r);Mediaset: Canale 5 Rete 4;Rai: Rai 1 Radio 1(r);");
     EXPECT_EQ(dvb->favourites.size(), 4u);
     EXPECT_EQ(DvbChannelCode(2, 5), 0x20005);
+}
+
+TEST_F(DvbChannelDatabaseTest, FavouringEveryChannelLeavesTheFavouriteCopiesAlone)
+{
+    AddTransponder(522000, {MakeProgram("Rai 1", "Rai", 3401, true),
+                            MakeProgram("Radio 1", "Rai", 3501, false, DVB_PROGRAM_FAVOURITE | DVB_PROGRAM_MARKED)});
+    dvb->channelList = {{0, 0}};
+    dvb->favourites = {{0, 1}}; // a favourite the channel list does not hold
+    WindowNotes window;
+    store.SetDialog(std::make_unique<RecordingWindow>(window));
+    dvb->BuildChannelTree(false, true);
+    EXPECT_EQ(Tree(), "*Preferiti: Radio 1(r);Rai: Rai 1;");
+    EXPECT_EQ(window.rebuilds, 1) << "the open channel list shows the new tree";
+    dvb->FavouriteAllChannels();
+    EXPECT_EQ(Tree(), "*Preferiti: Radio 1(r) Rai 1;Rai: Rai 1;");
+    EXPECT_EQ(window.rebuilds, 2) << "and the new favourite";
+    dvb->FavouriteAllChannels();
+    EXPECT_EQ(Tree(), "*Preferiti: Radio 1(r);Rai: Rai 1;") << "a copy is no channel of its own";
+    ASSERT_EQ(dvb->favourites.size(), 1u);
+    EXPECT_EQ(dvb->favourites[0].programIndex, 1);
 }
 
 TEST_F(DvbChannelDatabaseTest, NetworkListsGiveTransponderLines)

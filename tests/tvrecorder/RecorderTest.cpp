@@ -2286,6 +2286,15 @@ TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBu
     EXPECT_FALSE(FrameAt(reader, 1000).empty());
 }
 
+TEST_F(RecorderDigitalLiveTest, AStoppedGraphLetsTheLiveFilesReadersTakeTheirFullFormAgain)
+{
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+    recorder->Controller()->StopGraph();
+    EXPECT_FALSE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+}
+
 // Going live again holds the commands back until the picture comes, not
 // for the whole time-out.
 TEST_F(RecorderDigitalLiveTest, TheTuningGuardEndsWhenTheLivePictureComes)
