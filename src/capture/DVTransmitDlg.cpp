@@ -3,6 +3,7 @@
 #include "audio/CaptureServices.h"
 #include "audio/RequesterServices.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
 #include "export/SmartCopier.h"
@@ -315,6 +316,7 @@ HRESULT CDVTransmitDlg::OpenProgress(const char* text, int32_t, int32_t)
         return E_POINTER;
     m_progressRunning = true;
     GetRequesterServices().ProgressOpen(text, 0);
+    GetMainFrameServices().SetStatusText(text);
     return S_OK;
 }
 

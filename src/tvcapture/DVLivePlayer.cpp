@@ -340,14 +340,19 @@ bool CDVLivePlayer::ReadFrame(DVSampleBuffer& buffer)
             m_current->reader.reset();
             m_current = nullptr;
         }
-        if (m_listPosition != m_playList.end()) {
+        // A later piece that cannot be read is passed over: the next one
+        // follows at once, with no filler frame that would stop the tape.
+        while (!m_current && m_listPosition != m_playList.end()) {
             AviEntry& entry = **m_listPosition;
             const bool first = m_listPosition == m_playList.begin();
             ++m_listPosition;
-            if (first)
+            if (first) {
                 kind = DV_FRAME_LIST_START;
-            else if (!PrepareEntry(entry) || !ReadEntrySamples(entry))
+            } else if (!PrepareEntry(entry) || !ReadEntrySamples(entry)) {
                 TracePrintf("\n\nNO RAW FRAME\n");
+                entry.reader.reset();
+                continue;
+            }
             m_current = &entry;
         }
     }

@@ -9,6 +9,7 @@
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/WindowScreenshot.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DShow.h"
 #include "platform/mfc/WinApp.h"
@@ -110,9 +111,15 @@ TEST_F(DVTransmitDlgTest, EachDeckIsListedUnderItsOwnNameAndTheFirstGetsTheDefau
         PumpWindowMessages();
         EXPECT_TRUE(::IsWindow(dialog.GetSafeHwnd()));
 
-        // A running transmission keeps the chosen device.
+        // A running transmission keeps the chosen device, and the main
+        // window's status line says what runs.
+        static std::vector<std::string> statusTexts;
+        statusTexts.clear();
+        GetMainFrameServices().SetStatusText = [](const char* text) { statusTexts.emplace_back(text); };
         auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_DVT_DEVICES));
         Click(dialog, IDC_DVT_TRANSMIT);
+        GetMainFrameServices().SetStatusText = nullptr;
+        EXPECT_EQ(statusTexts, std::vector<std::string>{"Trasmetti DV a dispositivo esterno..."});
         ASSERT_TRUE(dialog.ProgressRunning());
         EXPECT_EQ(dialog.TotalFrames(), 500);
         combo->SetCurSel(1);

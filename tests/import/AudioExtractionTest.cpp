@@ -403,6 +403,54 @@ TEST_F(AudioExtracter, AnMp3IsDecodedByItsOwnReaderAndNamedByItsTag)
     EXPECT_EQ(LoadMp3AsProject((temp / "tone.m4a").c_str(), target, nullptr), nullptr) << "MP3 files only";
 }
 
+// An MP3 whose tag claims more bytes than the file holds reads with neither
+// decoder; once the user lets the import cut the file's start back to its
+// first audio frame, it decodes. Refused, nothing is touched.
+TEST_F(AudioExtracter, AnMp3WithADamagedTagDecodesOnceItsStartIsRepaired)
+{
+    const std::string song = MakeMp3("song.mp3");
+    const std::string whole = tev::test::ReadFileText(song);
+    const size_t tagEnd = 10 + ((size_t(whole[6]) & 0x7F) << 21 | (size_t(whole[7]) & 0x7F) << 14 |
+                                (size_t(whole[8]) & 0x7F) << 7 | (size_t(whole[9]) & 0x7F));
+    ASSERT_EQ(uint8_t(whole[tagEnd]), 0xFF) << "the sound follows the tag";
+    const std::string damaged = temp / "damaged.mp3";
+    // clang-format off
+    ASSERT_EQ(tev::test::RunCommand({"python3", "-c",
+        "import sys\n"
+        "d=bytearray(open(sys.argv[1],'rb').read())\n"
+        "d[6:10]=b'\\x7f\\x7f\\x7f\\x7f'\n"
+        "open(sys.argv[2],'wb').write(d)", song, damaged}).exitCode, 0);
+    // clang-format on
+    const std::string before = tev::test::ReadFileText(damaged);
+    ASSERT_EQ(before.size(), whole.size());
+    CMP3Reader* reader = CreateMP3Reader();
+    ASSERT_EQ(reader->InitAudioStream(song.c_str(), nullptr, 0, nullptr), S_OK);
+    AudioStreamInfo info{};
+    info.asi_Size = AUDIO_STREAM_INFO_SIZE;
+    ASSERT_EQ(reader->GetAudioInfo(&info, 0), S_OK);
+    reader->ExitAudioStream();
+    reader->Release();
+
+    char target[MAX_PATH];
+    std::snprintf(target, sizeof target, "%s", (temp / "damaged.HDP").c_str());
+    sink.QueueAnswer(0);
+    EXPECT_EQ(ImportAudioAsProject(damaged.c_str(), nullptr, nullptr, target, nullptr), nullptr);
+    ASSERT_EQ(Questions(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find(damaged), std::string::npos);
+    EXPECT_TRUE(tev::test::ReadFileText(damaged) == before) << "a refused repair changed the file";
+    EXPECT_FALSE(std::filesystem::exists(temp / "damaged.WAV"));
+
+    sink.QueueAnswer(1);
+    std::snprintf(target, sizeof target, "%s", (temp / "damaged.HDP").c_str());
+    int32_t length = 0;
+    ProjektInfo* made = ImportAudioAsProject(damaged.c_str(), &length, nullptr, target, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Questions(), 2u);
+    EXPECT_TRUE(tev::test::ReadFileText(damaged) == whole.substr(tagEnd)) << "the file starts at its sound";
+    EXPECT_EQ(WaveFrames(target), long(info.asi_Length)) << "every frame of the sound";
+    EXPECT_EQ(length, made->pi_Size);
+}
+
 // A wave an open project reads is not written again under it: the same MP3
 // imported once more gives that project, its samples (here changed since) as
 // they stand, and another file meant for that wave gets a fresh one.

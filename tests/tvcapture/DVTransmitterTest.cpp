@@ -10,6 +10,7 @@
 
 #include "platform/dshow/DvDeck.h"
 #include "platform/dshow/DvInterfaces.h"
+#include "export/DvExport.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,66 @@ TEST_F(DVTransmitterTest, TheQueuedFileIsRecordedBetweenDefaultFrames)
         ASSERT_EQ(sources.at(first + size_t(i)), std::to_string(i)) << "line frame " << first + size_t(i);
     for (size_t i = first + kMaterialFrames; i < sources.size(); ++i)
         EXPECT_EQ(sources[i], "D") << "line frame " << i;
+    EXPECT_EQ(m_deck->ModeChanges(), (std::vector<DvDeckModeChange>{{int(first), ED_MODE_RECORD},
+                                                                    {int(first) + kMaterialFrames, ED_MODE_STOP}}));
+}
+
+// The export's pieces in order, each a stretch of a file with its own sound.
+class PieceList : public VideoExportList {
+public:
+    explicit PieceList(std::vector<SourceVideoStream> pieces) : m_pieces(std::move(pieces)) {}
+    HRESULT GetCount(uint32_t kind, uint32_t* count) override
+    {
+        *count = kind == 0 ? uint32_t(m_pieces.size()) : 0;
+        return S_OK;
+    }
+    HRESULT GetEntry(uint32_t kind, uint32_t index, SourceVideoStream* entry) override
+    {
+        if (kind != 0 || index >= m_pieces.size())
+            return E_FAIL;
+        *entry = m_pieces[index];
+        return S_OK;
+    }
+
+private:
+    std::vector<SourceVideoStream> m_pieces;
+};
+
+SourceVideoStream Piece(const std::string& path, double start, double end)
+{
+    SourceVideoStream piece{};
+    std::snprintf(piece.svs_Path, sizeof piece.svs_Path, "%s", path.c_str());
+    piece.svs_Start = start;
+    piece.svs_End = end;
+    piece.svs_Kind = SOURCE_STREAM_KIND;
+    return piece;
+}
+
+// A piece of an arrangement that cannot be read is passed over: the next
+// piece follows at once and the tape records the list in one go.
+TEST_F(DVTransmitterTest, AnUnreadablePieceIsPassedOverWithoutStoppingTheTape)
+{
+    StartThreads(*s_clips / "default.avi");
+    ASSERT_TRUE(AdvanceUntil([&] { return m_deck->FramesReceived() >= 5; }));
+    const BYTE record = 1;
+    ASSERT_EQ(m_transmitter->SetStatus(&record, 1, DV_TX_RECORD_ON_TAPE), S_OK);
+    const std::string material = *s_clips / "material.avi";
+    PieceList pieces({Piece(material, 0, 400), Piece(m_dir / "gone.avi", 0, 400), Piece(material, 400, 800)});
+    VideoExportList* list = &pieces;
+    ASSERT_EQ(m_transmitter->SetStatus(&list, sizeof list, DV_TX_OPEN_ARRANGEMENT), S_OK);
+    ASSERT_TRUE(AdvanceUntil([&] { return m_deck->ModeChanges().size() == 2; }));
+    const int stopped = m_deck->ModeChanges()[1].frame;
+    ASSERT_TRUE(AdvanceUntil([&] { return m_deck->FramesReceived() >= stopped + 3; }));
+    ASSERT_EQ(m_transmitter->Stop(), S_OK);
+    EXPECT_EQ(Get<int64_t>(DV_TX_FRAMES_SENT), kMaterialFrames);
+
+    const std::vector<std::string> sources = LineSources();
+    size_t first = 0;
+    while (first < sources.size() && sources[first] == "D")
+        ++first;
+    ASSERT_GE(sources.size(), first + kMaterialFrames);
+    for (int i = 0; i < kMaterialFrames; ++i)
+        EXPECT_EQ(sources[first + size_t(i)], std::to_string(i)) << "line frame " << first + size_t(i);
     EXPECT_EQ(m_deck->ModeChanges(), (std::vector<DvDeckModeChange>{{int(first), ED_MODE_RECORD},
                                                                     {int(first) + kMaterialFrames, ED_MODE_STOP}}));
 }
