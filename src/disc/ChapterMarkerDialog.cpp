@@ -86,17 +86,13 @@ void CChapterMarkerGeneratorDlg::Enable(int id, bool on)
         control->EnableWindow(on);
 }
 
-// The index among the controls the dialog has; -1 when none is checked.
+// The place in the list of the checked control, so a choice the dialog
+// lacks does not shift the ones after it; -1 when none is checked.
 int32_t CChapterMarkerGeneratorDlg::CheckedIndex(const int* ids, int count) const
 {
-    int32_t index = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!Has(ids[i]))
-            continue;
-        if (IsDlgButtonChecked(ids[i]) == BST_CHECKED)
-            return index;
-        ++index;
-    }
+    for (int i = 0; i < count; ++i)
+        if (Has(ids[i]) && IsDlgButtonChecked(ids[i]) == BST_CHECKED)
+            return i;
     return -1;
 }
 

@@ -274,8 +274,8 @@ extern "C" int CBAskTempDir()
     return 0;
 }
 
-// The hand-offs to the burning program are not built yet: nothing is
-// handed over, so the module hears a failure.
+// The hand-offs to the burning program: photo shows, picture discs and
+// the projects the module names.
 namespace {
 
 // The open slide-show movies of the module's paths.

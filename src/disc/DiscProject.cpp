@@ -1,5 +1,6 @@
 #include "disc/DiscProject.h"
 
+#include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMovies.h"
 
@@ -55,6 +56,7 @@ ProjektInfo* g_discProjectRecord = nullptr;
 constexpr UINT kNoDiscProject = 166;
 constexpr UINT kLoadMovieTitle = 1525, kMovieProjectsFilter = 1517;
 constexpr UINT kLoadProjectTitle = 1526;
+constexpr UINT kFileNotSaved = 1500;
 constexpr UINT kDontSaveButton = 1533, kSaveProjectButton = 1543, kCancelButton = 1583;
 constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643, kCdromNotWritable = 1645;
 constexpr UINT kDipFilter = 2697, kBackupFilter = 2698;
@@ -611,6 +613,37 @@ int SaveProject(ProjektInfo* project, int askName, char* pathOut, uint32_t write
     return 1;
 }
 
+namespace {
+
+// The .DIP file only names its movies' project files: each movie shown
+// takes the disc project's folder, and one with no file there is written
+// there first, or the file would name a movie that is nowhere. A movie whose
+// name is taken there by another file keeps its folder. A movie that cannot
+// be written fails the save before any movie moved.
+bool WriteMoviesForDipFile(const std::string& folder)
+{
+    std::vector<ProjektInfo*> moving;
+    for (ProjektInfo* movie : MoviesShownInViews()) {
+        if (IsDiscProject(movie) || (movie->pi_Flags2 & kMovieNotInDiscFile))
+            continue;
+        const std::string own = JoinPathString(movie->pi_DirName, movie->pi_FileName);
+        const std::string moved = JoinPathString(folder.c_str(), movie->pi_FileName);
+        const bool taken = !SamePath(moved.c_str(), own.c_str()) && FileExists(moved.c_str());
+        const std::string listed = taken ? own : moved;
+        if (!FileExists(listed.c_str()) && !SaveProjectFile(movie, listed.c_str(), false, 0)) {
+            ShowPathMessage(kFileNotSaved, listed);
+            return false;
+        }
+        if (!taken)
+            moving.push_back(movie);
+    }
+    for (ProjektInfo* movie : moving)
+        std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", folder.c_str());
+    return true;
+}
+
+} // namespace
+
 int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOut)
 {
     ProjektInfo* disc = project ? project : GetCurrentDiscProject();
@@ -620,10 +653,8 @@ int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOu
     const std::string path = SaveTarget(disc, askName != 0, ".DIP", kDipFilter);
     if (path.empty())
         return 0;
-    const std::string folder = GetDirectoryString(path.c_str());
-    for (ProjektInfo* movie : MoviesShownInViews())
-        if (!IsDiscProject(movie))
-            std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", folder.c_str());
+    if (!WriteMoviesForDipFile(GetDirectoryString(path.c_str())))
+        return 0;
     const auto save = DiscMakerEntry<SaveVideoDiscFn>("SaveVideoDisc");
     const int result = save ? save(GetDiscProjectVideoDisc(disc), path.c_str()) : 1;
     if (result == kSaveVideoDiscNotWritable)

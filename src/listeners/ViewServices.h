@@ -484,6 +484,12 @@ struct ViewServices : ServiceTableBase {
     // built for the object (null: the current one).
     // Empty: No view window, so no menu opens.
     SERVICE(ShowContextMenu, void(ProjektInfo* project, int x, int y, UINT menu, PlayListEntry* object));
+
+    // The first popup of a named menu resource, skinned, at a screen point
+    // (x < 0: the cursor), owned by the window (a CWnd*; null: the main
+    // frame); 0 when the resources hold no such menu.
+    // Empty: No view windows, so no menu opens.
+    SERVICE(ShowPopupMenu, int(const char* name, int x, int y, UINT flags, void* owner), 0);
 };
 
 inline ViewServices& GetViewServices() { return ServiceTable<ViewServices>(); }

@@ -11,6 +11,7 @@
 #include "core/ResourceString.h"
 #include "editing/PluginSlots.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
@@ -91,21 +92,12 @@ int TrackNumberPressed(NSMControl*, void* owner, int32_t track, int32_t subIndex
     if (subIndex != 1)
         return 0;
     MakeTrackCurrent(static_cast<ProjektInfo*>(owner), track);
-    HMENU menu = LoadTrackTypeMenu();
-    if (!menu)
-        return 1;
-    POINT cursor{};
-    GetCursorPos(&cursor);
     const UINT button = (GetKeyState(VK_LBUTTON) & 0x8000) ? 0 : TPM_RIGHTBUTTON;
-    if (HMENU popup = GetSubMenu(menu, 0))
-        TrackPopupMenu(popup, button, cursor.x, cursor.y, 0, GetMainFrameServices().GetMainFrameHwnd(), nullptr);
-    DestroyMenu(menu);
+    GetViewServices().ShowPopupMenu(kTrackTypeMenu, -1, -1, button, nullptr);
     return 1;
 }
 
 } // namespace
-
-HMENU LoadTrackTypeMenu() { return LoadMenu(nullptr, "POPUP_TRACKTYPEMIXER"); }
 
 void SetupTrackNumberButton(NSMControl* button)
 {

@@ -15,8 +15,7 @@ void SetupDirxButton(NSMControl* button);
 // The track number button of the second strip row: the track-type menu
 // "POPUP_TRACKTYPEMIXER" at the cursor, when the resources hold it.
 void SetupTrackNumberButton(NSMControl* button);
-// The menu the button would show; null when the resources hold none.
-HMENU LoadTrackTypeMenu();
+constexpr const char* kTrackTypeMenu = "POPUP_TRACKTYPEMIXER";
 void SetupDirxSelButton(NSMControl* button);
 // The DirX caption: the chain's first plug-in (at most ten characters) and
 // its state, or "no effect" and off.

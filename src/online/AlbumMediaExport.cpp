@@ -7,9 +7,14 @@
 #include "core/Messages.h"
 #include "core/Logger.h"
 #include "core/UiSink.h"
+#include "export/Export.h"
+#include "export/ExportInterfaces.h"
+#include "export/ExportParams.h"
 #include "export/ExportUtilities.h"
+#include "export/ModuleHost.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
+#include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"
 #include "online/UploadExport.h"
 #include "platform/mfc/CmdTarget.h"
@@ -27,6 +32,8 @@ namespace {
 constexpr uint32_t kAlbumAudioMask = 0x2B;
 constexpr uint32_t kAlbumSelectionBit = PLE_SELECTED;
 constexpr int kAlbumTempFolderSetting = 5;
+constexpr uint64_t kMp3SoundJobFlags = JOB_SILENT | JOB_NO_PREVIEW | JOB_NO_VIDEO | JOB_KEEP_ASPECT |
+                                       JOB_CONFIGURED; // 0x0A0100C0
 
 bool AlbumEndsInMp3(const char* name)
 {
@@ -73,6 +80,42 @@ bool AskRangeOrWholeMovie()
     return AskTwoButtonsDontShowAgain(caption.c_str(), text.c_str(), range.c_str(), whole.c_str());
 }
 
+// The arrangement's sound into an MP3 wave file: the wave module told the
+// album's MP3 format, run over the whole arrangement or [from, from+length).
+HRESULT ExportMp3Sound(ProjektInfo* arrangement, const std::string& target, int32_t from, int32_t length)
+{
+    IZQVideoExport* module = CreateSecondaryExportModule();
+    if (!module) {
+        LogPrintfAlways("online album: no wave module for the MP3 sound\n");
+        return E_POINTER;
+    }
+    Mp3WaveFormat format = CreateMp3WaveFormat();
+    FormatHeaderRef header{format.bytes.data(), format.size};
+    HRESULT result = module->PrepareSettings(arrangement, PROJECT_RECORD_SIZE, 1, 0, &header);
+    if (SUCCEEDED(result)) {
+        ExportParams params;
+        params.Clear();
+        params.ep_pProject = arrangement;
+        params.ep_pExporter = module;
+        params.SetFileName(target.c_str());
+        params.SetDefaultExtension("mp3");
+        params.ep_lFormatMode = 1;
+        params.ep_ullFlags = kMp3SoundJobFlags;
+        if (length > 0) {
+            params.ep_lRangeMode = EXPORT_RANGE_EXPLICIT;
+            params.ep_llRangeStart = from;
+            params.ep_llRangeLength = length;
+        }
+        CExport exporter;
+        result = exporter.Export(&params);
+    } else {
+        LogPrintfAlways("online album: the wave module refused the MP3 format (0x%08x)\n",
+                        static_cast<unsigned>(result));
+    }
+    module->Release();
+    return result;
+}
+
 bool IsRenderSwitchOn() { return (SaveSampleBase.Flags & (1u << 23)) != 0; }
 
 // The free sound of [from, to] exported as an MP3 into the temporary
@@ -96,10 +139,7 @@ std::string ExportFreeAudio(ProjektInfo* arrangement, int32_t from, int32_t leng
             object->ple_Flags |= PLE_MUTED;
         }
     });
-    zqkeb::KebExportRequest request{};
-    request.size = sizeof request;
-    request.kind = zqkeb::KEB_KIND_MP3;
-    const bool exported = ExportForUpload(arrangement, request, &target, from, length);
+    const bool exported = SUCCEEDED(ExportMp3Sound(arrangement, target, from, length));
     for (const auto& [object, flags] : excluded)
         object->ple_Flags = flags;
     if (!exported) {

@@ -25,6 +25,7 @@
 #include "shell/FileRequesters.h"
 #include "shell/FlexReq.h"
 #include "shell/FolderCreation.h"
+#include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
 
@@ -86,7 +87,7 @@ std::unique_ptr<CZqKEBSyncDlgTreeViewItem> MakeItem(std::unique_ptr<AlbumNode> n
     auto item = std::make_unique<CZqKEBSyncDlgTreeViewItem>();
     item->SetText(node->Name().c_str());
     item->SetSide(side);
-    if (node->kind == ALBUM_NODE_MEDIA) {
+    if (node->kind == AlbumEntryItem) {
         item->SetMediaType(node->MediaType());
         item->SetImageList(images);
     }
@@ -168,7 +169,9 @@ CZqKEBSyncDlg::CZqKEBSyncDlg(IUnknown* component, const char* syncAddress, const
         return request.DoModal();
     };
     showMessage = [](UINT id) { ShowMessageId(id, MB_OK); };
-    askLogin = [this](KebCredentials* login, int32_t* save) { return AskUserData(login, save, this); };
+    askLogin = [this](KebCredentials* login, int32_t* save, const KebServiceRecord* service) {
+        return AskUserData(login, save, this, service);
+    };
 }
 
 CZqKEBSyncDlg::~CZqKEBSyncDlg()
@@ -219,33 +222,38 @@ ULONG CZqKEBSyncDlg::Release()
 
 HRESULT CZqKEBSyncDlg::GetMandant(char* buffer, uint32_t size) { return CopyKebMandant(buffer, size); }
 
+// The component shows its own progress through the program's display.
 HRESULT CZqKEBSyncDlg::GetProgressCallback(void** callback)
 {
     if (!callback)
         return E_FAIL;
-    *callback = nullptr;
-    return E_NOTIMPL;
+    *callback = static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface());
+    return S_OK;
 }
 
-HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result, int32_t)
+HRESULT CZqKEBSyncDlg::GetUserData(KebCredentials* credentials, int32_t* result, int32_t,
+                                   const KebServiceRecord* service)
 {
     if (!credentials || !askLogin)
         return E_INVALIDARG;
-    return askLogin(credentials, result);
+    return askLogin(credentials, result, service);
 }
 
-// The bridge tells the component nothing of the product for the album.
-HRESULT CZqKEBSyncDlg::GetProductInfo(void*) { return E_NOTIMPL; }
+HRESULT CZqKEBSyncDlg::GetProductInfo(void* info)
+{
+    COrvexKeb bridge(0);
+    return bridge.GetProductInfo(info);
+}
 
 // ---- downloading: names, folders, space and progress ----
 
 std::string CZqKEBSyncDlg::ExtensionOfMediaType(int32_t type)
 {
     switch (type) {
-    case ALBUM_MEDIA_PICTURE: return ".jpg";
-    case ALBUM_MEDIA_AUDIO: return ".mp3";
-    case ALBUM_MEDIA_VIDEO: return ".wmv";
-    case ALBUM_MEDIA_FLASH_VIDEO: return ".flv";
+    case AlbumMediaPicture: return ".jpg";
+    case AlbumMediaAudio: return ".mp3";
+    case AlbumMediaVideo: return ".wmv";
+    case AlbumMediaFlashVideo: return ".flv";
     default: return {};
     }
 }
@@ -488,7 +496,7 @@ void CZqKEBSyncDlg::Deliver(Mail& mail)
     case Mail::TreeItem: {
         if (!m_left || !mail.node)
             return;
-        const bool folder = mail.node->kind == ALBUM_NODE_FOLDER;
+        const bool folder = mail.node->kind == AlbumEntryFolder;
         auto item = MakeItem(std::move(mail.node), CZqKEBSyncDlgTreeViewItem::kLeftSide, &m_mediaImages);
         CZqKEBSyncDlgTreeViewItem* parent = nullptr;
         if (mail.parentNumber >= 0 && size_t(mail.parentNumber) < m_treeItems.size())
@@ -805,7 +813,7 @@ void CZqKEBSyncDlg::BuildAlbumTree()
     if (m_sync && SUCCEEDED(m_sync->GetFolderCount(&folders))) {
         bool failed = false;
         for (uint32_t i = 1; i <= folders && !failed; ++i) {
-            auto folder = std::make_unique<AlbumNode>(ALBUM_NODE_FOLDER);
+            auto folder = std::make_unique<AlbumNode>(AlbumEntryFolder);
             if (m_sync->GetFolderEntry(i, &folder->folder) != S_OK)
                 break;
             const int32_t folderId = folder->folder.id;
@@ -815,7 +823,7 @@ void CZqKEBSyncDlg::BuildAlbumTree()
             if (m_sync->GetAlbumCount(folderId, &albums) != S_OK)
                 break;
             for (uint32_t j = 1; j <= albums && !failed; ++j) {
-                auto album = std::make_unique<AlbumNode>(ALBUM_NODE_ALBUM);
+                auto album = std::make_unique<AlbumNode>(AlbumEntryAlbum);
                 if (m_sync->GetAlbumEntry(folderId, j, &album->album) != S_OK) {
                     failed = true;
                     break;
@@ -827,9 +835,9 @@ void CZqKEBSyncDlg::BuildAlbumTree()
                 if (media > 0 && m_sync->GetAlbumItemCount(albumId, &listed) != S_OK)
                     failed = true;
                 for (uint32_t k = 1; k <= std::min(media, listed) && !failed; ++k) {
-                    auto node = std::make_unique<AlbumNode>(ALBUM_NODE_MEDIA);
-                    node->media.size = kItemStructureSize;
-                    if (m_sync->GetAlbumItem(albumId, k, &node->media) != S_OK)
+                    auto node = std::make_unique<AlbumNode>(AlbumEntryItem);
+                    node->item.size = kItemStructureSize;
+                    if (m_sync->GetAlbumItem(albumId, k, &node->item) != S_OK)
                         failed = true;
                     else
                         post(std::move(node), albumNumber);
@@ -848,9 +856,9 @@ CZqKEBSyncDlgTreeViewItem* CZqKEBSyncDlg::FindSavedSelection() const
     const std::string type = IniText("kebz", "type", "");
     if (id == 0 || type.empty() || !m_left)
         return nullptr;
-    const int kind = type == "media"    ? ALBUM_NODE_MEDIA
-                     : type == "album"  ? ALBUM_NODE_ALBUM
-                     : type == "folder" ? ALBUM_NODE_FOLDER
+    const int kind = type == "media"    ? AlbumEntryItem
+                     : type == "album"  ? AlbumEntryAlbum
+                     : type == "folder" ? AlbumEntryFolder
                                         : 0;
     for (CZQ_ZQTLCViewItem* at = m_left->GetItemAt(0); at; at = m_left->GetNextItem(at)) {
         auto* item = AsAlbumItem(at);
@@ -892,10 +900,10 @@ void CZqKEBSyncDlg::SaveSelection()
     if (!item)
         item = m_shown;
     const int kind = NodeKind(item);
-    const char* type = kind == ALBUM_NODE_MEDIA    ? "media"
-                       : kind == ALBUM_NODE_ALBUM  ? "album"
-                       : kind == ALBUM_NODE_FOLDER ? "folder"
-                                                   : "";
+    const char* type = kind == AlbumEntryItem     ? "media"
+                       : kind == AlbumEntryAlbum  ? "album"
+                       : kind == AlbumEntryFolder ? "folder"
+                                                  : "";
     if (CProgramIni* ini = GetAppIni())
         ini->WriteIniInt("kebz", "id", *type ? item->Node()->Id() : 0, nullptr);
     WriteIni("kebz", "type", type);
@@ -933,14 +941,14 @@ void CZqKEBSyncDlg::LoadSelection(CZqKEBSyncDlgTreeViewItem* item)
     StartWaitAnimation();
     std::vector<MediaJob> jobs;
     const auto wants = [&](CZqKEBSyncDlgTreeViewItem* at) {
-        if (NodeKind(at) == ALBUM_NODE_ALBUM || (NodeKind(at) == ALBUM_NODE_FOLDER && at->Node()->Id() == 0))
+        if (NodeKind(at) == AlbumEntryAlbum || (NodeKind(at) == AlbumEntryFolder && at->Node()->Id() == 0))
             if (!m_left->GetChildItem(at))
                 jobs.push_back(MediaJob{at, at->Node()->Id()});
     };
-    if (NodeKind(item) == ALBUM_NODE_FOLDER && item->Node()->Id() != 0) {
+    if (NodeKind(item) == AlbumEntryFolder && item->Node()->Id() != 0) {
         for (CZQ_ZQTLCViewItem* child = m_left->GetChildItem(item); child; child = m_left->GetNextSibling(child))
             wants(AsAlbumItem(child));
-    } else if (NodeKind(item) != ALBUM_NODE_MEDIA) {
+    } else if (NodeKind(item) != AlbumEntryItem) {
         wants(item);
     }
     const uint64_t generation = m_generation;
@@ -962,9 +970,9 @@ void CZqKEBSyncDlg::LoadMedia(std::vector<MediaJob> jobs, uint64_t generation)
             mail->kind = Mail::MediaLoaded;
             mail->parent = job.album;
             for (uint32_t k = 1; k <= count; ++k) {
-                auto node = std::make_unique<AlbumNode>(ALBUM_NODE_MEDIA);
-                node->media.size = kItemStructureSize;
-                if (m_sync->GetAlbumItem(job.albumId, k, &node->media) != S_OK)
+                auto node = std::make_unique<AlbumNode>(AlbumEntryItem);
+                node->item.size = kItemStructureSize;
+                if (m_sync->GetAlbumItem(job.albumId, k, &node->item) != S_OK)
                     break;
                 mail->media.push_back(std::move(node));
             }
@@ -982,7 +990,7 @@ void CZqKEBSyncDlg::AddMediaItems(CZqKEBSyncDlgTreeViewItem* parent,
 {
     for (CZQ_ZQTLCViewItem* at = m_left->GetChildItem(parent); at; at = m_left->GetNextSibling(at)) {
         auto* child = AsAlbumItem(at);
-        if (NodeKind(child) != ALBUM_NODE_MEDIA) {
+        if (NodeKind(child) != AlbumEntryItem) {
             if (child)
                 AddMediaItems(child, thumbnails);
             continue;
@@ -995,7 +1003,7 @@ void CZqKEBSyncDlg::AddMediaItems(CZqKEBSyncDlgTreeViewItem* parent,
         item->SetImageList(&m_mediaImages);
         if (m_right->InsertItem(item.get(), nullptr, nullptr))
             item.release();
-        if (NodeKind(parent) == ALBUM_NODE_ALBUM || NodeKind(parent) == ALBUM_NODE_FOLDER)
+        if (NodeKind(parent) == AlbumEntryAlbum || NodeKind(parent) == AlbumEntryFolder)
             thumbnails.emplace_back(parent->Node()->Id(), child->Node()->Id());
     }
 }
@@ -1008,7 +1016,7 @@ void CZqKEBSyncDlg::FillMediaList()
         m_goOn = false;
         return;
     }
-    if (NodeKind(selected) == ALBUM_NODE_MEDIA) {
+    if (NodeKind(selected) == AlbumEntryItem) {
         TracePrintf("PRINT: %s\n", selected->GetText().GetString());
         m_goOn = false;
         return;
@@ -1124,7 +1132,7 @@ std::string CZqKEBSyncDlg::ToolTipText(CZqKEBSyncDlgBaseListbox* list, CZqKEBSyn
     if (!node)
         return {};
     std::string text = node->Name() + "\n" + node->SecondLine() + "\n";
-    if (node->kind == ALBUM_NODE_MEDIA && node->Size() != 0)
+    if (node->kind == AlbumEntryItem && node->Size() != 0)
         text += FormatSize(node->Size());
     return text.substr(0, 1023);
 }
@@ -1274,17 +1282,17 @@ void CZqKEBSyncDlg::OnDownload()
             TracePrintf("ERROR...OnDownload()\n");
             break;
         }
-        if (NodeKind(linked) != ALBUM_NODE_MEDIA)
+        if (NodeKind(linked) != AlbumEntryItem)
             continue;
         DownloadJob job;
         job.media = *linked->Node();
         auto* album = AsAlbumItem(m_left->GetParentItem(linked));
-        if (NodeKind(album) == ALBUM_NODE_ALBUM) {
+        if (NodeKind(album) == AlbumEntryAlbum) {
             job.hasAlbum = true;
             job.albumId = album->Node()->Id();
             job.albumName = album->Node()->Name();
             auto* folder = AsAlbumItem(m_left->GetParentItem(album));
-            if (NodeKind(folder) == ALBUM_NODE_FOLDER)
+            if (NodeKind(folder) == AlbumEntryFolder)
                 job.folderName = folder->Node()->Name();
         }
         jobs.push_back(std::move(job));
@@ -1302,7 +1310,7 @@ void CZqKEBSyncDlg::DownloadCheckedMedia(std::vector<DownloadJob> jobs)
         for (DownloadJob& job : jobs) {
             if (!m_goOn)
                 break;
-            if (m_sync && m_sync->GetItemInfo(job.media.Id(), &job.media.media) < 0) {
+            if (m_sync && m_sync->GetItemInfo(job.media.Id(), &job.media.item) < 0) {
                 TracePrintf("ERROR...OnDownload()\n");
                 break;
             }

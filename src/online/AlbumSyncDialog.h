@@ -49,7 +49,8 @@ public:
     // requester on the main window unless the caller sets another.
     std::function<int()> askCollision;
     // Asks the user for the album's login (the login dialog unless set).
-    std::function<HRESULT(zqkeb::KebCredentials* login, int32_t* save)> askLogin;
+    std::function<HRESULT(zqkeb::KebCredentials* login, int32_t* save, const zqkeb::KebServiceRecord* service)>
+        askLogin;
     // Tells the user a message of the string table (the main window's box unless set).
     std::function<void(UINT id)> showMessage;
 
@@ -93,7 +94,8 @@ public:
     // Progress of a file in bytes; E_FAIL stops the component.
     HRESULT CheckContinuePaint(int32_t position, int32_t maximum) override;
     HRESULT CheckContinue(int32_t, int32_t) override { return m_goOn ? S_OK : E_FAIL; }
-    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request) override;
+    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request,
+                        const zqkeb::KebServiceRecord* service) override;
     HRESULT GetProductInfo(void* info) override;
 
 protected:

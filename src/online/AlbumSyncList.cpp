@@ -41,9 +41,9 @@ BYTE Blend(int picture, int background, int weight)
 std::string AlbumNode::Name() const
 {
     switch (kind) {
-    case ALBUM_NODE_FOLDER: return TextAt(raw, 4, 34);
-    case ALBUM_NODE_ALBUM: return TextAt(raw, 4, 34);
-    case ALBUM_NODE_MEDIA: return TextAt(raw, 4, 104);
+    case zqkeb::AlbumEntryFolder: return TextAt(raw, 4, 34);
+    case zqkeb::AlbumEntryAlbum: return TextAt(raw, 4, 34);
+    case zqkeb::AlbumEntryItem: return TextAt(raw, 4, 104);
     default: return {};
     }
 }
@@ -51,9 +51,9 @@ std::string AlbumNode::Name() const
 std::string AlbumNode::SecondLine() const
 {
     switch (kind) {
-    case ALBUM_NODE_FOLDER: return TextAt(raw, kFolderLineAt, kFolderLineEnd);
-    case ALBUM_NODE_ALBUM: return TextAt(raw, kAlbumLineAt, kAlbumLineEnd);
-    case ALBUM_NODE_MEDIA: return TextAt(raw, kMediaLineAt, kMediaLineEnd);
+    case zqkeb::AlbumEntryFolder: return TextAt(raw, kFolderLineAt, kFolderLineEnd);
+    case zqkeb::AlbumEntryAlbum: return TextAt(raw, kAlbumLineAt, kAlbumLineEnd);
+    case zqkeb::AlbumEntryItem: return TextAt(raw, kMediaLineAt, kMediaLineEnd);
     default: return {};
     }
 }
@@ -61,9 +61,9 @@ std::string AlbumNode::SecondLine() const
 int32_t AlbumNode::Id() const
 {
     switch (kind) {
-    case ALBUM_NODE_FOLDER: return folder.id;
-    case ALBUM_NODE_ALBUM: return album.id;
-    case ALBUM_NODE_MEDIA: return media.id;
+    case zqkeb::AlbumEntryFolder: return folder.id;
+    case zqkeb::AlbumEntryAlbum: return album.id;
+    case zqkeb::AlbumEntryItem: return item.id;
     default: return 0;
     }
 }
@@ -71,22 +71,22 @@ int32_t AlbumNode::Id() const
 uint32_t AlbumNode::MediaCount() const
 {
     uint32_t count = 0;
-    if (kind == ALBUM_NODE_ALBUM)
+    if (kind == zqkeb::AlbumEntryAlbum)
         std::memcpy(&count, raw + kAlbumMediaCountAt, sizeof count);
     return count;
 }
 
 void AlbumNode::SetMediaCount(uint32_t count)
 {
-    if (kind == ALBUM_NODE_ALBUM)
+    if (kind == zqkeb::AlbumEntryAlbum)
         std::memcpy(raw + kAlbumMediaCountAt, &count, sizeof count);
 }
 
 int AlbumMediaIconIndex(int32_t mediaType)
 {
     switch (mediaType) {
-    case ALBUM_MEDIA_PICTURE: return 31;
-    case ALBUM_MEDIA_AUDIO: return 29;
+    case zqkeb::AlbumMediaPicture: return 31;
+    case zqkeb::AlbumMediaAudio: return 29;
     default: return 30;
     }
 }

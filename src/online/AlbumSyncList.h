@@ -16,44 +16,23 @@
 #include <memory>
 #include <string>
 
-enum AlbumNodeKind : int32_t {
-    ALBUM_NODE_MEDIA = 1,
-    ALBUM_NODE_ALBUM = 2,
-    ALBUM_NODE_FOLDER = 3,
-};
-
-enum AlbumNodeMediaType : int32_t {
-    ALBUM_MEDIA_PICTURE = 1,
-    ALBUM_MEDIA_AUDIO = 2,
-    ALBUM_MEDIA_VIDEO = 4,
-    ALBUM_MEDIA_FLASH_VIDEO = 6,
-};
-
-#pragma pack(push, 1)
-// What the component tells of one folder, album or media file, behind the kind.
-struct AlbumNode {
-    int32_t kind = 0;
-    union {
-        zqkeb::KebFolder folder;
-        zqkeb::KebAlbum album;
-        zqkeb::KebItem media;
-        uint8_t raw[476];
-    };
-    AlbumNode() : raw{} {}
-    explicit AlbumNode(int32_t nodeKind) : kind(nodeKind), raw{} {}
+// A folder, album or media file of the album lists, as the component
+// described it.
+struct AlbumNode : zqkeb::AlbumRecord {
+    AlbumNode() = default;
+    explicit AlbumNode(int32_t nodeKind) { kind = nodeKind; }
 
     std::string Name() const;
     // The component's second text line.
     std::string SecondLine() const;
     // The folder's, album's or media file's id.
     int32_t Id() const;
-    int32_t MediaType() const { return kind == ALBUM_NODE_MEDIA ? media.mediaKind : 0; }
-    int64_t Size() const { return kind == ALBUM_NODE_MEDIA ? static_cast<int64_t>(media.bytes) : 0; }
+    int32_t MediaType() const { return kind == zqkeb::AlbumEntryItem ? item.mediaKind : 0; }
+    int64_t Size() const { return kind == zqkeb::AlbumEntryItem ? static_cast<int64_t>(item.bytes) : 0; }
     // An album's known number of media files.
     uint32_t MediaCount() const;
     void SetMediaCount(uint32_t count);
 };
-#pragma pack(pop)
 static_assert(sizeof(AlbumNode) == 480);
 
 // The image-list picture of a media type.

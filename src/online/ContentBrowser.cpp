@@ -858,9 +858,9 @@ HRESULT CZqBrinlo::SetStatusText(const char* text)
     return S_OK;
 }
 
-HRESULT CZqBrinlo::GetUserData(KebCredentials* credentials, int32_t* result, int32_t)
+HRESULT CZqBrinlo::GetUserData(KebCredentials* credentials, int32_t* result, int32_t, const KebServiceRecord* service)
 {
-    return AskUserData(credentials, result, this);
+    return AskUserData(credentials, result, this, service);
 }
 
 // The bridge answers no product record yet.

@@ -153,7 +153,8 @@ public:
     HRESULT EndProgress() override;
     HRESULT SetStatusText(const char* text) override;
 
-    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request) override;
+    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request,
+                        const zqkeb::KebServiceRecord* service) override;
     HRESULT GetProductInfo(void* info) override;
 
 protected:

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+constexpr unsigned kBackupUnreadable = 62333;
+
 namespace {
 
 // The first run unpacks the package's script into the private folder.
@@ -95,13 +97,13 @@ int IsContentPackageOrZip(const char* fileName)
     return PackageExtensionIs(fileName, {".MTP", ".MIS", ".ZIP"}) ? 1 : 0;
 }
 
-int InstallContentPackage(const char* path, uint8_t* closeOrOpened)
+PackageInstall RunContentPackage(const char* path, uint8_t* closeOrOpened)
 {
     if (!path || !*path || !IsContentPackageFile(path))
-        return 0;
+        return PackageInstall::Unreadable;
     PrivateFolder folder;
     if (folder.path.empty())
-        return 0;
+        return PackageInstall::Unreadable;
     CZIWTaskIniParser parser;
     parser.LoadFromString(kPackageBootstrapScript);
     parser.DefineVariable("mtpname", path);
@@ -111,7 +113,7 @@ int InstallContentPackage(const char* path, uint8_t* closeOrOpened)
     roots.push_back(folder.path);
     parser.SetAllowedRoots(roots);
     if (!parser.Parse())
-        return 0;
+        return PackageInstall::Unreadable;
     const std::string script = folder.path + "/task.ini";
     // The package's own tasks run only when the user agrees to them.
     CTaskIniParser preview;
@@ -120,12 +122,17 @@ int InstallContentPackage(const char* path, uint8_t* closeOrOpened)
     std::snprintf(question, sizeof question, LoadStringChecked(9250).c_str(), fs::path(path).filename().c_str(),
                   DescribePackageTasks(preview).c_str());
     if (!AskTwoButtons(question, 2719, 1583, MB_ICONQUESTION))
-        return 0;
+        return PackageInstall::Declined;
     parser.LoadTaskIni(script);
     parser.Parse();
     if (closeOrOpened)
         *closeOrOpened = parser.CloseCompanion() || parser.ProjectOpened();
-    return 1;
+    return PackageInstall::Installed;
+}
+
+int InstallContentPackage(const char* path, uint8_t* closeOrOpened)
+{
+    return RunContentPackage(path, closeOrOpened) == PackageInstall::Installed ? 1 : 0;
 }
 
 bool ExtractArchiveInPlace(const std::string& path)
@@ -202,6 +209,12 @@ bool ExtractPackagePreview(std::string* out, const std::string& path)
 void ImportMediaBackup()
 {
     std::string chosen, folder = GetBackupDownloadFolder(), name;
-    if (AskFileName(&chosen, 6360, &folder, &name, 6359, 0x40000000) == 1 && !chosen.empty())
-        InstallContentPackage(chosen.c_str(), nullptr);
+    if (AskFileName(&chosen, 6360, &folder, &name, 6359, 0x40000000) != 1 || chosen.empty())
+        return;
+    // The install alone says nothing when the file is no backup it can read.
+    if (RunContentPackage(chosen.c_str(), nullptr) == PackageInstall::Unreadable) {
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadStringChecked(kBackupUnreadable).c_str(), chosen.c_str());
+        ShowMessageText(text, MB_OK | MB_ICONEXCLAMATION);
+    }
 }

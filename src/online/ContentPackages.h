@@ -22,8 +22,12 @@ private:
 
 int IsContentPackageFile(const char* fileName);
 int IsContentPackageOrZip(const char* fileName);
-// 1 when the package's own script was loaded and run (whatever it did),
-// else 0: no package, no script, or the user declined.
+// How a package install ended: its own script loaded and run (whatever it
+// did), the user declined its tasks, or it was no package with a script
+// (no such file, another kind of file, a damaged archive).
+enum class PackageInstall { Installed, Declined, Unreadable };
+PackageInstall RunContentPackage(const char* path, uint8_t* closeOrOpened);
+// 1 when installed, else 0.
 int InstallContentPackage(const char* path, uint8_t* closeOrOpened);
 // A plain archive unpacked beside itself; false when it could not be.
 bool ExtractArchiveInPlace(const std::string& path);

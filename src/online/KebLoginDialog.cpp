@@ -1,6 +1,7 @@
 #include "online/KebLoginDialog.h"
 
 #include "ResourceIds.h"
+#include "core/Messages.h"
 #include "online/OrvexKeb.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Window.h"
@@ -13,9 +14,8 @@
 
 namespace {
 
-std::string TrimmedLoginText(const CString& text)
+std::string TrimmedLoginText(const std::string& value)
 {
-    std::string value = text.GetString();
     const size_t first = value.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -29,7 +29,16 @@ void CopyLoginField(char* field, const std::string& text)
     field[length] = '\0';
 }
 
+std::string TrimmedDialogText(CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return TrimmedLoginText(text.GetString());
+}
+
 constexpr int kKebHighestService = 18, kKebLowestService = 2;
+// The service a single login asks for.
+constexpr int kKebAlbumService = 2;
 constexpr int kKebServiceWithoutPassword = 17;
 constexpr const char* kKebInstallationId = "tev4";
 
@@ -52,6 +61,16 @@ KebServiceKey ServiceKeyOf(zqkeb::IZqKEBAccounts& accounts, int id)
     KebServiceKey key;
     accounts.GetServiceKey(id, key.bytes, sizeof key.bytes);
     return key;
+}
+
+// The service's texts; all empty when it gives none.
+std::unique_ptr<zqkeb::KebServiceRecord> ServiceRecordOf(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id)
+{
+    auto service = std::make_unique<zqkeb::KebServiceRecord>();
+    service->size = sizeof *service;
+    if (!accounts || !id || FAILED(accounts->GetServiceInfo(&bridge, service.get(), ServiceKeyOf(*accounts, id).bytes)))
+        *service = {};
+    return service;
 }
 
 LRESULT ServiceListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -78,36 +97,130 @@ std::string DoubleFirstAmpersand(const std::string& text)
     return shown;
 }
 
-CZqKEBSyncLoginDlg::CZqKEBSyncLoginDlg(CWnd* parent, int mode) : CDialog(IDD_KEB_LOGIN, parent), m_mode(mode) {}
+CZqKEBSyncLoginDlg::CZqKEBSyncLoginDlg(CWnd* parent, int mode)
+    : CZQPako_BeautyDialog(IDD_KEB_LOGIN, parent), m_mode(mode)
+{
+}
+
+void CZqKEBSyncLoginDlg::SetTexts(const std::string& caption, const std::string& forgotten,
+                                  const std::string& registration, const std::string& loginLabel)
+{
+    m_caption = DoubleFirstAmpersand(caption);
+    m_forgotten = forgotten;
+    m_registration = registration;
+    m_loginLabel = loginLabel;
+}
 
 std::string NicknameOfEmail(const std::string& email) { return email.substr(0, email.find('@')); }
 
 BOOL CZqKEBSyncLoginDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CZQPako_BeautyDialog::OnInitDialog();
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const bool manager = m_mode == kKebLoginAccountManager;
+    if (LoadDialogLayout(manager ? "CZqKEBSyncLoginDlg2.ini" : "CZqKEBSyncLoginDlg.ini", false))
+        SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     CenterWindow(AfxGetMainWnd());
+    for (CStaticUrl* link : {&m_forgottenLink, &m_registerLink})
+        link->SetFlags(URL_KEEP_WINDOW_TEXT);
+    m_forgottenLink.SubclassDlgItem(IDC_KEBLOGIN_FORGOTTEN, this);
+    m_registerLink.SubclassDlgItem(IDC_KEBLOGIN_REGISTER, this);
     if (CProgramIni* ini = GetAppIni())
-        email = ini->GetIniText("kebz", "username", "");
+        email = TrimmedLoginText(ini->GetIniText("kebz", "username", ""));
     SetDlgItemText(IDC_KEBLOGIN_EMAIL, email.c_str());
-    if (CWnd* nick = GetDlgItem(IDC_KEBLOGIN_NICKNAME))
-        nick->ShowWindow(SW_HIDE);
+    OnLoginEdited(IDC_KEBLOGIN_EMAIL);
+    ShowLoginControl(*this, IDC_KEBLOGIN_NICKNAME, false);
     CheckDlgButton(IDC_KEBLOGIN_SAVE, saveLogin ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_KEBLOGIN_ALL_SERVICES, BST_CHECKED);
-    const bool manager = m_mode == kKebLoginAccountManager;
+    if (COrvexKeb(0).IsComponentLoaded()) {
+        SetDlgItemText(IDC_KEBLOGIN_GROUP, LoadResString(8059));
+        SetWindowText(LoadResString(8061));
+        if (manager)
+            FillServices();
+        else
+            ShowSingleLogin();
+    }
     for (int id : {IDC_KEBLOGIN_SAVE, IDC_KEBLOGIN_OK, IDC_KEBLOGIN_PROMPT})
         ShowLoginControl(*this, id, !manager);
     for (int id : {IDC_KEBLOGIN_MANAGER_PROMPT, IDC_KEBLOGIN_SERVICE_LABEL, IDC_KEBLOGIN_SERVICES,
                    IDC_KEBLOGIN_ALL_SERVICES, IDC_KEBLOGIN_STORE, IDC_KEBLOGIN_RESET})
         ShowLoginControl(*this, id, manager);
+    OnLoginEdited(IDC_KEBLOGIN_PASSWORD);
     if (manager) {
-        SetWindowText("Dati di accesso online");
-        FillServices();
+        SetDlgItemText(IDC_KEBLOGIN_GROUP, LoadResString(8188));
+        SetWindowText(LoadResString(8189));
+    } else if (!m_caption.empty()) {
+        SetDlgItemText(IDC_KEBLOGIN_GROUP, m_caption.c_str());
     }
-    if (CWnd* edit = GetDlgItem(manager         ? IDC_KEBLOGIN_STORE
-                                : email.empty() ? IDC_KEBLOGIN_EMAIL
-                                                : IDC_KEBLOGIN_PASSWORD))
+    if (!m_loginLabel.empty())
+        SetDlgItemText(IDC_KEBLOGIN_EMAIL_LABEL, m_loginLabel.c_str());
+    // The login is typed at once: the first empty edit takes the focus.
+    const bool typed = !TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL).empty();
+    if (CWnd* edit = GetDlgItem(manager ? IDC_KEBLOGIN_STORE : typed ? IDC_KEBLOGIN_PASSWORD : IDC_KEBLOGIN_EMAIL))
         GotoDlgCtrl(edit);
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return FALSE;
+}
+
+// The service's stored login in the edits; without one they are emptied,
+// or kept as they are.
+void CZqKEBSyncLoginDlg::ShowStoredLogin(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id, bool emptyWithout)
+{
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    const bool stored = accounts && id &&
+                        SUCCEEDED(accounts->GetCredentials(&bridge, login.get(), 0, ServiceKeyOf(*accounts, id).bytes,
+                                                           0, zqkeb::kCredentialsStoredOnly));
+    if (stored || emptyWithout) {
+        if (!stored)
+            *login = {};
+        SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
+        SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
+        SetDlgItemText(IDC_KEBLOGIN_NICKNAME, login->nickname);
+    }
+    std::memset(login.get(), 0, sizeof *login);
+}
+
+// The stored login of the album's service in the edits, and its links.
+void CZqKEBSyncLoginDlg::ShowSingleLogin()
+{
+    COrvexKeb bridge(0);
+    KebAccounts accounts = OpenKebAccounts(bridge);
+    if (!accounts)
+        return;
+    ShowStoredLogin(bridge, accounts.get(), kKebAlbumService, false);
+    ShowServiceLinks(*ServiceRecordOf(bridge, accounts.get(), kKebAlbumService), nullptr, nullptr);
+}
+
+void CZqKEBSyncLoginDlg::ShowServiceLinks(const zqkeb::KebServiceRecord& service, const char* forgottenText,
+                                          const char* registerText)
+{
+    const auto address = [](const std::string& own, const char* text) {
+        return own.empty() ? std::string(text, strnlen(text, 512)) : own;
+    };
+    m_forgottenLink.SetUrl(address(m_forgotten, service.texts[1]).c_str());
+    m_registerLink.SetUrl(address(m_registration, service.texts[0]).c_str());
+    if (forgottenText)
+        m_forgottenLink.SetText(forgottenText);
+    if (registerText)
+        m_registerLink.SetText(registerText);
+    Invalidate();
+}
+
+void CZqKEBSyncLoginDlg::OnLoginEdited(int edit)
+{
+    if (edit == IDC_KEBLOGIN_EMAIL) {
+        const std::string address = TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL);
+        if (!address.empty())
+            SetDlgItemText(IDC_KEBLOGIN_NICKNAME, NicknameOfEmail(address).c_str());
+    }
+    std::string secret = TrimmedDialogText(*this, IDC_KEBLOGIN_PASSWORD);
+    const bool complete = m_mode != kKebLoginAccountManager && !secret.empty() &&
+                          !TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL).empty() &&
+                          !TrimmedDialogText(*this, IDC_KEBLOGIN_NICKNAME).empty();
+    std::fill(secret.begin(), secret.end(), '\0');
+    for (int id : {IDC_KEBLOGIN_SAVE, IDC_KEBLOGIN_SAVE_NOTE})
+        ShowLoginControl(*this, id, complete);
 }
 
 // The login services from the highest id down, each name once (a name that
@@ -150,24 +263,17 @@ int CZqKEBSyncLoginDlg::SelectedService() const
     return static_cast<int>(ServiceListMessage(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
-// The selected service's stored login in the edits; service 17 takes no
-// password.
+// The selected service's stored login in the edits and its links; service
+// 17 takes no password.
 void CZqKEBSyncLoginDlg::ShowService()
 {
     const int id = SelectedService();
     COrvexKeb bridge(0);
     KebAccounts accounts = OpenKebAccounts(bridge);
-    auto login = std::make_unique<zqkeb::KebCredentials>();
-    login->size = sizeof *login;
-    if (accounts && id) {
-        const KebServiceKey key = ServiceKeyOf(*accounts, id);
-        if (FAILED(accounts->GetCredentials(&bridge, login.get(), 0, key.bytes, 0, zqkeb::kCredentialsStoredOnly)))
-            *login = {};
-    }
-    SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
-    SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
-    std::memset(login.get(), 0, sizeof *login);
-    for (int control : {IDC_KEBLOGIN_PASSWORD, IDC_KEBLOGIN_PASSWORD_LABEL})
+    ShowStoredLogin(bridge, accounts.get(), id, true);
+    ShowServiceLinks(*ServiceRecordOf(bridge, accounts.get(), id), LoadResString(8187), LoadResString(8186));
+    for (int control :
+         {IDC_KEBLOGIN_PASSWORD, IDC_KEBLOGIN_PASSWORD_LABEL, IDC_KEBLOGIN_FORGOTTEN, IDC_KEBLOGIN_REGISTER})
         ShowLoginControl(*this, control, id != kKebServiceWithoutPassword);
 }
 
@@ -193,16 +299,13 @@ void CZqKEBSyncLoginDlg::Store()
     KebAccounts accounts = OpenKebAccounts(bridge);
     if (!accounts)
         return;
-    CString text;
-    GetDlgItemText(IDC_KEBLOGIN_EMAIL, text);
-    const std::string address = TrimmedLoginText(text);
-    GetDlgItemText(IDC_KEBLOGIN_PASSWORD, text);
-    std::string secret = TrimmedLoginText(text);
+    const std::string address = TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL);
+    std::string secret = TrimmedDialogText(*this, IDC_KEBLOGIN_PASSWORD);
     auto login = std::make_unique<zqkeb::KebCredentials>();
     login->size = sizeof *login;
     CopyLoginField(login->email, address);
     CopyLoginField(login->password, secret);
-    CopyLoginField(login->nickname, NicknameOfEmail(address));
+    CopyLoginField(login->nickname, TrimmedDialogText(*this, IDC_KEBLOGIN_NICKNAME));
     CopyLoginField(login->fourth, kKebInstallationId);
     std::fill(secret.begin(), secret.end(), '\0');
     for (int id : TargetServices()) {
@@ -239,21 +342,28 @@ BOOL CZqKEBSyncLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == CBN_SELCHANGE)
             ShowService();
         return TRUE;
+    case IDC_KEBLOGIN_EMAIL:
+    case IDC_KEBLOGIN_PASSWORD:
+    case IDC_KEBLOGIN_NICKNAME:
+        if (HIWORD(wParam) == EN_CHANGE)
+            OnLoginEdited(LOWORD(wParam));
+        return TRUE;
+    case IDC_KEBLOGIN_SAVE:
+        saveLogin = IsDlgButtonChecked(IDC_KEBLOGIN_SAVE) == BST_CHECKED ? 1 : 0;
+        GotoDlgCtrl(GetDlgItem(m_mode == kKebLoginAccountManager ? IDC_KEBLOGIN_STORE : IDC_KEBLOGIN_OK));
+        return TRUE;
     default: break;
     }
-    return CDialog::OnCommand(wParam, lParam);
+    return CZQPako_BeautyDialog::OnCommand(wParam, lParam);
 }
 
 void CZqKEBSyncLoginDlg::OnOK()
 {
     if (m_mode == kKebLoginAccountManager)
         return Store();
-    CString text;
-    GetDlgItemText(IDC_KEBLOGIN_EMAIL, text);
-    email = TrimmedLoginText(text);
-    GetDlgItemText(IDC_KEBLOGIN_PASSWORD, text);
-    password = TrimmedLoginText(text);
-    nickname = NicknameOfEmail(email);
+    email = TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL);
+    password = TrimmedDialogText(*this, IDC_KEBLOGIN_PASSWORD);
+    nickname = TrimmedDialogText(*this, IDC_KEBLOGIN_NICKNAME);
     saveLogin = IsDlgButtonChecked(IDC_KEBLOGIN_SAVE) == BST_CHECKED ? 1 : 0;
     if (CProgramIni* ini = GetAppIni())
         ini->WriteIniText("kebz", "username", email.c_str(), nullptr);
@@ -268,11 +378,17 @@ int ManageOnlineLogins()
     return dialog.DoModal() == 0 ? 0 : 1;
 }
 
-HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner)
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner, const zqkeb::KebServiceRecord* service)
 {
     if (!login)
         return E_INVALIDARG;
     CZqKEBSyncLoginDlg dialog(owner, 0);
+    if (service) {
+        const auto text = [service](int at) {
+            return std::string(service->texts[at], strnlen(service->texts[at], sizeof service->texts[at]));
+        };
+        dialog.SetTexts(text(3), text(1), text(0), text(5));
+    }
     if (dialog.DoModal() != 0)
         return E_FAIL;
     CopyLoginField(login->email, dialog.email);

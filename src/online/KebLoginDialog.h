@@ -6,14 +6,23 @@
 #pragma once
 
 #include "explorer/album/AlbumInterfaces.h"
-#include "platform/mfc/Dialog.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "transport/controls/HyperlinkStatic.h"
 
 #include <string>
 #include <vector>
 
-class CZqKEBSyncLoginDlg : public CDialog {
+class COrvexKeb;
+
+class CZqKEBSyncLoginDlg : public CZQPako_BeautyDialog {
 public:
     CZqKEBSyncLoginDlg(CWnd* parent, int mode);
+
+    // The service's texts for a single login: the group's caption (its
+    // first lone "&" doubled), the addresses of the two links (empty: the
+    // service's own) and the label of the login name.
+    void SetTexts(const std::string& caption, const std::string& forgotten, const std::string& registration,
+                  const std::string& loginLabel);
 
     std::string email;
     std::string password;
@@ -29,6 +38,13 @@ protected:
 private:
     void FillServices();
     void ShowService();
+    // The links to the service's pages; the members' addresses win.
+    void ShowServiceLinks(const zqkeb::KebServiceRecord& service, const char* forgottenText, const char* registerText);
+    void ShowSingleLogin();
+    void ShowStoredLogin(COrvexKeb& bridge, zqkeb::IZqKEBAccounts* accounts, int id, bool emptyWithout);
+    // The nickname follows the e-mail address; the save check box shows
+    // once all three are given.
+    void OnLoginEdited(int edit);
     int SelectedService() const;
     // The selected service, or every login service when the check box says so.
     std::vector<int> TargetServices() const;
@@ -36,6 +52,8 @@ private:
     void Reset();
 
     int m_mode;
+    std::string m_caption, m_forgotten, m_registration, m_loginLabel;
+    CStaticUrl m_forgottenLink, m_registerLink;
 };
 
 constexpr int kKebLoginAccountManager = 1;
@@ -48,6 +66,8 @@ int ManageOnlineLogins();
 
 // The nickname an e-mail address gives: the part before the first "@".
 std::string NicknameOfEmail(const std::string& email);
-// Shows the login dialog; its entries go into the login record. S_OK when
+// Shows the login dialog with the service's name, pages and login label
+// (null: the album's own); its entries go into the login record. S_OK when
 // the user confirmed, else E_FAIL.
-HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner);
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner,
+                    const zqkeb::KebServiceRecord* service = nullptr);

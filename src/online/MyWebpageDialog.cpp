@@ -50,9 +50,9 @@ HRESULT CZqKEBMyWebpageDlg::QueryInterface(REFIID iid, void** object)
 
 HRESULT CZqKEBMyWebpageDlg::GetMandant(char* buffer, uint32_t size) { return CopyKebMandant(buffer, size); }
 
-HRESULT CZqKEBMyWebpageDlg::GetUserData(KebCredentials* login, int32_t* save, int32_t)
+HRESULT CZqKEBMyWebpageDlg::GetUserData(KebCredentials* login, int32_t* save, int32_t, const KebServiceRecord* service)
 {
-    return AskUserData(login, save, this);
+    return AskUserData(login, save, this, service);
 }
 
 HRESULT CZqKEBMyWebpageDlg::GetProductInfo(void* info)

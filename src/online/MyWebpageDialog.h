@@ -32,7 +32,8 @@ public:
     HRESULT CheckContinuePaint(int32_t, int32_t) override { return E_NOTIMPL; }
     HRESULT CheckContinue(int32_t, int32_t) override { return E_NOTIMPL; }
 
-    HRESULT GetUserData(zqkeb::KebCredentials* login, int32_t* save, int32_t request) override;
+    HRESULT GetUserData(zqkeb::KebCredentials* login, int32_t* save, int32_t request,
+                        const zqkeb::KebServiceRecord* service) override;
     HRESULT GetProductInfo(void* info) override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
 #include "listeners/DiscServices.h"
+#include "model/ProjectDateText.h"
 #include "model/Queries.h"
 #include "core/Logger.h"
 #include "online/KebLoginDialog.h"
@@ -474,6 +475,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_GetProductInfo*>(this);
     else if (iid == IID_IZqKEBCB_SyncInfo)
         *object = static_cast<IZqKEBCB_SyncInfo*>(this);
+    else if (iid == IID_IZqKEBCB_Tags)
+        *object = static_cast<IZqKEBCB_Tags*>(this);
     else
         return *object = nullptr, E_NOINTERFACE;
     return S_OK;
@@ -550,6 +553,82 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
         return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
     }
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
+    default: return E_FAIL;
+    }
+}
+
+namespace {
+
+constexpr int kTagDatePattern = 8041; // "%yyyy-%mm-%dd"
+constexpr uint32_t kTagBlockMark = 10840;
+
+void PutTagField(std::vector<uint8_t>& record, size_t offset, uint32_t value)
+{
+    std::memcpy(record.data() + offset, &value, sizeof value);
+}
+
+std::vector<uint8_t> EmptyTagBlock()
+{
+    std::vector<uint8_t> block(KEB_EMPTY_TAG_SIZE);
+    PutTagField(block, 0, KEB_EMPTY_TAG_SIZE);
+    return block;
+}
+
+// The tag record of a project's date; a project without a date leaves the
+// date empty, as no project does.
+std::vector<uint8_t> TagRecordOf(const ProjektInfo* project)
+{
+    std::vector<uint8_t> record(KEB_TAG_RECORD_SIZE);
+    PutTagField(record, 0, KEB_TAG_RECORD_SIZE);
+    if (project && !project->pi_ProjectDate.HasNoDate()) {
+        const std::string date = FormatProjectDateOf(project, 1, kTagDatePattern);
+        std::snprintf(reinterpret_cast<char*>(record.data() + KEB_TAG_DATE_OFFSET), KEB_TAG_DATE_CHARS, "%s",
+                      date.c_str());
+    }
+    PutTagField(record, 132, kTagBlockMark);
+    for (size_t block = 0; block < 10; ++block)
+        PutTagField(record, 648 + block * 1032, kTagBlockMark);
+    PutTagField(record, 10972, KEB_EMPTY_TAG_SIZE);
+    return record;
+}
+
+HRESULT CopyTagBlock(const std::vector<uint8_t>& block, void* buffer, uint32_t* size)
+{
+    *size = std::min<uint32_t>(*size, static_cast<uint32_t>(block.size()));
+    std::memcpy(buffer, block.data(), *size);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT COrvexKeb::GetItemTag(int32_t group, int32_t index, int32_t type, void* buffer, uint32_t* size)
+{
+    const _TExtPicInfo* item = Item(group, index);
+    if (!item || !buffer || !size || !*size)
+        return E_INVALIDARG;
+    switch (type) {
+    case KEB_TAG_ALBUM: return CopyKebText(item->albumName, static_cast<char*>(buffer), size);
+    case KEB_TAG_CATEGORY: return CopyKebBlock(&item->category, sizeof item->category, buffer, size);
+    case KEB_TAG_EMPTY: return CopyTagBlock(EmptyTagBlock(), buffer, size);
+    case KEB_TAG_RECORD: {
+        const ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+        return CopyTagBlock(TagRecordOf(disc ? disc : item->project), buffer, size);
+    }
+    default: return E_FAIL;
+    }
+}
+
+HRESULT COrvexKeb::GetProjectTag(int32_t type, void* buffer, uint32_t* size)
+{
+    if (!buffer || !size || !*size)
+        return E_INVALIDARG;
+    const ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (!disc)
+        return E_FAIL;
+    switch (type) {
+    case KEB_PROJECT_TAG_TITLE: return CopyKebText(FileTitleOf(disc->pi_FileName), static_cast<char*>(buffer), size);
+    case KEB_PROJECT_TAG_EMPTY: return CopyTagBlock(EmptyTagBlock(), buffer, size);
+    case KEB_PROJECT_TAG_RECORD: return CopyTagBlock(TagRecordOf(disc), buffer, size);
     default: return E_FAIL;
     }
 }
@@ -875,9 +954,9 @@ HRESULT COrvexKeb::GetSettingsDownloadRequest(KebDownloadRequest* request)
     return S_OK;
 }
 
-HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t)
+HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t, const KebServiceRecord* service)
 {
     if (!login)
         return E_INVALIDARG;
-    return AskUserData(login, save, nullptr);
+    return AskUserData(login, save, nullptr, service);
 }

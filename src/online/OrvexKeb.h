@@ -47,7 +47,8 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_Impersonation,
                         public keb::IZqKEBCB_GetProductInfo,
                         public keb::IZqUserDataCB,
-                        public keb::IZqKEBCB_SyncInfo {
+                        public keb::IZqKEBCB_SyncInfo,
+                        public keb::IZqKEBCB_Tags {
 public:
     struct _TExtPicInfo {
         ProjektInfo* project = nullptr;
@@ -144,6 +145,11 @@ public:
     HRESULT GetItemFile(int32_t group, int32_t item, const keb::KebExportRequest* request, const char* targetName,
                         const char* secondText, keb::KebItemFile* file) override;
 
+    // The tag record carries the event's date of the current disc project,
+    // else of the item's project.
+    HRESULT GetItemTag(int32_t group, int32_t item, int32_t type, void* buffer, uint32_t* size) override;
+    HRESULT GetProjectTag(int32_t type, void* buffer, uint32_t* size) override;
+
     HRESULT GetExportFlags(int32_t* record) override;
     HRESULT GetExtraFormats(keb::KebFormat* formats) override;
 
@@ -169,7 +175,8 @@ public:
     HRESULT GetProductInfo(void* info) override;
 
     // The album login dialog for the component's login record.
-    HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
+    HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request,
+                        const keb::KebServiceRecord* service) override;
 
     // While the component works for the media organiser: the partner's
     // mandant, the program's progress callback, and the work always goes on.

@@ -6,6 +6,8 @@
 #include "export/ExportInterfaces.h"
 #include "export/ExportParams.h"
 #include "export/ModuleHost.h"
+#include "export/UploadSettings.h"
+#include "import/ImportInterfaces.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
 #include "shell/SaveSampleBase.h"
@@ -71,6 +73,77 @@ void SetUploadFrame(IZQVideoExport* module, int width, int height, double frameR
     }
 }
 
+// The request's sample rate, else the arrangement's.
+int32_t UploadSampleRate(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request)
+{
+    return request.sampleRate >= 1 ? request.sampleRate : arrangement->pi_Periods;
+}
+
+// A request's sound fields of 0 keep the record's defaults.
+int32_t KeptUnlessGiven(int32_t defaultValue, int32_t given) { return given > 0 ? given : defaultValue; }
+
+// The settings record of an MP3 or a Windows Media request: its size and
+// bytes; empty for other kinds.
+struct UploadSettings {
+    Mp3ExportSettings mp3;
+    WMExportSettings windowsMedia;
+    const void* record = nullptr;
+    uint64_t size = 0;
+};
+
+void FillUploadSettings(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, UploadSettings* settings)
+{
+    if (request.kind == zqkeb::KEB_KIND_MP3) {
+        Mp3ExportSettings& mp3 = settings->mp3;
+        mp3.sampleRate = UploadSampleRate(arrangement, request);
+        mp3.bitRate = KeptUnlessGiven(mp3.bitRate, request.audioBitRate);
+        mp3.channels = KeptUnlessGiven(mp3.channels, request.audioChannels);
+        settings->record = &mp3;
+        settings->size = sizeof mp3;
+        return;
+    }
+    if (request.kind != zqkeb::KEB_KIND_WMA && request.kind != zqkeb::KEB_KIND_WMV)
+        return;
+    WMExportSettings& wm = settings->windowsMedia;
+    wm.SetDefaults();
+    wm.sampleRate = UploadSampleRate(arrangement, request);
+    wm.channels = KeptUnlessGiven(wm.channels, request.audioChannels);
+    wm.bits = 16;
+    wm.word56 = 0;
+    wm.audioBitRate = KeptUnlessGiven(wm.audioBitRate, request.audioBitRate);
+    if (request.kind == zqkeb::KEB_KIND_WMV) {
+        wm.content = WM_CONTENT_AUDIO_VIDEO;
+        wm.width = request.maxWidth;
+        wm.height = request.maxHeight;
+        wm.aspectRatio = request.maxWidth > 0 && request.maxHeight > 0
+                             ? static_cast<double>(request.maxWidth) / request.maxHeight
+                             : 4.0 / 3.0;
+        wm.frameRate = request.frameRate;
+        wm.word116 = 0;
+        wm.word128 = 0;
+        wm.qualityBased = request.videoBitRate < 1;
+        wm.videoBitRate = request.videoBitRate;
+        wm.quality = static_cast<uint8_t>(request.quality > 0 ? request.quality : 75);
+        wm.keyFrameSeconds = WmvKeyFrameDistance(request.videoBitRate) * 0.001;
+    } else {
+        wm.content = WM_CONTENT_AUDIO_ONLY;
+    }
+    settings->record = &wm;
+    settings->size = sizeof wm;
+}
+
+// The settings record through the module's status interface; a module
+// without one exports nothing.
+bool ApplyUploadSettings(IZQVideoExport* module, const UploadSettings& settings)
+{
+    IZQStatus* status = nullptr;
+    if (FAILED(module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) || !status)
+        return false;
+    const bool applied = !settings.record || SUCCEEDED(status->SetStatus(settings.record, settings.size, 0));
+    status->Release();
+    return applied;
+}
+
 double UploadFrameRate(ProjektInfo* arrangement)
 {
     const double rate = arrangement ? GetProjektFrameRate(arrangement) : 0.0;
@@ -83,17 +156,7 @@ ModulePointer CreateUploadModule(ProjektInfo* arrangement, const zqkeb::KebExpor
     switch (request.kind) {
     case zqkeb::KEB_KIND_MP3: return ModulePointer(CreateMp3sExportModule());
     case zqkeb::KEB_KIND_WMA:
-    case zqkeb::KEB_KIND_WMV: {
-        ModulePointer module(CreateDefaultExportModule());
-        if (module && request.kind == zqkeb::KEB_KIND_WMV) {
-            const double aspect = request.maxWidth > 0 && request.maxHeight > 0
-                                      ? static_cast<double>(request.maxWidth) / request.maxHeight
-                                      : 4.0 / 3.0;
-            SetUploadFrame(module.get(), request.maxWidth, request.maxHeight,
-                           request.frameRate > 0 ? request.frameRate : UploadFrameRate(arrangement), aspect);
-        }
-        return module;
-    }
+    case zqkeb::KEB_KIND_WMV: return ModulePointer(CreateDefaultExportModule());
     case zqkeb::KEB_KIND_MP4: {
         if (!IsMp4ExportAvailable())
             return nullptr;
@@ -123,6 +186,28 @@ ModulePointer CreateUploadModule(ProjektInfo* arrangement, const zqkeb::KebExpor
 }
 
 } // namespace
+
+int32_t WmvKeyFrameDistance(int32_t videoBitRate)
+{
+    if (videoBitRate < 1)
+        return 2000;
+    struct Point {
+        double bitRate, distance;
+    };
+    constexpr Point kPoints[] = {{22000, 8000}, {300000, 7000}, {600000, 5000}, {2000000, 3000}};
+    if (videoBitRate <= kPoints[0].bitRate)
+        return 8000;
+    if (videoBitRate >= kPoints[3].bitRate)
+        return 3000;
+    size_t upper = 1;
+    while (videoBitRate > kPoints[upper].bitRate)
+        ++upper;
+    const Point& low = kPoints[upper - 1];
+    const Point& high = kPoints[upper];
+    const double distance = low.distance + (videoBitRate - low.bitRate) * (high.distance - low.distance) /
+                                               (high.bitRate - low.bitRate);
+    return static_cast<int32_t>(std::fabs(std::trunc(distance / 100 + 0.5)) * 100);
+}
 
 HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string* preset, int* usedWidth)
 {
@@ -162,6 +247,10 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
     ModulePointer module = CreateUploadModule(arrangement, request);
     if (!module)
         return false;
+    UploadSettings settings;
+    FillUploadSettings(arrangement, request, &settings);
+    if (!ApplyUploadSettings(module.get(), settings))
+        return false;
     FormatInfo info = MakeFormatInfo(256);
     if (FAILED(module->GetFormatInfo(&info, nullptr)) || !info.vsi_Extension[0])
         return false;
@@ -179,6 +268,8 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
     params.ep_pExporter = module.get();
     params.SetFileName((stem + extension).c_str());
     params.ep_ullFlags = JOB_CONFIGURED | JOB_NO_PREVIEW | JOB_SILENT;
+    if (request.kind == zqkeb::KEB_KIND_WMA)
+        params.ep_ullFlags |= JOB_NO_VIDEO;
     if (length > 0) {
         params.ep_lRangeMode = 2;
         params.ep_llRangeStart = start;

@@ -13,6 +13,10 @@ struct ProjektInfo;
 // pixels, else LD; 30 fps within 0.033, 16:9 within 0.000001. E_INVALIDARG
 // (the preset still chosen) for a width above 768.
 HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string* preset, int* usedWidth);
+// Milliseconds between the key frames of a WMV of that video bit rate:
+// 2000 when quality-based (no rate), else from 8000 at 22 kbit/s down to
+// 3000 at 2 Mbit/s, in steps of 100.
+int32_t WmvKeyFrameDistance(int32_t videoBitRate);
 // The frame size a web preset exports.
 bool WebPresetFrameSize(const std::string& preset, int* width, int* height);
 // Exports the arrangement into the target's folder and title with the

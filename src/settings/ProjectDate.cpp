@@ -11,17 +11,11 @@
 
 namespace {
 
-constexpr UINT IDS_NO_DATE = 7729;
-constexpr UINT IDS_DATE_PATTERN = 7770;
 constexpr UINT IDS_DATE_NOT_RECOGNISED = 7771;
 constexpr UINT IDS_DATE_EXPLANATION = 7773;
 constexpr UINT IDS_DATE_TOO_LONG = 7774;
 constexpr UINT IDS_APPLY = 7776;
 constexpr UINT IDS_CANCEL = 1583;
-
-// String-table texts are copied: the table hands out one buffer that the
-// next lookup (the month names of a formatted date among them) overwrites.
-std::string NoDateText() { return LoadResStringDefault(IDS_NO_DATE, "Senza data"); }
 
 std::string WithoutQuotes(std::string text)
 {
@@ -35,26 +29,6 @@ void CopyDateText(ProjectDateInfo& date, const std::string& text)
 }
 
 } // namespace
-
-std::string FormatProjectDate(const ProjectDateInfo& date, int always, int patternId)
-{
-    if (date.text[0] && !always)
-        return date.text;
-    if (date.HasNoDate())
-        return NoDateText();
-    const std::string pattern = patternId == -1 ? LoadResStringDefault(IDS_DATE_PATTERN, "%dd.%mm.%yyyy")
-                                                : LoadResString(static_cast<UINT>(patternId));
-    char buffer[256] = {};
-    CDateTime moment(date.ticks);
-    if (!moment.Format(buffer, sizeof buffer, pattern.c_str()))
-        return {};
-    return buffer;
-}
-
-std::string FormatProjectDateOf(const ProjektInfo* project, int always, int patternId)
-{
-    return project ? FormatProjectDate(project->pi_ProjectDate, always, patternId) : std::string();
-}
 
 std::string CDateTimeManager::FieldText() const
 {
@@ -89,7 +63,7 @@ void CDateTimeManager::Bind(CWnd* dialog, const ProjektInfo* source, int fieldId
             m_date.flags |= PROJECT_DATE_NONE;
     }
     SafeSetDlgItemText(dialog, fieldId, shown.c_str());
-    if (strcasecmp(shown.c_str(), NoDateText().c_str()) != 0)
+    if (strcasecmp(shown.c_str(), NoProjectDateText().c_str()) != 0)
         m_typed = true;
 }
 
@@ -113,7 +87,7 @@ void CDateTimeManager::OnEditKillFocus()
         return;
     }
     m_typed = false;
-    SafeSetDlgItemText(m_dialog, m_fieldId, NoDateText().c_str());
+    SafeSetDlgItemText(m_dialog, m_fieldId, NoProjectDateText().c_str());
 }
 
 void CDateTimeManager::ParseEditText()
@@ -133,7 +107,7 @@ bool CDateTimeManager::Validate()
     if (!m_dialog || m_fieldId == -1 || !SafeWindowExists(m_dialog->GetDlgItem(m_fieldId)))
         return true;
     const std::string typed = FieldText();
-    if (((m_date.flags & PROJECT_DATE_NONE) && strcasecmp(typed.c_str(), NoDateText().c_str()) == 0) ||
+    if (((m_date.flags & PROJECT_DATE_NONE) && strcasecmp(typed.c_str(), NoProjectDateText().c_str()) == 0) ||
         ((m_date.flags & PROJECT_DATE_UNRECOGNISED) && strcasecmp(typed.c_str(), m_date.text) == 0))
         return true;
     const std::string text = WithoutQuotes(typed);

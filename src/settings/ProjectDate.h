@@ -5,15 +5,11 @@
 // the dialog is confirmed).
 #pragma once
 
+#include "model/ProjectDateText.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Wnd.h"
 
 #include <string>
-
-// The record's text unless always is set; else "Senza data" without a date,
-// else the date in the pattern of string patternId (-1: "%dd.%mm.%yyyy").
-std::string FormatProjectDate(const ProjectDateInfo& date, int always, int patternId);
-std::string FormatProjectDateOf(const ProjektInfo* project, int always, int patternId);
 
 class CDateTimeManager {
 public:

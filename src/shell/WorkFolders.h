@@ -64,19 +64,24 @@ struct PathSettingSnapshot {
 PathSettingSnapshot TakePathSetting(int kind);
 void RestorePathSetting(const PathSettingSnapshot& snapshot);
 
-// The project folder set to a folder while it lives (a load that finds
-// relative names there); the setting before comes back however the load
-// ends.
-class ProjectFolderScope {
+// A work folder set to a folder while it lives; the setting before comes
+// back however the scope ends.
+class WorkFolderScope {
 public:
-    explicit ProjectFolderScope(const char* folder) : m_before(TakePathSetting(kWorkFolderProjects))
+    WorkFolderScope(int kind, const char* folder) : m_before(TakePathSetting(kind))
     {
-        SetPathSetting(kWorkFolderProjects, nullptr, folder, 0);
+        SetPathSetting(kind, nullptr, folder, 0);
     }
-    ~ProjectFolderScope() { RestorePathSetting(m_before); }
-    ProjectFolderScope(const ProjectFolderScope&) = delete;
-    ProjectFolderScope& operator=(const ProjectFolderScope&) = delete;
+    ~WorkFolderScope() { RestorePathSetting(m_before); }
+    WorkFolderScope(const WorkFolderScope&) = delete;
+    WorkFolderScope& operator=(const WorkFolderScope&) = delete;
 
 private:
     PathSettingSnapshot m_before;
+};
+
+// The project folder set for a load that finds relative names there.
+class ProjectFolderScope : public WorkFolderScope {
+public:
+    explicit ProjectFolderScope(const char* folder) : WorkFolderScope(kWorkFolderProjects, folder) {}
 };

@@ -33,6 +33,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/ProgramWindows.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        SaveSampleBase.TempDirectory[0] = 0;
+        workFolder.reset();
         GetVideoServices().GetObjectTransition = nullptr;
         GetMainFrameServices().OpenDownloadLink = nullptr;
         fs::remove_all(programFolder / "zqcdr");
@@ -100,6 +102,8 @@ protected:
         tev::test::WriteFileText(path, script);
         fs::permissions(path, fs::perms::owner_all);
     }
+    // The work folder a photo-disc run converts its slides in.
+    std::optional<WorkFolderScope> workFolder;
     void InstallRecordingBurner() { InstallProgram(programFolder / "zqcdr/zqcdr_e", kRecordingBurner); }
     // A photo-disc run: the recording burner, the work folder slides are
     // converted in and the shows' folder. The photo tests are of this suite:
@@ -108,8 +112,7 @@ protected:
     void PreparePhotoDisc()
     {
         InstallRecordingBurner();
-        std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/",
-                      (temp.Path() / "work").c_str());
+        workFolder.emplace(kWorkFolderTemp, ((temp.Path() / "work").string() + "/").c_str());
         fs::create_directories(temp.Path() / "work");
         fs::create_directories(temp.Path() / "shows");
     }

@@ -210,6 +210,22 @@ TEST_F(ChapterMarkerDialogTest, TheRecordingsSetLeavesOutTracksStillsAndTheRange
     EXPECT_EQ(set.NumMarkers, 6) << "without a movie no range bounds the count";
 }
 
+TEST_F(ChapterMarkerDialogTest, AModeTheDialogLacksShiftsNoOtherModeAndNoneCheckedKeepsTheMode)
+{
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser,
+                  [&](ScriptedChapterDialog& d) {
+                      DestroyWindow(GetDlgItem(d.GetSafeHwnd(), IDC_CMG_AT_STILLS));
+                      CheckRadio(d, IDC_CMG_AT_INTERVAL);
+                      Command(d, IDOK, BN_CLICKED);
+                  }),
+              IDOK);
+    EXPECT_EQ(set.Mode, CMG_AT_INTERVAL);
+
+    set.Mode = 7; // from a hand-edited ini: no choice is checked
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser, [&](ScriptedChapterDialog& d) { Command(d, IDOK, BN_CLICKED); }), IDOK);
+    EXPECT_EQ(set.Mode, 7);
+}
+
 TEST_F(ChapterMarkerDialogTest, TheRecordingsDefaultsChangeOnlyAfterOk)
 {
     InstallChapterMarkerGenerator();

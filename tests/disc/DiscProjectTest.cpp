@@ -4,6 +4,7 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "disc/DiscAuthoringInstall.h"
+#include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMovies.h"
 #include "disc/DiscBurnerUI.h"
@@ -207,6 +208,65 @@ TEST_F(DiscProjectTest, TheModuleWritesADipFileListingTheMovies)
     const tev::test::CommandResult read = tev::test::RunPythonScript("disc/read_dip.py", {dip});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(read.output, "Movies=1\nMovie0=" + folder + "Holiday.MVM\n");
+}
+
+// The .DIP names its movies' files, so each must be there: where another
+// file has the movie's name beside the .DIP, the movie keeps its own file; a
+// movie that cannot be written fails the save, says so, and moves nothing; a
+// movie from another folder is written beside the .DIP (its old file kept)
+// and the .DIP opens again without asking for it.
+TEST_F(DiscProjectTest, TheDipFileNamesMovieFilesThatExist)
+{
+    const auto SetProjektFolder = [](ProjektInfo* p, const std::string& to) {
+        std::snprintf(p->pi_DirName, sizeof p->pi_DirName, "%s", to.c_str());
+    };
+    const std::string old = (dir.Path() / "old").string() + "/", other = (dir.Path() / "other").string() + "/";
+    fs::create_directories(old);
+    fs::create_directories(other);
+    std::ofstream(old + "Holiday.MVM") << "the movie as it was";
+    std::ofstream(other + "Holiday.MVM") << "another movie";
+    RenameProjekt(movie, "Holiday.MVM");
+    SetProjektFolder(movie, old);
+    AnswerFileRequesters(other + "Trip.DIP");
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 1, nullptr), 1);
+    tev::test::CommandResult read = tev::test::RunPythonScript("disc/read_dip.py", {other + "Trip.DIP"});
+    EXPECT_EQ(read.output, "Movies=1\nMovie0=" + old + "Holiday.MVM\n");
+    EXPECT_EQ(FileBytes(other + "Holiday.MVM"), "another movie");
+    EXPECT_EQ(FileBytes(old + "Holiday.MVM"), "the movie as it was");
+
+    const std::string dip = folder + "Trip.DIP";
+    std::ofstream(dir.Path() / "plain") << "a file, no folder";
+    const std::string unwritable = (dir.Path() / "plain/movies/").string();
+    SetProjektFolder(movie, unwritable);
+    std::ofstream(folder + "Holiday.MVM") << "another movie";
+    AnswerFileRequesters(dip);
+    EXPECT_EQ(SaveDiscProjectThroughModule(nullptr, 1, nullptr), 0);
+    EXPECT_TRUE(ShowedBoxContaining("Holiday.MVM\" non può essere salvato"));
+    EXPECT_FALSE(fs::exists(dip));
+    EXPECT_EQ(movie->pi_DirName, unwritable);
+
+    fs::remove(folder + "Holiday.MVM");
+    SetProjektFolder(movie, old);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 1, nullptr), 1);
+    read = tev::test::RunPythonScript("disc/read_dip.py", {dip});
+    EXPECT_EQ(read.output, "Movies=1\nMovie0=" + folder + "Holiday.MVM\n");
+    const tev::test::CommandResult walk = tev::test::RunPythonScript("support/movie_objects.py",
+                                                                     {folder + "Holiday.MVM"});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    EXPECT_EQ(FileBytes(old + "Holiday.MVM"), "the movie as it was");
+
+    // A movie the disc project file does not list is neither written nor moved.
+    movie->pi_Flags2 |= kMovieNotInDiscFile;
+    SetProjektFolder(movie, unwritable);
+    EXPECT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(movie->pi_DirName, unwritable);
+    movie->pi_Flags2 &= ~kMovieNotInDiscFile;
+    SetProjektFolder(movie, folder);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+
+    askedTitles.clear();
+    ASSERT_EQ(LoadModuleDiscProject(0, dip.c_str(), 0, nullptr), disc);
+    EXPECT_TRUE(askedTitles.empty()) << askedTitles.front();
 }
 
 // Appending from a .DIP whose movies moved: each is found beside the .DIP

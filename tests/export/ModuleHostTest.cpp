@@ -4,11 +4,15 @@
 #include "TestSupport.h"
 
 #include "export/ModuleHost.h"
+#include "export/UploadSettings.h"
+#include "import/ImportInterfaces.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -189,6 +193,39 @@ TEST_F(ModuleHostTest, TheFfmpegLibrariesMakeTheirModulesOrReportThemNotInstalle
     EXPECT_EQ(missing, nullptr);
 }
 
+// The wave module given a wave format with the project writes that format:
+// MPEG layer 3 in stereo, at a rate it tells the engine.
+TEST_F(ModuleHostTest, TheWaveModuleTakesAGivenMp3FormatAndRefusesOthers)
+{
+    struct Given {
+        uint16_t tag, channels;
+        uint32_t rate, bytesPerSecond, headerSize;
+        HRESULT result;
+    };
+    ProjektInfo project{};
+    for (const Given& g : {Given{0x55, 2, 22050, 7000, 30, S_OK}, Given{0x55, 2, 22050, 7000, 18, S_OK},
+                           Given{0x55, 2, 22050, 7000, 17, E_INVALIDARG}, Given{1, 2, 22050, 7000, 30, E_INVALIDARG},
+                           Given{0x55, 1, 22050, 7000, 30, E_INVALIDARG}, Given{0x55, 2, 7999, 7000, 30, E_INVALIDARG},
+                           Given{0x55, 2, 48001, 7000, 30, E_INVALIDARG}, Given{0x55, 2, 22050, 0, 30, E_INVALIDARG}}) {
+        SCOPED_TRACE(testing::Message() << g.tag << " " << g.channels << " " << g.rate << " " << g.headerSize);
+        IZQVideoExport* module = CreateSecondaryExportModule();
+        ASSERT_NE(module, nullptr);
+        uint8_t bytes[30] = {};
+        WAVEFORMATEX format{g.tag, g.channels, g.rate, g.bytesPerSecond, 1, 0, 0};
+        std::memcpy(bytes, &format, 18);
+        FormatHeaderRef header{bytes, g.headerSize};
+        EXPECT_EQ(module->PrepareSettings(&project, PROJECT_RECORD_SIZE, 1, 0, &header), g.result);
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_EQ(info.vsi_nSamplesPerSec, g.result == S_OK ? g.rate : 48000u);
+        if (g.result == S_OK) {
+            EXPECT_NE(std::string(info.vsi_Description).find("22050 Hz, 56 kbit/s"), std::string::npos)
+                << info.vsi_Description;
+        }
+        module->Release();
+    }
+}
+
 // The FFmpeg modules write progressive frames only: they say so and take no
 // field order, only progressive, whether asked or told.
 TEST_F(ModuleHostTest, TheFfmpegModulesTakeProgressiveFramesOnly)
@@ -210,6 +247,105 @@ TEST_F(ModuleHostTest, TheFfmpegModulesTakeProgressiveFramesOnly)
         }
     settings->Release();
     module->Release();
+}
+
+// The upload settings records: the MP3 module takes its sound's rate and
+// channels, the Windows Media module its frame and a sound-only file; a
+// sound the modules cannot make, or a record of another module, is refused.
+TEST_F(ModuleHostTest, TheUploadSettingsRecordsSetTheSoundAndTheFrame)
+{
+    const auto formatOf = [](IZQVideoExport* module) {
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        return info;
+    };
+    const auto apply = [](IZQVideoExport* module, const void* record, uint64_t size) {
+        IZQStatus* status = nullptr;
+        EXPECT_EQ(module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status)), S_OK);
+        const HRESULT result = status->SetStatus(record, size, 0);
+        status->Release();
+        return result;
+    };
+    IZQVideoExport* mp3 = CreateMp3sExportModule();
+    ASSERT_NE(mp3, nullptr);
+    Mp3ExportSettings sound;
+    sound.sampleRate = 22050;
+    sound.channels = 1;
+    ASSERT_EQ(apply(mp3, &sound, sizeof sound), S_OK);
+    FormatInfo info = formatOf(mp3);
+    EXPECT_EQ(info.vsi_nSamplesPerSec, 22050u);
+    EXPECT_EQ(info.vsi_nChannels, 1);
+    EXPECT_EQ(info.vsi_nBlockAlign, 2);
+    EXPECT_EQ(info.vsi_nAvgBytesPerSec, 44100u);
+    for (const auto& [rate, channels] :
+         {std::pair{96000, 2}, std::pair{7999, 2}, std::pair{44100, 3}, std::pair{8000, 0}}) {
+        Mp3ExportSettings refused;
+        refused.sampleRate = rate;
+        refused.channels = channels;
+        EXPECT_EQ(apply(mp3, &refused, sizeof refused), E_INVALIDARG) << rate << " " << channels;
+    }
+    Mp3ExportSettings lowest;
+    lowest.sampleRate = 8000;
+    lowest.channels = 1;
+    EXPECT_EQ(apply(mp3, &lowest, sizeof lowest), S_OK);
+    EXPECT_EQ(formatOf(mp3).vsi_nSamplesPerSec, 8000u);
+    WMExportSettings windowsMedia;
+    windowsMedia.SetDefaults();
+    EXPECT_EQ(apply(mp3, &windowsMedia, sizeof windowsMedia), E_INVALIDARG) << "not the MP3 module's";
+    EXPECT_EQ(formatOf(mp3).vsi_nSamplesPerSec, 8000u) << "kept";
+    mp3->Release();
+
+    IZQVideoExport* wmv = CreateDefaultExportModule();
+    ASSERT_NE(wmv, nullptr);
+    windowsMedia.width = 480;
+    windowsMedia.height = 360;
+    windowsMedia.frameRate = 30.0;
+    ASSERT_EQ(apply(wmv, &windowsMedia, sizeof windowsMedia), S_OK);
+    info = formatOf(wmv);
+    EXPECT_EQ(info.vsi_Rect.right, 480);
+    EXPECT_EQ(info.vsi_Rect.bottom, 360);
+    EXPECT_DOUBLE_EQ(info.vsi_FrameRate, 30.0);
+    EXPECT_EQ(info.vsi_nSamplesPerSec, 44100u);
+    EXPECT_STREQ(info.vsi_Extension, "wmv");
+    windowsMedia.sampleRate = 96000;
+    EXPECT_EQ(apply(wmv, &windowsMedia, sizeof windowsMedia), E_INVALIDARG);
+    windowsMedia.sampleRate = 44100;
+    windowsMedia.content = WM_CONTENT_AUDIO_ONLY;
+    ASSERT_EQ(apply(wmv, &windowsMedia, sizeof windowsMedia), S_OK);
+    info = formatOf(wmv);
+    EXPECT_STREQ(info.vsi_Extension, "wma");
+    EXPECT_EQ(info.vsi_Caps & VSI_CAP_AUDIO_ONLY, VSI_CAP_AUDIO_ONLY);
+    wmv->Release();
+}
+
+// A WMV's settings stand in for the values out of their range: 2 s between
+// key frames, and a rate of 0.02 bits a pixel per frame over three planes.
+TEST(UploadSettingsTest, OutOfRangeValuesTakeTheirStandIns)
+{
+    WMExportSettings settings;
+    settings.SetDefaults();
+    EXPECT_EQ(settings.size, 1472u);
+    EXPECT_EQ(settings.qualityBased, 1u);
+    EXPECT_EQ(settings.videoBitRate, 800000);
+    for (const auto& [given, used] : {std::pair{0.0, 2.0}, std::pair{0.1, 0.1}, std::pair{30.0, 30.0},
+                                      std::pair{30.5, 2.0}, std::pair{0.09, 2.0}}) {
+        settings.keyFrameSeconds = given;
+        EXPECT_DOUBLE_EQ(settings.CheckedKeyFrameSeconds(), used) << given;
+    }
+    struct Case {
+        int32_t rate, width, height;
+        double frameRate;
+        int32_t used;
+    };
+    for (const Case& c :
+         {Case{1000, 640, 480, 25, 1000}, Case{100000000, 640, 480, 25, 100000000}, Case{999, 640, 480, 25, 460800},
+          Case{0, 640, 480, 0, 460800}, Case{0, 8, 8, 30, 138240}, Case{100000001, 320, 240, 25, 115200}}) {
+        settings.videoBitRate = c.rate;
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.frameRate = c.frameRate;
+        EXPECT_EQ(settings.CheckedVideoBitRate(), c.used) << c.rate << " " << c.width;
+    }
 }
 
 } // namespace

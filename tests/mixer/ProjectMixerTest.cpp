@@ -4,6 +4,7 @@
 // on the project, driven with the mouse and looked at.
 #include "MixerSkinFixture.h"
 #include "ToneArrangement.h"
+#include "tests/support/KeptServiceTables.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "mixer/MixerFaderCurve.h"
@@ -32,7 +33,9 @@
 #include "shell/SaveSampleBase.h"
 #include "listeners/MixerServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ViewServices.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Styles.h"
@@ -436,13 +439,24 @@ TEST_F(ProjectMixerTest, TheHeadFoldsTheEffectsRowAndUnfoldsIt)
     EXPECT_TRUE(send->state & kStateVisible);
 }
 
-TEST_F(ProjectMixerTest, TheTrackNumberButtonShowsNoMenuWhileTheResourcesHoldNone)
+// The second row's track number button opens the track-type menu by its
+// name at the cursor, owned by the main frame.
+TEST_F(ProjectMixerTest, TheTrackNumberButtonOpensTheTrackTypeMenuByName)
 {
+    const KeptServiceTables kept;
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetViewServices().ShowPopupMenu = [](const char* name, int x, int y, UINT flags, void* owner) {
+        shown.push_back(std::string(name) +
+                        (x < 0 && y < 0 && !owner && (flags & TPM_RIGHTBUTTON) ? " at the cursor" : ""));
+        return 0;
+    };
     Make(1);
-    EXPECT_EQ(LoadTrackTypeMenu(), nullptr);
     NSMControl* number = Find(kTrackInfoButtonId, 0);
     EXPECT_EQ(number->onValue(number, project, 0, 0, 1.0f), 0); // only the second row's button has one
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(number->onValue(number, project, 0, 1, 1.0f), 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"POPUP_TRACKTYPEMIXER at the cursor"});
 }
 
 TEST_F(ProjectMixerTest, TheMeterControlsShowTheMetersAndTheirResets)

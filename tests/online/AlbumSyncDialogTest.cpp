@@ -16,8 +16,10 @@
 #include "gui/composite/TreeListView.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "online/AlbumSyncDialog.h"
+#include "online/OrvexKeb.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/MessageQueue.h"
+#include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,7 @@ protected:
     std::unique_ptr<CZqKEBSyncDlg> Dialog()
     {
         auto dialog = std::make_unique<CZqKEBSyncDlg>(component, server.Url("").c_str(), nullptr, nullptr, nullptr);
-        dialog->askLogin = [](zqkeb::KebCredentials* login, int32_t*) {
+        dialog->askLogin = [](zqkeb::KebCredentials* login, int32_t*, const zqkeb::KebServiceRecord*) {
             std::strcpy(login->email, "me@example.org");
             std::strcpy(login->password, "right");
             return S_OK;
@@ -301,6 +303,30 @@ TEST_F(AlbumSyncDialogTest, TheCollisionQuestionComesOncePerRunAndItsAnswerHolds
     }
 }
 
+TEST(AlbumNodeTest, OnlyAnAlbumKeepsAMediaCountAndEachKindNamesItsOwnFields)
+{
+    AlbumNode album(zqkeb::AlbumEntryAlbum), folder(zqkeb::AlbumEntryFolder), media(zqkeb::AlbumEntryItem);
+    std::strcpy(album.album.name, "Summer");
+    album.album.id = 7;
+    std::strcpy(folder.folder.name, "Trips");
+    folder.folder.id = 3;
+    std::strcpy(media.item.name, "clip.wmv");
+    media.item.id = 11;
+    media.item.mediaKind = 4;
+    media.item.bytes = 10;
+    album.SetMediaCount(5);
+    folder.SetMediaCount(5);
+    EXPECT_EQ(album.MediaCount(), 5u);
+    EXPECT_EQ(folder.MediaCount(), 0u);
+    EXPECT_EQ(std::vector<std::string>({album.Name(), folder.Name(), media.Name()}),
+              (std::vector<std::string>{"Summer", "Trips", "clip.wmv"}));
+    EXPECT_EQ(std::vector<int32_t>({album.Id(), folder.Id(), media.Id()}), (std::vector<int32_t>{7, 3, 11}));
+    EXPECT_EQ(media.MediaType(), 4);
+    EXPECT_EQ(media.Size(), 10);
+    EXPECT_EQ(album.MediaType(), 0);
+    EXPECT_EQ(album.Size(), 0);
+}
+
 TEST_F(AlbumSyncDialogTest, SizesProgressAndTheWaitPictureFollowTheirFormulas)
 {
     const std::pair<int64_t, const char*> sizes[] = {
@@ -340,6 +366,30 @@ TEST_F(AlbumSyncDialogTest, SizesProgressAndTheWaitPictureFollowTheirFormulas)
     const std::pair<int32_t, int> icons[] = {{1, 31}, {2, 29}, {4, 30}, {6, 30}, {0, 30}};
     for (const auto& [type, icon] : icons)
         EXPECT_EQ(AlbumMediaIconIndex(type), icon) << type;
+}
+
+TEST_F(AlbumSyncDialogTest, TheComponentGetsTheProgramsProgressDisplayAndProductFromTheDialog)
+{
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\nkeb_mandant=m1\n");
+    auto dialog = Dialog();
+    void* found = nullptr;
+    ASSERT_EQ(dialog->QueryInterface(zqkeb::IID_IZqKEBCB_SyncInfo, &found), S_OK);
+    auto* sync = static_cast<zqkeb::IZqKEBCB_SyncInfo*>(found);
+    EXPECT_EQ(sync->GetProgressCallback(nullptr), E_FAIL);
+    void* progress = nullptr;
+    EXPECT_EQ(sync->GetProgressCallback(&progress), S_OK);
+    EXPECT_EQ(progress, static_cast<IZQUserInterfaceCallback*>(&GetGlobalUserInterface()));
+    sync->Release();
+
+    ASSERT_EQ(dialog->QueryInterface(zqkeb::IID_IZqKEBCB_GetProductInfo, &found), S_OK);
+    auto* product = static_cast<zqkeb::IZqKEBCB_GetProductInfo*>(found);
+    zqkeb::KebProductInfo asked{}, expected{};
+    COrvexKeb bridge(0);
+    EXPECT_EQ(product->GetProductInfo(&asked), bridge.GetProductInfo(&expected));
+    EXPECT_STREQ(asked.videoPath, "/video/cinavo/std*m1");
+    EXPECT_EQ(std::memcmp(&asked, &expected, sizeof asked), 0);
+    product->Release();
 }
 
 TEST_F(AlbumSyncDialogTest, OnOpeningTheRightListShowsTheMediaOfTheHighlightedItem)

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
@@ -40,7 +41,7 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "shell/ProgramIni.h"
-#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 #include <cctype>
 #include <ctime>
@@ -124,10 +125,18 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
         ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
         bridge.AddFile(song.c_str(), true, 0);
         bridge.AddFile(clip.c_str(), true, 0);
-        DialogSteps login("mondo online di Orvex",
-                          {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+        // The dialog names the service the login is for.
+        std::string group;
+        DialogSteps login("mondo online di Orvex", {[&](HWND dialog) {
+                                                        char text[256] = {};
+                                                        GetDlgItemText(dialog, IDC_KEBLOGIN_GROUP, text, sizeof text);
+                                                        group = text;
+                                                        EnterLogin("me@example.org", "wrong")(dialog);
+                                                    },
+                                                    EnterLogin("me@example.org", "right")});
         EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
         EXPECT_EQ(login.opened, 2);
+        EXPECT_EQ(group, "Album && Foto");
     }
     const std::string log = Received();
     EXPECT_NE(log.find("login me@example.org refused\nlogin me@example.org ok\n"), std::string::npos) << log;
@@ -553,15 +562,124 @@ void ChooseService(HWND dialog, int index)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEBLOGIN_SERVICES, CBN_SELCHANGE), 0);
 }
 
+std::vector<std::string> g_openedLinks;
+
+// The address a click on the dialog's link opens.
+std::string LinkAddress(HWND dialog, int link)
+{
+    g_openedLinks.clear();
+    SendMessage(GetDlgItem(dialog, link), WM_LBUTTONUP, 0, 0);
+    return g_openedLinks.empty() ? "" : g_openedLinks.back();
+}
+
+std::string DialogText(HWND dialog, int id = 0)
+{
+    char text[256] = {};
+    GetWindowText(id ? GetDlgItem(dialog, id) : dialog, text, sizeof text);
+    return text;
+}
+
+struct LinkOpenerScope {
+    LinkOpenerScope()
+    {
+        CStaticUrl::SetAddressOpener([](const char* address) {
+            g_openedLinks.emplace_back(address);
+            return true;
+        });
+    }
+    ~LinkOpenerScope() { CStaticUrl::SetAddressOpener(nullptr); }
+};
+
+TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndOffersSavingOnceComplete)
+{
+    LinkOpenerScope opener;
+    // Nothing stored: the service's own pages, the nickname from the address.
+    struct Seen {
+        std::string title, group, forgotten, registration, nickname;
+        bool saveBefore = true, saveAfter = false;
+    } seen;
+    DialogSteps first("mondo online di Orvex", {[&](HWND dialog) {
+                          seen.title = DialogText(dialog);
+                          seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                          seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                          seen.saveBefore = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE));
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
+                          seen.nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "right");
+                          seen.saveAfter = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE)) &&
+                                           IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE_NOTE));
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_OK, 0);
+                      }});
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    int32_t save = 0;
+    ASSERT_EQ(AskUserData(login.get(), &save, nullptr), S_OK);
+    EXPECT_EQ(seen.title, "I tuoi dati login");
+    EXPECT_EQ(seen.group, "Orvex Album Online");
+    EXPECT_EQ(seen.forgotten, "https://forgot.example/2");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+    EXPECT_FALSE(seen.saveBefore) << "no password yet";
+    EXPECT_TRUE(seen.saveAfter);
+    EXPECT_EQ(seen.nickname, "anna");
+    EXPECT_STREQ(login->nickname, "anna");
+    EXPECT_EQ(save, 1);
+
+    // The service's stored login fills the edits; the opener's texts win.
+    {
+        COrvexKeb bridge(0);
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        ASSERT_EQ(accounts->GetServiceKey(2, key, sizeof key), S_OK);
+        std::snprintf(login->email, sizeof login->email, "bob@example.org");
+        std::snprintf(login->password, sizeof login->password, "kept");
+        std::snprintf(login->nickname, sizeof login->nickname, "bobby");
+        ASSERT_EQ(accounts->StoreLogin(&bridge, login.get(), key), S_OK);
+        accounts->Release();
+    }
+    std::string email, password, nickname, label;
+    DialogSteps second("mondo online di Orvex", {[&](HWND dialog) {
+                           email = DialogText(dialog, IDC_KEBLOGIN_EMAIL);
+                           password = DialogText(dialog, IDC_KEBLOGIN_PASSWORD);
+                           nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
+                           seen.group = DialogText(dialog, IDC_KEBLOGIN_GROUP);
+                           label = DialogText(dialog, IDC_KEBLOGIN_EMAIL_LABEL);
+                           seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                           seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
+                           PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                       }});
+    CZqKEBSyncLoginDlg dialog(nullptr, 0);
+    dialog.SetTexts("Foto & Co", "https://own.example/forgot", "", "Nome:");
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(email, "bob@example.org");
+    EXPECT_EQ(password, "kept");
+    EXPECT_EQ(nickname, "bobby");
+    EXPECT_EQ(seen.group, "Foto && Co");
+    EXPECT_EQ(label, "Nome:");
+    EXPECT_EQ(seen.forgotten, "https://own.example/forgot");
+    EXPECT_EQ(seen.registration, "https://reg.example/2");
+}
+
 TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
 {
+    LinkOpenerScope opener;
+    std::string title, forgotten, registration;
+    bool linksShownFor17 = true;
     std::vector<std::pair<std::string, int>> listed;
     bool passwordShownFor17 = true, passwordShownFor2 = false;
     DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
                           listed = ListedServices(dialog);
+                          title = DialogText(dialog);
                           passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          linksShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN)) ||
+                                            IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_REGISTER));
                           ChooseService(dialog, 5);
-                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD)) &&
+                                              IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN));
+                          forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
+                          registration = DialogText(dialog, IDC_KEBLOGIN_REGISTER) + " " +
+                                         LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
                           SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "s3cret");
                           PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
@@ -573,7 +691,11 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
         {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album & Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
+    EXPECT_FALSE(linksShownFor17);
     EXPECT_TRUE(passwordShownFor2);
+    EXPECT_EQ(title, "Dati di accesso online");
+    EXPECT_EQ(forgotten, "https://forgot.example/9");
+    EXPECT_EQ(registration, "Registrazione https://reg.example/9");
 
     // The store as python reads it: thirteen logins, the owner's alone.
     const std::string check =
@@ -774,6 +896,122 @@ TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
 }
 
+// The ids as the component writes them, "{8-4-4-4-12}".
+IID IidOfText(const std::string& text)
+{
+    IID iid{};
+    unsigned d[11] = {};
+    EXPECT_EQ(std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &d[0], &d[1], &d[2], &d[3], &d[4],
+                          &d[5], &d[6], &d[7], &d[8], &d[9], &d[10]),
+              11)
+        << text;
+    iid.Data1 = d[0];
+    iid.Data2 = static_cast<uint16_t>(d[1]);
+    iid.Data3 = static_cast<uint16_t>(d[2]);
+    for (int i = 0; i < 8; ++i)
+        iid.Data4[i] = static_cast<uint8_t>(d[3 + i]);
+    return iid;
+}
+
+TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
+{
+    COrvexKeb bridge(0);
+    for (const char* id : {"{ADFC5CA8-8102-4028-BB56-A152E9493A38}", "{D9AED0E7-DFF1-48B7-86F4-FA98198DA22C}",
+                           "{40441B95-1F6B-487D-9487-88676B9793DC}", "{59A8B4AA-1812-4346-B5A4-7C58EA7E0799}",
+                           "{1FF63793-09A3-4948-AC8A-028465392A28}", "{644D5A6E-7C42-4295-B306-AB8CD604603C}",
+                           "{75FFF409-B8DF-4557-B0BB-8F00FA8C460D}", "{0E5A67F6-A6B1-47CC-82F9-549482675D90}",
+                           "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
+                           "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}"}) {
+        void* found = nullptr;
+        EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
+        EXPECT_NE(found, nullptr) << id;
+    }
+}
+
+TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
+{
+    KeptServiceTables kept;
+    ProjektInfo movie{}, disc{};
+    movie.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
+    disc.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2007, 1, 6);
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "/d/Natale.MFI");
+    static ProjektInfo* current = nullptr;
+    current = &disc;
+    GetDiscServices().GetCurrentDiscProject = [] { return current; };
+    COrvexKeb bridge(0);
+    bridge.AddDiscItem(&movie, "/m/clip.wmv");
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    const auto recordDate = [&](auto ask) {
+        std::vector<char> record(zqkeb::KEB_TAG_RECORD_SIZE, 'x');
+        uint32_t size = zqkeb::KEB_TAG_RECORD_SIZE;
+        EXPECT_EQ(ask(record.data(), &size), S_OK);
+        EXPECT_EQ(size, zqkeb::KEB_TAG_RECORD_SIZE);
+        uint32_t fields[4] = {};
+        for (size_t i = 0; const size_t offset : {0u, 132u, 648u + 9 * 1032u, 10972u})
+            std::memcpy(&fields[i++], record.data() + offset, 4);
+        EXPECT_EQ(fields[0], 12000u);
+        EXPECT_EQ(fields[1], 10840u);
+        EXPECT_EQ(fields[2], 10840u);
+        EXPECT_EQ(fields[3], 1028u);
+        EXPECT_EQ(record[11999], 0);
+        return std::string(record.data() + 4);
+    };
+    const auto itemDate = [&] {
+        return recordDate([&](char* b, uint32_t* n) { return bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_RECORD, b, n); });
+    };
+    const auto projectDate = [&] {
+        return recordDate(
+            [&](char* b, uint32_t* n) { return bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_RECORD, b, n); });
+    };
+    EXPECT_EQ(itemDate(), "2007-01-06") << "the disc project's day";
+    EXPECT_EQ(projectDate(), "2007-01-06");
+    // The text the user typed is not the date.
+    std::snprintf(disc.pi_ProjectDate.text, sizeof disc.pi_ProjectDate.text, "Epifania");
+    EXPECT_EQ(itemDate(), "2007-01-06");
+    disc.pi_ProjectDate.ticks = -1;
+    EXPECT_EQ(itemDate(), "") << "a project without a date gives none";
+    current = nullptr;
+    EXPECT_EQ(itemDate(), "2006-12-24") << "without a disc project, the item's movie";
+
+    char text[8] = {};
+    uint32_t size = sizeof text;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_ALBUM, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    int32_t category = 0;
+    size = sizeof category;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_CATEGORY, &category, &size), S_OK);
+    EXPECT_EQ(category, KEB_CATEGORY_DISC);
+    // A block is copied up to the buffer's size.
+    uint8_t block[6] = {9, 9, 9, 9, 9, 9};
+    size = 5;
+    EXPECT_EQ(bridge.GetItemTag(0, 0, zqkeb::KEB_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 6), (std::vector<uint8_t>{0x04, 0x04, 0, 0, 0, 9}));
+    struct Refused {
+        int32_t group, item, type;
+        void* buffer;
+        uint32_t size;
+        HRESULT result;
+    };
+    for (const Refused& r : {Refused{1, 0, 4, block, 6, E_INVALIDARG}, Refused{0, 1, 4, block, 6, E_INVALIDARG},
+                             Refused{0, 0, 4, nullptr, 6, E_INVALIDARG}, Refused{0, 0, 4, block, 0, E_INVALIDARG},
+                             Refused{0, 0, 5, block, 6, E_FAIL}}) {
+        uint32_t n = r.size;
+        EXPECT_EQ(bridge.GetItemTag(r.group, r.item, r.type, r.buffer, &n), r.result) << r.group << r.item << r.type;
+    }
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), E_FAIL) << "no disc project";
+    current = &disc;
+    size = sizeof text;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_TITLE, text, &size), S_OK);
+    EXPECT_STREQ(text, "Natale");
+    size = sizeof block;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), S_OK);
+    EXPECT_EQ(block[0], 0x04);
+    EXPECT_EQ(bridge.GetProjectTag(4, block, &size), E_FAIL);
+    size = 0;
+    EXPECT_EQ(bridge.GetProjectTag(zqkeb::KEB_PROJECT_TAG_EMPTY, block, &size), E_INVALIDARG);
+}
+
 TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
 {
     TempDir dir;
@@ -847,6 +1085,17 @@ TEST(WebPresetTest, TheSourceWidthRateAndAspectPickThePreset)
         EXPECT_EQ(preset, c.preset) << c.width << " " << c.rate << " " << c.aspect;
         EXPECT_EQ(used, c.used);
     }
+}
+
+TEST(WebPresetTest, AWmvsKeyFramesComeLessOftenAsItsBitRateFalls)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 2000},       {-5, 2000},     {10000, 8000},   {22000, 8000},   {100000, 7700},
+        {300000, 7000},  {450000, 6000}, {1300000, 4000}, {1999999, 3000}, {2000000, 3000},
+        {5000000, 3000}, {22001, 8000},  {599999, 5000},
+    };
+    for (const auto& [bitRate, distance] : cases)
+        EXPECT_EQ(WmvKeyFrameDistance(bitRate), distance) << bitRate;
 }
 
 TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
@@ -1305,9 +1554,7 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
         StoreCommunityLogin(bridge);
     }
     LeaveOutMpeg4Module();
-    const std::string keptExport = SaveSampleBase.ExportDirectory;
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s",
-                  (m_dir.Path() / "export").c_str());
+    const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
     struct Case {
         double aspect;
         const char* width;
@@ -1336,7 +1583,100 @@ TEST_F(AlbumMovieTest, WithoutTheMpeg4ModuleTheMovieGoesAsAWebSizedWmv)
     }
     const std::string log = Received();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << "a login, an upload and a finish each time: " << log;
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
+}
+
+// The first 100 frames of the file's first video stream, its key frames
+// marked 'k'.
+std::string KeyFrames(const fs::path& file)
+{
+    const CommandResult frames = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=key_frame", "-of", "csv=p=0", file.string()});
+    std::istringstream lines(frames.output);
+    std::string keys(100, '.');
+    int number = 0;
+    for (std::string line; std::getline(lines, line) && number < 100; ++number)
+        if (line.rfind('1', 0) == 0)
+            keys[number] = 'k';
+    return keys;
+}
+
+TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 100, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_WMV;
+    request.maxWidth = 320;
+    request.maxHeight = 240;
+    request.frameRate = 25;
+    request.sampleRate = 32000;
+    request.audioChannels = 1;
+    request.audioBitRate = 64000;
+    // Quality-based, a key frame every 2 s; at 300 kbit/s every 7 s. The
+    // clip's patterns start one every 32 frames, so within a span of 32
+    // frames there is none of the encoder's own (every 12).
+    for (const int32_t videoBitRate : {0, 300000}) {
+        request.videoBitRate = videoBitRate;
+        std::string target = (m_dir.Path() / ("rate" + std::to_string(videoBitRate) + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target));
+        EXPECT_EQ(fs::path(target).extension(), ".wmv");
+        auto video = ProbeStream(target, "v:0");
+        EXPECT_EQ(video["codec_name"], "wmv2");
+        EXPECT_EQ(video["width"], "320");
+        EXPECT_EQ(video["height"], "240");
+        EXPECT_EQ(video["nb_read_frames"], "100");
+        const std::string keys = KeyFrames(target);
+        EXPECT_EQ(keys.substr(0, 32), "k" + std::string(31, '.')) << keys;
+        auto audio = ProbeStream(target, "a:0");
+        EXPECT_EQ(audio["codec_name"], "wmav2");
+        EXPECT_EQ(audio["sample_rate"], "32000");
+        EXPECT_EQ(audio["channels"], "1");
+    }
+
+    // A WMA holds the sound alone.
+    request.kind = zqkeb::KEB_KIND_WMA;
+    std::string wma = (m_dir.Path() / "sound-only.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &wma));
+    EXPECT_EQ(fs::path(wma).extension(), ".wma");
+    EXPECT_EQ(ProbeStream(wma, "a:0")["codec_name"], "wmav2");
+    EXPECT_EQ(RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of",
+                          "csv=p=0", wma})
+                  .output,
+              "");
+
+    request.kind = zqkeb::KEB_KIND_MP3;
+    request.sampleRate = 22050;
+    request.audioBitRate = 96000;
+    std::string target = (m_dir.Path() / "sound.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    auto audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp3");
+    EXPECT_EQ(audio["sample_rate"], "22050");
+    EXPECT_EQ(audio["channels"], "1");
+    EXPECT_EQ(audio["bit_rate"], "96000");
+
+    // Without a rate of its own the MP3 takes the movie's, in stereo.
+    request.sampleRate = 0;
+    request.audioChannels = 0;
+    target = (m_dir.Path() / "movie-rate.x").string();
+    ASSERT_TRUE(ExportForUpload(project, request, &target));
+    audio = ProbeStream(target, "a:0");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(audio["channels"], "2");
+
+    // A sound the module cannot make ends the export.
+    request.sampleRate = 96000;
+    target = (m_dir.Path() / "refused.x").string();
+    EXPECT_FALSE(ExportForUpload(project, request, &target));
 }
 
 TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
@@ -1344,9 +1684,8 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     for (const char* tool : {"ffmpeg", "ffprobe"})
         if (!OnPath(tool))
             GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-    const std::string keptTemp = SaveSampleBase.TempDirectory;
     const fs::path temp = m_dir.Path() / "temp";
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", temp.c_str());
+    const WorkFolderScope tempFolder(kWorkFolderTemp, temp.c_str());
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
     IndexClipMovie movie;
     ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
@@ -1384,16 +1723,28 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     sound->ple_Flags &= ~PLE_SELECTED;
     sound->ple_PI = nullptr;
 
+    // Both files carry the day of the movie's event.
+    project->pi_ProjectDate.ticks = CDateTime::TicksOfDate(2006, 12, 24);
     DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
     ExportToOnlineAlbum(project, 0, 1, 0);
     const std::string log = Received();
-    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip)),
+    EXPECT_NE(log.find("upload 2 index.mp4 11 " + std::to_string(fs::file_size(clip)) + " " + Sha256Of(clip) +
+                       " date=2006-12-24\n"),
               std::string::npos)
         << log;
-    const fs::path mp3 = received / "2/Gita.mp3";
+    EXPECT_NE(log.find("Gita.MP3 2 " + std::to_string(fs::file_size(received / "2/Gita.MP3")) + " " +
+                       Sha256Of(received / "2/Gita.MP3") + " date=2006-12-24\n"),
+              std::string::npos)
+        << log;
+    const fs::path mp3 = received / "2/Gita.MP3";
     ASSERT_TRUE(fs::exists(mp3)) << log;
-    auto audio = ProbeStream(mp3.string(), "a:0");
-    EXPECT_EQ(audio["codec_name"], "mp3");
+    // The album's MP3 wave format: MPEG layer 3 in a wave file, stereo at
+    // 22050 Hz and 7000 bytes a second.
+    const CommandResult format = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "format=format_name:stream=codec_name,codec_tag,sample_rate,channels,bit_rate", "-of", "csv=p=0",
+         mp3.string()});
+    EXPECT_EQ(format.output, "mp3,0x0055,22050,2,56000\nwav\n");
     const CommandResult duration = RunCommand(
         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
     EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
@@ -1406,16 +1757,13 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
     EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }
 
 TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMovieGoes)
 {
     if (!OnPath("ffprobe"))
         GTEST_SKIP() << "ffprobe is needed";
-    const std::string keptTemp = SaveSampleBase.TempDirectory;
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s",
-                  (m_dir.Path() / "temp").c_str());
+    const WorkFolderScope tempFolder(kWorkFolderTemp, (m_dir.Path() / "temp").c_str());
     SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
     tev::test::ScriptedAnswers script;
     IRequesterAnswers* before = SetRequesterAnswers(&script);
@@ -1434,7 +1782,7 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &last, &movie.arrangement->track.si_PlayListEntryCount,
                 0);
     const auto uploadedSeconds = [&] {
-        const fs::path mp3 = received / "2/Gita.mp3";
+        const fs::path mp3 = received / "2/Gita.MP3";
         const CommandResult r = RunCommand(
             {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mp3.string()});
         fs::remove(mp3);
@@ -1465,5 +1813,4 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
         DeleteCursorEntry(project, marker);
     RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
     SetRequesterAnswers(before);
-    std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s", keptTemp.c_str());
 }

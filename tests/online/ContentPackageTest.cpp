@@ -22,6 +22,7 @@
 #include "online/ContentPackages.h"
 #include "online/TaskIniParser.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 
@@ -402,6 +403,44 @@ TEST_F(ContentPackageTest, DeclinedOrScriptlessPackagesInstallNothing)
     EXPECT_EQ(InstallContentPackage(Package("plain.zip", {{"task.ini", "x"}}).c_str(), nullptr), 0);
     // The private folders the scripts were unpacked into are gone.
     EXPECT_EQ(privateFolders(), before);
+}
+
+// File > "Importa backup file multimediali": a chosen file that is missing,
+// of another kind or a damaged archive is said so with its path; a package
+// whose tasks the user declines adds no message.
+TEST_F(ContentPackageTest, ABackupThatCannotBeImportedIsSaidSo)
+{
+    const fs::path folder = m_dir.Path() / "packages";
+    fs::create_directories(folder);
+    tev::test::WriteFileText(folder / "rotto.mtp", "no zip archive");
+    tev::test::WriteFileText(folder / "note.txt", "text");
+    const auto choose = [](const fs::path& chosen) {
+        SetFileDialogAnswer([chosen](FileDialogRequest&, std::vector<std::string>* paths) {
+            paths->push_back(chosen.string());
+            return true;
+        });
+    };
+    for (const fs::path& chosen : {folder / "manca.mtp", folder / "note.txt", folder / "rotto.mtp"}) {
+        SCOPED_TRACE(chosen.string());
+        choose(chosen);
+        const size_t shown = sink.Events(UiEventKind::Box).size();
+        ImportMediaBackup();
+        const auto boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), shown + 1);
+        EXPECT_NE(boxes.back().text.find("Impossibile importare il backup\n" + chosen.string() + "\n"),
+                  std::string::npos)
+            << boxes.back().text;
+    }
+    choose(Package("Titoli.MTP", {{"task.ini", TitleScript("count=1\ntask1=t1\n[t1]\ntask=Deflate\n"
+                                                           "source=T/*\ntarget=#installdir#\\\n")},
+                                  {"T/a.txt", "a"}}));
+    const size_t shown = sink.Events(UiEventKind::Box).size();
+    sink.QueueAnswer(0); // "Annulla"
+    ImportMediaBackup();
+    SetFileDialogAnswer({});
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u) << "the package's question";
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), shown);
+    EXPECT_FALSE(fs::exists(fs::path(m_content) / "T"));
 }
 
 TEST_F(ContentPackageTest, PackageNamesAndThePreviewPicture)

@@ -7,7 +7,7 @@
 #include "online/OrvexKeb.h"
 #include "export/ExportUtilities.h"
 #include "online/UploadPictures.h"
-#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,7 @@ TEST_F(UploadThumbnailTest, TheFirstSecondThatIsNotDarkGivesTheThumbnail)
     movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
     movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
     std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "%s", (temp.Path() / "Gita.MVM").c_str());
-    const std::string keptExport = SaveSampleBase.ExportDirectory;
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s",
-                  (temp.Path() / "export").c_str());
+    const WorkFolderScope exportFolder(kWorkFolderExport, (temp.Path() / "export").c_str());
     zqkeb::KebExportRequest request{};
     request.size = sizeof request;
     request.kind = 1;
@@ -82,5 +80,4 @@ TEST_F(UploadThumbnailTest, TheFirstSecondThatIsNotDarkGivesTheThumbnail)
     EXPECT_FALSE(CreateThumbnail(project, nullptr, true, &thumbnail, request)) << "a movie dark all through";
     AddTailNode(&movie.videoTrack.si_PlayListEntryList, &movie.clip.object, &movie.videoTrack.si_PlayListEntryCount, 0);
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
-    std::snprintf(SaveSampleBase.ExportDirectory, sizeof SaveSampleBase.ExportDirectory, "%s", keptExport.c_str());
 }

@@ -412,7 +412,7 @@ TEST_F(MediaCopyNamesTest, DvdCopyWithoutDiscNameUsesTheSourcesIdAndCancelReturn
 
 TEST_F(MediaCopyNamesTest, SoundtrackNameIsAutomaticUnlessTheUserChoosesOne)
 {
-    std::strcpy(SaveSampleBase.HDDirectory, (dir / "hd/").c_str());
+    const WorkFolderScope hardDisk(kWorkFolderHardDisk, (dir / "hd/").c_str());
     const std::string video = dir / "disc/VIDEO_TS/VTS_02_1.VOB";
     const std::string id = MakeFileIdSuffix(video.c_str());
     EXPECT_EQ(AskOriginalSoundtrackName((dir / "copies/holiday.mpg").c_str(), video.c_str(), false, false),

@@ -377,7 +377,7 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     EXPECT_EQ(GetDefaultTrackCount(12), 8) << "a template layout has its eight tracks";
     SampleBase->sb_TrackLayoutType = 0;
     const std::string movies = (program.dir.Path() / "Filme/").string();
-    std::snprintf(SaveSampleBase.VipDirectory, sizeof SaveSampleBase.VipDirectory, "%s", movies.c_str());
+    const WorkFolderScope projects(kWorkFolderProjects, movies.c_str());
     char folder[MAX_PATH] = "stale";
     GetSettingsServices().GetWorkFolder(kWorkFolderProjects, folder, sizeof folder);
     EXPECT_EQ(folder, movies);

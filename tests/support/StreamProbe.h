@@ -15,7 +15,7 @@ namespace tev::test {
 inline std::map<std::string, std::string> ProbeStream(const std::string& path, const char* stream)
 {
     const auto r = RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-                               "stream=codec_name,width,height,sample_rate,nb_read_frames,channels", "-of",
+                               "stream=codec_name,width,height,sample_rate,nb_read_frames,channels,bit_rate", "-of",
                                "default=nw=1", path});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::map<std::string, std::string> values;

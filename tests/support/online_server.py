@@ -5,7 +5,7 @@ logs in: me@example.org with the password "right"; a wrong password gets
 401, every other call needs the login's token. Albums live in folder 0.
 Uploads are kept in the folder given as the first argument: the bytes under
 "<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
-size, SHA-256). Logins are logged by e-mail address and outcome only.
+size, SHA-256, and "date=" with the item's date when it has one). Logins are logged by e-mail address and outcome only.
 "/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
 program sends (language 0x0410, components 1, 1, 1); other paths below
 "/services" fail.
@@ -180,7 +180,8 @@ class Handler(BaseHTTPRequestHandler):
                                                                                "category", "private")] +
                          [digest]))
         else:
-            log("upload " + folder + " " + name + " " + query["kind"][0] + " " + query["size"][0] + " " + digest)
+            log("upload " + folder + " " + name + " " + query["kind"][0] + " " + query["size"][0] + " " + digest +
+                "".join(" date=" + date for date in query.get("date", [])))
         self.answer(200)
 
     def keep(self, folder, name):

@@ -561,6 +561,11 @@ public:
         CopyText(path, pathSize, target);
         return S_OK;
     }
+    static std::string DateParameter(const KebItem& item)
+    {
+        const std::string date(item.date, strnlen(item.date, sizeof item.date));
+        return date.empty() ? "" : "&date=" + Escaped(date);
+    }
     HRESULT UploadFile(int32_t albumId, const char* path, KebItem* item) override
     {
         if (!path || !item)
@@ -574,7 +579,8 @@ public:
         Answer answer = Exchange("PUT",
                                  m_base + "/albums/" + std::to_string(albumId) + "/items?name=" + Escaped(name) +
                                      "&kind=" + std::to_string(item->mediaKind) +
-                                     "&size=" + std::to_string(item->bytes) + "&time=" + std::to_string(item->time),
+                                     "&size=" + std::to_string(item->bytes) + "&time=" + std::to_string(item->time) +
+                                     DateParameter(*item),
                                  m_token, nullptr, file);
         std::fclose(file);
         return answer.Ok() ? S_OK : E_FAIL;
@@ -616,7 +622,9 @@ public:
         if (!callback || mode == kCredentialsStoredOnly)
             return E_FAIL;
         int32_t answer = 0;
-        HRESULT asked = callback->GetUserData(credentials, &answer, mode);
+        auto service = std::make_unique<KebServiceRecord>();
+        const bool known = SUCCEEDED(GetServiceInfo(callback, service.get(), key));
+        HRESULT asked = callback->GetUserData(credentials, &answer, mode, known ? service.get() : nullptr);
         if (FAILED(asked))
             return asked;
         StoreCredentials(KeyText(key), *credentials);

@@ -36,13 +36,14 @@ struct KebAlbum {
 struct KebItem {
     uint32_t size;
     char name[100];
-    uint8_t reserved[255];
+    uint8_t reserved[255]; // the second text line of a listed item
     int32_t id;
     uint8_t reserved2[4];
     int32_t mediaKind;
     uint64_t time; // a file time
     uint64_t bytes;
-    uint8_t tail[88];
+    char date[11]; // the event's day of an upload, "yyyy-mm-dd" or empty
+    uint8_t tail[77];
 };
 
 struct KebCredentials {
@@ -106,6 +107,36 @@ static_assert(offsetof(KebCommunityUpload, categoryId) == 1540 && offsetof(KebCo
               offsetof(KebCommunityUpload, file) == 1552);
 static_assert(sizeof(KebServiceRecord) == 3076);
 static_assert(sizeof(KebFolder) == 313 && sizeof(KebAlbum) == 357 && sizeof(KebItem) == 475);
+
+enum AlbumEntryKind : int32_t {
+    AlbumEntryItem = 1,
+    AlbumEntryAlbum = 2,
+    AlbumEntryFolder = 3,
+};
+
+enum AlbumMediaKind : int32_t {
+    AlbumMediaNone = 0,
+    AlbumMediaPicture = 1,
+    AlbumMediaAudio = 2,
+    AlbumMediaVideo = 4,
+    AlbumMediaFlashVideo = 6,
+};
+
+#pragma pack(push, 1)
+// A folder, album or item as the component describes it, behind the kind
+// of entry it is: what the explorer and the download dialog keep of each.
+struct AlbumRecord {
+    int32_t kind = 0;
+    union {
+        KebFolder folder;
+        KebAlbum album;
+        KebItem item;
+        uint8_t raw[476];
+    };
+    AlbumRecord() : raw{} {}
+};
+#pragma pack(pop)
+static_assert(sizeof(AlbumRecord) == 480);
 static_assert(sizeof(KebCredentials) == 2056 && sizeof(KebLoginParameters) == 10800);
 
 constexpr uint32_t kItemStructureSize = 475;
@@ -145,8 +176,10 @@ protected:
 
 class IZqUserDataCB : public IUnknown {
 public:
-    // Asks the user for the credentials; negative when none are given.
-    virtual HRESULT GetUserData(KebCredentials* credentials, int32_t* result, int32_t request) = 0;
+    // Asks the user for the credentials of the service the record describes
+    // (null when it is not known); negative when none are given.
+    virtual HRESULT GetUserData(KebCredentials* credentials, int32_t* result, int32_t request,
+                                const KebServiceRecord* service) = 0;
 
 protected:
     ~IZqUserDataCB() = default;

@@ -351,13 +351,14 @@ private:
         HRESULT result = S_OK;
         int32_t groups = 0;
         list->GetAlbumCount(&groups);
+        KebPointer<IZqKEBCB_Tags> tags(KebQuery<IZqKEBCB_Tags>(callback, IID_IZqKEBCB_Tags));
         for (int32_t group = 0; group < groups && SUCCEEDED(result); ++group)
-            result = UploadGroup(*list, group, mp4);
+            result = UploadGroup(*list, tags.get(), group, mp4);
         m_album->Logout();
         return result;
     }
 
-    HRESULT UploadGroup(IZqKEBCB_AlbumEx& list, int32_t group, bool mp4)
+    HRESULT UploadGroup(IZqKEBCB_AlbumEx& list, IZqKEBCB_Tags* tags, int32_t group, bool mp4)
     {
         const std::string name = AskKebText(
             [&](char* buffer, uint32_t* size) { return list.GetAlbumName(group, buffer, size); });
@@ -374,7 +375,7 @@ private:
         if (FAILED(list.GetItemCount(group, &items)))
             return E_FAIL;
         for (int32_t item = 0; item < items; ++item)
-            if (const HRESULT sent = UploadItem(list, group, item, albumId, mp4); FAILED(sent))
+            if (const HRESULT sent = UploadItem(list, tags, group, item, albumId, mp4); FAILED(sent))
                 return sent;
         return S_OK;
     }
@@ -395,7 +396,19 @@ private:
         return false;
     }
 
-    HRESULT UploadItem(IZqKEBCB_AlbumEx& list, int32_t group, int32_t item, int32_t albumId, bool mp4)
+    // The event's day the program tags the item with, or empty.
+    static std::string ItemDate(IZqKEBCB_Tags* tags, int32_t group, int32_t item)
+    {
+        std::vector<char> record(KEB_TAG_RECORD_SIZE);
+        uint32_t size = KEB_TAG_RECORD_SIZE;
+        if (!tags || FAILED(tags->GetItemTag(group, item, KEB_TAG_RECORD, record.data(), &size)) ||
+            size < KEB_TAG_DATE_OFFSET + KEB_TAG_DATE_CHARS)
+            return {};
+        return KebText(record.data() + KEB_TAG_DATE_OFFSET, KEB_TAG_DATE_CHARS);
+    }
+
+    HRESULT UploadItem(IZqKEBCB_AlbumEx& list, IZqKEBCB_Tags* tags, int32_t group, int32_t item, int32_t albumId,
+                       bool mp4)
     {
         int32_t kind = 0;
         uint32_t kindSize = sizeof kind;
@@ -426,6 +439,7 @@ private:
         sent.mediaKind = request.kind ? request.kind : kind;
         sent.bytes = static_cast<uint64_t>(status.st_size);
         sent.time = static_cast<uint64_t>(status.st_mtime);
+        KebCopy(sent.date, sizeof sent.date, ItemDate(tags, group, item));
         const HRESULT result = m_album->UploadFile(albumId, path.c_str(), &sent);
         if (!temporary.empty())
             std::remove(temporary.c_str());

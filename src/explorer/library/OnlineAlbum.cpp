@@ -603,7 +603,7 @@ HRESULT COAScanner::CheckContinuePaint(int32_t, int32_t) { return Continues(true
 
 HRESULT COAScanner::CheckContinue(int32_t, int32_t) { return Continues(false); }
 
-HRESULT COAScanner::GetUserData(KebCredentials* credentials, int32_t* result, int32_t request)
+HRESULT COAScanner::GetUserData(KebCredentials* credentials, int32_t* result, int32_t request, const KebServiceRecord*)
 {
     return m_loginDialog ? m_loginDialog(credentials, result, request) : E_FAIL;
 }

@@ -15,47 +15,18 @@
 #include <string>
 #include <vector>
 
-enum AlbumEntryKind : int32_t {
-    AlbumEntryItem = 1,
-    AlbumEntryAlbum = 2,
-    AlbumEntryFolder = 3,
-};
-
-enum AlbumMediaKind : int32_t {
-    AlbumMediaNone = 0,
-    AlbumMediaPicture = 1,
-    AlbumMediaAudio = 2,
-    AlbumMediaVideo = 4,
-    AlbumMediaFlashVideo = 6,
-};
-
-#pragma pack(push, 1)
-// The entry kind in front of the component's structure.
-struct AlbumRecord {
-    int32_t kind = 0;
-    union {
-        zqkeb::KebFolder folder;
-        zqkeb::KebAlbum album;
-        zqkeb::KebItem item;
-        uint8_t raw[476];
-    };
-    AlbumRecord() : raw{} {}
-};
-#pragma pack(pop)
-static_assert(sizeof(AlbumRecord) == 480);
-
 class COAAbstractScanner;
 
 class COAScannerElement : public IScannerResult, public IFileResultBase {
 public:
-    COAScannerElement(zqkeb::IZqKEBAlbumAccess* album, IScanner* scanner, const AlbumRecord* parentRecord,
+    COAScannerElement(zqkeb::IZqKEBAlbumAccess* album, IScanner* scanner, const zqkeb::AlbumRecord* parentRecord,
                       const std::string& parentFolder);
     ~COAScannerElement() override = default;
 
     // Takes the record once; false for a second record or an unknown kind.
-    bool SetRecord(std::unique_ptr<AlbumRecord> record);
+    bool SetRecord(std::unique_ptr<zqkeb::AlbumRecord> record);
     void SetCacheFolder(const std::string& folder) { m_cacheFolder = folder; }
-    const AlbumRecord* Record() const { return m_record.get(); }
+    const zqkeb::AlbumRecord* Record() const { return m_record.get(); }
     const std::string& CacheFolder() const { return m_cacheFolder; }
     IScanner* Scanner() const { return m_scanner; }
 
@@ -86,7 +57,7 @@ public:
     std::string GetFileNameWithExtension() const;
 
 private:
-    bool IsItem() const { return m_record && m_record->kind == AlbumEntryItem; }
+    bool IsItem() const { return m_record && m_record->kind == zqkeb::AlbumEntryItem; }
     // The album whose items lie here: an album, or a top-level entry of id 0.
     int32_t ParentAlbumId(bool& known) const;
     bool RefreshItem();
@@ -99,10 +70,10 @@ private:
     std::string m_cacheFolder;
     std::string m_parentFolder;
     zqkeb::IZqKEBAlbumAccess* m_album;
-    std::unique_ptr<AlbumRecord> m_record;
+    std::unique_ptr<zqkeb::AlbumRecord> m_record;
     IScanner* m_subScanner = nullptr; // the caller's
     IScanner* m_scanner;
-    AlbumRecord m_parentRecord;
+    zqkeb::AlbumRecord m_parentRecord;
     bool m_localCopyPresent = false;
     bool m_fetching = false;
 };
@@ -119,9 +90,10 @@ public:
 protected:
     COAAbstractScanner(zqkeb::IZqKEBAlbumAccess* album, const COAScannerElement* element);
     // Asks the component for count entries of the kind, each filled by `fill`.
-    bool ScanEntries(uint32_t count, AlbumEntryKind kind, const std::function<HRESULT(uint32_t, AlbumRecord&)>& fill);
+    bool ScanEntries(uint32_t count, zqkeb::AlbumEntryKind kind,
+                     const std::function<HRESULT(uint32_t, zqkeb::AlbumRecord&)>& fill);
 
-    AlbumRecord m_record;
+    zqkeb::AlbumRecord m_record;
     IScanner* m_parent = nullptr;
     zqkeb::IZqKEBAlbumAccess* m_album;
     std::string m_cacheFolder;
@@ -173,7 +145,7 @@ public:
     void SetMandant(std::string mandant) { m_mandant = std::move(mandant); }
     const std::string& CacheFolder() const { return m_cacheFolder; }
 
-    static AlbumMediaKind GetMediaKind(const std::string& path);
+    static zqkeb::AlbumMediaKind GetMediaKind(const std::string& path);
     static bool IsKindAllowed(int32_t contentType, int32_t kind);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -186,7 +158,8 @@ public:
     HRESULT GetProgressCallback(void** callback) override;
     HRESULT CheckContinuePaint(int32_t a, int32_t b) override;
     HRESULT CheckContinue(int32_t a, int32_t b) override;
-    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request) override;
+    HRESULT GetUserData(zqkeb::KebCredentials* credentials, int32_t* result, int32_t request,
+                        const zqkeb::KebServiceRecord* service) override;
     HRESULT GetProductInfo(void* info) override;
 
 private:

@@ -5,16 +5,20 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "gui/composite/TreeListView.h"
 #include "gui/controls/ComboBox.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
+#include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "effectpages/EffectAreaHost.h"
+#include "shell/SaveSampleBase.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/ToolTips.h"
 
@@ -263,8 +267,54 @@ bool CExplorerConfigEasy::PreTranslateKey(MSG* message)
             return false;
         RunFileCommand(ID_SELECT_ALL);
         return true;
+    case VK_ADD:
+    case VK_SUBTRACT: HandleListKeyDown(UINT(message->wParam), 1, 0); return true;
     // The arrows, and every other key, go on: a list moves through its
     // entries, the main frame takes the rest.
     default: return false;
     }
+}
+
+bool CExplorerConfigEasy::TakeKeyForPlayback(UINT key)
+{
+    if (GetMusicServices().HandleSmartPreviewKey(key, GetPlayingProject()))
+        return true;
+    if (key == VK_SPACE)
+        OnSpaceKey();
+    return false;
+}
+
+void CExplorerConfigEasy::HandleListKeyDown(UINT key, UINT, UINT)
+{
+    if (TakeKeyForPlayback(key))
+        return;
+    if (CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList())
+        HandleListKey(list, key);
+}
+
+void CExplorerConfigEasy::OnSpaceKey()
+{
+    if (GetTransportServices().StopAllPlayback())
+        return;
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    if (SaveSampleBase.BasicsettingFlags & kSpaceStopsAndLocates)
+        StopPlaybackAndLocate(project, false);
+    else
+        GetAudioEngineServices().TogglePlayback(project, 0);
+}
+
+void CExplorerConfigEasy::HandleListKey(CZQExplorerZqtlcFileList* list, UINT key)
+{
+    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem());
+    if (!item)
+        return;
+    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
+    // An arrow that found no further entry leaves the preview alone.
+    if (arrow && item == m_lastKeyEntry)
+        return;
+    m_lastKeyEntry = item;
+    CZQExplorerFileEntry* entry = item->GetEntry();
+    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
+        IsNonProjectFile(entry->GetFullPath()))
+        (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }

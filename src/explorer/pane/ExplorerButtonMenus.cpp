@@ -30,6 +30,8 @@ constexpr UINT ID_RENAME_LINK = 33413, ID_DELETE_LINK = 33414, ID_CREATE_LINK = 
 constexpr UINT ID_LINK_UP = 34232, ID_LINK_DOWN = 34233;
 constexpr UINT ID_ASSIGN_FOLDER = 33587, ID_CHOOSE_FOLDER = 33588;
 constexpr UINT ID_PROPERTIES = 33623, ID_PROPERTIES_TOO = 34375;
+// The command of a tool bar's extra button, which the explorer's tool bars lack.
+constexpr UINT ID_EXTRA_BUTTON = 35111;
 
 constexpr const char* kDatabaseButton = "IDC_BUTTON_DATABASE";
 constexpr const char* kAlbumButton = "IDC_BUTTON_ONLINE_ALBUM";
@@ -126,7 +128,8 @@ int CExplorerConfigEasy::ExecuteButtonMenuCommand(UINT command, const std::strin
 {
     const bool user = name.rfind(kUserButtonPrefix, 0) == 0;
     switch (command) {
-    case 0: break;
+    case 0:
+    case ID_EXTRA_BUTTON: break;
     case ID_DELETE_LINK:
         if (user)
             RemoveUserButton(name);

@@ -27,8 +27,6 @@ namespace {
 constexpr int kFirstStoredUserButton = 100;
 constexpr const char* kAlbumPrefix = "oa::";
 
-bool IsUserButton(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
-
 } // namespace
 
 std::string ExplorerWorkFolder(int kind)
@@ -103,10 +101,10 @@ CExplorerConfigEasy::~CExplorerConfigEasy()
     (void)LogoutDatabase();
 }
 
-void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)
+void CExplorerConfigEasy::BindViewState(ExplorerViewState* record, bool saved)
 {
     m_viewState = record;
-    if (record)
+    if (record && saved)
         record->inUse = true;
 }
 
@@ -122,7 +120,7 @@ void CExplorerConfigEasy::StoreViewState(bool full)
         using Named = std::pair<const std::string*, const ExplorerUserButtonEntry*>;
         std::vector<Named> buttons;
         for (const auto& [name, button] : m_buttons)
-            if (IsUserButton(name))
+            if (IsUserButtonName(name))
                 buttons.emplace_back(&name, &button);
         std::ranges::sort(buttons, [](const Named& a, const Named& b) {
             return std::tie(a.second->toolbar, b.second->id, *b.first) <

@@ -25,6 +25,7 @@ class COAScannerElement;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileEntry;
 class CZQExplorerZqtlcFileList;
+struct ProjektInfo;
 
 // A content folder of the program whose look the pane remembers: the
 // record's key of its look and the folder the settings give it (empty
@@ -74,6 +75,10 @@ constexpr int32_t EXPLORER_SMALL_IMAGE_MADE = 1;
 constexpr int32_t EXPLORER_LARGE_IMAGE_MADE = 2;
 constexpr int32_t EXPLORER_MARK_USED = 4;
 constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+// "BasicsettingFlags": a single click previews nothing (a double click on a
+// file previews it instead); Space stops and goes back to where play began.
+constexpr int32_t kPreviewOnDoubleClick = 0x1;
+constexpr int32_t kSpaceStopsAndLocates = 0x2;
 
 // Posted before the files of entries dragged onto a window: wParam the
 // focused entry's class, lParam the drop mode.
@@ -121,8 +126,9 @@ public:
     virtual void OnEmbeddedBrowserButton();
     virtual void OnPhotoManagerButton();
 
-    // The record the pane keeps its state in; it is in use from here on.
-    void BindViewState(ExplorerViewState* record);
+    // The record the pane keeps its state in; with `saved` it is in use from
+    // here on, and the settings write it back at exit.
+    void BindViewState(ExplorerViewState* record, bool saved = true);
     ExplorerViewState* GetViewState() const { return m_viewState; }
     // Writes the pane's state into the record: with `full` its user
     // buttons too, each tool bar's in creation order, numbered from 100 down.
@@ -140,10 +146,6 @@ public:
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.
     void ShowFolderStatusText(const std::string& path, int index);
-    // The folders the program hands its buttons: kind 1 the recordings,
-    // 2 the projects, 15 the takes; false for any other kind or a button
-    // the pane lacks.
-    bool SetButtonFolderOfKind(int kind, const std::string& folder);
     // The control name of a button kind other subsystems hand folders to
     // (1, 2, 15), else null.
     static const char* ButtonNameOfKind(int kind);
@@ -207,6 +209,22 @@ public:
     // field: Backspace goes up, Delete deletes (or ends a running smart
     // preview alone), Ctrl+A selects every entry. True when handled.
     bool PreTranslateKey(MSG* message);
+    // A key that went down in a list, or one the pane hands its lists (the
+    // number pad's + and -): a smart preview in the playing movie takes it
+    // first, Space stops or plays, then the active list's focused entry
+    // meets it.
+    virtual void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    // The smart preview and Space, which meet a key before the list does:
+    // true when the smart preview took it.
+    bool TakeKeyForPlayback(UINT key);
+    // Space stops whatever plays or previews; when nothing did, the movie
+    // plays or stops (or, as the settings may say, stops and goes back to
+    // where it started).
+    void OnSpaceKey();
+    // A key on the list's focused entry, once the list has moved its focus:
+    // an arrow onto another file previews it; the entry is remembered.
+    // Enter never comes here: it is the list's activation of the entry.
+    void HandleListKey(CZQExplorerZqtlcFileList* list, UINT key);
     // Up one folder from where the active list is; nothing here.
     virtual void GoUpOneLevel() {}
     // Whether link buttons may go onto the pane's tool bar.
@@ -265,6 +283,9 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
     virtual bool MoveUserButton(const std::string&, bool) { return false; }
+    // The ids of a tool bar's user buttons count down from 6666 in the
+    // order they show, which the store then keeps.
+    void NumberUserButtons(const std::string& toolBarName, const std::vector<std::string>& order);
 
     // ---- the media database ----
     // Logs the pane's thread into the media database and makes the
@@ -334,6 +355,10 @@ public:
     void AssignCurrentFolderToButton(const std::string& name);
     void ChooseFolderForButton(const std::string& name);
 
+    // The name a "translation.ini" beside a file of the program's own
+    // folders gives it (or a style element names it by); false, the file
+    // keeping its name, for any other file.
+    bool TranslateSubPath(const char* path, std::string* displayName) override;
     // A volume that came or went: for each of its drive letters in turn the
     // media database reads the drive's volume again, and the active list
     // opens a video disc or camera folder found there, then reads its
@@ -418,6 +443,12 @@ public:
     // unless `skipTypeCheck`, a media file other than the entry previewed
     // last is armed first while nothing plays. False when nothing acted.
     bool PreviewFile(std::string path, bool skipTypeCheck, const CZQExplorerZqtlcFileEntry* entry);
+    // A file too long for the template movie's slot it was dropped on plays
+    // in the video monitor, whose ranges the user takes then go into the
+    // movie from the position on (the transport's insert run). S_OK when
+    // the preview acted; E_FAIL without a monitor, for a movie that is no
+    // template, or a path of no file.
+    HRESULT PreviewEffectOnObject(ProjektInfo* project, int32_t position, int32_t length, const std::string& path);
     // The look registered for the folder the active list shows; -1 without
     // a list or a location.
     int GetCurrentFolderViewMode();

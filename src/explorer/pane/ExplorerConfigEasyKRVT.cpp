@@ -7,7 +7,6 @@
 
 #include "editing/ExplorerFiles.h"
 
-#include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
@@ -15,9 +14,6 @@
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/mmio/FileSystem.h"
-#include "listeners/AudioEngineServices.h"
-#include "listeners/MusicServices.h"
-#include "listeners/TransportServices.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 
@@ -25,10 +21,6 @@
 
 namespace {
 
-// "BasicsettingFlags": a single click previews nothing (a double click on a
-// file previews it instead).
-constexpr int32_t kPreviewOnDoubleClick = 0x1;
-constexpr int32_t kSpaceStopsAndLocates = 0x2;
 // A file opened from the list (double click or Enter).
 constexpr uint32_t kOpenedFileFlags = 0x1008;
 // Column titles: name, type, size, date of last change.
@@ -104,12 +96,11 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (record->flags & TLKI_DOWN) {
         const bool system = record->flags & TLKI_SYSTEM;
         // While the movie plays with a preview in it, the preview takes its
-        // keys first: Backspace ends it rather than leaving the folder.
-        if (!system && GetMusicServices().HandleSmartPreviewKey(record->key, GetPlayingProject()))
+        // keys first: Backspace ends it rather than leaving the folder. Then
+        // Space stops or plays.
+        if (!system && TakeKeyForPlayback(record->key))
             return false;
-        if (record->key == VK_SPACE)
-            OnSpaceKey();
-        else if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
+        if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             OnItemActivated(list->GetFocusItem());
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
             GoUpOneLevel(IsFileListAtHome());
@@ -120,33 +111,6 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (record->key != VK_RETURN)
         HandleListKey(list, record->key);
     return false;
-}
-
-void CExplorerConfigEasyKRVT::OnSpaceKey()
-{
-    if (GetTransportServices().StopAllPlayback())
-        return;
-    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
-    if (SaveSampleBase.BasicsettingFlags & kSpaceStopsAndLocates)
-        StopPlaybackAndLocate(project, false);
-    else
-        GetAudioEngineServices().TogglePlayback(project, 0);
-}
-
-void CExplorerConfigEasyKRVT::HandleListKey(CZQExplorerZqtlcFileList* list, UINT key)
-{
-    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem());
-    if (!item)
-        return;
-    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
-    // An arrow that found no further entry leaves the preview alone.
-    if (arrow && item == m_lastKeyEntry)
-        return;
-    m_lastKeyEntry = item;
-    CZQExplorerFileEntry* entry = item->GetEntry();
-    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
-        IsNonProjectFile(entry->GetFullPath()))
-        (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }
 
 void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
@@ -215,8 +179,13 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
         return;
     RECT client{};
     control->GetClientRect(&client);
-    if (PtInRect(&client, *point) && IsNonProjectFile(entry->GetFullPath()) &&
-        PreviewFile(entry->GetFullPath().GetString(), false, item))
+    // A file on a disc that is not inserted has nothing to show; an album
+    // file shows its local copy.
+    if (!PtInRect(&client, *point) || !IsEntryAvailable(entry, true))
+        return;
+    std::string path = entry->GetFullPath().GetString();
+    GetEntryFilePath(entry, &path);
+    if (IsNonProjectFile(path.c_str()) && PreviewFile(path, false, item))
         m_lastPreviewed = item;
 }
 

@@ -105,9 +105,6 @@ public:
     void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
     // A button's menu stays shut while the pages of a custom layout show.
     void OnToolbarButtonMenu(const std::string& name) override;
-    // The name a "translation.ini" beside a file of the program's own
-    // folders gives it; false (the file keeps its name) for any other file.
-    bool TranslateSubPath(const char* path, std::string* displayName) override;
     // The details columns with the program's own titles; the library's
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
@@ -118,10 +115,6 @@ public:
     // settings keep previews for double clicks. Space is OnSpaceKey's. Backspace and Alt+Up take
     // the list of the files tab to the parent folder.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
-    // Space stops whatever plays or previews; when nothing did, the movie
-    // plays or stops (or, as the settings may say, stops and goes back to
-    // where it started).
-    void OnSpaceKey();
     // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
@@ -406,9 +399,6 @@ private:
     bool DropOnMovie(ProjektInfo* movie, const std::vector<std::string>& files, const std::vector<int32_t>& types,
                      bool sameKind, POINT screen);
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
-    // A key that came up over the list, on the entry it led to: an arrow
-    // onto another file previews it; every key but Enter remembers the entry.
-    void HandleListKey(CZQExplorerZqtlcFileList* list, UINT key);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();

@@ -13,6 +13,7 @@
 #include "gui/controls/ScrollBar.h"
 #include "gui/controls/UniButton.h"
 #include "gui/core/ControlTemplate.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
@@ -121,7 +122,9 @@ std::string RecorderButtonHoverText(const std::string& location)
 CExplorerConfigRaduDER::CExplorerConfigRaduDER(CRecorder* recorder) : m_recorder(recorder)
 {
     SetLayoutFile(ProgramFilePath(kRecorderExplorerSkinFolder).c_str(), kRecorderExplorerSkin);
-    BindViewState(&ExplorerViewStates()[0]);
+    // The first tab's record: read at start, written back only when the
+    // tabbed pane uses it too.
+    BindViewState(&ExplorerViewStates()[0], false);
 }
 
 CExplorerConfigRaduDER::~CExplorerConfigRaduDER()
@@ -386,10 +389,160 @@ void CExplorerConfigRaduDER::RestoreLastTab()
             if (bar.get() == toolBar)
                 (void)ShowTabToolBar(id);
         OnToolbarButtonPressed(m_activeButton, kSyntheticPressId);
-        return;
+    } else {
+        (void)ShowTabToolBar(kRecorderImportToolBar);
+        OpenLocation(m_currentFolder);
     }
-    (void)ShowTabToolBar(kRecorderImportToolBar);
-    OpenLocation(m_currentFolder);
+    if (m_viewState)
+        for (const auto& [id, order] : {std::pair{kRecorderImportToolBar, &m_viewState->align},
+                                        std::pair{kRecorderEffectsToolBar, &m_viewState->secondalign}})
+            if (CZQ_ToolBar* bar = GetToolBar(id); bar && bar->GetSafeHwnd())
+                RestoreToolBarRules(bar, *order, m_viewState->lastScrollPos,
+                                    bar == m_currentToolBar ? &m_toolBarScrollPos : nullptr);
+}
+
+namespace {
+
+constexpr int kUserButtonGap = 6;
+
+// The tool bar's buttons as its layout chains them, top to bottom: the
+// topmost window, then each one anchored below the one before.
+std::vector<CWnd*> ButtonChain(CZQLayoutManager& layout)
+{
+    std::vector<CWnd*> chain;
+    for (CWnd* window = layout.FindOutermostWindow(ZQGUI_TOP, false);
+         window && std::ranges::find(chain, window) == chain.end();
+         window = layout.FindAttachedWindow(window, ZQGUI_BOTTOM))
+        chain.push_back(window);
+    return chain;
+}
+
+AnchorRule BelowRule(CWnd* window, CWnd* above)
+{
+    AnchorRule rule;
+    rule.window = window;
+    rule.reference = above;
+    rule.anchors = CZQLayoutManager::PackAnchors(ZQGUI_LEFT, ZQGUI_BOTTOM, 0, 0);
+    rule.values[1] = -kUserButtonGap;
+    return rule;
+}
+
+// The index of the rule placing `window` by `reference`; -1 without one.
+int RuleIndex(CZQLayoutManager& layout, CWnd* window, CWnd* reference)
+{
+    int position = 0;
+    return layout.FindRule(window, reference, &position) ? position : -1;
+}
+
+void LayOutAgain(CZQ_ToolBar& toolBar)
+{
+    RECT client{};
+    toolBar.GetClientRect(&client);
+    (void)toolBar.ApplyLayout(client.right, client.bottom);
+    (void)toolBar.LayoutSheet();
+}
+
+} // namespace
+
+bool CExplorerConfigRaduDER::AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    auto* toolBar = window ? dynamic_cast<CZQ_ToolBar*>(window->GetControlWindow(entry.toolbar.c_str())) : nullptr;
+    CZQLayoutManager* layout = toolBar ? toolBar->GetLayoutManager() : nullptr;
+    if (!layout)
+        return false;
+    CZQ_UniButton* button = toolBar->AddButton(entry.caption.c_str(), name.c_str(), nullptr);
+    if (!button)
+        return false;
+    toolBar->ScrollSheet(0, -toolBar->GetScrollOffset(false));
+    (void)UpdateToolBarScrollBar(toolBar, true);
+    if (const std::vector<CWnd*> chain = ButtonChain(*layout); !chain.empty()) {
+        // The new button takes the size of the one it follows.
+        RECT size{};
+        chain.back()->GetWindowRect(&size);
+        button->SetWindowPos(nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        (void)layout->AddAnchorRule(0, chain.back(), button, ZQGUI_LEFT, ZQGUI_BOTTOM, 0, 0, 0, 0, -kUserButtonGap, 0,
+                                    0);
+        LayOutAgain(*toolBar);
+    }
+    m_buttons[name] = entry;
+    NumberUserButtons(toolBar);
+    (void)UpdateToolBarScrollBar(toolBar, false);
+    return true;
+}
+
+void CExplorerConfigRaduDER::RemoveUserButton(const std::string& name)
+{
+    CZQ_ToolBar* toolBar = m_currentToolBar;
+    if (!IsUserButtonName(name) || !toolBar || toolBar->FindControlDesc(name.c_str(), nullptr) < 0)
+        return;
+    toolBar->ScrollSheet(0, -toolBar->GetScrollOffset(false));
+    (void)UpdateToolBarScrollBar(toolBar, true);
+    if (CZQLayoutManager* layout = toolBar->GetLayoutManager()) {
+        CWnd* button = toolBar->FindControlByName(name.c_str());
+        CWnd* after = layout->FindAttachedWindow(button, ZQGUI_BOTTOM);
+        CWnd* before = layout->FindAttachedWindow(button, ZQGUI_TOP);
+        const int toBefore = before ? RuleIndex(*layout, button, before) : -1;
+        if (after && before) {
+            (void)layout->ReplaceRule(toBefore, BelowRule(after, before));
+            (void)layout->RemoveRule(RuleIndex(*layout, after, button));
+        } else if (before) {
+            (void)layout->RemoveRule(toBefore);
+        } else if (after) {
+            // The window after it starts the chain in its place.
+            const int toButton = RuleIndex(*layout, after, button);
+            AnchorRule first;
+            if (layout->GetRule(layout->GetCurrentSet(), toButton, &first)) {
+                first.reference = nullptr;
+                first.anchors = CZQLayoutManager::PackAnchors(ZQGUI_LEFT, ZQGUI_TOP, 0, 0);
+                (void)layout->ReplaceRule(toButton, first);
+            }
+            if (const int own = RuleIndex(*layout, button, nullptr); own >= 0)
+                (void)layout->RemoveRule(own);
+        }
+        LayOutAgain(*toolBar);
+    }
+    (void)toolBar->RemoveButton(name.c_str(), false);
+    m_buttons.erase(name);
+    NumberUserButtons(toolBar);
+    // The sheet goes back near where the user had scrolled it.
+    const int scrolled = m_toolBarScrollPos;
+    (void)UpdateToolBarScrollBar(toolBar, true);
+    toolBar->ScrollSheet(0, -scrolled);
+}
+
+bool CExplorerConfigRaduDER::MoveUserButton(const std::string& name, bool up)
+{
+    CZQ_ToolBar* toolBar = m_currentToolBar;
+    CWnd* button = toolBar ? toolBar->FindControlByName(name.c_str()) : nullptr;
+    CZQLayoutManager* layout = toolBar ? toolBar->GetLayoutManager() : nullptr;
+    if (!button || !layout)
+        return false;
+    const std::vector<CWnd*> chain = ButtonChain(*layout);
+    const auto at = std::ranges::find(chain, button);
+    if (at == chain.end() || (up ? at == chain.begin() : at + 1 == chain.end()))
+        return false;
+    CWnd* neighbour = up ? at[-1] : at[1];
+    if (!layout->SwapWindows(neighbour, button))
+        return false;
+    // The layout redraws the windows it places.
+    LayOutAgain(*toolBar);
+    NumberUserButtons(toolBar);
+    return true;
+}
+
+void CExplorerConfigRaduDER::NumberUserButtons(CZQ_ToolBar* toolBar)
+{
+    CZQLayoutManager* layout = toolBar ? toolBar->GetLayoutManager() : nullptr;
+    if (!layout)
+        return;
+    std::vector<std::string> order;
+    for (CWnd* window : ButtonChain(*layout))
+        for (const auto& [name, entry] : m_buttons)
+            if (IsUserButtonName(name) && toolBar->FindControlByName(name.c_str()) == window)
+                order.push_back(name);
+    CExplorerConfigEasy::NumberUserButtons(GetToolBarName(toolBar), order);
 }
 
 void CExplorerConfigRaduDER::OnDirectoriesButton()

@@ -53,6 +53,16 @@ public:
 
     // The recorder's folder buttons, then the record's user buttons.
     void FillButtonTable();
+    // A user button goes below the last button of the tool bar the entry
+    // names, 6 pixels apart; the entry joins the button table. False
+    // without that tool bar or its layout.
+    bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry) override;
+    // A user button of the current tool bar goes; the buttons below it
+    // close up to the one above.
+    void RemoveUserButton(const std::string& name) override;
+    // A user button of the current tool bar trades places with the button
+    // above or below it, a fixed one too. False at either end.
+    bool MoveUserButton(const std::string& name, bool up) override;
     // The skin's "initialization" section: browseControlsDistance,
     // toolbarMargins and iconExpansion; a key it lacks keeps the value.
     void OnTemplateFileLoaded(CZQ_Sender* sender, CZQIniFileReader* layout, CZQControlTemplateCacheEntry* shared,
@@ -183,7 +193,7 @@ public:
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
     // Space plays or pauses, Page Up and Page Down step, through the bar of
     // the recorder's page; other keys do nothing here.
-    void HandleListKeyDown(UINT key, UINT repeat, UINT flags);
+    void HandleListKeyDown(UINT key, UINT repeat, UINT flags) override;
     // Return on a file activates it; the mouse's moves and right clicks go
     // on to the recorder window, the page keys' releases to the bar; then
     // the pane's own keys.
@@ -199,6 +209,8 @@ protected:
 
 private:
     CZQ_ToolBar* ToolBarOf(const CZQ_Sender& sender) const;
+    // The tool bar's user buttons take ids in the order its layout chains them.
+    void NumberUserButtons(CZQ_ToolBar* toolBar);
     int Navigate(bool next, bool fromRemote, UINT key);
     // The list's tree-list window, which takes its keys; the list itself without one.
     static CWnd* TreeListWindow(CZQExplorerZqtlcFileList* list);

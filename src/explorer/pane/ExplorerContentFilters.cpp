@@ -10,6 +10,7 @@
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
+#include "core/SystemQueries.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectReader.h"
@@ -22,6 +23,9 @@
 #include <strings.h>
 
 namespace {
+
+// The shell setting that shows hidden files ("Hidden" is 1).
+constexpr int kHiddenFilesSetting = 2;
 
 std::string Lower(std::string text)
 {
@@ -102,10 +106,12 @@ bool IsFileListed(const std::string& folder, const std::string& name)
 bool CExplorerScannedEntryRule::OnFilterEntry(CZQ_Sender*, const char* folder, const char* name)
 {
     const std::string where = folder ? folder : "", entry = name ? name : "";
-    // Hidden entries (dot names) stay out; an entry whose attributes cannot
-    // be read is the file filter's to judge.
+    // Hidden entries (dot names) stay out unless the user's settings show
+    // hidden files; an entry whose attributes cannot be read is the file
+    // filter's to judge.
     const DWORD attributes = GetFileAttributes((std::filesystem::path(where) / entry).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) &&
+        !IsHiddenFilesShown(kHiddenFilesSetting))
         return false;
     return !CExplorerConfigEasy::IsFileLink(where, entry) && IsFileListed(where, entry);
 }

@@ -153,13 +153,3 @@ const char* CExplorerConfigEasy::ButtonNameOfKind(int kind)
 {
     return kind == 1 ? "IDC_RECORDS" : kind == 2 ? "IDC_BUTTON_MYOWN" : kind == 15 ? "IDC_BUTTON_TAKES" : nullptr;
 }
-
-bool CExplorerConfigEasy::SetButtonFolderOfKind(int kind, const std::string& folder)
-{
-    const char* name = ButtonNameOfKind(kind);
-    const auto button = name ? m_buttons.find(name) : m_buttons.end();
-    if (button == m_buttons.end() || folder.empty())
-        return false;
-    button->second.location = PathKindOf(folder.c_str()) == NoPathKind ? "fs::" + folder : folder;
-    return true;
-}

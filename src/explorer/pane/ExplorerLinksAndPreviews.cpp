@@ -11,13 +11,16 @@
 #include "core/Shortcut.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "editing/TemplateSlots.h"
 #include "import/FileKinds.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/Queries.h"
 #include "projectfiles/FileTypes.h"
+#include "transport/PreviewTakes.h"
 
 #include <filesystem>
 #include <strings.h>
@@ -151,6 +154,17 @@ bool CExplorerConfigEasy::PreviewFile(std::string path, bool skipTypeCheck, cons
     }
     transport.StartPreviewPlayback(path.c_str());
     return true;
+}
+
+HRESULT CExplorerConfigEasy::PreviewEffectOnObject(ProjektInfo* project, int32_t position, int32_t length,
+                                                   const std::string& path)
+{
+    const HWND monitor = GetMonitorServices().GetVideoMonitorWindow(nullptr);
+    if (!project || !monitor || !IsTemplateArrangement(project) || path.empty() || !FileExists(path.c_str()))
+        return E_FAIL;
+    GetPreviewInsertRun() = {project, position, length};
+    ::PostMessage(monitor, WM_COMMAND, ID_PREVIEW_INSERT_STARTED, 0);
+    return PreviewFile(path, false, nullptr) ? S_OK : E_FAIL;
 }
 
 int CExplorerConfigEasy::GetCurrentFolderViewMode()

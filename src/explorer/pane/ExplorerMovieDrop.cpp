@@ -159,6 +159,10 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
         const HRESULT placed = AddToTemplateMovie(movie, files, position, track, storyboard);
         if (placed == S_OK)
             GetExplorerServices().RefreshExplorerUsedFiles();
+        // The user chooses the parts of a video too long for the slot in
+        // the monitor; the run fits them into the gap they go to.
+        if (placed == E_SELECT_PARTS)
+            return SUCCEEDED(PreviewEffectOnObject(movie, position, 0, files[0]));
         if (placed != E_NO_PLACE_HOLDER)
             return SUCCEEDED(placed);
     }

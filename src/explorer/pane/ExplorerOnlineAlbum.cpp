@@ -50,7 +50,7 @@ COAScannerElement* AlbumElementOf(const CZQExplorerFileEntry* entry)
 
 bool IsAlbumElement(const COAScannerElement* element)
 {
-    return element && element->Record() && element->Record()->kind == AlbumEntryAlbum;
+    return element && element->Record() && element->Record()->kind == zqkeb::AlbumEntryAlbum;
 }
 
 // The album the location shows, among the elements of its parent level:

@@ -14,9 +14,7 @@
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
-#include "gui/core/GuiLibrary.h"
 #include "gui/core/LayoutManager.h"
-#include "gui/core/StringAndIntTable.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "shell/UsageCounters.h"
@@ -408,84 +406,10 @@ void CExplorerConfigEasyKRVT::RestoreLastTab()
     }
 }
 
-namespace {
-
-// A stored rule of a tool bar's button: the item, its reference, the four
-// anchors and the size flags by their names, then the four offsets (all or
-// none). False for a value that is not one, as a plain control name.
-struct ToolBarRule {
-    std::string item, reference;
-    DWORD anchors[4] = {};
-    DWORD flags = 0;
-    int offsets[4] = {};
-};
-
-bool ParseToolBarRule(const std::string& value, ToolBarRule& rule)
-{
-    std::vector<std::string> fields;
-    for (size_t start = 0;;) {
-        const size_t comma = value.find(',', start);
-        std::string field = value.substr(start, comma - start);
-        std::erase_if(field, [](char c) { return c == ' ' || c == '\t'; });
-        fields.push_back(std::move(field));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (fields.size() < 7)
-        return false;
-    CZQStringAndIntTable* names = GetStringAndIntTable();
-    const auto flagsOf = [names](const std::string& text) {
-        int value = 0;
-        if (names)
-            (void)names->ParseFlags(text.c_str(), &value);
-        return DWORD(value);
-    };
-    rule.item = fields[0];
-    rule.reference = fields[1];
-    for (size_t i = 0; i < 4; ++i)
-        rule.anchors[i] = flagsOf(fields[2 + i]);
-    rule.flags = flagsOf(fields[6]);
-    const auto across = [](DWORD a) { return a == 0 || a == ZQGUI_LEFT || a == ZQGUI_RIGHT; };
-    const auto down = [](DWORD a) { return a == 0 || a == ZQGUI_TOP || a == ZQGUI_BOTTOM; };
-    if (!across(rule.anchors[0]) || !down(rule.anchors[1]) || !across(rule.anchors[2]) || !down(rule.anchors[3]) ||
-        (rule.flags != 0 && !(rule.flags & (ZQGUI_SIZEX | ZQGUI_SIZEY))))
-        return false;
-    if (fields.size() >= 11)
-        for (size_t i = 0; i < 4; ++i)
-            rule.offsets[i] = atoi(fields[7 + i].c_str());
-    return true;
-}
-
-} // namespace
-
 bool CExplorerConfigEasyKRVT::ApplyToolBarRules(CZQ_ToolBar* toolBar, const std::map<std::string, std::string>& rules,
                                                 int scrollPos)
 {
-    if (!toolBar)
-        return true;
-    if (CZQLayoutManager* layout = toolBar->GetLayoutManager()) {
-        std::vector<ToolBarRule> valid;
-        for (const auto& [key, value] : rules)
-            if (ToolBarRule rule; ParseToolBarRule(value, rule))
-                valid.push_back(std::move(rule));
-        // The order the store keeps is the buttons' names alone: those leave
-        // the arrangement the tool bar has.
-        if (!valid.empty())
-            (void)layout->ClearRules();
-        for (const ToolBarRule& rule : valid)
-            (void)layout->AddAnchorRule(layout->GetCurrentSet(), toolBar->FindControlByName(rule.reference.c_str()),
-                                        toolBar->FindControlByName(rule.item.c_str()), rule.anchors[0], rule.anchors[1],
-                                        rule.anchors[2], rule.anchors[3], rule.flags, rule.offsets[0], rule.offsets[1],
-                                        rule.offsets[2], rule.offsets[3]);
-    }
-    // The tab tool bars' sheets scroll down, not across.
-    toolBar->ScrollSheet(0, -scrollPos - toolBar->GetScrollOffset(false));
-    if (toolBar == m_currentToolBar) {
-        m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
-        if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
-            (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
-    }
+    RestoreToolBarRules(toolBar, rules, scrollPos, toolBar == m_currentToolBar ? &m_toolBarScrollPos : nullptr);
     return true;
 }
 

@@ -4,6 +4,9 @@
 
 #include "platform/user/WindowData.h"
 
+#include <map>
+#include <string>
+
 class CZQ_ToolBar;
 class CZQExplorerMainWindow;
 
@@ -16,6 +19,13 @@ void FollowToolBarScrollBar(CZQ_ToolBar* toolBar, const SCROLLINFO* info, int& p
 // A scroll button moves the sheet by the height of its topmost button still
 // in sight and the gap, towards the start or the end; the bar follows.
 void ScrollToolBarByButton(CZQ_ToolBar* toolBar, bool towardStart, int gap, int& position);
+
+// A tool bar's stored arrangement: values in the layout's rule form replace
+// its rules (plain button names, as the store keeps them, leave its own);
+// the sheet then scrolls to `scrollPos`. With `position`, for the tool bar
+// shown, that takes the sheet's position and the scroll bar shows it.
+void RestoreToolBarRules(CZQ_ToolBar* toolBar, const std::map<std::string, std::string>& rules, int scrollPos,
+                         int* position);
 
 // The file lists hang on the invisible alignment helper, which the window's
 // layout anchors to the folder tree: `shift` moves the helper's right edge

@@ -1,6 +1,6 @@
 // The readable names of the files that come with the program: a
 // "translation.ini" beside them names each file by its title.
-#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/FileList.h"
 
@@ -36,7 +36,7 @@ bool LiesInProgramFolder(const std::string& path, std::string folder)
 
 } // namespace
 
-bool CExplorerConfigEasyKRVT::TranslateSubPath(const char* path, std::string* displayName)
+bool CExplorerConfigEasy::TranslateSubPath(const char* path, std::string* displayName)
 {
     if (!path || !*path || !displayName)
         return false;

@@ -22,7 +22,6 @@ namespace {
 constexpr int kFirstUserButtonId = 6666;
 constexpr int kUserButtonNames = 9999;
 
-bool IsUserButtonName(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
 std::string LinkButtonName(int index) { return kUserButtonPrefix + FormatPaddedNumber('0', 5, index); }
 
 // The caption of a link: a short location itself, else its last component.
@@ -40,6 +39,14 @@ std::string LinkCaptionOf(const std::string& location)
 }
 
 } // namespace
+
+void CExplorerConfigEasy::NumberUserButtons(const std::string& toolBarName, const std::vector<std::string>& order)
+{
+    int id = kFirstUserButtonId;
+    for (const std::string& name : order)
+        if (auto button = m_buttons.find(name); button != m_buttons.end() && button->second.toolbar == toolBarName)
+            button->second.id = id--;
+}
 
 bool CExplorerConfigEasy::AddLinkButton(const std::string& location, const std::string& caption)
 {
@@ -211,8 +218,5 @@ void CExplorerConfigEasyKRVT::RenumberUserButtons(CZQ_ToolBar* toolBar)
     for (auto& [tab, record] : m_tabToolBars)
         if (record.toolBar.get() == toolBar)
             record.orderKnown = true;
-    int id = kFirstUserButtonId;
-    for (const std::string& name : UserButtonOrder(toolBar))
-        if (auto button = m_buttons.find(name); button != m_buttons.end() && button->second.toolbar == toolBarName)
-            button->second.id = id--;
+    NumberUserButtons(toolBarName, UserButtonOrder(toolBar));
 }

@@ -11,6 +11,7 @@
 
 // User buttons are named by it and a five-digit number.
 constexpr const char* kUserButtonPrefix = "IDC_USER_BUTTON_";
+inline bool IsUserButtonName(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
 
 struct ExplorerUserButtonEntry {
     std::string caption;

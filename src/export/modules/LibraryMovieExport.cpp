@@ -7,6 +7,7 @@
 #include "export/ExportHelpers.h"
 #include "export/ModuleInterfaces.h"
 #include "export/MovieFileWriter.h"
+#include "export/UploadSettings.h"
 #include "export/VideoExport.h"
 #include "platform/com/RefCounted.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 IZQHostComm* g_host = nullptr;
 constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
+constexpr uint16_t kWaveFormatMp3 = 0x55;
+constexpr const char* kMp3Encoder = "libmp3lame";
 // What the quick configuration may not change: the module's own settings
 // dialog, the stream kind and the scan mode.
 constexpr uint32_t kLockedSettings = 0x100000 | 0x1000000 | 0x2000000;
@@ -58,6 +61,8 @@ const ModuleClass kClasses[] = {
     {"zqmp3s", {0x6295AB64, 0xA05E, 0x43D2, {0x84, 0x55, 0x56, 0xF1, 0x66, 0x2E, 0xA7, 0xB7}}, 0x3000000, "mp3", nullptr, "libmp3lame", "mp3", "MP3", 0, 192},
 };
 // clang-format on
+// The classes that take the upload settings.
+constexpr uint32_t kWindowsMediaKind = 0x20, kMp3Kind = 0x3000000;
 
 // The disc formats of the MPEG class: its status profiles. A profile fixes
 // the stream as the disc's players expect it; the norm picks the height and
@@ -165,13 +170,16 @@ public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t, FormatHeaderRef*) override
+    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t,
+                            FormatHeaderRef* header) override
     {
         if (m_writer.IsOpen())
             return E_FAIL;
         // A disc profile keeps its stream whatever the project is like.
         if (data && dataSize == PROJECT_RECORD_SIZE && !m_settings.les_Profile)
             ResetSettings(data);
+        if (useGiven && header && header->data && m_class.exportKind == EXPORT_KIND_WAV)
+            return TakeGivenWaveFormat(*header);
         // A given audio format (mode 1): 16-bit PCM is written as it comes
         // instead of through the class's encoder.
         if (data && dataSize == kWaveFormatBytes && useGiven == 1 && m_class.audioCodec) {
@@ -238,7 +246,11 @@ public:
                 ApplyDiscProfile(flags & 0xFF);
             return S_OK;
         }
-        if (!buffer || size != sizeof(LibraryExportSettings))
+        if (size == sizeof(WMExportSettings) && m_class.exportKind == kWindowsMediaKind)
+            return ApplyWindowsMediaSettings(*static_cast<const WMExportSettings*>(buffer));
+        if (size == sizeof(Mp3ExportSettings) && m_class.exportKind == kMp3Kind)
+            return ApplyMp3Settings(*static_cast<const Mp3ExportSettings*>(buffer));
+        if (size != sizeof(LibraryExportSettings))
             return E_INVALIDARG;
         LibraryExportSettings given;
         std::memcpy(&given, buffer, sizeof given);
@@ -411,13 +423,81 @@ private:
             return m_class.audioCodec;
         return m_settings.les_AudioCodec == kAudioAc3 ? "ac3" : "mp2";
     }
-    bool AudioOnly() const { return m_class.videoCodec == nullptr; }
+    bool AudioOnly() const { return m_class.videoCodec == nullptr || m_soundOnly; }
+    // A wave file of a compressed format the caller hands over (a wave
+    // format header of at least 18 bytes): MPEG layer 3, stereo.
+    HRESULT TakeGivenWaveFormat(const FormatHeaderRef& header)
+    {
+        if (header.size < kWaveFormatBytes)
+            return E_INVALIDARG;
+        WAVEFORMATEX given{};
+        std::memcpy(&given, header.data, kWaveFormatBytes);
+        if (given.wFormatTag != kWaveFormatMp3 || given.nChannels != 2 || given.nSamplesPerSec < 8000 ||
+            given.nSamplesPerSec > 48000 || given.nAvgBytesPerSec == 0)
+            return E_INVALIDARG;
+        if (!CMovieFileWriter::HasEncoder(kMp3Encoder))
+            return VID_E_EXP_AUDIO_CODEC;
+        m_givenEncoder = kMp3Encoder;
+        m_audioRate = given.nSamplesPerSec;
+        m_audioChannels = 2;
+        m_settings.les_AudioKbps = given.nAvgBytesPerSec * 8 / 1000;
+        return S_OK;
+    }
     bool HasRateControl() const { return m_class.videoKbps > 0; }
     uint32_t AudioKbps() const
     {
         return m_settings.les_AudioKbps ? m_settings.les_AudioKbps : m_class.audioCodec ? kPcmKbps : 0;
     }
     double FrameRate() const { return m_settings.les_RateMillis / 1000.0; }
+    uint32_t AudioRate() const
+    {
+        if (m_audioRate)
+            return m_audioRate;
+        return Profile() ? Profile()->audioRate : 48000;
+    }
+
+    // The sound of the upload settings: 8 to 48 kHz, mono or stereo.
+    HRESULT ApplyAudioSettings(int32_t sampleRate, int32_t channels, int32_t bitRate)
+    {
+        if (sampleRate < 8000 || sampleRate > 48000 || channels < 1 || channels > 2 || bitRate < 8000 ||
+            bitRate > 320000)
+            return E_INVALIDARG;
+        m_audioRate = static_cast<uint32_t>(sampleRate);
+        m_audioChannels = static_cast<uint16_t>(channels);
+        m_settings.les_AudioKbps = static_cast<uint32_t>(bitRate / 1000);
+        return S_OK;
+    }
+    HRESULT ApplyMp3Settings(const Mp3ExportSettings& given)
+    {
+        if (given.size != sizeof given)
+            return E_INVALIDARG;
+        return ApplyAudioSettings(given.sampleRate, given.channels, given.bitRate);
+    }
+    HRESULT ApplyWindowsMediaSettings(const WMExportSettings& given)
+    {
+        if (given.size != sizeof given)
+            return E_INVALIDARG;
+        LibraryExportSettings changed = m_settings;
+        changed.les_Width = given.width & ~1;
+        changed.les_Height = given.height & ~1;
+        if (given.frameRate > 0)
+            changed.les_RateMillis = static_cast<uint32_t>(std::lround(given.frameRate * 1000.0));
+        changed.les_VideoKbps = std::clamp<uint32_t>(given.CheckedVideoBitRate() / 1000, 1, 100000);
+        const bool soundOnly = given.content == WM_CONTENT_AUDIO_ONLY;
+        if (!soundOnly && !IsValidSettings(changed, m_class.exportKind))
+            return E_INVALIDARG;
+        const HRESULT sound = ApplyAudioSettings(given.sampleRate, given.channels, given.audioBitRate);
+        if (FAILED(sound))
+            return sound;
+        changed.les_AudioKbps = m_settings.les_AudioKbps;
+        if (!soundOnly)
+            m_settings = changed;
+        m_soundOnly = soundOnly;
+        if (given.aspectRatio > 0)
+            m_aspect = given.aspectRatio;
+        m_keyFrameSeconds = given.CheckedKeyFrameSeconds();
+        return S_OK;
+    }
 
     // The defaults follow the project (through the host), else PAL.
     void ResetSettings(const void* project)
@@ -461,6 +541,11 @@ private:
                                                0,
                                                0};
         m_aspect = value.sv_AspectRatio > 0 ? value.sv_AspectRatio : 4.0 / 3.0;
+        m_audioRate = 0;
+        m_audioChannels = 2;
+        m_soundOnly = false;
+        m_keyFrameSeconds = 0;
+        m_givenEncoder = nullptr;
     }
 
     const ModuleClass& m_class;
@@ -474,6 +559,14 @@ private:
     int32_t m_keyFrameInterval = 12;
     bool m_measuring = false;
     bool m_pcmGiven = false;
+    // Of the upload settings: the sound's rate (0 the class's) and
+    // channels, a sound-only file, seconds between key frames (0 the
+    // encoder's choice).
+    uint32_t m_audioRate = 0;
+    uint16_t m_audioChannels = 2;
+    bool m_soundOnly = false;
+    double m_keyFrameSeconds = 0;
+    const char* m_givenEncoder = nullptr; // of a given wave format, else the class's
 };
 
 HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* header)
@@ -493,18 +586,19 @@ HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* he
     info->vsi_FrameRate = FrameRate();
     info->vsi_AspectRatio = m_aspect;
     info->vsi_FieldOrder = 0;
-    // The engine hands over 16-bit stereo at 48 kHz; the encoder converts.
+    // The engine hands over 16-bit PCM at 48 kHz (a disc's or the upload
+    // settings' rate); the encoder converts.
     if (m_class.audioCodec) {
         SetStereoPcm48k(*info);
-        if (const DiscProfile* disc = Profile(); disc && disc->audioRate != 48000) {
-            info->vsi_nSamplesPerSec = disc->audioRate;
-            info->vsi_nAvgBytesPerSec = disc->audioRate * 4;
-        }
+        info->vsi_nChannels = m_audioChannels;
+        info->vsi_nSamplesPerSec = AudioRate();
+        info->vsi_nBlockAlign = static_cast<uint16_t>(2 * m_audioChannels);
+        info->vsi_nAvgBytesPerSec = AudioRate() * info->vsi_nBlockAlign;
     }
-    std::snprintf(info->vsi_Extension, sizeof info->vsi_Extension, "%s", m_class.extension);
+    std::snprintf(info->vsi_Extension, sizeof info->vsi_Extension, "%s", m_soundOnly ? "wma" : m_class.extension);
     if (AudioOnly())
-        std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s:\r\nAudio: 48000 Hz, %u kbit/s",
-                      m_class.name, m_settings.les_AudioKbps);
+        std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s:\r\nAudio: %u Hz, %u kbit/s",
+                      m_class.name, AudioRate(), m_settings.les_AudioKbps);
     else
         std::snprintf(info->vsi_Description, sizeof info->vsi_Description,
                       "%s:\r\nVideo: %dx%d, %.2f Frames/s, %u kbit/s%s", m_class.name, m_settings.les_Width,
@@ -527,8 +621,8 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         return S_OK;
     MovieFormat format;
     format.container = m_class.container;
-    format.videoCodec = m_class.videoCodec;
-    format.audioCodec = m_pcmGiven ? "pcm_s16le" : AudioEncoder();
+    format.videoCodec = m_soundOnly ? nullptr : m_class.videoCodec;
+    format.audioCodec = m_pcmGiven ? "pcm_s16le" : m_givenEncoder ? m_givenEncoder : AudioEncoder();
     format.width = m_settings.les_Width;
     format.height = m_settings.les_Height;
     const bool ntscRate = m_settings.les_RateMillis % 1000 != 0;
@@ -565,6 +659,8 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     } else if (std::strcmp(m_class.container, "dvd") == 0) {
         format.gopSize = 12;
         format.maxBFrames = 2;
+    } else if (m_keyFrameSeconds > 0) {
+        format.gopSize = std::max(1, static_cast<int32_t>(std::lround(m_keyFrameSeconds * FrameRate())));
     }
     std::string target = path;
     if (std::strcmp(m_class.container, "image2") == 0) {
@@ -572,8 +668,9 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         const size_t dot = target.rfind('.');
         target.insert(dot == std::string::npos ? target.size() : dot, "_%05d");
     }
-    const uint32_t rate = Profile() ? Profile()->audioRate : 48000;
-    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
+    const uint32_t rate = AudioRate();
+    const auto align = static_cast<uint16_t>(2 * m_audioChannels);
+    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, m_audioChannels, rate, rate * align, align, 16, 0};
     const HRESULT result = m_writer.Open(target.c_str(), format, audio ? audio : &pcm);
     if (FAILED(result))
         HostLog("export module: the output could not be opened");

@@ -42,6 +42,7 @@ constexpr int IDC_EPISODE_PREVIEW_PATH = 7727, IDC_EPISODE_PREVIEW_CHOOSE = 7866
               IDC_EPISODE_PREVIEW_AREA = 988;
 constexpr UINT IDS_EPISODE_NAME_TAKEN = 7730, IDS_EPISODE_NUMBER_NAME = 7777, IDS_EPISODE_CANCEL = 1583;
 constexpr UINT IDS_EPISODE_CHOOSE_PICTURE = 2699;
+constexpr UINT IDS_EPISODE_NAME_INVALID = 62332;
 constexpr int IDC_EPISODE_EXTENDED = 7944, IDC_EPISODE_ADD_FILES = 7867, IDC_EPISODE_ADDED_COUNT = 7946,
               IDC_EPISODE_APPLY_STYLE = 7949, IDC_EPISODE_STYLES = 7950;
 constexpr int kEpisodeHiddenCombos[] = {7641, 7642, 7643}, kEpisodeHiddenTexts[] = {7951, 8211};
@@ -479,6 +480,17 @@ void CEpisodeProperties::CountDateAndPreviewUse(int64_t oldTicks, const std::str
         CountEpisodeUse(year, "PROJECT_DATE_TIME");
 }
 
+bool AcceptProjectFileName(const char* name)
+{
+    // A separator would put the file elsewhere, or where no folder is.
+    if (IsPlainFileName(name))
+        return true;
+    char message[1024];
+    std::snprintf(message, sizeof message, StringTableText(IDS_EPISODE_NAME_INVALID).c_str(), name ? name : "");
+    ShowMessageText(message, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool CEpisodeProperties::Apply()
 {
     if (!UpdateData(TRUE))
@@ -491,6 +503,8 @@ bool CEpisodeProperties::Apply()
     if (disc && m_movie) {
         char name[MAX_PATH];
         StrCopySafe(name, std::string(m_name.GetString()).substr(0, kLongestEpisodeName).c_str(), sizeof name);
+        if (!AcceptProjectFileName(name))
+            return false;
         SetExtensionMvm(name, true);
         const std::string folder = m_movie->pi_DirName;
         std::string wanted = name;

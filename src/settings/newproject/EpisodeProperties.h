@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+// A typed project name becomes a file name in the project's folder: true for
+// one that stays there; otherwise the user is told (the name in the text)
+// and the answer is false.
+bool AcceptProjectFileName(const char* name);
+
 class CEpisodeProperties : public CZQPako_BeautyDialog, public CZQ_FaderListener, public CDateTimeManager {
 public:
     static constexpr UINT kTemplate = 7640;

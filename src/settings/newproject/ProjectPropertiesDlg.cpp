@@ -248,6 +248,8 @@ void ProjectPropertiesDlg::OnOK()
         return;
     if (m_arrangement.GetSafeHwnd() && !m_arrangement.UpdateData(TRUE))
         return;
+    if (!m_arrangement.m_name.IsEmpty() && !AcceptProjectFileName(m_arrangement.m_name.GetString()))
+        return;
     if (m_movie.GetSafeHwnd() && !m_movie.Apply())
         return;
     CZQPako_BeautyDialog::OnOK();

@@ -3,6 +3,7 @@
 #include "views/windows/ViewContextMenus.h"
 
 #include "views/ObjectDrawing.h"
+#include "views/DropPositions.h"
 #include "views/ViewModes.h"
 
 #include "core/MainFrameServices.h"
@@ -14,16 +15,22 @@
 #include "import/ImportInterfaces.h"
 #include "listeners/ViewServices.h"
 #include "model/ExplorerServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
+#include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/ComboBox.h"
 #include "video/SourceFrames.h"
+#include "video/VideoEffects.h"
 #include "video/VideoOutput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -49,6 +56,37 @@ SampleInfo* FirstTrack(ProjektInfo* project)
 }
 
 uint32_t MediaFlagsOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
+
+// Arial of 8 points on the screen.
+LOGFONT OverviewFont()
+{
+    LOGFONT font{};
+    HDC screen = ::GetDC(nullptr);
+    font.lfHeight = -((8 * ::GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72);
+    ::ReleaseDC(nullptr, screen);
+    std::snprintf(font.lfFaceName, sizeof(font.lfFaceName), "%s", "Arial");
+    return font;
+}
+
+// The object's effects on a copy of a cached frame, drawn under the
+// video-draw mutex; the cache's frame stays as it was read.
+void DrawFrameWithEffects(CDC* dc, const RECT& thumbnail, IZQVideoFrame* frame, PlayListEntry* object,
+                          SampleInfo* track)
+{
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const BYTE* bits = frame->GetBits();
+    const int32_t size = format ? DibImageBytes(format) : 0;
+    if (!bits || size <= 0)
+        return;
+    BITMAPINFOHEADER header = *format;
+    std::vector<BYTE> copy(bits, bits + size);
+    const RECT picture = frame->GetRect();
+    std::lock_guard hold(VideoDrawMutex());
+    if (header.biBitCount == 24)
+        DoVideoFX24(&header, copy.data(), nullptr, nullptr, nullptr, object, track, object->ple_StartZeit, 0,
+                    CEffFlags(), 0, 0);
+    PaintVideo(dc->GetSafeHdc(), thumbnail, &header, copy.data(), &picture);
+}
 
 } // namespace
 
@@ -231,7 +269,13 @@ BOOL CFotoOverViewBase::OnInitDialog()
     m_control->SetTextColor(m_textColour);
     m_control->SetBkColor(m_backgroundColour);
     m_control->SetViewMode(TLVM_ICONS);
+    TLCLook look;
+    look.mask = TLLK_DROP_MARKER;
+    look.dropMarker = DestinationMarkerColour();
+    m_control->SetLook(&look);
     Layout();
+    const LOGFONT font = OverviewFont();
+    m_control->SetFontIndirect(&font);
     m_control->SetNotifyTarget(static_cast<int>(WM_FOV_TREELIST_EVENT), this);
     DeleteAllItems();
     Refresh(4);
@@ -247,6 +291,15 @@ LRESULT CFotoOverViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return result;
     }
     case WM_DESTROY: OnDestroyWindow(); break;
+    case WM_MOUSEWHEEL:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        // A click beside the list leaves the keys with the list.
+        const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+        if (m_control)
+            m_control->SetFocus();
+        return result;
+    }
     case WM_FOV_TREELIST_EVENT: return OnTreeListEvent(static_cast<int>(wParam), lParam);
     case WM_FOV_FRAMES_ARRIVED: OnFramesArrived(); return 0;
     case WM_ACTIVATE:
@@ -665,7 +718,7 @@ void CFotoOverViewBase::DrawThumbnail(CDC* dc, const RECT& thumbnail, const RECT
     const int64_t time = OverviewFrameTime(object);
     const SIZE size{Width(thumbnail), Height(thumbnail)};
     if (IZQVideoFrame* frame = cache->PeekFrame(source, time, size)) {
-        DrawFrameToDC(dc->GetSafeHdc(), thumbnail, frame);
+        DrawFrameWithEffects(dc, thumbnail, frame, object, FirstTrack(GetProject()));
         frame->Release();
         return;
     }
@@ -736,7 +789,10 @@ HTLITEM CFotoOverViewBase::DrawPlayCursorInItem(CDC* dc, int32_t position, COLOR
 {
     PlayListEntry* object = ObjectOfItem(item);
     RECT picture = cell ? *cell : RECT{}, frame{};
-    if (!dc || !object || position < object->ple_StartZeit || position >= object->ple_EndZeit ||
+    // After a predecessor the object counts from where it is drawn from (the
+    // end of a cross-fade), so only one item is framed at a time.
+    const int32_t start = object && PrevEntry(object) ? GetObjectStartPos(object) : object ? object->ple_StartZeit : 0;
+    if (!dc || !object || position < start || position >= object->ple_EndZeit ||
         (!cell && !GetItemPicture(item, &picture)) ||
         !GetItemRects(item, picture, &frame, nullptr, nullptr, nullptr, nullptr))
         return nullptr;

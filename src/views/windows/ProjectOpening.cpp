@@ -1,4 +1,5 @@
 #include "views/windows/ProjectOpening.h"
+#include "views/windows/Tev4View.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
@@ -96,6 +97,8 @@ ProjektInfo* CompleteOpen(ProjektInfo* loaded, const char* path)
     const CTev4Doc* document = FindProjektDocument(loaded);
     LogPrintfAlways("%s opened as \"%s\"", path, document ? document->GetTitle().GetString() : loaded->pi_FileName);
     GetDiscServices().RegisterMovieWithDisc(loaded);
+    if (CTev4View* view = CTev4View::OfProject(loaded))
+        view->OnUpdate(nullptr, 0, nullptr);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
     GetMainFrameServices().UpdateDiscFillLevel();

@@ -14,6 +14,7 @@
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "gui/controls/Fader.h"
@@ -26,7 +27,9 @@
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
 #include "platform/profile/Profile.h"
+#include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
+#include "model/Projekt.h"
 #include "model/Undo.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
@@ -199,6 +202,13 @@ void CTev4View::OnInitialUpdate()
 
 void CTev4View::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
+    // The transport, the tempo and the title follow the project shown.
+    if (ProjektInfo* project = GetProject()) {
+        if (!IsPlaying(nullptr, PLAYING_OR_PRELOADING))
+            GetTransportServices().BroadcastPlayPosition(project, project->RangeInfo.ri_Left, false);
+        GetViewServices().UpdateTempoDisplay(project);
+        UpdateProjektTitle(project);
+    }
     CView::OnUpdate(sender, hint, hintObject);
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
         if (IsOwnWindow(window))

@@ -72,6 +72,9 @@ void InstallViewHostServices(ViewServices& services)
     services.ShowContextMenu = [](ProjektInfo* project, int x, int y, UINT menu, PlayListEntry* object) {
         ShowObjectContextMenu(CTev4View::OfProject(project), x, y, menu, object);
     };
+    services.ShowPopupMenu = [](const char* name, int x, int y, UINT flags, void* owner) {
+        return ShowMenuByName(name, x, y, flags, static_cast<CWnd*>(owner));
+    };
     services.IsWindowOfView = [](void* view, void* window) {
         if (!SampleBase)
             return false;

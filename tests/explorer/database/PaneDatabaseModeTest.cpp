@@ -237,6 +237,47 @@ TEST_F(PaneSearch, ASearchShowsWhatItFoundAndLeavesTheListOtherwise)
     EXPECT_EQ(names, std::vector<std::string>{std::string("p1.") + kPaneExtension});
 }
 
+// With the server gone the pane says so once, and no pane of the process
+// logs in again: a second pane's try gives no second message. Run in a
+// child process, as that refusal then holds for the whole process.
+TEST_F(PaneDatabase, AFailedLoginIsToldOnceAndNotTriedAgain)
+{
+    zqdba::Logout();
+    const auto set = [](const char* name, uint32_t value) {
+        (void)zqdba::RegSetValueDB(name, REG_DWORD, &value, sizeof value, HKEY_LOCAL_MACHINE);
+    };
+    const auto restore = [&] {
+        set("RunAsService", 0);
+        set("ServerPort", uint32_t(tev::test::gInstance->Port()));
+    };
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // A server the program only connects to, where none listens.
+            set("RunAsService", 1);
+            set("ServerPort", uint32_t(tev::test::FreeLoopbackPort()));
+            HeadlessUiSink sink;
+            UiSinkScope scope{sink};
+            bool failed = false;
+            {
+                CountingPane first;
+                failed = !first.OpenDatabase() && !first.IsDatabaseOpen();
+            }
+            CountingPane second;
+            failed = failed && !second.OpenDatabase() && !second.IsDatabaseOpen();
+            const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+            const bool toldOnce = boxes.size() == 1 &&
+                                  boxes[0].text.rfind("Errore del database: impossibile avviare", 0) == 0;
+            restore();
+            std::_Exit(failed && toldOnce ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    restore();
+    // This process still logs in.
+    CountingPane pane;
+    EXPECT_TRUE(pane.OpenDatabase());
+}
+
 // On the recorder's screen the database button logs the explorer in as it
 // goes down, and its press shows the media kinds.
 TEST_F(PaneDatabase, TheRecordersDatabaseButtonLogsInAndShowsTheKinds)

@@ -468,21 +468,10 @@ TEST_F(ExplorerFolderTexts, AFolderHasTheHelpTopicOfTheFirstRuleItMeets)
 
 TEST(ExplorerConfigEasy, TheProgramGivesThreeButtonsTheirFolders)
 {
-    StoringConfig config;
-    for (const char* name : {"IDC_RECORDS", "IDC_BUTTON_MYOWN", "IDC_BUTTON_TAKES"})
-        config.m_buttons[name] = {name, "fs::/old/", "", 1};
-    const auto before = config.m_buttons;
-    EXPECT_FALSE(config.SetButtonFolderOfKind(13, "/tv/")) << "the TV folder has no button";
-    EXPECT_FALSE(config.SetButtonFolderOfKind(1, ""));
-    EXPECT_EQ(config.m_buttons, before);
-    EXPECT_TRUE(config.SetButtonFolderOfKind(1, "/capture/"));
-    EXPECT_TRUE(config.SetButtonFolderOfKind(2, "fs::/projects/"));
-    EXPECT_TRUE(config.SetButtonFolderOfKind(15, "/takes/"));
-    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::/capture/");
-    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::/projects/");
-    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::/takes/");
-    config.m_buttons.erase("IDC_RECORDS");
-    EXPECT_FALSE(config.SetButtonFolderOfKind(1, "/capture/")) << "a pane without the button";
+    const std::pair<int, const char*> kinds[] = {
+        {1, "IDC_RECORDS"}, {2, "IDC_BUTTON_MYOWN"}, {15, "IDC_BUTTON_TAKES"}, {13, nullptr}, {0, nullptr}};
+    for (const auto& [kind, name] : kinds)
+        EXPECT_STREQ(CExplorerConfigEasy::ButtonNameOfKind(kind), name) << kind;
 }
 
 TEST(ExplorerConfigEasy, SettingUpTheContentLeavesTheLastListThatIsNoTreeActive)

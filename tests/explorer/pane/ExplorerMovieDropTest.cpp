@@ -33,6 +33,8 @@
 #include "core/SettingsServices.h"
 #include "editing/EditingInstall.h"
 #include "editing/TemplateSlots.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/TransportServices.h"
 #include "model/PlayListEntry.h"
 #include "model/TimeFormats.h"
 #include "model/TitleServices.h"
@@ -40,6 +42,7 @@
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
 #include "shell/ProjectViewLayout.h"
+#include "transport/PreviewTakes.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +353,80 @@ TEST_F(ExplorerMovieDrop, ATemplateMoviesSlotTakesTheFileAndWithoutASlotThereThe
     const std::vector<Placed> placed = Objects();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].track, 1);
+}
+
+// A video longer than the slot it is dropped on: when the user would
+// choose its parts, it plays in the video monitor and the insert run waits
+// at the slot for the ranges taken there; letting the program fit it fills
+// the slot at once.
+TEST_F(ExplorerMovieDrop, AVideoTooLongForItsSlotPlaysInTheMonitorForItsPartsToBeChosen)
+{
+    ASSERT_TRUE(MakeCounterClip(folder + "long.avi", 4));
+    pane->BrowseTo(folder);
+    p->pi_VideoFlags |= TEMPLATE_ARRANGEMENT;
+    PlayListEntry* slot = movie->Add(0, 48000, 144000);
+    slot->ple_PlaceHolder = NewPlaceHolderRecord();
+    slot->ple_PlaceHolder->ph_Kind = PLACE_HOLDER_MATERIAL_TO_SLOT;
+    ASSERT_EQ(AddSlotTemplateObject(p, slot), S_OK);
+    CWnd monitor;
+    ASSERT_TRUE(
+        monitor.CreateEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    static HWND monitorWindow;
+    static std::vector<std::string> previewed;
+    static std::vector<WPARAM> monitorCommands;
+    monitorWindow = monitor.m_hWnd;
+    previewed.clear();
+    monitorCommands.clear();
+    static WNDPROC plain;
+    plain = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(monitor.m_hWnd, GWLP_WNDPROC,
+                         reinterpret_cast<LONG_PTR>(+[](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                             if (message == WM_COMMAND)
+                                 monitorCommands.push_back(wParam);
+                             return CallWindowProc(plain, w, message, wParam, lParam);
+                         })));
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitorWindow; };
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { previewed.emplace_back(path); };
+    GetTransportServices().GetPreviewState = [] { return 1u; };                      // nothing previewed
+    GetTransportServices().GetPreviewFileClass = [](int, const char*) { return 0; }; // a media file
+    GetPreviewInsertRun() = {};
+
+    sink.QueueAnswer(1); // choose the parts
+    Drag({"long.avi"}, OnTrack(0, 96000));
+    PumpWindowMessages();
+    EXPECT_EQ(monitorCommands, std::vector<WPARAM>{ID_PREVIEW_INSERT_STARTED}) << "the monitor hears of the run";
+    EXPECT_EQ(previewed, std::vector<std::string>(2, folder + "long.avi")) << "armed, then played";
+    EXPECT_EQ(GetPreviewInsertRun().target, p);
+    EXPECT_GE(GetPreviewInsertRun().position, 48000) << "at the drop, in the slot";
+    EXPECT_LT(GetPreviewInsertRun().position, 144000);
+    EXPECT_FALSE((*ObjectsOf(movie->Track(0)).begin())->ple_PlaceHolder->ph_Word & PLACE_HOLDER_FILLED)
+        << "the slot waits";
+
+    // Left to the program, the video fills the slot at once.
+    GetPreviewInsertRun() = {};
+    previewed.clear();
+    sink.QueueAnswer(0);
+    Drag({"long.avi"}, OnTrack(0, 96000));
+    EXPECT_TRUE((*ObjectsOf(movie->Track(0)).begin())->ple_PlaceHolder->ph_Word & PLACE_HOLDER_FILLED);
+    EXPECT_EQ(GetPreviewInsertRun().target, nullptr);
+
+    // A movie that is no template previews nothing this way.
+    GetPreviewInsertRun() = {};
+    previewed.clear();
+    p->pi_VideoFlags &= ~TEMPLATE_ARRANGEMENT;
+    EXPECT_EQ(pane->GetConfig().PreviewEffectOnObject(p, 0, 0, folder + "long.avi"), E_FAIL);
+    p->pi_VideoFlags |= TEMPLATE_ARRANGEMENT;
+    EXPECT_EQ(pane->GetConfig().PreviewEffectOnObject(p, 0, 0, folder + "gone.avi"), E_FAIL);
+    EXPECT_TRUE(previewed.empty());
+    EXPECT_EQ(GetPreviewInsertRun().target, nullptr);
+
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetPreviewFileClass = nullptr;
+    GetPreviewInsertRun() = {};
+    SetWindowLongPtr(monitor.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(plain));
+    monitor.DestroyWindow();
 }
 
 } // namespace

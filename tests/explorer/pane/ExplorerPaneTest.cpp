@@ -300,6 +300,8 @@ TEST_F(ExplorerPane, FoldersHandedToTheButtonsBecomeTheirsAndOpen)
     EXPECT_EQ(services.SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton), 1);
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::" + folder);
     EXPECT_EQ(AppendSchemeSeparator(pane->GetFileList()->GetCurrentPath().GetString()), "fs::" + folder);
+    EXPECT_EQ(services.SetExplorerButtonFolder(other.c_str(), kExplorerTakesButton), 1);
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::" + other);
 }
 
 TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
@@ -1574,6 +1576,31 @@ void MakeEntries(const std::string& folder, const std::vector<std::string>& name
     }
 }
 
+// Hidden entries show only while the user's settings show hidden files.
+TEST_F(ExplorerPane, HiddenEntriesShowWhenTheSettingsShowHiddenFiles)
+{
+    MakeEntries(folder, {".hidden/", ".d.avi"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto showHidden = [](DWORD value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\", 0, nullptr, 0,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueEx(key, "Hidden", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    using Names = std::vector<std::string>;
+    for (const auto& [value, shown] : {std::pair{DWORD(2), Names{"a.avi", "b.png"}},
+                                       std::pair{DWORD(1), Names{".d.avi", ".hidden", "a.avi", "b.png"}}}) {
+        showHidden(value);
+        pane->BrowseTo(folder);
+        EXPECT_EQ(ShownNames(list), shown) << "Hidden=" << value;
+    }
+}
+
 TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
 {
     const SaveSampleBaseInfo saved = SaveSampleBase;
@@ -2695,6 +2722,10 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     list.OnMouseMove(&away);
     list.OnItemClick(POINT{20, 10}, clip);
     EXPECT_EQ(PreviewedFiles().size(), 5u);
+    // Nor does a file whose disc is not inserted.
+    static_cast<CZQExplorerZqtlcFileEntry*>(clip)->GetEntry()->FillFromResult(new StubResult(a, false), "");
+    click(clip);
+    EXPECT_EQ(PreviewedFiles().size(), 5u) << "not there to be had";
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
     GetTransportServices().GetPreviewFileClass = nullptr;
@@ -2819,6 +2850,70 @@ TEST_F(ExplorerPane, AnArrowKeyOntoAnotherFilePreviewsItOnce)
     press(VK_DOWN);
     SaveSampleBase.BasicsettingFlags = flags;
     EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+}
+
+// The number pad's + and - pressed anywhere in the pane reach the active
+// list's focused entry: it is remembered, so an arrow that then finds no
+// further entry previews nothing. A smart preview that takes the key
+// leaves the entry as it was.
+TEST_F(ExplorerPane, TheNumberPadsPlusAndMinusReachTheFocusedEntry)
+{
+    MakeEntries(folder, {"sub/"});
+    PreviewedFiles().clear();
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
+    GetTransportServices().GetPreviewState = [] { return 1u; };
+    static std::vector<unsigned> offered;
+    static bool previewTakesKeys;
+    offered.clear();
+    GetMusicServices().HandleSmartPreviewKey = [](unsigned key, ProjektInfo*) {
+        offered.push_back(key);
+        return previewTakesKeys;
+    };
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CWnd* control = list.GetView()->GetControl();
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    const auto press = [&](UINT key) {
+        control->SendMessage(WM_KEYDOWN, key, 1);
+        control->SendMessage(WM_KEYUP, key, 0xC0000001);
+    };
+    // As the program's message loop hands a key to the explorer's window.
+    const auto padKey = [&](UINT key) {
+        MSG pressed{window->m_hWnd, WM_KEYDOWN, key, 1, 0, {}};
+        return window->PreTranslateMessage(&pressed);
+    };
+    // Folders first: sub, a.avi, b.png. Down onto a.avi previews it; the
+    // focus is moved on to b.png without a key, then a pad key, then Down
+    // at the last entry.
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+    struct Case {
+        UINT key;
+        bool previewTakesIt;
+        std::vector<std::string> previewed;
+    };
+    for (const Case& c : {Case{VK_ADD, false, {a}}, Case{VK_SUBTRACT, false, {a}}, Case{VK_ADD, true, {a, b}}}) {
+        SCOPED_TRACE(c.key);
+        PreviewedFiles().clear();
+        pane->BrowseTo(folder);
+        press(VK_DOWN);
+        press(VK_DOWN);
+        CZQ_ZQTLCViewItem* first = list.GetFocusItem();
+        ASSERT_TRUE(first);
+        CZQ_ZQTLCViewItem* second = list.GetNextItem(first);
+        list.SelectAndNotify(second->m_handle, true, false);
+        list.SetFocusItem(second);
+        previewTakesKeys = c.previewTakesIt;
+        offered.clear();
+        EXPECT_TRUE(padKey(c.key));
+        previewTakesKeys = false;
+        EXPECT_EQ(offered, std::vector<unsigned>{c.key}) << "the smart preview sees the key first";
+        press(VK_DOWN);
+        EXPECT_EQ(PreviewedFiles(), c.previewed);
+    }
+    GetMusicServices().HandleSmartPreviewKey = nullptr;
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
 }
@@ -3597,7 +3692,7 @@ TEST_F(ExplorerFolderButtons, ALinkIsRenamedByTypingOverItsCaption)
 TEST_F(ExplorerFolderButtons, ARightClickOnAButtonOpensItsMenu)
 {
     ASSERT_TRUE(MakePane());
-    ASSERT_TRUE(pane->GetConfig().SetButtonFolderOfKind(2, folder));
+    ASSERT_EQ(GetExplorerServices().SetExplorerButtonFolder(folder.c_str(), kExplorerProjectsButton), 1);
     PumpWindowMessages();
     CZQ_UniButton* button = pane->GetToolBarButton("IDC_BUTTON_MYOWN");
     ASSERT_TRUE(button && button->IsWindowVisible());

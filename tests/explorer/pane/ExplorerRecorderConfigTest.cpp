@@ -41,6 +41,21 @@ protected:
     }
 };
 
+// The recorder keeps its state in the first tab's record, which only the
+// tabbed pane's use has the settings write back.
+TEST(RecorderViewState, TheFirstRecordIsReadButNotMarkedForSaving)
+{
+    ExplorerViewState& first = ExplorerViewStates()[0];
+    const ExplorerViewState kept = first;
+    first.inUse = false;
+    {
+        CExplorerConfigRaduDER recorder;
+        EXPECT_EQ(recorder.GetViewState(), &first);
+        EXPECT_FALSE(first.inUse);
+    }
+    first = kept;
+}
+
 TEST_F(RecorderButtonTable, FixedFoldersAndUserButtonsTakeTheirKindPrefix)
 {
     record.userButtons["IDC_USER_BUTTON_00003"] = {"Clips", "/home/clips/", "IDC_TOOLBAR_EFFECTS", 7001};
@@ -378,6 +393,137 @@ TEST_F(RecorderExplorerWindow, LeavingStoresBothToolBarsOrders)
     EXPECT_EQ(untouched.align.size(), 1u);
     EXPECT_EQ(untouched.align["align000"], "kept");
     EXPECT_TRUE(untouched.secondalign.empty());
+}
+
+namespace {
+
+// The sheet place of a tool-bar button: left, top and height.
+struct SheetPlace {
+    LONG left, top, height;
+    LONG bottom() const { return top + height; }
+};
+SheetPlace PlaceOf(CZQ_ToolBar* bar, const char* name)
+{
+    CWnd* button = bar ? bar->FindControlByName(name) : nullptr;
+    RECT r{};
+    if (!button || !button->GetSafeHwnd())
+        return {-1, -1, -1};
+    button->GetWindowRect(&r);
+    bar->GetSheet()->ScreenToClient(&r);
+    return {r.left, r.top, r.bottom - r.top};
+}
+
+} // namespace
+
+// User buttons join the column below the last button, trade places with any
+// button beside them, a fixed one too, and leave the column closed up; the
+// ones left come back with the next explorer, where the user put them.
+TEST_F(RecorderExplorerWindow, UserButtonsAreAddedMovedPastAFixedButtonRemovedAndKept)
+{
+    tev::test::TempDir one, two;
+    const std::string oneFolder = "fs::" + one.Path().string() + "/", twoFolder = "fs::" + two.Path().string() + "/";
+    {
+        CExplorerConfigRaduDER shown;
+        shown.BindViewState(&record);
+        ASSERT_TRUE(shown.Create(CWnd::FromHandle(parent)));
+        CZQ_ToolBar* import = shown.GetToolBar(kRecorderImportToolBar);
+        ASSERT_EQ(shown.GetCurrentToolBar(), import);
+        const SheetPlace drives = PlaceOf(import, "IDC_BUTTON_DRIVES"),
+                         album = PlaceOf(import, "IDC_BUTTON_ONLINE_ALBUM");
+        ASSERT_GT(drives.height, 1);
+        ASSERT_EQ(drives.top, album.bottom() + 2);
+
+        EXPECT_TRUE(shown.AddUserButton("IDC_USER_BUTTON_00001", {"Uno", oneFolder, "IDC_TOOLBAR_IMPORT"}));
+        EXPECT_TRUE(shown.AddUserButton("IDC_USER_BUTTON_00002", {"Due", twoFolder, "IDC_TOOLBAR_IMPORT"}));
+        EXPECT_FALSE(shown.AddUserButton("IDC_USER_BUTTON_00003", {"Tre", twoFolder, "IDC_TOOLBAR_NONE"}));
+        EXPECT_FALSE(shown.AddUserButton("IDC_USER_BUTTON_00001", {"Uno", oneFolder, "IDC_TOOLBAR_IMPORT"}))
+            << "a name the tool bar holds";
+        SheetPlace first = PlaceOf(import, "IDC_USER_BUTTON_00001");
+        const SheetPlace second = PlaceOf(import, "IDC_USER_BUTTON_00002");
+        EXPECT_EQ(first.left, drives.left);
+        EXPECT_EQ(first.top, drives.bottom() + 6);
+        EXPECT_EQ(first.height, drives.height);
+        EXPECT_EQ(second.top, first.bottom() + 6);
+        EXPECT_EQ(shown.GetButtonFolder("IDC_USER_BUTTON_00002"), twoFolder);
+
+        // Up past the drives' button: the two trade places in the column.
+        EXPECT_TRUE(shown.MoveUserButton("IDC_USER_BUTTON_00001", true));
+        first = PlaceOf(import, "IDC_USER_BUTTON_00001");
+        EXPECT_EQ(first.top, album.bottom() + 2);
+        EXPECT_EQ(PlaceOf(import, "IDC_BUTTON_DRIVES").top, first.bottom() + 6);
+        EXPECT_EQ(PlaceOf(import, "IDC_USER_BUTTON_00002").top, PlaceOf(import, "IDC_BUTTON_DRIVES").bottom() + 6);
+        EXPECT_FALSE(shown.MoveUserButton("IDC_USER_BUTTON_00002", false)) << "the last one";
+        EXPECT_FALSE(shown.MoveUserButton("IDC_BUTTON_DATABASE", true)) << "the topmost one";
+        EXPECT_FALSE(shown.MoveUserButton("IDC_USER_BUTTON_00009", true)) << "no such button";
+
+        shown.RemoveUserButton("IDC_BUTTON_DRIVES");
+        EXPECT_NE(import->FindControlByName("IDC_BUTTON_DRIVES"), nullptr) << "a fixed button stays";
+        shown.RemoveUserButton("IDC_USER_BUTTON_00001");
+        EXPECT_EQ(import->FindControlByName("IDC_USER_BUTTON_00001"), nullptr);
+        EXPECT_TRUE(shown.GetButtonFolder("IDC_USER_BUTTON_00001").empty());
+        EXPECT_EQ(PlaceOf(import, "IDC_BUTTON_DRIVES").top, album.bottom() + 6) << "the column closes up";
+        EXPECT_EQ(PlaceOf(import, "IDC_USER_BUTTON_00002").top, PlaceOf(import, "IDC_BUTTON_DRIVES").bottom() + 6);
+
+        // The first button removed: the next one starts the column, keeping
+        // the 2-pixel gap it had below the removed one.
+        ASSERT_TRUE(shown.ShowTabToolBar(kRecorderEffectsToolBar));
+        CZQ_ToolBar* effects = shown.GetToolBar(kRecorderEffectsToolBar);
+        const SheetPlace title = PlaceOf(effects, "IDC_TITLE");
+        EXPECT_TRUE(shown.AddUserButton("IDC_USER_BUTTON_00004", {"Quattro", oneFolder, "IDC_TOOLBAR_EFFECTS"}));
+        while (shown.MoveUserButton("IDC_USER_BUTTON_00004", true)) {}
+        EXPECT_EQ(PlaceOf(effects, "IDC_USER_BUTTON_00004").top, title.top);
+        shown.RemoveUserButton("IDC_USER_BUTTON_00004");
+        EXPECT_EQ(PlaceOf(effects, "IDC_TITLE").top, title.top + 2);
+        EXPECT_EQ(PlaceOf(effects, "IDC_BUTTON_TRANSITION").top, PlaceOf(effects, "IDC_TITLE").bottom() + 2);
+    }
+    ASSERT_EQ(record.userButtons.size(), 1u);
+    EXPECT_EQ(record.userButtons.begin()->second.location, twoFolder);
+    EXPECT_EQ(record.userButtons.begin()->second.toolbar, "IDC_TOOLBAR_IMPORT");
+
+    CExplorerConfigRaduDER next;
+    next.BindViewState(&record);
+    ASSERT_TRUE(next.Create(CWnd::FromHandle(parent)));
+    CZQ_ToolBar* import = next.GetToolBar(kRecorderImportToolBar);
+    const std::string name = record.userButtons.begin()->first;
+    EXPECT_EQ(PlaceOf(import, name.c_str()).top, PlaceOf(import, "IDC_BUTTON_DRIVES").bottom() + 6);
+    EXPECT_EQ(next.GetButtonFolder(name), twoFolder);
+
+    // The button menu's road: a link to the list's folder, up, then deleted.
+    next.OpenLocation(one.Path().string() + "/");
+    PumpWindowMessages();
+    ASSERT_TRUE(next.AddLinkButton("", ""));
+    std::string link;
+    for (int i = 0; i < 10 && link.empty(); ++i)
+        if (const std::string candidate = "IDC_USER_BUTTON_0000" + std::to_string(i);
+            candidate != name && import->FindControlByName(candidate.c_str()))
+            link = candidate;
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(PlaceOf(import, link.c_str()).top, PlaceOf(import, name.c_str()).bottom() + 6);
+    constexpr UINT kLinkUp = 34232, kLinkDown = 34233, kDeleteLink = 33414;
+    (void)next.ExecuteButtonMenuCommand(kLinkUp, link);
+    EXPECT_EQ(PlaceOf(import, name.c_str()).top, PlaceOf(import, link.c_str()).bottom() + 6);
+    (void)next.ExecuteButtonMenuCommand(kLinkDown, link);
+    EXPECT_EQ(PlaceOf(import, link.c_str()).top, PlaceOf(import, name.c_str()).bottom() + 6) << "and down again";
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(35111, link), 1) << "the extra button's command, known and idle";
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(35112, link), 0);
+    EXPECT_EQ(next.ExecuteButtonMenuCommand(kDeleteLink, link), 1);
+    EXPECT_EQ(import->FindControlByName(link.c_str()), nullptr);
+}
+
+// At start the tool bars take the arrangement the record keeps.
+TEST_F(RecorderExplorerWindow, TheStoredToolBarArrangementComesBackAtStart)
+{
+    record.secondalign["secondalign000"] = "IDC_BUTTON_FRAMES,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,0,0,0";
+    record.align["align000"] = "IDC_BUTTON_DATABASE";
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    CZQ_ToolBar* effects = config.GetToolBar(kRecorderEffectsToolBar);
+    CZQ_ToolBar* import = config.GetToolBar(kRecorderImportToolBar);
+    RECT client{};
+    effects->GetClientRect(&client);
+    (void)effects->ApplyLayout(client.right, client.bottom);
+    EXPECT_EQ(PlaceOf(effects, "IDC_BUTTON_FRAMES").top, PlaceOf(effects, "IDC_TITLE").top);
+    // Names alone leave the tool bar's own column.
+    EXPECT_EQ(PlaceOf(import, "IDC_BUTTON_DRIVES").top, PlaceOf(import, "IDC_BUTTON_ONLINE_ALBUM").bottom() + 2);
 }
 
 // The recorder plays the current entry's kind from the folder it was chosen in:

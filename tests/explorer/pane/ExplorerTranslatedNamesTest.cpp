@@ -1,6 +1,7 @@
 // The names a "translation.ini" gives the files of the program's folders,
 // read as outside input: a file too large or damaged names nothing.
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerConfigRaduDER.h"
 
 #include "ConfigTestFixture.h"
 
@@ -48,6 +49,13 @@ TEST_F(ExplorerTranslatedNames, FilesOfTheProgramsFoldersShowTheNamesTheirFolder
         EXPECT_EQ(config.TranslateSubPath((shipped / "clip.avi").c_str(), &name), c.translated) << c.what;
         EXPECT_EQ(name, c.name) << c.what;
     }
+    // The recorder's explorer names them alike.
+    tev::test::WriteFileText(shipped / "translation.ini", cases[0].translations);
+    (void)GetCachedIniFile((shipped / "translation.ini").string().c_str(), true);
+    CExplorerConfigRaduDER recorder;
+    std::string recorded;
+    EXPECT_TRUE(recorder.TranslateSubPath((shipped / "clip.avi").c_str(), &recorded));
+    EXPECT_EQ(recorded, cases[0].name);
     // A folder of the user's keeps its names, a translation file or not.
     const std::filesystem::path own = Root("home/videos");
     std::filesystem::create_directories(own);

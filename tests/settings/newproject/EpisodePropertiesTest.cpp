@@ -246,6 +246,35 @@ TEST_F(EpisodeProperties, ANameAnotherMovieOfTheFolderHasIsNumberedOrKeptByTheUs
         << sink.Events(UiEventKind::TwoButtons)[1].text;
 }
 
+// The name is the movie's file name in its folder: one with a separator, or
+// "." or "..", is refused with a message that names it, and the dialog stays
+// with the movie's name as it was.
+TEST_F(EpisodeProperties, ANameThatIsNoFileNameIsRefused)
+{
+    for (const char* typed : {"viaggio/../prova", "a\\b", "..", "/tmp/Mare"}) {
+        SCOPED_TRACE(typed);
+        const size_t shown = sink.Events(UiEventKind::Box).size();
+        bool kept = true;
+        (void)Run([&](Dialog& d) {
+            d.SetDlgItemText(IDC_NAME, typed);
+            kept = d.Apply();
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_FALSE(kept);
+        EXPECT_STREQ(movie->pi_FileName, "Gita.MVM");
+        const auto messages = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(messages.size(), shown + 1);
+        EXPECT_NE(messages.back().text.find(std::string("\"") + typed + "\" non è valido:"), std::string::npos)
+            << messages.back().text;
+    }
+    EXPECT_EQ(Run([&](Dialog& d) {
+                  d.SetDlgItemText(IDC_NAME, "Mare d'estate");
+                  d.SendMessage(WM_COMMAND, IDOK);
+              }),
+              IDOK);
+    EXPECT_STREQ(movie->pi_FileName, "Mare d'estate.MVM");
+}
+
 TEST_F(EpisodeProperties, ATypedDateGoesToTheDiscProjectAndTheMovie)
 {
     EXPECT_EQ(Run([&](Dialog& d) {

@@ -20,6 +20,7 @@
 #include "shell/LocalTimeTexts.h"
 #include "shell/RequesterUiSink.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ protected:
         m_app.m_pMainWnd = &m_main;
         SaveSampleBase.NewProjDlgFlags = 2; // the extended view
         SaveSampleBase.DefaultSlideLength = 7;
-        std::snprintf(SaveSampleBase.VipDirectory, MAX_PATH, "%s/", Root("projects").c_str());
+        SetPathSetting(kWorkFolderProjects, nullptr, (Root("projects") + "/").c_str(), 0);
         fs::create_directories(Root("projects"));
         SetDefaults(720, 480, 4.0 / 3, 30000.0 / 1001);
         std::snprintf(m_result, sizeof m_result, "%s", CNewProjDefSetDlg::kNoProjectText);
@@ -91,6 +92,7 @@ protected:
         ExitAudioEngine();
         RemoveAudioEngineLinks();
         RemoveModelServices();
+        ForgetWorkFolders();
         InstalledProgramTest::TearDown();
     }
     static void SetDefaults(int width, int height, double aspect, double rate)

@@ -158,6 +158,29 @@ private:
     static inline std::function<void(CWnd&, CArrangementProperties&)> s_script;
 };
 
+// The project's name becomes its file name: one that leaves the folder is
+// refused with a message and the dialog stays until the user cancels.
+TEST_F(ProjectProperties, ANameThatIsNoFileNameKeepsTheDialogOpen)
+{
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "Film.MVM");
+    bool told = false;
+    ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties& page) {
+        page.SetDlgItemText(IDC_ARRPROP_NAME, "gita/../mare");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        const auto boxes = sink.Events(UiEventKind::Box);
+        told = !boxes.empty() && boxes.back().text.find("\"gita/../mare\" non è valido") != std::string::npos;
+        if (told) // the dialog is still open
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(told);
+    EXPECT_STREQ(p->pi_FileName, "Film.MVM");
+    ScriptedProperties::Run(p, [](CWnd& dialog, CArrangementProperties& page) {
+        page.SetDlgItemText(IDC_ARRPROP_NAME, "Estate al mare");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_STREQ(p->pi_FileName, "Estate al mare.MVM");
+}
+
 TEST_F(ProjectProperties, OKWithoutChangesLeavesTheProjectAndCustomSettingsBecomeTheDefaults)
 {
     p->pi_Res[0] = 720;

@@ -28,6 +28,7 @@
 #include "video/SettingsDialogServices.h"
 #include "settings/newproject/WaveOutCaps.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -134,12 +135,12 @@ protected:
         m_app.m_pMainWnd = &m_main;
         for (const char* folder : {"projects", "exports", "records", "tv", "audio", "images"})
             fs::create_directories(Root(folder));
-        SetFolder(SaveSampleBase.VipDirectory, "projects");
-        SetFolder(SaveSampleBase.ExportDirectory, "exports");
-        SetFolder(SaveSampleBase.CaptureDirectory, "records");
-        SetFolder(SaveSampleBase.MyTVPath, "tv");
-        SetFolder(SaveSampleBase.HDDirectory, "audio");
-        SetFolder(SaveSampleBase.TempDirectory, "images");
+        SetFolder(kWorkFolderProjects, "projects");
+        SetFolder(kWorkFolderExport, "exports");
+        SetFolder(kWorkFolderCapture, "records");
+        SetFolder(kWorkFolderTvRecords, "tv");
+        SetFolder(kWorkFolderHardDisk, "audio");
+        SetFolder(kWorkFolderTemp, "images");
         SaveSampleBase.StudioBuffer = 4096;
         SaveSampleBase.StudioBufferDirectSound = 8192;
         SaveSampleBase.Flags = 0x3;
@@ -183,11 +184,14 @@ protected:
         UseVirtualAudioDevice(nullptr);
         RemoveAudioEngineLinks();
         RemoveModelServices();
+        ForgetWorkFolders();
         InstalledProgramTest::TearDown();
     }
     static constexpr int32_t kPal = 1 << 13, kNtsc = 1 << 12;
 
-    void SetFolder(char* field, const char* name) { std::snprintf(field, MAX_PATH, "%s/", Root(name).c_str()); }
+    // Through the setting, as the program sets a folder: a folder set by an
+    // earlier test would stand before a copy written into the record.
+    void SetFolder(int kind, const char* name) { SetPathSetting(kind, nullptr, (Root(name) + "/").c_str(), 0); }
 
     // Runs the dialog on a selector; the script ends it (else it is cancelled).
     INT_PTR Run(uint32_t selector, const std::function<void(ScriptedSettings&)>& script)
@@ -601,7 +605,7 @@ TEST_F(SystemSettingsDialog, ANewProjectsFolderReachesTheUnnamedMoviesInView)
 
 TEST_F(SystemSettingsDialog, FoldersShowWithoutTheirSeparatorAndKeepItWhenStored)
 {
-    std::snprintf(SaveSampleBase.TempDirectory, MAX_PATH, "/");
+    SetPathSetting(kWorkFolderTemp, nullptr, "/", 0);
     Run(0x01000000, [&](ScriptedSettings& d) {
         EXPECT_EQ(Text(d, IDC_SYSSET_EXPORTS), Root("exports"));
         EXPECT_EQ(Text(d, IDC_SYSSET_DISC_IMAGES), "/");

@@ -11,6 +11,7 @@
 #include "views/windows/FotoOverView.h"
 
 #include "views/ObjectDrawing.h"
+#include "views/DropPositions.h"
 #include "views/PicturePainter.h"
 
 #include "core/MainFrameServices.h"
@@ -19,6 +20,8 @@
 #include "editing/AddFile.h"
 #include "editing/EditingInstall.h"
 #include "editing/WaveProjektObjects.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/TrackObjects.h"
 #include "pictures/FrameCache.h"
 #include "platform/user/ComboBox.h"
@@ -522,4 +525,88 @@ TEST_F(FotoOverView, APhotosThumbnailShowsItsPictureOverTheFrame)
     dc.SelectObject(old);
     window.DestroyWindow();
     GetObjectPainters().picture = kept;
+}
+
+// The thumbnail shows the object as it plays: its effects over a copy of the
+// cached frame, which stays as it was read.
+TEST_F(FotoOverView, AThumbnailShowsTheObjectsEffectsOverACopyOfTheCachedFrame)
+{
+    SFXSetActive(red, RFX_BRIGHTNESS);
+    red->ple_FXValues[RFX_BRIGHTNESS] = -32768;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    const auto paint = [&] {
+        window.Invalidate(TRUE);
+        window.GetControl()->Invalidate(TRUE);
+        window.UpdateWindow();
+        window.GetControl()->UpdateWindow();
+        PumpWindowMessages();
+        cache->WaitIdle();
+        PumpWindowMessages();
+    };
+    paint();
+    const POINT first = window.ThumbnailMiddle(0), second = window.ThumbnailMiddle(1);
+    EXPECT_TRUE(Near(ScreenAt(first), RGB(0, 0, 0))) << "darkened: " << std::hex << ScreenAt(first);
+    EXPECT_TRUE(Near(ScreenAt(second), RGB(0, 0, 255))) << "the other object has no effect";
+    SFXSetPassive(red, RFX_BRIGHTNESS);
+    paint();
+    EXPECT_TRUE(Near(ScreenAt(first), RGB(255, 0, 0))) << "the cached frame kept its colours";
+    window.DestroyWindow();
+}
+
+// Across a cross-fade the play cursor frames the object it is in, counting
+// the second from the fade's end; without a predecessor from the start.
+TEST_F(FotoOverView, ThePlayCursorFramesOneItemAcrossACrossFade)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    HTLITEM first = control->GetChildItem(TLI_ROOT), second = control->GetNextItem(first, TLGN_NEXT);
+    PlayListEntry* a = window.ObjectOfItem(first);
+    PlayListEntry* b = window.ObjectOfItem(second);
+    ASSERT_EQ(PrevEntry(b), a);
+    const int32_t fade = 4800;
+    a->ple_StartZeit = 0;
+    a->ple_StartOffset = 2400; // counts only after a predecessor
+    a->ple_EndZeit = 48000;
+    b->ple_StartZeit = a->ple_EndZeit - fade;
+    b->ple_EndZeit = 96000;
+    b->ple_Flags |= PLE_CROSSFADE_PREV;
+    CClientDC dc(control);
+    const RECT cell{0, 0, 80, 60};
+    struct Case {
+        int32_t position;
+        bool inFirst, inSecond;
+    };
+    const Case cases[] = {
+        {0, true, false},     {48000 - fade, true, false}, {48000 - 1, true, false},
+        {48000, false, true}, {96000 - 1, false, true},    {96000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(window.DrawPlayCursorInItem(&dc, c.position, RGB(255, 0, 0), first, &cell) != nullptr, c.inFirst);
+        EXPECT_EQ(window.DrawPlayCursorInItem(&dc, c.position, RGB(255, 0, 0), second, &cell) != nullptr, c.inSecond);
+    }
+    window.DestroyWindow();
+}
+
+// The list marks drops in the arranger's destination colour, and a click or
+// a wheel turn beside it leaves the keys with it.
+TEST_F(FotoOverView, TheListTakesTheDestinationColourAndTheFocusAfterAClickBesideIt)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    TLCLook look;
+    look.mask = TLLK_DROP_MARKER;
+    ASSERT_TRUE(control->GetLook(&look));
+    EXPECT_EQ(look.dropMarker, DestinationMarkerColour());
+    for (const UINT message : {WM_LBUTTONUP, WM_RBUTTONUP, WM_MOUSEWHEEL}) {
+        SCOPED_TRACE(message);
+        window.SetFocus();
+        ASSERT_EQ(::GetFocus(), window.m_hWnd);
+        window.SendMessage(message, 0, MAKELPARAM(2, 2));
+        EXPECT_EQ(::GetFocus(), control->m_hWnd);
+    }
+    window.DestroyWindow();
 }

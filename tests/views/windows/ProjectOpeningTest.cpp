@@ -5,17 +5,22 @@
 
 #include "views/ViewModes.h"
 #include "views/windows/ProjectOpening.h"
+#include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/MessageQueue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -270,3 +275,46 @@ TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscS
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_told;
+
+} // namespace
+
+// An opened movie's view sets the transport to its play cursor (not while
+// something plays), and the tempo display and window title follow it.
+TEST_F(ProjectOpening, AnOpenedMovieTellsTheTransportTheTempoAndTheTitle)
+{
+    const std::string path = SavedMovie("told.MVM");
+    g_told.clear();
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo* project, int32_t position, bool redraw) {
+        g_told.push_back("position " + std::to_string(position) + (redraw ? " redrawn" : "") + " of " +
+                         project->pi_FileName);
+    };
+    GetViewServices().UpdateTempoDisplay = [](ProjektInfo* project) {
+        g_told.push_back(std::string("tempo of ") + project->pi_FileName);
+    };
+    ProjektInfo* opened = OpenProjectFromFile(path.c_str(), nullptr, true);
+    ASSERT_NE(opened, nullptr);
+    PumpPendingMessages();
+    EXPECT_NE(std::find(g_told.begin(), g_told.end(), "position 0 of told.MVM"), g_told.end());
+    EXPECT_NE(std::find(g_told.begin(), g_told.end(), "tempo of told.MVM"), g_told.end());
+
+    CTev4View* view = CTev4View::OfProject(opened);
+    ASSERT_NE(view, nullptr);
+    opened->RangeInfo.ri_Left = 4800;
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during);
+        SetPlayingFlag(during);
+        g_told.clear();
+        view->OnUpdate(nullptr, 0, nullptr);
+        const std::vector<std::string> want = during ? std::vector<std::string>{"tempo of told.MVM"}
+                                                     : std::vector<std::string>{"position 4800 of told.MVM",
+                                                                                "tempo of told.MVM"};
+        EXPECT_EQ(g_told, want);
+    }
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    GetViewServices().UpdateTempoDisplay = nullptr;
+    SetPlayingFlag(false);
+}

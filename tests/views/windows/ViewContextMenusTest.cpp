@@ -4,6 +4,8 @@
 // separators tidied in every level.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "OpenPopupMenu.h"
+#include "PlainWindowClass.h"
 
 #include "views/windows/ViewContextMenus.h"
 
@@ -212,3 +214,23 @@ TEST_F(ViewContextMenus, TheVideoEngineAdaptsTheMenuToTheObject)
 }
 
 } // namespace
+
+// A menu named in the resources opens its first popup for its owner; a name
+// the resources lack opens nothing.
+TEST_F(ViewContextMenus, AMenuByNameOpensItsFirstPopupOrNothing)
+{
+    HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+    CWnd* window = CWnd::FromHandle(owner);
+    tev::test::OpenPopupMenu menu;
+    int shown = -1;
+    menu.Open([&] { shown = ShowMenuByName("POPUP_UNITS", 20, 20, TPM_RIGHTBUTTON, window); });
+    EXPECT_EQ(shown, 1);
+    ASSERT_GE(menu.commands.size(), 2u);
+    EXPECT_EQ(menu.commands[0], 33041);
+    EXPECT_EQ(menu.commands[1], 33042);
+    menu.Open([&] { shown = ShowMenuByName("POPUP_TRACKTYPEMIXER", -1, -1, TPM_RIGHTBUTTON, window); });
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(menu.commands.empty());
+    DestroyWindow(owner);
+}
