@@ -453,5 +453,6 @@ void CRecorder::CountRecordMinutes(int32_t state)
                        : state == VRS_RECORD         ? "UseVCR_recordminutes_NormalAnalog"
                                                      : "UseVCR_recordminutes_NormalDigital";
     CCRMSession::CountUse(name, "VCR", 0, minutes, 1);
-    AddDeviceMinutes(state == VRS_RECORD_TIMESHIFT ? CAPTURE_MINUTES_VCR_TIMESHIFT : CAPTURE_MINUTES_VCR_RECORD, minutes);
+    AddDeviceMinutes(state == VRS_RECORD_TIMESHIFT ? CAPTURE_MINUTES_VCR_TIMESHIFT : CAPTURE_MINUTES_VCR_RECORD,
+                     minutes);
 }

@@ -1068,7 +1068,8 @@ TEST_F(MediaPagesRecorderTest, AHeldForwardShuttlesTheMediumFasterTheLongerItIsH
 
     // Shuttled back to the start, the slider stands at its left end.
     StopPlaybackAndLocate(recorder->PlaybackProject(), false);
-    auto* slider = dynamic_cast<CZQ_Fader*>(CWnd::FromHandlePermanent(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER)));
+    auto* slider = dynamic_cast<CZQ_Fader*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER)));
     ASSERT_TRUE(slider);
     bar->SetSliderPos(500);
     bar->PressButton(IDC_VCRBAR_REWIND);

@@ -637,16 +637,20 @@ TEST_F(RecorderTest, AnUnpluggedDeviceEndsTheRecordingWithItsProject)
     StepMs(400);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
-    StepMs(3000);
+    const std::string device = recorder->Controller()->GetDeviceName();
+    StepMs(61'000);
     converter->Unplug();
     StepMs(200);
     const std::vector<std::string> boxes = BoxTexts();
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Nessun dispositivo di acquisizione rilevato.\nControlla i collegamenti!"),
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Nessun dispositivo di acquisizione rilevato.\nControlla i collegamenti!"),
               boxes.end())
         << ::testing::PrintToString(boxes);
     EXPECT_EQ(recorder->IsRecordingActive(), 0);
     EXPECT_FALSE(IsRecorderRecording());
     EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 1) << "the device's recorded minute";
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_TIMESHIFT), 0);
 }
 
 // The name dialog of a recording made with the button: the proposal, an
@@ -3629,6 +3633,7 @@ TEST_F(RecorderWindowTest, WatchedMinutesAreCountedInWholeMinutes)
     AdvanceManualWallClock(61'000);
     recorder->SetRecorderState(VRS_STOPPED);
     EXPECT_EQ(counted(), before + 1);
-    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_PREVIEW), deviceBefore + 1) << "the device's own minutes";
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_PREVIEW), deviceBefore + 1)
+        << "the device's own minutes";
     EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 0);
 }
