@@ -2732,6 +2732,24 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
 }
 
+// A lost device ends a watched timeshift at once: no stop waits for the playback.
+TEST_F(RecorderTimeshiftTest, AnUnpluggedDeviceEndsAWatchedTimeshiftAtOnce)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(2000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, GetProjectPeriods(watched)), 0);
+    converter->Unplug();
+    StepMs(200);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_FALSE(recorder->IsStopPending());
+}
+
 // A scheduled timeshift recording watched past its end: the entry is done
 // at once (the next one could be armed), the capture ends with the playback.
 TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStopsWithThePlayback)
