@@ -147,6 +147,9 @@ public:
     // files. With closing the recorder is about to go.
     int StopCapture(bool closing);
     void FinishCapture();
+    // The capture graph's events: a lost device ends the capture and the
+    // preview starts again.
+    void OnCaptureGraphEvent();
     // The recorded file as a new movie project (the project of the
     // recording); false when it could not be imported.
     bool OpenRecordFileAsProject(const char* path, bool timeshift);
@@ -340,6 +343,8 @@ public:
     void OnStateChangedForUsage(int32_t oldState, int32_t newState);
     void CountPreviewMinutes(int32_t state);
     void CountRecordMinutes(int32_t state);
+    // The same minutes on the device's own counter of that kind of use.
+    void AddDeviceMinutes(int type, int minutes);
 
     // Any mouse move shows the pointer and starts the pause after which it
     // hides; in full screen the controls show while the mouse is over the

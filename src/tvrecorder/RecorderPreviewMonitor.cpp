@@ -84,6 +84,9 @@ LRESULT CRecorderPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM 
         return 1;
     // The picture's menu is the recorder's, and so are the moves of the
     // mouse, which show its pointer and its controls.
+    // The capture graph tells the window it draws into of its events; they are the recorder's.
+    if (message == WM_CAPTURE_GRAPH_EVENT && GetParent())
+        return GetParent()->SendMessage(message, wParam, lParam);
     if (message == WM_RBUTTONDOWN && GetParent()) {
         GetParent()->SendMessage(message, wParam, InParentCoordinates(lParam));
         return 0;

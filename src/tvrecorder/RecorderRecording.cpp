@@ -57,7 +57,7 @@ constexpr uint32_t kRecorderObjectFlag = 0x4000000;
 // The head of a recording copied aside before it is imported, when asked.
 constexpr std::streamsize kHeaderBackupBytes = 1'000'000;
 constexpr UINT IDS_SCHEDULED_WITHIN_FIVE_MINUTES = 186, IDS_YES = 1638, IDS_NO = 1940, IDS_OK = 2719,
-               IDS_EARLIER_RECORDINGS_REMOVED = 5398, IDS_NO_CHANNEL_CHOSEN = 7349;
+               IDS_EARLIER_RECORDINGS_REMOVED = 5398, IDS_NO_CHANNEL_CHOSEN = 7349, IDS_DEVICE_LOST = 3330;
 // A manual recording this close to a scheduled start may take the start away.
 constexpr int64_t kScheduledStartWarningSeconds = 5 * 60;
 
@@ -175,6 +175,15 @@ void CRecorder::StartCapture(bool timeshift)
         m_bCaptureStartFailed = true;
         StopCapture(false);
     }
+}
+
+void CRecorder::OnCaptureGraphEvent()
+{
+    if (!Controller() || Controller()->ProcessMediaEvents() != MEDIA_EVENTS_DEVICE_LOST)
+        return;
+    ShowMessageId(IDS_DEVICE_LOST, MB_OK);
+    StopCapture(true);
+    StartPreview(0);
 }
 
 int CRecorder::StopCapture(bool closing)

@@ -21,6 +21,8 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
 #include "tvcapture/ChannelListStore.h"
+#include "tvcapture/DirectShowController.h"
+#include "tvcapture/UsageMinutes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -396,6 +398,7 @@ bool CRecorder::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             return true;
         }
         return false;
+    case WM_CAPTURE_GRAPH_EVENT: OnCaptureGraphEvent(); return false;
     case WM_RBUTTONDOWN: ShowPictureMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return true;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_RESTORE) {
@@ -431,6 +434,13 @@ void CRecorder::CountPreviewMinutes(int32_t state)
         return;
     CCRMSession::CountUse(state == VRS_LIVE_DIGITAL ? "UseVCR_previewminutes_Digital" : "UseVCR_previewminutes_Analog",
                           "VCR", 0, minutes, 1);
+    AddDeviceMinutes(CAPTURE_MINUTES_VCR_PREVIEW, minutes);
+}
+
+void CRecorder::AddDeviceMinutes(int type, int minutes)
+{
+    if (Controller())
+        AddCaptureMinutes(Controller()->GetDeviceName().c_str(), type, minutes);
 }
 
 void CRecorder::CountRecordMinutes(int32_t state)
@@ -443,4 +453,6 @@ void CRecorder::CountRecordMinutes(int32_t state)
                        : state == VRS_RECORD         ? "UseVCR_recordminutes_NormalAnalog"
                                                      : "UseVCR_recordminutes_NormalDigital";
     CCRMSession::CountUse(name, "VCR", 0, minutes, 1);
+    AddDeviceMinutes(state == VRS_RECORD_TIMESHIFT ? CAPTURE_MINUTES_VCR_TIMESHIFT : CAPTURE_MINUTES_VCR_RECORD,
+                     minutes);
 }

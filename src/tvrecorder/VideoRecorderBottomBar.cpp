@@ -2,6 +2,7 @@
 
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderChildWindows.h"
+#include "tvrecorder/EPGDlg.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/VideoRecorderRecordArchive.h"
@@ -202,6 +203,9 @@ void CVideoRecorderBottomBar::SetChannelText(const char* text)
 {
     if (CWnd* channel = Control(IDC_VCRBAR_CHANNEL))
         channel->SetWindowText(text ? text : "");
+    // An open programme guide follows the channel shown.
+    if (CEPGDlg* guide = GetProgrammeGuideDialog())
+        guide->ShowCurrentChannel();
 }
 
 void CVideoRecorderBottomBar::SetSliderPos(int position)

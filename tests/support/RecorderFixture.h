@@ -57,7 +57,7 @@ protected:
         SetProgramIniAccess(app.get());
         s_main = main;
         GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
-        devices.AddConverter();
+        converter = &devices.AddConverter();
         app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
         app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
         SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
@@ -98,5 +98,7 @@ protected:
     KeptServiceTables kept;
     InstalledSkin skin;
     CaptureDevices devices;
+    // The recorder's video and audio driver.
+    CSimulatedAnalogDevice* converter = nullptr;
     ScopedTimeZone zone{"UTC0"};
 };

@@ -1066,10 +1066,18 @@ TEST_F(MediaPagesRecorderTest, AHeldForwardShuttlesTheMediumFasterTheLongerItIsH
     EXPECT_EQ(recorder->SpeedText(), "");
     EXPECT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_NONE);
 
+    // Shuttled back to the start, the slider stands at its left end.
+    StopPlaybackAndLocate(recorder->PlaybackProject(), false);
+    auto* slider = dynamic_cast<CZQ_Fader*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER)));
+    ASSERT_TRUE(slider);
+    bar->SetSliderPos(500);
     bar->PressButton(IDC_VCRBAR_REWIND);
     step(500);
     ASSERT_TRUE(bar->IsShuttling());
     EXPECT_DOUBLE_EQ(GetShuttleButtons().GetSpeed(), -8.0);
+    step(600);
+    EXPECT_EQ(slider->GetPos(), 0);
     MSG up{bar->GetSafeHwnd(), WM_KEYUP, VK_SHIFT, 0, 0, {}};
     bar->PreTranslateMessage(&up);
     EXPECT_TRUE(bar->IsShuttling()) << "until the tick";

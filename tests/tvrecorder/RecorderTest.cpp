@@ -47,6 +47,7 @@
 #include "mainframe/MainFrame.h"
 #include "platform/dshow/TsTuner.h"
 #include "platform/media/AudioOutput.h"
+#include "tvcapture/UsageMinutes.h"
 #include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvrecorder/VCRChannelList.h"
@@ -626,6 +627,31 @@ TEST(RecorderStatusTexts, TheRecordedTextTellsTimeAndSize)
 }
 
 struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
+
+// The device unplugged while recording: the recorder says so, and the
+// recording ends and becomes its project.
+TEST_F(RecorderTest, AnUnpluggedDeviceEndsTheRecordingWithItsProject)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    const std::string device = recorder->Controller()->GetDeviceName();
+    StepMs(61'000);
+    converter->Unplug();
+    StepMs(200);
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Nessun dispositivo di acquisizione rilevato.\nControlla i collegamenti!"),
+              boxes.end())
+        << ::testing::PrintToString(boxes);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_FALSE(IsRecorderRecording());
+    EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 1) << "the device's recorded minute";
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_TIMESHIFT), 0);
+}
 
 // The name dialog of a recording made with the button: the proposal, an
 // empty name, a name that exists, a new name; keeping the proposal; deleting
@@ -1635,6 +1661,31 @@ TEST_F(RecorderDigitalTest, AProgrammeRecordedFromTheTimerListIsRecordedOnTime)
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Dr. House.MVM");
     EXPECT_EQ(dialog->Entries().GetCount(), 0) << "done";
+}
+
+// The open guide follows a channel changed on the bar.
+TEST_F(RecorderDigitalTest, TheOpenGuideFollowsTheBarsChannel)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder && recorder->BottomBar());
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    CZQEPG* guide = recorder->GuideData();
+    for (int waited = 0; guide && guide->LoaderRunning() && waited < 20'000; waited += 40)
+        StepMs(40);
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    if (dialog->IsUpdating())
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED));
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_CHANNEL), "Rete Uno");
+    recorder->BottomBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_CHANNEL_UP, BN_CLICKED));
+    CHANNEL_LIST_ENTRY* now = recorder->ChannelStore().GetCurrentChannel();
+    ASSERT_TRUE(now);
+    ASSERT_STRNE(now->name, "Rete Uno");
+    EXPECT_EQ(DlgItemText(dialog->GetSafeHwnd(), IDC_EPG_CHANNEL), now->name);
+    if (dialog->IsUpdating())
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
 }
 
 // "Aggiorna" asks the tuner for the channel's guide and reads "Annulla"
@@ -2690,6 +2741,24 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
 }
 
+// A lost device ends a watched timeshift at once: no stop waits for the playback.
+TEST_F(RecorderTimeshiftTest, AnUnpluggedDeviceEndsAWatchedTimeshiftAtOnce)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(2000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, GetProjectPeriods(watched)), 0);
+    converter->Unplug();
+    StepMs(200);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_FALSE(recorder->IsStopPending());
+}
+
 // A scheduled timeshift recording watched past its end: the entry is done
 // at once (the next one could be armed), the capture ends with the playback.
 TEST_F(RecorderTimeshiftTest, AScheduledTimeshiftWatchedPastItsEndIsDoneAndStopsWithThePlayback)
@@ -3585,8 +3654,13 @@ TEST_F(RecorderWindowTest, WatchedMinutesAreCountedInWholeMinutes)
     AdvanceManualWallClock(59'000);
     recorder->SetRecorderState(VRS_STOPPED);
     EXPECT_EQ(counted(), before);
+    const std::string device = recorder->Controller()->GetDeviceName();
+    const int deviceBefore = GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_PREVIEW);
     recorder->SetRecorderState(VRS_LIVE);
     AdvanceManualWallClock(61'000);
     recorder->SetRecorderState(VRS_STOPPED);
     EXPECT_EQ(counted(), before + 1);
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_PREVIEW), deviceBefore + 1)
+        << "the device's own minutes";
+    EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 0);
 }
