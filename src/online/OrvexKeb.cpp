@@ -6,6 +6,7 @@
 #include "core/ProgramVersion.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
+#include "audio/TvCaptureServices.h"
 #include "listeners/DiscServices.h"
 #include "model/ProjectDateText.h"
 #include "model/Queries.h"
@@ -348,13 +349,43 @@ bool COrvexKeb::IsAudioKind(int32_t kind, bool projects)
     return kind == KEB_KIND_MP3 || kind == KEB_KIND_OTHER_AUDIO || (projects && kind == KEB_KIND_PROJECT_AUDIO);
 }
 
-void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t, uint32_t)
+namespace {
+
+// A movie's video the service cannot take goes as a WMV written beside it.
+void ConvertToWebVideo(std::string* file, int32_t* kind)
+{
+    KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = KEB_KIND_WMV;
+    request.maxWidth = 640;
+    request.maxHeight = 480;
+    request.audioChannels = 2;
+    request.frameRate = GetTvCaptureServices().IsNTSCCountry() ? 29 : 25;
+    request.audioBitRate = 128000;
+    request.videoBitRate = 1850000;
+    request.aspectRatio = 4.0 / 3.0;
+    request.sampleRate = 48000;
+    std::string target = *file;
+    std::error_code error;
+    if (ExportFileForUpload(file->c_str(), request, &target) && fs::is_regular_file(target, error)) {
+        *file = target;
+        *kind = KEB_KIND_WMV;
+    }
+}
+
+} // namespace
+
+void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t mode, uint32_t)
 {
     _TExtPicInfo item = source;
     item.file = source.sourceName;
     if (item.file.empty())
         return;
     item.kind = ClassifyFile(item.file.c_str(), nullptr, projectsAsVideo);
+    const SampleInfo* media = item.object ? item.object->ple_SI : nullptr;
+    if (item.kind == KEB_KIND_OTHER_VIDEO && mode != 1 && item.project && media &&
+        (media->si_MediaFlags & MF_VIDEO_PICTURE_TITLE_MASK))
+        ConvertToWebVideo(&item.file, &item.kind);
     if (item.kind == KEB_KIND_OTHER_VIDEO)
         return;
     if (IsAudioKind(item.kind, true))
@@ -763,6 +794,19 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
     return S_OK;
 }
 
+// The item's movie (for a video of it, the object's span alone), else its
+// file through an arrangement of its own, in the requested form.
+bool COrvexKeb::ExportItem(const _TExtPicInfo& item, const KebExportRequest& request, std::string* target) const
+{
+    if (!item.project)
+        return ExportFileForUpload(item.file.c_str(), request, target);
+    const PlayListEntry* object = IsVideoKind(item.kind, true) ? item.object : nullptr;
+    if (!object)
+        return ExportForUpload(item.project, request, target);
+    return ExportForUpload(item.project, request, target, object->ple_StartZeit,
+                           object->ple_EndZeit - object->ple_StartZeit);
+}
+
 // Files of the kinds the service takes go as they are, pictures in the size
 // it asks for; a movie project is exported into the project's export folder
 // in the requested form.
@@ -780,7 +824,7 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         return GetItemData(group, index, request, &file->result);
     if (!project && (request->kind == 0 || request->kind == item->kind) && fs::is_regular_file(item->file, error))
         return ItemFileInfo(*item, file, false);
-    if (!project || !item->project || !targetName || !*targetName || !secondText || !*secondText)
+    if (request->kind == 0 || !targetName || !*targetName || !secondText || !*secondText)
         return E_INVALIDARG;
     std::string folder;
     if (FAILED(GetPathSettingStr(7, item->project, &folder, 0)) || folder.empty())
@@ -791,9 +835,10 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
     if (folder.back() != '/')
         folder += '/';
     std::string target = folder + FileNameOf(targetName);
-    if (!ExportForUpload(item->project, *request, &target))
+    if (!ExportItem(*item, *request, &target))
         return E_FAIL;
-    if (CProgramIni* ini = GetAppIni()) {
+    CProgramIni* ini = GetAppIni();
+    if (ini && item->project && item->project->pi_FileName[0]) {
         ini->WriteIniText("keb", "LastExportedProject", item->project->pi_FileName, nullptr);
         ini->WriteIniText("keb", "LastExportedFile", target.c_str(), nullptr);
     }

@@ -19,6 +19,7 @@
 #include "model/Markers.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
 #include "disc/module/DiscMakerRecords.h"
@@ -1813,4 +1814,66 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
         DeleteCursorEntry(project, marker);
     RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
     SetRequesterAnswers(before);
+}
+
+// A file of another kind than the service asks for is converted through an
+// arrangement of its own: a chosen MP4 goes as a WMV when the MPEG-4 module
+// is missing, a movie's AVI clip as a WMV written beside it; an FLV never.
+TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    ASSERT_NE(CreateImportController(), nullptr);
+    InstallImportServices();
+    struct ReadersBack {
+        ~ReadersBack()
+        {
+            RemoveImportServices();
+            DestroyImportController();
+        }
+    } readersBack;
+    LeaveOutMpeg4Module();
+    const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
+    const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
+    fs::create_directories(m_dir.Path() / "projects");
+    const auto makeClip = [&](const std::string& name) {
+        const fs::path path = m_dir.Path() / "media/Gita" / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:duration=2:sample_rate=48000", "-shortest", path.string()})
+                      .exitCode,
+                  0);
+        return path;
+    };
+    const fs::path clip = makeClip("mare.mp4");
+    const fs::path flv = makeClip("monti.flv");
+    {
+        COrvexKeb bridge(0);
+        bridge.AddFile(clip.c_str(), true, 0);
+        bridge.AddFile(flv.c_str(), true, 0);
+        DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+        EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), E_FAIL) << "the FLV cannot go";
+    }
+    const fs::path uploaded = received / "2/mare.wmv";
+    ASSERT_TRUE(fs::exists(uploaded)) << Received();
+    auto video = ProbeStream(uploaded.string(), "v:0");
+    EXPECT_EQ(video["codec_name"], "wmv2");
+    EXPECT_EQ(video["width"], "640");
+    EXPECT_EQ(video["height"], "480");
+    EXPECT_EQ(video["nb_read_frames"], "50");
+    auto audio = ProbeStream(uploaded.string(), "a:0");
+    EXPECT_EQ(audio["codec_name"], "wmav2");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(Received().find("monti"), std::string::npos) << Received();
+    EXPECT_TRUE(fs::is_empty(m_dir.Path() / "projects")) << "the arrangement is deleted";
+
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_WMV;
+    std::string target = (m_dir.Path() / "x.wmv").string();
+    EXPECT_FALSE(ExportFileForUpload(flv.c_str(), request, &target));
+    EXPECT_FALSE(ExportFileForUpload((m_dir.Path() / "missing.mp4").c_str(), request, &target));
+    EXPECT_FALSE(fs::exists(target));
 }
