@@ -1816,9 +1816,10 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     SetRequesterAnswers(before);
 }
 
-// A file of another kind than the service asks for is converted through an
-// arrangement of its own: a chosen MP4 goes as a WMV when the MPEG-4 module
-// is missing, a movie's AVI clip as a WMV written beside it; an FLV never.
+// A file of another kind than the service asks for is converted: a chosen
+// MP4 goes as a WMV through an arrangement of its own when the MPEG-4
+// module is missing, a movie's MPEG clip as the movie's span of it; an FLV
+// never.
 TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
 {
     for (const char* tool : {"ffmpeg", "ffprobe"})
@@ -1876,4 +1877,22 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     EXPECT_FALSE(ExportFileForUpload(flv.c_str(), request, &target));
     EXPECT_FALSE(ExportFileForUpload((m_dir.Path() / "missing.mp4").c_str(), request, &target));
     EXPECT_FALSE(fs::exists(target));
+
+    // A movie's MPEG clip goes as the movie's span of it.
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    PlayListEntry& object = movie.clip.object;
+    object.ple_EndZeit /= 2;
+    object.ple_Flags |= PLE_SELECTED;
+    ExportToOnlineAlbum(project, 0, 0, 0);
+    const fs::path span = received / "2/index.wmv";
+    ASSERT_TRUE(fs::exists(span)) << Received();
+    EXPECT_TRUE(fs::exists(m_dir.Path() / "export/index.wmv"));
+    video = ProbeStream(span.string(), "v:0");
+    EXPECT_EQ(video["codec_name"], "wmv2");
+    EXPECT_EQ(video["nb_read_frames"], "25");
 }
