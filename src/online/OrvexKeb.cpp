@@ -8,8 +8,11 @@
 #include "import/FileKinds.h"
 #include "audio/TvCaptureServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/VideoServices.h"
 #include "model/ProjectDateText.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "core/Logger.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
@@ -24,6 +27,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Input.h"
+#include "platform/win32/Time.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
@@ -569,6 +573,53 @@ HRESULT COrvexKeb::GetItemCount(int32_t group, int32_t* count)
     return S_OK;
 }
 
+namespace {
+
+// The media of an object: its frame size, its source's sample rate, frame
+// rate and aspect (else the current project's) and its source's length.
+void FillMediaInfo(PlayListEntry* object, KebMediaInfo* media)
+{
+    ProjektInfo* source = object->ple_PI;
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject ? GetMainFrameServices().GetCurrentProject()
+                                                                    : nullptr;
+    ProjektInfo* rates = source ? source : current;
+    const SIZE size = GetVideoServices().GetSourceVideoSize(object);
+    media->width = size.cx;
+    media->height = size.cy;
+    media->sampleRate = rates ? rates->pi_Periods : 0;
+    media->frameRate = rates ? static_cast<int64_t>(GetProjektFrameRate(rates)) : 0;
+    media->aspectRatio = rates ? GetProjektAspectRatio(rates) : 0.0;
+    if (source && media->sampleRate > 0)
+        media->durationSeconds = source->pi_Size / media->sampleRate;
+}
+
+int64_t ProjectEndMs(const ProjektInfo* project)
+{
+    return project->pi_Periods > 0 ? int64_t(project->pi_Size) * 1000 / project->pi_Periods : 0;
+}
+
+} // namespace
+
+// The item's own object in its movie, else its file opened in an
+// arrangement of its own for the while.
+void COrvexKeb::ReadMediaInfo(const _TExtPicInfo& item, KebMediaInfo* media) const
+{
+    if (item.project && item.object && item.category != KEB_CATEGORY_DISC && item.category != 32) {
+        FillMediaInfo(item.object, media);
+        return;
+    }
+    KebExportRequest request{};
+    request.size = sizeof request;
+    ProjektInfo* arrangement = nullptr;
+    PlayListEntry* object = nullptr;
+    CreateExportProjectForFile(item.file.c_str(), request, &arrangement, &object);
+    if (object)
+        FillMediaInfo(object, media);
+    if (arrangement)
+        DeleteProjekt(arrangement);
+    CloseUnusedWaveProjekte();
+}
+
 HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void* buffer, uint32_t* size)
 {
     const _TExtPicInfo* item = Item(group, index);
@@ -578,12 +629,29 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
     case 0:
     case 6: return CopyKebText(item->title, static_cast<char*>(buffer), size);
     case KEB_INFO_PATH: return CopyKebText(item->file, static_cast<char*>(buffer), size);
+    case KEB_INFO_WRITE_TIME: {
+        struct stat status {};
+        if (stat(item->file.c_str(), &status) != 0)
+            return E_FAIL;
+        const uint64_t time = UnixTimeToFileTimeTicks(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        return CopyKebBlock(&time, sizeof time, buffer, size);
+    }
     case 3: {
         std::error_code error;
         const uint64_t bytes = fs::file_size(item->file, error);
         return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
     }
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
+    case KEB_INFO_MEDIA: {
+        KebMediaInfo media{};
+        if (IsVideoKind(item->kind, false) || IsAudioKind(item->kind, false))
+            ReadMediaInfo(*item, &media);
+        else if (!item->project || (item->kind != KEB_KIND_PROJECT_VIDEO && item->kind != KEB_KIND_PROJECT_AUDIO))
+            return E_FAIL;
+        else
+            media.durationSeconds = ProjectEndMs(item->project) / 1000;
+        return CopyKebBlock(&media, sizeof media, buffer, size);
+    }
     default: return E_FAIL;
     }
 }

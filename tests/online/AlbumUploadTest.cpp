@@ -20,6 +20,7 @@
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
+#include "video/ObjectGeometry.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
 #include "disc/module/DiscMakerRecords.h"
@@ -1895,4 +1896,72 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     video = ProbeStream(span.string(), "v:0");
     EXPECT_EQ(video["codec_name"], "wmv2");
     EXPECT_EQ(video["nb_read_frames"], "25");
+}
+
+// The component learns an item's media from its object in the movie, or
+// from its file opened for the while; a movie's from its length.
+TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
+{
+    if (!OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed";
+    ASSERT_NE(CreateImportController(), nullptr);
+    InstallImportServices();
+    struct ReadersBack {
+        ~ReadersBack()
+        {
+            RemoveImportServices();
+            DestroyImportController();
+        }
+    } readersBack;
+    InstallVideoGeometryServices();
+    struct GeometryBack {
+        ~GeometryBack() { RemoveVideoGeometryServices(); }
+    } geometryBack;
+    const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
+    fs::create_directories(m_dir.Path() / "projects");
+    const fs::path clip = m_dir.Path() / "media/mare.wmv";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=3", "-f",
+                          "lavfi", "-i", "sine=duration=3:sample_rate=32000", "-shortest", "-c:v", "wmv2", "-c:a",
+                          "wmav2", clip.string()})
+                  .exitCode,
+              0);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    project->pi_Size = 5 * 44100 + 100;
+
+    COrvexKeb bridge(0);
+    bridge.AddFile(clip.c_str(), true, 0);
+    bridge.AddObject(project, &movie.clip.object, 0, 0);
+    COrvexKeb::_TExtPicInfo whole;
+    whole.project = project;
+    whole.sourceName = (m_dir.Path() / "Gita.MVM").string();
+    bridge.AddItem(whole, true, 0, 0);
+    const auto media = [&](int32_t group, int32_t item) {
+        zqkeb::KebMediaInfo info{};
+        uint32_t size = sizeof info;
+        EXPECT_EQ(bridge.GetItemInfo(group, item, zqkeb::KEB_INFO_MEDIA, &info, &size), S_OK);
+        EXPECT_EQ(size, 44u);
+        return std::vector<double>{double(info.durationSeconds), double(info.width),     double(info.height),
+                                   double(info.sampleRate),      double(info.frameRate), info.aspectRatio};
+    };
+    // The file's own: 320x240 at 30 fps, 3 s, at the rate of the
+    // arrangement it was opened in.
+    EXPECT_EQ(media(0, 0), (std::vector<double>{3, 320, 240, 48000, 30, 4.0 / 3.0}));
+    EXPECT_TRUE(fs::is_empty(m_dir.Path() / "projects"));
+    // The clip's in the movie: 80x60 at 25 fps, 44.1 kHz, 2 s.
+    EXPECT_EQ(media(1, 0), (std::vector<double>{2, 80, 60, 44100, 25, 4.0 / 3.0}));
+    // The movie's length alone.
+    EXPECT_EQ(media(1, 1), (std::vector<double>{5, 0, 0, 0, 0, 0}));
+
+    uint64_t time = 0;
+    uint32_t size = sizeof time;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), S_OK);
+    const auto unixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(fs::last_write_time(clip)).time_since_epoch());
+    EXPECT_EQ(time / 10000000, uint64_t(unixSeconds.count()) + 11644473600u) << "seconds since 1601";
+    fs::remove(clip);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), E_FAIL);
 }
