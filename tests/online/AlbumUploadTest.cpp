@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "audio/SampleBase.h"
 #include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
@@ -1817,6 +1818,19 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
     SetRequesterAnswers(before);
 }
 
+// The program's readers of media files while it lives.
+struct MediaReaders {
+    MediaReaders() : created(CreateImportController() != nullptr) { InstallImportServices(); }
+    ~MediaReaders()
+    {
+        RemoveImportServices();
+        DestroyImportController();
+    }
+    MediaReaders(const MediaReaders&) = delete;
+    MediaReaders& operator=(const MediaReaders&) = delete;
+    bool created;
+};
+
 // A file of another kind than the service asks for is converted: a chosen
 // MP4 goes as a WMV through an arrangement of its own when the MPEG-4
 // module is missing, a movie's MPEG clip as the movie's span of it; an FLV
@@ -1826,15 +1840,8 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     for (const char* tool : {"ffmpeg", "ffprobe"})
         if (!OnPath(tool))
             GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-    ASSERT_NE(CreateImportController(), nullptr);
-    InstallImportServices();
-    struct ReadersBack {
-        ~ReadersBack()
-        {
-            RemoveImportServices();
-            DestroyImportController();
-        }
-    } readersBack;
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
     LeaveOutMpeg4Module();
     const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
     const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
@@ -1874,7 +1881,15 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     zqkeb::KebExportRequest request{};
     request.size = sizeof request;
     request.kind = zqkeb::KEB_KIND_WMV;
+    request.maxWidth = 320;
+    request.maxHeight = 240;
+    request.frameRate = 25;
     std::string target = (m_dir.Path() / "x.wmv").string();
+    const int32_t movies = SampleBase->sb_PLProjektCount;
+    EXPECT_TRUE(ExportFileForUpload(clip.c_str(), request, &target));
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, movies) << "the arrangement is deleted";
+    fs::remove(target);
+    target = (m_dir.Path() / "x.wmv").string();
     EXPECT_FALSE(ExportFileForUpload(flv.c_str(), request, &target));
     EXPECT_FALSE(ExportFileForUpload((m_dir.Path() / "missing.mp4").c_str(), request, &target));
     EXPECT_FALSE(fs::exists(target));
@@ -1904,15 +1919,8 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
 {
     if (!OnPath("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is needed";
-    ASSERT_NE(CreateImportController(), nullptr);
-    InstallImportServices();
-    struct ReadersBack {
-        ~ReadersBack()
-        {
-            RemoveImportServices();
-            DestroyImportController();
-        }
-    } readersBack;
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
     InstallVideoGeometryServices();
     struct GeometryBack {
         ~GeometryBack() { RemoveVideoGeometryServices(); }
@@ -1955,6 +1963,19 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
     EXPECT_EQ(media(1, 0), (std::vector<double>{2, 80, 60, 44100, 25, 4.0 / 3.0}));
     // The movie's length alone.
     EXPECT_EQ(media(1, 1), (std::vector<double>{5, 0, 0, 0, 0, 0}));
+    // A picture of the movie has none.
+    const fs::path picture = m_dir.Path() / "media/foto.jpg";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1",
+                          picture.string()})
+                  .exitCode,
+              0);
+    COrvexKeb::_TExtPicInfo still;
+    still.project = project;
+    still.sourceName = picture.string();
+    bridge.AddItem(still, true, 0, 0);
+    zqkeb::KebMediaInfo none{};
+    uint32_t noneSize = sizeof none;
+    EXPECT_EQ(bridge.GetItemInfo(1, 2, zqkeb::KEB_INFO_MEDIA, &none, &noneSize), E_FAIL);
 
     uint64_t time = 0;
     uint32_t size = sizeof time;
