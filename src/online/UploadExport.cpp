@@ -310,7 +310,9 @@ ProjektInfo* CreateUploadArrangement(int32_t sampleRate)
     params.npp_SampleRate = sampleRate;
     params.npp_Name = "KEBZExport.zur";
     params.npp_Folder = folder.c_str();
-    return CreateProjekt(&params, 0);
+    params.nsp_MediaFlags = MF_TRACK;
+    // The user's storyboard switch stays as it is.
+    return CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
 }
 
 PlayListEntry* AddUploadFile(const char* file, ProjektInfo* arrangement, uint32_t insertFlags)

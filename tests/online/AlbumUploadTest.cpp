@@ -26,6 +26,7 @@
 #include "online/CommunityDialog.h"
 #include "disc/module/DiscMakerRecords.h"
 #include "listeners/DiscServices.h"
+#include "listeners/ViewServices.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
@@ -1886,7 +1887,14 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     request.frameRate = 25;
     std::string target = (m_dir.Path() / "x.wmv").string();
     const int32_t movies = SampleBase->sb_PLProjektCount;
-    EXPECT_TRUE(ExportFileForUpload(clip.c_str(), request, &target));
+    {
+        const KeptServiceTables kept;
+        static bool switched;
+        switched = false;
+        GetViewServices().SetStoryboardIndicator = [](bool) { switched = true; };
+        EXPECT_TRUE(ExportFileForUpload(clip.c_str(), request, &target));
+        EXPECT_FALSE(switched) << "the storyboard switch stays as the user set it";
+    }
     EXPECT_EQ(SampleBase->sb_PLProjektCount, movies) << "the arrangement is deleted";
     fs::remove(target);
     target = (m_dir.Path() / "x.wmv").string();
