@@ -1984,6 +1984,9 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
     zqkeb::KebMediaInfo none{};
     uint32_t noneSize = sizeof none;
     EXPECT_EQ(bridge.GetItemInfo(1, 2, zqkeb::KEB_INFO_MEDIA, &none, &noneSize), E_FAIL);
+    // The movie as sound: its length too.
+    bridge.AddItem(whole, false, 0, 0);
+    EXPECT_EQ(media(1, 3), (std::vector<double>{5, 0, 0, 0, 0, 0}));
 
     uint64_t time = 0;
     uint32_t size = sizeof time;
