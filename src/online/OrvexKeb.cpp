@@ -6,9 +6,13 @@
 #include "core/ProgramVersion.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
+#include "audio/TvCaptureServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/VideoServices.h"
 #include "model/ProjectDateText.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "core/Logger.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
@@ -23,6 +27,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Input.h"
+#include "platform/win32/Time.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/UsageCounters.h"
@@ -348,13 +353,43 @@ bool COrvexKeb::IsAudioKind(int32_t kind, bool projects)
     return kind == KEB_KIND_MP3 || kind == KEB_KIND_OTHER_AUDIO || (projects && kind == KEB_KIND_PROJECT_AUDIO);
 }
 
-void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t, uint32_t)
+namespace {
+
+// A movie's video the service cannot take goes as a WMV written beside it.
+void ConvertToWebVideo(std::string* file, int32_t* kind)
+{
+    KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = KEB_KIND_WMV;
+    request.maxWidth = 640;
+    request.maxHeight = 480;
+    request.audioChannels = 2;
+    request.frameRate = GetTvCaptureServices().IsNTSCCountry() ? 29 : 25;
+    request.audioBitRate = 128000;
+    request.videoBitRate = 1850000;
+    request.aspectRatio = 4.0 / 3.0;
+    request.sampleRate = 48000;
+    std::string target = *file;
+    std::error_code error;
+    if (ExportFileForUpload(file->c_str(), request, &target) && fs::is_regular_file(target, error)) {
+        *file = target;
+        *kind = KEB_KIND_WMV;
+    }
+}
+
+} // namespace
+
+void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t mode, uint32_t)
 {
     _TExtPicInfo item = source;
     item.file = source.sourceName;
     if (item.file.empty())
         return;
     item.kind = ClassifyFile(item.file.c_str(), nullptr, projectsAsVideo);
+    const SampleInfo* media = item.object ? item.object->ple_SI : nullptr;
+    if (item.kind == KEB_KIND_OTHER_VIDEO && mode != 1 && item.project && media &&
+        (media->si_MediaFlags & MF_VIDEO_PICTURE_TITLE_MASK))
+        ConvertToWebVideo(&item.file, &item.kind);
     if (item.kind == KEB_KIND_OTHER_VIDEO)
         return;
     if (IsAudioKind(item.kind, true))
@@ -538,6 +573,53 @@ HRESULT COrvexKeb::GetItemCount(int32_t group, int32_t* count)
     return S_OK;
 }
 
+namespace {
+
+// The media of an object: its frame size, its source's sample rate, frame
+// rate and aspect (else the current project's) and its source's length.
+void FillMediaInfo(PlayListEntry* object, KebMediaInfo* media)
+{
+    ProjektInfo* source = object->ple_PI;
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject ? GetMainFrameServices().GetCurrentProject()
+                                                                    : nullptr;
+    ProjektInfo* rates = source ? source : current;
+    const SIZE size = GetVideoServices().GetSourceVideoSize(object);
+    media->width = size.cx;
+    media->height = size.cy;
+    media->sampleRate = rates ? rates->pi_Periods : 0;
+    media->frameRate = rates ? static_cast<int64_t>(GetProjektFrameRate(rates)) : 0;
+    media->aspectRatio = rates ? GetProjektAspectRatio(rates) : 0.0;
+    if (source && media->sampleRate > 0)
+        media->durationSeconds = source->pi_Size / media->sampleRate;
+}
+
+int64_t ProjectEndMs(const ProjektInfo* project)
+{
+    return project->pi_Periods > 0 ? int64_t(project->pi_Size) * 1000 / project->pi_Periods : 0;
+}
+
+} // namespace
+
+// The item's own object in its movie, else its file opened in an
+// arrangement of its own for the while.
+void COrvexKeb::ReadMediaInfo(const _TExtPicInfo& item, KebMediaInfo* media) const
+{
+    if (item.project && item.object && item.category != KEB_CATEGORY_DISC && item.category != 32) {
+        FillMediaInfo(item.object, media);
+        return;
+    }
+    KebExportRequest request{};
+    request.size = sizeof request;
+    ProjektInfo* arrangement = nullptr;
+    PlayListEntry* object = nullptr;
+    CreateExportProjectForFile(item.file.c_str(), request, &arrangement, &object);
+    if (object)
+        FillMediaInfo(object, media);
+    if (arrangement)
+        DeleteProjekt(arrangement);
+    CloseUnusedWaveProjekte();
+}
+
 HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void* buffer, uint32_t* size)
 {
     const _TExtPicInfo* item = Item(group, index);
@@ -547,12 +629,29 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
     case 0:
     case 6: return CopyKebText(item->title, static_cast<char*>(buffer), size);
     case KEB_INFO_PATH: return CopyKebText(item->file, static_cast<char*>(buffer), size);
+    case KEB_INFO_WRITE_TIME: {
+        struct stat status {};
+        if (stat(item->file.c_str(), &status) != 0)
+            return E_FAIL;
+        const uint64_t time = UnixTimeToFileTimeTicks(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        return CopyKebBlock(&time, sizeof time, buffer, size);
+    }
     case 3: {
         std::error_code error;
         const uint64_t bytes = fs::file_size(item->file, error);
         return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
     }
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
+    case KEB_INFO_MEDIA: {
+        KebMediaInfo media{};
+        if (IsVideoKind(item->kind, false) || IsAudioKind(item->kind, false))
+            ReadMediaInfo(*item, &media);
+        else if (!item->project || (item->kind != KEB_KIND_PROJECT_VIDEO && item->kind != KEB_KIND_PROJECT_AUDIO))
+            return E_FAIL;
+        else
+            media.durationSeconds = ProjectEndMs(item->project) / 1000;
+        return CopyKebBlock(&media, sizeof media, buffer, size);
+    }
     default: return E_FAIL;
     }
 }
@@ -763,6 +862,19 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
     return S_OK;
 }
 
+// The item's movie (for a video of it, the object's span alone), else its
+// file through an arrangement of its own, in the requested form.
+bool COrvexKeb::ExportItem(const _TExtPicInfo& item, const KebExportRequest& request, std::string* target) const
+{
+    if (!item.project)
+        return ExportFileForUpload(item.file.c_str(), request, target);
+    const PlayListEntry* object = IsVideoKind(item.kind, true) ? item.object : nullptr;
+    if (!object)
+        return ExportForUpload(item.project, request, target);
+    return ExportForUpload(item.project, request, target, object->ple_StartZeit,
+                           object->ple_EndZeit - object->ple_StartZeit);
+}
+
 // Files of the kinds the service takes go as they are, pictures in the size
 // it asks for; a movie project is exported into the project's export folder
 // in the requested form.
@@ -780,7 +892,7 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         return GetItemData(group, index, request, &file->result);
     if (!project && (request->kind == 0 || request->kind == item->kind) && fs::is_regular_file(item->file, error))
         return ItemFileInfo(*item, file, false);
-    if (!project || !item->project || !targetName || !*targetName || !secondText || !*secondText)
+    if (request->kind == 0 || !targetName || !*targetName || !secondText || !*secondText)
         return E_INVALIDARG;
     std::string folder;
     if (FAILED(GetPathSettingStr(7, item->project, &folder, 0)) || folder.empty())
@@ -791,9 +903,10 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
     if (folder.back() != '/')
         folder += '/';
     std::string target = folder + FileNameOf(targetName);
-    if (!ExportForUpload(item->project, *request, &target))
+    if (!ExportItem(*item, *request, &target))
         return E_FAIL;
-    if (CProgramIni* ini = GetAppIni()) {
+    CProgramIni* ini = GetAppIni();
+    if (ini && item->project && item->project->pi_FileName[0]) {
         ini->WriteIniText("keb", "LastExportedProject", item->project->pi_FileName, nullptr);
         ini->WriteIniText("keb", "LastExportedFile", target.c_str(), nullptr);
     }

@@ -189,6 +189,8 @@ public:
 
 private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
+    void ReadMediaInfo(const _TExtPicInfo& item, keb::KebMediaInfo* media) const;
+    bool ExportItem(const _TExtPicInfo& item, const keb::KebExportRequest& request, std::string* target) const;
     // Appends the item to the group of its album name (ignoring case), the
     // categories merged, or to a new group.
     void AppendItem(const _TExtPicInfo& item);

@@ -8,7 +8,10 @@
 #include "export/ModuleHost.h"
 #include "export/UploadSettings.h"
 #include "import/ImportInterfaces.h"
+#include "editing/AddFile.h"
 #include "model/Projekt.h"
+#include "online/OrvexKeb.h"
+#include "shell/WorkFolders.h"
 #include "model/TimeFormats.h"
 #include "shell/SaveSampleBase.h"
 
@@ -285,6 +288,70 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
         return false;
     *target = written;
     return true;
+}
+
+namespace {
+
+// Insert flags of the file placed alone in an upload's arrangement; the
+// disc's fill level is left alone.
+constexpr uint32_t kUploadInsertFlags = 0x1000 | ADD_NO_DISC_FILL | 0x40;
+
+// A temporary arrangement of 30 seconds at the sample rate, in the project
+// folder, for one file.
+ProjektInfo* CreateUploadArrangement(int32_t sampleRate)
+{
+    std::string folder;
+    GetPathSettingStr(1, nullptr, &folder, 0);
+    NewProjektParams params = GlobalNewProjekt;
+    params.nsp_FileName[0] = 0;
+    params.nsp_Length = 30 * sampleRate;
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    params.npp_TrackCount = 16;
+    params.npp_SampleRate = sampleRate;
+    params.npp_Name = "KEBZExport.zur";
+    params.npp_Folder = folder.c_str();
+    params.nsp_MediaFlags = MF_TRACK;
+    // The user's storyboard switch stays as it is.
+    return CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
+}
+
+PlayListEntry* AddUploadFile(const char* file, ProjektInfo* arrangement, uint32_t insertFlags)
+{
+    return AddFileToArrangement(file, file, 0, 0, arrangement, INSERT_OPTION_UPDATE_END, 1, 0, insertFlags, -1);
+}
+
+bool IsExistingFile(const char* file)
+{
+    std::error_code error;
+    return file && std::filesystem::is_regular_file(file, error);
+}
+
+} // namespace
+
+int CreateExportProjectForFile(const char* file, const zqkeb::KebExportRequest& request, ProjektInfo** arrangement,
+                               PlayListEntry** object)
+{
+    *arrangement = nullptr;
+    *object = nullptr;
+    if (!IsExistingFile(file))
+        return 1;
+    *arrangement = CreateUploadArrangement(request.sampleRate > 0 ? request.sampleRate : 48000);
+    if (*arrangement)
+        *object = AddUploadFile(file, *arrangement, kUploadInsertFlags | ADD_ANSWER_YES | ADD_NO_VIDEO_SOUND);
+    return 1;
+}
+
+bool ExportFileForUpload(const char* file, const zqkeb::KebExportRequest& request, std::string* target)
+{
+    if (!file || COrvexKeb::ClassifyFile(file, nullptr, false) == zqkeb::KEB_KIND_FLV || !IsExistingFile(file))
+        return false;
+    ProjektInfo* arrangement = CreateUploadArrangement(request.sampleRate > 0 ? request.sampleRate : 44100);
+    if (!arrangement)
+        return false;
+    const bool exported = AddUploadFile(file, arrangement, SeriesInsertFlags(kUploadInsertFlags)) &&
+                          ExportForUpload(arrangement, request, target);
+    DeleteProjekt(arrangement);
+    return exported;
 }
 
 bool ReadKebFileToMemory(const std::string& path, zqkeb::KebItemData* data)

@@ -8,6 +8,7 @@
 #include <string>
 
 struct ProjektInfo;
+struct PlayListEntry;
 
 // The web preset of a source width, frame rate and aspect: SD above 640
 // pixels, else LD; 30 fps within 0.033, 16:9 within 0.000001. E_INVALIDARG
@@ -25,6 +26,15 @@ bool WebPresetFrameSize(const std::string& preset, int* width, int* height);
 // exports only that span from start.
 bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target,
                      int32_t start = 0, int32_t length = 0);
+// A temporary arrangement holding the file alone, at the request's sample
+// rate (48000 without one); both null when the file does not exist or
+// cannot be added. The caller deletes the arrangement.
+int CreateExportProjectForFile(const char* file, const zqkeb::KebExportRequest& request, ProjektInfo** arrangement,
+                               PlayListEntry** object);
+// Exports a media file in the requested form through a temporary
+// arrangement (44100 Hz without a rate in the request); false for an FLV
+// or a missing file.
+bool ExportFileForUpload(const char* file, const zqkeb::KebExportRequest& request, std::string* target);
 // Whether the MPEG-4 module is there to export MP4 files.
 bool IsMp4ExportAvailable();
 // The file read whole; false when it cannot be read.

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "audio/SampleBase.h"
 #include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
@@ -19,10 +20,13 @@
 #include "model/Markers.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "video/ObjectGeometry.h"
 #include "online/KebLoginDialog.h"
 #include "online/CommunityDialog.h"
 #include "disc/module/DiscMakerRecords.h"
 #include "listeners/DiscServices.h"
+#include "listeners/ViewServices.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
@@ -1813,4 +1817,183 @@ TEST_F(AlbumMovieTest, MarkersAroundPartOfTheMovieAskWhetherTheRangeOrTheWholeMo
         DeleteCursorEntry(project, marker);
     RemoveNode(&last, &movie.arrangement->track.si_PlayListEntryCount, 0);
     SetRequesterAnswers(before);
+}
+
+// The program's readers of media files while it lives.
+struct MediaReaders {
+    MediaReaders() : created(CreateImportController() != nullptr) { InstallImportServices(); }
+    ~MediaReaders()
+    {
+        RemoveImportServices();
+        DestroyImportController();
+    }
+    MediaReaders(const MediaReaders&) = delete;
+    MediaReaders& operator=(const MediaReaders&) = delete;
+    bool created;
+};
+
+// A file of another kind than the service asks for is converted: a chosen
+// MP4 goes as a WMV through an arrangement of its own when the MPEG-4
+// module is missing, a movie's MPEG clip as the movie's span of it; an FLV
+// never.
+TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    LeaveOutMpeg4Module();
+    const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
+    const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
+    fs::create_directories(m_dir.Path() / "projects");
+    const auto makeClip = [&](const std::string& name) {
+        const fs::path path = m_dir.Path() / "media/Gita" / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:duration=2:sample_rate=48000", "-shortest", path.string()})
+                      .exitCode,
+                  0);
+        return path;
+    };
+    const fs::path clip = makeClip("mare.mp4");
+    const fs::path flv = makeClip("monti.flv");
+    {
+        COrvexKeb bridge(0);
+        bridge.AddFile(clip.c_str(), true, 0);
+        bridge.AddFile(flv.c_str(), true, 0);
+        DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+        EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), E_FAIL) << "the FLV cannot go";
+    }
+    const fs::path uploaded = received / "2/mare.wmv";
+    ASSERT_TRUE(fs::exists(uploaded)) << Received();
+    auto video = ProbeStream(uploaded.string(), "v:0");
+    EXPECT_EQ(video["codec_name"], "wmv2");
+    EXPECT_EQ(video["width"], "640");
+    EXPECT_EQ(video["height"], "480");
+    EXPECT_EQ(video["nb_read_frames"], "50");
+    auto audio = ProbeStream(uploaded.string(), "a:0");
+    EXPECT_EQ(audio["codec_name"], "wmav2");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(Received().find("monti"), std::string::npos) << Received();
+    EXPECT_TRUE(fs::is_empty(m_dir.Path() / "projects")) << "the arrangement is deleted";
+
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_WMV;
+    request.maxWidth = 320;
+    request.maxHeight = 240;
+    request.frameRate = 25;
+    std::string target = (m_dir.Path() / "x.wmv").string();
+    const int32_t movies = SampleBase->sb_PLProjektCount;
+    {
+        const KeptServiceTables kept;
+        static bool switched;
+        switched = false;
+        GetViewServices().SetStoryboardIndicator = [](bool) { switched = true; };
+        EXPECT_TRUE(ExportFileForUpload(clip.c_str(), request, &target));
+        EXPECT_FALSE(switched) << "the storyboard switch stays as the user set it";
+    }
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, movies) << "the arrangement is deleted";
+    fs::remove(target);
+    target = (m_dir.Path() / "x.wmv").string();
+    EXPECT_FALSE(ExportFileForUpload(flv.c_str(), request, &target));
+    EXPECT_FALSE(ExportFileForUpload((m_dir.Path() / "missing.mp4").c_str(), request, &target));
+    EXPECT_FALSE(fs::exists(target));
+
+    // A movie's MPEG clip goes as the movie's span of it.
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    PlayListEntry& object = movie.clip.object;
+    object.ple_EndZeit /= 2;
+    object.ple_Flags |= PLE_SELECTED;
+    ExportToOnlineAlbum(project, 0, 0, 0);
+    const fs::path span = received / "2/index.wmv";
+    ASSERT_TRUE(fs::exists(span)) << Received();
+    EXPECT_TRUE(fs::exists(m_dir.Path() / "export/index.wmv"));
+    video = ProbeStream(span.string(), "v:0");
+    EXPECT_EQ(video["codec_name"], "wmv2");
+    EXPECT_EQ(video["nb_read_frames"], "25");
+}
+
+// The component learns an item's media from its object in the movie, or
+// from its file opened for the while; a movie's from its length.
+TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
+{
+    if (!OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed";
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    InstallVideoGeometryServices();
+    struct GeometryBack {
+        ~GeometryBack() { RemoveVideoGeometryServices(); }
+    } geometryBack;
+    const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
+    fs::create_directories(m_dir.Path() / "projects");
+    const fs::path clip = m_dir.Path() / "media/mare.wmv";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=3", "-f",
+                          "lavfi", "-i", "sine=duration=3:sample_rate=32000", "-shortest", "-c:v", "wmv2", "-c:a",
+                          "wmav2", clip.string()})
+                  .exitCode,
+              0);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    project->pi_Size = 5 * 44100 + 100;
+
+    COrvexKeb bridge(0);
+    bridge.AddFile(clip.c_str(), true, 0);
+    bridge.AddObject(project, &movie.clip.object, 0, 0);
+    COrvexKeb::_TExtPicInfo whole;
+    whole.project = project;
+    whole.sourceName = (m_dir.Path() / "Gita.MVM").string();
+    bridge.AddItem(whole, true, 0, 0);
+    const auto media = [&](int32_t group, int32_t item) {
+        zqkeb::KebMediaInfo info{};
+        uint32_t size = sizeof info;
+        EXPECT_EQ(bridge.GetItemInfo(group, item, zqkeb::KEB_INFO_MEDIA, &info, &size), S_OK);
+        EXPECT_EQ(size, 44u);
+        return std::vector<double>{double(info.durationSeconds), double(info.width),     double(info.height),
+                                   double(info.sampleRate),      double(info.frameRate), info.aspectRatio};
+    };
+    // The file's own: 320x240 at 30 fps, 3 s, at the rate of the
+    // arrangement it was opened in.
+    EXPECT_EQ(media(0, 0), (std::vector<double>{3, 320, 240, 48000, 30, 4.0 / 3.0}));
+    EXPECT_TRUE(fs::is_empty(m_dir.Path() / "projects"));
+    // The clip's in the movie: 80x60 at 25 fps, 44.1 kHz, 2 s.
+    EXPECT_EQ(media(1, 0), (std::vector<double>{2, 80, 60, 44100, 25, 4.0 / 3.0}));
+    // The movie's length alone.
+    EXPECT_EQ(media(1, 1), (std::vector<double>{5, 0, 0, 0, 0, 0}));
+    // A picture of the movie has none.
+    const fs::path picture = m_dir.Path() / "media/foto.jpg";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1",
+                          picture.string()})
+                  .exitCode,
+              0);
+    COrvexKeb::_TExtPicInfo still;
+    still.project = project;
+    still.sourceName = picture.string();
+    bridge.AddItem(still, true, 0, 0);
+    zqkeb::KebMediaInfo none{};
+    uint32_t noneSize = sizeof none;
+    EXPECT_EQ(bridge.GetItemInfo(1, 2, zqkeb::KEB_INFO_MEDIA, &none, &noneSize), E_FAIL);
+    // The movie as sound: its length too.
+    bridge.AddItem(whole, false, 0, 0);
+    EXPECT_EQ(media(1, 3), (std::vector<double>{5, 0, 0, 0, 0, 0}));
+
+    uint64_t time = 0;
+    uint32_t size = sizeof time;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), S_OK);
+    const auto unixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(fs::last_write_time(clip)).time_since_epoch());
+    EXPECT_EQ(time / 10000000, uint64_t(unixSeconds.count()) + 11644473600u) << "seconds since 1601";
+    fs::remove(clip);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), E_FAIL);
 }

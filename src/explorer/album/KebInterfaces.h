@@ -126,6 +126,17 @@ struct KebProductInfo {
     int32_t version[4];
 };
 
+// An item's media as the program hands it (GetItemInfo's media type).
+struct KebMediaInfo {
+    int64_t durationSeconds;
+    int32_t width, height;
+    uint8_t reserved[8];
+    int32_t sampleRate;
+    int64_t frameRate;
+    double aspectRatio;
+};
+static_assert(sizeof(KebMediaInfo) == 44);
+
 #pragma pack(pop)
 
 static_assert(sizeof(KebProductInfo) == 144);
@@ -162,7 +173,7 @@ constexpr uint32_t KEB_RUN_MANDATORS = 17; // delivers the menu entries through 
 constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
 // GetItemInfo's types the component asks.
-constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_KIND = 8;
+constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_WRITE_TIME = 2, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9;
 // The login the upload takes: the album service's.
 constexpr int32_t KEB_ALBUM_SERVICE = 2;
 
