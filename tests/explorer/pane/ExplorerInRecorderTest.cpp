@@ -4,6 +4,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 #include "gui/composite/TreeListView.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -12,6 +13,10 @@
 
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/WindowScreenshot.h"
+#include "editing/MaintenanceServices.h"
+#include "maintenance/MaintenanceInstall.h"
+#include "maintenance/RemoteControlKeyMap.h"
+#include "platform/mfc/WinApp.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -231,6 +236,64 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     ASSERT_TRUE(config && config->GetActiveExplorerFileList());
     EXPECT_EQ(config->GetActiveExplorerFileList()->GetViewMode(), int(DetailsMode));
     EXPECT_EQ(config->SelectViewForPath("db::\nFoto\nCategorie"), int(DetailsMode));
+}
+
+// The key map's cursor keys pressed in the explorer's list go to the
+// recorder, which steps the list as for its remote control (here "D" is
+// the map's right, a key the list itself ignores); digits and other mapped
+// keys stay with the explorer.
+TEST_F(ExplorerInRecorderTest, TheKeyMapsCursorKeysInTheListGoThroughTheRecorder)
+{
+    const std::string keyMaps = GetRemoteControlFolder();
+    std::filesystem::create_directories(keyMaps);
+    WriteFileText(keyMaps + "01_Default_IR.ini", "[Main]\nType=REMOTE_TYPE_INFRARED\n"
+                                                 "[CursorRight]\nMessage=WM_KEYDOWN\nMessageParam=44\n"
+                                                 "[Nr_5]\nMessage=WM_KEYDOWN\nMessageParam=35\n"
+                                                 "[Enter]\nMessage=WM_KEYDOWN\nMessageParam=0D\n");
+    // A recorder that listens to the remote control's manager.
+    CloseRecorder();
+    InstallMaintenanceServices();
+    ASSERT_TRUE(GetMaintenanceServices().LoadRemoteControlKeyMap(""));
+    SwitchToRecorderMode();
+    recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const struct {
+        UINT key;
+        bool digits, recorders;
+    } keys[] = {{'D', false, true}, {'D', true, true},       {'5', false, false},
+                {'5', true, true},  {VK_RETURN, true, false}, {VK_RIGHT, true, false}};
+    for (const auto& k : keys)
+        EXPECT_EQ(IsRecorderRemoteKey(WM_KEYDOWN, k.key, k.digits), k.recorders) << k.key << " " << k.digits;
+
+    InstallRecorderExplorer();
+    const std::filesystem::path inner = folder.Path() / "viaggio";
+    std::filesystem::create_directory(inner);
+    for (const char* name : {"alba.png", "tramonto.png"})
+        std::filesystem::copy_file(folder.Path() / name, inner / name);
+    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", inner.string().c_str());
+    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
+    PumpWindowMessages();
+    SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
+    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    ASSERT_TRUE(config && config->ListWindow());
+    ASSERT_EQ(config->GetSelectedPath(), (inner / "alba.png").string());
+    // The program's own loop: each message through its windows' filters first.
+    const auto press = [&](UINT key) {
+        ::PostMessage(::GetFocus(), WM_KEYDOWN, key, 0);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!AfxGetApp()->PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    };
+    ASSERT_TRUE(config->HasFocus(::GetFocus()));
+    press('D');
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "tramonto.png").string());
+    EXPECT_TRUE(config->HasFocus(::GetFocus()));
+    CloseRecorder();
+    GetMaintenanceServices().DestroyRemoteControlManager();
+    RemoveMaintenanceServices();
 }
 
 // When the navigation is built anew on a media page, the bar's control the
