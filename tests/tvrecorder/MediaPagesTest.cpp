@@ -996,6 +996,35 @@ TEST_F(MediaPagesRecorderTest, APlaybackStopEndsTheMusicAndTheNextFilePlays)
     DoPreviewAction(5, nullptr);
 }
 
+// A pause on the media-centre screen stops the playback but ends no medium:
+// the next video does not follow.
+TEST_F(MediaPagesRecorderTest, APauseOnTheMediaCentreScreenEndsNoMedium)
+{
+    VirtualAudio audio;
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    std::vector<std::string> clips;
+    for (const char* name : {"a.avi", "b.avi"}) {
+        clips.push_back((dir.Path() / name).string());
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=160x120:rate=25:duration=2", "-c:v", "mjpeg", "-an", clips.back()})
+                      .exitCode,
+                  0);
+    }
+    CRecorder* recorder = StartFirstFile(clips, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    ASSERT_TRUE(recorder);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    ProjektInfo* video = recorder->PlaybackProject();
+    ASSERT_TRUE(video && IsPlaying(video, 0));
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_PLAY);
+    ASSERT_FALSE(IsPlaying(video, 0));
+    AdvanceUserClock(500);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    EXPECT_EQ(recorder->PlaybackProject(), video);
+}
+
 } // namespace
 
 // In playback and the media centre a picture (or music, or a recording

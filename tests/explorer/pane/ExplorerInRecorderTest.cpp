@@ -240,15 +240,20 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
 
 // The key map's cursor keys pressed in the explorer's list go to the
 // recorder, which steps the list as for its remote control (here "D" is
-// the map's right, a key the list itself ignores); digits and other mapped
-// keys stay with the explorer.
+// the map's right, a key the list itself ignores); digits 1 to 9 count only
+// where they are allowed, 0, Exit and Enter never.
 TEST_F(ExplorerInRecorderTest, TheKeyMapsCursorKeysInTheListGoThroughTheRecorder)
 {
     const std::string keyMaps = GetRemoteControlFolder();
     std::filesystem::create_directories(keyMaps);
     WriteFileText(keyMaps + "01_Default_IR.ini", "[Main]\nType=REMOTE_TYPE_INFRARED\n"
+                                                 "[CursorLeft]\nMessage=WM_KEYDOWN\nMessageParam=41\n"
                                                  "[CursorRight]\nMessage=WM_KEYDOWN\nMessageParam=44\n"
-                                                 "[Nr_5]\nMessage=WM_KEYDOWN\nMessageParam=35\n"
+                                                 "[CursorDown]\nMessage=WM_KEYDOWN\nMessageParam=53\n"
+                                                 "[Nr_0]\nMessage=WM_KEYDOWN\nMessageParam=30\n"
+                                                 "[Nr_1]\nMessage=WM_KEYDOWN\nMessageParam=31\n"
+                                                 "[Nr_9]\nMessage=WM_KEYDOWN\nMessageParam=39\n"
+                                                 "[Exit]\nMessage=WM_KEYDOWN\nMessageParam=45\n"
                                                  "[Enter]\nMessage=WM_KEYDOWN\nMessageParam=0D\n");
     // A recorder that listens to the remote control's manager.
     CloseRecorder();
@@ -260,8 +265,9 @@ TEST_F(ExplorerInRecorderTest, TheKeyMapsCursorKeysInTheListGoThroughTheRecorder
     const struct {
         UINT key;
         bool digits, recorders;
-    } keys[] = {{'D', false, true}, {'D', true, true},       {'5', false, false},
-                {'5', true, true},  {VK_RETURN, true, false}, {VK_RIGHT, true, false}};
+    } keys[] = {{'A', false, true},  {'D', false, true},  {'S', false, true},       {'D', true, true},
+                {'0', true, false},  {'1', false, false}, {'1', true, true},        {'9', true, true},
+                {'E', true, false},  {'9', false, false}, {VK_RETURN, true, false}, {VK_RIGHT, true, false}};
     for (const auto& k : keys)
         EXPECT_EQ(IsRecorderRemoteKey(WM_KEYDOWN, k.key, k.digits), k.recorders) << k.key << " " << k.digits;
 
