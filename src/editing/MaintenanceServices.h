@@ -38,6 +38,12 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: No remote-control manager to delete.
     SERVICE(DestroyRemoteControlManager, void());
 
+    // The X10 inputs the manager has handed on since the count was cleared.
+    // Empty: No remote-control manager: no X10 input.
+    SERVICE(X10RemoteInputCount, int(), 0);
+    // Empty: No remote-control manager: nothing counted.
+    SERVICE(ClearX10RemoteInputCount, void());
+
     // Empty: The companion program paths stay as read.
     SERVICE(LaunchCompanionProgramsSetup, void());
 

@@ -59,6 +59,10 @@ public:
 
     CRemoteControlKeyMap& KeyMap() { return m_keyMap; }
     CRemoteControl* X10Source() const { return m_x10.get(); }
+    // The X10 inputs handed to the consumers since the count was cleared.
+    void CountX10Input() { ++m_x10Inputs; }
+    int X10InputCount() const { return m_x10Inputs; }
+    void ClearX10InputCount() { m_x10Inputs = 0; }
     size_t ConsumerCount() const;
 
 private:
@@ -78,6 +82,7 @@ private:
     bool m_pressSent = false;
     CRemoteControlKeyMap m_keyMap;
     bool m_rawInputReady = false; // set by RegisterRawInput
+    int m_x10Inputs = 0;
 };
 
 // Creates the manager on first call.

@@ -122,6 +122,14 @@ void InstallRemoteControlServices()
         return ProgramRemoteControl() ? RemoteControlTranslateInput(DWORD(code), value) : 0;
     };
     m.DestroyRemoteControlManager = &EndRemoteControl;
+    m.X10RemoteInputCount = [] {
+        CRemoteControlManager* manager = FindRemoteControlManager();
+        return manager ? manager->X10InputCount() : 0;
+    };
+    m.ClearX10RemoteInputCount = [] {
+        if (CRemoteControlManager* manager = FindRemoteControlManager())
+            manager->ClearX10InputCount();
+    };
     m.ProbeRemoteControlKeyMap = [](const char* path, std::string* name) {
         CRemoteControlManager* manager = ProgramRemoteControl();
         return manager && manager->ProbeKeyMapFile(path, name);
@@ -141,6 +149,8 @@ void RemoveRemoteControlServices()
     m.DispatchRemoteControlInput = nullptr;
     m.TranslateRemoteControlInput = nullptr;
     m.DestroyRemoteControlManager = nullptr;
+    m.X10RemoteInputCount = nullptr;
+    m.ClearX10RemoteInputCount = nullptr;
     m.ProbeRemoteControlKeyMap = nullptr;
     m.LoadRemoteControlKeyMap = nullptr;
     m.StartRecorderRemoteControl = nullptr;

@@ -125,6 +125,8 @@ void CX10RemoteControl::OnEvent(const char* const values[kX10EventArguments])
         else if (strcasecmp(code, "lbuttonup") == 0)
             command = REMOTE_LBUTTON;
     }
-    if (command != REMOTE_NONE)
+    if (command != REMOTE_NONE) {
+        m_manager->CountX10Input();
         m_manager->BroadcastCommand(command, state);
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "editing/MaintenanceServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
@@ -55,6 +56,7 @@ void OnRecorderModeStarted(CRecorder* recorder)
 {
     g_inputCounts = RecorderInputCounts{};
     ClearRemoteInputSeen();
+    GetMaintenanceServices().ClearX10RemoteInputCount();
     if (!recorder || (SaveSampleBase.VidRecFlags & VRF_FIRST_START_DONE))
         return;
     SaveSampleBase.VidRecFlags |= VRF_FIRST_START_DONE;
@@ -87,6 +89,44 @@ void CountMediaCentreUse(CRecorder* recorder)
     }
     if (WasRemoteInputSeen() && g_inputCounts.keyPresses > g_inputCounts.mouseClicks)
         CCRMSession::CountUse("MediaCenter_RemoteControl_IR", nullptr, 0, 1, 1);
+    if (GetMaintenanceServices().X10RemoteInputCount() > g_inputCounts.mouseClicks)
+        CCRMSession::CountUse("MediaCenter_RemoteControl_X10", nullptr, 0, 1, 1);
+}
+
+bool IsRecorderRemoteKey(UINT message, WPARAM key, bool digitsAllowed)
+{
+    constexpr int kFirstDigit = 7, kLastDigit = 15;
+    const int command = GetMaintenanceServices().TranslateRemoteControlInput(int(message), LPARAM(key));
+    return (digitsAllowed && command >= kFirstDigit && command <= kLastDigit) ||
+           (command >= REMOTE_NAV_LEFT && command <= REMOTE_NAV_DOWN);
+}
+
+bool ForwardRecorderRemoteKey(UINT message, WPARAM key)
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder || !recorder->GetSafeHwnd() || !IsRecorderRemoteKey(message, key, false))
+        return false;
+    ::PostMessage(recorder->GetSafeHwnd(), message, key, 0);
+    return true;
+}
+
+// The media bar of the recorder while no transport bar is shown.
+static CVCRContainerBottomBar* PlayNoticeBar()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    return recorder && !recorder->BottomBar() ? recorder->MediaBar() : nullptr;
+}
+
+void NotifyRecorderPlayStart(ProjektInfo*)
+{
+    if (CVCRContainerBottomBar* bar = PlayNoticeBar())
+        bar->OnMediaStarted();
+}
+
+void NotifyRecorderPlayStop()
+{
+    if (CVCRContainerBottomBar* bar = PlayNoticeBar())
+        bar->OnMediaEnded();
 }
 
 void InstallMediaCentreServices()
@@ -98,6 +138,8 @@ void InstallMediaCentreServices()
     services.UnregisterRecorderTrayServer = [] { static_cast<void>(UnregisterTrayServer()); };
     services.CountKeyPress = &CountRecorderKeyPress;
     services.CountLeftClick = &CountRecorderMouseClick;
+    services.NotifyRecorderBarPlayStart = &NotifyRecorderPlayStart;
+    services.NotifyRecorderBarPlayStop = [](ProjektInfo*) { NotifyRecorderPlayStop(); };
 }
 
 CLoggerRegistryItem& MediaCenterLogChannel()

@@ -27,7 +27,8 @@ void OnRecorderModeStarted(CRecorder* recorder);
 void CountRecorderKeyPress();
 void CountRecorderMouseClick();
 // When the recorder closes: each kind of playback the media bar saw used,
-// and "MediaCenter_RemoteControl_IR" once when remote input arrived and keys
+// "MediaCenter_RemoteControl_IR" once when remote input arrived and keys
+// outnumbered clicks, "MediaCenter_RemoteControl_X10" once when X10 inputs
 // outnumbered clicks.
 void CountMediaCentreUse(CRecorder* recorder);
 
@@ -36,6 +37,19 @@ CLoggerRegistryItem& MediaCenterLogChannel();
 // Logs the aspect ratio of a recording's project and of the source of each
 // object of its first track; changes nothing.
 void CheckPIAspectRatio(ProjektInfo* project);
+
+// Playback starting and stopping anywhere in the program, told to the
+// media bar when no transport bar is shown: a start stamps the medium's
+// time, a stop ends the medium (usage marks, then the next medium).
+void NotifyRecorderPlayStart(ProjektInfo* project);
+void NotifyRecorderPlayStop();
+
+// Whether the remote-control key map makes the key one of the recorder's:
+// the cursor keys always, the digits 1 to 9 when they are allowed.
+bool IsRecorderRemoteKey(UINT message, WPARAM key, bool digitsAllowed);
+// A recorder key of another window goes to the recorder window (posted,
+// lParam 0); true when it went.
+bool ForwardRecorderRemoteKey(UINT message, WPARAM key);
 
 // Fills the recorder services of the tray server and the input counters.
 void InstallMediaCentreServices();

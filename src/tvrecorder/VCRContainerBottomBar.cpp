@@ -366,7 +366,10 @@ void CVCRContainerBottomBar::OnPlayPause()
     if (state == VRS_MEDIACENTER) {
         const bool playing = IsProjectPlaying();
         const int noted = m_slider.GetSafeHwnd() ? int(m_slider.GetPos()) : 0;
+        // A pause is no end of the medium.
+        m_bBusy = true;
         PlayProject();
+        m_bBusy = false;
         if (playing && !IsProjectPlaying())
             SetSliderPos(noted);
         return;

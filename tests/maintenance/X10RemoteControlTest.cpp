@@ -120,6 +120,10 @@ TEST_F(X10RemoteControlTest, TheSimulatedReceiverIsABridgeInsideTheProgram)
     EXPECT_TRUE(remote.PlayLine("x10 ok 0 1.1.2024 10:00:00"));
     remote.SendX10Event("recvrf", "up", "2", "1.1.2024 10:00:01");
     EXPECT_EQ(consumer.heard, (Heard{{REMOTE_ENTER, 0}, {REMOTE_CURSOR_UP, 2}}));
+    EXPECT_EQ(manager.X10InputCount(), 2) << "the inputs handed on";
+    manager.ClearX10InputCount();
+    remote.SendX10Event("recvrf", "nokey", "0", "1.1.2024 10:00:03");
+    EXPECT_EQ(manager.X10InputCount(), 0) << "a code without command";
 }
 
 // The program's one manager answers which command an X10 code gives, from

@@ -29,7 +29,13 @@
 #include "core/ProgramVersion.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
+#include "editing/MaintenanceServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "maintenance/MaintenanceInstall.h"
+#include "maintenance/RemoteControlKeyMap.h"
+#include "maintenance/RemoteControlManager.h"
+#include "maintenance/SimulatedRemote.h"
+#include "maintenance/X10RemoteControl.h"
 #include "model/Projekt.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/StandardControls.h"
@@ -913,6 +919,49 @@ TEST_F(MediaCentreTest, RemoteKeysWithoutClicksCountTheRemoteControlOnceWhenTheR
     GetTvRecorderServices().CountLeftClick();
     LeaveRecorderMode(false);
     EXPECT_EQ(count(), before + 1);
+}
+
+// X10 inputs that outnumber the mouse clicks count the X10 remote once as
+// the recorder closes; inputs before the recorder started are not its.
+TEST_F(MediaCentreTest, X10InputsBeyondTheClicksCountTheX10RemoteOnceWhenTheRecorderCloses)
+{
+    InstallMaintenanceServices();
+    std::filesystem::create_directories(GetRemoteControlFolder());
+    WriteFileText(GetRemoteControlFolder() + "x10.ini", "[Main]\nType=REMOTE_TYPE_X10\n[CursorUp]\nx10code=up\n");
+    CRemoteControlManager* manager = GetRemoteControlManager();
+    ASSERT_TRUE(manager && manager->LoadKeyMapByName("x10.ini"));
+    auto count = [] {
+        int32_t total = 0;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (key.rfind("MediaCenter_RemoteControl_X10", 0) == 0)
+                total += counter.count;
+        return total;
+    };
+    const int before = count();
+    {
+        CSimulatedRemote remote;
+        CX10RemoteControl source(manager, CSimulatedRemote::BridgeSetEventCallback(),
+                                 CSimulatedRemote::BridgeReceiverPresent());
+        int second = 0;
+        auto send = [&](int times) {
+            for (int i = 0; i < times; ++i, second += 5)
+                remote.SendX10Event("recvrf", "up", "0", ("1.1.2024 10:00:" + std::to_string(10 + second)).c_str());
+        };
+        send(3);
+        ASSERT_NE(OpenRecorder(), nullptr);
+        send(2);
+        GetTvRecorderServices().CountLeftClick();
+        LeaveRecorderMode(false);
+        EXPECT_EQ(count(), before + 1);
+
+        ASSERT_NE(OpenRecorder(), nullptr);
+        send(1);
+        GetTvRecorderServices().CountLeftClick();
+        LeaveRecorderMode(false);
+        EXPECT_EQ(count(), before + 1) << "as many clicks as X10 inputs";
+    }
+    GetMaintenanceServices().DestroyRemoteControlManager();
+    RemoveMaintenanceServices();
 }
 
 // The media bar's marks of the playbacks used count once each as the recorder closes.

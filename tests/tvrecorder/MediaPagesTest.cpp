@@ -28,6 +28,7 @@
 #include "shell/WorkFolders.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ProgramNotify.h"
 #include "model/TimeFormats.h"
 #include "music/SmartPreview.h"
 #include "transport/ShuttleHandler.h"
@@ -951,6 +952,77 @@ TEST_F(MediaPagesRecorderTest, MusicPlaysThroughThePreviewPlayer)
     EXPECT_EQ(recorder->StartExplorerSelection(), 0);
     EXPECT_FALSE(recorder->IsPreviewPlayerActive());
     DoPreviewAction(5, nullptr);
+}
+
+// The program's stop notice ends the medium playing on a media page: music
+// that ran more than a minute sets its mark, and half a second later the
+// next music file plays; a stop the bar makes itself advances nothing.
+TEST_F(MediaPagesRecorderTest, APlaybackStopEndsTheMusicAndTheNextFilePlays)
+{
+    std::vector<std::string> tones;
+    for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
+        tones.push_back((dir.Path() / name).string());
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                              tones.back()})
+                      .exitCode,
+                  0);
+    }
+    CRecorder* recorder = StartFirstFile(tones, MEDIA_KIND_MUSIC, ID_RECORDER_BROWSE_MUSIC);
+    ASSERT_TRUE(recorder);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(recorder->ExplorerIndex(), 0);
+    const struct {
+        DWORD ran;
+        bool marked;
+    } cases[] = {{60'000, false}, {60'001, true}};
+    int expected = 0;
+    for (const auto& c : cases) {
+        NotifyPlayStateEvent(nullptr, PlayStateEvent::Started);
+        AdvanceUserClock(c.ran);
+        NotifyPlayStateEvent(nullptr, PlayStateEvent::Stopped);
+        EXPECT_EQ(bar->m_bAudioPlaybackUsed, c.marked) << c.ran;
+        EXPECT_EQ(recorder->ExplorerIndex(), expected) << "not before half a second";
+        AdvanceUserClock(500);
+        PumpWindowMessages();
+        EXPECT_EQ(recorder->ExplorerIndex(), ++expected) << c.ran;
+        ASSERT_TRUE(recorder->StatusBar());
+        EXPECT_EQ(recorder->StatusBar()->MainText(), expected == 1 ? "two" : "three");
+    }
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_STOP);
+    AdvanceUserClock(500);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->ExplorerIndex(), expected) << "the bar's own stop";
+    DoPreviewAction(5, nullptr);
+}
+
+// A pause on the media-centre screen stops the playback but ends no medium:
+// the next video does not follow.
+TEST_F(MediaPagesRecorderTest, APauseOnTheMediaCentreScreenEndsNoMedium)
+{
+    VirtualAudio audio;
+    SaveSampleBase.VidRecVideosUseSmartPreview = 0;
+    std::vector<std::string> clips;
+    for (const char* name : {"a.avi", "b.avi"}) {
+        clips.push_back((dir.Path() / name).string());
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=160x120:rate=25:duration=2", "-c:v", "mjpeg", "-an", clips.back()})
+                      .exitCode,
+                  0);
+    }
+    CRecorder* recorder = StartFirstFile(clips, MEDIA_KIND_VIDEO, ID_RECORDER_BROWSE_VIDEO);
+    ASSERT_TRUE(recorder);
+    CVCRContainerBottomBar* bar = recorder->MediaBar();
+    ASSERT_TRUE(bar);
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    ProjektInfo* video = recorder->PlaybackProject();
+    ASSERT_TRUE(video && IsPlaying(video, 0));
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_PLAY);
+    ASSERT_FALSE(IsPlaying(video, 0));
+    AdvanceUserClock(500);
+    PumpWindowMessages();
+    EXPECT_EQ(recorder->ExplorerIndex(), 0);
+    EXPECT_EQ(recorder->PlaybackProject(), video);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRStatusBar.h"
@@ -211,6 +212,9 @@ bool CExplorerConfigRaduDER::PreTranslateMessage(MSG* message)
 {
     if (!message)
         return false;
+    // The cursor keys move through the recorder, which steps this list as its remote control does.
+    if (ForwardRecorderRemoteKey(message->message, message->wParam))
+        return true;
     CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
     const bool inList = list && list->GetSafeHwnd() &&
                         (message->hwnd == list->GetSafeHwnd() || ::IsChild(list->GetSafeHwnd(), message->hwnd));

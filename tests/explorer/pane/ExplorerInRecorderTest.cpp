@@ -4,6 +4,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/pane/ExplorerConfigRaduDER.h"
 #include "gui/composite/TreeListView.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
@@ -12,6 +13,10 @@
 
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/WindowScreenshot.h"
+#include "editing/MaintenanceServices.h"
+#include "maintenance/MaintenanceInstall.h"
+#include "maintenance/RemoteControlKeyMap.h"
+#include "platform/mfc/WinApp.h"
 #include "shell/SaveSampleBase.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
@@ -48,9 +53,25 @@ protected:
         return text;
     }
     std::string StatusMain() const { return Text(recorder->StatusBar()->GetSafeHwnd(), IDC_VCR_STATUS_MAIN); }
+    // The photos page opened on the folder "viaggio" with the two pictures:
+    // its explorer, null when the page did not open.
+    CExplorerConfigRaduDER* OpenPhotoFolder()
+    {
+        InstallRecorderExplorer();
+        inner = folder.Path() / "viaggio";
+        std::filesystem::create_directory(inner);
+        for (const char* name : {"alba.png", "tramonto.png"})
+            std::filesystem::copy_file(folder.Path() / name, inner / name);
+        std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", inner.string().c_str());
+        const bool opened = OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO);
+        PumpWindowMessages();
+        SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
+        return opened ? dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser()) : nullptr;
+    }
 
     CRecorder* recorder = nullptr;
     TempDir folder;
+    std::filesystem::path inner;
 };
 
 // Over an entry its whole path shows in the status bar's main field; off the
@@ -159,16 +180,7 @@ TEST_F(ExplorerInRecorderTest, TheMusicPagesColumnsEndWithinTheList)
 // stays on the page; with the focus in the bar the keys are the bar's.
 TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
 {
-    InstallRecorderExplorer();
-    const std::filesystem::path inner = folder.Path() / "viaggio";
-    std::filesystem::create_directory(inner);
-    for (const char* name : {"alba.png", "tramonto.png"})
-        std::filesystem::copy_file(folder.Path() / name, inner / name);
-    std::snprintf(SaveSampleBase.VidRecMC_LastFotosPath, MAX_PATH, "%s/", inner.string().c_str());
-    ASSERT_TRUE(OpenMediaPage(recorder, ID_RECORDER_BROWSE_PHOTO));
-    PumpWindowMessages();
-    SaveSampleBase.VidRecMC_LastFotosPath[0] = '\0';
-    auto* config = dynamic_cast<CExplorerConfigRaduDER*>(recorder->MediaBrowser());
+    CExplorerConfigRaduDER* config = OpenPhotoFolder();
     ASSERT_TRUE(config);
     CZQExplorerZqtlcFileList* list = config->GetActiveExplorerFileList();
     ASSERT_TRUE(list);
@@ -231,6 +243,67 @@ TEST_F(ExplorerInRecorderTest, TheRemoteStepsThroughTheFocusedListAndExitGoesUp)
     ASSERT_TRUE(config && config->GetActiveExplorerFileList());
     EXPECT_EQ(config->GetActiveExplorerFileList()->GetViewMode(), int(DetailsMode));
     EXPECT_EQ(config->SelectViewForPath("db::\nFoto\nCategorie"), int(DetailsMode));
+}
+
+// The key map's cursor keys pressed in the explorer's list go to the
+// recorder, which steps the list as for its remote control (here "D" is
+// the map's right, a key the list itself ignores); digits 1 to 9 count only
+// where they are allowed, 0, Exit and Enter never.
+TEST_F(ExplorerInRecorderTest, TheKeyMapsCursorKeysInTheListGoThroughTheRecorder)
+{
+    const std::string keyMaps = GetRemoteControlFolder();
+    std::filesystem::create_directories(keyMaps);
+    WriteFileText(keyMaps + "01_Default_IR.ini",
+                  "[Main]\nType=REMOTE_TYPE_INFRARED\n"
+                  "[CursorLeft]\nMessage=WM_KEYDOWN\nMessageParam=41\n"
+                  "[CursorRight]\nMessage=WM_KEYDOWN\nMessageParam=44\n"
+                  "[CursorDown]\nMessage=WM_KEYDOWN\nMessageParam=53\n"
+                  "[Nr_0]\nMessage=WM_KEYDOWN\nMessageParam=30\n"
+                  "[Nr_1]\nMessage=WM_KEYDOWN\nMessageParam=31\n"
+                  "[Nr_9]\nMessage=WM_KEYDOWN\nMessageParam=39\n"
+                  "[Exit]\nMessage=WM_KEYDOWN\nMessageParam=45\n"
+                  "[Enter]\nMessage=WM_KEYDOWN\nMessageParam=0D\n");
+    // A recorder that listens to the remote control's manager.
+    CloseRecorder();
+    InstallMaintenanceServices();
+    ASSERT_TRUE(GetMaintenanceServices().LoadRemoteControlKeyMap(""));
+    SwitchToRecorderMode();
+    recorder = GetRecorderWindow();
+    ASSERT_TRUE(recorder);
+    const struct {
+        UINT key;
+        bool digits, recorders;
+    } keys[] = {{'A', false, true}, {'D', false, true},  {'S', false, true},       {'D', true, true},
+                {'0', true, false}, {'1', false, false}, {'1', true, true},        {'9', true, true},
+                {'E', true, false}, {'9', false, false}, {VK_RETURN, true, false}, {VK_RIGHT, true, false}};
+    for (const auto& k : keys)
+        EXPECT_EQ(IsRecorderRemoteKey(WM_KEYDOWN, k.key, k.digits), k.recorders) << k.key << " " << k.digits;
+
+    CExplorerConfigRaduDER* config = OpenPhotoFolder();
+    ASSERT_TRUE(config && config->ListWindow());
+    ASSERT_EQ(config->GetSelectedPath(), (inner / "alba.png").string());
+    // The program's own loop: each message through its windows' filters first.
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!AfxGetApp()->PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    };
+    ASSERT_TRUE(config->HasFocus(::GetFocus()));
+    ::PostMessage(::GetFocus(), WM_KEYDOWN, 'D', 0);
+    pump();
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "tramonto.png").string());
+    EXPECT_TRUE(config->HasFocus(::GetFocus()));
+    // Handed on, a key is used up; a digit is never handed on.
+    EXPECT_FALSE(ForwardRecorderRemoteKey(WM_KEYDOWN, '1'));
+    EXPECT_TRUE(ForwardRecorderRemoteKey(WM_KEYDOWN, 'A'));
+    pump();
+    EXPECT_EQ(config->GetSelectedPath(), (inner / "alba.png").string()) << "the recorder got the left";
+    CloseRecorder();
+    GetMaintenanceServices().DestroyRemoteControlManager();
+    RemoveMaintenanceServices();
 }
 
 // When the navigation is built anew on a media page, the bar's control the
