@@ -1138,7 +1138,9 @@ TEST_F(MediaPagesRecorderTest, AHeldForwardShuttlesTheMediumFasterTheLongerItIsH
     EXPECT_EQ(recorder->SpeedText(), "");
     EXPECT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_NONE);
 
-    // Shuttled back to the start, the slider stands at its left end.
+    // Shuttled back to the start, the slider stands at its left end. The
+    // bar's own Stop keeps the medium (a stop from elsewhere would end it).
+    bar->SendMessage(WM_COMMAND, IDC_VCRBAR_STOP);
     StopPlaybackAndLocate(recorder->PlaybackProject(), false);
     auto* slider = dynamic_cast<CZQ_Fader*>(
         CWnd::FromHandlePermanent(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SLIDER)));
