@@ -165,11 +165,13 @@ void CRecorder::StartCapture(bool timeshift)
                 m_nCaptureStartTime = m_nTimeshiftStartTime = GetUserClockTime();
                 m_nTimeshiftOpenAttempts = 0;
             }
-            // The recording's writer keeps the stream in a new buffer: the
-            // live picture waits for it and then shows what is recorded.
-            if (!timeshift && preview && IsDVBDevice()) {
+            // The live picture lets go of the buffer the recording replaced;
+            // with a preview it waits for the recording's and shows what is
+            // recorded.
+            if (!timeshift && IsDVBDevice()) {
                 CloseRecorderDigitalLive(false);
-                RestartLiveBuffering();
+                if (preview)
+                    RestartLiveBuffering();
             }
             SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
             m_nAnalysedFrames = m_nOnlineAnalysedFrames = 0;
