@@ -144,9 +144,10 @@ void LiveVideoDecoder::ForwardToRecorder()
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         return;
-    const auto frame = int32_t(av_rescale_q_rnd(m_currentPts - m_firstPts, stream->time_base, av_inv_q(rate),
-                                                AVRounding(AV_ROUND_NEAR_INF)));
-    if (BITMAPINFOHEADER* picture = ConvertToDib(m_analysisConverter, m_current.get(), FramePixels::Bgr24, m_analysisDib))
+    const auto frame = int32_t(
+        av_rescale_q_rnd(m_currentPts - m_firstPts, stream->time_base, av_inv_q(rate), AVRounding(AV_ROUND_NEAR_INF)));
+    if (BITMAPINFOHEADER* picture = ConvertToDib(m_analysisConverter, m_current.get(), FramePixels::Bgr24,
+                                                 m_analysisDib))
         recorder.ForwardFrameToRecorder(picture, reinterpret_cast<const BYTE*>(picture + 1), frame);
 }
 

@@ -2327,8 +2327,8 @@ int32_t AnalyseFileWithFfmpeg(const std::string& path, CCutCommercialFrameAnalys
     std::sscanf(size.output.c_str(), "%d,%d", &width, &height);
     int32_t frames = 0;
     if (width <= 0 || height <= 0 ||
-        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "vflip", "-pix_fmt", "bgr24", "-f", "rawvideo",
-                    raw})
+        RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "vflip", "-pix_fmt", "bgr24", "-f", "rawvideo", raw})
                 .exitCode != 0)
         return 0;
     BITMAPINFOHEADER header{};
@@ -2355,8 +2355,8 @@ std::string AnalysisLines(const CCutCommercialFrameAnalysis& analysis)
     for (const CommercialEvent& e : analysis.Events())
         text += "fran.event=" + std::to_string(e.type) + " " + std::to_string(e.frame) + "\n";
     for (const BlackRange& r : analysis.BlackRanges())
-        text += "fran.black=" + std::to_string(r.start) + " " + std::to_string(r.end) + " " +
-                std::to_string(r.flags) + "\n";
+        text += "fran.black=" + std::to_string(r.start) + " " + std::to_string(r.end) + " " + std::to_string(r.flags) +
+                "\n";
     return text;
 }
 
@@ -2424,7 +2424,6 @@ TEST_F(RecorderDigitalLiveTest, TheLivePicturesOfADigitalRecordingAreAnalysedWhi
         EXPECT_EQ(StoredAnalysisLines(stored.output), AnalysisLines(whole));
     }
 }
-
 
 namespace {
 
