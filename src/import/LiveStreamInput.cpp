@@ -141,7 +141,7 @@ void LiveVideoDecoder::ForwardToRecorder()
     if (!m_fromStreamStart || !recorder.IsCommercialAnalysisActive())
         return;
     const AVStream* stream = m_container->streams[m_index];
-    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    const AVRational rate = av_guess_frame_rate(m_container.get(), m_container->streams[m_index], nullptr);
     if (rate.num <= 0 || rate.den <= 0)
         return;
     const auto frame = int32_t(

@@ -2389,10 +2389,21 @@ TEST_F(RecorderDigitalLiveTest, TheLivePicturesOfADigitalRecordingAreAnalysedWhi
         ASSERT_TRUE(recorder);
         services.ForwardFrameToRecorder = &CountForwardedFrame;
         s_forwarded = 0;
+        ProjektInfo* live = recorder->DigitalLiveProject();
+        ASSERT_TRUE(live);
         recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
         ASSERT_EQ(State(), VRS_RECORD_DIGITAL);
         EXPECT_TRUE(recorder->IsLiveBufferingPending()) << "the live picture waits for the recording's buffer";
-        StepUntilLive(recorder);
+        // Meanwhile the monitor asks on: the preview's buffer reaches no analysis.
+        for (LONGLONG at = 0; recorder->IsLiveBufferingPending() && at < 20'000; at += 40) {
+            if (IZQVideoStream* shown = LiveReader(recorder))
+                FrameAt(shown, at);
+            StepMs(40);
+        }
+        EXPECT_EQ(s_forwarded, 0);
+        ASSERT_FALSE(recorder->IsLiveBufferingPending());
+        EXPECT_TRUE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+        EXPECT_EQ(recorder->DigitalLiveProject(), live) << "the live project is kept";
         IZQVideoStream* reader = LiveReader(recorder);
         ASSERT_TRUE(reader);
         // The monitor asks for the picture of its play position, 25 times a second.
