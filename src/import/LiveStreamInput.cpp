@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "import/ImportInterfaces.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/com/Com.h"
 
 namespace {
@@ -80,6 +81,7 @@ bool LiveVideoDecoder::Open()
     if (!ReadRingRange(m_ring, &base, &end) || end - base < uint64_t(kLiveProbeBytes))
         return false;
     m_position = base;
+    m_fromStreamStart = base == 0;
     m_readLimit = end - kLiveReadMargin;
     QuietLibraries();
     auto* buffer = static_cast<uint8_t*>(av_malloc(kLiveIoBufferBytes));
@@ -131,6 +133,24 @@ bool LiveVideoDecoder::DecodeNext()
     }
 }
 
+void LiveVideoDecoder::ForwardToRecorder()
+{
+    // Only a buffer that still holds the stream's beginning numbers its
+    // pictures as the recording does.
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    if (!m_fromStreamStart || !recorder.IsCommercialAnalysisActive())
+        return;
+    const AVStream* stream = m_container->streams[m_index];
+    const AVRational rate = av_guess_frame_rate(m_container.get(), m_container->streams[m_index], nullptr);
+    if (rate.num <= 0 || rate.den <= 0)
+        return;
+    const auto frame = int32_t(
+        av_rescale_q_rnd(m_currentPts - m_firstPts, stream->time_base, av_inv_q(rate), AVRounding(AV_ROUND_NEAR_INF)));
+    if (BITMAPINFOHEADER* picture = ConvertToDib(m_analysisConverter, m_current.get(), FramePixels::Bgr24,
+                                                 m_analysisDib))
+        recorder.ForwardFrameToRecorder(picture, reinterpret_cast<const BYTE*>(picture + 1), frame);
+}
+
 int64_t LiveVideoDecoder::DecodedMs() const
 {
     if (!m_hasCurrent)
@@ -154,6 +174,7 @@ BITMAPINFOHEADER* LiveVideoDecoder::FrameAt(int64_t timeMs, FramePixels pixels)
         std::swap(m_current, m_next);
         m_currentPts = pts;
         m_hasCurrent = changed = true;
+        ForwardToRecorder();
     }
     if (!m_hasCurrent)
         return nullptr;

@@ -36,9 +36,15 @@ private:
     // Bytes the buffer holds beyond the next read; 0 when it cannot tell.
     uint64_t Ahead();
     bool DecodeNext();
+    // The new current picture to the recorder's online analysis, numbered
+    // from the stream's first frame, while a recording is analysed.
+    void ForwardToRecorder();
 
     IZQAbstractStreamRead* m_ring;
     uint64_t m_position = 0;
+    bool m_fromStreamStart = false; // the first picture read is the stream's first
+    PictureConverter m_analysisConverter;
+    std::vector<uint8_t> m_analysisDib;
     uint64_t m_readLimit = UINT64_MAX; // while the streams are learnt
     AVIOContext* m_io = nullptr;
     OwnedContainer m_container;

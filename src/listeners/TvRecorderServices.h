@@ -11,6 +11,7 @@
 class CChannelListStore;
 class IChannelListWindow;
 class IServiceEventSink;
+struct BITMAPINFOHEADER;
 struct FrameAnalysis;
 struct TSettings;
 struct ProgramGuideRecord;
@@ -33,6 +34,16 @@ struct TvRecorderServices : ServiceTableBase {
 
     // Empty: No TV recorder window: no play-in point moves.
     SERVICE(GlobalMoveDVBBuffer, void(int32_t milliseconds));
+
+    // A digital recording's online commercial analysis runs and takes the
+    // pictures of the recorded stream as they are decoded.
+    // Empty: No TV recorder: no recording is analysed while it runs.
+    SERVICE(IsCommercialAnalysisActive, bool(), false);
+
+    // One decoded picture of the recorded stream, numbered from the
+    // recording's first frame; the analysis's result (1 when measured).
+    // Empty: No TV recorder: no picture is measured.
+    SERVICE(ForwardFrameToRecorder, int(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame), 0);
 
     // Empty: No commercial detection, so no LIST fran is read or written.
     SERVICE(GetFrameAnalysis, FrameAnalysis*(ProjektInfo* project), nullptr);

@@ -15,6 +15,7 @@
 #include "tvrecorder/RecorderMediaBrowser.h"
 #include "tvrecorder/RecorderPreviewMonitor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -246,6 +247,8 @@ public:
     int AnalyseFrameForCommercials(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame);
     bool IsCommercialAnalysisActive() const { return m_CommercialAnalysis.IsRunning(); }
     const CCutCommercialFrameAnalysis& CommercialAnalysis() const { return m_CommercialAnalysis; }
+    // The frames of the last analysed recording measured while it ran.
+    int32_t OnlineAnalysedFrames() const { return m_nOnlineAnalysedFrames; }
     // The programme of the armed recording (the guide's event of longest
     // overlap on the current channel) into each recorded video object.
     void StoreProgramInfoInRecording();
@@ -598,7 +601,9 @@ private:
 
     CRITICAL_SECTION m_CaptureLock;
     CCutCommercialFrameAnalysis m_CommercialAnalysis;
-    int32_t m_nAnalysedFrames = 0;
+    // Written by the picture path while the recording runs.
+    std::atomic<int32_t> m_nAnalysedFrames = 0;
+    int32_t m_nOnlineAnalysedFrames = 0;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
     DWORD m_nTuneStart = 0, m_nTuneTimeout = 0;
@@ -679,6 +684,10 @@ void CloseRecorderDigitalLive(bool closeProject);
 void NotifyRecorderGraphStopped();
 // The main frame's entries of the newest recordings.
 void OpenRecorderLastRecording(UINT command);
+// A decoded picture of the stream being recorded, to the recorder's online
+// commercial analysis; its result, 0 without recorder or analysis.
+int ForwardFrameToRecorder(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame);
+bool IsRecorderCommercialAnalysisActive();
 // The objects of a project whose files are still written grow with them.
 void UpdateGrowingProjectPosition(ProjektInfo* project);
 bool UpdateGrowingObject(PlayListEntry* object, ProjektInfo* project);

@@ -235,6 +235,8 @@ void InstallRecorderServices()
         return recorder && recorder->RestartLiveBuffering();
     };
     services.GetFrameAnalysis = &GetProjectFrameAnalysis;
+    services.IsCommercialAnalysisActive = &IsRecorderCommercialAnalysisActive;
+    services.ForwardFrameToRecorder = &ForwardFrameToRecorder;
     services.GetProjektEpgInfo = &GetProjektEpgInfo;
     services.ReleaseProjektRecorderData = &ReleaseRecorderProjectData;
     services.CutCommercialsOnTrack = [](ProjektInfo* project, SampleInfo* track, double threshold, int mode) {

@@ -165,8 +165,16 @@ void CRecorder::StartCapture(bool timeshift)
                 m_nCaptureStartTime = m_nTimeshiftStartTime = GetUserClockTime();
                 m_nTimeshiftOpenAttempts = 0;
             }
+            // The live picture lets go of the buffer the recording replaced;
+            // with a preview it waits for the recording's and shows what is
+            // recorded.
+            if (!timeshift && IsDVBDevice()) {
+                CloseRecorderDigitalLive(false);
+                if (preview)
+                    RestartLiveBuffering();
+            }
             SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
-            m_nAnalysedFrames = 0;
+            m_nAnalysedFrames = m_nOnlineAnalysedFrames = 0;
             if ((SaveSampleBase.VidRecFlags & VRF_DETECT_COMMERCIALS) && RecorderState() == VRS_RECORD_DIGITAL)
                 m_CommercialAnalysis.Start(1, true);
         }
@@ -249,6 +257,7 @@ void CRecorder::FinishCapture()
         !m_bTimeshiftFailed && (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
         AskRecordName();
     if (m_CommercialAnalysis.IsRunning()) {
+        m_nOnlineAnalysedFrames = m_nAnalysedFrames;
         FeedRecordedFramesToAnalysis();
         m_CommercialAnalysis.Stop();
         if (m_RecordVIP)
@@ -375,8 +384,20 @@ int CRecorder::AnalyseFrameForCommercials(const BITMAPINFOHEADER* format, const 
         return 0;
     const bool analysed = m_CommercialAnalysis.AnalyseFrame(format, pixels, frame);
     if (analysed)
-        m_nAnalysedFrames = std::max(m_nAnalysedFrames, frame + 1);
+        m_nAnalysedFrames = std::max(m_nAnalysedFrames.load(), frame + 1);
     return analysed ? 1 : 0;
+}
+
+int ForwardFrameToRecorder(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame)
+{
+    CRecorder* recorder = GetRecorderWindow();
+    return recorder ? recorder->AnalyseFrameForCommercials(format, pixels, frame) : 0;
+}
+
+bool IsRecorderCommercialAnalysisActive()
+{
+    const CRecorder* recorder = GetRecorderWindow();
+    return recorder && recorder->IsCommercialAnalysisActive();
 }
 
 void CRecorder::FeedRecordedFramesToAnalysis()

@@ -13,6 +13,7 @@
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
@@ -2417,6 +2418,135 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
         << "the recording's project reads the file whole";
+}
+
+namespace {
+std::atomic<int> s_forwarded{0};
+int CountForwardedFrame(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame)
+{
+    ++s_forwarded;
+    return ForwardFrameToRecorder(format, pixels, frame);
+}
+
+// The recorded file's pictures, decoded by ffmpeg as bottom-up RGB24
+// frames, through a new analysis: what the recording's analysis must give.
+// The number of frames measured.
+int32_t AnalyseFileWithFfmpeg(const std::string& path, CCutCommercialFrameAnalysis& analysis)
+{
+    const std::string raw = path + ".rgb";
+    const auto size = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                  "stream=width,height", "-of", "csv=p=0", path});
+    int width = 0, height = 0;
+    std::sscanf(size.output.c_str(), "%d,%d", &width, &height);
+    int32_t frames = 0;
+    if (width <= 0 || height <= 0 ||
+        RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "vflip", "-pix_fmt", "bgr24", "-f", "rawvideo", raw})
+                .exitCode != 0)
+        return 0;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = DWORD(((width * 3 + 3) & ~3) * height);
+    std::ifstream file(raw, std::ios::binary);
+    std::vector<BYTE> pixels(header.biSizeImage);
+    analysis.Start(1, true);
+    while (file.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(width * 3 * height)))
+        analysis.AnalyseFrame(&header, pixels.data(), frames++);
+    analysis.Stop();
+    std::filesystem::remove(raw);
+    return frames;
+}
+
+// The events and black ranges as read_avd_lists.py prints them.
+std::string AnalysisLines(const CCutCommercialFrameAnalysis& analysis)
+{
+    std::string text;
+    for (const CommercialEvent& e : analysis.Events())
+        text += "fran.event=" + std::to_string(e.type) + " " + std::to_string(e.frame) + "\n";
+    for (const BlackRange& r : analysis.BlackRanges())
+        text += "fran.black=" + std::to_string(r.start) + " " + std::to_string(r.end) + " " + std::to_string(r.flags) +
+                "\n";
+    return text;
+}
+
+std::string StoredAnalysisLines(const std::string& listing)
+{
+    std::istringstream lines(listing);
+    std::string text;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("fran.event=") || line.starts_with("fran.black="))
+            text += line + "\n";
+    return text;
+}
+} // namespace
+
+// While a digital recording runs with commercial detection, the pictures the
+// live view decodes from the recorded stream go to the recorder's analysis;
+// the end of the recording measures only the frames after them, and the
+// result is that of the whole file. Without detection nothing is passed on.
+TEST_F(RecorderDigitalLiveTest, TheLivePicturesOfADigitalRecordingAreAnalysedWhileItRuns)
+{
+    InstallVideoSourceServices(); // the end of the recording reads the frames left
+    TvRecorderServices& services = GetTvRecorderServices();
+    for (const bool detect : {true, false}) {
+        SCOPED_TRACE(detect ? "with detection" : "without detection");
+        if (detect)
+            SaveSampleBase.VidRecFlags |= VRF_DETECT_COMMERCIALS;
+        else
+            SaveSampleBase.VidRecFlags &= ~VRF_DETECT_COMMERCIALS;
+        CRecorder* recorder = GetRecorderWindow() ? GetRecorderWindow() : OpenLiveOn("Rete Uno");
+        ASSERT_TRUE(recorder);
+        services.ForwardFrameToRecorder = &CountForwardedFrame;
+        s_forwarded = 0;
+        ProjektInfo* live = recorder->DigitalLiveProject();
+        ASSERT_TRUE(live);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(State(), VRS_RECORD_DIGITAL);
+        EXPECT_TRUE(recorder->IsLiveBufferingPending()) << "the live picture waits for the recording's buffer";
+        // Meanwhile the monitor asks on: the preview's buffer reaches no analysis.
+        for (LONGLONG at = 0; recorder->IsLiveBufferingPending() && at < 20'000; at += 40) {
+            if (IZQVideoStream* shown = LiveReader(recorder))
+                FrameAt(shown, at);
+            StepMs(40);
+        }
+        EXPECT_EQ(s_forwarded, 0);
+        ASSERT_FALSE(recorder->IsLiveBufferingPending());
+        EXPECT_TRUE(SaveSampleBase.VidRecFlags & VRF_DIGITAL_LIVE_OPEN);
+        EXPECT_EQ(recorder->DigitalLiveProject(), live) << "the live project is kept";
+        IZQVideoStream* reader = LiveReader(recorder);
+        ASSERT_TRUE(reader);
+        // The monitor asks for the picture of its play position, 25 times a second.
+        for (LONGLONG at = 0; at < 6000; at += 40) {
+            StepMs(40);
+            FrameAt(reader, at);
+        }
+        StepMs(4000); // not shown: measured when the recording ends
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_TRUE(StepUntilFinished(recorder));
+        services.ForwardFrameToRecorder = &ForwardFrameToRecorder;
+        if (!detect) {
+            EXPECT_EQ(s_forwarded, 0);
+            EXPECT_EQ(recorder->OnlineAnalysedFrames(), 0);
+            continue;
+        }
+        EXPECT_GT(s_forwarded, 100);
+        EXPECT_GT(recorder->OnlineAnalysedFrames(), 100);
+        ASSERT_FALSE(recorder->RecordProjects().empty());
+        ProjektInfo* project = recorder->RecordProjects().back();
+        const std::string recorded =
+            (std::filesystem::path(project->pi_DirName) / project->pi_FileName).replace_extension(".MPG").string();
+        CCutCommercialFrameAnalysis whole;
+        EXPECT_GT(AnalyseFileWithFfmpeg(recorded, whole), recorder->OnlineAnalysedFrames())
+            << "the rest was measured at the end";
+        EXPECT_FALSE(whole.Events().empty());
+        const auto stored = RunPythonScript("tvrecorder/read_avd_lists.py", {MakeAvdFileName(recorded.c_str(), 1)});
+        ASSERT_EQ(stored.exitCode, 0) << stored.output;
+        EXPECT_EQ(StoredAnalysisLines(stored.output), AnalysisLines(whole));
+    }
 }
 
 namespace {
