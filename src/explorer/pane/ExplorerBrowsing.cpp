@@ -104,6 +104,7 @@ void CExplorerConfigEasy::BrowseTo(const char* path, CWnd* listWindow)
         CZQExplorerConfig::BrowseTo(path, listWindow);
     }
     m_currentFolder = path ? path : "";
+    ShowFolderHelpTip(m_currentFolder, std::string());
     // Watching a folder appends its separator: the pane's folder stays as given.
     std::string watched = m_currentFolder;
     if (!watched.empty())

@@ -146,6 +146,8 @@ public:
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.
     void ShowFolderStatusText(const std::string& path, int index);
+    // The help tip of a folder, `location` a button's location or empty.
+    void ShowFolderHelpTip(const std::string& path, const std::string& location);
     // The control name of a button kind other subsystems hand folders to
     // (1, 2, 15), else null.
     static const char* ButtonNameOfKind(int kind);

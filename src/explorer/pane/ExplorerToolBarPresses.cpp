@@ -509,6 +509,7 @@ void CExplorerConfigEasyKRVT::zqtbToolTipNeeded(const CZQ_Sender&, int, const st
     const std::string hint = ButtonHintText(name);
     if (hint.empty())
         return;
+    ShowFolderHelpTip(hint, std::string());
     ShowFolderStatusText(hint, -1);
     // The tip under the button says it too.
     CZQ_ToolBar* toolBar = nullptr;

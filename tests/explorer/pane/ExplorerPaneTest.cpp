@@ -304,6 +304,38 @@ TEST_F(ExplorerPane, FoldersHandedToTheButtonsBecomeTheirsAndOpen)
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::" + other);
 }
 
+// Each folder the pane opens hands its help topic and text to the
+// program's help tip, at the skin's place or 20, 173; a folder the program
+// knows nothing of has none.
+TEST_F(ExplorerPane, AnOpenedFolderHandsItsHelpTopicToTheHelpTip)
+{
+    KeptServiceTables kept;
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    std::filesystem::create_directories(effects);
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    struct Tip {
+        int flag;
+        std::string topic, text;
+        POINT at;
+    };
+    static std::vector<Tip> tips;
+    GetMainFrameServices().ShowHelpTip = [](int flag, const char* topic, const char* text, POINT at) {
+        tips.push_back({flag, topic, text, at});
+    };
+    ASSERT_TRUE(MakePane());
+    tips.clear();
+    pane->BrowseTo(effects);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].flag, 1);
+    EXPECT_EQ(tips[0].topic, "help_afx");
+    EXPECT_EQ(tips[0].text, StringTableText(32786));
+    EXPECT_EQ(std::pair(tips[0].at.x, tips[0].at.y), std::pair(20, 173));
+    pane->BrowseTo(folder);
+    EXPECT_EQ(tips.size(), 1u) << "a folder of no kind";
+    SaveSampleBase = saved;
+}
+
 TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
 {
     ASSERT_TRUE(MakePane());
