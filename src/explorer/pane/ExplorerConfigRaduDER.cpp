@@ -202,7 +202,8 @@ bool CExplorerConfigRaduDER::GetThumbnailSize(SIZE* size, bool large)
 void CExplorerConfigRaduDER::zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name)
 {
     const auto found = m_buttons.find(name);
-    const std::string folder = found == m_buttons.end() ? std::string() : RecorderButtonHoverText(found->second.location);
+    const std::string folder = found == m_buttons.end() ? std::string()
+                                                        : RecorderButtonHoverText(found->second.location);
     ShowFolderHelpTip(folder, std::string());
     ShowFolderStatusText(folder, -1);
 }

@@ -160,7 +160,7 @@ void CExplorerConfigEasy::ShowFolderHelpTip(const std::string& path, const std::
     static const POINT at = [] {
         int32_t offset[4] = {};
         return GetTransportServices().GetSkinRect("HELP_IMAGE", "TextOffset", offset) ? POINT{offset[0], offset[1]}
-                                                                                        : kDefaultHelpTipPlace;
+                                                                                      : kDefaultHelpTipPlace;
     }();
     GetMainFrameServices().ShowHelpTip(1, tip.topic, StringTableText(tip.text).c_str(), at);
 }

@@ -5,7 +5,6 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/Scanner.h"
-#include "explorer/library/VideoDiscScanner.h"
 #include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
@@ -250,9 +249,9 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
         BrowseActiveList(PathKindPrefix(FileSystemPath));
     } else if (!location.empty()) {
         std::string path = location;
-        std::string discFolder;
-        // A disc's video layout opens as a video disc when the user asks.
-        if (name == kCdromButton && position != 0 && IsVideoDiscFolder(path, discFolder))
+        // A disc's video layout opens as a video disc when the user asks,
+        // unless the disc-file view shows its files.
+        if (name == kCdromButton && position != 0 && IsDiscFolder(path, true))
             path = std::string(PathKindPrefix(VideoDiscPath)) + "\n" + path;
         BrowseActiveList(path);
         if (name == kDatabaseButtonName)

@@ -1233,6 +1233,43 @@ TEST_F(ExplorerPane, TheLookButtonOfTheListsLookAloneShowsAndOpensTheLooksMenu)
     EXPECT_FALSE(Shows(window->GetControlWindow("IDC_BTN_EXPDETAIL_VIEW")));
 }
 
+// On a disc's folder the looks menu offers the disc-file view, checked
+// while that view is off; choosing it turns the program-wide view over, and
+// while it is on the folder counts as a disc only where the view is not
+// asked about.
+TEST_F(ExplorerPane, OnADiscsFolderTheLooksMenuTurnsTheDiscFileViewOver)
+{
+    const std::string disc = folder + "disc/";
+    MakeEntries(disc, {"AUDIO_TS/", "VIDEO_TS/"});
+    MakeEntries(disc + "VIDEO_TS/", {"VIDEO_TS.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"});
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(disc);
+    ASSERT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    const auto menuItems = [&config](UINT* discFiles) {
+        JX_Menu menu;
+        EXPECT_TRUE(config.BuildViewModeMenu(menu));
+        *discFiles = menu.GetMenuState(36843, MF_BYCOMMAND);
+        return menu.GetMenuItemCount();
+    };
+    UINT discFiles = 0;
+    EXPECT_EQ(menuItems(&discFiles), 4u);
+    EXPECT_TRUE(discFiles & MF_CHECKED) << "the view is off";
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFolder(disc, true));
+    config.DispatchFileCommand(36843, nullptr);
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFileViewOn());
+    EXPECT_EQ(menuItems(&discFiles), 4u);
+    EXPECT_FALSE(discFiles & MF_CHECKED);
+    EXPECT_FALSE(CExplorerConfigEasy::IsDiscFolder(disc, true));
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFolder(disc, false));
+    config.DispatchFileCommand(36843, nullptr);
+    EXPECT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    pane->BrowseTo(disc + "VIDEO_TS/");
+    EXPECT_EQ(menuItems(&discFiles), 4u) << "the disc's own folder";
+    pane->BrowseTo(folder);
+    EXPECT_EQ(menuItems(&discFiles), 3u);
+}
+
 // The folder switch shows the tree in place of the files tab's tool bar,
 // left of the list, and the tree follows the list's folder; the other tabs
 // keep their tool bars.
@@ -3407,6 +3444,11 @@ TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
     // Pressed by the program it opens the plain folder.
     EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_CDROM"));
     EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    // So does the user's press while the disc-file view is on.
+    pane->GetConfig().DispatchFileCommand(36843, nullptr);
+    pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
+    EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    pane->GetConfig().DispatchFileCommand(36843, nullptr);
     SetDriveRoot('F', nullptr);
 }
 
