@@ -1559,12 +1559,31 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     EXPECT_EQ(SelectedFiles(), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
     EXPECT_FALSE(GetExplorerServices().IsExplorerInDvdMode());
     // Mode 1 with no folder browses nowhere.
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    SaveSampleBase.VisualsDirectory[0] = '\0';
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     GetExplorerServices().ShowExplorerFolder(1, ExplorerFolder::VisualEffects);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    // The document's commands name the effect folders of the settings: the
+    // active list opens them, and the tab stays.
+    const std::string effects = (temp.Path() / "fx").string() + "/";
+    MakeEntries(effects, {"VideoMixFX/", "Audio/", "Visuals/"});
+    strcpy(SaveSampleBase.AFXDirectory, (effects + "Audio/").c_str());
+    strcpy(SaveSampleBase.IFXDirectory, effects.c_str());
+    strcpy(SaveSampleBase.VisualsDirectory, (effects + "Visuals/").c_str());
+    const std::pair<ExplorerFolder, std::string> folders[] = {{ExplorerFolder::AudioEffects, effects + "Audio/"},
+                                                              {ExplorerFolder::VideoMixEffects, effects + "VideoMixFX"},
+                                                              {ExplorerFolder::VisualEffects, effects + "Visuals/"}};
+    for (const auto& [named, path] : folders) {
+        GetExplorerServices().ShowExplorerFolder(3, named);
+        EXPECT_EQ(AppendSchemeSeparator(list->GetCurrentPath().GetString()), AppendSchemeSeparator("fs::" + path))
+            << path;
+    }
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    SaveSampleBase = saved;
 }
 
 TEST_F(ExplorerPane, TheDetailsColumnsCarryTheProgramsOwnTitles)
