@@ -3465,6 +3465,7 @@ TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
     EXPECT_EQ(Shown(), "fs::" + disc + "/");
     // So does the user's press while the disc-file view is on.
     pane->GetConfig().DispatchFileCommand(36843, nullptr);
+    pane->GetToolBarButton("IDC_BUTTON_DRIVES")->Click();
     pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
     EXPECT_EQ(Shown(), "fs::" + disc + "/");
     pane->GetConfig().DispatchFileCommand(36843, nullptr);
