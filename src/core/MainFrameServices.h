@@ -143,6 +143,11 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No status line: the text is not shown.
     SERVICE(SetStatusText, void(const char* text));
 
+    // A help topic and its text at a point of the main window; the flag
+    // asks to show it.
+    // Empty: The program shows no help tips.
+    SERVICE(ShowHelpTip, void(int flag, const char* topic, const char* text, POINT at));
+
     // Empty: The record folders are not checked.
     SERVICE(CheckRecordFolderSpace, void());
 

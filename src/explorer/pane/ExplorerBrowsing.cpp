@@ -5,6 +5,7 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "explorer/library/VideoDiscScanner.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 #include "gui/controls/ComboBox.h"
 #include "audio/ShellServices.h"
@@ -104,10 +105,30 @@ void CExplorerConfigEasy::BrowseTo(const char* path, CWnd* listWindow)
         CZQExplorerConfig::BrowseTo(path, listWindow);
     }
     m_currentFolder = path ? path : "";
+    ShowFolderHelpTip(m_currentFolder, std::string());
     // Watching a folder appends its separator: the pane's folder stays as given.
     std::string watched = m_currentFolder;
     if (!watched.empty())
         (void)WatchFolder(&watched, false);
+}
+
+namespace {
+bool discFileView = false;
+} // namespace
+
+bool CExplorerConfigEasy::IsDiscFolder(const std::string& folder, bool honourFileView)
+{
+    std::string disc;
+    return !(honourFileView && discFileView) && IsVideoDiscFolder(folder, disc);
+}
+
+bool CExplorerConfigEasy::IsDiscFileViewOn() { return discFileView; }
+
+void CExplorerConfigEasy::ToggleDiscFileView()
+{
+    discFileView = !discFileView;
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        (void)list->Refresh();
 }
 
 CTarniskInfoInterface* CExplorerConfigEasy::AsLoopCollectionInterface()

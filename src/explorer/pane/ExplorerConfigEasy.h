@@ -146,6 +146,8 @@ public:
     // short; with the button's shortcut number (0 to 9) the whole text and
     // the shortcut, else the text up to its line break.
     void ShowFolderStatusText(const std::string& path, int index);
+    // The help tip of a folder, `location` a button's location or empty.
+    void ShowFolderHelpTip(const std::string& path, const std::string& location);
     // The control name of a button kind other subsystems hand folders to
     // (1, 2, 15), else null.
     static const char* ButtonNameOfKind(int kind);
@@ -547,6 +549,12 @@ public:
     IScanner* CreateOnlineAlbumRootScanner() override { return GetAlbumScanner(); }
     // Logs out; false when the pane never made its album access.
     bool CloseOnlineAlbum();
+    // The folder is laid out as a video disc or a camera's folder; never
+    // while `honourFileView` asks for the disc-file view and it is on.
+    static bool IsDiscFolder(const std::string& folder, bool honourFileView);
+    // The program-wide disc-file view, which the look menu switches.
+    static bool IsDiscFileViewOn();
+    void ToggleDiscFileView();
     // A press of a tool-bar button and the album: the album's own button logs
     // in first (false while the album cannot be had), any other logs it out.
     bool PassAlbumLogin(const std::string& buttonName);

@@ -202,8 +202,10 @@ bool CExplorerConfigRaduDER::GetThumbnailSize(SIZE* size, bool large)
 void CExplorerConfigRaduDER::zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name)
 {
     const auto found = m_buttons.find(name);
-    ShowFolderStatusText(found == m_buttons.end() ? std::string() : RecorderButtonHoverText(found->second.location),
-                         -1);
+    const std::string folder = found == m_buttons.end() ? std::string()
+                                                        : RecorderButtonHoverText(found->second.location);
+    ShowFolderHelpTip(folder, std::string());
+    ShowFolderStatusText(folder, -1);
 }
 
 bool CExplorerConfigRaduDER::Create(CWnd* recorder)

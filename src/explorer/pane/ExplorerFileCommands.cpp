@@ -89,6 +89,7 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
     case 33391: BurnSelection(); break;
     case 34280: UploadSelectionToAlbum(); break;
     case 36798: StartBatchConversion(); break;
+    case 36843: ToggleDiscFileView(); break;
     default:
         if (command >= kFirstRecentLocationCommand && command < kFirstRecentLocationCommand + kRecentLocationCount)
             OpenRecentLocation(int(command - kFirstRecentLocationCommand));

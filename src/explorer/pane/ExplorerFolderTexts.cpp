@@ -7,6 +7,7 @@
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "listeners/TransportServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "shell/SaveSampleBase.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kStatusPathLength = 70;
 constexpr UINT IDS_SHORTCUT = 2035;
+constexpr POINT kDefaultHelpTipPlace{20, 173};
 
 std::string LowerFolderText(std::string text)
 {
@@ -147,6 +149,20 @@ void CExplorerConfigEasy::ShowFolderStatusText(const std::string& path, int inde
         text = text.substr(0, text.find('\n'));
     }
     GetMainFrameServices().SetStatusText(text.c_str());
+}
+
+void CExplorerConfigEasy::ShowFolderHelpTip(const std::string& path, const std::string& location)
+{
+    const ExplorerHelpTip tip = ExplorerFolderHelpTip(path, location);
+    if (!tip.topic)
+        return;
+    // The skin gives the tip's place once for the run.
+    static const POINT at = [] {
+        int32_t offset[4] = {};
+        return GetTransportServices().GetSkinRect("HELP_IMAGE", "TextOffset", offset) ? POINT{offset[0], offset[1]}
+                                                                                      : kDefaultHelpTipPlace;
+    }();
+    GetMainFrameServices().ShowHelpTip(1, tip.topic, StringTableText(tip.text).c_str(), at);
 }
 
 const char* CExplorerConfigEasy::ButtonNameOfKind(int kind)

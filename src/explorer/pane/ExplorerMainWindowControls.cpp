@@ -287,8 +287,11 @@ bool CExplorerConfigEasyKRVT::BuildViewModeMenu(JX_Menu& menu)
                              (item == ID_LOOK_MENU_ICONS && mode == IconsMode);
         menu.CheckMenuItem(item, MF_BYCOMMAND | (current ? MF_CHECKED : MF_UNCHECKED));
     }
-    // The program has no view of a disc's own files yet: the item goes.
-    while (DeleteMenuItemById(ID_LOOK_MENU_DISC_FILES, &menu)) {}
+    // The disc-file view is offered on a disc's folder alone.
+    if (IsDiscFolder(folder.substr(std::min<size_t>(4, folder.size())), false))
+        menu.CheckMenuItem(ID_LOOK_MENU_DISC_FILES, MF_BYCOMMAND | (IsDiscFileViewOn() ? MF_UNCHECKED : MF_CHECKED));
+    else
+        while (DeleteMenuItemById(ID_LOOK_MENU_DISC_FILES, &menu)) {}
     return true;
 }
 

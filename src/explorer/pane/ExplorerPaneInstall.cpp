@@ -11,6 +11,8 @@
 #include "mainframe/LayoutWndManager.h"
 #include "model/ExplorerServices.h"
 #include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
+#include "shell/SaveSampleBase.h"
 
 #include <functional>
 #include <iterator>
@@ -93,6 +95,23 @@ void ShowFolder(int mode, const std::string& folder)
         pane->OnTabCommand(EXPLORER_TAB_FIRST);
     if (mode != 1 || !folder.empty())
         pane->BrowseTo(folder);
+}
+
+// The folder a document command names; empty where the settings give none.
+std::string ExplorerFolderPath(ExplorerFolder folder)
+{
+    switch (folder) {
+    case ExplorerFolder::AudioEffects: return SaveSampleBase.AFXDirectory;
+    case ExplorerFolder::VideoMixEffects:
+        return SaveSampleBase.IFXDirectory[0] ? SaveSampleBase.IFXDirectory + std::string("VideoMixFX") : std::string();
+    case ExplorerFolder::VisualEffects: return SaveSampleBase.VisualsDirectory;
+    case ExplorerFolder::SpecialFolder1: {
+        char documents[MAX_PATH] = {};
+        GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
+        return documents;
+    }
+    }
+    return {};
 }
 
 // The modification date's column of the lists.
@@ -278,11 +297,7 @@ void FillExplorerServices(ExplorerServices& services)
         PutFilesOnClipboard({file}, false);
         ShowFolder(0, file.substr(0, cut + 1));
     };
-    services.ShowExplorerFolder = [](int mode, ExplorerFolder) {
-        // The content folders of effects and transitions are not shipped:
-        // the files tab comes to the front where it stands.
-        ShowFolder(mode, {});
-    };
+    services.ShowExplorerFolder = [](int mode, ExplorerFolder folder) { ShowFolder(mode, ExplorerFolderPath(folder)); };
     services.GetExplorerPage = [] {
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? int32_t(pane->GetCurrentTab() - EXPLORER_TAB_FIRST + 1) : -1;

@@ -5,7 +5,6 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/Scanner.h"
-#include "explorer/library/VideoDiscScanner.h"
 #include "explorer/pane/ExplorerLayoutWindow.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
@@ -250,9 +249,9 @@ void CExplorerConfigEasyKRVT::OnToolbarButtonPressed(const std::string& name, in
         BrowseActiveList(PathKindPrefix(FileSystemPath));
     } else if (!location.empty()) {
         std::string path = location;
-        std::string discFolder;
-        // A disc's video layout opens as a video disc when the user asks.
-        if (name == kCdromButton && position != 0 && IsVideoDiscFolder(path, discFolder))
+        // A disc's video layout opens as a video disc when the user asks,
+        // unless the disc-file view shows its files.
+        if (name == kCdromButton && position != 0 && IsDiscFolder(path, true))
             path = std::string(PathKindPrefix(VideoDiscPath)) + "\n" + path;
         BrowseActiveList(path);
         if (name == kDatabaseButtonName)
@@ -509,6 +508,7 @@ void CExplorerConfigEasyKRVT::zqtbToolTipNeeded(const CZQ_Sender&, int, const st
     const std::string hint = ButtonHintText(name);
     if (hint.empty())
         return;
+    ShowFolderHelpTip(hint, std::string());
     ShowFolderStatusText(hint, -1);
     // The tip under the button says it too.
     CZQ_ToolBar* toolBar = nullptr;

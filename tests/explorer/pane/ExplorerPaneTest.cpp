@@ -304,6 +304,38 @@ TEST_F(ExplorerPane, FoldersHandedToTheButtonsBecomeTheirsAndOpen)
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::" + other);
 }
 
+// Each folder the pane opens hands its help topic and text to the
+// program's help tip, at the skin's place or 20, 173; a folder the program
+// knows nothing of has none.
+TEST_F(ExplorerPane, AnOpenedFolderHandsItsHelpTopicToTheHelpTip)
+{
+    KeptServiceTables kept;
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    std::filesystem::create_directories(effects);
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    struct Tip {
+        int flag;
+        std::string topic, text;
+        POINT at;
+    };
+    static std::vector<Tip> tips;
+    GetMainFrameServices().ShowHelpTip = [](int flag, const char* topic, const char* text, POINT at) {
+        tips.push_back({flag, topic, text, at});
+    };
+    ASSERT_TRUE(MakePane());
+    tips.clear();
+    pane->BrowseTo(effects);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].flag, 1);
+    EXPECT_EQ(tips[0].topic, "help_afx");
+    EXPECT_EQ(tips[0].text, StringTableText(32786));
+    EXPECT_EQ(std::pair(tips[0].at.x, tips[0].at.y), std::pair(20, 173));
+    pane->BrowseTo(folder);
+    EXPECT_EQ(tips.size(), 1u) << "a folder of no kind";
+    SaveSampleBase = saved;
+}
+
 TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
 {
     ASSERT_TRUE(MakePane());
@@ -1201,6 +1233,43 @@ TEST_F(ExplorerPane, TheLookButtonOfTheListsLookAloneShowsAndOpensTheLooksMenu)
     EXPECT_FALSE(Shows(window->GetControlWindow("IDC_BTN_EXPDETAIL_VIEW")));
 }
 
+// On a disc's folder the looks menu offers the disc-file view, checked
+// while that view is off; choosing it turns the program-wide view over, and
+// while it is on the folder counts as a disc only where the view is not
+// asked about.
+TEST_F(ExplorerPane, OnADiscsFolderTheLooksMenuTurnsTheDiscFileViewOver)
+{
+    const std::string disc = folder + "disc/";
+    MakeEntries(disc, {"AUDIO_TS/", "VIDEO_TS/"});
+    MakeEntries(disc + "VIDEO_TS/", {"VIDEO_TS.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"});
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    pane->BrowseTo(disc);
+    ASSERT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    const auto menuItems = [&config](UINT* discFiles) {
+        JX_Menu menu;
+        EXPECT_TRUE(config.BuildViewModeMenu(menu));
+        *discFiles = menu.GetMenuState(36843, MF_BYCOMMAND);
+        return menu.GetMenuItemCount();
+    };
+    UINT discFiles = 0;
+    EXPECT_EQ(menuItems(&discFiles), 4u);
+    EXPECT_TRUE(discFiles & MF_CHECKED) << "the view is off";
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFolder(disc, true));
+    config.DispatchFileCommand(36843, nullptr);
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFileViewOn());
+    EXPECT_EQ(menuItems(&discFiles), 4u);
+    EXPECT_FALSE(discFiles & MF_CHECKED);
+    EXPECT_FALSE(CExplorerConfigEasy::IsDiscFolder(disc, true));
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFolder(disc, false));
+    config.DispatchFileCommand(36843, nullptr);
+    EXPECT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    pane->BrowseTo(disc + "VIDEO_TS/");
+    EXPECT_EQ(menuItems(&discFiles), 4u) << "the disc's own folder";
+    pane->BrowseTo(folder);
+    EXPECT_EQ(menuItems(&discFiles), 3u);
+}
+
 // The folder switch shows the tree in place of the files tab's tool bar,
 // left of the list, and the tree follows the list's folder; the other tabs
 // keep their tool bars.
@@ -1490,12 +1559,31 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     EXPECT_EQ(SelectedFiles(), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
     EXPECT_FALSE(GetExplorerServices().IsExplorerInDvdMode());
     // Mode 1 with no folder browses nowhere.
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    SaveSampleBase.VisualsDirectory[0] = '\0';
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     GetExplorerServices().ShowExplorerFolder(1, ExplorerFolder::VisualEffects);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    // The document's commands name the effect folders of the settings: the
+    // active list opens them, and the tab stays.
+    const std::string effects = (temp.Path() / "fx").string() + "/";
+    MakeEntries(effects, {"VideoMixFX/", "Audio/", "Visuals/"});
+    strcpy(SaveSampleBase.AFXDirectory, (effects + "Audio/").c_str());
+    strcpy(SaveSampleBase.IFXDirectory, effects.c_str());
+    strcpy(SaveSampleBase.VisualsDirectory, (effects + "Visuals/").c_str());
+    const std::pair<ExplorerFolder, std::string> folders[] = {{ExplorerFolder::AudioEffects, effects + "Audio/"},
+                                                              {ExplorerFolder::VideoMixEffects, effects + "VideoMixFX"},
+                                                              {ExplorerFolder::VisualEffects, effects + "Visuals/"}};
+    for (const auto& [named, path] : folders) {
+        GetExplorerServices().ShowExplorerFolder(3, named);
+        EXPECT_EQ(AppendSchemeSeparator(list->GetCurrentPath().GetString()), AppendSchemeSeparator("fs::" + path))
+            << path;
+    }
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    SaveSampleBase = saved;
 }
 
 TEST_F(ExplorerPane, TheDetailsColumnsCarryTheProgramsOwnTitles)
@@ -3375,6 +3463,12 @@ TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
     // Pressed by the program it opens the plain folder.
     EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_CDROM"));
     EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    // So does the user's press while the disc-file view is on.
+    pane->GetConfig().DispatchFileCommand(36843, nullptr);
+    pane->GetToolBarButton("IDC_BUTTON_DRIVES")->Click();
+    pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
+    EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    pane->GetConfig().DispatchFileCommand(36843, nullptr);
     SetDriveRoot('F', nullptr);
 }
 

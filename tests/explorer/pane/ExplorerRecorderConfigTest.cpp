@@ -5,10 +5,13 @@
 
 #include "DialogScripts.h"
 #include "PlainWindowClass.h"
+#include "KeptServiceTables.h"
 #include "TestSupport.h"
 #include "WindowScreenshot.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
+#include "core/StringTable.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "gui/composite/ToolBar.h"
@@ -89,6 +92,23 @@ TEST_F(RecorderButtonTable, FixedFoldersAndUserButtonsTakeTheirKindPrefix)
     EXPECT_EQ(title.toolbar, "");
     EXPECT_EQ(title.id, -1);
     EXPECT_EQ(config.GetButtons().at("IDC_RECORDS").caption, "Registrazioni");
+}
+
+// The pointer on a button hands the help tip and the status line the
+// button's folder.
+TEST_F(RecorderButtonTable, AButtonUnderThePointerHandsItsFolderToTheHelpTipAndStatusLine)
+{
+    KeptServiceTables kept;
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    strcpy(SaveSampleBase.TitleDirectory, "/titles/");
+    config.FillButtonTable();
+    static std::vector<std::string> topics, texts;
+    GetMainFrameServices().ShowHelpTip = [](int, const char* topic, const char*, POINT) { topics.push_back(topic); };
+    GetMainFrameServices().SetStatusText = [](const char* text) { texts.push_back(text); };
+    config.zqtbToolTipNeeded(CZQ_Sender{}, 0, "IDC_TITLE");
+    SaveSampleBase = saved;
+    EXPECT_EQ(topics, std::vector<std::string>{"help_title"});
+    EXPECT_EQ(texts, std::vector<std::string>{StringTableText(32829)});
 }
 
 TEST(RecorderButtonHover, TheStatusTextIsTheLocationWithoutItsPrefix)

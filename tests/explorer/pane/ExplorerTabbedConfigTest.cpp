@@ -7,8 +7,10 @@
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
 #include "PlainWindowClass.h"
+#include "KeptServiceTables.h"
 #include "TestSupport.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -304,6 +306,15 @@ TEST_F(ExplorerButtonTable, TheHintOfAButtonIsItsFolderOrTheCaptionOfItsPages)
                           Case{"IDC_BUTTON_SM_COLOR_SUB_PAGE", "Colore"}, Case{"IDC_BUTTON_FUN", "Fun"},
                           Case{"IDC_BUTTON_DATABASE", ""}, Case{"IDC_BUTTON_NOWHERE", ""}})
         EXPECT_EQ(config.ButtonHintText(c.name), c.hint) << c.name;
+    // The hint is the folder the help tip is given.
+    KeptServiceTables kept;
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    strcpy(SaveSampleBase.IFXDirectory, "/video/");
+    static std::vector<std::string> topics;
+    GetMainFrameServices().ShowHelpTip = [](int, const char* topic, const char*, POINT) { topics.push_back(topic); };
+    config.zqtbToolTipNeeded(CZQ_Sender{}, 0, "IDC_USER_BUTTON_00000");
+    SaveSampleBase = saved;
+    EXPECT_EQ(topics, std::vector<std::string>{"help_ifx"});
     // The strip's tab tool bars name the buttons' tool bars; a user button
     // keeps its own.
     config.UpdateButtonToolbarNames([](const std::string& name) {
