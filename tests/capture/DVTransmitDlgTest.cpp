@@ -204,6 +204,17 @@ TEST_F(DVTransmitDlgTest, AChosenWayWithoutItsOwnCommandSaysItIsNotAvailableYet)
         }
     }
     target.DestroyWindow();
+
+    // Without a main window a chosen command has nowhere to go.
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    tev::test::Scripted<CPlayoutDec> decision;
+    decision.script = [](CPlayoutDec& shown) {
+        shown.SendMessage(WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+        shown.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    RunPlayoutDecision(decision, nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
 }
 
 } // namespace
