@@ -6,6 +6,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
+#include "core/UiSink.h"
 #include "export/SmartCopier.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/ProgramIni.h"
@@ -430,12 +431,16 @@ UINT PlayoutCommandOfMode(int mode)
     return row ? row->command : 0;
 }
 
-void RunPlayoutDecision(CWnd* target)
+void RunPlayoutDecision(CPlayoutDec& decision, CWnd* target)
 {
-    CPlayoutDec decision(target);
     if (decision.DoModal() != IDOK)
         return;
-    if (const UINT command = PlayoutCommandOfMode(decision.Mode()); command && target && target->GetSafeHwnd())
+    const UINT command = PlayoutCommandOfMode(decision.Mode());
+    // Rendering the movie for a play without breaks has no road of its own
+    // yet; an OK that did nothing would leave the user waiting.
+    if (!command)
+        ShowNotAvailableYet();
+    else if (target && target->GetSafeHwnd())
         target->SendMessage(WM_COMMAND, command);
 }
 
@@ -488,7 +493,10 @@ void InstallDvTransmitDialogs()
 {
     CaptureServices& services = GetCaptureServices();
     services.TransmitToDVDevice = &TransmitToDVDevice;
-    services.PlayFullScreenOnDevice = [](ProjektInfo*) { RunPlayoutDecision(AfxGetMainWnd()); };
+    services.PlayFullScreenOnDevice = [](ProjektInfo*) {
+        CPlayoutDec decision(AfxGetMainWnd());
+        RunPlayoutDecision(decision, AfxGetMainWnd());
+    };
 }
 
 void RemoveDvTransmitDialogs()

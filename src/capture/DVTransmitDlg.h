@@ -129,8 +129,9 @@ private:
 
 // What the main window is sent after the decision; 0: nothing.
 UINT PlayoutCommandOfMode(int mode);
-// Runs the decision and sends its command to `target`.
-void RunPlayoutDecision(CWnd* target);
+// Runs the decision and sends its command to `target`; a mode without one
+// tells the user it is not available yet.
+void RunPlayoutDecision(CPlayoutDec& decision, CWnd* target);
 
 // Sends the movie's pieces (or, without a project and copier, a DV file
 // the user chooses) to a DV device through the transmit dialog.

@@ -263,7 +263,9 @@ int DeleteBlock(ProjektInfo* p, UINT textId)
         return 0;
     }
     const int32_t oldSize = p->pi_Size;
-    const int32_t newSize = oldSize - (right - left);
+    // Markers may stand past the end (a new movie's do): only the part of
+    // the block the movie holds shortens it, so its length never goes below 0.
+    const int32_t newSize = oldSize - (std::min(right, oldSize) - std::min(left, oldSize));
     bool locked = false;
     for (SampleInfo* t : TracksOf(p)) {
         if (IsWave(p)) {

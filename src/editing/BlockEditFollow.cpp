@@ -51,6 +51,10 @@ void AdjustWindow(TrackViewRect& v, int32_t oldLength, int32_t a, int32_t b, Blo
         Rescaled(kind, factor, &w);
         Rescaled(kind, factor, &e);
     }
+    // An emptied movie would leave a window of no width, and everything
+    // added later would stay out of sight: the view keeps what it showed.
+    if (e <= w)
+        return;
     if ((kind == BlockEditKind::Delete || kind == BlockEditKind::Insert) && (w != v.tv_FirstPos || e != v.tv_LastPos))
         v.tv_Flags |= TV_STATE_REDRAW;
     v.tv_FirstPos = w;

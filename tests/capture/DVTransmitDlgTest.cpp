@@ -8,9 +8,13 @@
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/WindowScreenshot.h"
+#include "tests/support/DialogScripts.h"
+#include "tests/support/PlainWindowClass.h"
 
+#include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
+#include "core/UiSink.h"
 #include "platform/dshow/DShow.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/dshow/DvDeck.h"
@@ -162,6 +166,62 @@ TEST_F(DVTransmitDlgTest, TheDecisionSendsTheCommandOfItsMode)
     decision.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_EQ(GetAppIni()->GetIniInt("AudioVideo Playout", "Mode", 0), 4);
     decision.DestroyWindow();
+}
+
+// The window the decision sends its command to, noting each command.
+class CommandTarget : public CWnd {
+public:
+    std::vector<UINT> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DVTransmitDlgTest, AChosenWayWithoutItsOwnCommandSaysItIsNotAvailableYet)
+{
+    struct App : CWinApp, CProgramIni {};
+    App app;
+    app.SetProgramIniPath((dir / "tev4.ini").c_str());
+    CommandTarget target;
+    ASSERT_TRUE(target.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    struct Case {
+        int radio;
+        std::vector<UINT> sent;
+        size_t boxes;
+    };
+    const Case cases[] = {{1020, {}, 1}, {1021, {33343}, 0}, {1023, {34170}, 0}};
+    for (const Case& c : cases) {
+        target.commands.clear();
+        HeadlessUiSink sink;
+        UiSinkScope scope(sink);
+        tev::test::Scripted<CPlayoutDec> decision(&target);
+        decision.script = [radio = c.radio](CPlayoutDec& shown) {
+            shown.SendMessage(WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0);
+            shown.SendMessage(WM_COMMAND, IDOK, 0);
+        };
+        RunPlayoutDecision(decision, &target);
+        EXPECT_EQ(target.commands, c.sent) << c.radio;
+        const auto boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), c.boxes) << c.radio;
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
+        }
+    }
+    target.DestroyWindow();
+
+    // Without a main window a chosen command has nowhere to go.
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    tev::test::Scripted<CPlayoutDec> decision;
+    decision.script = [](CPlayoutDec& shown) {
+        shown.SendMessage(WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+        shown.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    RunPlayoutDecision(decision, nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
 }
 
 } // namespace

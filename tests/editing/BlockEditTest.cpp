@@ -166,6 +166,28 @@ TEST_F(BlockEditTest, ArrangementDeleteSplitsStraddlingObjectsAndKeepsLockedTrac
     EXPECT_EQ(std::get<1>(Rows(b.vip).back()), 300);
 }
 
+// A block that reaches past the movie's end (a new movie's markers stand
+// beyond its length) takes away only what the movie holds.
+TEST_F(BlockEditTest, ABlockPastTheEndLeavesNoNegativeLength)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 500;
+    b.Add(0, 100, 300);
+    TrackViewRect& window = b.Track(0)->si_Views[0];
+    window.tv_FirstPos = 0;
+    window.tv_LastPos = 1000;
+    for (const int32_t left : {600, 200, 0}) {
+        b.vip->RangeInfo.ri_Left = left;
+        b.vip->RangeInfo.ri_Right = 1000;
+        const int32_t before = b.vip->pi_Size;
+        ASSERT_EQ(DeleteBlock(b.vip, BLOCK_TEXT_DELETE), 1) << left;
+        EXPECT_EQ(b.vip->pi_Size, std::min(before, left)) << left;
+    }
+    // Emptied, the view keeps a window of some width for what comes next.
+    EXPECT_EQ(window.tv_FirstPos, 0);
+    EXPECT_GT(window.tv_LastPos, 0);
+}
+
 // A paste leaves a locked track as it was and fills the others.
 TEST_F(BlockEditTest, APasteLeavesALockedTrackAlone)
 {

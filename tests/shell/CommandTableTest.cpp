@@ -13,7 +13,9 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "core/HeadlessUiSink.h"
 #include "core/StringTable.h"
+#include "core/UiSink.h"
 
 #include "editing/InsertModes.h"
 #include "export/PlayoutEngine.h"
@@ -207,6 +209,16 @@ TEST_F(CommandTableTest, AcceptedCommandsWithoutActionAndUnknownOnes)
     EXPECT_TRUE(Run(52100)) << "inside an accepted range";
     EXPECT_EQ(std::memcmp(&copy, movie, sizeof copy), 0);
     EXPECT_FALSE(Run(40000)) << "not a command of project windows";
+}
+
+TEST_F(CommandTableTest, FullScreenPlaybackSaysItIsNotAvailableYet)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EXPECT_TRUE(Run(33394));
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
 }
 
 TEST_F(CommandTableTest, ChoosingAnOpenMovieBeyondTheLastActivatesTheLast)
