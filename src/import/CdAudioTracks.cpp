@@ -405,9 +405,12 @@ ProjektInfo* ImportCdTrack(const char* path, ProjektInfo* project, int32_t* erro
     int32_t& result = error ? *error : ignored;
     result = kCdCopyNotRun;
     MCI::Stop();
-    CdaRecord record;
-    if (!path || !ReadCdaRecord(path, &record))
+    if (!path)
         return nullptr;
+    // A track record that cannot be read still names its track in its file name.
+    CdaRecord record;
+    if (!ReadCdaRecord(path, &record))
+        record.track = uint16_t(GetCdaTrackNumber(path));
     // The track is known by its drive's name, however its path came.
     std::string lettered = path;
     if (const char letter = CdDriveLetterOfPath(path))

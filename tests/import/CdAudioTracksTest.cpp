@@ -136,6 +136,20 @@ TEST_F(CdAudioTracks, AnImportedTrackEqualsItsSectorsAndALoadedOneIsTakenAgain)
     }
 }
 
+TEST_F(CdAudioTracks, ATrackWhoseRecordCannotBeReadIsCopiedByItsFileName)
+{
+    std::ofstream(ToNativePath("D:\\Track02.cda"), std::ios::binary | std::ios::trunc)
+        << std::string("RIFF\x0c\0\0\0CDDAdata\0\0\0\0", 20);
+    int32_t error = -1;
+    ASSERT_NE(ImportCdTrack("D:\\Track02.cda", nullptr, &error), nullptr);
+    EXPECT_EQ(error, 0);
+    const std::string file = (temp.Path() / "waves" / "Track_02.WAV").string();
+    const std::string raw = temp / "two.raw";
+    std::ofstream(raw, std::ios::binary).write(two.data(), std::streamsize(two.size()));
+    const auto compared = tev::test::RunPythonScript("import/compare_wave_pcm.py", {file, raw, "2", "0"});
+    EXPECT_NE(compared.output.find("equal=1"), std::string::npos) << compared.output;
+}
+
 TEST_F(CdAudioTracks, TheFailedCopyOffersTheRecordingAndLeavesNoWave)
 {
     SetCdDriveSource('D', (temp / "missing.cue").c_str());
