@@ -134,6 +134,10 @@ TEST_F(CdAudioTracks, AnImportedTrackEqualsItsSectorsAndALoadedOneIsTakenAgain)
         EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), taken ? wave : nullptr);
         EXPECT_EQ(error, taken ? 0 : 12);
     }
+    // A loaded project without a rate has no length to compare.
+    wave->pi_Size = size;
+    wave->pi_Periods = 0;
+    EXPECT_EQ(ImportCdTrack("D:\\Track02.cda", nullptr, &error), nullptr);
 }
 
 TEST_F(CdAudioTracks, ATrackWhoseRecordCannotBeReadIsCopiedByItsFileName)
