@@ -237,7 +237,7 @@ void BM_AlbumMediaDownload(benchmark::State& state)
 
     zqkeb::IZqKEBAlbumAccess* component = zqkeb::CreateAlbumComponent();
     CZqKEBSyncDlg dialog(component, server.Url("").c_str(), nullptr, nullptr, nullptr);
-    dialog.askLogin = [](zqkeb::KebCredentials* login, int32_t*) {
+    dialog.askLogin = [](zqkeb::KebCredentials* login, int32_t*, const zqkeb::KebServiceRecord*) {
         std::strcpy(login->email, "me@example.org");
         std::strcpy(login->password, "right");
         return S_OK;
