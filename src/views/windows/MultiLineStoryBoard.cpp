@@ -672,7 +672,7 @@ HRESULT CMultiLineSBDrawModeWindow::ZoomOut()
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
+HRESULT CMultiLineSBDrawModeWindow::OnDrawModeWindowChanged(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
 {
     IDrawModeWindow* own = this;
     ProjektInfo* project = GetProject();
@@ -802,7 +802,7 @@ HRESULT CMultiLineSBDrawModeWindow::ScrollByPoint(int x, int y, int flag)
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::SwitchOwnerView(HWND oldView, HWND newView)
+HRESULT CMultiLineSBDrawModeWindow::OnParentChanged(HWND oldView, HWND newView)
 {
     if (oldView == newView)
         return S_OK;
@@ -816,7 +816,7 @@ HRESULT CMultiLineSBDrawModeWindow::SwitchOwnerView(HWND oldView, HWND newView)
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::ForgetOwnerView(HWND view)
+HRESULT CMultiLineSBDrawModeWindow::OnViewDestroyed(HWND view)
 {
     m_settings.erase(view);
     if (m_settings.empty())

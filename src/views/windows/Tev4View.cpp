@@ -245,7 +245,7 @@ void CTev4View::OnDestroy()
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
         IDrawModeWindowStatic* statics = nullptr;
         if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
-            statics->ForgetOwnerView(m_hWnd);
+            statics->OnViewDestroyed(m_hWnd);
             statics->Release();
         }
     });
@@ -309,7 +309,7 @@ void CTev4View::AttachDrawModeWindows(bool activate)
             ::SetParent(hwnd, m_hWnd);
             IDrawModeWindowStatic* statics = nullptr;
             if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
-                statics->SwitchOwnerView(oldParent, m_hWnd);
+                statics->OnParentChanged(oldParent, m_hWnd);
                 statics->Release();
             }
         }
@@ -386,7 +386,7 @@ void CTev4View::ActivateViewMode(int32_t mode, bool notify)
                 IDrawModeWindowNotification* listener = nullptr;
                 if (SUCCEEDED(
                         window->QueryInterface(IID_IDrawModeWindowNotification, reinterpret_cast<void**>(&listener)))) {
-                    listener->OnDrawModeSwitch(shown, old);
+                    listener->OnDrawModeWindowChanged(shown, old);
                     listener->Release();
                 }
             });
