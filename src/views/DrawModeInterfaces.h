@@ -44,7 +44,7 @@ public:
     virtual HRESULT Move(const RECT* rect) = 0;
     virtual BOOL IsVisible() = 0;
     // 1 when window or one of its ancestors is this window.
-    virtual BOOL IsOwnWindow(HWND window) = 0;
+    virtual BOOL ContainsWindow(HWND window) = 0;
     virtual HWND GetHwnd() = 0;
     virtual HRESULT EnableToolTips(BOOL on) = 0;
     virtual int32_t GetDrawModeKey() = 0;

@@ -629,7 +629,7 @@ HRESULT CMultiLineSBDrawModeWindow::TrackFromPoint(int x, int y, HWND window, DW
 {
     if (index)
         *index = -1;
-    if (!GetProject() || !window || !IsOwnWindow(window))
+    if (!GetProject() || !window || !ContainsWindow(window))
         return E_FAIL;
     POINT point{x, y};
     if (flags & 1)
@@ -654,7 +654,7 @@ HRESULT CMultiLineSBDrawModeWindow::InsertIndexFromPoint(SampleInfo*, int x, int
 {
     if (!index)
         return E_POINTER;
-    if (!GetProject() || !window || !IsOwnWindow(window))
+    if (!GetProject() || !window || !ContainsWindow(window))
         return E_FAIL;
     *index = IndexFromPoint(x, y);
     return S_OK;
