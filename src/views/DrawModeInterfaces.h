@@ -44,7 +44,7 @@ public:
     virtual HRESULT Move(const RECT* rect) = 0;
     virtual BOOL IsVisible() = 0;
     // 1 when window or one of its ancestors is this window.
-    virtual BOOL IsOwnWindow(HWND window) = 0;
+    virtual BOOL ContainsWindow(HWND window) = 0;
     virtual HWND GetHwnd() = 0;
     virtual HRESULT EnableToolTips(BOOL on) = 0;
     virtual int32_t GetDrawModeKey() = 0;
@@ -87,7 +87,7 @@ constexpr int DMW_PLAY_START = 5;
 class IDrawModeWindowNotification : public IUnknown {
 public:
     // Sent to every window; each compares both with its own IDrawModeWindow.
-    virtual HRESULT OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated) = 0;
+    virtual HRESULT OnDrawModeWindowChanged(IDrawModeWindow* activated, IDrawModeWindow* deactivated) = 0;
     virtual HRESULT OnPlayPosition(DWORD positionLow, DWORD positionHigh) = 0;
     virtual HRESULT OnPlayStateEvent(int event) = 0;
 
@@ -112,8 +112,8 @@ protected:
 // Settings a window keeps per owner view.
 class IDrawModeWindowStatic : public IUnknown {
 public:
-    virtual HRESULT SwitchOwnerView(HWND oldView, HWND newView) = 0;
-    virtual HRESULT ForgetOwnerView(HWND view) = 0;
+    virtual HRESULT OnParentChanged(HWND oldView, HWND newView) = 0;
+    virtual HRESULT OnViewDestroyed(HWND view) = 0;
 
 protected:
     ~IDrawModeWindowStatic() = default;

@@ -99,7 +99,7 @@ public:
         return S_OK;
     }
     BOOL IsVisible() override { return this->m_hWnd && this->IsWindowVisible(); }
-    BOOL IsOwnWindow(HWND window) override { return IsWindowOrInside(this->m_hWnd, window) ? 1 : 0; }
+    BOOL ContainsWindow(HWND window) override { return IsWindowOrInside(this->m_hWnd, window) ? 1 : 0; }
     HWND GetHwnd() override { return this->m_hWnd; }
     HRESULT EnableToolTips(BOOL on) override
     {

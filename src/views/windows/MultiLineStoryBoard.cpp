@@ -629,7 +629,7 @@ HRESULT CMultiLineSBDrawModeWindow::TrackFromPoint(int x, int y, HWND window, DW
 {
     if (index)
         *index = -1;
-    if (!GetProject() || !window || !IsOwnWindow(window))
+    if (!GetProject() || !window || !ContainsWindow(window))
         return E_FAIL;
     POINT point{x, y};
     if (flags & 1)
@@ -654,7 +654,7 @@ HRESULT CMultiLineSBDrawModeWindow::InsertIndexFromPoint(SampleInfo*, int x, int
 {
     if (!index)
         return E_POINTER;
-    if (!GetProject() || !window || !IsOwnWindow(window))
+    if (!GetProject() || !window || !ContainsWindow(window))
         return E_FAIL;
     *index = IndexFromPoint(x, y);
     return S_OK;
@@ -672,7 +672,7 @@ HRESULT CMultiLineSBDrawModeWindow::ZoomOut()
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
+HRESULT CMultiLineSBDrawModeWindow::OnDrawModeWindowChanged(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
 {
     IDrawModeWindow* own = this;
     ProjektInfo* project = GetProject();
@@ -802,7 +802,7 @@ HRESULT CMultiLineSBDrawModeWindow::ScrollByPoint(int x, int y, int flag)
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::SwitchOwnerView(HWND oldView, HWND newView)
+HRESULT CMultiLineSBDrawModeWindow::OnParentChanged(HWND oldView, HWND newView)
 {
     if (oldView == newView)
         return S_OK;
@@ -816,7 +816,7 @@ HRESULT CMultiLineSBDrawModeWindow::SwitchOwnerView(HWND oldView, HWND newView)
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::ForgetOwnerView(HWND view)
+HRESULT CMultiLineSBDrawModeWindow::OnViewDestroyed(HWND view)
 {
     m_settings.erase(view);
     if (m_settings.empty())

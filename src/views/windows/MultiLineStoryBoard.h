@@ -129,7 +129,7 @@ public:
     HRESULT SelectAll() override { return E_FAIL; }
 
     // ---- IDrawModeWindowNotification ----
-    HRESULT OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated) override;
+    HRESULT OnDrawModeWindowChanged(IDrawModeWindow* activated, IDrawModeWindow* deactivated) override;
     HRESULT OnPlayPosition(DWORD positionLow, DWORD positionHigh) override;
     HRESULT OnPlayStateEvent(int event) override;
 
@@ -140,8 +140,8 @@ public:
     HRESULT SetMouseHandler(uintptr_t) override { return E_NOTIMPL; }
 
     // ---- IDrawModeWindowStatic ----
-    HRESULT SwitchOwnerView(HWND oldView, HWND newView) override;
-    HRESULT ForgetOwnerView(HWND view) override;
+    HRESULT OnParentChanged(HWND oldView, HWND newView) override;
+    HRESULT OnViewDestroyed(HWND view) override;
 
     ProjektInfo* GetProject() override { return m_shownProject; }
     // The layout "CMLStoryBoardDrawModeWindow" and the slides' skin of its

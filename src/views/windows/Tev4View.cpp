@@ -211,7 +211,7 @@ void CTev4View::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     }
     CView::OnUpdate(sender, hint, hintObject);
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
-        if (IsOwnWindow(window))
+        if (IsDrawModeWindowOfView(this, window))
             if (CWnd* shown = WindowOf(window))
                 shown->Invalidate(FALSE);
     });
@@ -245,7 +245,7 @@ void CTev4View::OnDestroy()
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
         IDrawModeWindowStatic* statics = nullptr;
         if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
-            statics->ForgetOwnerView(m_hWnd);
+            statics->OnViewDestroyed(m_hWnd);
             statics->Release();
         }
     });
@@ -275,10 +275,10 @@ void CTev4View::OnSize(UINT type, int cx, int cy)
 
 // ---- the draw-mode windows ------------------------------------------------------------------------
 
-bool CTev4View::IsOwnWindow(IDrawModeWindow* window) const
+bool IsDrawModeWindowOfView(const CWnd* view, IDrawModeWindow* window)
 {
     HWND hwnd = window ? window->GetHwnd() : nullptr;
-    return hwnd && ::GetParent(hwnd) == m_hWnd;
+    return hwnd && view && ::GetParent(hwnd) == view->GetSafeHwnd();
 }
 
 void CTev4View::CreateDrawModeWindows()
@@ -309,7 +309,7 @@ void CTev4View::AttachDrawModeWindows(bool activate)
             ::SetParent(hwnd, m_hWnd);
             IDrawModeWindowStatic* statics = nullptr;
             if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
-                statics->SwitchOwnerView(oldParent, m_hWnd);
+                statics->OnParentChanged(oldParent, m_hWnd);
                 statics->Release();
             }
         }
@@ -324,7 +324,7 @@ void CTev4View::AttachDrawModeWindows(bool activate)
 void CTev4View::DetachDrawModeWindows()
 {
     ForEachRegisteredWindow([&](int32_t key, IDrawModeWindow* window) {
-        const bool ownedHere = IsOwnWindow(window);
+        const bool ownedHere = IsDrawModeWindowOfView(this, window);
         // A surviving window leaves this view hidden and without a parent.
         if (window->GetHwnd() && FindRegisteredWindow(key) == window && ownedHere) {
             window->Show(SW_HIDE);
@@ -343,7 +343,7 @@ HRESULT CTev4View::GetDrawModeWindow(int32_t mode, IDrawModeWindow** out)
         return E_POINTER;
     *out = nullptr;
     IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(mode));
-    if (!window || !IsOwnWindow(window))
+    if (!window || !IsDrawModeWindowOfView(this, window))
         return E_FAIL;
     window->AddRef();
     *out = window;
@@ -354,7 +354,8 @@ bool CTev4View::HoldsDrawModeWindow(const CWnd* window)
 {
     bool held = false;
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* registered) {
-        held = held || (IsOwnWindow(registered) && window && window->GetSafeHwnd() == registered->GetHwnd());
+        held = held ||
+               (IsDrawModeWindowOfView(this, registered) && window && window->GetSafeHwnd() == registered->GetHwnd());
     });
     return held;
 }
@@ -362,7 +363,7 @@ bool CTev4View::HoldsDrawModeWindow(const CWnd* window)
 CWnd* CTev4View::GetModeWindowCWnd(int32_t mode)
 {
     IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(mode));
-    return window && IsOwnWindow(window) ? WindowOf(window) : nullptr;
+    return window && IsDrawModeWindowOfView(this, window) ? WindowOf(window) : nullptr;
 }
 
 void CTev4View::ActivateViewMode(int32_t mode, bool notify)
@@ -373,11 +374,11 @@ void CTev4View::ActivateViewMode(int32_t mode, bool notify)
     const bool wasHidden = !shown->IsVisible();
     IDrawModeWindow* old = nullptr;
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
-        if (wasHidden && window != shown && IsOwnWindow(window) && window->IsVisible())
+        if (wasHidden && window != shown && IsDrawModeWindowOfView(this, window) && window->IsVisible())
             old = window;
     });
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
-        if (IsOwnWindow(window))
+        if (IsDrawModeWindowOfView(this, window))
             window->Show(window == shown ? SW_SHOW : SW_HIDE);
     });
     if (wasHidden) {
@@ -386,7 +387,7 @@ void CTev4View::ActivateViewMode(int32_t mode, bool notify)
                 IDrawModeWindowNotification* listener = nullptr;
                 if (SUCCEEDED(
                         window->QueryInterface(IID_IDrawModeWindowNotification, reinterpret_cast<void**>(&listener)))) {
-                    listener->OnDrawModeSwitch(shown, old);
+                    listener->OnDrawModeWindowChanged(shown, old);
                     listener->Release();
                 }
             });
@@ -413,7 +414,7 @@ void CTev4View::UpdateToolWindows()
 {
     const RECT rect = GetToolWindowRect(0);
     ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
-        if (IsOwnWindow(window))
+        if (IsDrawModeWindowOfView(this, window))
             window->Move(&rect);
     });
 }

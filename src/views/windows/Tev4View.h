@@ -150,7 +150,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool IsOwnWindow(IDrawModeWindow* window) const;
     // The handler of the window of the project's mode; the caller releases it.
     IDrawModeWindowHandler* ShownWindowHandler();
     void ForgetViewDrawing();
@@ -210,6 +209,9 @@ private:
     POINT m_tipPoint{};
     PlayListEntry* m_tipObject = nullptr;
 };
+
+// The window has a window handle and the view is its parent.
+bool IsDrawModeWindowOfView(const CWnd* view, IDrawModeWindow* window);
 
 // A press released within this time and distance is a click.
 constexpr DWORD kClickMs = 200;

@@ -117,10 +117,10 @@ TEST_F(DrawModeWindowBase, InterfaceAnswersFollowTheirContracts)
 
     HWND sibling = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
-    EXPECT_EQ(window.IsOwnWindow(window.GetHwnd()), 1);
-    EXPECT_EQ(window.IsOwnWindow(::GetDlgItem(window.GetHwnd(), CTestDrawModeWindow::kInnerControl)), 1);
-    EXPECT_EQ(window.IsOwnWindow(sibling), 0);
-    EXPECT_EQ(window.IsOwnWindow(nullptr), 0);
+    EXPECT_EQ(window.ContainsWindow(window.GetHwnd()), 1);
+    EXPECT_EQ(window.ContainsWindow(::GetDlgItem(window.GetHwnd(), CTestDrawModeWindow::kInnerControl)), 1);
+    EXPECT_EQ(window.ContainsWindow(sibling), 0);
+    EXPECT_EQ(window.ContainsWindow(nullptr), 0);
     DestroyWindow(sibling);
 
     HWND view = reinterpret_cast<HWND>(0x1234);

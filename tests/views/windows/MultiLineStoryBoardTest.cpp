@@ -175,17 +175,17 @@ TEST_F(MultiLineStoryBoard, EachOwnerViewKeepsItsZoom)
     CMultiLineSBDrawModeWindow* board = Storyboard();
     HWND first = reinterpret_cast<HWND>(0x10), second = reinterpret_cast<HWND>(0x20);
     board->SetZoomLevel(5, true);
-    board->SwitchOwnerView(first, second); // the second view has no settings yet
+    board->OnParentChanged(first, second); // the second view has no settings yet
     EXPECT_EQ(board->GetZoom().level, 5);
     board->SetZoomLevel(7, true);
-    board->SwitchOwnerView(second, first);
+    board->OnParentChanged(second, first);
     EXPECT_EQ(board->GetZoom().level, 5);
-    board->SwitchOwnerView(first, second);
+    board->OnParentChanged(first, second);
     EXPECT_EQ(board->GetZoom().level, 7);
-    board->SwitchOwnerView(second, second);
+    board->OnParentChanged(second, second);
     EXPECT_EQ(board->CountOwnerViewSettings(), 2u);
-    board->ForgetOwnerView(first);
-    board->ForgetOwnerView(second);
+    board->OnViewDestroyed(first);
+    board->OnViewDestroyed(second);
     EXPECT_EQ(board->CountOwnerViewSettings(), 0u);
 }
 
@@ -313,24 +313,24 @@ TEST_F(MultiLineStoryBoard, TheEndMarkerGoesToTheMovieEndAndComesBack)
     ASSERT_EQ(GetEndMarkerPosition(p), 30000);
     const int32_t end = GetProjektEnd(p, false);
 
-    board->OnDrawModeSwitch(window, nullptr);
+    board->OnDrawModeWindowChanged(window, nullptr);
     EXPECT_EQ(GetEndMarkerPosition(p), end);
-    board->OnDrawModeSwitch(nullptr, window);
+    board->OnDrawModeWindowChanged(nullptr, window);
     EXPECT_EQ(GetEndMarkerPosition(p), 30000) << "back where it was";
 
     // Switched while at the end, it comes back at the end of that moment.
     SetStartEndMarkers(p, 0, end);
-    board->OnDrawModeSwitch(window, nullptr);
+    board->OnDrawModeWindowChanged(window, nullptr);
     last->ple_EndZeit = last->ple_TempEndZeit = 120000; // the movie grew meanwhile
     p->pi_Size = 120000;
     const int32_t longer = GetProjektEnd(p, false);
     ASSERT_GT(longer, end);
-    board->OnDrawModeSwitch(nullptr, window);
+    board->OnDrawModeWindowChanged(nullptr, window);
     EXPECT_EQ(GetEndMarkerPosition(p), longer);
 
     // A switch between two other windows changes nothing.
     SetStartEndMarkers(p, 0, 20000);
-    board->OnDrawModeSwitch(nullptr, nullptr);
+    board->OnDrawModeWindowChanged(nullptr, nullptr);
     EXPECT_EQ(GetEndMarkerPosition(p), 20000);
 }
 
@@ -651,7 +651,7 @@ TEST_F(MultiLineStoryBoard, LeavingItSelectsTheWholeGroupOfASelectedSlide)
     PlayListEntry* alone = built->Add(0, 48000, 96000, MF_PICTURE);
     ASSERT_NE(Make(), nullptr);
     first->ple_Flags |= PLE_SELECTED;
-    Storyboard()->OnDrawModeSwitch(nullptr, window);
+    Storyboard()->OnDrawModeWindowChanged(nullptr, window);
     EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
     EXPECT_FALSE(alone->ple_Flags & PLE_SELECTED);
 }
