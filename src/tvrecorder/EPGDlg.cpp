@@ -1087,8 +1087,11 @@ void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventLis
     CChannelListStore& store = recorder->ChannelStore();
     CHANNEL_LIST_ENTRY* channel = nullptr;
     if ((uint32_t(channelKey) & 0xFF000000) == kChannelTableKey) {
+        // A DVB device knows the channel by the table's DVB name; the others by its common name.
+        const uint32_t kind = CChannelListStore::GetDeviceKindCode() & 0xFFFF;
+        const int source = kind == DEVICE_KIND_DVB_S || kind == DEVICE_KIND_DVB_T ? int(kind) : 0xFFFD;
         char name[256] = {};
-        if (guide->GetChannelTableNameForSource(name, 0xFFFD, int(channelKey & 0xFFFFFF)))
+        if (guide->GetChannelTableNameForSource(name, source, int(channelKey & 0xFFFFFF)))
             for (int i = 0; i < store.EntryCount(); ++i)
                 if (CHANNEL_LIST_ENTRY* c = store.EntryAt(i);
                     c->type == CHANNEL_ENTRY_CHANNEL && strcasecmp(c->name, name) == 0)

@@ -1992,6 +1992,28 @@ TEST_F(RecorderGuideUpdateTest, TheUpdateWalksTheThreeMarkedChannelsAndCollectsE
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
 }
 
+// A programme filed under a channel-table key is recorded on the store channel
+// carrying the table's DVB name, not its common name.
+TEST_F(RecorderGuideUpdateTest, AChannelTableKeyRecordsOnTheChannelOfItsDvbName)
+{
+    CRecorder* recorder = OpenMarked({"Canale Dieci"});
+    ASSERT_TRUE(recorder);
+    const std::string table = GetDeviceIniPath(kEpgSharedFolder);
+    std::filesystem::create_directories(std::filesystem::path(table).parent_path());
+    tev::test::WriteFileText(table, "[base]\nNumOfEntrys=1\n[Channel1]\ngistname=Dieci\ndvbname=Canale Dieci\n");
+    recorder->GuideData()->LoadChannelTable();
+    EventListEntry entry;
+    entry.pEvent->tStart = CTime(GetWallClockSeconds() + 1800);
+    entry.pEvent->tEnd = CTime(GetWallClockSeconds() + 5400);
+    entry.pEvent->Text(EVENT_TEXT_TITLE) = "Film della sera";
+    ShowProgrammeInfo(nullptr, recorder->GuideData(), int(0xFD000001), &entry, 1);
+    CEPGDlg* list = GetProgrammeGuideDialog();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->nChannelKey,
+              recorder->ChannelStore().GetChannelId(ChannelNamed(recorder, "Canale Dieci")));
+}
+
 // "Programma" with an update: the guide is read on a graph of its own, which
 // goes when the walk ends; once the overview is closed the recorder is live
 // again on the channel it showed, its picture back when the buffer fills.
