@@ -14,7 +14,8 @@ bool IsDrawableVideoType(const AM_MEDIA_TYPE& type)
     const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
     if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
         return false;
-    for (const GUID& subtype : {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12})
+    for (const GUID& subtype :
+         {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12, MEDIASUBTYPE_VPVideo})
         if (type.subtype == subtype)
             return true;
     return false;

@@ -1,4 +1,5 @@
-// The overlay mixer: it takes video in RGB24, YUY2, UYVY or YV12 and
+// The overlay mixer: it takes video in RGB24, YUY2, UYVY or YV12 (and a
+// display adapter's video port, packed as YUY2) and
 // composes each frame in software into RGB24 of the same size (RGB24
 // passes as it is), which its output hands to the renderer drawing the
 // window. Before its
@@ -23,7 +24,8 @@ private:
 };
 
 // Whether a video type is one the layer's video filters draw: RGB24, YUY2,
-// UYVY or YV12 with a VIDEOINFOHEADER2 of a real size.
+// UYVY, YV12 or a video port's packed pictures, with a VIDEOINFOHEADER2 of
+// a real size.
 bool IsDrawableVideoType(const AM_MEDIA_TYPE& type);
 // RGB24 top down (negative height) of that size, VIDEOINFOHEADER2.
 HRESULT MakeRgb24VideoType(LONG width, LONG height, AM_MEDIA_TYPE* type);

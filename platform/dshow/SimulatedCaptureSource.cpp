@@ -87,7 +87,8 @@ ULONG StartFrequencyOf(const SimulatedAnalogSetup& setup)
 class CSimulatedCaptureSource::OutputPin final : public CCaptureOutputPin {
 public:
     OutputPin(CSimulatedCaptureSource& source, const char* name, const GUID& category)
-        : CCaptureOutputPin(source, name, category), m_source(source), m_isCapture(category == PIN_CATEGORY_CAPTURE)
+        : CCaptureOutputPin(source, name, category), m_source(source), m_isCapture(category == PIN_CATEGORY_CAPTURE),
+          m_isVideoPort(category == PIN_CATEGORY_VIDEOPORT)
     {
     }
     // ---- IAMStreamConfig: the device's format, shared by both pins.
@@ -163,12 +164,20 @@ public:
         return S_OK;
     }
 
-    // The device's format first (once one was set, only that), else YUY2 then RGB24.
+    // The device's format first (once one was set, only that), else YUY2 then
+    // RGB24; a video port hands on the device's size as packed pictures only.
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
     {
         if (!type)
             return E_POINTER;
         const CSimulatedCaptureSource& s = m_source;
+        if (m_isVideoPort) {
+            if (index != 0)
+                return S_FALSE;
+            const HRESULT hr = MakeCaptureType(MEDIASUBTYPE_YUY2, s.m_width, s.m_height, s.m_interval, type);
+            type->subtype = MEDIASUBTYPE_VPVideo;
+            return hr;
+        }
         const int own = s.m_formatSet ? 1 : 2;
         if (index == own && s.m_setup.offersMpeg2 && m_isCapture) {
             *type = AM_MEDIA_TYPE{};
@@ -186,7 +195,8 @@ public:
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {
         const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
-        return info && IsCaptureSubtype(type.subtype) && info->bmiHeader.biWidth == m_source.m_width &&
+        const bool subtype = m_isVideoPort ? type.subtype == MEDIASUBTYPE_VPVideo : IsCaptureSubtype(type.subtype);
+        return info && subtype && info->bmiHeader.biWidth == m_source.m_width &&
                        std::abs(info->bmiHeader.biHeight) == m_source.m_height
                    ? S_OK
                    : S_FALSE;
@@ -217,7 +227,7 @@ public:
     {
         const AM_MEDIA_TYPE& type = ConnectionType();
         const int w = m_source.m_width, h = m_source.m_height;
-        if (type.subtype == MEDIASUBTYPE_YUY2) {
+        if (type.subtype == MEDIASUBTYPE_YUY2 || type.subtype == MEDIASUBTYPE_VPVideo) {
             const LONG bytes = 2 * w * h;
             if (bytes > capacity)
                 return 0;
@@ -246,7 +256,7 @@ public:
     }
 
     CSimulatedCaptureSource& m_source;
-    const bool m_isCapture;
+    const bool m_isCapture, m_isVideoPort;
     CCapturePinFormatPages m_pages{*this};
 };
 
@@ -630,7 +640,8 @@ private:
 CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
     : CBaseFilter("Simulated Capture", CLSID_SimulatedCaptureSource), m_setup(std::move(setup)),
       m_capture(std::make_unique<OutputPin>(*this, "Capture", PIN_CATEGORY_CAPTURE)),
-      m_preview(std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW)),
+      m_preview(m_setup.videoPort ? std::make_unique<OutputPin>(*this, "VP", PIN_CATEGORY_VIDEOPORT)
+                                  : std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW)),
       m_crossbar(std::make_unique<Crossbar>(*this)), m_tuner(std::make_unique<Tuner>(*this)),
       m_tvTuner(std::make_unique<TvTuner>(*this)), m_tvAudio(std::make_unique<TvAudio>(*this)),
       m_videoDecoder(std::make_unique<VideoDecoder>(*this)), m_pages(std::make_unique<PropertyPages>(*this)),

@@ -108,8 +108,10 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
 {
     char instanceTail[32];
     std::snprintf(instanceTail, sizeof instanceTail, "7&2A1F5C3&0&%04d", serial);
-    m_deviceInstance = "USB\\" + UpperCased(usbIds) + "&MI_00\\" + instanceTail;
-    const std::string devicePrefix = "\\\\?\\usb#" + LowerCased(usbIds) + "&mi_00#" + LowerCased(instanceTail) + "#";
+    const std::string bus = video.videoPort ? "DISPLAY" : "USB";
+    m_deviceInstance = bus + "\\" + UpperCased(usbIds) + "&MI_00\\" + instanceTail;
+    const std::string devicePrefix = "\\\\?\\" + LowerCased(bus) + "#" + LowerCased(usbIds) + "&mi_00#" +
+                                     LowerCased(instanceTail) + "#";
     const std::string capturePath = devicePrefix + LowerCased(GuidToString(AM_KSCATEGORY_CAPTURE)) + "\\global";
     const std::string tunerPath = devicePrefix + LowerCased(GuidToString(AM_KSCATEGORY_TVTUNER)) + "\\tuner";
     const std::string crossbarPath = devicePrefix + LowerCased(GuidToString(AM_KSCATEGORY_CROSSBAR)) + "\\crossbar";
@@ -179,6 +181,15 @@ SimulatedAnalogSetup PvrCardSetup()
     return setup;
 }
 
+SimulatedAnalogSetup VideoPortCardSetup()
+{
+    SimulatedAnalogSetup setup;
+    setup.videoInputs = {PhysConn_Video_Composite, PhysConn_Video_SVideo};
+    setup.channels.clear();
+    setup.videoPort = true;
+    return setup;
+}
+
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
@@ -188,6 +199,8 @@ void RegisterStandardSimulatedDevices()
     }
     // A PVR card with a SCART socket beside its tuner, composite and S-Video inputs.
     static CSimulatedAnalogDevice pvrCard("WinTV PVR", "VEN_4444&DEV_0016&SUBSYS_88010070", 1, PvrCardSetup());
+    // A display adapter whose capture previews through its video port.
+    static CSimulatedAnalogDevice videoPortCard("ORVEX Video-In Grafica", "VEN_1A03&DEV_2000", 1, VideoPortCardSetup());
     // A digital tuner whose broadcast is a folder of transport streams, when one is named.
     if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
         static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});

@@ -67,6 +67,9 @@ struct SimulatedAnalogSetup {
     // program stream too (last, and never connected in it).
     bool previewPin = true;
     bool offersMpeg2 = false;
+    // A display adapter's capture part: on the adapter's bus, its second pin a
+    // video port that hands the overlay mixer packed pictures (VPVideo).
+    bool videoPort = false;
     // Without: the device's crossbar is a device of its own.
     bool crossbar = true;
     std::shared_ptr<CSimulatedDevicePlug> plug;
@@ -113,8 +116,11 @@ private:
 // The simulated PVR card's inputs: tuner, composite, S-Video and SCART.
 SimulatedAnalogSetup PvrCardSetup();
 
+// The simulated display adapter's capture: composite and S-Video into its video port.
+SimulatedAnalogSetup VideoPortCardSetup();
+
 // The devices the program offers on a machine without capture devices:
-// the converter, the PVR card, the MPEG-2 encoder card when the video4linux nodes
+// the converter, the PVR card, a display adapter's video port, the MPEG-2 encoder card when the video4linux nodes
 // entered have no encoder of their own, a transport-stream tuner on the
 // folder named by TEV4_TS_TUNER_FOLDER when it is set, and a DV camcorder
 // on the tape named by TEV4_DV_TAPE when that is set.

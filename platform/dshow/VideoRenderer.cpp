@@ -45,7 +45,9 @@ bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size,
 {
     if (!data || width <= 0 || height <= 0)
         return false;
-    const bool yuy2 = subtype == MEDIASUBTYPE_YUY2, uyvy = subtype == MEDIASUBTYPE_UYVY;
+    // A video port's pictures are packed YUY2.
+    const bool yuy2 = subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_VPVideo,
+               uyvy = subtype == MEDIASUBTYPE_UYVY;
     if (subtype == MEDIASUBTYPE_RGB24) {
         const int rowBytes = RgbRowBytes(width);
         if (size < LONG(rowBytes) * height)
@@ -100,7 +102,8 @@ public:
         const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
         if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
             return S_FALSE;
-        for (const GUID& subtype : {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12})
+        for (const GUID& subtype :
+             {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12, MEDIASUBTYPE_VPVideo})
             if (type.subtype == subtype)
                 return S_OK;
         return S_FALSE;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr GUID kPinCategoryVideoPort = {0xFB6C4285, 0x0353, 0x11D1, {0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
 constexpr HRESULT VFW_S_STATE_INTERMEDIATE = HRESULT(0x00040237);
 // How long a wait for the lock sleeps between two looks at the messages sent to it.
 constexpr DWORD kSentMessagesSliceMs = 10;
@@ -161,7 +160,7 @@ HRESULT CCaptureControllerBase::BuildDeviceGraph(const CaptureDeviceOpenInfo* in
                                          (!majorWanted || PinHasMajorType(pin, info->majorType) == 1);
             if ((captureCategory || !readable) && !(m_capturePin && firstCaptureStays))
                 take(m_capturePin, pin);
-            if (readable && (category == PIN_CATEGORY_PREVIEW || category == kPinCategoryVideoPort))
+            if (readable && (category == PIN_CATEGORY_PREVIEW || category == PIN_CATEGORY_VIDEOPORT))
                 take(m_previewPin, pin);
         }
         pin->Release();

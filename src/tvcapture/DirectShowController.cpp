@@ -494,13 +494,23 @@ HRESULT CDirectShowController::ConnectVideoRenderer(IUnknown** videoMode, int32_
     return hr;
 }
 
+bool CDirectShowController::IsVideoPortDevice() const { return (m_deviceKind & 0xF0) == DEVICE_FLAG_DISPLAY; }
+
+void CDirectShowController::MarkVideoPortPreview()
+{
+    m_videoPortPreview = IsVideoPortDevice() && m_previewPin &&
+                         (PinHasSubtype(m_previewPin, MEDIASUBTYPE_VPVideo) == 1 ||
+                          PinHasSubtype(m_previewPin, MEDIASUBTYPE_VPVBI) == 1);
+}
+
 HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
     VideoFormatRecord format{};
     GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
     const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
-    bool usePreviewPin = m_capturePin && PinOffersMpeg2(m_capturePin);
+    MarkVideoPortPreview();
+    bool usePreviewPin = m_videoPortPreview || (m_capturePin && PinOffersMpeg2(m_capturePin));
     std::vector<GUID> colours;
     GetWriterColorFormats(&colours, 0);
     if (colours.empty())
@@ -538,7 +548,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                     }
                     SafeRelease(input);
                 }
-                const GUID subtype = colours[k];
+                const GUID subtype = m_videoPortPreview ? MEDIASUBTYPE_Overlay : colours[k];
                 for (const int32_t mode : modes)
                     if (SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, output, &subtype, &frame,
                                                        4.0 / 3.0, attempt == 0))) {
@@ -556,8 +566,9 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     }
     if (!found)
         return E_FAIL;
+    // A video port's pictures stay in the adapter: stills come from the capture pin.
     if (!(flags & PREVIEW_NO_STILL_GRAB))
-        SetupSnapshotFilters(output, true);
+        m_videoPortPreview ? SetupSnapshotFilters(m_capturePin, false) : SetupSnapshotFilters(output, true);
     SafeRelease(output);
     SetupMediaEvents();
     LogPrintf(1, "Preview Graph O.K.\n");

@@ -418,6 +418,7 @@ protected:
     uintptr_t m_audioDeviceCode = 0;
     bool m_kernelStreaming = false; // the audio device is a kernel-streaming capture device too
     bool m_screenAudioPreview = false;
+    bool m_videoPortPreview = false;
     IBaseFilter* m_dsCapture = nullptr;
     struct IDSCaptureControl* m_dsCaptureControl = nullptr;
     IBaseFilter* m_audioStatistics = nullptr;
@@ -456,6 +457,12 @@ private:
     // connected, S_FALSE when its preview did not.
     HRESULT ConnectRecordVideo(int32_t presetType, const RecordItemBaseInfo& info, const GUID& colour,
                                const std::vector<int32_t>& modes, bool direct);
+    HRESULT InsertSmartTee(IPin* video);
+    void InsertVideoStatistics(IPin* video);
+    // A capture device of a display adapter; its preview is a video port
+    // when its preview pin hands on video-port pictures.
+    bool IsVideoPortDevice() const;
+    void MarkVideoPortPreview();
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

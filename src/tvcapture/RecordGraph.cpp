@@ -288,47 +288,95 @@ HRESULT CDirectShowController::ConnectRecordVideo(int32_t presetType, const Reco
             m_dsCaptureControl->AddAcceptedSubtype(subtype);
     m_recordPath = info.filePath;
 
-    // The capture pin through the tee and the statistics filter into "Video".
     IPin* video = nullptr;
     FindPinByName(m_dsCapture, &video, u"Video");
-    IPin* output = m_capturePin;
-    output->AddRef();
-    // The tee stays without a preview: its free output takes one when it is asked for.
-    if (SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
-        IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
-        SafeRelease(output);
-        output = teeOutput;
+    // A video port previews on its own pin; other devices share the capture
+    // pin's pictures through the tee.
+    const bool videoPort = m_videoPortPreview && m_previewPin;
+    HRESULT connected = video ? m_graph->Connect(m_capturePin, video) : E_FAIL;
+    if (SUCCEEDED(connected) && !videoPort)
+        connected = InsertSmartTee(video);
+    if (FAILED(connected) && (videoPort || !dynamic_cast<CHauppaugeWinPVR*>(this))) {
+        DisconnectPinAndPeer(m_graph, m_capturePin);
+        RemoveAndReleaseFilter(m_graph, m_smartTee);
+        connected = m_builder
+                        ? m_builder->RenderStream(&PIN_CATEGORY_CAPTURE, nullptr, m_deviceFilter, nullptr, m_dsCapture)
+                        : E_FAIL;
     }
-    if (output && SUCCEEDED(AddFilterByCLSIDRegistering(
-                      m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
-                      reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
-        IPin* passed = ThroughFilter(m_graph, output, m_videoStatistics);
-        SafeRelease(output);
-        output = passed;
-    }
-    const HRESULT connected = output ? m_graph->ConnectDirect(output, video, nullptr) : E_FAIL;
-    SafeRelease(video);
-    SafeRelease(output);
     if (FAILED(connected)) {
+        SafeRelease(video);
         LogPrintf(1, "DShow RECORD graph: CAP PIN DID NOT CONNECT!!\n");
+        SaveGraphFile(m_graph, u"DShow_Record_Graph.grf");
         m_recordFileName.clear();
         return connected;
     }
+    InsertVideoStatistics(video);
+    SafeRelease(video);
     if (!(info.recordFlags & kRecordVideoPreview))
         return S_OK;
-    IPin* previewPin = m_smartTee ? FreePin(m_smartTee, PINDIR_OUTPUT) : nullptr;
+    IPin* previewPin = nullptr;
+    if (videoPort) {
+        m_previewPin->AddRef();
+        previewPin = m_previewPin;
+    } else if (m_smartTee) {
+        previewPin = FreePin(m_smartTee, PINDIR_OUTPUT);
+    }
     VideoFormatRecord format{};
     GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
-    const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+    const RECT captured{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+    const RECT& frame = videoPort && !IsRectEmpty(&m_previewRect) ? m_previewRect : captured;
+    const GUID& subtype = videoPort ? MEDIASUBTYPE_Overlay : colour;
     bool shown = false;
     for (const int32_t mode : modes)
-        if (previewPin && SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, previewPin, &colour, &frame,
-                                                         4.0 / 3.0, direct ? 1 : 0))) {
+        if (previewPin && SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, previewPin, &subtype,
+                                                         &frame, 4.0 / 3.0, direct ? 1 : 0))) {
             shown = true;
             break;
         }
     SafeRelease(previewPin);
     return shown ? S_OK : S_FALSE;
+}
+
+// "SmartTee Video" between the capture pin and "Video": both taken apart,
+// the capture pin into the tee, the tee's first output into "Video".
+HRESULT CDirectShowController::InsertSmartTee(IPin* video)
+{
+    HRESULT hr = AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video");
+    if (FAILED(hr))
+        return hr;
+    m_graph->Disconnect(m_capturePin);
+    m_graph->Disconnect(video);
+    IPin* teeOutput = ThroughFilter(m_graph, m_capturePin, m_smartTee);
+    hr = teeOutput ? m_graph->ConnectDirect(teeOutput, video, nullptr) : E_FAIL;
+    SafeRelease(teeOutput);
+    return hr;
+}
+
+// "Statistics AVI" in front of "Video": the pin feeding it goes into the
+// statistics filter, whose output feeds "Video"; without the filter the
+// feeding pin stays where it was.
+void CDirectShowController::InsertVideoStatistics(IPin* video)
+{
+    IPin* feeding = nullptr;
+    if (video->ConnectedTo(&feeding) != S_OK || !feeding)
+        return;
+    if (SUCCEEDED(AddFilterByCLSIDRegistering(m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics,
+                                              u"Statistics AVI", reinterpret_cast<void**>(&m_videoStatisticsControl),
+                                              IID_IJYStatisticsControl))) {
+        m_graph->Disconnect(feeding);
+        m_graph->Disconnect(video);
+        IPin* input = FreePin(m_videoStatistics, PINDIR_INPUT);
+        IPin* passed = input && SUCCEEDED(m_graph->ConnectDirect(feeding, input, nullptr))
+                           ? FreePin(m_videoStatistics, PINDIR_OUTPUT)
+                           : nullptr;
+        if (!passed || FAILED(m_graph->ConnectDirect(passed, video, nullptr))) {
+            DisconnectPinAndPeer(m_graph, feeding);
+            m_graph->ConnectDirect(feeding, video, nullptr);
+        }
+        SafeRelease(passed);
+        SafeRelease(input);
+    }
+    feeding->Release();
 }
 
 HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
@@ -342,7 +390,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
     RecordItemBaseInfo* live = nullptr;
     if (HRESULT hr = item->GetBaseInfo(&live); FAILED(hr) || !live)
         return FAILED(hr) ? hr : E_FAIL;
-    const RecordItemBaseInfo info = *live;
+    RecordItemBaseInfo info = *live;
     if (HRESULT hr = item->SetFlag4(); FAILED(hr))
         return hr;
     // The sound's overview beside the recording (none for a recording without sound).
@@ -359,6 +407,10 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         GetUsageCounterServices().CountUse("ExportAnalog2MPEG", "MODULES", 0, 1, 1);
     if (!m_graph || !m_capturePin || !m_writer)
         return E_FAIL;
+    // A video port's pictures reach the screen only through its preview.
+    MarkVideoPortPreview();
+    if (IsVideoPortDevice())
+        info.recordFlags |= kRecordVideoPreview;
     if (m_previewRenderer) {
         RemoveVideoModeRenderer(m_graph, m_previewRenderer);
         SafeRelease(m_previewRenderer);

@@ -11,6 +11,7 @@
 #include "pictures/DibToolkit.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/GraphContents.h"
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,7 @@
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
 
+#include "platform/dshow/Tees.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Window.h"
 
@@ -31,6 +33,8 @@
 #include <sstream>
 
 namespace {
+
+using tev::test::GraphHolds;
 
 std::map<std::string, std::string> KeyValues(const std::string& text)
 {
@@ -71,6 +75,11 @@ protected:
         SimulatedAudioSetup audio;
         audio.realRate = realRate;
         devices.AddConverter(video, audio);
+        return OpenFirstDevice(presetType);
+    }
+
+    CDirectShowController* OpenFirstDevice(int32_t presetType = PRESET_TYPE_ZQV)
+    {
         auto* controller = new CDirectShowController("record", nullptr, nullptr);
         controller->AddRef();
         int count = 0;
@@ -311,6 +320,53 @@ TEST_F(RecordRoadTest, ADeviceWithoutTheWritersColoursRecordsInItsOwn)
             rgb.push_back(format);
     CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, rgb);
     ExpectRecordedColours(controller, m_dir.Path() / "rgb.zqv", MEDIASUBTYPE_RGB24, BI_RGB);
+    controller->Release();
+}
+
+// A display adapter's capture previews on its video port into the overlay
+// mode's renderer, beside the capture pin's recording without a tee, and
+// records with that preview even when the recording asks for none.
+TEST_F(RecordRoadTest, AVideoPortCardRecordsBesideItsVideoPortPreview)
+{
+    devices.AddConverter(VideoPortCardSetup(), {}, "ORVEX Video-In Grafica", "VEN_1A03&DEV_2000");
+    CDirectShowController* controller = OpenFirstDevice();
+    const auto peerName = [](IPin* pin) {
+        IPin* peer = nullptr;
+        if (pin->ConnectedTo(&peer) != S_OK)
+            return std::string();
+        PIN_INFO info{};
+        peer->QueryPinInfo(&info);
+        peer->Release();
+        const std::string name = info.pFilter ? info.pFilter->GetFilterName() : "";
+        SafeRelease(info.pFilter);
+        return name;
+    };
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    ASSERT_NE(controller->PreviewPin(), nullptr);
+    EXPECT_EQ(peerName(controller->PreviewPin()), "Statistics AVI");
+    EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_OverlayMixer));
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_SmartTee)) << "stills straight from the capture pin";
+    EXPECT_EQ(peerName(controller->CapturePin()), "FrameGrab Filter");
+    ASSERT_EQ(controller->StopPreview(), S_OK);
+
+    const std::filesystem::path path = m_dir.Path() / "port.zqv";
+    auto* item = new TestRecordItem(path.string(), TestRecordItem::kAudio);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_NE(controller->PreviewRenderer(), nullptr) << "the preview is forced on";
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_SmartTee));
+    EXPECT_EQ(peerName(controller->CapturePin()), "Statistics AVI");
+    EXPECT_EQ(peerName(controller->PreviewPin()), "Video Renderer");
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    for (int step = 0; step < 50; ++step)
+        devices.AdvanceMs(40);
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    controller->StopRecord();
+    const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_GT(std::stoi(KeyValues(read.output)["frames"]), 40);
     controller->Release();
 }
 
