@@ -798,8 +798,6 @@ void CExportEngine::HandOverToTransfer()
     ExportJob job;
     job.CopyFrom(m_job);
     std::snprintf(job.ep_szFileName, sizeof job.ep_szFileName, "%s", m_target.c_str());
-    // A DV transfer without the copier plays the files the exporter wrote.
-    job.ep_pExporter = m_exporter;
     const HRESULT result = m_copier ? TransmitExportToDV(&job, m_copier.get())
                                     : CPlayOutEngine::PlayOut(&job, &m_outputs);
     EXPORT_CHECK(result, "the transfer failed");
