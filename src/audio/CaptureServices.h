@@ -16,6 +16,7 @@
 
 class CSmartCopier;
 class CWnd;
+struct ExportJob;
 
 struct CaptureServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"CaptureServices", 26, "capture"};
@@ -30,9 +31,10 @@ struct CaptureServices : ServiceTableBase {
     // Empty: No audio CD support, nothing plays.
     SERVICE(PlayAudioCDTrackDigital, bool(const char* path), false);
 
-    // Sends the project to the DV device (with the smart copier's pieces).
+    // Sends an export's movie to the DV device: the smart copier's pieces, or
+    // without a copier the files the job's DV exporter wrote.
     // Empty: No DV transmitter: nothing is sent; callers ignore the result.
-    SERVICE(TransmitToDVDevice, HRESULT(ProjektInfo* project, CSmartCopier* copier), E_FAIL);
+    SERVICE(TransmitToDVDevice, HRESULT(const ExportJob* job, CSmartCopier* copier), E_FAIL);
 
     // The controller of the capture dialog or the video recorder behind
     // the parent window; null for any other parent.

@@ -13,7 +13,6 @@
 #include "shell/WorkFolders.h"
 #include "tvcapture/CountryLookup.h"
 #include "tvcapture/DVTransmitter.h"
-#include "tvcapture/DvAviReader.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -448,31 +447,33 @@ void RunPlayoutDecision(CPlayoutDec& decision, CWnd* target)
 
 namespace {
 
-// 525/60 when the first piece's frames come at 30 a second.
-uint32_t DvModeOfCopier(VideoExportList* copier)
+// 525/60 when the exporter writes NTSC.
+uint32_t DvModeOfExporter(C1394Export* exporter)
 {
-    SourceVideoStream first{};
-    uint32_t count = 0;
-    const uint32_t kind = SUCCEEDED(copier->GetCount(1, &count)) && count > 0 ? 1 : 0;
-    CDvAviReader reader;
-    if (SUCCEEDED(copier->GetEntry(kind, 0, &first)) && reader.Open(first.svs_Path) && reader.HasVideo())
-        return reader.FrameDurationMs() < 35 ? DV_TRANSMIT_NTSC : DV_TRANSMIT_PAL;
-    return DV_TRANSMIT_PAL;
+    FormatInfo capabilities{};
+    capabilities.vsi_Size = FORMAT_INFO_SIZE;
+    capabilities.vsi_Mask = VSI_ALL;
+    (void)exporter->GetFormatInfo(&capabilities, nullptr);
+    return (capabilities.vsi_Caps & DV_NTSC) ? DV_TRANSMIT_NTSC : DV_TRANSMIT_PAL;
 }
 
 } // namespace
 
-HRESULT TransmitToDVDevice(ProjektInfo* project, CSmartCopier* copier)
+HRESULT TransmitToDVDevice(const ExportJob* job, CSmartCopier* copier)
 {
     auto* transmitter = new CZQTransmiter();
     const std::string title = DvTransmitText(IDS_DVT_TITLE);
     CWnd* parent = AfxGetMainWnd();
-    if (project && copier) {
-        if (GetRequesterServices().AskHideableQuestionId(IDS_DVT_CONNECT_CAMERA, IDS_DVT_OK, IDS_DVT_CANCEL, 0) == 1) {
-            CDVTransmitDlg dialog(transmitter, copier, nullptr, DvModeOfCopier(copier), title.c_str(), parent);
+    if (job) {
+        C1394Export* exporter = GetExportJobExporter(job);
+        if (exporter &&
+            GetRequesterServices().AskHideableQuestionId(IDS_DVT_CONNECT_CAMERA, IDS_DVT_OK, IDS_DVT_CANCEL, 0) == 1) {
+            // Without the copier's pieces the exporter's own files go out.
+            VideoExportList* pieces = copier ? static_cast<VideoExportList*>(copier) : exporter;
+            CDVTransmitDlg dialog(transmitter, pieces, nullptr, DvModeOfExporter(exporter), title.c_str(), parent);
             dialog.DoModal();
         }
-    } else if (!project && !copier) {
+    } else if (!copier) {
         const uint32_t mode = IsNTSCCountry() ? DV_TRANSMIT_NTSC : DV_TRANSMIT_PAL;
         char path[MAX_PATH] = {};
         std::string folder;

@@ -21,6 +21,7 @@ class IZQTransmitToDevice;
 class VideoExportList;
 struct ProjektInfo;
 class CSmartCopier;
+struct ExportJob;
 
 enum DvTransmitControl : int {
     IDC_DVT_TRANSMIT = 399,
@@ -81,6 +82,7 @@ public:
 
     bool ProgressRunning() const { return m_progressRunning; }
     int64_t TotalFrames() const { return m_totalFrames; }
+    uint32_t Mode() const { return m_mode; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -133,9 +135,9 @@ UINT PlayoutCommandOfMode(int mode);
 // tells the user it is not available yet.
 void RunPlayoutDecision(CPlayoutDec& decision, CWnd* target);
 
-// Sends the movie's pieces (or, without a project and copier, a DV file
+// Sends an export job's pieces (or, without a job and copier, a DV file
 // the user chooses) to a DV device through the transmit dialog.
-HRESULT TransmitToDVDevice(ProjektInfo* project, CSmartCopier* copier);
+HRESULT TransmitToDVDevice(const ExportJob* job, CSmartCopier* copier);
 
 void InstallDvTransmitDialogs();
 void RemoveDvTransmitDialogs();

@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "core/ServiceCall.h"
 #include "export/DvExportDialog.h"
+#include "export/ExportParams.h"
 #include "listeners/ProgramNotify.h"
 #include "core/MainFrameServices.h"
 #include "audio/TvCaptureServices.h"
@@ -517,3 +518,8 @@ HRESULT C1394Export::SetParameter(uint32_t id, uint32_t type, const void* value,
 }
 
 IZQVideoExport* CreateDvExportModule() { return new C1394Export(); }
+
+C1394Export* GetExportJobExporter(const ExportJob* job)
+{
+    return job ? dynamic_cast<C1394Export*>(job->ep_pExporter) : nullptr;
+}

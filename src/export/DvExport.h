@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+struct ExportJob;
+
 // DV flags: the dialog, the status record and the settings share this word.
 constexpr uint32_t DV_NO_AUDIO = 0x4;
 constexpr uint32_t DV_SMART_RENDER = 0x8;
@@ -161,6 +163,9 @@ private:
 };
 
 IZQVideoExport* CreateDvExportModule();
+// The DV exporter of an export job, null when the job's exporter is of
+// another kind; as a piece list it names the files it wrote.
+C1394Export* GetExportJobExporter(const ExportJob* job);
 // True for the readers whose DV frames can be copied unchanged.
 bool IsDvFilterClassId(REFCLSID classId);
 // The class identifier a reader module reports of itself.

@@ -298,7 +298,7 @@ HRESULT TransmitExportToDV(const ExportJob* job, CSmartCopier* copier)
         if (!job->ep_pProject)
             TransferFail(E_FAIL, nullptr, __LINE__);
         const bool withCopier = copier && (job->ep_ullFlags & JOB_DV_SMART_COPY);
-        (void)GetCaptureServices().TransmitToDVDevice(job->ep_pProject, withCopier ? copier : nullptr);
+        (void)GetCaptureServices().TransmitToDVDevice(job, withCopier ? copier : nullptr);
         return S_OK;
     } catch (const CInfoException& e) {
         return e.GetCode() < 0 ? e.GetCode() : E_FAIL;

@@ -313,8 +313,12 @@ bool CDVLivePlayer::ReadEntrySamples(AviEntry& entry)
     entry.samplesReady = false;
     if (!entry.reader || entry.position >= entry.end)
         return false;
-    if (!entry.reader->ReadFrame(entry.position, entry.video))
+    if (!entry.reader->ReadFrame(entry.position, entry.video)) {
+        entry.video.clear();
+        entry.audio.clear();
+        TracePrintf("\n\nReadNextSamples | NO VIDEO DATA READ!\n\n");
         return false;
+    }
     entry.audio.clear();
     if (entry.reader->HasSound()) {
         const double rate = entry.reader->SampleRate() / 1000.0;

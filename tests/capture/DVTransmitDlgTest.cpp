@@ -15,16 +15,21 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
+#include "audio/RequesterServices.h"
+#include "export/DvExport.h"
+#include "export/ExportParams.h"
 #include "platform/dshow/DShow.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/dshow/DvDeck.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "tvcapture/DVTransmitter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -222,6 +227,90 @@ TEST_F(DVTransmitDlgTest, AChosenWayWithoutItsOwnCommandSaysItIsNotAvailableYet)
     };
     RunPlayoutDecision(decision, nullptr);
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+// What the transmit dialog opened by TransmitToDVDevice shows, read by a
+// timer inside its modal loop: transmit, note the queued frames, cancel and
+// close.
+struct ShownTransmitDialog {
+    bool shown = false;
+    uint32_t mode = 0;
+    int64_t totalFrames = 0;
+
+    static ShownTransmitDialog*& Current()
+    {
+        static ShownTransmitDialog* current = nullptr;
+        return current;
+    }
+    static void CALLBACK Read(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        auto* dialog = dynamic_cast<CDVTransmitDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+        ShownTransmitDialog* self = Current();
+        if (!dialog || !self)
+            return;
+        KillTimer(nullptr, id);
+        self->shown = true;
+        self->mode = dialog->Mode();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVT_TRANSMIT, BN_CLICKED), 0);
+        self->totalFrames = dialog->TotalFrames();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVT_CANCEL_TRANSMIT, BN_CLICKED), 0);
+        dialog->EndDialog(IDOK);
+    }
+};
+
+// An export job's DV exporter gives the transmission its mode and, without
+// a copier, the files it wrote; the camera question comes first.
+TEST_F(DVTransmitDlgTest, AnExportWithoutACopierSendsTheFilesItsDvExporterWrote)
+{
+    auto* module = static_cast<C1394Export*>(CreateDvExportModule());
+    DvSettingsRecord settings{DVENCODERFORMAT_DVSD, DVENCODERRESOLUTION_720x480, DV_ENCODER_NTSC, 0,
+                              DV_NTSC | DV_NO_AUDIO};
+    FormatHeaderRef header{&settings, sizeof settings};
+    ASSERT_EQ(module->PrepareSettings(nullptr, 0, 1, 0, &header), S_OK);
+    BITMAPINFOHEADER format{sizeof(BITMAPINFOHEADER), 720, 480, 1, 24, 0, 720 * 480 * 3, 0, 0, 0, 0};
+    const std::string written = dir / "exported.avi";
+    ASSERT_EQ(module->InitWriter(written.c_str(), &format, 3, nullptr, 0), S_OK);
+    std::vector<uint8_t> frame(sizeof format + format.biSizeImage, 0x80);
+    std::memcpy(frame.data(), &format, sizeof format);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, i, reinterpret_cast<BITMAPINFOHEADER*>(frame.data()),
+                                          nullptr, 0),
+                  S_OK);
+    ASSERT_EQ(module->CloseWriter(), S_OK);
+
+    static int asked, answer;
+    GetRequesterServices().AskHideableQuestionId = [](UINT, UINT, UINT, DWORD) {
+        ++asked;
+        return answer;
+    };
+    struct Case {
+        IZQVideoExport* exporter;
+        int answer;
+        int asked;
+        bool shown;
+    };
+    const Case cases[] = {{module, 1, 1, true}, {module, 2, 1, false}, {nullptr, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ExportJob job{};
+        job.ep_pExporter = c.exporter;
+        asked = 0;
+        answer = c.answer;
+        ShownTransmitDialog seen;
+        ShownTransmitDialog::Current() = &seen;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, ShownTransmitDialog::Read);
+        EXPECT_EQ(TransmitToDVDevice(&job, nullptr), S_OK);
+        KillTimer(nullptr, timer);
+        ShownTransmitDialog::Current() = nullptr;
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(seen.shown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(seen.mode, DV_TRANSMIT_NTSC);
+            EXPECT_EQ(seen.totalFrames, 3) << "the exporter's file, all its frames";
+        }
+    }
+    GetRequesterServices().AskHideableQuestionId = nullptr;
+    module->Release();
 }
 
 } // namespace

@@ -281,6 +281,8 @@ protected:
     {
         GetImportServices().GetVideoReader = nullptr;
         GetImportServices().GetStreamInfo = nullptr;
+        if (exported)
+            exported->Release();
         s_reader->Release();
         s_source = nullptr;
         DvExportTest::TearDown();
@@ -303,7 +305,11 @@ protected:
         return o;
     }
 
+    void ExportForTransmission(uint32_t dvFlags, const std::string& path,
+                               HRESULT (*transmit)(const ExportJob*, CSmartCopier*));
+
     ProjektInfo source{};
+    C1394Export* exported = nullptr; // the module of ExportForTransmission
     static inline ProjektInfo* s_source = nullptr;
     static inline IUnknown* s_reader = nullptr;
 };
@@ -342,11 +348,13 @@ TEST_F(DvSourceTest, UnchangedDvFramesAreCopiedAndTheRestIsRendered)
 }
 
 // What the DV transmission was handed: the pieces in order and the facts
-// of the audio file (read while it still exists).
+// of the audio file (read while it still exists), or the exporter whose
+// own files go out.
 std::vector<SourceVideoStream> g_pieces;
 std::string g_audioFacts;
+C1394Export* g_exporter = nullptr;
 
-HRESULT TakeReferences(ProjektInfo*, CSmartCopier* copier)
+HRESULT TakeReferences(const ExportJob*, CSmartCopier* copier)
 {
     if (!copier)
         return E_FAIL;
@@ -363,25 +371,45 @@ HRESULT TakeReferences(ProjektInfo*, CSmartCopier* copier)
     return S_OK;
 }
 
-TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRest)
+HRESULT TakeExporterFiles(const ExportJob* job, CSmartCopier* copier)
+{
+    EXPECT_EQ(copier, nullptr) << "a DV export without separate audio hands over no copier";
+    g_exporter = GetExportJobExporter(job);
+    if (!g_exporter)
+        return E_FAIL;
+    uint32_t count = 0;
+    EXPECT_EQ(g_exporter->GetCount(1, &count), E_FAIL) << "the exporter keeps no reference pieces";
+    EXPECT_EQ(g_exporter->GetCount(0, &count), S_OK);
+    for (uint32_t i = 0; i < count; ++i) {
+        SourceVideoStream piece{};
+        EXPECT_EQ(g_exporter->GetEntry(0, i, &piece), S_OK);
+        g_pieces.push_back(piece);
+    }
+    return S_OK;
+}
+
+// Eight frames, the first six copied from the DV source, exported with the
+// DV device as the transfer target; `transmit` takes the transmission.
+void DvSourceTest::ExportForTransmission(uint32_t dvFlags, const std::string& path,
+                                         HRESULT (*transmit)(const ExportJob*, CSmartCopier*))
 {
     SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
-    GetCaptureServices().TransmitToDVDevice = &TakeReferences;
+    GetCaptureServices().TransmitToDVDevice = transmit;
     g_pieces.clear();
+    g_exporter = nullptr;
     MakeSource(8);
     ArrangementBuilder b(1);
     CopyableObject(b, 0, 6 * kPalFrameSamples);
     b.Add(0, 6 * kPalFrameSamples, 8 * kPalFrameSamples, MF_VIDEO);
     b.vip->pi_Size = 8 * kPalFrameSamples;
     b.vip->pi_FrameRate = 25.0;
-    C1394Export* module = Module(DV_SMART_RENDER | DV_REFERENCES);
-    const std::string path = temp / "refs.avi";
+    C1394Export* module = Module(dvFlags);
     ExportParams p = Job(b.vip, module, path);
     p.ep_lTransferTarget = TRANSFER_DV_DEVICE;
     CExport front;
     EXPECT_EQ(front.Export(&p), S_OK);
     EXPECT_FALSE(IsExportRunning()) << "the export and its audio pass are both over";
-    module->Release();
+    exported = module;
     GetMonitorServices().HasVideoMonitor = nullptr;
     GetMonitorServices().IsMonitorFullScreen = nullptr;
     GetMonitorServices().SetMonitorFullScreen = nullptr;
@@ -392,6 +420,12 @@ TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRes
     GetAudioEngineServices().GetPlayingProject = nullptr;
     GetCaptureServices().TransmitToDVDevice = nullptr;
     SetModuleLibraryFolder(nullptr);
+}
+
+TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRest)
+{
+    const std::string path = temp / "refs.avi";
+    ExportForTransmission(DV_SMART_RENDER | DV_REFERENCES, path, &TakeReferences);
 
     ASSERT_GE(g_pieces.size(), 2u);
     EXPECT_EQ(std::string(g_pieces[0].svs_Path), temp / "source.dv");
@@ -403,6 +437,21 @@ TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRes
     EXPECT_EQ(FrameHashes(path).size(), 3u) << "only the rendered frames are written";
     EXPECT_FALSE(std::filesystem::exists(SetFileExtensionString(path.c_str(), ".WAV")))
         << "the audio file goes with the references";
+}
+
+// Without separate audio the DV module writes the whole movie, and the
+// transmission plays the files it wrote.
+TEST_F(DvSourceTest, WithoutReferencesTheTransmissionPlaysTheFileTheExporterWrote)
+{
+    const std::string path = temp / "whole.avi";
+    ExportForTransmission(DV_SMART_RENDER, path, &TakeExporterFiles);
+
+    EXPECT_EQ(g_exporter, exported);
+    ASSERT_EQ(g_pieces.size(), 1u);
+    EXPECT_EQ(std::string(g_pieces[0].svs_Path), path);
+    EXPECT_DOUBLE_EQ(g_pieces[0].svs_Start, 0.0);
+    EXPECT_DOUBLE_EQ(g_pieces[0].svs_End, 320.0) << "all eight frames";
+    EXPECT_EQ(FrameHashes(path).size(), 8u);
 }
 
 } // namespace

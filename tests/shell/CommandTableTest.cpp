@@ -479,8 +479,8 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
         calls.push_back("view mode " + std::to_string(mode) + " " + std::to_string(redraw));
     };
     GetTransportServices().UpdateTransportShuttleState = [] { calls.push_back("shuttle"); };
-    GetCaptureServices().TransmitToDVDevice = [](ProjektInfo* project, CSmartCopier* copier) {
-        calls.push_back(project || copier ? "dv with arguments" : "dv");
+    GetCaptureServices().TransmitToDVDevice = [](const ExportJob* job, CSmartCopier* copier) {
+        calls.push_back(job || copier ? "dv with arguments" : "dv");
         return S_OK;
     };
     const std::pair<UINT, const char*> cases[] = {

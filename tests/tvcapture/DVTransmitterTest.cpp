@@ -12,6 +12,8 @@
 #include "platform/dshow/DvInterfaces.h"
 #include "export/DvExport.h"
 
+#include "tests/support/TraceCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,7 +198,10 @@ TEST_F(DVTransmitterTest, AnUnreadablePieceIsPassedOverWithoutStoppingTheTape)
     const BYTE record = 1;
     ASSERT_EQ(m_transmitter->SetStatus(&record, 1, DV_TX_RECORD_ON_TAPE), S_OK);
     const std::string material = *s_clips / "material.avi";
-    PieceList pieces({Piece(material, 0, 400), Piece(m_dir / "gone.avi", 0, 400), Piece(material, 400, 800)});
+    // The last piece claims more than the file holds: it ends where the
+    // frames do.
+    tev::test::TraceCapture trace("dv-unreadable.log");
+    PieceList pieces({Piece(material, 0, 400), Piece(m_dir / "gone.avi", 0, 400), Piece(material, 400, 1000)});
     VideoExportList* list = &pieces;
     ASSERT_EQ(m_transmitter->SetStatus(&list, sizeof list, DV_TX_OPEN_ARRANGEMENT), S_OK);
     ASSERT_TRUE(AdvanceUntil([&] { return m_deck->ModeChanges().size() == 2; }));
@@ -214,6 +219,7 @@ TEST_F(DVTransmitterTest, AnUnreadablePieceIsPassedOverWithoutStoppingTheTape)
         EXPECT_EQ(sources[first + size_t(i)], std::to_string(i)) << "line frame " << first + size_t(i);
     EXPECT_EQ(m_deck->ModeChanges(), (std::vector<DvDeckModeChange>{{int(first), ED_MODE_RECORD},
                                                                     {int(first) + kMaterialFrames, ED_MODE_STOP}}));
+    EXPECT_TRUE(trace.Contains("ReadNextSamples | NO VIDEO DATA READ!"));
 }
 
 TEST_F(DVTransmitterTest, ClearingTheListStopsTheTapeAndSendsTheDefaultFrameAgain)
