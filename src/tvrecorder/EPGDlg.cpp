@@ -1079,34 +1079,79 @@ LRESULT CEPGDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- the programme from other windows ---------------------------------------------------------------------
 
+namespace {
+
+CHANNEL_LIST_ENTRY* LastChannelNamed(CChannelListStore& store, const char* name)
+{
+    CHANNEL_LIST_ENTRY* found = nullptr;
+    for (int i = 0; i < store.EntryCount(); ++i)
+        if (CHANNEL_LIST_ENTRY* c = store.EntryAt(i);
+            c->type == CHANNEL_ENTRY_CHANNEL && strcasecmp(c->name, name) == 0)
+            found = c;
+    return found;
+}
+
+bool IsChannelTableKey(int32_t key) { return (uint32_t(key) & 0xFF000000) == kChannelTableKey; }
+
+// The store channel of a guide key: a channel-table key by the table's name
+// for the source kind, any other key as the store's own id.
+CHANNEL_LIST_ENTRY* KeyChannel(CZQEPG* guide, CChannelListStore& store, int32_t key, uint32_t kind)
+{
+    if (!IsChannelTableKey(key))
+        return store.FindChannelById(key, 0);
+    char name[256] = {};
+    return guide->GetChannelTableNameForSource(name, int(kind), int(key & 0xFFFFFF)) ? LastChannelNamed(store, name)
+                                                                                     : nullptr;
+}
+
+// What the detail window shows for the programme's channel, and the channel
+// it proposes. Without `shown` the programme is not offered at all.
+struct DetailsChannel {
+    bool shown = true;
+    std::string text;
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+};
+
+DetailsChannel ChannelForDetails(CZQEPG* guide, CChannelListStore& store, int32_t key, uint32_t kind)
+{
+    char name[256] = {};
+    if (kind == DEVICE_KIND_ANALOG_TUNER) {
+        if (IsChannelTableKey(key))
+            guide->GetChannelTableName(name, int(key & 0xFFFFFF));
+        else if (const CHANNEL_LIST_ENTRY* c = store.FindChannelById(key, 0))
+            return {true, c->name, LastChannelNamed(store, c->name)};
+        return {true, name, *name ? LastChannelNamed(store, name) : nullptr};
+    }
+    if (kind == DEVICE_KIND_OTHER) {
+        // This source knows a channel only by the table's common name.
+        if (!IsChannelTableKey(key) || !guide->GetChannelTableName(name, int(key & 0xFFFFFF)) || !*name)
+            return {false, {}, nullptr};
+        return {true, name, nullptr};
+    }
+    CHANNEL_LIST_ENTRY* channel = KeyChannel(guide, store, key, kind);
+    return {true, channel ? channel->name : "", channel};
+}
+
+} // namespace
+
 void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventListEntry* entry, int recordNow)
 {
     CRecorder* recorder = GetRecorderWindow();
     if (!guide || !channelKey || !entry || !entry->pEvent || !recorder)
         return;
     CChannelListStore& store = recorder->ChannelStore();
-    CHANNEL_LIST_ENTRY* channel = nullptr;
-    if ((uint32_t(channelKey) & 0xFF000000) == kChannelTableKey) {
-        // A DVB device knows the channel by the table's DVB name; the others by its common name.
-        const uint32_t kind = CChannelListStore::GetDeviceKindCode() & 0xFFFF;
-        const int source = kind == DEVICE_KIND_DVB_S || kind == DEVICE_KIND_DVB_T ? int(kind) : 0xFFFD;
-        char name[256] = {};
-        if (guide->GetChannelTableNameForSource(name, source, int(channelKey & 0xFFFFFF)))
-            for (int i = 0; i < store.EntryCount(); ++i)
-                if (CHANNEL_LIST_ENTRY* c = store.EntryAt(i);
-                    c->type == CHANNEL_ENTRY_CHANNEL && strcasecmp(c->name, name) == 0)
-                    channel = c;
-    } else {
-        channel = store.FindChannelById(channelKey, 0);
-    }
+    const uint32_t kind = CChannelListStore::GetDeviceKindCode() & 0xFFFF;
+    const DetailsChannel shown = ChannelForDetails(guide, store, channelKey, kind);
+    if (!shown.shown)
+        return;
+    CHANNEL_LIST_ENTRY* chosen = shown.channel;
     if (!recordNow) {
         CEPGExtendedInfoDlg details(entry, parent);
-        if (channel)
-            details.SetChannelText(channel->name);
-        details.SetChannel(channel);
+        details.SetChannelText(shown.text);
+        details.SetChannel(chosen);
         if (details.DoModal() != EPG_RESULT_RECORD)
             return;
-        channel = details.GetChannel();
+        chosen = details.GetChannel();
     }
     if (entry->pEvent->tEnd <= CTime::GetCurrentTime()) {
         ShowMessageId(IDS_GUIDE_STARTED, MB_OK);
@@ -1114,6 +1159,15 @@ void ShowProgrammeInfo(CWnd* parent, CZQEPG* guide, int32_t channelKey, EventLis
     }
     CEPGDlg* dialog = GetProgrammeGuideDialog();
     if (!dialog)
+        return;
+    // An analog tuner records on the channel chosen in the details; a DVB
+    // device always on the programme's own channel.
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    if (recorder->QueryTunerSupport(nullptr))
+        channel = chosen;
+    else if (recorder->IsDVBDevice())
+        channel = KeyChannel(guide, store, channelKey, kind);
+    else
         return;
     if (!channel) {
         ShowMessageId(IDS_GUIDE_CHANNEL_MISSING, MB_OK);

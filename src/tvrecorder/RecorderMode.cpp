@@ -271,4 +271,14 @@ void InstallRecorderServices()
             recorder->GetNetworkType(&type);
         return type;
     };
+    services.GetRecorderTunerAnswer = []() -> uint32_t {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder ? uint32_t(recorder->QueryTunerSupport(nullptr)) : 0;
+    };
+    services.RecorderHasAnalogTuner = [] {
+        bool analogTuner = false;
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->QueryTunerSupport(&analogTuner);
+        return analogTuner;
+    };
 }

@@ -839,9 +839,9 @@ bool CVideoRecorderBottomBar::PreRemoteCommand(int command, int keyState)
         return false;
     const int32_t state = RecorderState();
     const bool live = IsLiveState(state), playing = IsPlayingState(state);
-    // Enter presses the focused hold button, if any.
-    if (command == BAR_REMOTE_ENTER || BarRemoteHoldButton(command)) {
-        const UINT button = command == BAR_REMOTE_ENTER ? FocusedHoldButton() : BarRemoteHoldButton(command);
+    // Enter presses the focused hold button; on any other control the
+    // navigation clicks it.
+    if (const UINT button = command == BAR_REMOTE_ENTER ? FocusedHoldButton() : BarRemoteHoldButton(command)) {
         keyState == -1 ? ReleaseButton(button) : PressButton(button);
         return true;
     }

@@ -20,6 +20,7 @@
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/CountryLookup.h"
 #include "tvcapture/DShowHelpers.h"
@@ -465,6 +466,7 @@ void CVideoRecorderSettingsDlg::OnVideoDeviceChanged()
     UpdateMixerControls();
     OnAutomaticMixer();
     FillCapturePresets(false);
+    CCRMSession::CountUse(m_pRecorder->IsDVBDevice() ? "UseVCR_DVB" : "UseVCR_Analog", "VCR", 0, 1, 1);
     UpdateDeinterlaceCheck();
     FreeNavItems();
     m_bNavBuilt = false;
@@ -659,8 +661,10 @@ void CVideoRecorderSettingsDlg::OnRemoteControlPresetChanged()
     CProgramIniAccess* ini = GetProgramIniAccess();
     if (name.size() > 256 || !ini)
         return;
+    // A key map that does not load leaves the stored choice as it was.
+    if (!GetMaintenanceServices().LoadRemoteControlKeyMap(name.c_str()))
+        return;
     ini->WriteIniText("VCR", "RemoteControlPreset", name.c_str());
-    (void)GetMaintenanceServices().LoadRemoteControlKeyMap(name.c_str());
     m_bRemotePresetChanged = 1;
 }
 
@@ -690,6 +694,12 @@ void CVideoRecorderSettingsDlg::OnOK()
         if (auto* combo = static_cast<CComboBox*>(GetDlgItem(int(id))))
             ReleaseDeviceObjects(*combo);
     OnNoPictureWhileRecording();
+    if (m_bRemotePresetChanged)
+        if (CProgramIniAccess* ini = GetProgramIniAccess()) {
+            char chosen[260] = {};
+            ini->ReadIniText("VCR", "RemoteControlPreset", "", chosen, sizeof chosen);
+            CCRMSession::CountUse(chosen, "REMOTE_CONTROL_PRESETS", 0, 1, 1);
+        }
     CRemoteControlDialog<CZQPako_BeautyDialog>::OnOK();
 }
 

@@ -341,7 +341,7 @@ TEST_F(RecorderBarTest, TheRemoteEnterPressesOnlyAFocusedHoldButtonOfTheBarItsel
     ASSERT_TRUE(stranger);
     ::SetFocus(stranger);
     ASSERT_EQ(::GetFocus(), stranger);
-    EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0));
+    EXPECT_FALSE(Bar()->PreRemoteCommand(BAR_REMOTE_ENTER, 0)) << "left to the navigation";
     EXPECT_EQ(Bar()->PressedId(), 0u) << "the focus is not the bar's";
     ::DestroyWindow(stranger);
 
@@ -705,6 +705,25 @@ TEST_F(RecorderBarTest, TheTvTableMovesAlongTheBarToTheWindowButtonsAndToTheTwin
     Press(recorder, REMOTE_NAV_RIGHT);
     EXPECT_EQ(Focused(), std::make_pair(int(IDC_VCRBAR_MUTE_ON), bar)) << "the twin of the hidden mute button";
     recorder->SetMute(false);
+}
+
+// The remote's Enter on a bar button that is not held clicks it, as on any
+// other window; on a hold button it presses and its release lets go.
+TEST_F(RecorderBarTest, TheRemoteEnterClicksAFocusedBarButtonThatIsNotHeld)
+{
+    const bool muted = recorder->IsMuted();
+    FocusAsClicked(recorder, Bar(), muted ? IDC_VCRBAR_MUTE_ON : IDC_VCRBAR_MUTE);
+    Press(recorder, REMOTE_NAV_ENTER);
+    PumpWindowMessages();
+    EXPECT_NE(recorder->IsMuted(), muted) << "the mute button was clicked";
+    EXPECT_EQ(Bar()->PressedId(), 0u);
+    recorder->SetMute(muted);
+
+    FocusAsClicked(recorder, Bar(), IDC_VCRBAR_VOLUME_DOWN);
+    Press(recorder, REMOTE_NAV_ENTER);
+    EXPECT_EQ(Bar()->PressedId(), UINT(IDC_VCRBAR_VOLUME_DOWN));
+    recorder->HandleRemoteCommand(REMOTE_NAV_ENTER, REMOTE_NAV_RELEASE);
+    EXPECT_EQ(Bar()->PressedId(), 0u);
 }
 
 // In full screen the table's window buttons are the full-screen controls':

@@ -6,6 +6,10 @@
 #include "tvrecorder/VideoRecorderSettingsDlg.h"
 #include "tests/support/RecorderFixture.h"
 
+#include "core/SpecialFolders.h"
+#include "shell/UsageCounters.h"
+#include "tests/support/DialogSteps.h"
+
 #include "editing/MaintenanceServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "maintenance/MaintenanceInstall.h"
@@ -105,4 +109,57 @@ TEST_F(RecorderRemoteControlTest, EnteringRecorderModeLoadsTheStoredKeyMapAndTak
     MSG msg{};
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_INPUT, WM_INPUT, PM_REMOVE));
     EXPECT_EQ(Translate(0xFF, msg.lParam), kPlay);
+}
+
+// The settings' key-map choice: one that loads is stored and counted once on
+// OK; one that no longer loads leaves the stored choice and counts nothing.
+TEST_F(RecorderRemoteControlTest, TheSettingsStoreAndCountOnlyAKeyMapThatLoads)
+{
+    UseRecordFolder();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    app->WriteIniText("VCR", "RemoteControlPreset", "01_Default_IR.ini");
+    CCRMSession::Reset();
+    CCRMSession::SetCollectionAllowed(true);
+    const auto counted = [] {
+        std::vector<std::string> names;
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            for (int i = 0; i < counter.count && counter.group == "REMOTE_CONTROL_PRESETS"; ++i)
+                names.push_back(counter.name);
+        return names;
+    };
+    const auto stored = [] {
+        char name[260] = {};
+        GetProgramIniAccess()->ReadIniText("VCR", "RemoteControlPreset", "", name, sizeof name);
+        return std::string(name);
+    };
+    const std::string livingRoom = folder + "20_LivingRoom.ini";
+    for (const bool present : {false, true}) {
+        std::string storedBeforeOk;
+        DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND dialog) {
+                                 if (!present)
+                                     std::filesystem::remove(livingRoom);
+                                 HWND combo = ::GetDlgItem(dialog, IDC_VRSET_REMOTE_PRESET);
+                                 ::SendMessage(combo, CB_SELECTSTRING, WPARAM(-1), LPARAM("Telecomando del salotto"));
+                                 ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_VRSET_REMOTE_PRESET, CBN_SELCHANGE),
+                                               LPARAM(combo));
+                                 storedBeforeOk = stored();
+                                 ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                 ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                             }});
+        CVideoRecorderSettingsDlg dialog(recorder);
+        dialog.m_pRecorder = recorder;
+        dialog.DoModal();
+        EXPECT_EQ(settings.opened, 1);
+        if (present) {
+            EXPECT_EQ(storedBeforeOk, "20_LivingRoom.ini") << "stored once loaded";
+            EXPECT_EQ(counted(), std::vector<std::string>{"20_LivingRoom.ini_MENU"});
+        } else {
+            EXPECT_EQ(storedBeforeOk, "01_Default_IR.ini") << "a map that does not load is not stored";
+            EXPECT_TRUE(counted().empty());
+            WriteFileText(livingRoom, kLivingRoomMap);
+        }
+    }
+    CCRMSession::Reset();
 }

@@ -2014,6 +2014,63 @@ TEST_F(RecorderGuideUpdateTest, AChannelTableKeyRecordsOnTheChannelOfItsDvbName)
               recorder->ChannelStore().GetChannelId(ChannelNamed(recorder, "Canale Dieci")));
 }
 
+// A channel-table programme by the kind of the source: DVB-T and DVB-S know
+// its channel by the table's DVB name, a source of no tuner kind by its
+// common name, and without a common name that source offers nothing. A DVB
+// device records on the programme's own channel.
+TEST_F(RecorderGuideUpdateTest, AChannelTableProgrammeGoesByTheNameOfTheSourceKind)
+{
+    CRecorder* recorder = OpenMarked({"Canale Dieci"});
+    ASSERT_TRUE(recorder);
+    const std::string table = GetDeviceIniPath(kEpgSharedFolder);
+    std::filesystem::create_directories(std::filesystem::path(table).parent_path());
+    tev::test::WriteFileText(table,
+                             "[base]\nNumOfEntrys=2\n[Channel1]\ngistname=Notizie 24\ndvbname=Canale Dieci\n"
+                             "[Channel2]\ndvbname=Canale Dieci\n");
+    recorder->GuideData()->LoadChannelTable();
+    int32_t& network = static_cast<CBDACaptureCtrl*>(recorder->Controller())->DeviceRecord().networkType;
+    const int32_t tunerNetwork = network;
+    struct Case {
+        int32_t network;
+        int entry;
+        const char* channel;
+    };
+    int64_t start = GetWallClockSeconds() + 1800;
+    for (const Case& c : {Case{DVB_NETWORK_T, 1, "Canale Dieci"}, Case{2, 1, "Canale Dieci"}, Case{1, 1, "Notizie 24"},
+                          Case{1, 2, nullptr}}) {
+        network = c.network;
+        EventListEntry entry;
+        entry.pEvent->tStart = CTime(start);
+        entry.pEvent->tEnd = CTime(start + 3600);
+        start += 7200;
+        const std::string title = "Film " + std::to_string(c.network) + "-" + std::to_string(c.entry);
+        entry.pEvent->Text(EVENT_TEXT_TITLE) = title;
+        std::string shown;
+        DialogSteps details("Informaziioni avanzate", {[&shown](HWND dialog) {
+                                char text[256] = {};
+                                ::GetDlgItemText(dialog, IDC_EPGX_CHANNEL_TIME, text, sizeof text);
+                                shown = text;
+                                ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGX_RECORD, BN_CLICKED), 0);
+                            }});
+        ShowProgrammeInfo(nullptr, recorder->GuideData(), int(0xFD000000u | uint32_t(c.entry)), &entry, 0);
+        const struct_ExtendedRecordList* made = nullptr;
+        if (CEPGDlg* list = GetProgrammeGuideDialog())
+            for (POSITION p = list->Entries().GetHeadPosition(); p;)
+                if (const struct_ExtendedRecordList* e = list->Entries().GetNext(p); e->pszTitle == title)
+                    made = e;
+        if (!c.channel) {
+            EXPECT_EQ(details.opened, 0) << title;
+            EXPECT_FALSE(made) << title;
+            continue;
+        }
+        EXPECT_EQ(details.opened, 1) << title;
+        EXPECT_NE(shown.find(c.channel), std::string::npos) << title << ": " << shown;
+        ASSERT_TRUE(made) << title;
+        EXPECT_EQ(made->nChannelKey, recorder->ChannelStore().GetChannelId(ChannelNamed(recorder, c.channel))) << title;
+    }
+    network = tunerNetwork;
+}
+
 // "Programma" with an update: the guide is read on a graph of its own, which
 // goes when the walk ends; once the overview is closed the recorder is live
 // again on the channel it showed, its picture back when the buffer fills.
