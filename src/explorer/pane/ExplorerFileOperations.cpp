@@ -1,5 +1,6 @@
 #include "explorer/pane/ExplorerFileOperations.h"
 
+#include "explorer/pane/ExplorerEntryImages.h"
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerLayoutWindow.h"
 
@@ -388,9 +389,13 @@ void StripTrailingBackslash(std::string& path)
 
 std::vector<std::string> CollectCompanionFiles(const std::string& path)
 {
-    // A wave keeps its sample project and peaks under its own title; other
-    // media their description, sample project and peaks by the derived names.
-    const bool wave = strcasecmp(fs::path(path).extension().c_str(), ".wav") == 0;
+    // A wave keeps its sample project and peaks under its own title; a video
+    // its description, sample project and peaks by the derived names. Other
+    // files have none: a picture's or a song's derived names are not theirs.
+    const int kind = GetMediaKind(path);
+    const bool wave = kind == 0;
+    if (!wave && !IsVideoKind(kind))
+        return {};
     const std::vector<std::string> candidates =
         wave ? std::vector<std::string>{SetFileExtensionString(path.c_str(), ".HDP"),
                                         SetFileExtensionString(path.c_str(), ".H0")}

@@ -2260,7 +2260,8 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
 
 // The large image the list keeps for a path, as it draws it, written as a
 // binary PPM file.
-void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+// The large image of the path as RGB bytes, row by row from the top.
+std::string LargeImageRgb(const CZQExplorerImageListManager& images, const std::string& path)
 {
     const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
     HDC screen = GetDC(nullptr);
@@ -2278,7 +2279,14 @@ void WriteLargeImage(const CZQExplorerImageListManager& images, const std::strin
     ReleaseDC(nullptr, screen);
     for (size_t i = 0; i + 2 < bgr.size(); i += 3)
         std::swap(bgr[i], bgr[i + 2]);
-    std::ofstream(ppm, std::ios::binary) << "P6\n" << width << " " << height << "\n255\n" << bgr;
+    return bgr;
+}
+
+void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+{
+    std::ofstream(ppm, std::ios::binary) << "P6\n"
+                                         << kLargeImageSize.cx << " " << kLargeImageSize.cy << "\n255\n"
+                                         << LargeImageRgb(images, path);
 }
 
 // Pictures made by PIL and a clip ffmpeg made of one of them: each large
@@ -2533,6 +2541,50 @@ struct StubResult : IScannerResult, IFileResultBase {
     UINT drive;
     std::string volume;
 };
+
+// A result with a picture of its file (an album item's thumbnail, a disc
+// title's frame), twice as wide as high.
+struct PictureResult : StubResult {
+    using StubResult::StubResult;
+    CZQ_AlphaDIB* GetThumbnail() override
+    {
+        auto* picture = new CZQ_AlphaDIB;
+        (void)picture->Create(96, 48, 24, 0);
+        picture->Fill24(RGB(0xf0, 0x80, 0x10));
+        return picture;
+    }
+};
+
+TEST_F(ExplorerPane, AScannersPictureIsTheLargeImageAndAFileNotToBeHadShowsItsIcon)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    auto* first = static_cast<CZQExplorerZqtlcFileEntry*>(list->GetItemAt(0));
+    auto* second = static_cast<CZQExplorerZqtlcFileEntry*>(list->GetNextItem(first));
+    ASSERT_TRUE(first && second);
+    first->GetEntry()->FillFromResult(new PictureResult(folder + "a.avi", false), "");
+    second->GetEntry()->FillFromResult(new StubResult(folder + "b.png", false), "");
+    // The small looks show the icon of a file not to be had, the large one
+    // the result's picture where it has one.
+    EXPECT_EQ(config.LoadEntryImage(first, false), 48);
+    EXPECT_EQ(config.LoadEntryImage(second, false), 48);
+    EXPECT_EQ(config.LoadEntryImage(second, true), 48);
+    (void)config.LoadEntryImage(first, true);
+    const std::string rgb = LargeImageRgb(config.GetImageLists(), folder + "a.avi");
+    int orange = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const auto at = [&](size_t k) { return int(static_cast<unsigned char>(rgb[i + k])); };
+        orange += std::abs(at(0) - 0xf0) < 12 && std::abs(at(1) - 0x80) < 12 && std::abs(at(2) - 0x10) < 12;
+    }
+    // 96 x 48 scaled whole into 48 x 36: 48 x 24, the rest the see-through ground.
+    EXPECT_NEAR(orange, 48 * 24, 48);
+    // A file that can be had shows its kind's icon.
+    second->GetEntry()->FillFromResult(new StubResult(folder + "b.png", true), "");
+    pane->GetConfig().OnEntryImageStale(second);
+    EXPECT_EQ(config.LoadEntryImage(second, false), 31);
+}
 
 TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuseTheDrop)
 {
