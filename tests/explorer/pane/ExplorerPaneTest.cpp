@@ -1270,6 +1270,53 @@ TEST_F(ExplorerPane, OnADiscsFolderTheLooksMenuTurnsTheDiscFileViewOver)
     EXPECT_EQ(menuItems(&discFiles), 3u);
 }
 
+// The look button opens the looks menu under the pointer; on a disc's
+// folder its last item turns the disc-file view over.
+TEST_F(ExplorerPane, TheLookButtonsMenuTurnsTheDiscFileViewOver)
+{
+    const std::string disc = folder + "disc/";
+    MakeEntries(disc, {"AUDIO_TS/", "VIDEO_TS/"});
+    MakeEntries(disc + "VIDEO_TS/", {"VIDEO_TS.IFO", "VTS_01_0.VOB"});
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(disc);
+    PumpWindowMessages();
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    CWnd* button = nullptr;
+    for (const char* name : {"IDC_BTN_EXPLIST_VIEW", "IDC_BTN_EXPDETAIL_VIEW", "IDC_BTN_EXPTHUMBNAIL_VIEW"})
+        if (CWnd* each = window->GetControlWindow(name); each && each->IsWindowVisible())
+            button = each;
+    ASSERT_NE(button, nullptr);
+    RECT r{};
+    button->GetWindowRect(&r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ASSERT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    // The menu shows its four items, each a line high.
+    static int shownHeight;
+    shownHeight = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        RECT menu{};
+        if (HWND popup = GetTrackedPopupWindow(0); popup && GetWindowRect(popup, &menu)) {
+            shownHeight = menu.bottom - menu.top;
+            EndMenu();
+        }
+    });
+    InjectMouseMove(at.x, at.y);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    PumpWindowMessages();
+    KillTimer(nullptr, timer);
+    EXPECT_GT(shownHeight, 4 * 12);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    InjectKey(VK_UP, true);
+    InjectKey(VK_UP, false);
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    PumpWindowMessages();
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFileViewOn());
+    pane->GetConfig().ToggleDiscFileView();
+}
+
 // The folder switch shows the tree in place of the files tab's tool bar,
 // left of the list, and the tree follows the list's folder; the other tabs
 // keep their tool bars.
