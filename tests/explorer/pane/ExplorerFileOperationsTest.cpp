@@ -207,9 +207,9 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
     }
     // Only waves and videos have companions: a picture's or a song's
     // derived names belong to no one.
-    for (const char* name : {"b.AVD", "b.HDP", "song.mp3", "song.HDP", "song.H0"})
+    for (const char* name : {"b.AVD", "b.HDP", "tune.mp3", "tune.HDP", "tune.H0"})
         std::ofstream(source / name) << name;
-    for (const char* name : {"b.png", "song.mp3"}) {
+    for (const char* name : {"b.png", "tune.mp3"}) {
         std::vector<std::string> plain{Path(source, name)};
         EXPECT_TRUE(AddCompanionFiles(plain));
         EXPECT_EQ(plain.size(), 1u) << name;
