@@ -354,9 +354,9 @@ CBitmap* MakeResultThumbnail(const CZQExplorerFileEntry& entry, SIZE size)
     if (!dynamic_cast<IFileResultBase*>(result))
         return nullptr;
     const std::unique_ptr<CZQ_AlphaDIB> picture(result->GetThumbnail());
-    const int width = picture ? picture->GetWidth() : -1, height = picture ? picture->GetHeight() : -1;
-    if (width <= 0 || height <= 0)
+    if (!picture || picture->IsEmpty())
         return nullptr;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
     const double scale = std::min(double(size.cx) / width, double(size.cy) / height);
     const int shownWidth = std::max(1, int(width * scale + 0.5)), shownHeight = std::max(1, int(height * scale + 0.5));
     HDC screen = GetDC(nullptr);

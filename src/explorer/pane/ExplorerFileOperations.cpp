@@ -79,6 +79,33 @@ void RefreshFolderInExplorer(const std::string& folder)
                 list->Refresh();
 }
 
+} // namespace
+
+void ReturnViewsToFolders(const std::vector<std::string>& paths)
+{
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+    if (!pane)
+        return;
+    for (const std::string& path : paths) {
+        std::string item = path;
+        StripTrailingBackslash(item);
+        const std::string inside = WithTrailingSlash(item);
+        const std::string holder = item.substr(0, item.find_last_of('/') + 1);
+        if (holder.empty())
+            continue;
+        for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+            for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
+                const std::string shown = FileOpsPlainFolder(list->GetCurrentPath().GetString());
+                // Names differing in case are other folders here.
+                if (list->GetViewMode() != TreeMode && shown.size() > inside.size() &&
+                    shown.compare(0, inside.size(), inside) == 0)
+                    list->Navigate(("fs::" + holder).c_str());
+            }
+    }
+}
+
+namespace {
+
 std::string FileOpsFormat(UINT id, const char* fallback, const std::string& path)
 {
     const std::string format = FileOpsTextOf(id, fallback);

@@ -3223,6 +3223,45 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
 }
 
+// Another tab's list inside a folder that is deleted or moved away goes to
+// the folder that held it.
+TEST_F(ExplorerPane, AListInsideADeletedOrMovedFolderGoesToTheFolderThatHeldIt)
+{
+    std::filesystem::create_directories(folder + "sub/inner");
+    std::filesystem::create_directories(folder + "Away/deep");
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQExplorerZqtlcFileList* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetActiveExplorerFileList();
+    ASSERT_TRUE(titles && titles != pane->GetFileList());
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto deleteSubShownIn = [&](const char* inside) {
+        std::filesystem::create_directories(folder + "Sub/inner");
+        titles->Navigate(("fs::" + folder + inside).c_str());
+        ASSERT_STREQ(titles->GetCurrentPath(), ("fs::" + folder + inside).c_str());
+        pane->BrowseTo(folder);
+        list.SelectAll(false);
+        (void)list.SelectItem(ItemNamed(list, "Sub"), true, false);
+        sink.QueueAnswer(IDYES);
+        config.DispatchFileCommand(33621, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(folder + "Sub"));
+    };
+    deleteSubShownIn("sub/inner/");
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder + "sub/inner/").c_str()) << "another folder";
+    deleteSubShownIn("Sub/inner/");
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder).c_str());
+    // A move the same way.
+    titles->Navigate(("fs::" + folder + "Away/deep/").c_str());
+    PutFilesOnClipboard({folder + "Away"}, true);
+    pane->BrowseTo(other);
+    config.DispatchFileCommand(33408, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(other + "Away/deep"));
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder).c_str());
+}
+
 TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARename)
 {
     ASSERT_TRUE(MakePane());
