@@ -364,8 +364,8 @@ CBitmap* MakeResultThumbnail(const CZQExplorerFileEntry& entry, SIZE size)
     {
         ThumbnailCanvas canvas(screen, size.cx, size.cy, kImageMaskColour);
         if (canvas.IsValid()) {
-            (void)picture->StretchDraw(canvas.Dc(), (size.cx - shownWidth) / 2, (size.cy - shownHeight) / 2,
-                                       shownWidth, shownHeight, 0, 0, width, height, SRCCOPY);
+            (void)picture->StretchDraw(canvas.Dc(), (size.cx - shownWidth) / 2, (size.cy - shownHeight) / 2, shownWidth,
+                                       shownHeight, 0, 0, width, height, SRCCOPY);
             made = canvas.Take();
         }
     }

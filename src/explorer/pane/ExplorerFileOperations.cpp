@@ -96,8 +96,9 @@ void ReturnViewsToFolders(const std::vector<std::string>& paths)
         for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
             for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
                 const std::string shown = FileOpsPlainFolder(list->GetCurrentPath().GetString());
-                // Names differing in case are other folders here.
-                if (list->GetViewMode() != TreeMode && shown.size() > inside.size() &&
+                // The folder itself goes too; names differing in case are
+                // other folders here.
+                if (list->GetViewMode() != TreeMode && shown.size() >= inside.size() &&
                     shown.compare(0, inside.size(), inside) == 0)
                     list->Navigate(("fs::" + holder).c_str());
             }

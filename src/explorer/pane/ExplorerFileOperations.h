@@ -40,8 +40,8 @@ struct ExplorerFileOutcome {
 // before the next item.
 std::vector<ExplorerFileOutcome> RunFileOperation(const ExplorerFileOperation& operation);
 
-// A list showing a folder inside one of the paths goes to the folder that
-// holds the path: run before the paths are moved or deleted, so that no list
+// A list showing one of the paths or a folder inside it goes to the folder
+// that holds the path: run before the paths are moved or deleted, so that no list
 // is left in a folder that is gone.
 void ReturnViewsToFolders(const std::vector<std::string>& paths);
 

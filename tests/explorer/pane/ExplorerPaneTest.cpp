@@ -3223,8 +3223,8 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
 }
 
-// Another tab's list inside a folder that is deleted or moved away goes to
-// the folder that held it.
+// Another tab's list in or inside a folder that is deleted or moved away
+// goes to the folder that held it.
 TEST_F(ExplorerPane, AListInsideADeletedOrMovedFolderGoesToTheFolderThatHeldIt)
 {
     std::filesystem::create_directories(folder + "sub/inner");
@@ -3253,8 +3253,8 @@ TEST_F(ExplorerPane, AListInsideADeletedOrMovedFolderGoesToTheFolderThatHeldIt)
     EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder + "sub/inner/").c_str()) << "another folder";
     deleteSubShownIn("Sub/inner/");
     EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder).c_str());
-    // A move the same way.
-    titles->Navigate(("fs::" + folder + "Away/deep/").c_str());
+    // A move the same way, for a list showing the folder itself too.
+    titles->Navigate(("fs::" + folder + "Away/").c_str());
     PutFilesOnClipboard({folder + "Away"}, true);
     pane->BrowseTo(other);
     config.DispatchFileCommand(33408, nullptr);
