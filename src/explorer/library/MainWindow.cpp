@@ -62,13 +62,12 @@ LRESULT CZQExplorerMainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         m_pConfig->OnMainWindowSize(this, &size);
         break;
     }
-    case WM_INITMENUPOPUP: {
-        CMenu popup;
-        popup.Attach(reinterpret_cast<HMENU>(wParam));
-        ReportMenuItems(&popup, LOWORD(lParam), HIWORD(lParam) != 0);
-        popup.Detach();
+    case WM_INITMENUPOPUP:
+        // The menu's own object where it has one: a second object attached
+        // to the handle would take its place, and the owner-drawn items would
+        // no longer be measured and drawn.
+        ReportMenuItems(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam) != 0);
         break;
-    }
     case WM_MOUSEMOVE:
         m_pConfig->OnMainWindowMouseMove(UINT(wParam), short(LOWORD(lParam)), short(HIWORD(lParam)));
         break;

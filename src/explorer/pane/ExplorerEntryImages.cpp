@@ -8,6 +8,7 @@
 #include "listeners/ExportServices.h"
 
 #include "core/File.h"
+#include "gui/core/DIB.h"
 #include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
 #include "platform/mmio/Mmio.h"
@@ -21,6 +22,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -343,6 +345,34 @@ bool IsUnavailableResult(const CZQExplorerFileEntry& entry)
     return file && !file->IsAvailable(false);
 }
 
+// The picture a scanner's file result has of its file (an album item's
+// thumbnail, a disc title's frame) scaled whole into a new bitmap of the
+// size, centred on magenta; null when it has none.
+CBitmap* MakeResultThumbnail(const CZQExplorerFileEntry& entry, SIZE size)
+{
+    IScannerResult* result = entry.ScannerItem();
+    if (!dynamic_cast<IFileResultBase*>(result))
+        return nullptr;
+    const std::unique_ptr<CZQ_AlphaDIB> picture(result->GetThumbnail());
+    if (!picture || picture->IsEmpty())
+        return nullptr;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    const double scale = std::min(double(size.cx) / width, double(size.cy) / height);
+    const int shownWidth = std::max(1, int(width * scale + 0.5)), shownHeight = std::max(1, int(height * scale + 0.5));
+    HDC screen = GetDC(nullptr);
+    HBITMAP made = nullptr;
+    {
+        ThumbnailCanvas canvas(screen, size.cx, size.cy, kImageMaskColour);
+        if (canvas.IsValid()) {
+            (void)picture->StretchDraw(canvas.Dc(), (size.cx - shownWidth) / 2, (size.cy - shownHeight) / 2, shownWidth,
+                                       shownHeight, 0, 0, width, height, SRCCOPY);
+            made = canvas.Take();
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return Attached(made);
+}
+
 } // namespace
 
 void CExplorerConfigEasy::LoadListImages(CZQExplorerZqtlcFileList* list, bool large, bool small)
@@ -380,7 +410,12 @@ int CExplorerConfigEasy::LoadEntryImage(CZQExplorerZqtlcFileEntry* item, bool la
     }
     const std::string path = entry->GetFullPath().GetString();
     const int list = ImageListOf(large);
-    int image = IsUnavailableResult(*entry) ? kUnavailableFileIcon : m_imageLists.GetImageIndex(list, path);
+    if (large)
+        if (CBitmap* picture = MakeResultThumbnail(*entry, kLargeImageSize))
+            return m_imageLists.AddBitmap(list, path, picture, false);
+    // Album items not yet fetched are the album's to show while it is open.
+    int image = IsUnavailableResult(*entry) && !IsAlbumShown() ? kUnavailableFileIcon
+                                                               : m_imageLists.GetImageIndex(list, path);
     if (image == -1) {
         CBitmap* bitmap = nullptr;
         image = GetFileImage(*entry, large, &bitmap);

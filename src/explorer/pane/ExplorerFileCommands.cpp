@@ -204,6 +204,8 @@ void CExplorerConfigEasy::PasteFiles()
         EmptyClipboard();
         CloseClipboard();
     }
+    if (move)
+        ReturnViewsToFolders(files);
     const bool wasLocked = SetLocked(true);
     (void)RunFileOperation(operation);
     SetLocked(wasLocked);
@@ -233,6 +235,7 @@ void CExplorerConfigEasy::DeleteSelection(bool permanent)
     operation.kind = ExplorerFileOperationKind::Delete;
     operation.confirm = true;
     operation.permanent = permanent;
+    ReturnViewsToFolders(files);
     ReleaseUnusedMedia();
     const bool wasLocked = SetLocked(true);
     (void)RunFileOperation(operation);

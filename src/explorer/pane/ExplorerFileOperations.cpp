@@ -1,5 +1,6 @@
 #include "explorer/pane/ExplorerFileOperations.h"
 
+#include "explorer/pane/ExplorerEntryImages.h"
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerLayoutWindow.h"
 
@@ -77,6 +78,34 @@ void RefreshFolderInExplorer(const std::string& folder)
             if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
                 list->Refresh();
 }
+
+} // namespace
+
+void ReturnViewsToFolders(const std::vector<std::string>& paths)
+{
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+    if (!pane)
+        return;
+    for (const std::string& path : paths) {
+        std::string item = path;
+        StripTrailingBackslash(item);
+        const std::string inside = WithTrailingSlash(item);
+        const std::string holder = item.substr(0, item.find_last_of('/') + 1);
+        if (holder.empty())
+            continue;
+        for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+            for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
+                const std::string shown = FileOpsPlainFolder(list->GetCurrentPath().GetString());
+                // The folder itself goes too; names differing in case are
+                // other folders here.
+                if (list->GetViewMode() != TreeMode && shown.size() >= inside.size() &&
+                    shown.compare(0, inside.size(), inside) == 0)
+                    list->Navigate(("fs::" + holder).c_str());
+            }
+    }
+}
+
+namespace {
 
 std::string FileOpsFormat(UINT id, const char* fallback, const std::string& path)
 {
@@ -388,9 +417,13 @@ void StripTrailingBackslash(std::string& path)
 
 std::vector<std::string> CollectCompanionFiles(const std::string& path)
 {
-    // A wave keeps its sample project and peaks under its own title; other
-    // media their description, sample project and peaks by the derived names.
-    const bool wave = strcasecmp(fs::path(path).extension().c_str(), ".wav") == 0;
+    // A wave keeps its sample project and peaks under its own title; a video
+    // its description, sample project and peaks by the derived names. Other
+    // files have none: a picture's or a song's derived names are not theirs.
+    const int kind = GetMediaKind(path);
+    const bool wave = kind == 0;
+    if (!wave && !IsVideoKind(kind))
+        return {};
     const std::vector<std::string> candidates =
         wave ? std::vector<std::string>{SetFileExtensionString(path.c_str(), ".HDP"),
                                         SetFileExtensionString(path.c_str(), ".H0")}

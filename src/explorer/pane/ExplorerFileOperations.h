@@ -40,6 +40,11 @@ struct ExplorerFileOutcome {
 // before the next item.
 std::vector<ExplorerFileOutcome> RunFileOperation(const ExplorerFileOperation& operation);
 
+// A list showing one of the paths or a folder inside it goes to the folder
+// that holds the path: run before the paths are moved or deleted, so that no list
+// is left in a folder that is gone.
+void ReturnViewsToFolders(const std::vector<std::string>& paths);
+
 // Moves the file or folder into the freedesktop trash that holds its
 // volume's files: the user's ($XDG_DATA_HOME/Trash) on the home's volume,
 // else the volume's ".Trash/<uid>" or ".Trash-<uid>"; writes its

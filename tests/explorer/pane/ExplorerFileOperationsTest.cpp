@@ -205,9 +205,19 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
         EXPECT_EQ(AddCompanionFiles(files), c.goesOn) << c.answer;
         EXPECT_EQ(files.size(), c.files) << c.answer;
     }
-    std::vector<std::string> plain{Path(source, "b.png")};
-    EXPECT_TRUE(AddCompanionFiles(plain));
+    // Only waves and videos have companions: a picture's or a song's
+    // derived names belong to no one.
+    for (const char* name : {"b.AVD", "b.HDP", "tune.mp3", "tune.HDP", "tune.H0"})
+        std::ofstream(source / name) << name;
+    for (const char* name : {"b.png", "tune.mp3"}) {
+        std::vector<std::string> plain{Path(source, name)};
+        EXPECT_TRUE(AddCompanionFiles(plain));
+        EXPECT_EQ(plain.size(), 1u) << name;
+    }
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 3u) << "no question without companions";
+    std::ofstream(source / "clip.avi") << "clip";
+    std::ofstream(source / "clip.AVD") << "clip.AVD";
+    EXPECT_EQ(CollectCompanionFiles(Path(source, "clip.avi")), std::vector<std::string>{Path(source, "clip.AVD")});
 
     ASSERT_TRUE(RenameExplorerFile(Path(source, "take.wav"), Path(source, "song.wav")));
     sink.QueueAnswer(1);

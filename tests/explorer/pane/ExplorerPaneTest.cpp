@@ -1270,6 +1270,53 @@ TEST_F(ExplorerPane, OnADiscsFolderTheLooksMenuTurnsTheDiscFileViewOver)
     EXPECT_EQ(menuItems(&discFiles), 3u);
 }
 
+// The look button opens the looks menu under the pointer; on a disc's
+// folder its last item turns the disc-file view over.
+TEST_F(ExplorerPane, TheLookButtonsMenuTurnsTheDiscFileViewOver)
+{
+    const std::string disc = folder + "disc/";
+    MakeEntries(disc, {"AUDIO_TS/", "VIDEO_TS/"});
+    MakeEntries(disc + "VIDEO_TS/", {"VIDEO_TS.IFO", "VTS_01_0.VOB"});
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(disc);
+    PumpWindowMessages();
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    CWnd* button = nullptr;
+    for (const char* name : {"IDC_BTN_EXPLIST_VIEW", "IDC_BTN_EXPDETAIL_VIEW", "IDC_BTN_EXPTHUMBNAIL_VIEW"})
+        if (CWnd* each = window->GetControlWindow(name); each && each->IsWindowVisible())
+            button = each;
+    ASSERT_NE(button, nullptr);
+    RECT r{};
+    button->GetWindowRect(&r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ASSERT_FALSE(CExplorerConfigEasy::IsDiscFileViewOn());
+    // The menu shows its four items, each a line high.
+    static int shownHeight;
+    shownHeight = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        RECT menu{};
+        if (HWND popup = GetTrackedPopupWindow(0); popup && GetWindowRect(popup, &menu)) {
+            shownHeight = menu.bottom - menu.top;
+            EndMenu();
+        }
+    });
+    InjectMouseMove(at.x, at.y);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    PumpWindowMessages();
+    KillTimer(nullptr, timer);
+    EXPECT_GT(shownHeight, 4 * 12);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    InjectKey(VK_UP, true);
+    InjectKey(VK_UP, false);
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    PumpWindowMessages();
+    EXPECT_TRUE(CExplorerConfigEasy::IsDiscFileViewOn());
+    pane->GetConfig().ToggleDiscFileView();
+}
+
 // The folder switch shows the tree in place of the files tab's tool bar,
 // left of the list, and the tree follows the list's folder; the other tabs
 // keep their tool bars.
@@ -2260,7 +2307,8 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
 
 // The large image the list keeps for a path, as it draws it, written as a
 // binary PPM file.
-void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+// The large image of the path as RGB bytes, row by row from the top.
+std::string LargeImageRgb(const CZQExplorerImageListManager& images, const std::string& path)
 {
     const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
     HDC screen = GetDC(nullptr);
@@ -2278,7 +2326,14 @@ void WriteLargeImage(const CZQExplorerImageListManager& images, const std::strin
     ReleaseDC(nullptr, screen);
     for (size_t i = 0; i + 2 < bgr.size(); i += 3)
         std::swap(bgr[i], bgr[i + 2]);
-    std::ofstream(ppm, std::ios::binary) << "P6\n" << width << " " << height << "\n255\n" << bgr;
+    return bgr;
+}
+
+void WriteLargeImage(const CZQExplorerImageListManager& images, const std::string& path, const std::string& ppm)
+{
+    std::ofstream(ppm, std::ios::binary) << "P6\n"
+                                         << kLargeImageSize.cx << " " << kLargeImageSize.cy << "\n255\n"
+                                         << LargeImageRgb(images, path);
 }
 
 // Pictures made by PIL and a clip ffmpeg made of one of them: each large
@@ -2533,6 +2588,50 @@ struct StubResult : IScannerResult, IFileResultBase {
     UINT drive;
     std::string volume;
 };
+
+// A result with a picture of its file (an album item's thumbnail, a disc
+// title's frame), twice as wide as high.
+struct PictureResult : StubResult {
+    using StubResult::StubResult;
+    CZQ_AlphaDIB* GetThumbnail() override
+    {
+        auto* picture = new CZQ_AlphaDIB;
+        (void)picture->Create(96, 48, 24, 0);
+        picture->Fill24(RGB(0xf0, 0x80, 0x10));
+        return picture;
+    }
+};
+
+TEST_F(ExplorerPane, AScannersPictureIsTheLargeImageAndAFileNotToBeHadShowsItsIcon)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    auto* first = static_cast<CZQExplorerZqtlcFileEntry*>(list->GetItemAt(0));
+    auto* second = static_cast<CZQExplorerZqtlcFileEntry*>(list->GetNextItem(first));
+    ASSERT_TRUE(first && second);
+    first->GetEntry()->FillFromResult(new PictureResult(folder + "a.avi", false), "");
+    second->GetEntry()->FillFromResult(new StubResult(folder + "b.png", false), "");
+    // The small looks show the icon of a file not to be had, the large one
+    // the result's picture where it has one.
+    EXPECT_EQ(config.LoadEntryImage(first, false), 48);
+    EXPECT_EQ(config.LoadEntryImage(second, false), 48);
+    EXPECT_EQ(config.LoadEntryImage(second, true), 48);
+    (void)config.LoadEntryImage(first, true);
+    const std::string rgb = LargeImageRgb(config.GetImageLists(), folder + "a.avi");
+    int orange = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const auto at = [&](size_t k) { return int(static_cast<unsigned char>(rgb[i + k])); };
+        orange += std::abs(at(0) - 0xf0) < 12 && std::abs(at(1) - 0x80) < 12 && std::abs(at(2) - 0x10) < 12;
+    }
+    // 96 x 48 scaled whole into 48 x 36: 48 x 24, the rest the see-through ground.
+    EXPECT_NEAR(orange, 48 * 24, 48);
+    // A file that can be had shows its kind's icon.
+    second->GetEntry()->FillFromResult(new StubResult(folder + "b.png", true), "");
+    pane->GetConfig().OnEntryImageStale(second);
+    EXPECT_EQ(config.LoadEntryImage(second, false), 31);
+}
 
 TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuseTheDrop)
 {
@@ -3122,6 +3221,45 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     JX_Menu plain;
     ASSERT_TRUE(config.BuildContextMenu(plain, &list));
     EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 33415, 36798, 0, kFirstRecentLocationCommand}));
+}
+
+// Another tab's list in or inside a folder that is deleted or moved away
+// goes to the folder that held it.
+TEST_F(ExplorerPane, AListInsideADeletedOrMovedFolderGoesToTheFolderThatHeldIt)
+{
+    std::filesystem::create_directories(folder + "sub/inner");
+    std::filesystem::create_directories(folder + "Away/deep");
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQExplorerZqtlcFileList* titles = pane->GetTabConfig(EXPLORER_TAB_TITLES)->GetActiveExplorerFileList();
+    ASSERT_TRUE(titles && titles != pane->GetFileList());
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto deleteSubShownIn = [&](const char* inside) {
+        std::filesystem::create_directories(folder + "Sub/inner");
+        titles->Navigate(("fs::" + folder + inside).c_str());
+        ASSERT_STREQ(titles->GetCurrentPath(), ("fs::" + folder + inside).c_str());
+        pane->BrowseTo(folder);
+        list.SelectAll(false);
+        (void)list.SelectItem(ItemNamed(list, "Sub"), true, false);
+        sink.QueueAnswer(IDYES);
+        config.DispatchFileCommand(33621, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(folder + "Sub"));
+    };
+    deleteSubShownIn("sub/inner/");
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder + "sub/inner/").c_str()) << "another folder";
+    deleteSubShownIn("Sub/inner/");
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder).c_str());
+    // A move the same way, for a list showing the folder itself too.
+    titles->Navigate(("fs::" + folder + "Away/").c_str());
+    PutFilesOnClipboard({folder + "Away"}, true);
+    pane->BrowseTo(other);
+    config.DispatchFileCommand(33408, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(other + "Away/deep"));
+    EXPECT_STREQ(titles->GetCurrentPath(), ("fs::" + folder).c_str());
 }
 
 TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARename)
