@@ -4,16 +4,20 @@
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/MaintenanceServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "shell/RemoteControlNavigation.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
+#include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
@@ -140,6 +144,27 @@ void InstallMediaCentreServices()
     services.CountLeftClick = &CountRecorderMouseClick;
     services.NotifyRecorderBarPlayStart = &NotifyRecorderPlayStart;
     services.NotifyRecorderBarPlayStop = [](ProjektInfo*) { NotifyRecorderPlayStop(); };
+}
+
+void OpenLastRecordingForDisc()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    ProjektInfo* recording = recorder ? recorder->GetLastValidRecordProject() : GetMainFrameServices().GetCurrentProject();
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (!recording || !disc)
+        return;
+    LeaveRecorderMode(false);
+    if (!IsProjectNamed(recording) && (recording->pi_Flags & kRecordToCaptureFolderFlag))
+        CCRMSession::CountUse("ProjektOrdnerVCR", "MODULES", 0, 1, 1);
+    if (!IsProjectNamed(disc))
+        SetDiscProjectName(disc, recording->pi_FileName);
+    std::string folder;
+    GetPathSettingStr(kWorkFolderProjects, recording, &folder, 0);
+    SetDiscProjectFolder(disc, JoinPathString(folder.c_str(), disc->pi_FileName).c_str());
+    SetProjectNamed(disc, 1);
+    GetMainFrameServices().SwitchToDiscMaker(SampleBase && SampleBase->sb_PLProjektCount > 1 ? kDiscPageSeveralMovies
+                                                                                              : kDiscPageOneMovie);
+    GetDiscServices().SaveProject(disc);
 }
 
 CLoggerRegistryItem& MediaCenterLogChannel()

@@ -186,11 +186,17 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
     EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{536, 8192}));
     Command(1075);
+    // A recording handed to the disc: from the edit screen to the burn
+    // screen, with the disc maker started as from the menu.
+    GetMainFrameServices().SwitchToDiscMaker(777);
+    EXPECT_EQ(GetMainScreenMode(), 2);
+    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{536, 8192, 8192}));
+    Command(1075);
 
     EXPECT_EQ(SetMainScreenMode(3, 1), 0);
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
-    EXPECT_EQ(g_seen.layouts.size(), 10u);
+    EXPECT_EQ(g_seen.layouts.size(), 12u);
 }
 
 // The start goes to the screen the program ini stores: the import screen

@@ -42,6 +42,7 @@
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/VideoServices.h"
 #include "platform/dshow/MediaTypes.h"
@@ -59,6 +60,8 @@
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
+#include "model/ObjectNumbers.h"
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
 #include "video/SourceFrames.h"
@@ -588,6 +591,66 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+// What the main frame and the disc authoring were asked after a recording
+// made to be burnt.
+struct DiscHandOver {
+    ProjektInfo disc{};
+    std::vector<int> pages;
+    bool recorderGoneFirst = false;
+    std::string savedName, savedFolder;
+    int saves = 0;
+};
+DiscHandOver* g_handOver = nullptr;
+
+TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScreen)
+{
+    DiscHandOver seen;
+    seen.disc.pi_Kind = PROJEKT_KIND_DISC;
+    g_handOver = &seen;
+    GetDiscServices().GetCurrentDiscProject = [] { return &g_handOver->disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        ++g_handOver->saves;
+        g_handOver->savedName = project->pi_FileName;
+        g_handOver->savedFolder = WithoutTrailingSeparators(project->pi_DirName);
+        EXPECT_EQ(IsProjectNamed(project), 1);
+        EXPECT_EQ(g_handOver->pages.size(), 1u) << "saved once the burn screen is shown";
+        return true;
+    };
+    GetMainFrameServices().SwitchToDiscMaker = [](int page) {
+        g_handOver->pages.push_back(page);
+        g_handOver->recorderGoneFirst = GetRecorderWindow() == nullptr;
+    };
+    const std::string projects = (dir.Path() / "projects").string();
+    std::filesystem::create_directories(projects);
+    SetPathSetting(kWorkFolderProjects, nullptr, projects.c_str(), 0);
+
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    recorder->SetBurnAfterRecord(true);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(4000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_EQ(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD, 0u) << "the next recording is not burnt";
+    EXPECT_TRUE(seen.pages.empty()) << "nothing is handed over while the stop runs";
+    ProjektInfo* recording = recorder->GetLastValidRecordProject();
+    ASSERT_NE(recording, nullptr);
+    const std::string name = std::filesystem::path(recording->pi_FileName).stem().string();
+    RunRecorderMessages(window);
+
+    EXPECT_EQ(GetRecorderWindow(), nullptr) << "the recorder closed";
+    EXPECT_TRUE(seen.recorderGoneFirst);
+    EXPECT_TRUE(IsVIPInList(recording)) << "the recording stays open";
+    EXPECT_EQ(seen.pages, (std::vector<int>{777})) << "one movie open";
+    EXPECT_EQ(seen.saves, 1);
+    EXPECT_EQ(seen.savedName, name + ".MFI");
+    EXPECT_EQ(seen.savedFolder, WithoutTrailingSeparators(projects));
+    g_handOver = nullptr;
 }
 
 // The volume gauge: a bar for every started five of the level, padded with
