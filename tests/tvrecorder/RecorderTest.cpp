@@ -15,12 +15,14 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DialogScripts.h"
@@ -650,6 +652,41 @@ TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScre
     EXPECT_EQ(seen.saves, 1);
     EXPECT_EQ(seen.savedName, name + ".MFI");
     EXPECT_EQ(seen.savedFolder, WithoutTrailingSeparators(projects));
+    g_handOver = nullptr;
+}
+
+// Without a recorder the current movie goes to the disc; a disc project
+// named by the user keeps its name; several open movies ask for the other
+// page; nothing without a disc project.
+TEST_F(RecorderTest, WithoutARecorderTheCurrentMovieGoesToANamedDiscProjectKeepingItsName)
+{
+    DiscHandOver seen;
+    seen.disc.pi_Kind = PROJEKT_KIND_DISC;
+    SetDiscProjectName(&seen.disc, "Holiday");
+    SetProjectNamed(&seen.disc, 1);
+    g_handOver = &seen;
+    static bool s_noDisc = false;
+    s_noDisc = true;
+    GetDiscServices().GetCurrentDiscProject = [] { return s_noDisc ? nullptr : &g_handOver->disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        ++g_handOver->saves;
+        g_handOver->savedName = project->pi_FileName;
+        return true;
+    };
+    GetMainFrameServices().SwitchToDiscMaker = [](int page) { g_handOver->pages.push_back(page); };
+    ArrangementBuilder first(1), second(1);
+    static ProjektInfo* s_current = nullptr;
+    s_current = first.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    OpenLastRecordingForDisc();
+    EXPECT_EQ(seen.saves, 0) << "no disc project";
+    EXPECT_TRUE(seen.pages.empty());
+
+    s_noDisc = false;
+    OpenLastRecordingForDisc();
+    EXPECT_EQ(seen.pages, (std::vector<int>{776})) << "two movies open";
+    EXPECT_EQ(seen.saves, 1);
+    EXPECT_EQ(seen.savedName, "Holiday.MFI");
     g_handOver = nullptr;
 }
 
