@@ -11,6 +11,7 @@
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectNumbers.h"
+#include "monitor/VideoMonitorServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "shell/RemoteControlNavigation.h"
@@ -133,9 +134,44 @@ void NotifyRecorderPlayStop()
         bar->OnMediaEnded();
 }
 
+void ResizeRecorderToVideo()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    const SIZE picture = recorder ? recorder->GetVideoWindowSize(false) : SIZE{-1, -1};
+    if (picture.cx > 0 && picture.cy > 0)
+        ResizeVideoMonitorTo(picture.cx, picture.cy);
+}
+
+bool IsRecorderVideoSizeFitting()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder)
+        return false;
+    const SIZE window = recorder->GetVideoWindowSize(true);
+    const SIZE minimum = GetRecorderMinimumSize();
+    return window.cx >= minimum.cx && window.cy >= minimum.cy;
+}
+
+bool IsRecorderAtVideoSize()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder)
+        return false;
+    const SIZE picture = recorder->GetVideoWindowSize(false);
+    const RECT shown = GetVideoMonitorPictureRect(0);
+    return shown.right - shown.left == picture.cx && shown.bottom - shown.top == picture.cy;
+}
+
 void InstallMediaCentreServices()
 {
     TvRecorderServices& services = GetTvRecorderServices();
+    services.ResizeRecorderToVideo = &ResizeRecorderToVideo;
+    services.IsRecorderVideoSizeFitting = &IsRecorderVideoSizeFitting;
+    services.IsRecorderAtVideoSize = &IsRecorderAtVideoSize;
+    services.ResetRecorderWindowPlacement = [] {
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->ResetWindowPlacement();
+    };
     services.StartRecorderTrayServer = [] { static_cast<void>(StartTrayServer()); };
     services.CloseRecorderTrayServer = [] { static_cast<void>(CloseTrayServer()); };
     services.RegisterRecorderTrayServer = [] { static_cast<void>(RegisterTrayServer()); };

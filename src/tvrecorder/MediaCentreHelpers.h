@@ -60,5 +60,12 @@ constexpr int kDiscPageOneMovie = 777;
 // shows its disc maker. Nothing without a recording or a disc project.
 void OpenLastRecordingForDisc();
 
+// The capture size of the main frame's menu: the video monitor takes the
+// capture format's picture size; the window for it is at least the
+// recorder's smallest size; the monitor's picture has that size.
+void ResizeRecorderToVideo();
+bool IsRecorderVideoSizeFitting();
+bool IsRecorderAtVideoSize();
+
 // Fills the recorder services of the tray server and the input counters.
 void InstallMediaCentreServices();

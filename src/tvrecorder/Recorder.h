@@ -339,6 +339,10 @@ public:
     void ShowPictureMenu(POINT client);
     // The picture size of the capture format; 0, 0 without a device.
     SIZE CaptureSize();
+    // The capture format's picture as the display can show it beside the
+    // window's margins, frame and bars; with `withFrames` the window's size
+    // for it. -1, -1 without a capture format.
+    SIZE GetVideoWindowSize(bool withFrames);
     // The commands of that menu the window carries out itself.
     bool OnPictureMenuCommand(UINT command);
     // The preview's stretch: the noise lines cut (1) or a wide picture (2);

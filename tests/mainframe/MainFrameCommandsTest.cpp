@@ -201,6 +201,42 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
 
 // The start goes to the screen the program ini stores: the import screen
 // while it stores none, with its layout and its project flag.
+// The recorder menu's capture size: offered while the window for it fits
+// the recorder, checked while the monitor shows it; the standard size goes
+// to the recorder only in recorder mode.
+TEST_F(FrameCommands, TheCaptureSizeFollowsTheRecorderAndTheStandardSizeResetsItsWindow)
+{
+    static bool fitting = false, atSize = false, recorderMode = false;
+    static int resized = 0, resets = 0;
+    TvRecorderServices& tv = GetTvRecorderServices();
+    tv.IsRecorderVideoSizeFitting = [] { return fitting; };
+    tv.IsRecorderAtVideoSize = [] { return atSize; };
+    tv.ResizeRecorderToVideo = [] { ++resized; };
+    tv.IsRecorderMode = [] { return recorderMode; };
+    tv.ResetRecorderWindowPlacement = [] { ++resets; };
+    const struct {
+        bool fitting, atSize;
+        int enabled, checked;
+    } cases[] = {{false, false, 0, 0}, {false, true, 0, 0}, {true, false, 1, 0}, {true, true, 1, 1}};
+    for (const auto& c : cases) {
+        fitting = c.fitting, atSize = c.atSize;
+        EXPECT_EQ(EnabledOf(34418), c.enabled) << c.fitting << c.atSize;
+        EXPECT_EQ(CheckOf(34418), c.checked) << c.fitting << c.atSize;
+    }
+    Command(34418);
+    EXPECT_EQ(resized, 1);
+    Command(33208);
+    EXPECT_EQ(resets, 0) << "outside recorder mode";
+    recorderMode = true;
+    Command(33208);
+    EXPECT_EQ(resets, 1);
+    tv.IsRecorderVideoSizeFitting = nullptr;
+    tv.IsRecorderAtVideoSize = nullptr;
+    tv.ResizeRecorderToVideo = nullptr;
+    tv.IsRecorderMode = nullptr;
+    tv.ResetRecorderWindowPlacement = nullptr;
+}
+
 TEST_F(FrameCommands, TheStartShowsTheStoredScreen)
 {
     ArrangementBuilder movie(1);

@@ -3782,6 +3782,48 @@ TEST_F(RecorderWindowTest, ThePictureMenuOffersWhatTheStateAllows)
               std::max<LONG>(768, GetRecorderMinimumSize().cx - 14 - 2 * ::GetSystemMetrics(SM_CXFRAME)));
 }
 
+// The capture size the main frame's menu offers: the monitor takes the
+// capture format's picture, is then at that size, and the window for it is
+// measured against the recorder's smallest size.
+TEST_F(RecorderWindowTest, TheCaptureSizeGivesTheMonitorTheDevicesPicture)
+{
+    CMainFrame frame;
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    const SIZE capture = recorder->CaptureSize();
+    ASSERT_GT(capture.cx, 0);
+    SetPlace(0, 0, 1100, 900);
+    recorder->ApplyWindowPlacement(false);
+    EXPECT_FALSE(IsRecorderAtVideoSize());
+    const SIZE window = recorder->GetVideoWindowSize(true);
+    EXPECT_GT(window.cx, capture.cx);
+    EXPECT_GT(window.cy, capture.cy);
+    const SIZE minimum = GetRecorderMinimumSize();
+    EXPECT_EQ(IsRecorderVideoSizeFitting(), window.cx >= minimum.cx && window.cy >= minimum.cy);
+    ResizeRecorderToVideo();
+    RECT picture;
+    recorder->GetPictureRect(&picture);
+    // The window for the picture, within the display, where it is not smaller than the recorder's smallest size.
+    const SIZE shown = recorder->GetVideoWindowSize(false);
+    RECT placed;
+    ::GetWindowRect(recorder->GetSafeHwnd(), &placed);
+    EXPECT_EQ(placed.right - placed.left, std::max(window.cx, minimum.cx));
+    EXPECT_EQ(placed.bottom - placed.top, std::max(window.cy, minimum.cy));
+    EXPECT_LE(window.cx, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(window.cy, ::GetSystemMetrics(SM_CYSCREEN));
+    if (window.cx >= minimum.cx && window.cy >= minimum.cy) {
+        EXPECT_EQ(picture.right - picture.left, shown.cx);
+        EXPECT_EQ(picture.bottom - picture.top, shown.cy);
+        EXPECT_TRUE(IsRecorderAtVideoSize());
+    }
+    // The menu shows the frame's state of the item it owns.
+    HMENU menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    const UINT state = ::GetMenuState(menu, ID_VCR_CAPTURE_SIZE, MF_BYCOMMAND);
+    EXPECT_EQ((state & MF_GRAYED) == 0, IsRecorderVideoSizeFitting());
+    ::DestroyMenu(menu);
+}
+
 // The status bar's main field: a timed text goes after four seconds unless
 // a newer text took its place, a sticky one stays until a text that is not
 // kept replaces it, and an empty sticky text over a shown one changes nothing.
