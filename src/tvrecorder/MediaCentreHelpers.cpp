@@ -185,7 +185,8 @@ void InstallMediaCentreServices()
 void OpenLastRecordingForDisc()
 {
     CRecorder* recorder = GetRecorderWindow();
-    ProjektInfo* recording = recorder ? recorder->GetLastValidRecordProject() : GetMainFrameServices().GetCurrentProject();
+    ProjektInfo* recording = recorder ? recorder->GetLastValidRecordProject()
+                                      : GetMainFrameServices().GetCurrentProject();
     ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!recording || !disc)
         return;
@@ -199,7 +200,7 @@ void OpenLastRecordingForDisc()
     SetDiscProjectFolder(disc, JoinPathString(folder.c_str(), disc->pi_FileName).c_str());
     SetProjectNamed(disc, 1);
     GetMainFrameServices().SwitchToDiscMaker(SampleBase && SampleBase->sb_PLProjektCount > 1 ? kDiscPageSeveralMovies
-                                                                                              : kDiscPageOneMovie);
+                                                                                             : kDiscPageOneMovie);
     GetDiscServices().SaveProject(disc);
 }
 
