@@ -683,7 +683,18 @@ TEST_F(RecorderTest, WithoutARecorderTheCurrentMovieGoesToANamedDiscProjectKeepi
     EXPECT_TRUE(seen.pages.empty());
 
     s_noDisc = false;
+    // A movie the user has not named, written to the capture folder, is counted.
+    const auto counted = [] {
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.name.rfind("ProjektOrdnerVCR", 0) == 0)
+                return counter.count;
+        return 0;
+    };
+    const int before = counted();
+    first.vip->pi_UserNamed = 0;
+    first.vip->pi_Flags |= 0x1000;
     OpenLastRecordingForDisc();
+    EXPECT_EQ(counted(), before + 1);
     EXPECT_EQ(seen.pages, (std::vector<int>{776})) << "two movies open";
     EXPECT_EQ(seen.saves, 1);
     EXPECT_EQ(seen.savedName, "Holiday.MFI");
