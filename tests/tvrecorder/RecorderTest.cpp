@@ -531,6 +531,10 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
               std::string::npos);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
+    MSG handOver;
+    EXPECT_FALSE(::PeekMessage(&handOver, recorder->GetSafeHwnd(), RecorderDiscHandOverMessage(),
+                               RecorderDiscHandOverMessage(), PM_NOREMOVE))
+        << "a recording not made to be burnt stays with the recorder";
     // Once it has ended, the recording folder's free space as it is now.
     const std::string restText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     ASSERT_TRUE(std::regex_match(restText, freeMatch, std::regex(R"(Libero: ([\d.]+)MB)"))) << restText;
