@@ -188,6 +188,11 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No main frame: no screen is switched.
     SERVICE(SetMainScreenMode, int(int mode, int flags), 0);
 
+    // The burn screen with the disc maker of the current project, nothing
+    // playing; the page is 776 when several movies are open, else 777.
+    // Empty: No main frame: the disc maker is not shown.
+    SERVICE(SwitchToDiscMaker, void(int page));
+
     // Empty: The layout windows stay as they are.
     SERVICE(ToggleLayoutWindows, void(int window));
 

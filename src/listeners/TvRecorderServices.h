@@ -168,6 +168,18 @@ struct TvRecorderServices : ServiceTableBase {
     // guide's "now" information.
     // Empty: Without the recorder there is no programme guide to show.
     SERVICE(ShowRecorderNowInfo, void());
+    // The recorder's capture size for the main frame's menu: the monitor
+    // given the capture format's picture; whether the window for it is at
+    // least the recorder's smallest size; whether the monitor shows it.
+    // Empty: Without the recorder there is no capture size.
+    SERVICE(ResizeRecorderToVideo, void());
+    // Empty: Without the recorder the size does not fit.
+    SERVICE(IsRecorderVideoSizeFitting, bool(), false);
+    // Empty: Without the recorder the monitor does not show it.
+    SERVICE(IsRecorderAtVideoSize, bool(), false);
+    // The recorder window's standard placement again.
+    // Empty: Without the recorder there is no placement to reset.
+    SERVICE(ResetRecorderWindowPlacement, void());
     // Opens the recorder's newest recording of the command (34390 upwards) for playback.
     // Empty: Without the recorder there is no recording to open.
     SERVICE(OpenRecorderLastRecording, void(UINT command));

@@ -4,6 +4,8 @@
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+
+#include "ResourceIds.h"
 #include "mainframe/MainFrameMenus.h"
 
 #include "core/InstallationFiles.h"
@@ -170,6 +172,9 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(35001, 35002, OnRecorderOption)
     ON_UPDATE_COMMAND_UI_RANGE(35001, 35002, OnUpdateRecorderOption)
     ON_COMMAND(34516, OnRecorderNowInfo)
+    ON_COMMAND(ID_VCR_CAPTURE_SIZE, OnRecorderCaptureSize)
+    ON_UPDATE_COMMAND_UI(ID_VCR_CAPTURE_SIZE, OnUpdateRecorderCaptureSize)
+    ON_COMMAND(ID_VCR_STANDARD_SIZE, OnStandardMonitorSize)
     ON_COMMAND_RANGE(34390, 34393, OnRecorderLastRecording)
     ON_UPDATE_COMMAND_UI(34659, OnUpdateAlwaysDisabled)
     ON_UPDATE_COMMAND_UI(34660, OnUpdateAlwaysDisabled)

@@ -170,6 +170,10 @@ protected:
     void OnRecorderOption(UINT id);
     void OnUpdateRecorderOption(CCmdUI* item);
     void OnRecorderNowInfo();
+    // The recorder menu's capture size, and its standard size in recorder mode.
+    void OnRecorderCaptureSize();
+    void OnUpdateRecorderCaptureSize(CCmdUI* item);
+    void OnStandardMonitorSize();
     void OnRecorderLastRecording(UINT id);
     // The online services that are no installation addresses; false: not one of them.
     bool OpenOnlineLink(UINT id);

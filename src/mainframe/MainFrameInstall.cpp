@@ -186,6 +186,11 @@ void InstallMainFrameServices()
     };
     services.GetMainScreenMode = &ReportedScreenMode;
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
+    services.SwitchToDiscMaker = [](int) {
+        // Both pages open the disc maker on its first page.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->GetCommands().GoToBurnScreen(false);
+    };
     services.ApplyStartScreenMode = [] {
         SetMainScreenMode(ReadInstallationInt(kLayoutUserStore, "SaveLayout", "initialTab", LAYOUT_NUM_IMPORT), 1);
     };
@@ -250,6 +255,7 @@ void RemoveMainFrameServices()
     services.IsLayoutWindowVisible = nullptr;
     services.GetMainScreenMode = nullptr;
     services.SetMainScreenMode = nullptr;
+    services.SwitchToDiscMaker = nullptr;
     services.ApplyStartScreenMode = nullptr;
     services.IsMainScreenInEditMode = nullptr;
     services.UpdateDiscFillLevel = nullptr;

@@ -122,6 +122,21 @@ void CMainFrameCommands::OnRecorderNowInfo()
         GetTvRecorderServices().ShowRecorderNowInfo();
 }
 
+void CMainFrameCommands::OnRecorderCaptureSize() { GetTvRecorderServices().ResizeRecorderToVideo(); }
+
+void CMainFrameCommands::OnUpdateRecorderCaptureSize(CCmdUI* item)
+{
+    const bool fitting = GetTvRecorderServices().IsRecorderVideoSizeFitting();
+    item->Enable(fitting);
+    item->SetCheck(fitting && GetTvRecorderServices().IsRecorderAtVideoSize());
+}
+
+void CMainFrameCommands::OnStandardMonitorSize()
+{
+    if (GetTvRecorderServices().IsRecorderMode())
+        GetTvRecorderServices().ResetRecorderWindowPlacement();
+}
+
 void CMainFrameCommands::OnRecorderLastRecording(UINT id) { GetTvRecorderServices().OpenRecorderLastRecording(id); }
 
 bool CMainFrameCommands::OpenOnlineLink(UINT id)

@@ -4,16 +4,21 @@
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/MaintenanceServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/ObjectNumbers.h"
+#include "monitor/VideoMonitorServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "shell/RemoteControlNavigation.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
+#include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
@@ -129,9 +134,44 @@ void NotifyRecorderPlayStop()
         bar->OnMediaEnded();
 }
 
+void ResizeRecorderToVideo()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    const SIZE picture = recorder ? recorder->GetVideoWindowSize(false) : SIZE{-1, -1};
+    if (picture.cx > 0 && picture.cy > 0)
+        ResizeVideoMonitorTo(picture.cx, picture.cy);
+}
+
+bool IsRecorderVideoSizeFitting()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder)
+        return false;
+    const SIZE window = recorder->GetVideoWindowSize(true);
+    const SIZE minimum = GetRecorderMinimumSize();
+    return window.cx >= minimum.cx && window.cy >= minimum.cy;
+}
+
+bool IsRecorderAtVideoSize()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder)
+        return false;
+    const SIZE picture = recorder->GetVideoWindowSize(false);
+    const RECT shown = GetVideoMonitorPictureRect(0);
+    return shown.right - shown.left == picture.cx && shown.bottom - shown.top == picture.cy;
+}
+
 void InstallMediaCentreServices()
 {
     TvRecorderServices& services = GetTvRecorderServices();
+    services.ResizeRecorderToVideo = &ResizeRecorderToVideo;
+    services.IsRecorderVideoSizeFitting = &IsRecorderVideoSizeFitting;
+    services.IsRecorderAtVideoSize = &IsRecorderAtVideoSize;
+    services.ResetRecorderWindowPlacement = [] {
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->ResetWindowPlacement();
+    };
     services.StartRecorderTrayServer = [] { static_cast<void>(StartTrayServer()); };
     services.CloseRecorderTrayServer = [] { static_cast<void>(CloseTrayServer()); };
     services.RegisterRecorderTrayServer = [] { static_cast<void>(RegisterTrayServer()); };
@@ -140,6 +180,28 @@ void InstallMediaCentreServices()
     services.CountLeftClick = &CountRecorderMouseClick;
     services.NotifyRecorderBarPlayStart = &NotifyRecorderPlayStart;
     services.NotifyRecorderBarPlayStop = [](ProjektInfo*) { NotifyRecorderPlayStop(); };
+}
+
+void OpenLastRecordingForDisc()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    ProjektInfo* recording = recorder ? recorder->GetLastValidRecordProject()
+                                      : GetMainFrameServices().GetCurrentProject();
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (!recording || !disc)
+        return;
+    LeaveRecorderMode(false);
+    if (!IsProjectNamed(recording) && (recording->pi_Flags & kRecordToCaptureFolderFlag))
+        CCRMSession::CountUse("ProjektOrdnerVCR", "MODULES", 0, 1, 1);
+    if (!IsProjectNamed(disc))
+        SetDiscProjectName(disc, recording->pi_FileName);
+    std::string folder;
+    GetPathSettingStr(kWorkFolderProjects, recording, &folder, 0);
+    SetDiscProjectFolder(disc, JoinPathString(folder.c_str(), disc->pi_FileName).c_str());
+    SetProjectNamed(disc, 1);
+    GetMainFrameServices().SwitchToDiscMaker(SampleBase && SampleBase->sb_PLProjektCount > 1 ? kDiscPageSeveralMovies
+                                                                                             : kDiscPageOneMovie);
+    GetDiscServices().SaveProject(disc);
 }
 
 CLoggerRegistryItem& MediaCenterLogChannel()

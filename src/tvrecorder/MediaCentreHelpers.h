@@ -51,5 +51,21 @@ bool IsRecorderRemoteKey(UINT message, WPARAM key, bool digitsAllowed);
 // lParam 0); true when it went.
 bool ForwardRecorderRemoteKey(UINT message, WPARAM key);
 
+// The main frame's disc maker pages for a recording handed to the disc.
+constexpr int kDiscPageSeveralMovies = 776;
+constexpr int kDiscPageOneMovie = 777;
+// After a recording made to be burnt: the recorder closes (the program
+// stays), the disc project takes the last recording's name where it has
+// none of its own, the projects folder, and is saved once the main frame
+// shows its disc maker. Nothing without a recording or a disc project.
+void OpenLastRecordingForDisc();
+
+// The capture size of the main frame's menu: the video monitor takes the
+// capture format's picture size; the window for it is at least the
+// recorder's smallest size; the monitor's picture has that size.
+void ResizeRecorderToVideo();
+bool IsRecorderVideoSizeFitting();
+bool IsRecorderAtVideoSize();
+
 // Fills the recorder services of the tray server and the input counters.
 void InstallMediaCentreServices();

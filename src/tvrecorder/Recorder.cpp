@@ -1,4 +1,5 @@
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/RecorderState.h"
@@ -31,6 +32,12 @@
 UINT RecorderLeaveMessage()
 {
     static const UINT message = RegisterWindowMessage("tev4 recorder leave");
+    return message;
+}
+
+UINT RecorderDiscHandOverMessage()
+{
+    static const UINT message = RegisterWindowMessage("tev4 recorder disc hand-over");
     return message;
 }
 
@@ -429,6 +436,11 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == RecorderLeaveMessage()) {
         // Nothing of the window may be touched after this.
         LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
+        return 0;
+    }
+    if (message == RecorderDiscHandOverMessage()) {
+        // Nothing of the window may be touched after this either.
+        OpenLastRecordingForDisc();
         return 0;
     }
     if (message == WM_COMMAND && OnRecorderCommand(LOWORD(wParam)))

@@ -95,6 +95,9 @@ constexpr UINT WM_RECORDER_ICON_NOTIFY = 1216;
 // The message the recorder posts itself to leave: leaving destroys the
 // window, so it waits until the message that asked for it has ended.
 UINT RecorderLeaveMessage();
+// The message the recorder posts itself to hand its last recording to the
+// disc maker once a recording made to be burnt has stopped; it leaves too.
+UINT RecorderDiscHandOverMessage();
 
 // The program settings a recorder overrides while it lives, copied when it
 // is made and written back when it goes.
@@ -336,6 +339,10 @@ public:
     void ShowPictureMenu(POINT client);
     // The picture size of the capture format; 0, 0 without a device.
     SIZE CaptureSize();
+    // The capture format's picture as the display can show it beside the
+    // window's margins, frame and bars; with `withFrames` the window's size
+    // for it. -1, -1 without a capture format.
+    SIZE GetVideoWindowSize(bool withFrames);
     // The commands of that menu the window carries out itself.
     bool OnPictureMenuCommand(UINT command);
     // The preview's stretch: the noise lines cut (1) or a wide picture (2);
@@ -558,6 +565,8 @@ private:
     // Within a minute of a scheduled start the user keeps the recorder
     // (false) or gives the recording up.
     bool AskBeforeLeavingForScheduledStart();
+    // A scheduled recording is armed to start within the next minute.
+    bool IsScheduledStartWithinAMinute() const;
     void GivePreviewWindowToEngine();
     // Every timer message: once the ring buffer holds enough after the wait
     // began, the live picture opens.

@@ -42,22 +42,23 @@
 #include "tvcapture/DirectShowController.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
 // The capture mode word of a normal recording; 0x1 adds the preview while
 // the device's FLAGS ask for it and the user has not switched it off.
 constexpr uint32_t kCaptureWordNormal = 0x86, kCapturePreviewBit = 0x1, kCaptureWordTimeshift = 0x184;
-// Recording projects carry these marks.
-constexpr uint32_t kRecorderProjectFlag = 0x8000, kRecordToCaptureFolderFlag = 0x1000;
 constexpr uint32_t kRecorderObjectFlag = 0x4000000;
 // The head of a recording copied aside before it is imported, when asked.
 constexpr std::streamsize kHeaderBackupBytes = 1'000'000;
 constexpr UINT IDS_SCHEDULED_WITHIN_FIVE_MINUTES = 186, IDS_YES = 1638, IDS_NO = 1940, IDS_OK = 2719,
-               IDS_EARLIER_RECORDINGS_REMOVED = 5398, IDS_NO_CHANNEL_CHOSEN = 7349, IDS_DEVICE_LOST = 3330;
+               IDS_EARLIER_RECORDINGS_REMOVED = 5398, IDS_NO_CHANNEL_CHOSEN = 7349, IDS_DEVICE_LOST = 3330,
+               IDS_RADIO_NOT_BURNT = 7329;
 // A manual recording this close to a scheduled start may take the start away.
 constexpr int64_t kScheduledStartWarningSeconds = 5 * 60;
 
@@ -280,7 +281,28 @@ void CRecorder::FinishCapture()
         m_RecordProjects.push_back(m_RecordVIP);
     }
     m_RecordVIP = nullptr;
-    m_bCaptureStartFailed = m_bTimeshiftFailed = false;
+    m_bTimeshiftFailed = false;
+    if (std::exchange(m_bCaptureStartFailed, false))
+        return;
+    if (IsBurnAfterRecord() && !IsScheduledStartWithinAMinute()) {
+        SetBurnAfterRecord(false);
+        if (!IsCurrentChannelRadio()) {
+            ClosePlaybackProject();
+            // The hand-over closes this window: it waits until the stop is done.
+            PostMessage(RecorderDiscHandOverMessage());
+            return;
+        }
+        const CHANNEL_LIST_ENTRY* channel = ChannelStore().GetCurrentChannel();
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadResStringDefault(IDS_RADIO_NOT_BURNT, ""), channel ? channel->name : "");
+        ShowFlexMessageKeyed(text, IDS_OK, true, "Recorder", IDS_RADIO_NOT_BURNT, this, MB_ICONINFORMATION);
+    }
+}
+
+bool CRecorder::IsScheduledStartWithinAMinute() const
+{
+    const RecordItem* item = ScheduledItem();
+    return item && item->start != 0 && int64_t(item->start) <= GetWallClockSeconds() + 60;
 }
 
 bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)

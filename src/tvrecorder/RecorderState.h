@@ -16,6 +16,10 @@ constexpr uint32_t VRF_MAXIMIZED = 0x2, VRF_TOPMOST = 0x4, VRF_FIRST_START_DONE 
 constexpr uint32_t VRF_DEFAULT = VRF_STATUSBAR_VISIBLE | VRF_DETECT_COMMERCIALS |
                                  VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
 
+// The marks of a recording's project: made by the recorder, and written to
+// the capture folder.
+constexpr uint32_t kRecorderProjectFlag = 0x8000, kRecordToCaptureFolderFlag = 0x1000;
+
 // The start bits of sb_Flags: either makes closing the recorder close the program.
 constexpr uint32_t RECORDER_START_MASK = SB_FLAG_STARTED_FOR_RECORDER | SB_FLAG_STARTED_FOR_MEDIA_CENTER;
 

@@ -4,6 +4,7 @@
 #include "tvrecorder/RecorderChildWindows.h"
 
 #include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -15,6 +16,7 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "core/SectionScope.h"
 #include "core/ProgramOptions.h"
 #include "gui/controls/Menu.h"
 #include "platform/mfc/Frame.h"
@@ -444,6 +446,11 @@ HMENU CRecorder::BuildPictureMenu()
             std::snprintf(text, sizeof text, LoadResStringDefault(5120, "%d x %d (Dimensioni acquisizione)"),
                           int(capture.cx), int(capture.cy));
             ::ModifyMenu(menu, ID_VCR_CAPTURE_SIZE_PLACEHOLDER, MF_BYCOMMAND | MF_STRING, ID_VCR_CAPTURE_SIZE, text);
+            // The main frame carries the size out; the window owns the menu, so it shows the frame's state.
+            const bool fitting = IsRecorderVideoSizeFitting();
+            ::EnableMenuItem(menu, ID_VCR_CAPTURE_SIZE, MF_BYCOMMAND | (fitting ? MF_ENABLED : MF_GRAYED));
+            ::CheckMenuItem(menu, ID_VCR_CAPTURE_SIZE,
+                            MF_BYCOMMAND | (fitting && IsRecorderAtVideoSize() ? MF_CHECKED : MF_UNCHECKED));
         } else {
             ::DeleteMenu(menu, ID_VCR_CAPTURE_SIZE_PLACEHOLDER, MF_BYCOMMAND);
         }
@@ -508,18 +515,32 @@ SIZE CRecorder::CaptureSize()
     return SIZE{format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
 }
 
+SIZE CRecorder::GetVideoWindowSize(bool withFrames)
+{
+    CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
+    SIZE picture = CaptureSize();
+    if (picture.cx < 1 || picture.cy < 1)
+        return SIZE{-1, -1};
+    // The margins, the bars' strip and the frame, as the window places its picture.
+    RECT around{0, 0, 0, 0};
+    PictureToWindowRect(&around);
+    const SIZE extra{around.right - around.left, around.bottom - around.top};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR display = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    if (display && ::GetMonitorInfo(display, &info)) {
+        const SIZE screen{info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top};
+        if (screen.cx < picture.cx + extra.cx || screen.cy < picture.cy + extra.cy)
+            picture = SIZE{screen.cx - extra.cx, screen.cy - extra.cy};
+    }
+    return withFrames ? SIZE{picture.cx + extra.cx, picture.cy + extra.cy} : picture;
+}
+
 bool CRecorder::OnPictureMenuCommand(UINT command)
 {
     switch (command) {
-    case ID_VCR_CAPTURE_SIZE: {
-        const SIZE capture = CaptureSize();
-        if (capture.cx > 0 && capture.cy > 0)
-            ResizeToPicture(capture);
-        return true;
-    }
     case ID_VCR_SIZE_PAL_768: ResizeToPicture(SIZE{768, 576}); return true;
     case ID_VCR_SIZE_NTSC: ResizeToPicture(SIZE{720, 480}); return true;
-    case ID_VCR_STANDARD_SIZE: ResetWindowPlacement(); return true;
     case ID_VCR_SHOW_CONTROLS:
         if (IsFullScreen())
             ShowControls(!(m_pControlsContainer && m_pControlsContainer->IsWindowVisible()));

@@ -6,6 +6,7 @@
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/DVBCaptureController.h"
+#include "tvcapture/KnownDevices.h"
 #include "tvrecorder/Recorder.h"
 
 #include <cstdio>
@@ -90,10 +91,13 @@ BOOL CVideoRecorderWizard::OnInitDialog()
     static_cast<void>(SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true));
     if (!m_pRecorder || !m_pRecorder->Controller())
         return FALSE;
+    // A recognised device by its product name, any other by the name it reports.
+    std::string device = m_pRecorder->Controller()->GetDeviceName();
+    static_cast<void>(GetKnownCaptureDeviceName(m_pRecorder->Controller()->DeviceMoniker(), &device));
     CString format;
     GetDlgItemText(IDC_VRWIZ_INSTALLED, format);
     char text[1024];
-    std::snprintf(text, sizeof text, format.GetString(), GetCaptureEngineSettings().videoDriver);
+    std::snprintf(text, sizeof text, format.GetString(), device.c_str());
     SetDlgItemText(IDC_VRWIZ_INSTALLED, text);
     auto* presets = static_cast<CComboBox*>(GetDlgItem(IDC_VRWIZ_PRESET_LIST));
     auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_VRWIZ_SEARCH_SOURCE));

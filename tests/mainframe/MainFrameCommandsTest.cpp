@@ -186,15 +186,57 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
     EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{536, 8192}));
     Command(1075);
+    // A recording handed to the disc: from the edit screen to the burn
+    // screen, with the disc maker started as from the menu.
+    GetMainFrameServices().SwitchToDiscMaker(777);
+    EXPECT_EQ(GetMainScreenMode(), 2);
+    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{536, 8192, 8192}));
+    Command(1075);
 
     EXPECT_EQ(SetMainScreenMode(3, 1), 0);
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
-    EXPECT_EQ(g_seen.layouts.size(), 10u);
+    EXPECT_EQ(g_seen.layouts.size(), 12u);
 }
 
 // The start goes to the screen the program ini stores: the import screen
 // while it stores none, with its layout and its project flag.
+// The recorder menu's capture size: offered while the window for it fits
+// the recorder, checked while the monitor shows it; the standard size goes
+// to the recorder only in recorder mode.
+TEST_F(FrameCommands, TheCaptureSizeFollowsTheRecorderAndTheStandardSizeResetsItsWindow)
+{
+    static bool fitting = false, atSize = false, recorderMode = false;
+    static int resized = 0, resets = 0;
+    TvRecorderServices& tv = GetTvRecorderServices();
+    tv.IsRecorderVideoSizeFitting = [] { return fitting; };
+    tv.IsRecorderAtVideoSize = [] { return atSize; };
+    tv.ResizeRecorderToVideo = [] { ++resized; };
+    tv.IsRecorderMode = [] { return recorderMode; };
+    tv.ResetRecorderWindowPlacement = [] { ++resets; };
+    const struct {
+        bool fitting, atSize;
+        int enabled, checked;
+    } cases[] = {{false, false, 0, 0}, {false, true, 0, 0}, {true, false, 1, 0}, {true, true, 1, 1}};
+    for (const auto& c : cases) {
+        fitting = c.fitting, atSize = c.atSize;
+        EXPECT_EQ(EnabledOf(34418), c.enabled) << c.fitting << c.atSize;
+        EXPECT_EQ(CheckOf(34418), c.checked) << c.fitting << c.atSize;
+    }
+    Command(34418);
+    EXPECT_EQ(resized, 1);
+    Command(33208);
+    EXPECT_EQ(resets, 0) << "outside recorder mode";
+    recorderMode = true;
+    Command(33208);
+    EXPECT_EQ(resets, 1);
+    tv.IsRecorderVideoSizeFitting = nullptr;
+    tv.IsRecorderAtVideoSize = nullptr;
+    tv.ResizeRecorderToVideo = nullptr;
+    tv.IsRecorderMode = nullptr;
+    tv.ResetRecorderWindowPlacement = nullptr;
+}
+
 TEST_F(FrameCommands, TheStartShowsTheStoredScreen)
 {
     ArrangementBuilder movie(1);

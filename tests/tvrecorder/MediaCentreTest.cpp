@@ -651,6 +651,26 @@ protected:
     }
 };
 
+// The wizard names the installed device: a recognised one by its product
+// name, whatever name the device itself reports.
+TEST_F(FirstStartTest, TheWizardNamesARecognisedDeviceByItsProduct)
+{
+    constexpr const char* kReportedName = "USB Video Grabber";
+    devices.AddConverter({}, {}, kReportedName, CaptureDevices::kConverterIds);
+    app->WriteIniText("VCR", "VideoDriver", kReportedName);
+    app->WriteIniText("VCR", "AudioDriver", kReportedName);
+    std::string installed;
+    DialogSteps steps("Assistente al videoregistratore", {[&](HWND dialog) {
+                          installed = DlgItemText(dialog, IDC_VRWIZ_INSTALLED);
+                          Press(dialog, IDCANCEL);
+                      }});
+    ASSERT_NE(OpenRecorder(), nullptr);
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_NE(installed.find(std::string("\"") + CaptureDevices::kConverterName + "\""), std::string::npos)
+        << installed;
+    EXPECT_EQ(installed.find(kReportedName), std::string::npos) << installed;
+}
+
 TEST_F(FirstStartTest, AnAnalogTunerWithoutChannelsGetsTheWizardOnceAndItsSearchOnTheAntenna)
 {
     std::vector<std::string> sources;

@@ -15,12 +15,14 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
 #include "ResourceIds.h"
 
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/RecorderFixture.h"
 #include "tests/support/DvbSectionBuilder.h"
 #include "tests/support/DialogScripts.h"
@@ -42,6 +44,7 @@
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/VideoServices.h"
 #include "platform/dshow/MediaTypes.h"
@@ -59,6 +62,8 @@
 
 #include "capture/RecordItem.h"
 #include "core/File.h"
+#include "model/ObjectNumbers.h"
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "model/Markers.h"
 #include "video/SourceFrames.h"
@@ -526,6 +531,10 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
               std::string::npos);
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
+    MSG handOver;
+    EXPECT_FALSE(::PeekMessage(&handOver, recorder->GetSafeHwnd(), RecorderDiscHandOverMessage(),
+                               RecorderDiscHandOverMessage(), PM_NOREMOVE))
+        << "a recording not made to be burnt stays with the recorder";
     // Once it has ended, the recording folder's free space as it is now.
     const std::string restText = DlgItemText(recorder->StatusBar()->GetSafeHwnd(), int(IDC_VCR_STATUS_RIGHT));
     ASSERT_TRUE(std::regex_match(restText, freeMatch, std::regex(R"(Libero: ([\d.]+)MB)"))) << restText;
@@ -588,6 +597,112 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+// What the main frame and the disc authoring were asked after a recording
+// made to be burnt.
+struct DiscHandOver {
+    ProjektInfo disc{};
+    std::vector<int> pages;
+    bool recorderGoneFirst = false;
+    std::string savedName, savedFolder;
+    int saves = 0;
+};
+DiscHandOver* g_handOver = nullptr;
+
+TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScreen)
+{
+    DiscHandOver seen;
+    seen.disc.pi_Kind = PROJEKT_KIND_DISC;
+    g_handOver = &seen;
+    GetDiscServices().GetCurrentDiscProject = [] { return &g_handOver->disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        ++g_handOver->saves;
+        g_handOver->savedName = project->pi_FileName;
+        g_handOver->savedFolder = WithoutTrailingSeparators(project->pi_DirName);
+        EXPECT_EQ(IsProjectNamed(project), 1);
+        EXPECT_EQ(g_handOver->pages.size(), 1u) << "saved once the burn screen is shown";
+        return true;
+    };
+    GetMainFrameServices().SwitchToDiscMaker = [](int page) {
+        g_handOver->pages.push_back(page);
+        g_handOver->recorderGoneFirst = GetRecorderWindow() == nullptr;
+    };
+    const std::string projects = (dir.Path() / "projects").string();
+    std::filesystem::create_directories(projects);
+    SetPathSetting(kWorkFolderProjects, nullptr, projects.c_str(), 0);
+
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    const HWND window = recorder->GetSafeHwnd();
+    recorder->SetBurnAfterRecord(true);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(4000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    EXPECT_EQ(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD, 0u) << "the next recording is not burnt";
+    EXPECT_TRUE(seen.pages.empty()) << "nothing is handed over while the stop runs";
+    ProjektInfo* recording = recorder->GetLastValidRecordProject();
+    ASSERT_NE(recording, nullptr);
+    const std::string name = std::filesystem::path(recording->pi_FileName).stem().string();
+    RunRecorderMessages(window);
+
+    EXPECT_EQ(GetRecorderWindow(), nullptr) << "the recorder closed";
+    EXPECT_TRUE(seen.recorderGoneFirst);
+    EXPECT_TRUE(IsVIPInList(recording)) << "the recording stays open";
+    EXPECT_EQ(seen.pages, (std::vector<int>{777})) << "one movie open";
+    EXPECT_EQ(seen.saves, 1);
+    EXPECT_EQ(seen.savedName, name + ".MFI");
+    EXPECT_EQ(seen.savedFolder, WithoutTrailingSeparators(projects));
+    g_handOver = nullptr;
+}
+
+// Without a recorder the current movie goes to the disc; a disc project
+// named by the user keeps its name; several open movies ask for the other
+// page; nothing without a disc project.
+TEST_F(RecorderTest, WithoutARecorderTheCurrentMovieGoesToANamedDiscProjectKeepingItsName)
+{
+    DiscHandOver seen;
+    seen.disc.pi_Kind = PROJEKT_KIND_DISC;
+    SetDiscProjectName(&seen.disc, "Holiday");
+    SetProjectNamed(&seen.disc, 1);
+    g_handOver = &seen;
+    static bool s_noDisc = false;
+    s_noDisc = true;
+    GetDiscServices().GetCurrentDiscProject = [] { return s_noDisc ? nullptr : &g_handOver->disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        ++g_handOver->saves;
+        g_handOver->savedName = project->pi_FileName;
+        return true;
+    };
+    GetMainFrameServices().SwitchToDiscMaker = [](int page) { g_handOver->pages.push_back(page); };
+    ArrangementBuilder first(1), second(1);
+    static ProjektInfo* s_current = nullptr;
+    s_current = first.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    OpenLastRecordingForDisc();
+    EXPECT_EQ(seen.saves, 0) << "no disc project";
+    EXPECT_TRUE(seen.pages.empty());
+
+    s_noDisc = false;
+    // A movie the user has not named, written to the capture folder, is counted.
+    const auto counted = [] {
+        for (const auto& [key, counter] : CCRMSession::Counters())
+            if (counter.name.rfind("ProjektOrdnerVCR", 0) == 0)
+                return counter.count;
+        return 0;
+    };
+    const int before = counted();
+    first.vip->pi_UserNamed = 0;
+    first.vip->pi_Flags |= 0x1000;
+    OpenLastRecordingForDisc();
+    EXPECT_EQ(counted(), before + 1);
+    EXPECT_EQ(seen.pages, (std::vector<int>{776})) << "two movies open";
+    EXPECT_EQ(seen.saves, 1);
+    EXPECT_EQ(seen.savedName, "Holiday.MFI");
+    g_handOver = nullptr;
 }
 
 // The volume gauge: a bar for every started five of the level, padded with
@@ -3737,6 +3852,48 @@ TEST_F(RecorderWindowTest, ThePictureMenuOffersWhatTheStateAllows)
     recorder->GetPictureRect(&picture);
     EXPECT_EQ(picture.right - picture.left,
               std::max<LONG>(768, GetRecorderMinimumSize().cx - 14 - 2 * ::GetSystemMetrics(SM_CXFRAME)));
+}
+
+// The capture size the main frame's menu offers: the monitor takes the
+// capture format's picture, is then at that size, and the window for it is
+// measured against the recorder's smallest size.
+TEST_F(RecorderWindowTest, TheCaptureSizeGivesTheMonitorTheDevicesPicture)
+{
+    CMainFrame frame;
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    const SIZE capture = recorder->CaptureSize();
+    ASSERT_GT(capture.cx, 0);
+    SetPlace(0, 0, 1100, 900);
+    recorder->ApplyWindowPlacement(false);
+    EXPECT_FALSE(IsRecorderAtVideoSize());
+    const SIZE window = recorder->GetVideoWindowSize(true);
+    EXPECT_GT(window.cx, capture.cx);
+    EXPECT_GT(window.cy, capture.cy);
+    const SIZE minimum = GetRecorderMinimumSize();
+    EXPECT_EQ(IsRecorderVideoSizeFitting(), window.cx >= minimum.cx && window.cy >= minimum.cy);
+    ResizeRecorderToVideo();
+    RECT picture;
+    recorder->GetPictureRect(&picture);
+    // The window for the picture, within the display, where it is not smaller than the recorder's smallest size.
+    const SIZE shown = recorder->GetVideoWindowSize(false);
+    RECT placed;
+    ::GetWindowRect(recorder->GetSafeHwnd(), &placed);
+    EXPECT_EQ(placed.right - placed.left, std::max(window.cx, minimum.cx));
+    EXPECT_EQ(placed.bottom - placed.top, std::max(window.cy, minimum.cy));
+    EXPECT_LE(window.cx, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(window.cy, ::GetSystemMetrics(SM_CYSCREEN));
+    if (window.cx >= minimum.cx && window.cy >= minimum.cy) {
+        EXPECT_EQ(picture.right - picture.left, shown.cx);
+        EXPECT_EQ(picture.bottom - picture.top, shown.cy);
+        EXPECT_TRUE(IsRecorderAtVideoSize());
+    }
+    // The menu shows the frame's state of the item it owns.
+    HMENU menu = recorder->BuildPictureMenu();
+    ASSERT_TRUE(menu);
+    const UINT state = ::GetMenuState(menu, ID_VCR_CAPTURE_SIZE, MF_BYCOMMAND);
+    EXPECT_EQ((state & MF_GRAYED) == 0, IsRecorderVideoSizeFitting());
+    ::DestroyMenu(menu);
 }
 
 // The status bar's main field: a timed text goes after four seconds unless
