@@ -738,8 +738,7 @@ private:
         }
         SetProjectNamed(p, 1);
         const uint32_t noSnapshot = LOAD_DIRECT_CREATION | LOAD_NO_HEADER_FILES;
-        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot)
-        {
+        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot) {
             GetModelServices().CreateUndoProjekt(p); // the loaded state is the first undo step
             RememberUndoCopyOfFile(p);
         }

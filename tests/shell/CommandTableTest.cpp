@@ -615,7 +615,8 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     EXPECT_GT(movie->pi_ChangeCount, 0) << "changed since the save";
 }
 
-// A step back to what the movie's file holds leaves it unchanged; a copy
+// A step back to what the movie's file holds leaves it unchanged, also
+// when older copies were dropped meanwhile; a copy
 // that misses a change made without one (a copy taken before the save's last
 // change) never counts as the file's, however the counts run on.
 TEST_F(SceneTest, AnUndoStepBackToTheSavedMovieLeavesItUnchanged)
@@ -625,9 +626,14 @@ TEST_F(SceneTest, AnUndoStepBackToTheSavedMovieLeavesItUnchanged)
             ->ple_Flags |= PLE_SELECTED;
         EXPECT_TRUE(Run(33120));
     };
-    CreateUndoProjekt(movie);
-    SetProjektChangeCount(movie, 0); // saved
+    // Saved with a full list of copies: the oldest goes with the next edit.
+    for (int32_t i = movie->pi_UndoPICount; i < GetUndoLimit(); ++i)
+        CreateUndoProjekt(movie);
+    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo*, int) { return true; }; // written
+    EXPECT_TRUE(SaveProjekt(movie, 0));
+    GetProjectFileServices().SaveProjectChecked = nullptr;
     deleteFirstObject();
+    EXPECT_EQ(movie->pi_UndoPICount, GetUndoLimit());
     EXPECT_EQ(ObjectCount(), 2);
     EXPECT_GT(movie->pi_ChangeCount, 0);
     EXPECT_TRUE(Run(33070));
