@@ -393,6 +393,8 @@ BOOL CPlayoutDec::OnInitDialog()
     for (int id : {6433, 6434, 6497, 6498, 5078, 5079})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(FALSE);
+    // Sized by its layout, it stands centred on the main window.
+    CenterWindow(GetMainFrameServices().GetMainFrame());
     m_mode = StoredPlayoutMode();
     ShowMode();
     return TRUE;

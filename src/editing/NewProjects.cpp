@@ -138,6 +138,7 @@ void FinishNewProject(ProjektInfo* vip, uint32_t flags)
         GetDiscServices().DiscMakerAddMovie(vip);
     GetMixerServices().SyncMixSwitch(vip);
     CreateUndoProjekt(vip);
+    RememberUndoCopyOfFile(vip); // what a step back to the untouched movie finds
     // The master effects live on it; a movie nobody touched yet asks for
     // no save because of it.
     (void)AddMasterEffectObjectToProjekt(vip);

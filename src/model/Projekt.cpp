@@ -476,6 +476,8 @@ void SetProjektChangeCount(ProjektInfo* p, int32_t n)
 {
     if (!p)
         return;
+    if (n == 0)
+        RememberUndoCopyOfFile(p);
     p->pi_ChangeCount = n;
     AfterChange(p);
 }
@@ -680,6 +682,7 @@ bool SaveProjekt(ProjektInfo* p, int mode)
     if (!ok)
         return false;
     if (!(p->pi_VideoFlags & 0x40000)) {
+        RememberUndoCopyOfFile(p);
         p->pi_ChangeCount = 0;
         // The window's title loses its mark of unsaved changes.
         UpdateProjektTitle(p);

@@ -245,6 +245,8 @@ void DeleteUndoProjekt(ProjektInfo* s, ProjektInfo* owner)
         return;
     }
     if (owner) {
+        if (owner->pi_FileUndoCopy == s)
+            owner->pi_FileUndoCopy = nullptr;
         CListAccess lock;
         for (auto* x = FirstEntry<ProjektInfo>(&owner->pi_UndoPIList); x; x = NextEntry(x))
             if (x == s) {
@@ -287,6 +289,7 @@ void FreeUndoProjekte(ProjektInfo* p)
     while (auto* s = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_UndoPIList, &p->pi_UndoPICount, 0)))
         FreeSnapshot(s);
     p->pi_UndoIndex = 0;
+    p->pi_FileUndoCopy = nullptr;
 }
 
 ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
@@ -345,6 +348,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
     }
     CopyRangesInRange(p, s, 0, end);
     CopyMarkersInRange(p, s, 0, end);
+    s->pi_ChangeCount = p->pi_ChangeCount;
 
     p->pi_UndoIndex = 0;
     CloseUnusedWaveProjekte();
@@ -353,6 +357,33 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
 }
 
 ProjektInfo* GetCurrentUndoProjekt(ProjektInfo* p) { return p ? SnapshotAt(p, p->pi_UndoIndex) : nullptr; }
+
+// A change that takes no undo copy, or one counted after its copy was taken,
+// leaves the counts apart: that copy is then not taken for the file's, and
+// its count is one no later count can meet.
+void RememberUndoCopyOfFile(ProjektInfo* p)
+{
+    ProjektInfo* current = GetCurrentUndoProjekt(p);
+    if (!current)
+        return;
+    const bool same = current->pi_ChangeCount == p->pi_ChangeCount;
+    p->pi_FileUndoCopy = same ? current : nullptr;
+    current->pi_ChangeCount = same ? 0 : -1;
+}
+
+void CountUndoStep(ProjektInfo* p)
+{
+    ProjektInfo* current = GetCurrentUndoProjekt(p);
+    if (!current)
+        return;
+    if (current == p->pi_FileUndoCopy) {
+        current->pi_ChangeCount = p->pi_ChangeCount;
+        SetProjektChangeCount(p, 0);
+    } else {
+        MarkProjektChanged(p, __FILE__, __LINE__);
+        current->pi_ChangeCount = p->pi_ChangeCount;
+    }
+}
 
 ProjektInfo* MarkCurrentUndoProjekt(ProjektInfo* p)
 {

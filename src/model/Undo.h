@@ -23,6 +23,15 @@ void DropRedoProjekte(ProjektInfo* arrangement);
 void DeleteAllUndoProjekte(ProjektInfo* arrangement);
 void FreeUndoProjekte(ProjektInfo* arrangement);
 
+// The arrangement holds what its file holds (just read, new or saved): its
+// current undo copy does too when nothing changed since that copy was taken
+// or restored. Called before the change count becomes 0.
+void RememberUndoCopyOfFile(ProjektInfo* arrangement);
+// An undo or redo step brought back the current undo copy: the arrangement
+// is unchanged when that copy holds what its file holds, else it has one
+// change more.
+void CountUndoStep(ProjektInfo* arrangement);
+
 // Copies the objects of a track that lie in [from, to] onto another track,
 // shifted by -from, keeping their serial and object numbers (the copy used
 // by undo snapshots; the mode goes to the object copy). False when an

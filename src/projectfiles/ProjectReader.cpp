@@ -24,6 +24,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Ranges.h"
+#include "model/Undo.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "projectfiles/CurveChunks.h"
@@ -737,8 +738,10 @@ private:
         }
         SetProjectNamed(p, 1);
         const uint32_t noSnapshot = LOAD_DIRECT_CREATION | LOAD_NO_HEADER_FILES;
-        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot)
+        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot) {
             GetModelServices().CreateUndoProjekt(p); // the loaded state is the first undo step
+            RememberUndoCopyOfFile(p);
+        }
         if (p->pi_FrameWindow)
             GetDocumentServices().BringFrameToTop(p);
         return true;

@@ -291,13 +291,13 @@ namespace {
 
 // A step through the undo copies changes the movie: after a save it no
 // longer matches its file, and closing it must ask to save what the step
-// brought back.
+// brought back; a step back to what the file holds leaves it unchanged.
 void StepThroughUndoCopies(ProjektInfo* project, int (*step)(ProjektInfo*))
 {
     const int32_t index = project->pi_UndoIndex;
     (void)step(project);
     if (project->pi_UndoIndex != index)
-        MarkProjektChanged(project, __FILE__, __LINE__);
+        CountUndoStep(project);
     GetViewServices().RefreshProjectViews(project, 0);
     RedrawArrangement(project);
     GetMainFrameServices().UpdateDiscFillLevel();

@@ -185,6 +185,34 @@ public:
     }
 };
 
+CFrameWnd* g_decisionMainFrame = nullptr;
+
+// Sized by its skin, the decision stands centred on the main window, not at
+// the corner of the screen.
+TEST_F(DVTransmitDlgTest, TheDecisionStandsCentredOnTheMainWindow)
+{
+    struct App : CWinApp, CProgramIni {};
+    App app;
+    app.SetProgramIniPath((dir / "tev4.ini").c_str());
+    CFrameWnd main;
+    ASSERT_TRUE(main.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, CRect(300, 200, 1100, 800),
+                              nullptr, 0));
+    g_decisionMainFrame = &main;
+    GetMainFrameServices().GetMainFrame = [] { return g_decisionMainFrame; };
+    CRect shownAt;
+    tev::test::Scripted<CPlayoutDec> decision(&main);
+    decision.script = [&shownAt](CPlayoutDec& shown) {
+        shown.GetWindowRect(&shownAt);
+        shown.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    RunPlayoutDecision(decision, &main);
+    GetMainFrameServices().GetMainFrame = nullptr;
+    main.DestroyWindow();
+    EXPECT_GT(shownAt.Width(), 0);
+    EXPECT_NEAR(shownAt.CenterPoint().x, 700, 1);
+    EXPECT_NEAR(shownAt.CenterPoint().y, 500, 1);
+}
+
 TEST_F(DVTransmitDlgTest, AChosenWayWithoutItsOwnCommandSaysItIsNotAvailableYet)
 {
     struct App : CWinApp, CProgramIni {};

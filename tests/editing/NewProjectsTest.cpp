@@ -6,6 +6,7 @@
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "model/Undo.h"
 #include "model/TimeFormats.h"
 #include "model/DocumentServices.h"
 #include "core/MainFrameServices.h"
@@ -163,6 +164,12 @@ TEST_F(NewProjectsTest, ANewMovieGetsItsMarkersGridUndoCopyAndDisc)
     EXPECT_EQ(movie.vip->RangeInfo.ri_Left, 0);
     EXPECT_EQ(movie.vip->RangeInfo.ri_Right, 160000);
     EXPECT_EQ(movie.vip->pi_UndoPICount, 1);
+    // An edit undone leaves the untouched movie unchanged.
+    MarkProjektChanged(movie.vip, __FILE__, __LINE__);
+    CreateUndoProjekt(movie.vip);
+    (void)UndoProjekt(movie.vip);
+    CountUndoStep(movie.vip);
+    EXPECT_EQ(movie.vip->pi_ChangeCount, 0);
     EXPECT_EQ(movie.vip->pi_NewProjectKind, 4);
     EXPECT_EQ(movie.Track(0)->si_Flags & SI_TRACK_ARMED, SI_TRACK_ARMED);
     EXPECT_EQ(movie.Track(1)->si_Flags & SI_TRACK_ARMED, 0u);

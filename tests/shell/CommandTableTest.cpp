@@ -615,6 +615,48 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     EXPECT_GT(movie->pi_ChangeCount, 0) << "changed since the save";
 }
 
+// A step back to what the movie's file holds leaves it unchanged, also
+// when older copies were dropped meanwhile; a copy
+// that misses a change made without one (a copy taken before the save's last
+// change) never counts as the file's, however the counts run on.
+TEST_F(SceneTest, AnUndoStepBackToTheSavedMovieLeavesItUnchanged)
+{
+    const auto deleteFirstObject = [this] {
+        FirstEntry<PlayListEntry>(&FirstEntry<SampleInfo>(&movie->pi_SampleInfoList)->si_PlayListEntryList)
+            ->ple_Flags |= PLE_SELECTED;
+        EXPECT_TRUE(Run(33120));
+    };
+    // Saved with a full list of copies: the oldest goes with the next edit.
+    for (int32_t i = movie->pi_UndoPICount; i < GetUndoLimit(); ++i)
+        CreateUndoProjekt(movie);
+    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo*, int) { return true; }; // written
+    EXPECT_TRUE(SaveProjekt(movie, 0));
+    GetProjectFileServices().SaveProjectChecked = nullptr;
+    deleteFirstObject();
+    EXPECT_EQ(movie->pi_UndoPICount, GetUndoLimit());
+    EXPECT_EQ(ObjectCount(), 2);
+    EXPECT_GT(movie->pi_ChangeCount, 0);
+    EXPECT_TRUE(Run(33070));
+    EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_EQ(movie->pi_ChangeCount, 0) << "back to what the file holds";
+    EXPECT_TRUE(Run(33071));
+    EXPECT_GT(movie->pi_ChangeCount, 0) << "the redo takes the object again";
+    EXPECT_TRUE(Run(33070));
+    EXPECT_EQ(movie->pi_ChangeCount, 0);
+
+    // Saved with changes the current copy does not hold, twice.
+    MarkProjektChanged(movie, __FILE__, __LINE__);
+    CreateUndoProjekt(movie);
+    MarkProjektChanged(movie, __FILE__, __LINE__); // a change that takes no copy
+    SetProjektChangeCount(movie, 0);
+    MarkProjektChanged(movie, __FILE__, __LINE__);
+    SetProjektChangeCount(movie, 0);
+    deleteFirstObject();
+    EXPECT_TRUE(Run(33070));
+    EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_GT(movie->pi_ChangeCount, 0) << "the copy lacks what was saved after it";
+}
+
 // The two tempo wizard rows open the wizard on the current object: the
 // first only on sound and from the analysis, the second from its beat
 // markers when it has any; both with no option bits.

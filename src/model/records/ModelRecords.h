@@ -527,6 +527,10 @@ struct ProjektInfo : ListNode {
     // slot 0 the arranger modes, slots 1 and 2 the storyboard windows (see
     // views/ViewState.h).
     int32_t pi_SavedViewStates[3][6];
+    // Of an arrangement (model/Undo.h): the undo copy that holds what its
+    // file holds, or none. A copy's own pi_ChangeCount is its owner's count
+    // when the owner last held what the copy holds.
+    ProjektInfo* pi_FileUndoCopy;
 };
 
 // Project flags (pi_Flags).
