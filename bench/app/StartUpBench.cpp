@@ -74,9 +74,9 @@ Syncs FirstStartSyncs()
     PrepareProgramHome(dir.Path());
     const std::filesystem::path trace = dir.Path() / "first.strace";
     {
-        RunningProgram program(dir.Path() / "out.txt", {}, {}, false,
-                               {"strace", "-f", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o",
-                                trace.string()});
+        RunningProgram program(
+            dir.Path() / "out.txt", {}, {}, false,
+            {"strace", "-f", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace.string()});
         if (!WaitForLogLine(ProgramLog(dir.Path()), "start-up complete"))
             return {-1, -1};
         // strace passes no signal on: the program itself is ended.
