@@ -296,6 +296,24 @@ TEST_F(IniFileSaveTest, ASaveOfTheBytesTheFileHoldsLeavesItInPlace)
     }
 }
 
+// A save the disk refuses reports it, leaves the file as it was and keeps
+// the change for the next save.
+TEST_F(IniFileSaveTest, ASaveTheDiskRefusesKeepsTheChangeForTheNextSave)
+{
+    const std::string path = m_dir / "full.ini";
+    WriteFileText(path, "[Layout]\r\ncount=6\r\n");
+    CZQIniFileReader r;
+    ASSERT_TRUE(r.Open(path.c_str()));
+    r.WriteString("Layout", "count", "7");
+    {
+        const tev::test::FileSizeLimit full(0);
+        EXPECT_FALSE(r.Save());
+    }
+    EXPECT_EQ(ReadFileText(path), "[Layout]\r\ncount=6\r\n");
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(ReadFileText(path), "[Layout]\r\ncount=7\r\n");
+}
+
 TEST_F(IniFileSaveTest, ReadsWhatPythonWrites)
 {
     const std::string path = m_dir / "python.ini";
