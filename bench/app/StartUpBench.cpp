@@ -3,7 +3,7 @@
 // wall time of each, all pinned to the same core (TEV_BENCH_CPU, 0 unless
 // told), in interleaved rounds; the ratios of the medians, the files the
 // first start left in the home, and the fsyncs and file replacements of a
-// first start to its end (one more, untimed run under strace).
+// first and a later start to their ends (untimed runs under strace).
 #include "ProgramOnDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -61,23 +61,22 @@ double ProbeVersion()
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// What a first start in a fresh home syncs and replaces from its start to
-// its orderly end, as strace sees it: fsyncs and fdatasyncs of files and
-// folders, and the renames that put a rewritten file in place.
+// What a start syncs and replaces from its start to its orderly end, as
+// strace sees it: fsyncs and fdatasyncs of files and folders, and the
+// renames that put a rewritten file in place.
 struct Syncs {
     int fsyncs = 0;
     int renames = 0;
 };
-Syncs FirstStartSyncs()
+Syncs StartSyncs(const std::filesystem::path& home)
 {
-    TempDir dir;
-    PrepareProgramHome(dir.Path());
-    const std::filesystem::path trace = dir.Path() / "first.strace";
+    const std::filesystem::path trace = home / "start.strace";
+    std::filesystem::remove(ProgramLog(home));
     {
         RunningProgram program(
-            dir.Path() / "out.txt", {}, {}, false,
+            home / "out.txt", {}, {}, false,
             {"strace", "-f", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace.string()});
-        if (!WaitForLogLine(ProgramLog(dir.Path()), "start-up complete"))
+        if (!WaitForLogLine(ProgramLog(home), "start-up complete"))
             return {-1, -1};
         // strace passes no signal on: the program itself is ended.
         const std::string pid = std::to_string(program.Pid());
@@ -90,6 +89,7 @@ Syncs FirstStartSyncs()
         syncs.fsyncs += line.find("sync(") != std::string::npos;
         syncs.renames += line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos;
     }
+    std::filesystem::remove(trace);
     return syncs;
 }
 
@@ -120,9 +120,14 @@ void StartUpAgainstFfprobe(benchmark::State& state)
     state.counters["x_first"] = Median(first) / Median(probe);
     state.counters["x_later"] = Median(later) / Median(probe);
     state.counters["files_first"] = written;
-    const Syncs syncs = FirstStartSyncs();
-    state.counters["fsyncs_first"] = syncs.fsyncs;
-    state.counters["replaced_first"] = syncs.renames;
+    TempDir home;
+    PrepareProgramHome(home.Path());
+    const Syncs firstSyncs = StartSyncs(home.Path());
+    const Syncs laterSyncs = StartSyncs(home.Path());
+    state.counters["fsyncs_first"] = firstSyncs.fsyncs;
+    state.counters["replaced_first"] = firstSyncs.renames;
+    state.counters["fsyncs_later"] = laterSyncs.fsyncs;
+    state.counters["replaced_later"] = laterSyncs.renames;
 }
 BENCHMARK(StartUpAgainstFfprobe)->Iterations(9)->Unit(benchmark::kMillisecond);
 } // namespace
