@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -232,24 +233,24 @@ void ForgetRead(const std::string& path)
     cache.files.erase(path);
 }
 
-// Read-modify-write of one file under the lock of its path. `change`
-// returns false when it left the file alone.
-template <typename Change>
-BOOL Modify(LPCSTR fileName, Change change)
+// A change of a file's lines: false when it left the file alone.
+using Change = std::function<bool(ProfileFile&)>;
+
+// Read-modify-write of one file under the lock of its path: the changes in
+// order, one write when any of them changed the file.
+BOOL Apply(const std::string& path, const std::vector<Change>& changes)
 {
-    const std::string path = ProfilePath(fileName);
-    if (path.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     FileLock lock(LockPathFor(path));
     ProfileFile file = Load(path);
     if (file.readError != 0) {
-        // Writing now would replace the file with this one change.
+        // Writing now would replace the file with these changes alone.
         SetLastError(Win32ErrorFromErrno(file.readError));
         return FALSE;
     }
-    if (!change(file))
+    bool changed = false;
+    for (const Change& change : changes)
+        changed = change(file) || changed;
+    if (!changed)
         return TRUE;
     const int err = WriteFileAtomically(path, file.Text());
     ForgetRead(path);
@@ -257,6 +258,31 @@ BOOL Modify(LPCSTR fileName, Change change)
         SetLastError(Win32ErrorFromErrno(err));
         return FALSE;
     }
+    return TRUE;
+}
+
+// This thread's writes kept while a ProfileWriteBatch lives, by file in the
+// order first written.
+struct WriteBatch {
+    int depth = 0;
+    std::vector<std::pair<std::string, std::vector<Change>>> files;
+};
+thread_local WriteBatch t_writes;
+
+BOOL Modify(LPCSTR fileName, Change change)
+{
+    const std::string path = ProfilePath(fileName);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (t_writes.depth == 0)
+        return Apply(path, {std::move(change)});
+    auto held = std::find_if(t_writes.files.begin(), t_writes.files.end(),
+                             [&](const auto& f) { return f.first == path; });
+    if (held == t_writes.files.end())
+        held = t_writes.files.insert(held, {path, {}});
+    held->second.push_back(std::move(change));
     return TRUE;
 }
 
@@ -388,9 +414,12 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Modify(lpFileName, [&](ProfileFile& file) {
-        auto span = file.Find(lpAppName);
-        if (!lpKeyName) {
+    // The change may run after the call (in a write batch): it owns its texts.
+    const std::optional<std::string> key = lpKeyName ? std::optional<std::string>(lpKeyName) : std::nullopt;
+    const std::optional<std::string> value = lpString ? std::optional<std::string>(lpString) : std::nullopt;
+    return Modify(lpFileName, [section = std::string(lpAppName), key, value](ProfileFile& file) {
+        auto span = file.Find(section);
+        if (!key) {
             if (!span)
                 return false;
             file.lines.erase(file.lines.begin() + static_cast<long>(span->header),
@@ -399,22 +428,22 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         }
         if (span) {
             for (const auto& [line, entry] : file.Entries(*span)) {
-                if (!EqualsNoCase(entry.name, lpKeyName))
+                if (!EqualsNoCase(entry.name, *key))
                     continue;
-                if (lpString)
-                    file.lines[line] = entry.name + "=" + lpString;
+                if (value)
+                    file.lines[line] = entry.name + "=" + *value;
                 else
                     file.lines.erase(file.lines.begin() + static_cast<long>(line));
                 return true;
             }
         }
-        if (!lpString)
+        if (!value)
             return false;
-        const std::string entry = std::string(lpKeyName) + "=" + lpString;
+        const std::string entry = *key + "=" + *value;
         if (span) {
             file.lines.insert(file.lines.begin() + static_cast<long>(file.InsertPoint(*span)), entry);
         } else {
-            file.AppendSection(lpAppName);
+            file.AppendSection(section);
             file.lines.push_back(entry);
         }
         return true;
@@ -432,10 +461,10 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
     std::vector<std::string> items;
     for (LPCSTR p = lpString; *p; p += std::strlen(p) + 1)
         items.emplace_back(p);
-    return Modify(lpFileName, [&](ProfileFile& file) {
-        auto span = file.Find(lpAppName);
+    return Modify(lpFileName, [section = std::string(lpAppName), items](ProfileFile& file) {
+        auto span = file.Find(section);
         if (!span) {
-            file.AppendSection(lpAppName);
+            file.AppendSection(section);
             file.lines.insert(file.lines.end(), items.begin(), items.end());
             return true;
         }
@@ -456,3 +485,15 @@ ProfileReadBatch::ProfileReadBatch()
 }
 
 ProfileReadBatch::~ProfileReadBatch() { --t_batchDepth; }
+
+ProfileWriteBatch::ProfileWriteBatch() { ++t_writes.depth; }
+
+ProfileWriteBatch::~ProfileWriteBatch()
+{
+    if (--t_writes.depth > 0)
+        return;
+    const auto files = std::move(t_writes.files);
+    t_writes.files.clear();
+    for (const auto& [path, changes] : files)
+        Apply(path, changes);
+}

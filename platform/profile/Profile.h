@@ -46,6 +46,20 @@ public:
     ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
 };
 
+// While one lives, this thread's writes are kept, and each file they touch
+// is written once when the outermost batch ends: read again under its lock,
+// the writes made on it in order (another program's rewrite in the
+// meantime stays under them) and the file replaced when they changed it.
+// Reads in the batch see the files as they were before it; the writes
+// report success, a failure at the end sets no error for anyone.
+class ProfileWriteBatch {
+public:
+    ProfileWriteBatch();
+    ~ProfileWriteBatch();
+    ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+    ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+};
+
 // The 8-bit ("A") forms are the same functions.
 inline DWORD GetPrivateProfileStringA(LPCSTR a, LPCSTR k, LPCSTR d, LPSTR r, DWORD n, LPCSTR f)
 {

@@ -520,8 +520,11 @@ bool CZQIniFileReader::Save()
             out += "\r\n";
         out += placed[i].text;
     }
-    if (tev::platform::WriteFileAtomically(Model->Path, out) != 0)
-        return false;
+    // Changes written back as they were (a layout cleared and set again)
+    // leave the file as it is: no rewrite and no sync for the same bytes.
+    if (std::string held; !tev::platform::ReadWholeFile(Model->Path, held) || held != out)
+        if (tev::platform::WriteFileAtomically(Model->Path, out) != 0)
+            return false;
     Modified = false;
     return true;
 }

@@ -232,6 +232,7 @@ BOOL CExtRecCtrl::SaveRecEvents()
     if (!emptied)
         return FALSE;
     std::fclose(emptied);
+    const ProfileWriteBatch batch; // the list reaches the disk in one write
     WriteNumber(kEventsSection, "EntrySize", int(m_RecEventList.GetCount()), file);
     int index = 0;
     for (POSITION p = m_RecEventList.GetHeadPosition(); p; ++index) {

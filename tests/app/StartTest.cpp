@@ -180,6 +180,33 @@ TEST_F(ProgramStart, StartUpSyncsTheHivesAtMostThreeTimes)
     }
 }
 
+// A later start that changes no setting and its orderly end leave the
+// user's and the shared program ini as they are: neither is replaced.
+TEST_F(ProgramStart, ALaterStartThatChangesNothingLeavesTheIniFilesInPlace)
+{
+    const std::filesystem::path shared = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/tev4.ini";
+    auto run = [&](const char* output) {
+        std::filesystem::remove(Log());
+        RunningProgram program(m_dir.Path() / output, {});
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / output);
+        ASSERT_EQ(program.Terminate(), 0);
+    };
+    auto inode = [](const std::filesystem::path& file) {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    run("first.txt");
+    const std::string user = ReadFileText(Ini()), machine = ReadFileText(shared);
+    const ino_t userFile = inode(Ini()), machineFile = inode(shared);
+    ASSERT_NE(userFile, ino_t(0));
+    ASSERT_NE(machineFile, ino_t(0));
+    run("later.txt");
+    EXPECT_EQ(inode(Ini()), userFile);
+    EXPECT_EQ(inode(shared), machineFile);
+    EXPECT_EQ(ReadFileText(Ini()), user);
+    EXPECT_EQ(ReadFileText(shared), machine);
+}
+
 // The media libraries wait for the first clip, export or codec question,
 // and HTTP for the news feed's first request: a start (with the disc
 // maker's exporter and the news feed's component) and an orderly end load

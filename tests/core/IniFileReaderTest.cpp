@@ -250,6 +250,70 @@ TEST_F(IniFileSaveTest, WritesKeepTheFileOrder)
     }
 }
 
+// A save whose text the file already holds leaves the file alone (the same
+// inode, no rewrite and no sync); any other text replaces it, also when
+// another writer changed the file since it was read.
+TEST_F(IniFileSaveTest, ASaveOfTheBytesTheFileHoldsLeavesItInPlace)
+{
+    struct Case {
+        const char* label;
+        std::function<void(CZQIniFileReader&, const std::string&)> change;
+        bool replaced;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a section cleared and written again as it was",
+         [](CZQIniFileReader& r, const std::string&) {
+             r.WriteString("Layout", nullptr, nullptr);
+             r.WriteString("Layout", "count", "6");
+             r.WriteString("Layout", "name", "Edit");
+         },
+         false, "[Layout]\r\ncount=6\r\nname=Edit\r\n"},
+        {"a value changed", [](CZQIniFileReader& r, const std::string&) { r.WriteString("Layout", "count", "7"); },
+         true, "[Layout]\r\ncount=7\r\nname=Edit\r\n"},
+        {"the same value over another writer's change",
+         [](CZQIniFileReader& r, const std::string& path) {
+             WriteFileText(path, "[Layout]\r\ncount=1\r\nname=Edit\r\n");
+             r.WriteString("Layout", "count", "6");
+         },
+         true, "[Layout]\r\ncount=6\r\nname=Edit\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = m_dir / "held.ini";
+        WriteFileText(path, "[Layout]\r\ncount=6\r\nname=Edit\r\n");
+        CZQIniFileReader r;
+        ASSERT_TRUE(r.Open(path.c_str()));
+        c.change(r, path);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        ASSERT_TRUE(r.Save());
+        EXPECT_FALSE(r.Save()) << "nothing modified since";
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(ReadFileText(path), c.after);
+    }
+}
+
+// A save the disk refuses reports it, leaves the file as it was and keeps
+// the change for the next save.
+TEST_F(IniFileSaveTest, ASaveTheDiskRefusesKeepsTheChangeForTheNextSave)
+{
+    const std::string path = m_dir / "full.ini";
+    WriteFileText(path, "[Layout]\r\ncount=6\r\n");
+    CZQIniFileReader r;
+    ASSERT_TRUE(r.Open(path.c_str()));
+    r.WriteString("Layout", "count", "7");
+    {
+        const tev::test::FileSizeLimit full(0);
+        EXPECT_FALSE(r.Save());
+    }
+    EXPECT_EQ(ReadFileText(path), "[Layout]\r\ncount=6\r\n");
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(ReadFileText(path), "[Layout]\r\ncount=7\r\n");
+}
+
 TEST_F(IniFileSaveTest, ReadsWhatPythonWrites)
 {
     const std::string path = m_dir / "python.ini";

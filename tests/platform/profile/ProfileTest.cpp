@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using tev::test::ReadFileText;
@@ -267,6 +268,42 @@ TEST_F(ProfileTest, ABatchOfReadsTakesEachFileAsItWasUnlessThisProcessWrites)
     const ProfileReadBatch next;
     rewriteInt("70");
     EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 70u) << "a new batch checks again";
+}
+
+// A batch of writes replaces each file once, when the outermost batch ends:
+// until then the file is as it was; then it holds every write in order on
+// top of what another program wrote in the meantime.
+TEST_F(ProfileTest, ABatchOfWritesReplacesEachFileOnceAtItsEnd)
+{
+    const std::string other = (m_dir.Path() / "other.ini").string();
+    struct stat before {};
+    ASSERT_EQ(stat(m_file.c_str(), &before), 0);
+    const std::string held = ReadFileText(m_file);
+    {
+        const ProfileWriteBatch batch;
+        EXPECT_TRUE(WritePrivateProfileString("Numbers", "Int", "7", m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileSection("Fresh", "a=1\0b=2\0", other.c_str()));
+        {
+            const ProfileWriteBatch inner; // nested: written with the outer one
+            EXPECT_TRUE(WritePrivateProfileString("Numbers", "Int", "8", m_file.c_str()));
+            EXPECT_TRUE(WritePrivateProfileString("Fresh", "a", nullptr, other.c_str()));
+        }
+        EXPECT_EQ(ReadFileText(m_file), held);
+        EXPECT_FALSE(std::filesystem::exists(other));
+        WriteFileText(m_file, held + "[Late]\r\nx=1\r\n"); // another program
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 8u);
+    EXPECT_EQ(GetPrivateProfileInt("Late", "x", 0, m_file.c_str()), 1u);
+    EXPECT_EQ(ReadFileText(other), "[Fresh]\r\nb=2\r\n");
+    // Writes that change nothing leave the file in place.
+    ASSERT_EQ(stat(m_file.c_str(), &before), 0);
+    {
+        const ProfileWriteBatch batch;
+        WritePrivateProfileString("Numbers", "Missing", nullptr, m_file.c_str());
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(m_file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(ProfileTest, BareFileNamesLiveInTheUserConfigFolder)
