@@ -1,6 +1,7 @@
 #include "views/windows/DrawModeSwitch.h"
 
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
 #include "views/ViewModes.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
@@ -15,7 +16,7 @@ namespace {
 // An object that is not a slide of the storyboard.
 constexpr uint32_t kNotASlide = 0x10000;
 constexpr uint32_t kAlternativeArranger = 0x1;
-// Slides in one view while the slide width is not known.
+// Slides in one view while the skin gives no slide width.
 constexpr int32_t kSlidesPerView = 6;
 
 bool g_storyboardActive = false;
@@ -37,11 +38,18 @@ int32_t NextModeInCycle(int32_t current)
     return next;
 }
 
+// How many slides the strip shows side by side.
+int32_t SlidesPerView(const TrackViewRect& strip)
+{
+    const int32_t slideWidth = GetStoryboardSlideWidth(true);
+    return slideWidth > 0 ? strip.tv_Width / slideWidth : kSlidesPerView;
+}
+
 // Slides that all fit show the whole project from track 0.
 void ShowAllSlidesWhenTheyFit(ProjektInfo* project)
 {
     TrackViewRect* first = FirstTrackView(project, 0);
-    if (!first || CountStoryboardSlides(project) > kSlidesPerView)
+    if (!first || CountStoryboardSlides(project) > SlidesPerView(*first))
         return;
     first->tv_FirstPos = 0;
     first->tv_LastPos = project->pi_Size;
@@ -89,8 +97,8 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
         ShowAllSlidesWhenTheyFit(project);
     g_lastDrawMode = next;
     ShowModeOf(project);
-    if (CTev4View* view = CTev4View::OfProject(project); view && refresh)
-        view->Invalidate(FALSE);
+    if (refresh)
+        RefreshProjectViewsAfterChange(project);
     return true;
 }
 

@@ -803,7 +803,11 @@ TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
 struct RecordingTip : IZQMenuToolTip {
     void TrackMouse() override {}
     void Activate() override {}
-    bool Deactivate() override { return true; }
+    bool Deactivate() override
+    {
+        ++deactivated;
+        return true;
+    }
     void HideAndSuspend() override { ++hidden; }
     void ShowToolText(const char* text, DWORD, const RECT& screen) override
     {
@@ -813,6 +817,7 @@ struct RecordingTip : IZQMenuToolTip {
     std::vector<std::string> texts;
     RECT at{};
     int hidden = 0;
+    int deactivated = 0;
 };
 
 TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
@@ -1640,4 +1645,70 @@ TEST_F(ProjectView, AFullRedrawOfTheFirstTrackRepaintsTheSlidesOfTheMultiLineSto
     EXPECT_EQ(view->DrawTrackQuick(track, &track->si_Views[0], false, DRAW_MODE_FAST), 0);
     Close(movie);
     EXPECT_EQ(QueryProjectViewInterface(movie), nullptr) << "the closed view is no longer asked";
+}
+
+// The mode commands refresh the whole movie, so the current one's play
+// position goes out again; the cycle first puts away the tip of what the
+// old mode showed.
+TEST_F(ProjectView, TheModeCommandsRefreshTheMovieAndTheCyclePutsAwayItsTip)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(GetCurrentProject(), movie);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool redraw) {
+        g_broadcasts += position == -1 && redraw;
+    };
+    void* own = movie->pi_ToolTip;
+    RecordingTip lent;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&lent);
+    const struct {
+        UINT command;
+        int tipsPutAway;
+    } steps[] = {{ID_VIEW_STORYBOARD_MODE, 0}, {ID_VIEW_ARRANGER_MODE, 0}, {ID_VIEW_CYCLE_DRAW_MODE, 1}};
+    int tipsPutAway = 0;
+    for (const auto& step : steps) {
+        g_broadcasts = 0;
+        view->SendMessage(WM_COMMAND, step.command, 0);
+        tipsPutAway += step.tipsPutAway;
+        EXPECT_EQ(g_broadcasts, 1) << "command " << step.command;
+        EXPECT_EQ(lent.deactivated, tipsPutAway) << "command " << step.command;
+        EXPECT_EQ(lent.hidden, tipsPutAway) << "command " << step.command;
+    }
+    EXPECT_EQ(movie->pi_DrawMode, 1);
+    movie->pi_ToolTip = own;
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+}
+
+// Switching into the storyboard shows the whole movie from its start when
+// all its slides fit the strip side by side; one slide more keeps the
+// scroll the storyboard had.
+TEST_F(ProjectView, TheStoryboardShowsTheWholeMovieWhenAllItsSlidesFit)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    ArrangementBuilder samples(1, false);
+    ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+    const int32_t fit = FirstTrackView(movie, 0)->tv_Width / GetStoryboardSlideWidth(true);
+    ASSERT_GT(fit, 6) << "more than the six a strip holds without a skin";
+    int32_t slides = 0;
+    for (const int32_t count : {fit, fit + 1}) {
+        for (; slides < count; ++slides)
+            AddSong(movie, samples, slides * 20000, slides * 20000 + 20000);
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        first->tv_FirstPos = 40000;
+        first->tv_LastPos = 300000;
+        ApplyViewRangeToAllTracks(movie, 0);
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        first = FirstTrackView(movie, 0);
+        const bool all = count == fit;
+        EXPECT_EQ(first->tv_FirstPos, all ? 0 : 40000) << count << " slides";
+        EXPECT_EQ(first->tv_LastPos, all ? movie->pi_Size : 300000) << count << " slides";
+    }
+    GetStoryboardSlideMetrics() = savedMetrics;
 }
