@@ -8,6 +8,7 @@
 #include "views/windows/Tev4View.h"
 
 #include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 
@@ -18,6 +19,8 @@ constexpr uint32_t kNotASlide = 0x10000;
 constexpr uint32_t kAlternativeArranger = 0x1;
 // Slides in one view while the skin gives no slide width.
 constexpr int32_t kSlidesPerView = 6;
+constexpr uint32_t kEmbeddedLayout = 0x1;
+constexpr int kMaximisedArrangerLayout = 257;
 
 bool g_storyboardActive = false;
 int32_t g_lastDrawMode = 0;
@@ -43,6 +46,15 @@ int32_t SlidesPerView(const TrackViewRect& strip)
 {
     const int32_t slideWidth = GetStoryboardSlideWidth(true);
     return slideWidth > 0 ? strip.tv_Width / slideWidth : kSlidesPerView;
+}
+
+// The maximised arranger ends with a switch to a mode that does not keep it.
+void LeaveMaximisedArranger(int32_t next)
+{
+    MainFrameServices& frame = GetMainFrameServices();
+    if (!DrawModeHas(next, VM_KEEP_LAYOUT) && (frame.GetCurrentLayoutOptions() & kEmbeddedLayout) &&
+        frame.GetCurrentLayoutNumber() == kMaximisedArrangerLayout)
+        frame.SetCurrentLayout(frame.GetSavedLayoutNumber());
 }
 
 // Slides that all fit show the whole project from track 0.
@@ -83,6 +95,7 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
     int32_t next = requested >= 0 && requested < kViewModeCount ? requested : NextModeInCycle(current);
     if (next == current)
         return false;
+    LeaveMaximisedArranger(next);
     if (IsPrincipal(next) && IsPrincipal(current) && SampleBase) {
         for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
             if (arrangement != project && HasProjektView(arrangement)) {

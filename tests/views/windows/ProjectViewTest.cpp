@@ -1712,3 +1712,45 @@ TEST_F(ProjectView, TheStoryboardShowsTheWholeMovieWhenAllItsSlidesFit)
     }
     GetStoryboardSlideMetrics() = savedMetrics;
 }
+
+namespace {
+
+uint32_t g_layoutOptions = 0;
+int g_layoutNumber = 0;
+std::vector<int> g_layoutsSet;
+
+} // namespace
+
+// A switch out of the maximised arranger of an embedded layout goes back to
+// the layout it was entered from, unless the new mode keeps the layout.
+TEST_F(ProjectView, ASwitchLeavesTheMaximisedArrangerUnlessTheModeKeepsIt)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    MainFrameServices& frame = GetMainFrameServices();
+    const MainFrameServices saved = frame;
+    frame.GetCurrentLayoutOptions = [] { return g_layoutOptions; };
+    frame.GetCurrentLayoutNumber = [] { return g_layoutNumber; };
+    frame.GetSavedLayoutNumber = [] { return 1; };
+    frame.SetCurrentLayout = [](int number) { g_layoutsSet.push_back(number); };
+    const uint32_t storyboardOptions = GetViewModeEntry(1)->options;
+    const struct {
+        uint32_t options;
+        int layout;
+        bool storyboardKeepsLayout;
+        bool restored;
+    } cases[] = {{0x1, 257, false, true}, {0x1, 257, true, false}, {0x1, 1, false, false}, {0x2, 257, false, false}};
+    for (const auto& c : cases) {
+        movie->pi_DrawMode = 0;
+        g_layoutOptions = c.options;
+        g_layoutNumber = c.layout;
+        g_layoutsSet.clear();
+        GetViewModeEntry(1)->options =
+            c.storyboardKeepsLayout ? storyboardOptions | static_cast<uint32_t>(VM_KEEP_LAYOUT >> 32) : storyboardOptions;
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        EXPECT_EQ(g_layoutsSet, c.restored ? std::vector<int>{1} : std::vector<int>{})
+            << "options " << c.options << ", layout " << c.layout << ", kept " << c.storyboardKeepsLayout;
+    }
+    GetViewModeEntry(1)->options = storyboardOptions;
+    frame = saved;
+}
