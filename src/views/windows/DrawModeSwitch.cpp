@@ -5,11 +5,14 @@
 #include "views/ViewModes.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 #include "views/windows/Tev4View.h"
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "model/Sample.h"
 
 namespace {
@@ -57,17 +60,56 @@ void LeaveMaximisedArranger(int32_t next)
         frame.SetCurrentLayout(frame.GetSavedLayoutNumber());
 }
 
-// Slides that all fit show the whole project from track 0.
-void ShowAllSlidesWhenTheyFit(ProjektInfo* project)
+// What the old mode showed of the first track: the object at its left edge
+// and the first selected object from there on that starts in view.
+struct ShownObjects {
+    int32_t start = 0, end = 0;
+    PlayListEntry* atStart = nullptr;
+    PlayListEntry* selected = nullptr;
+};
+
+ShownObjects FindShownObjects(ProjektInfo* project)
 {
+    ShownObjects shown;
+    const TrackViewRect* view = GetCurrentTrackViewData(project);
+    if (!view)
+        return shown;
+    shown.start = view->tv_FirstPos;
+    shown.end = view->tv_LastPos;
+    shown.atStart = FindObjectAtTimeOnTrack(project, shown.start, 0);
+    for (PlayListEntry* object = shown.atStart; object && object->ple_StartZeit < shown.end; object = NextEntry(object))
+        if (object->ple_Flags & PLE_SELECTED) {
+            shown.selected = object;
+            break;
+        }
+    return shown;
+}
+
+// The new mode keeps in view the selected object, or else the object the old
+// mode began with; slides that all fit show the whole project from track 0.
+void AdjustViewAfterModeSwitch(ProjektInfo* project, int32_t oldMode)
+{
+    const ShownObjects shown = FindShownObjects(project);
+    OnDrawModeChanged(project, oldMode);
+    const int32_t mode = project->pi_DrawMode;
     TrackViewRect* first = FirstTrackView(project, 0);
-    if (!first || CountStoryboardSlides(project) > SlidesPerView(*first))
+    if (DrawModeHas(mode, VM_WND_MLSTORYBOARD) || !first)
         return;
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = project->pi_Size;
+    PlayListEntry* target = shown.selected;
+    if (!target && shown.atStart) {
+        const PlayListEntry* now = FindObjectAtTimeOnTrack(project, first->tv_FirstPos, 0);
+        if (now && (now->ple_EndZeit >= shown.end || now->ple_StartZeit > shown.start))
+            target = shown.atStart;
+    }
+    if (target)
+        ScrollViewToPosition(project, first, target->ple_StartZeit, SCROLL_ALIGN_LEFT, SCROLL_NO_REDRAW);
+    if (DrawModeHas(mode, VM_STORYBOARD) && CountStoryboardSlides(project) <= SlidesPerView(*first)) {
+        first->tv_FirstPos = 0;
+        first->tv_LastPos = project->pi_Size;
+        project->pi_EndVisibleTrack[0] -= project->pi_FirstVisibleTrack[0];
+        project->pi_FirstVisibleTrack[0] = 0;
+    }
     ApplyViewRangeToAllTracks(project, 0);
-    project->pi_EndVisibleTrack[0] -= project->pi_FirstVisibleTrack[0];
-    project->pi_FirstVisibleTrack[0] = 0;
 }
 
 void ShowModeOf(ProjektInfo* project)
@@ -105,9 +147,7 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
     }
     project->pi_DrawMode = next;
     UpdateStoryboardFlag(project);
-    OnDrawModeChanged(project, current);
-    if (DrawModeHas(next, VM_STORYBOARD) && !DrawModeHas(next, VM_WND_MLSTORYBOARD))
-        ShowAllSlidesWhenTheyFit(project);
+    AdjustViewAfterModeSwitch(project, current);
     g_lastDrawMode = next;
     ShowModeOf(project);
     if (refresh)

@@ -119,6 +119,13 @@ protected:
         InsertObjectSorted(song, GetProjektTrackAt(movie, track), true);
         return song;
     }
+    static void ShowRange(ProjektInfo* movie, int32_t start, int32_t end)
+    {
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        first->tv_FirstPos = start;
+        first->tv_LastPos = end;
+        ApplyViewRangeToAllTracks(movie, 0);
+    }
     void Close(ProjektInfo* movie)
     {
         FrameOf(movie)->SendMessage(WM_CLOSE);
@@ -1699,13 +1706,12 @@ TEST_F(ProjectView, TheStoryboardShowsTheWholeMovieWhenAllItsSlidesFit)
     for (const int32_t count : {fit, fit + 1}) {
         for (; slides < count; ++slides)
             AddSong(movie, samples, slides * 20000, slides * 20000 + 20000);
-        TrackViewRect* first = FirstTrackView(movie, 0);
-        first->tv_FirstPos = 40000;
-        first->tv_LastPos = 300000;
-        ApplyViewRangeToAllTracks(movie, 0);
+        // Both modes show the same, so no object is scrolled to.
+        ShowRange(movie, 40000, 300000);
         ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+        ShowRange(movie, 40000, 300000);
         ASSERT_TRUE(SwitchViewMode(movie, 1, false));
-        first = FirstTrackView(movie, 0);
+        const TrackViewRect* first = FirstTrackView(movie, 0);
         const bool all = count == fit;
         EXPECT_EQ(first->tv_FirstPos, all ? 0 : 40000) << count << " slides";
         EXPECT_EQ(first->tv_LastPos, all ? movie->pi_Size : 300000) << count << " slides";
@@ -1745,12 +1751,57 @@ TEST_F(ProjectView, ASwitchLeavesTheMaximisedArrangerUnlessTheModeKeepsIt)
         g_layoutOptions = c.options;
         g_layoutNumber = c.layout;
         g_layoutsSet.clear();
-        GetViewModeEntry(1)->options =
-            c.storyboardKeepsLayout ? storyboardOptions | static_cast<uint32_t>(VM_KEEP_LAYOUT >> 32) : storyboardOptions;
+        GetViewModeEntry(1)->options = c.storyboardKeepsLayout
+                                           ? storyboardOptions | static_cast<uint32_t>(VM_KEEP_LAYOUT >> 32)
+                                           : storyboardOptions;
         ASSERT_TRUE(SwitchViewMode(movie, 1, false));
         EXPECT_EQ(g_layoutsSet, c.restored ? std::vector<int>{1} : std::vector<int>{})
             << "options " << c.options << ", layout " << c.layout << ", kept " << c.storyboardKeepsLayout;
     }
     GetViewModeEntry(1)->options = storyboardOptions;
     frame = saved;
+}
+
+// The storyboard starts at the first selected object the arranger showed;
+// without one, a storyboard that begins past what the arranger showed starts
+// at the object at the arranger's left edge.
+TEST_F(ProjectView, TheStoryboardStartsAtTheSelectedOrFirstObjectTheArrangerShowed)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    std::vector<PlayListEntry*> slides;
+    for (int32_t i = 0; i < 20; ++i)
+        slides.push_back(AddSong(movie, samples, i * 20000, i * 20000 + 20000));
+    movie->pi_Size = 400000;
+    const struct {
+        int32_t arrangerStart, storyboardStart;
+        int selected; // -1 none
+        int32_t expected;
+    } cases[] = {
+        {100000, 0, 8, 160000},       // the selected object in view
+        {100000, 300000, 16, 100000}, // selected past the arranger's end: the object at its edge
+        {110000, 300000, -1, 100000}, // the storyboard begins past the arranger's start
+        {100000, 0, -1, 0},           // the storyboard begins before it
+        {110000, 105000, -1, 105000}, // the storyboard's object is the arranger's
+    };
+    for (const auto& c : cases) {
+        for (PlayListEntry* slide : slides)
+            slide->ple_Flags &= ~PLE_SELECTED;
+        if (c.selected >= 0)
+            slides[c.selected]->ple_Flags |= PLE_SELECTED;
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        ShowRange(movie, c.storyboardStart, c.storyboardStart + 60000);
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+        ShowRange(movie, c.arrangerStart, c.arrangerStart + 150000);
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        EXPECT_EQ(FirstTrackView(movie, 0)->tv_FirstPos, c.expected)
+            << "arranger at " << c.arrangerStart << ", storyboard at " << c.storyboardStart << ", selected "
+            << c.selected;
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+    }
+    GetStoryboardSlideMetrics() = savedMetrics;
 }
