@@ -493,6 +493,16 @@ IDrawModeWindowHandler* CTev4View::ShownWindowHandler()
     return handler;
 }
 
+bool CTev4View::ZoomShownWindow(bool in)
+{
+    IDrawModeWindowHandler* handler = ShownWindowHandler();
+    if (!handler)
+        return false;
+    const HRESULT result = in ? handler->ZoomIn() : handler->ZoomOut();
+    handler->Release();
+    return SUCCEEDED(result);
+}
+
 int CTev4View::DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
                                   TrackViewRect* strip, int mode)
 {

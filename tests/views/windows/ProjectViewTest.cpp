@@ -1778,15 +1778,18 @@ TEST_F(ProjectView, TheStoryboardStartsAtTheSelectedOrFirstObjectTheArrangerShow
         slides.push_back(AddSong(movie, samples, i * 20000, i * 20000 + 20000));
     movie->pi_Size = 400000;
     const struct {
-        int32_t arrangerStart, storyboardStart;
+        int32_t arrangerStart, arrangerEnd, storyboardStart;
         int selected; // -1 none
         int32_t expected;
     } cases[] = {
-        {100000, 0, 8, 160000},       // the selected object in view
-        {100000, 300000, 16, 100000}, // selected past the arranger's end: the object at its edge
-        {110000, 300000, -1, 100000}, // the storyboard begins past the arranger's start
-        {100000, 0, -1, 0},           // the storyboard begins before it
-        {110000, 105000, -1, 105000}, // the storyboard's object is the arranger's
+        {100000, 250000, 0, 8, 160000},       // the selected object in view
+        {100000, 250000, 300000, 8, 160000},  // ... wherever the storyboard begins
+        {100000, 250000, 300000, 16, 100000}, // selected past the arranger's end: the object at its edge
+        {110000, 260000, 300000, 13, 100000}, // selected at the arranger's end is not in view
+        {110000, 250000, 300000, -1, 100000}, // the storyboard begins past the arranger's start
+        {100000, 250000, 0, -1, 0},           // the storyboard begins before it
+        {110000, 250000, 105000, -1, 105000}, // the storyboard's object is the arranger's
+        {110000, 120000, 105000, -1, 100000}, // ... and reaches the arranger's end
     };
     for (const auto& c : cases) {
         for (PlayListEntry* slide : slides)
@@ -1796,12 +1799,41 @@ TEST_F(ProjectView, TheStoryboardStartsAtTheSelectedOrFirstObjectTheArrangerShow
         ASSERT_TRUE(SwitchViewMode(movie, 1, false));
         ShowRange(movie, c.storyboardStart, c.storyboardStart + 60000);
         ASSERT_TRUE(SwitchViewMode(movie, 0, false));
-        ShowRange(movie, c.arrangerStart, c.arrangerStart + 150000);
+        ShowRange(movie, c.arrangerStart, c.arrangerEnd);
         ASSERT_TRUE(SwitchViewMode(movie, 1, false));
         EXPECT_EQ(FirstTrackView(movie, 0)->tv_FirstPos, c.expected)
-            << "arranger at " << c.arrangerStart << ", storyboard at " << c.storyboardStart << ", selected "
-            << c.selected;
+            << "arranger " << c.arrangerStart << " to " << c.arrangerEnd << ", storyboard at " << c.storyboardStart
+            << ", selected " << c.selected;
         ASSERT_TRUE(SwitchViewMode(movie, 0, false));
     }
     GetStoryboardSlideMetrics() = savedMetrics;
+}
+
+// The zoom commands zoom the slides of the multi-line storyboard while it
+// shows and leave the time line as it is; in the arranger they are the time
+// line's.
+TEST_F(ProjectView, TheZoomCommandsZoomTheMultiLineStoryboardWhileItShows)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_TRUE(SwitchViewMode(movie, 3, false));
+    PumpPendingMessages();
+    auto* storyboard = dynamic_cast<CMultiLineSBDrawModeWindow*>(
+        CWnd::FromHandlePermanent(FindRegisteredWindow(kMultiLineKey)->GetHwnd()));
+    ASSERT_NE(storyboard, nullptr);
+    const int level = storyboard->GetZoom().level;
+    const int32_t shown = first->tv_LastPos - first->tv_FirstPos;
+    view->SendMessage(WM_COMMAND, 34597, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level - 1);
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level + 1);
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, shown) << "the time line keeps its zoom";
+
+    ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level + 1) << "the arranger's zoom is the time line's";
 }
