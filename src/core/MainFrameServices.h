@@ -208,6 +208,10 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: The layout stays.
     SERVICE(SetCurrentLayout, void(int number));
 
+    // The layout the maximised arranger was entered from.
+    // Empty: No layout manager: no layout was saved.
+    SERVICE(GetSavedLayoutNumber, int(), -16);
+
     // Empty: No layout manager: no layout window is shown, so none is ticked.
     SERVICE(IsLayoutWindowVisible, bool(int window), false);
 

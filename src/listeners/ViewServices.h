@@ -395,6 +395,11 @@ struct ViewServices : ServiceTableBase {
     // Empty: The view mode stays.
     SERVICE(SwitchViewMode, void(ProjektInfo* project, int32_t drawMode, int redraw));
 
+    // The zoom commands go first to the window of the project's draw mode;
+    // true when it zoomed its own way.
+    // Empty: No view windows: the document zooms the time line.
+    SERVICE(ZoomDrawModeWindow, bool(ProjektInfo* project, bool in), false);
+
     // Empty: The view width stays.
     SERVICE(ZoomToTimeSpan, void(ProjektInfo* project, double seconds));
 

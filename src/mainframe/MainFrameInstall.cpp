@@ -176,6 +176,7 @@ void InstallMainFrameServices()
     services.GetCurrentLayoutOptions = [] { return uint32_t(GetCurrentLayoutOptions()); };
     services.GetCurrentLayoutNumber = [] { return int(GetCurrentLayoutNumber()); };
     services.SetCurrentLayout = [](int number) { SetCurrentLayout(_tLayoutNumber(number)); };
+    services.GetSavedLayoutNumber = [] { return int(GetSavedLayoutNumber()); };
     services.IsLayoutWindowVisible = [](int window) {
         return (GetVisibleLayoutWindows() & _tLayoutWndID(window)) != 0;
     };
@@ -252,6 +253,7 @@ void RemoveMainFrameServices()
     services.GetCurrentLayoutOptions = nullptr;
     services.GetCurrentLayoutNumber = nullptr;
     services.SetCurrentLayout = nullptr;
+    services.GetSavedLayoutNumber = nullptr;
     services.IsLayoutWindowVisible = nullptr;
     services.GetMainScreenMode = nullptr;
     services.SetMainScreenMode = nullptr;

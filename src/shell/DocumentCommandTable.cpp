@@ -582,8 +582,14 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33255, MoveView(P, ViewMotion::ZoomToCursorRange))
     DOC_COMMAND(32963, MoveView(P, ViewMotion::ZoomInAtCursor))
     DOC_COMMAND(32965, MoveView(P, ViewMotion::ZoomOutAtCenter))
-    DOC_COMMAND(34596, MoveView(P, ViewMotion::ZoomInAtCursor))
-    DOC_COMMAND(34597, MoveView(P, ViewMotion::ZoomOutAtCenter))
+    DOC_COMMAND(34596, {
+        if (!GetViewServices().ZoomDrawModeWindow(P, true))
+            MoveView(P, ViewMotion::ZoomInAtCursor);
+    })
+    DOC_COMMAND(34597, {
+        if (!GetViewServices().ZoomDrawModeWindow(P, false))
+            MoveView(P, ViewMotion::ZoomOutAtCenter);
+    })
     DOC_COMMAND(34598, MoveView(P, ViewMotion::ZoomWaveViewVerticallyIn))
     DOC_COMMAND(34599, MoveView(P, ViewMotion::ZoomWaveViewVerticallyOut))
     DOC_COMMAND(34732, MoveView(P, ViewMotion::ShiftWaveViewUp, 1, 1))

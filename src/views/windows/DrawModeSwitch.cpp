@@ -1,13 +1,18 @@
 #include "views/windows/DrawModeSwitch.h"
 
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
 #include "views/ViewModes.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 #include "views/windows/Tev4View.h"
 
 #include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "model/Sample.h"
 
 namespace {
@@ -15,8 +20,10 @@ namespace {
 // An object that is not a slide of the storyboard.
 constexpr uint32_t kNotASlide = 0x10000;
 constexpr uint32_t kAlternativeArranger = 0x1;
-// Slides in one view while the slide width is not known.
+// Slides in one view while the skin gives no slide width.
 constexpr int32_t kSlidesPerView = 6;
+constexpr uint32_t kEmbeddedLayout = 0x1;
+constexpr int kMaximisedArrangerLayout = 257;
 
 bool g_storyboardActive = false;
 int32_t g_lastDrawMode = 0;
@@ -37,17 +44,72 @@ int32_t NextModeInCycle(int32_t current)
     return next;
 }
 
-// Slides that all fit show the whole project from track 0.
-void ShowAllSlidesWhenTheyFit(ProjektInfo* project)
+// How many slides the strip shows side by side.
+int32_t SlidesPerView(const TrackViewRect& strip)
 {
+    const int32_t slideWidth = GetStoryboardSlideWidth(true);
+    return slideWidth > 0 ? strip.tv_Width / slideWidth : kSlidesPerView;
+}
+
+// The maximised arranger ends with a switch to a mode that does not keep it.
+void LeaveMaximisedArranger(int32_t next)
+{
+    MainFrameServices& frame = GetMainFrameServices();
+    if (!DrawModeHas(next, VM_KEEP_LAYOUT) && (frame.GetCurrentLayoutOptions() & kEmbeddedLayout) &&
+        frame.GetCurrentLayoutNumber() == kMaximisedArrangerLayout)
+        frame.SetCurrentLayout(frame.GetSavedLayoutNumber());
+}
+
+// What the old mode showed of the first track: the object at its left edge
+// and the first selected object from there on that starts in view.
+struct ShownObjects {
+    int32_t start = 0, end = 0;
+    PlayListEntry* atStart = nullptr;
+    PlayListEntry* selected = nullptr;
+};
+
+ShownObjects FindShownObjects(ProjektInfo* project)
+{
+    ShownObjects shown;
+    const TrackViewRect* view = GetCurrentTrackViewData(project);
+    if (!view)
+        return shown;
+    shown.start = view->tv_FirstPos;
+    shown.end = view->tv_LastPos;
+    shown.atStart = FindObjectAtTimeOnTrack(project, shown.start, 0);
+    for (PlayListEntry* object = shown.atStart; object && object->ple_StartZeit < shown.end; object = NextEntry(object))
+        if (object->ple_Flags & PLE_SELECTED) {
+            shown.selected = object;
+            break;
+        }
+    return shown;
+}
+
+// The new mode keeps in view the selected object, or else the object the old
+// mode began with; slides that all fit show the whole project from track 0.
+void AdjustViewAfterModeSwitch(ProjektInfo* project, int32_t oldMode)
+{
+    const ShownObjects shown = FindShownObjects(project);
+    OnDrawModeChanged(project, oldMode);
+    const int32_t mode = project->pi_DrawMode;
     TrackViewRect* first = FirstTrackView(project, 0);
-    if (!first || CountStoryboardSlides(project) > kSlidesPerView)
+    if (DrawModeHas(mode, VM_WND_MLSTORYBOARD) || !first)
         return;
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = project->pi_Size;
+    PlayListEntry* target = shown.selected;
+    if (!target && shown.atStart) {
+        const PlayListEntry* now = FindObjectAtTimeOnTrack(project, first->tv_FirstPos, 0);
+        if (now && (now->ple_EndZeit >= shown.end || now->ple_StartZeit > shown.start))
+            target = shown.atStart;
+    }
+    if (target)
+        ScrollViewToPosition(project, first, target->ple_StartZeit, SCROLL_ALIGN_LEFT, SCROLL_NO_REDRAW);
+    if (DrawModeHas(mode, VM_STORYBOARD) && CountStoryboardSlides(project) <= SlidesPerView(*first)) {
+        first->tv_FirstPos = 0;
+        first->tv_LastPos = project->pi_Size;
+        project->pi_EndVisibleTrack[0] -= project->pi_FirstVisibleTrack[0];
+        project->pi_FirstVisibleTrack[0] = 0;
+    }
     ApplyViewRangeToAllTracks(project, 0);
-    project->pi_EndVisibleTrack[0] -= project->pi_FirstVisibleTrack[0];
-    project->pi_FirstVisibleTrack[0] = 0;
 }
 
 void ShowModeOf(ProjektInfo* project)
@@ -75,6 +137,7 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
     int32_t next = requested >= 0 && requested < kViewModeCount ? requested : NextModeInCycle(current);
     if (next == current)
         return false;
+    LeaveMaximisedArranger(next);
     if (IsPrincipal(next) && IsPrincipal(current) && SampleBase) {
         for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
             if (arrangement != project && HasProjektView(arrangement)) {
@@ -84,13 +147,11 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
     }
     project->pi_DrawMode = next;
     UpdateStoryboardFlag(project);
-    OnDrawModeChanged(project, current);
-    if (DrawModeHas(next, VM_STORYBOARD) && !DrawModeHas(next, VM_WND_MLSTORYBOARD))
-        ShowAllSlidesWhenTheyFit(project);
+    AdjustViewAfterModeSwitch(project, current);
     g_lastDrawMode = next;
     ShowModeOf(project);
-    if (CTev4View* view = CTev4View::OfProject(project); view && refresh)
-        view->Invalidate(FALSE);
+    if (refresh)
+        RefreshProjectViewsAfterChange(project);
     return true;
 }
 

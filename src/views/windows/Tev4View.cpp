@@ -493,6 +493,16 @@ IDrawModeWindowHandler* CTev4View::ShownWindowHandler()
     return handler;
 }
 
+bool CTev4View::ZoomShownWindow(bool in)
+{
+    IDrawModeWindowHandler* handler = ShownWindowHandler();
+    if (!handler)
+        return false;
+    const HRESULT result = in ? handler->ZoomIn() : handler->ZoomOut();
+    handler->Release();
+    return SUCCEEDED(result);
+}
+
 int CTev4View::DrawnByShownWindow(HRESULT (IDrawModeWindowHandler::*draw)(SampleInfo*, void*, int), SampleInfo* track,
                                   TrackViewRect* strip, int mode)
 {
@@ -626,7 +636,7 @@ void CTev4View::OnArrangerMode()
     if (ProjektInfo* project = GetProject()) {
         project->pi_DrawMode = 0;
         UpdateStoryboardFlag(project);
-        RefreshProjectViews();
+        RefreshProjectViewsAfterChange(project);
     }
 }
 
@@ -635,11 +645,20 @@ void CTev4View::OnStoryboardMode()
     if (ProjektInfo* project = GetProject()) {
         project->pi_DrawMode = 1;
         UpdateStoryboardFlag(project);
-        RefreshProjectViews();
+        RefreshProjectViewsAfterChange(project);
     }
 }
 
-void CTev4View::OnCycleDrawMode() { SwitchViewMode(GetProject(), -1, true); }
+void CTev4View::OnCycleDrawMode()
+{
+    ProjektInfo* project = GetProject();
+    // The tip belongs to what the old mode showed.
+    if (auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr) {
+        tip->Deactivate();
+        tip->HideAndSuspend();
+    }
+    SwitchViewMode(project, -1, true);
+}
 
 // A menu item is checked in a storyboard-like mode, a tool-bar button in any other.
 void CTev4View::OnUpdateCycleDrawMode(CCmdUI* command)

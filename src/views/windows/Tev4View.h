@@ -71,6 +71,8 @@ public:
     int SetMyViews(bool recompute);
     // The window of the project's mode shows it again, repainted at once.
     void RefreshProjectViews();
+    // False when the shown window leaves the zoom to the time line.
+    bool ZoomShownWindow(bool in);
     int32_t GetRowHeight() const { return m_rowHeight; }
     const RECT& GetViewSlot(int32_t slot) const { return m_slots[slot]; }
     // What the draw-mode windows leave unpainted when they erase their

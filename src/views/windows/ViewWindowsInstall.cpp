@@ -39,6 +39,10 @@ void InstallDrawModeServices(ViewServices& services)
         SwitchViewMode(project, mode, redraw != 0);
     };
     services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
+    services.ZoomDrawModeWindow = [](ProjektInfo* project, bool in) {
+        CTev4View* view = CTev4View::OfProject(project);
+        return view && view->ZoomShownWindow(in);
+    };
     services.UpdateToolWindows = [](ProjektInfo* project) {
         if (CTev4View* view = CTev4View::OfProject(project))
             view->UpdateToolWindows();
@@ -117,6 +121,7 @@ void RemoveDrawModeServices(ViewServices& services)
     services.SetViewDisplayOptions = nullptr;
     services.IsStoryboardDrawMode = nullptr;
     services.SwitchViewMode = nullptr;
+    services.ZoomDrawModeWindow = nullptr;
     services.UpdateProjectModeFlag = nullptr;
     services.UpdateToolWindows = nullptr;
 }

@@ -119,6 +119,13 @@ protected:
         InsertObjectSorted(song, GetProjektTrackAt(movie, track), true);
         return song;
     }
+    static void ShowRange(ProjektInfo* movie, int32_t start, int32_t end)
+    {
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        first->tv_FirstPos = start;
+        first->tv_LastPos = end;
+        ApplyViewRangeToAllTracks(movie, 0);
+    }
     void Close(ProjektInfo* movie)
     {
         FrameOf(movie)->SendMessage(WM_CLOSE);
@@ -803,7 +810,11 @@ TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
 struct RecordingTip : IZQMenuToolTip {
     void TrackMouse() override {}
     void Activate() override {}
-    bool Deactivate() override { return true; }
+    bool Deactivate() override
+    {
+        ++deactivated;
+        return true;
+    }
     void HideAndSuspend() override { ++hidden; }
     void ShowToolText(const char* text, DWORD, const RECT& screen) override
     {
@@ -813,6 +824,7 @@ struct RecordingTip : IZQMenuToolTip {
     std::vector<std::string> texts;
     RECT at{};
     int hidden = 0;
+    int deactivated = 0;
 };
 
 TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
@@ -1640,4 +1652,188 @@ TEST_F(ProjectView, AFullRedrawOfTheFirstTrackRepaintsTheSlidesOfTheMultiLineSto
     EXPECT_EQ(view->DrawTrackQuick(track, &track->si_Views[0], false, DRAW_MODE_FAST), 0);
     Close(movie);
     EXPECT_EQ(QueryProjectViewInterface(movie), nullptr) << "the closed view is no longer asked";
+}
+
+// The mode commands refresh the whole movie, so the current one's play
+// position goes out again; the cycle first puts away the tip of what the
+// old mode showed.
+TEST_F(ProjectView, TheModeCommandsRefreshTheMovieAndTheCyclePutsAwayItsTip)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(GetCurrentProject(), movie);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool redraw) {
+        g_broadcasts += position == -1 && redraw;
+    };
+    void* own = movie->pi_ToolTip;
+    RecordingTip lent;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&lent);
+    const struct {
+        UINT command;
+        int tipsPutAway;
+    } steps[] = {{ID_VIEW_STORYBOARD_MODE, 0}, {ID_VIEW_ARRANGER_MODE, 0}, {ID_VIEW_CYCLE_DRAW_MODE, 1}};
+    int tipsPutAway = 0;
+    for (const auto& step : steps) {
+        g_broadcasts = 0;
+        view->SendMessage(WM_COMMAND, step.command, 0);
+        tipsPutAway += step.tipsPutAway;
+        EXPECT_EQ(g_broadcasts, 1) << "command " << step.command;
+        EXPECT_EQ(lent.deactivated, tipsPutAway) << "command " << step.command;
+        EXPECT_EQ(lent.hidden, tipsPutAway) << "command " << step.command;
+    }
+    EXPECT_EQ(movie->pi_DrawMode, 1);
+    movie->pi_ToolTip = own;
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+}
+
+// Switching into the storyboard shows the whole movie from its start when
+// all its slides fit the strip side by side; one slide more keeps the
+// scroll the storyboard had.
+TEST_F(ProjectView, TheStoryboardShowsTheWholeMovieWhenAllItsSlidesFit)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    ArrangementBuilder samples(1, false);
+    ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+    const int32_t fit = FirstTrackView(movie, 0)->tv_Width / GetStoryboardSlideWidth(true);
+    ASSERT_GT(fit, 6) << "more than the six a strip holds without a skin";
+    int32_t slides = 0;
+    for (const int32_t count : {fit, fit + 1}) {
+        for (; slides < count; ++slides)
+            AddSong(movie, samples, slides * 20000, slides * 20000 + 20000);
+        // Both modes show the same, so no object is scrolled to.
+        ShowRange(movie, 40000, 300000);
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+        ShowRange(movie, 40000, 300000);
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        const TrackViewRect* first = FirstTrackView(movie, 0);
+        const bool all = count == fit;
+        EXPECT_EQ(first->tv_FirstPos, all ? 0 : 40000) << count << " slides";
+        EXPECT_EQ(first->tv_LastPos, all ? movie->pi_Size : 300000) << count << " slides";
+    }
+    GetStoryboardSlideMetrics() = savedMetrics;
+}
+
+namespace {
+
+uint32_t g_layoutOptions = 0;
+int g_layoutNumber = 0;
+std::vector<int> g_layoutsSet;
+
+} // namespace
+
+// A switch out of the maximised arranger of an embedded layout goes back to
+// the layout it was entered from, unless the new mode keeps the layout.
+TEST_F(ProjectView, ASwitchLeavesTheMaximisedArrangerUnlessTheModeKeepsIt)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    MainFrameServices& frame = GetMainFrameServices();
+    const MainFrameServices saved = frame;
+    frame.GetCurrentLayoutOptions = [] { return g_layoutOptions; };
+    frame.GetCurrentLayoutNumber = [] { return g_layoutNumber; };
+    frame.GetSavedLayoutNumber = [] { return 1; };
+    frame.SetCurrentLayout = [](int number) { g_layoutsSet.push_back(number); };
+    const uint32_t storyboardOptions = GetViewModeEntry(1)->options;
+    const struct {
+        uint32_t options;
+        int layout;
+        bool storyboardKeepsLayout;
+        bool restored;
+    } cases[] = {{0x1, 257, false, true}, {0x1, 257, true, false}, {0x1, 1, false, false}, {0x2, 257, false, false}};
+    for (const auto& c : cases) {
+        movie->pi_DrawMode = 0;
+        g_layoutOptions = c.options;
+        g_layoutNumber = c.layout;
+        g_layoutsSet.clear();
+        GetViewModeEntry(1)->options = c.storyboardKeepsLayout
+                                           ? storyboardOptions | static_cast<uint32_t>(VM_KEEP_LAYOUT >> 32)
+                                           : storyboardOptions;
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        EXPECT_EQ(g_layoutsSet, c.restored ? std::vector<int>{1} : std::vector<int>{})
+            << "options " << c.options << ", layout " << c.layout << ", kept " << c.storyboardKeepsLayout;
+    }
+    GetViewModeEntry(1)->options = storyboardOptions;
+    frame = saved;
+}
+
+// The storyboard starts at the first selected object the arranger showed;
+// without one, a storyboard that begins past what the arranger showed starts
+// at the object at the arranger's left edge.
+TEST_F(ProjectView, TheStoryboardStartsAtTheSelectedOrFirstObjectTheArrangerShowed)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    std::vector<PlayListEntry*> slides;
+    for (int32_t i = 0; i < 20; ++i)
+        slides.push_back(AddSong(movie, samples, i * 20000, i * 20000 + 20000));
+    movie->pi_Size = 400000;
+    const struct {
+        int32_t arrangerStart, arrangerEnd, storyboardStart;
+        int selected; // -1 none
+        int32_t expected;
+    } cases[] = {
+        {100000, 250000, 0, 8, 160000},       // the selected object in view
+        {100000, 250000, 300000, 8, 160000},  // ... wherever the storyboard begins
+        {100000, 250000, 300000, 16, 100000}, // selected past the arranger's end: the object at its edge
+        {110000, 260000, 300000, 13, 100000}, // selected at the arranger's end is not in view
+        {110000, 250000, 300000, -1, 100000}, // the storyboard begins past the arranger's start
+        {100000, 250000, 0, -1, 0},           // the storyboard begins before it
+        {110000, 250000, 105000, -1, 105000}, // the storyboard's object is the arranger's
+        {110000, 120000, 105000, -1, 100000}, // ... and reaches the arranger's end
+    };
+    for (const auto& c : cases) {
+        for (PlayListEntry* slide : slides)
+            slide->ple_Flags &= ~PLE_SELECTED;
+        if (c.selected >= 0)
+            slides[c.selected]->ple_Flags |= PLE_SELECTED;
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        ShowRange(movie, c.storyboardStart, c.storyboardStart + 60000);
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+        ShowRange(movie, c.arrangerStart, c.arrangerEnd);
+        ASSERT_TRUE(SwitchViewMode(movie, 1, false));
+        EXPECT_EQ(FirstTrackView(movie, 0)->tv_FirstPos, c.expected)
+            << "arranger " << c.arrangerStart << " to " << c.arrangerEnd << ", storyboard at " << c.storyboardStart
+            << ", selected " << c.selected;
+        ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+    }
+    GetStoryboardSlideMetrics() = savedMetrics;
+}
+
+// The zoom commands zoom the slides of the multi-line storyboard while it
+// shows and leave the time line as it is; in the arranger they are the time
+// line's.
+TEST_F(ProjectView, TheZoomCommandsZoomTheMultiLineStoryboardWhileItShows)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_TRUE(SwitchViewMode(movie, 3, false));
+    PumpPendingMessages();
+    auto* storyboard = dynamic_cast<CMultiLineSBDrawModeWindow*>(
+        CWnd::FromHandlePermanent(FindRegisteredWindow(kMultiLineKey)->GetHwnd()));
+    ASSERT_NE(storyboard, nullptr);
+    const int level = storyboard->GetZoom().level;
+    const int32_t shown = first->tv_LastPos - first->tv_FirstPos;
+    view->SendMessage(WM_COMMAND, 34597, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level - 1);
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level + 1);
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, shown) << "the time line keeps its zoom";
+
+    ASSERT_TRUE(SwitchViewMode(movie, 0, false));
+    view->SendMessage(WM_COMMAND, 34596, 0);
+    EXPECT_EQ(storyboard->GetZoom().level, level + 1) << "the arranger's zoom is the time line's";
 }
