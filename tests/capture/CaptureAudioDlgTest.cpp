@@ -360,12 +360,15 @@ TEST_F(CaptureAudioDlgTest, TheOpenerHandsTheDialogItsFolderAndPlayDuringDefault
 {
     const std::filesystem::path given = folder / "given";
     std::filesystem::create_directories(given);
+    built->Add(0, 0, 25); // a movie with an object keeps playing during the recording
+    SetRecordOption(OPTION_PLAY_DURING_RECORD, true);
     ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, given.c_str(), 0), int(CCaptureAudioDlg::kTemplate));
     PumpWindowMessages();
     auto* dialog = dynamic_cast<CCaptureAudioDlg*>(GetRecordPako());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->RecordFolder(), given.string());
     EXPECT_EQ(dialog->playDuringDefault, 1) << "no control 8161 in this dialog";
+    EXPECT_TRUE(RecordOptions() & OPTION_PLAY_DURING_RECORD) << "the default switches nothing without 8161";
     dialog->SetDlgItemText(1197, "Given");
     Click(dialog, 1013);
     ASSERT_TRUE(GetRecordingState().recording);
