@@ -53,9 +53,11 @@ struct CaptureServices : ServiceTableBase {
     SERVICE(SetDvRecording, void(bool on));
 
     // Opens the audio recording dialog for the project (or shows the open
-    // one): its template id, 0 when it could not be made.
-    // Empty: No audio recording dialog: the caller opens the record window.
-    SERVICE(OpenAudioRecordDialog, int(ProjektInfo* project, CWnd* parent), 0);
+    // one) and hands it the record folder (when given) and the value of its
+    // play-during-recording default (unless -1): its template id, 0 when it
+    // could not be made.
+    // Empty: No audio recording dialog (-1): the record window opens instead.
+    SERVICE(OpenAudioRecordDialog, int(ProjektInfo* project, CWnd* parent, const char* folder, int mode), -1);
 
     // Empty: No full-screen playout.
     SERVICE(PlayFullScreenOnDevice, void(ProjektInfo* project));

@@ -18,6 +18,7 @@
 #include "platform/user/WindowData.h"
 #include "shell/CompactPath.h"
 #include "shell/WorkFolders.h"
+#include "ResourceIds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -171,6 +172,14 @@ bool CCaptureAudioDlg::SetRecordFolder(const char* path)
     if (GetSafeHwnd())
         ShowRecordFolder();
     return true;
+}
+
+void CCaptureAudioDlg::SetPlayDuringDefault(int value)
+{
+    if (!GetDlgItem(IDC_REC_PLAY_DURING_DEFAULT))
+        return;
+    playDuringDefault = value;
+    UpdateData(FALSE);
 }
 
 void CCaptureAudioDlg::OnShowWindow(BOOL show, UINT status)
@@ -473,10 +482,18 @@ void CCaptureAudioDlg::OnCancel()
     CRecordPako::OnCancel();
 }
 
-int OpenAudioRecordDialog(ProjektInfo* project, CWnd* parent)
+int OpenAudioRecordDialog(ProjektInfo* project, CWnd* parent, const char* folder, int mode)
 {
-    return OpenRecordWindowOfKind(project, parent, CCaptureAudioDlg::kTemplate,
-                                  [](CWnd* owner) -> CRecordPako* { return new CCaptureAudioDlg(owner); });
+    const int opened = OpenRecordWindowOfKind(project, parent, CCaptureAudioDlg::kTemplate,
+                                              [](CWnd* owner) -> CRecordPako* { return new CCaptureAudioDlg(owner); });
+    if (opened == 0)
+        return 0;
+    auto* dialog = static_cast<CCaptureAudioDlg*>(GetRecordPako());
+    if (folder)
+        (void)dialog->SetRecordFolder(folder);
+    if (mode != -1)
+        dialog->SetPlayDuringDefault(mode);
+    return opened;
 }
 
 void InstallAudioRecordDialog() { GetCaptureServices().OpenAudioRecordDialog = &OpenAudioRecordDialog; }

@@ -47,6 +47,8 @@ public:
 
     // Taken only when the path is an existing folder.
     bool SetRecordFolder(const char* path);
+    // Taken only by a dialog with the play-during-recording default (8161).
+    void SetPlayDuringDefault(int value);
     const std::string& RecordFolder() const { return m_RecordFolder; }
     const std::string& DeviceName() const { return m_DeviceName; }
     bool Normalize() const { return m_Normalize; }
@@ -98,9 +100,10 @@ private:
     int32_t m_SampleRate = 0;
 };
 
-// Opens the audio recording dialog for the project, or shows the one open;
-// the dialog's template id, 0 when it could not be made.
-int OpenAudioRecordDialog(ProjektInfo* project, CWnd* parent);
+// Opens the audio recording dialog for the project, or shows the one open,
+// and hands it the folder (when not null) and the play-during-recording
+// default (unless -1); the dialog's template id, 0 when it could not be made.
+int OpenAudioRecordDialog(ProjektInfo* project, CWnd* parent, const char* folder, int mode);
 // The capture services' entry that the recording command opens.
 void InstallAudioRecordDialog();
 void RemoveAudioRecordDialog();

@@ -279,7 +279,7 @@ void CZqBrinlo::OnAudioRecording()
     m_audioProject->pi_Size = kAudioRecordingRate * kAudioRecordingSeconds;
     if (SampleInfo* track = GetProjektTrackAt(m_audioProject, 0))
         track->si_Flags |= kAudioRecordTrackFlag;
-    OpenRecordDialog(m_audioProject, this, 0, 0);
+    OpenRecordDialog(m_audioProject, this, GetTargetFolderForFile("Test.mp3").c_str(), 0);
 }
 
 HRESULT CZqBrinlo::OnAudioCaptured(ProjektInfo* project)

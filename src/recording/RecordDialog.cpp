@@ -260,6 +260,8 @@ void Rec::SetupOnShow()
                    JoinPathString(SampleBase ? SampleBase->ssb_PlayListDirectory : "", names.vpiRecordName).c_str());
     SetDlgItemText(IDC_REC_OFFSET, std::to_string(names.recordOffset).c_str());
     CheckDlgButton(IDC_REC_PLAY_DURING, (RecordOptions() & OPTION_PLAY_DURING_RECORD) ? 1 : 0);
+    if (GetDlgItem(IDC_REC_PLAY_DURING_DEFAULT) && (playDuringDefault == 0 || playDuringDefault == 1))
+        SetRecordOption(OPTION_PLAY_DURING_RECORD, playDuringDefault == 0);
     CheckDlgButton(IDC_REC_MONITOR, GetRecordingState().monitor ? 1 : 0);
     UpdateFormatDisplay();
     UpdateTimeDisplay();

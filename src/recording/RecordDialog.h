@@ -60,6 +60,9 @@ public:
     int32_t rateIndex = 2;
     int32_t rate = 44100;
     bool playDuringRecord = false;
+    // In a window with control 8161, playing during a recording is switched
+    // on (0) or off (1) each time the window shows; other values leave it.
+    int32_t playDuringDefault = 1;
     bool option800 = false;
     int32_t channelMode = 2; // 0 mono, 1 two mono tracks, 2 stereo
     int32_t storage = -1;    // 0 hard disk, 1 RAM

@@ -3,7 +3,9 @@
 #include "editing/BlockEdit.h"
 #include "editing/RecordTakes.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
+#include "core/UsageCounterServices.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -308,8 +310,11 @@ void CRecordPako::OnNcDestroy()
     delete this;
 }
 
-int OpenRecordDialog(ProjektInfo* project, CWnd* parent, int, int)
+int OpenRecordDialog(ProjektInfo* project, CWnd* parent, const char* source, int mode)
 {
+    GetUsageCounterServices().CountUse("Audio/Video Record", "MODULES", 0, 1, 1);
+    if (const int opened = GetCaptureServices().OpenAudioRecordDialog(project, parent, source, mode); opened >= 0)
+        return opened;
     return OpenRecordWindowOfKind(project, parent, CRecordPako::IDD_RECORD_WINDOW_ID,
                                   [](CWnd* owner) { return new CRecordPako(owner); });
 }

@@ -74,8 +74,11 @@ private:
 
 // The record window (null when none).
 CRecordPako* GetRecordPako();
-// Opens or activates the record window for a project; the template id.
-int OpenRecordDialog(ProjektInfo* project, CWnd* parent, int source, int mode);
+// Opens or activates the record window for a project: the capture's audio
+// recording dialog, given the record folder (when not null) and its
+// play-during-recording default (unless -1), or without one the editor's
+// own window. The template id, 0 when the window could not be made.
+int OpenRecordDialog(ProjektInfo* project, CWnd* parent, const char* source, int mode);
 // The same for a window of the record window's kind that `make` builds with
 // `templateId`; one of another kind that is open closes first. The
 // template id, 0 when the window could not be made.

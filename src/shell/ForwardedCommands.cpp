@@ -64,11 +64,7 @@ void RunCaptureFromCommand(ProjektInfo* project, unsigned command)
         capture.SetDvRecording(false);
 }
 
-void OpenAudioRecording(ProjektInfo* project)
-{
-    if (GetCaptureServices().OpenAudioRecordDialog(project, AfxGetMainWnd()) == 0)
-        (void)OpenRecordDialog(project, AfxGetMainWnd(), 0, -1);
-}
+void OpenAudioRecording(ProjektInfo* project) { (void)OpenRecordDialog(project, AfxGetMainWnd(), nullptr, -1); }
 
 void BurnOrOfferBurner(ProjektInfo* project, unsigned command)
 {

@@ -351,3 +351,58 @@ TEST_F(CaptureAudioDlgTest, TheDialogIsNotLeftDarkAfterTheQuestionOnTheTake)
 }
 
 } // namespace
+
+// The opener hands the dialog a folder and the play-during-recording
+// default, as the catalogue's audio recording does; a take lands in the
+// folder. Only a dialog with control 8161 takes the default, which then
+// switches playing during the recording at each showing.
+TEST_F(CaptureAudioDlgTest, TheOpenerHandsTheDialogItsFolderAndPlayDuringDefault)
+{
+    const std::filesystem::path given = folder / "given";
+    std::filesystem::create_directories(given);
+    built->Add(0, 0, 25); // a movie with an object keeps playing during the recording
+    SetRecordOption(OPTION_PLAY_DURING_RECORD, true);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, given.c_str(), 0), int(CCaptureAudioDlg::kTemplate));
+    PumpWindowMessages();
+    auto* dialog = dynamic_cast<CCaptureAudioDlg*>(GetRecordPako());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->RecordFolder(), given.string());
+    EXPECT_EQ(dialog->playDuringDefault, 1) << "no control 8161 in this dialog";
+    EXPECT_TRUE(RecordOptions() & OPTION_PLAY_DURING_RECORD) << "the default switches nothing without 8161";
+    dialog->SetDlgItemText(1197, "Given");
+    Click(dialog, 1013);
+    ASSERT_TRUE(GetRecordingState().recording);
+    Feed(8 * 1024);
+    Click(dialog, 32769);
+    EXPECT_EQ(Measure({"soxi", "-s", (given / "Given.WAV").string()}), std::to_string(8 * 1024) + "\n");
+    // A folder that does not exist is not taken; no folder leaves the one shown.
+    EXPECT_EQ(OpenRecordDialog(built->vip, nullptr, (given / "missing").c_str(), -1), int(CCaptureAudioDlg::kTemplate));
+    EXPECT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), int(CCaptureAudioDlg::kTemplate));
+    EXPECT_EQ(dialog->RecordFolder(), given.string());
+    CloseRecordWindowFor(nullptr);
+    PumpWindowMessages();
+
+    // The template comes back even when a check below fails.
+    struct PlainTemplate {
+        const DialogTemplate kept = *FindDialogTemplate(CCaptureAudioDlg::kTemplate);
+        ~PlainTemplate() { RegisterDialogTemplate(CCaptureAudioDlg::kTemplate, kept); }
+    } plain;
+    DialogTemplate withDefault = plain.kept;
+    DialogItemTemplate control;
+    control.className = "Button";
+    control.style = WS_CHILD | BS_AUTOCHECKBOX;
+    control.id = 8161;
+    withDefault.items.push_back(control);
+    RegisterDialogTemplate(CCaptureAudioDlg::kTemplate, withDefault);
+    for (const int mode : {0, 1, 0}) {
+        SCOPED_TRACE(mode);
+        SetRecordOption(OPTION_PLAY_DURING_RECORD, mode != 0);
+        OpenRecordDialog(built->vip, nullptr, nullptr, mode);
+        dialog = static_cast<CCaptureAudioDlg*>(GetRecordPako());
+        EXPECT_EQ(dialog->playDuringDefault, mode);
+        dialog->ShowWindow(SW_HIDE);
+        dialog->ShowWindow(SW_SHOW);
+        EXPECT_EQ((RecordOptions() & OPTION_PLAY_DURING_RECORD) != 0, mode == 0);
+    }
+    CloseRecordWindowFor(nullptr);
+}

@@ -16,6 +16,8 @@
 #include "core/SpecialFolders.h"
 #include "model/records/ModelRecords.h"
 #include "audio/CaptureServices.h"
+#include "audio/SampleBase.h"
+#include "model/ModelServices.h"
 #include "online/BrowserSelection.h"
 #include "online/ContentBrowser.h"
 #include "online/HtmlParser.h"
@@ -1167,4 +1169,39 @@ TEST(ContentContextMenuTest, TheMenuOffersWhatThePlaceHolds)
     word->Release();
     picture->Release();
     page->Release();
+}
+
+// The audio recording of the catalogue opens the record window with the
+// catalogue as its parent, the music folder and a play-during default of 0.
+TEST_F(ContentBrowserTest, TheAudioRecordingOpensTheRecordWindowOnTheMusicFolder)
+{
+    KeptServiceTables kept;
+    struct Opened {
+        int32_t rate = 0;
+        CWnd* parent = nullptr;
+        std::string folder = "none";
+        int mode = -1;
+    };
+    static Opened opened;
+    opened = {};
+    GetCaptureServices().OpenAudioRecordDialog = [](ProjektInfo* project, CWnd* parent, const char* folder, int mode) {
+        opened = {project ? project->pi_Periods : -1, parent, folder ? folder : "null", mode};
+        return 1016;
+    };
+    // The recording project is made in the audio engine.
+    InstallModelServices();
+    InstallAudioEngineLinks();
+    ASSERT_EQ(InitAudioEngine(), 1);
+    {
+        CZqBrinlo dialog(nullptr, kBrinloDialogId);
+        RunCatalogue(dialog, [&](HWND window) { SendMessage(window, WM_COMMAND, IDC_BRINLO_AUDIO_RECORDING, 0); });
+        EXPECT_EQ(opened.parent, &dialog);
+    }
+    ExitAudioEngine();
+    RemoveAudioEngineLinks();
+    RemoveModelServices();
+    EXPECT_EQ(opened.rate, 44100) << "the recording project";
+    EXPECT_EQ(opened.folder, GetTargetFolderForFile("Test.mp3"));
+    EXPECT_NE(opened.folder, GetTargetFolderForFile("test.zqv"));
+    EXPECT_EQ(opened.mode, 0);
 }

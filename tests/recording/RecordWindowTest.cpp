@@ -133,7 +133,7 @@ protected:
 
 TEST_F(RecordWindowTest, TheKeysRecordATakeThatIsPlacedAtTheCursorAndCancelRemovesIt)
 {
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     ASSERT_NE(window, nullptr);
     PumpWindowMessages();
@@ -180,7 +180,7 @@ TEST_F(RecordWindowTest, ARecordingStartedDuringPlaybackPlacesTheTakeWherePlayba
     for (const Case& c : {Case{1, 5000}, Case{0, 2000}}) {
         SCOPED_TRACE(c.setting);
         g_playWhileRecord = c.setting;
-        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
         CRecordPako* window = GetRecordPako();
         ASSERT_NE(window, nullptr);
         SetPlayingProject(built->vip);
@@ -202,7 +202,7 @@ TEST_F(RecordWindowTest, ARecordingStartedDuringPlaybackPlacesTheTakeWherePlayba
 
 TEST_F(RecordWindowTest, TheRateFieldIsBoundedAndARecordDuringAStopComesBackLater)
 {
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     window->SetRateIndex(-96000);
     EXPECT_EQ(window->rate, 96000);
@@ -230,7 +230,7 @@ TEST_F(RecordWindowTest, TheChannelAndStorageButtonsSetTheRecordTracks)
     SampleInfo* armed = built->Track(1);
     armed->si_Flags |= SI_TRACK_ARMED;
     armed->si_Channels = 2;
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     EXPECT_STREQ(armed->si_TakeFileName, GetRecordTakeSettings().ppiRecordName);
@@ -249,7 +249,7 @@ TEST_F(RecordWindowTest, TheChannelAndStorageButtonsSetTheRecordTracks)
 
 TEST_F(RecordWindowTest, TheTakeIsShownItsRangeDraggedZoomedAndCutWithItsObject)
 {
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     EXPECT_TRUE(Key('N'));
@@ -320,7 +320,7 @@ TEST_F(RecordWindowTest, OkCutsAMarkedPartOfTheTakeButNeverTheWholeTake)
 {
     for (const bool part : {false, true}) {
         SCOPED_TRACE(part ? "a part marked" : "the whole take marked");
-        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
         CRecordPako* window = GetRecordPako();
         PumpWindowMessages();
         EXPECT_TRUE(Key('N'));
@@ -346,7 +346,7 @@ TEST_F(RecordWindowTest, OkCutsAMarkedPartOfTheTakeButNeverTheWholeTake)
 
 TEST_F(RecordWindowTest, TheDeviceMenuPicksADeviceAndTheCapsDialogShowsTheFirst)
 {
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     auto* combo = static_cast<CComboBox*>(window->GetDlgItem(IDC_REC_DEVICE));
@@ -391,7 +391,7 @@ TEST_F(RecordWindowTest, AChosenTakeFileMovesTheCaptureFolderAndNamesTheRecordTr
     ChosenFile::asked = 0;
     GetRequesterServices().AskFileName = &ChosenFile::Ask;
     GetRequesterServices().AskTwoButtons = &ChosenFile::Overwrite;
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DISK, BN_CLICKED));
@@ -421,7 +421,7 @@ struct ModeQuestion {
 
 TEST_F(RecordWindowTest, AnExistingTargetMustBeEditableAndRecordInTheWindowsMode)
 {
-    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, nullptr, -1), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     NewProjektParams params;
@@ -507,7 +507,7 @@ TEST_F(RecordWindowTest, WhenOkReportsTheRecordingItsWaveFileIsWhole)
     ProjektInfo* recording = CreateProjektForFile("AudioCapture", nullptr);
     ASSERT_NE(recording, nullptr);
     recording->pi_Periods = 44100;
-    ASSERT_EQ(OpenRecordDialog(recording, parent, 0, 0), 1014);
+    ASSERT_EQ(OpenRecordDialog(recording, parent, nullptr, 0), 1014);
     CRecordPako* window = GetRecordPako();
     PumpWindowMessages();
     window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DISK, BN_CLICKED));
