@@ -215,8 +215,6 @@ void CEPGDlg::CloseList()
         CancelUpdate();
         OnOK();
     }
-    if (CRecorder* recorder = GetRecorderWindow())
-        recorder->UpdateBottomBarControls();
 }
 
 bool CEPGDlg::CloseIfIdle()
