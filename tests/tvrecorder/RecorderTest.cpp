@@ -26,6 +26,7 @@
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/RectCompare.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
@@ -2247,6 +2248,30 @@ TEST_F(RecorderGuideUpdateTest, TheRemoteWalksTheOverviewsGridAndOpensTheChosenP
     EXPECT_TRUE(::PeekMessage(&forwarded, overview.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
     EXPECT_EQ(forwarded.wParam, WPARAM(VK_DOWN));
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+// The overview fills the work area of the screen that shows the recorder.
+TEST_F(RecorderGuideUpdateTest, TheOverviewFillsTheWorkAreaOfTheRecordersScreen)
+{
+    CRecorder* recorder = OpenMarked({});
+    ASSERT_TRUE(recorder);
+    const std::vector<DisplayMonitor> before = GetDisplayMonitors();
+    const RECT secondWork{1280, 0, 2080, 560};
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 2080, 600}, secondWork}});
+    const auto overviewRect = [&] {
+        CEPGOverView overview(recorder);
+        overview.m_pEPG = recorder->GuideData();
+        RECT r{};
+        if (overview.Create(IDD_EPG_OVERVIEW, recorder))
+            overview.GetWindowRect(&r);
+        overview.DestroyWindow();
+        return r;
+    };
+    recorder->SetWindowPos(nullptr, 100, 100, 800, 600, SWP_NOZORDER);
+    EXPECT_EQ(overviewRect(), (RECT{0, 0, 1280, 984})) << "the panel at the bottom stays free";
+    recorder->SetWindowPos(nullptr, 1400, 50, 600, 400, SWP_NOZORDER);
+    EXPECT_EQ(overviewRect(), secondWork);
+    SetDisplayMonitors(before);
 }
 
 TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAndClosingCancels)
