@@ -204,6 +204,7 @@ int CEPGDlg::ShowGuide()
     const RECT placed = PlaceBesideParent(parent, SIZE{frame.right - frame.left, frame.bottom - frame.top}, screen);
     SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(SW_SHOW);
+    recorder->UpdateBottomBarControls();
     SetFocus();
     return 1;
 }
@@ -516,6 +517,7 @@ void CEPGDlg::UpdateProgrammeButtons()
             button->EnableWindow(on);
     FreeNavItems();
     m_bNavBuilt = false;
+    FocusList(m_pProgrammeList.get());
 }
 
 void CEPGDlg::UpdateRecordButtons()
@@ -528,6 +530,16 @@ void CEPGDlg::UpdateRecordButtons()
             button->EnableWindow(on);
     FreeNavItems();
     m_bNavBuilt = false;
+    FocusList(m_pRecordList.get());
+}
+
+// The list just acted on takes the keys, so the remote walks its lines next.
+void CEPGDlg::FocusList(CZQ_ZQTLCBaseListbox* list)
+{
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    CWnd* control = view ? view->GetControl() : nullptr;
+    if (control && ::IsWindowVisible(control->GetSafeHwnd()))
+        control->SetFocus();
 }
 
 void CEPGDlg::EnableGuideControls(bool enable)
@@ -644,16 +656,20 @@ void CEPGDlg::RefreshList(struct_ExtendedRecordList* entry)
     if (!m_pRecordList)
         return;
     m_pRecordList->DeleteAllItems();
-    CZQ_ZQTLCViewItem* chosen = nullptr;
+    CZQ_ZQTLCViewItem *chosen = nullptr, *last = nullptr;
     for (POSITION p = CExtRecCtrl::Entries().GetHeadPosition(); p;) {
         struct_ExtendedRecordList* recording = CExtRecCtrl::Entries().GetNext(p);
         auto item = std::make_unique<CEPGRecordItem>(recording->pszTitle.c_str(), recording);
         if (!m_pRecordList->AddItem(item.get()))
             continue;
-        if (recording == entry || !entry)
-            chosen = item.get();
+        last = item.get();
+        if (recording == entry)
+            chosen = last;
         item.release();
     }
+    // An entry that is no longer listed leaves the last one selected.
+    if (!chosen)
+        chosen = last;
     if (chosen) {
         m_pRecordList->SelectItem(chosen, true, false);
         if (CZQ_ZQTLCView* view = m_pRecordList->GetView())
@@ -1021,6 +1037,8 @@ void CEPGDlg::OnDestroyWindow()
     m_bUpdating = 0;
     m_pChannelLogo = nullptr;
     m_pChannelStore = nullptr;
+    if (CRecorder* recorder = GetRecorderWindow())
+        recorder->UpdateBottomBarControls();
 }
 
 BOOL CEPGDlg::PreTranslateMessage(MSG* msg)

@@ -173,6 +173,7 @@ private:
     void FillProgrammeList();
     void UpdateProgrammeButtons();
     void UpdateRecordButtons();
+    void FocusList(CZQ_ZQTLCBaseListbox* list);
     void EnableGuideControls(bool enable);
     void StartUpdate(int checkResult, int keepRunning);
     void CancelUpdate();

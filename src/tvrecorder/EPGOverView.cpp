@@ -84,8 +84,14 @@ BOOL CEPGOverView::OnInitDialog()
     SetDlgItemText(IDC_EPG_STC_PERCENT, " ");
     if (CWnd* settings = GetDlgItem(IDC_EPGO_SETTINGS))
         settings->ShowWindow(SW_HIDE);
-    // The work area of the recorder's screen, centred on the recorder.
-    RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    // The work area of the screen that shows the recorder: centred on the
+    // recorder and kept inside that area, a window of its size is the area.
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR display = ::MonitorFromWindow(recorder->GetSafeHwnd(), MONITOR_DEFAULTTONEAREST);
+    if (!display || !::GetMonitorInfo(display, &info) || ::IsRectEmpty(&info.rcWork))
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    const RECT work = info.rcWork;
     SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top, SWP_NOZORDER);
     if (auto* progress = dynamic_cast<CZQ_ProgressCtrl*>(GetDlgItem(IDC_EPG_UPDATE_PROGRESS)))
         progress->SetRange32(0, 100);

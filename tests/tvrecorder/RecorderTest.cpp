@@ -28,6 +28,7 @@
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/RectCompare.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
@@ -1804,6 +1805,49 @@ TEST_F(RecorderDigitalTest, TheOpenGuideFollowsTheBarsChannel)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
 }
 
+// The timer list tells the bar when it opens and closes, hands the keys to
+// the list just acted on, and with a recording no longer listed selects the
+// last one.
+TEST_F(RecorderDigitalTest, TheTimerListTellsTheBarFocusesItsListsAndFallsBackToTheLastRecording)
+{
+    CHANNEL_LIST_ENTRY* channel = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&channel);
+    ASSERT_TRUE(recorder);
+    auto entry = std::make_unique<EventListEntry>();
+    entry->pEvent->tStart = CTime(GetWallClockSeconds() + 600);
+    entry->pEvent->tEnd = CTime(GetWallClockSeconds() + 1200);
+    entry->pEvent->Text(2) = "Breve";
+    ASSERT_TRUE(
+        recorder->GuideData()->InsertEvent(channel->name, recorder->ChannelStore().GetChannelId(channel), entry, -1));
+    CEPGDlg* dialog = GetProgrammeGuideDialog();
+    ASSERT_TRUE(dialog);
+    dialog->InsertEntry(Scheduled(3600, 60, REPEAT_ONCE, RecordFolder() + "/A.MPG"));
+    struct_ExtendedRecordList* last = Scheduled(7200, 60, REPEAT_ONCE, RecordFolder() + "/B.MPG");
+    dialog->InsertEntry(last);
+
+    recorder->m_bNavBuilt = true;
+    ASSERT_EQ(dialog->ShowGuide(), 1);
+    EXPECT_FALSE(recorder->m_bNavBuilt) << "the bar learns that the list opened";
+    ASSERT_TRUE(dialog->ProgrammeList() && dialog->RecordList());
+
+    const auto hasFocus = [](CZQ_ZQTLCBaseListbox* list) {
+        return ::GetFocus() == list->GetView()->GetControl()->GetSafeHwnd();
+    };
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_DAY_TODAY, BN_CLICKED));
+    EXPECT_TRUE(hasFocus(dialog->ProgrammeList()));
+    struct_ExtendedRecordList gone;
+    dialog->RefreshList(&gone);
+    EXPECT_EQ(dialog->SelectedRecording(), last);
+    EXPECT_TRUE(hasFocus(dialog->RecordList()));
+    dialog->RefreshList(dialog->GetFirstEntry());
+    EXPECT_EQ(dialog->SelectedRecording(), dialog->GetFirstEntry());
+
+    recorder->m_bNavBuilt = true;
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    EXPECT_FALSE(dialog->GetSafeHwnd());
+    EXPECT_FALSE(recorder->m_bNavBuilt) << "and that it closed";
+}
+
 // "Aggiorna" asks the tuner for the channel's guide and reads "Annulla"
 // while it runs; pressed again it cancels. Cancel of the window asks only
 // after a change, and "No" keeps the change.
@@ -2319,6 +2363,30 @@ TEST_F(RecorderGuideUpdateTest, TheRemoteWalksTheOverviewsGridAndOpensTheChosenP
     EXPECT_TRUE(::PeekMessage(&forwarded, overview.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
     EXPECT_EQ(forwarded.wParam, WPARAM(VK_DOWN));
     overview.SendMessage(WM_COMMAND, IDC_EPGO_CLOSE);
+}
+
+// The overview fills the work area of the screen that shows the recorder.
+TEST_F(RecorderGuideUpdateTest, TheOverviewFillsTheWorkAreaOfTheRecordersScreen)
+{
+    CRecorder* recorder = OpenMarked({});
+    ASSERT_TRUE(recorder);
+    const std::vector<DisplayMonitor> before = GetDisplayMonitors();
+    const RECT secondWork{1280, 0, 2080, 560};
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 2080, 600}, secondWork}});
+    const auto overviewRect = [&] {
+        CEPGOverView overview(recorder);
+        overview.m_pEPG = recorder->GuideData();
+        RECT r{};
+        if (overview.Create(IDD_EPG_OVERVIEW, recorder))
+            overview.GetWindowRect(&r);
+        overview.DestroyWindow();
+        return r;
+    };
+    recorder->SetWindowPos(nullptr, 100, 100, 800, 600, SWP_NOZORDER);
+    EXPECT_EQ(overviewRect(), (RECT{0, 0, 1280, 984})) << "the panel at the bottom stays free";
+    recorder->SetWindowPos(nullptr, 1400, 50, 600, 400, SWP_NOZORDER);
+    EXPECT_EQ(overviewRect(), secondWork);
+    SetDisplayMonitors(before);
 }
 
 TEST_F(RecorderGuideUpdateTest, OneChannelShowsNoCounterNoMarkedChannelSaysSoAndClosingCancels)
