@@ -575,9 +575,17 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     ASSERT_TRUE(MakePane());
     struct Heard : CExplorerLayoutWindowKRVTListener {
         std::vector<int> tabs;
-        void OnTabActivated(CExplorerLayoutWindow*, int tabId) override { tabs.push_back(tabId); }
+        std::vector<HCURSOR> cursors;
+        void OnTabActivated(CExplorerLayoutWindow*, int tabId) override
+        {
+            tabs.push_back(tabId);
+            cursors.push_back(::GetCursor());
+        }
         void OnShown(CExplorerLayoutWindow*, bool) override {}
     } heard;
+    // The hourglass while a tab command runs, the arrow again after it.
+    const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
     pane->GetListeners().Add(&heard);
     // The tab in front again is told as well; a switch by a tab command is
     // told by the command the switch runs and then by the command itself; a
@@ -591,6 +599,8 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     pane->GetListeners().Remove(&heard);
     EXPECT_EQ(heard.tabs, (std::vector<int>{EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES,
                                             EXPLORER_TAB_FIRST, EXPLORER_TAB_LAST_SWITCHED}));
+    EXPECT_EQ(heard.cursors, std::vector<HCURSOR>(heard.tabs.size(), ::LoadCursor(nullptr, IDC_WAIT)));
+    EXPECT_EQ(::GetCursor(), arrow);
 }
 
 TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSize)
