@@ -68,7 +68,8 @@ std::string FileOpsPlainFolder(const std::string& folder)
     return plain.empty() ? plain : WithTrailingSlash(plain);
 }
 
-// Every list but the folder tree that shows the folder reads it again.
+// Every list that shows the folder reads it again; the folder tree its
+// node of the folder.
 void RefreshFolderInExplorer(const std::string& folder)
 {
     CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
@@ -76,9 +77,20 @@ void RefreshFolderInExplorer(const std::string& folder)
     if (!pane || wanted.empty())
         return;
     for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
-        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i)
-            if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
-                list->Refresh();
+        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
+            if (list->GetViewMode() != TreeMode) {
+                if (FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
+                    list->Refresh();
+                continue;
+            }
+            // The folder tree's node of the folder, when it shows one, lists
+            // its subfolders again.
+            const std::string node = "fs::" + wanted;
+            CZQExplorerFileEntry* entry =
+                CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
+            if (entry && FileOpsPlainFolder(entry->GetDisplayPath().GetString()) == wanted)
+                (void)config->RefreshList(list, &node);
+        }
 }
 
 } // namespace

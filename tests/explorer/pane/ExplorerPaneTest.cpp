@@ -1370,6 +1370,30 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     EXPECT_EQ(left(pane->GetFileListWindow()).left, 0);
 }
 
+// A folder made beside the tree shows in the tree's node of its parent at
+// once, without waiting for the disk's news.
+TEST_F(ExplorerPane, ANewFolderShowsInTheFolderTreeAtOnce)
+{
+    std::filesystem::create_directories(folder + "inner");
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList* tree = config.GetFileList("IDC_ZQTLC1");
+    ASSERT_TRUE(tree);
+    pane->BrowseTo(folder);
+    dynamic_cast<CZQ_UniButton*>(config.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))->Click();
+    const auto shown = [&](const std::string& name) {
+        const std::string path = "fs::" + folder + name + "/";
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(tree->FindFolderNode(path));
+        std::string found = entry ? std::string(entry->GetDisplayPath().GetString()) : std::string();
+        if (!found.empty() && found.back() != '/')
+            found += '/';
+        return found == path;
+    };
+    ASSERT_TRUE(shown("inner")) << "the tree lists the folder's subfolders";
+    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+    EXPECT_TRUE(shown("Nuova cartella"));
+}
+
 TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
 {
     const std::string inner = folder + "inner/";
