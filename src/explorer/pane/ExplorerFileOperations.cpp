@@ -86,8 +86,7 @@ void RefreshFolderInExplorer(const std::string& folder)
             // The folder tree's node of the folder, when it shows one, lists
             // its subfolders again.
             const std::string node = "fs::" + wanted;
-            CZQExplorerFileEntry* entry =
-                CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
+            CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
             if (entry && FileOpsPlainFolder(entry->GetDisplayPath().GetString()) == wanted)
                 (void)config->RefreshList(list, &node);
         }
