@@ -5,6 +5,7 @@
 #include "explorer/pane/ExplorerLayoutWindow.h"
 
 #include "explorer/library/FileList.h"
+#include "audio/RequesterServices.h"
 #include "diagnostics/WaveInfoDialog.h"
 #include "editing/ExplorerFiles.h"
 #include "import/FileKinds.h"
@@ -47,6 +48,7 @@ constexpr UINT IDS_DELETE_COMPANIONS = 2531;
 constexpr UINT IDS_RENAME_COMPANIONS = 2530;
 constexpr UINT IDS_YES = 1647;
 constexpr UINT IDS_SELECTED_ONLY = 2527;
+constexpr UINT IDS_CANCEL = 1583;
 
 std::string FileOpsTextOf(UINT id, const char* fallback)
 {
@@ -66,7 +68,8 @@ std::string FileOpsPlainFolder(const std::string& folder)
     return plain.empty() ? plain : WithTrailingSlash(plain);
 }
 
-// Every list but the folder tree that shows the folder reads it again.
+// Every list that shows the folder reads it again; the folder tree its
+// node of the folder.
 void RefreshFolderInExplorer(const std::string& folder)
 {
     CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
@@ -74,9 +77,19 @@ void RefreshFolderInExplorer(const std::string& folder)
     if (!pane || wanted.empty())
         return;
     for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
-        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i)
-            if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
-                list->Refresh();
+        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
+            if (list->GetViewMode() != TreeMode) {
+                if (FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
+                    list->Refresh();
+                continue;
+            }
+            // The folder tree's node of the folder, when it shows one, lists
+            // its subfolders again.
+            const std::string node = "fs::" + wanted;
+            CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
+            if (entry && FileOpsPlainFolder(entry->GetDisplayPath().GetString()) == wanted)
+                (void)config->RefreshList(list, &node);
+        }
 }
 
 } // namespace
@@ -448,11 +461,12 @@ bool AddCompanionFiles(std::vector<std::string>& files)
                 companions.push_back(std::move(companion));
     if (companions.empty())
         return true;
-    // Yes: the companions too; No: the files chosen alone.
+    // "Sì": the companions too; "Solo i file selezionati.": the files chosen
+    // alone; "Annulla" or a closed requester: nothing.
     const std::string question = FileOpsTextOf(IDS_DELETE_COMPANIONS, "Delete the project files too?");
-    switch (ShowMessageText(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: files.insert(files.end(), companions.begin(), companions.end()); return true;
-    case IDNO: return true;
+    switch (GetRequesterServices().AskThreeButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, IDS_CANCEL)) {
+    case 1: files.insert(files.end(), companions.begin(), companions.end()); return true;
+    case 2: return true;
     default: return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Input.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 
@@ -25,6 +26,18 @@
 #include <filesystem>
 
 namespace {
+
+// The hourglass while a tab is made or switched to, then the cursor before.
+class WaitCursor {
+public:
+    WaitCursor() : m_before(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_before); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_before;
+};
 
 // The layout of the pane: the tab strip and a control for each tab.
 constexpr const char* kPaneLayout = "CExplorerLayoutWindowKRVT.ini";
@@ -154,6 +167,7 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
 {
     if (record.initialised || !record.host)
         return record.initialised && record.config->GetMainWindow();
+    const WaitCursor wait;
     record.initialised = true;
     CExplorerConfigEasyKRVT& config = *record.config;
     config.SetExplorerTabId(tabId);
@@ -407,6 +421,7 @@ int CExplorerLayoutWindowKRVT::OnTabCommand(int tabId)
         m_config.OnEmbeddedBrowserButton();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
+    const WaitCursor wait;
     ActivateTab(unsigned(tabId - EXPLORER_TAB_FIRST));
     m_currentTabCommand = tabId;
     PressFirstButtonOfTab(tabId);

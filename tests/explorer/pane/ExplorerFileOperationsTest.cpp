@@ -8,6 +8,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 
+#include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 
@@ -194,17 +195,31 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
     for (const char* name : {"take.wav", "take.HDP", "take.H0"})
         std::ofstream(source / name) << name;
     const std::vector<std::string> chosen{Path(source, "take.wav")};
+    // The requester answers the number of the button pressed, 0 when closed.
+    struct Asked {
+        int answer = 0, questions = 0;
+        std::vector<UINT> buttons;
+    };
+    static Asked asked;
+    asked = {};
+    GetRequesterServices().AskThreeButtons = [](const char*, UINT first, UINT second, UINT third) {
+        ++asked.questions;
+        asked.buttons = {first, second, third};
+        return asked.answer;
+    };
     struct Case {
         int answer;
         bool goesOn;
         size_t files;
     };
-    for (const Case& c : {Case{IDYES, true, 3}, Case{IDNO, true, 1}, Case{IDCANCEL, false, 1}}) {
+    for (const Case& c : {Case{1, true, 3}, Case{2, true, 1}, Case{3, false, 1}, Case{0, false, 1}}) {
         std::vector<std::string> files = chosen;
-        sink.QueueAnswer(c.answer);
+        asked.answer = c.answer;
         EXPECT_EQ(AddCompanionFiles(files), c.goesOn) << c.answer;
         EXPECT_EQ(files.size(), c.files) << c.answer;
     }
+    // "Sì", "Solo i file selezionati.", "Annulla".
+    EXPECT_EQ(asked.buttons, (std::vector<UINT>{1647, 2527, 1583}));
     // Only waves and videos have companions: a picture's or a song's
     // derived names belong to no one.
     for (const char* name : {"b.AVD", "b.HDP", "tune.mp3", "tune.HDP", "tune.H0"})
@@ -214,7 +229,8 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
         EXPECT_TRUE(AddCompanionFiles(plain));
         EXPECT_EQ(plain.size(), 1u) << name;
     }
-    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 3u) << "no question without companions";
+    EXPECT_EQ(asked.questions, 4) << "no question without companions";
+    GetRequesterServices().AskThreeButtons = nullptr;
     std::ofstream(source / "clip.avi") << "clip";
     std::ofstream(source / "clip.AVD") << "clip.AVD";
     EXPECT_EQ(CollectCompanionFiles(Path(source, "clip.avi")), std::vector<std::string>{Path(source, "clip.AVD")});

@@ -575,9 +575,17 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     ASSERT_TRUE(MakePane());
     struct Heard : CExplorerLayoutWindowKRVTListener {
         std::vector<int> tabs;
-        void OnTabActivated(CExplorerLayoutWindow*, int tabId) override { tabs.push_back(tabId); }
+        std::vector<HCURSOR> cursors;
+        void OnTabActivated(CExplorerLayoutWindow*, int tabId) override
+        {
+            tabs.push_back(tabId);
+            cursors.push_back(::GetCursor());
+        }
         void OnShown(CExplorerLayoutWindow*, bool) override {}
     } heard;
+    // The hourglass while a tab command runs, the arrow again after it.
+    const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
     pane->GetListeners().Add(&heard);
     // The tab in front again is told as well; a switch by a tab command is
     // told by the command the switch runs and then by the command itself; a
@@ -591,6 +599,8 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     pane->GetListeners().Remove(&heard);
     EXPECT_EQ(heard.tabs, (std::vector<int>{EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES, EXPLORER_TAB_TITLES,
                                             EXPLORER_TAB_FIRST, EXPLORER_TAB_LAST_SWITCHED}));
+    EXPECT_EQ(heard.cursors, std::vector<HCURSOR>(heard.tabs.size(), ::LoadCursor(nullptr, IDC_WAIT)));
+    EXPECT_EQ(::GetCursor(), arrow);
 }
 
 TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSize)
@@ -1358,6 +1368,30 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     EXPECT_FALSE(Shows(tree));
     EXPECT_TRUE(Shows(folders));
     EXPECT_EQ(left(pane->GetFileListWindow()).left, 0);
+}
+
+// A folder made beside the tree shows in the tree's node of its parent at
+// once, without waiting for the disk's news.
+TEST_F(ExplorerPane, ANewFolderShowsInTheFolderTreeAtOnce)
+{
+    std::filesystem::create_directories(folder + "inner");
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList* tree = config.GetFileList("IDC_ZQTLC1");
+    ASSERT_TRUE(tree);
+    pane->BrowseTo(folder);
+    dynamic_cast<CZQ_UniButton*>(config.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))->Click();
+    const auto shown = [&](const std::string& name) {
+        const std::string path = "fs::" + folder + name + "/";
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(tree->FindFolderNode(path));
+        std::string found = entry ? std::string(entry->GetDisplayPath().GetString()) : std::string();
+        if (!found.empty() && found.back() != '/')
+            found += '/';
+        return found == path;
+    };
+    ASSERT_TRUE(shown("inner")) << "the tree lists the folder's subfolders";
+    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+    EXPECT_TRUE(shown("Nuova cartella"));
 }
 
 TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
