@@ -29,8 +29,8 @@ void PackedRgbToYuy2(const BYTE* pixels, int rowBytes, bool bgr, int width, int 
         }
 }
 
-CColourConverter::CColourConverter(const GUID& output) : CTransformFilter("Colour Converter", CLSID_Colour),
-                                                          m_output(output)
+CColourConverter::CColourConverter(const GUID& output)
+    : CTransformFilter("Colour Converter", CLSID_Colour), m_output(output)
 {
 }
 
