@@ -7,6 +7,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/ColourConverter.h"
 #include "platform/dshow/DevicePropertyPages.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/EncoderPropertyPages.h"
@@ -126,7 +127,16 @@ public:
             return E_POINTER;
         return output->Connect(input, type);
     }
-    HRESULT Connect(IPin* output, IPin* input) override { return ConnectDirect(output, input, nullptr); }
+    // Intelligent connect: directly, else through a colour converter (to
+    // YUY2, else to RGB24) added to the graph for the purpose.
+    HRESULT Connect(IPin* output, IPin* input) override
+    {
+        HRESULT hr = ConnectDirect(output, input, nullptr);
+        for (const GUID* colour : {&MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_RGB24})
+            if (FAILED(hr))
+                hr = ConnectThroughConverter(output, input, *colour);
+        return hr;
+    }
     HRESULT Render(IPin* output) override
     {
         if (!output)
@@ -249,6 +259,20 @@ public:
     }
 
 private:
+    HRESULT ConnectThroughConverter(IPin* output, IPin* input, const GUID& colour)
+    {
+        CColourConverter* converter = new CColourConverter(colour);
+        HRESULT hr = AddFilter(converter, "Colour Converter");
+        if (SUCCEEDED(hr)) {
+            hr = ConnectDirect(output, &converter->InputPin(), nullptr);
+            if (SUCCEEDED(hr))
+                hr = ConnectDirect(&converter->OutputPin(), input, nullptr);
+            if (FAILED(hr))
+                RemoveFilter(converter);
+        }
+        converter->Release();
+        return hr;
+    }
     HRESULT ConnectToFreeInput(IPin* output, IBaseFilter* filter)
     {
         HRESULT hr = VFW_E_NO_ACCEPTABLE_TYPES;

@@ -5,6 +5,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
+#include "platform/dshow/ColourConverter.h"
 #include "platform/dshow/ObjectMaker.h"
 #include "platform/dshow/OverlayMixer.h"
 
@@ -22,8 +23,6 @@ constexpr ULONG kTuningGranularity = 62'500;
 constexpr BYTE kBars[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                               {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
 
-BYTE ClampToByte(int v) { return BYTE(std::clamp(v, 0, 255)); }
-
 // The bar at an eighth of the width: in order from the tuner, mirrored from
 // the composite input, turned by half from S-Video.
 const BYTE* BarOfInput(int input, int eighth)
@@ -35,25 +34,7 @@ const BYTE* BarOfInput(int input, int eighth)
     }
 }
 
-// Top-down RGB into YUY2 (BT.601 studio range), two pixels sharing chroma.
-void RgbToYuy2(const std::vector<BYTE>& rgb, int width, int height, BYTE* yuy2)
-{
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x + 1 < width; x += 2) {
-            const BYTE* p = rgb.data() + (size_t(row) * width + x) * 3;
-            int y[2], u = 0, v = 0;
-            for (int i = 0; i < 2; ++i) {
-                const int r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
-                y[i] = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
-                u += ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-                v += ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
-            }
-            BYTE* t = yuy2 + size_t(row) * width * 2 + size_t(x) * 2;
-            t[0] = ClampToByte(y[0]), t[1] = ClampToByte(u / 2), t[2] = ClampToByte(y[1]), t[3] = ClampToByte(v / 2);
-        }
-}
-
-// YUY2 with a top-down picture, or RGB24 with a bottom-up one.
+// YUY2 or UYVY with a top-down picture, or RGB24 with a bottom-up one.
 HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TIME interval, AM_MEDIA_TYPE* type)
 {
     HRESULT hr = MakeRgb24VideoType(width, height, type);
@@ -62,11 +43,11 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
     auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
     info->AvgTimePerFrame = interval;
     info->bmiHeader.biHeight = height;
-    if (subtype == MEDIASUBTYPE_YUY2) {
-        type->subtype = MEDIASUBTYPE_YUY2;
+    if (subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY) {
+        type->subtype = subtype;
         type->lSampleSize = ULONG(2 * width * height);
         info->bmiHeader.biBitCount = 16;
-        info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
+        info->bmiHeader.biCompression = subtype.Data1;
         info->bmiHeader.biSizeImage = type->lSampleSize;
     }
     info->dwBitRate = DWORD(std::min<int64_t>(0xFFFFFFFF, int64_t(type->lSampleSize) * 8 * kReferenceTimePerSecond /
@@ -74,7 +55,10 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
     return S_OK;
 }
 
-bool IsCaptureSubtype(const GUID& subtype) { return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_RGB24; }
+bool IsCaptureSubtype(const GUID& subtype)
+{
+    return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY || subtype == MEDIASUBTYPE_RGB24;
+}
 
 // On the air from the start: the first station, or the first channel.
 ULONG StartFrequencyOf(const SimulatedAnalogSetup& setup)
@@ -227,11 +211,15 @@ public:
     {
         const AM_MEDIA_TYPE& type = ConnectionType();
         const int w = m_source.m_width, h = m_source.m_height;
-        if (type.subtype == MEDIASUBTYPE_YUY2 || type.subtype == MEDIASUBTYPE_VPVideo) {
+        const bool uyvy = type.subtype == MEDIASUBTYPE_UYVY;
+        if (type.subtype == MEDIASUBTYPE_YUY2 || type.subtype == MEDIASUBTYPE_VPVideo || uyvy) {
             const LONG bytes = 2 * w * h;
             if (bytes > capacity)
                 return 0;
-            RgbToYuy2(rgb, w, h, target);
+            PackedRgbToYuy2(rgb.data(), 3 * w, false, w, h, target);
+            // UYVY: each luma byte after its chroma byte.
+            for (LONG i = 0; uyvy && i + 1 < bytes; i += 2)
+                std::swap(target[i], target[i + 1]);
             return bytes;
         }
         const int rowBytes = (3 * w + 3) & ~3;

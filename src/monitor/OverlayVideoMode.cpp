@@ -77,7 +77,9 @@ HRESULT CZqDShowOverlayVideoMode::BuildCaptureGraph()
     SafeRelease(m_secondFilter);
     hr = AddFilterByCLSID(m_graph, CLSID_Vmr9Connector, &m_secondFilter, "VMR9 Connector");
     ZQ_VIDEO_MODE_STEP(hr);
-    return hr;
+    // The overlay surface takes the mode's colours only: the connector asks
+    // for them before the preview stream connects to it.
+    return FAILED(hr) ? hr : SetMediaTypeOn(m_secondFilter, true);
 }
 
 HRESULT CZqDShowOverlayVideoMode::ConnectCaptureGraph()

@@ -451,6 +451,7 @@ private:
     // Sets the recording's sound format on the pin; a format the device lacks is told and thrown.
     WAVEFORMATEX SetRecordWaveFormat(IPin* pin, int32_t presetRate);
     GUID CapturePinSubtype();
+    GUID RecordedSubtype();
     IPin* RecordSoundSource();
     HRESULT ConnectRecordSound(IPin* source, bool monitor);
     // One try of the record graph in the pin's present colours: S_OK when it

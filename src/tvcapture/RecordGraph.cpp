@@ -225,6 +225,19 @@ GUID CDirectShowController::CapturePinSubtype()
     return format.mediaType.subtype;
 }
 
+// The colours "Video" receives: the capture pin's, or a converter's in between.
+GUID CDirectShowController::RecordedSubtype()
+{
+    IPin* video = nullptr;
+    AM_MEDIA_TYPE type{};
+    const bool connected = FindPinByName(m_dsCapture, &video, u"Video") == S_OK && video &&
+                           SUCCEEDED(video->ConnectionMediaType(&type));
+    SafeRelease(video);
+    const GUID subtype = connected ? type.subtype : CapturePinSubtype();
+    FreeMediaType(type);
+    return subtype;
+}
+
 // The pin the recording takes its sound from: the audio capture pin, else
 // the audio preview pin, else the audio capture filter's first free output.
 IPin* CDirectShowController::RecordSoundSource()
@@ -337,13 +350,21 @@ HRESULT CDirectShowController::ConnectRecordVideo(int32_t presetType, const Reco
     return shown ? S_OK : S_FALSE;
 }
 
-// "SmartTee Video" between the capture pin and "Video": both taken apart,
+// "SmartTee Video" between the capture pin and "Video": both taken apart
+// (a converter that intelligent connect put between them leaves the graph),
 // the capture pin into the tee, the tee's first output into "Video".
 HRESULT CDirectShowController::InsertSmartTee(IPin* video)
 {
     HRESULT hr = AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video");
     if (FAILED(hr))
         return hr;
+    IPin* fed = nullptr;
+    PIN_INFO between{};
+    if (m_capturePin->ConnectedTo(&fed) == S_OK && SUCCEEDED(fed->QueryPinInfo(&between)) &&
+        between.pFilter != m_dsCapture)
+        m_graph->RemoveFilter(between.pFilter);
+    SafeRelease(between.pFilter);
+    SafeRelease(fed);
     m_graph->Disconnect(m_capturePin);
     m_graph->Disconnect(video);
     IPin* teeOutput = ThroughFilter(m_graph, m_capturePin, m_smartTee);
@@ -486,7 +507,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         header.biBitCount = 24;
         header.biSizeImage = DWORD(((header.biWidth * 3 + 3) & ~3) * header.biHeight);
         // The packed colours the writer takes as they come, the PVR card's always YUY2.
-        GUID writerSubtype = dynamic_cast<CHauppaugeWinPVR*>(this) ? MEDIASUBTYPE_YUY2 : CapturePinSubtype();
+        GUID writerSubtype = dynamic_cast<CHauppaugeWinPVR*>(this) ? MEDIASUBTYPE_YUY2 : RecordedSubtype();
         if (writerSubtype == MEDIASUBTYPE_YV12 || writerSubtype == MEDIASUBTYPE_YUY2) {
             const bool yv12 = writerSubtype == MEDIASUBTYPE_YV12;
             header.biCompression = yv12 ? FOURCC_YV12 : FOURCC_YUY2;

@@ -38,6 +38,16 @@ public:
         WriteMark();
         return FileContains(m_log, text);
     }
+    // How often the text was traced so far.
+    int Count(const std::string& text)
+    {
+        WriteMark();
+        const std::string traced = ReadFileText(m_log);
+        int count = 0;
+        for (size_t at = traced.find(text); at != std::string::npos; at = traced.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
     // Sets the point from which SinceMark looks: lines traced before it,
     // even those still on their way into the file, are not looked at.
     void Mark() { m_start = WriteMark(); }

@@ -15,6 +15,7 @@
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TraceCapture.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
@@ -76,6 +77,19 @@ protected:
         audio.realRate = realRate;
         devices.AddConverter(video, audio);
         return OpenFirstDevice(presetType);
+    }
+
+    // UYVY, colours the record sink does not take, in place of YUY2, and
+    // the capture pin in UYVY (the presets set RGB24).
+    CDirectShowController* OpenUyvyConverter()
+    {
+        std::vector<SimulatedVideoCapability> formats = StandardAnalogCapabilities();
+        for (SimulatedVideoCapability& format : formats)
+            if (format.subtype == MEDIASUBTYPE_YUY2)
+                format.subtype = MEDIASUBTYPE_UYVY;
+        CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, std::move(formats));
+        EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_UYVY), 1);
+        return controller;
     }
 
     CDirectShowController* OpenFirstDevice(int32_t presetType = PRESET_TYPE_ZQV)
@@ -320,6 +334,79 @@ TEST_F(RecordRoadTest, ADeviceWithoutTheWritersColoursRecordsInItsOwn)
             rgb.push_back(format);
     CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, rgb);
     ExpectRecordedColours(controller, m_dir.Path() / "rgb.zqv", MEDIASUBTYPE_RGB24, BI_RGB);
+    controller->Release();
+}
+
+// A device whose colours the record sink refuses records through the
+// colour converter that intelligent connect puts in front of "Video"; the
+// tee cannot hand the sink those colours, so the capture graph builder
+// makes the recording's road. The writer gets the converter's colours and
+// the pictures, converted, still show their frame numbers.
+TEST_F(RecordRoadTest, ColoursTheSinkRefusesAreConvertedOnTheCaptureGraphBuildersRoad)
+{
+    CDirectShowController* controller = OpenUyvyConverter();
+    const std::string path = (m_dir.Path() / "uyvy.zqv").string();
+    auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(InputFeed(controller->VideoStatisticsFilter()), "Colour Converter/Output");
+    EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_SmartTee));
+    int converters = 0;
+    for (int i = 0;; ++i) {
+        IBaseFilter* filter = nullptr;
+        if (controller->Graph()->GetFilter(i, &filter) != S_OK)
+            break;
+        converters += std::string(filter->GetFilterName()) == "Colour Converter";
+        filter->Release();
+    }
+    EXPECT_EQ(converters, 1) << "the one the tee displaced left";
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer());
+    ASSERT_NE(zqv, nullptr);
+    EXPECT_EQ(zqv->Header().jpgvh_ulCompression, FOURCC_YUY2);
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    for (int step = 0; step < 50; ++step)
+        devices.AdvanceMs(40);
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    controller->StopRecord();
+
+    const auto frames = m_dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = tev::test::RunPythonScript("tvcapture/zqv_record_frames.py", {path, frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    const std::vector<int64_t> numbers = Numbers(KeyValues(read.output)["numbers"]);
+    ASSERT_GT(numbers.size(), 40u) << read.output.substr(0, 600);
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        ASSERT_GE(numbers[i], numbers[i - 1]) << "in order at " << i;
+        ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
+    }
+    EXPECT_GT(numbers.back(), numbers.front() + 40);
+    controller->Release();
+}
+
+// On the builder's road there is no tee for a preview: with one asked for,
+// the first round tries every colour in turn until the writer's last,
+// RGB24, which the device takes and the sink too, records beside it.
+TEST_F(RecordRoadTest, WithAPreviewTheSinksRefusedColoursGiveWayToTheWritersLast)
+{
+    CDirectShowController* controller = OpenUyvyConverter();
+    tev::test::TraceCapture trace("record-tries.log");
+    auto* item = new TestRecordItem((m_dir.Path() / "preview.zqv").string(),
+                                    TestRecordItem::kAudio | TestRecordItem::kPreview);
+    EXPECT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(trace.Count("DShow BEFORE RECORD graph:"), 4) << "YUY2, YV12, I420 in UYVY, then RGB24";
+    VideoFormatRecord format{};
+    controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    EXPECT_TRUE(format.mediaType.subtype == MEDIASUBTYPE_RGB24);
+    EXPECT_EQ(InputFeed(controller->VideoStatisticsFilter()), "SmartTee Video/Capture");
+    EXPECT_NE(controller->PreviewRenderer(), nullptr);
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer());
+    ASSERT_NE(zqv, nullptr);
+    EXPECT_EQ(zqv->Header().jpgvh_ulCompression, 0u) << "24-bit pictures";
+    controller->SetAndRewriteSampleRate();
+    controller->StopRecord();
     controller->Release();
 }
 

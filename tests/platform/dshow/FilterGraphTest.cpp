@@ -3,11 +3,13 @@
 // owner window (pixels from the composed screen), and its colour formats
 // against ffmpeg's own conversion.
 #include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/ColourConverter.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/MixingRenderer9.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SoundRenderer.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/dshow/Vmr9Connector.h"
 #include "platform/win32/Errors.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -397,6 +399,84 @@ TEST(VideoSampleConversionTest, YuvSamplesMatchFfmpegsOwnRgb)
         EXPECT_LE(total / double(ours.size()), 1.0) << format.pixelFormat;
         EXPECT_LE(largest, 3) << format.pixelFormat;
         EXPECT_FALSE(ConvertVideoSampleToRgb24(format.subtype, sample.data(), 10, w, h, false, ours.data(), w * 3));
+    }
+}
+
+// Intelligent connect puts a colour converter between pins whose colours
+// do not meet (to YUY2 first, else to RGB24); the pictures it passes are
+// converted, the right way up.
+TEST_F(FilterGraphTest, IntelligentConnectConvertsColoursTheInputDoesNotTake)
+{
+    const struct {
+        GUID offered, taken;
+    } cases[] = {{MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2}, {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_RGB24}};
+    for (const auto& c : cases) {
+        const bool rgb = c.offered == MEDIASUBTYPE_RGB24;
+        SCOPED_TRACE(rgb ? "RGB24 into YUY2" : "YUY2 into RGB24");
+        auto* source = new TestSource(VideoType(c.offered, 40, 30, rgb ? 24 : 16));
+        graph->AddFilter(source, "source");
+        auto* connector = new CVmr9Connector;
+        graph->AddFilter(connector, "connector");
+        AM_MEDIA_TYPE taken = VideoType(c.taken, 40, 30, 24);
+        connector->SetMediaType(&taken);
+        FreeMediaType(taken);
+        IBaseFilter* renderer = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
+        IPin* output = nullptr;
+        source->GetPin(0, &output);
+        EXPECT_TRUE(FAILED(graph->ConnectDirect(output, &connector->InputPin(), nullptr)));
+        ASSERT_EQ(graph->Connect(output, &connector->InputPin()), S_OK);
+        output->Release();
+        IPin* feeding = nullptr;
+        ASSERT_EQ(connector->InputPin().ConnectedTo(&feeding), S_OK);
+        PIN_INFO info{};
+        feeding->QueryPinInfo(&info);
+        EXPECT_STREQ(info.pFilter->GetFilterName(), "Colour Converter");
+        info.pFilter->Release();
+        feeding->Release();
+        ASSERT_EQ(ConnectFilters(graph, connector, renderer, nullptr, true), S_OK);
+        IVideoWindow* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
+        window->put_Owner(owner);
+        LONG style = 0;
+        window->get_WindowStyle(&style);
+        window->put_WindowStyle((style & ~LONG(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | LONG(WS_CHILD));
+        window->SetWindowPosition(10, 10, 160, 120);
+        window->put_Visible(OATRUE);
+
+        // The upper half red, the lower half blue: RGB24 rows bottom up, YUY2 top down.
+        std::vector<BYTE> picture(size_t(40) * 30 * 3);
+        for (int row = 0; row < 30; ++row)
+            for (int x = 0; x < 40; ++x) {
+                BYTE* p = &picture[(size_t(row) * 40 + x) * 3];
+                p[0] = row < 15 ? 255 : 0, p[1] = 0, p[2] = row < 15 ? 0 : 255;
+            }
+        std::vector<BYTE> sample(rgb ? size_t(120) * 30 : size_t(80) * 30);
+        if (rgb)
+            for (int row = 0; row < 30; ++row)
+                for (int x = 0; x < 40; ++x) {
+                    const BYTE* p = &picture[(size_t(row) * 40 + x) * 3];
+                    BYTE* t = &sample[size_t(29 - row) * 120 + 3 * x];
+                    t[0] = p[2], t[1] = p[1], t[2] = p[0];
+                }
+        else
+            PackedRgbToYuy2(picture.data(), 120, false, 40, 30, sample.data());
+        IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+        ASSERT_EQ(control->Run(), S_OK);
+        ASSERT_EQ(source->Send(sample), S_OK);
+        const COLORREF top = At(10 + 80, 10 + 20), bottom = At(10 + 80, 10 + 100);
+        EXPECT_GT(GetRValue(top), 200);
+        EXPECT_LT(GetBValue(top), 60);
+        EXPECT_GT(GetBValue(bottom), 200);
+        EXPECT_LT(GetRValue(bottom), 60);
+        control->Stop();
+        control->Release();
+        window->put_Visible(OAFALSE);
+        window->Release();
+        renderer->Release();
+        connector->Release();
+        source->Release();
+        for (IBaseFilter* filter = nullptr; graph->GetFilter(0, &filter) == S_OK; filter->Release())
+            graph->RemoveFilter(filter);
     }
 }
 
