@@ -488,7 +488,11 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
 
 namespace {
 
-TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
+// The longest recordings, a suite of their own: neither half of the
+// recorder's tests comes near the time a suite may take on two processors.
+class RecorderRecordingTest : public RecorderTest {};
+
+TEST_F(RecorderRecordingTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
 {
     // A setting read straight from the program ini's file.
     WritePrivateProfileString("Video", "BackupMPGHeaderBeforeDP4Patch", "1", app->GetProgramIniPath().c_str());
@@ -747,7 +751,7 @@ struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t re
 
 // The device unplugged while recording: the recorder says so, and the
 // recording ends and becomes its project.
-TEST_F(RecorderTest, AnUnpluggedDeviceEndsTheRecordingWithItsProject)
+TEST_F(RecorderRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsProject)
 {
     CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
@@ -908,7 +912,7 @@ TEST_F(RecordNameTest, BeforeAScheduledRecordingTheDialogConfirmsItself)
 // The saved recording is the state an undo comes back to; one the recorder
 // names in the capture folder is counted; the aspect ratios of the project and
 // of its objects' sources are logged before and after the save.
-TEST_F(RecorderTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
+TEST_F(RecorderRecordingTest, ASavedRecordingIsItsOwnUndoStateAndLogsItsAspectRatios)
 {
     TraceCapture trace("recorder_save.log");
     CreateScheduledRecordings();
@@ -1428,7 +1432,7 @@ TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosen
     EXPECT_EQ(recorder->RecordProjects().size(), 1u);
 }
 
-TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
+TEST_F(RecorderRecordingTest, ARecordingStopsAfterSixHours)
 {
     CRecorder* recorder = OpenOnAChannel();
     ASSERT_NE(recorder, nullptr);
@@ -1447,7 +1451,7 @@ TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
 
 namespace {
 
-TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabytesRemain)
+TEST_F(RecorderRecordingTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabytesRemain)
 {
     const std::string folder = (dir.Path() / "small").string();
     const std::string failure = InPrivateMounts([&]() -> std::string {
