@@ -735,6 +735,8 @@ void OnRangeViewRButtonUp(ProjektInfo* project, int x, int y, UINT mouseFlags)
 
 bool IsMarkerDragActive() { return RangeDragState().dragView != nullptr || RangeDragState().rangeDrag; }
 
+bool IsRangeDragActive() { return RangeDragState().rangeDrag; }
+
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea)
 {
     if (!project || !view || !project->pi_View)

@@ -109,6 +109,21 @@ TEST_F(RangeMouse, GesturesOnATrackSelectExtendAndMoveTheRange)
     EXPECT_EQ(Range(), std::make_pair(30000 + moved, 40000 + moved));
 }
 
+// A range command from the keys while the mouse selects a range leaves the
+// range to the mouse; after the release it takes effect.
+TEST_F(RangeMouse, ARangeCommandWaitsForTheMouseSelectingARange)
+{
+    SetObjectEditing(false);
+    const int y = TrackY();
+    Run({{Step::Press, X(50000), y, 0}, {Step::Move, X(60000), y, 0}});
+    const auto drawn = Range();
+    MoveCursorRangeForward(p, RangeMove::WholeProject, 0);
+    EXPECT_EQ(Range(), drawn);
+    Run({{Step::Release, X(60000), y, 0}});
+    MoveCursorRangeForward(p, RangeMove::WholeProject, 0);
+    EXPECT_EQ(Range(), std::make_pair(0, 100000));
+}
+
 TEST_F(RangeMouse, AnObjectTakesTheDragUnlessTheMouseModeWorksTheRangeAlone)
 {
     PlayListEntry* o = built->Add(0, 40000, 60000, MF_WAVEFILE);
