@@ -221,6 +221,30 @@ TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
     EndMarkerDrag(p, x, pressY + 10, 0, 1000);
 }
 
+// A window set around no position centres on the play cursor while it is
+// seen; a range that begins at the window's start centres the window on its
+// middle instead.
+TEST_F(RangeMouse, AWindowAroundNoPositionCentresOnTheCursorWhileItIsSeen)
+{
+    const struct {
+        int32_t left, right;
+        std::pair<int32_t, int32_t> window;
+    } cases[] = {
+        {30000, 30000, {25000, 35000}}, // the cursor inside
+        {20000, 20000, {15000, 25000}}, // the cursor at the start, no range
+        {20000, 30000, {35000, 45000}}, // a range from the start
+        {20000, 70000, {15000, 25000}}, // a range from the start past the end
+        {70000, 70000, {35000, 45000}}, // the cursor past the end
+    };
+    for (const auto& c : cases) {
+        SetWindow(20000, 60000);
+        p->RangeInfo.ri_Left = c.left;
+        p->RangeInfo.ri_Right = c.right;
+        SetViewRangeAround(p, &Track0(), 10000, -1);
+        EXPECT_EQ(Window(), c.window) << c.left << ".." << c.right;
+    }
+}
+
 TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
 {
     SetObjectEditing(false); // the presses on the tracks work the range
