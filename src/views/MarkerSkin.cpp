@@ -86,11 +86,11 @@ void LoadMarkerSkinIfNeeded()
     if (skin.loaded)
         return;
     skin.loaded = true;
-    for (int32_t n = 0; n < kMarkerSkinEntries; ++n)
+    for (int32_t n = 0; n < kMarkerSkinEntries; ++n) {
         if (!LoadPicture(n, skin.entries[n]))
-            return; // the remaining entries keep their defaults
-    for (int32_t n = 0; n < kMarkerSkinEntries; ++n)
+            return; // this entry and the remaining ones keep their defaults
         LoadEntry(n, skin.entries[n]);
+    }
 }
 
 void FreeMarkerSkin()

@@ -1,5 +1,7 @@
 #include "views/RangeCursor.h"
 
+#include "views/RangeMouse.h"
+
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
 #include "model/Markers.h"
@@ -14,6 +16,16 @@ struct SavedRange {
 };
 
 SavedRange g_savedRange;
+
+// A cursor range command takes effect unless the mouse is selecting a range,
+// which keeps the range it draws; the gesture's start range follows either way.
+void StoreCommandRange(ProjektInfo* project, int64_t left, int64_t right)
+{
+    if (IsRangeDragActive())
+        SaveCursorRange(project);
+    else
+        SetCursorRange(project, static_cast<int32_t>(left), static_cast<int32_t>(right));
+}
 
 } // namespace
 
@@ -84,7 +96,7 @@ void MoveCursorRangeBackward(ProjektInfo* project, RangeMove kind, int32_t amoun
     case RangeMove::ToProjectEnd: left = 0; break;
     default: return;
     }
-    SetCursorRange(project, static_cast<int32_t>(left), static_cast<int32_t>(right));
+    StoreCommandRange(project, left, right);
 }
 
 void MoveCursorRangeForward(ProjektInfo* project, RangeMove kind, int32_t amount)
@@ -120,5 +132,5 @@ void MoveCursorRangeForward(ProjektInfo* project, RangeMove kind, int32_t amount
         break;
     default: return;
     }
-    SetCursorRange(project, static_cast<int32_t>(left), static_cast<int32_t>(right));
+    StoreCommandRange(project, left, right);
 }

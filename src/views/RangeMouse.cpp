@@ -395,10 +395,14 @@ void SetViewRangeAround(ProjektInfo* project, TrackViewRect* view, int64_t lengt
 {
     length = std::max<int64_t>(length, 2);
     const int64_t start = view->tv_FirstPos, end = view->tv_LastPos;
-    const int64_t cursor = project->RangeInfo.ri_Left;
+    const int64_t cursor = project->RangeInfo.ri_Left, rangeEnd = project->RangeInfo.ri_Right;
+    // A range that begins at the window's start and ends inside it is seen
+    // from its inside, not at the cursor.
+    const bool cursorShown = cursor >= start && cursor <= end &&
+                             !(cursor != rangeEnd && cursor <= start && rangeEnd >= start && rangeEnd <= end);
     int64_t from, to;
     if (position < 0 || position < start || position > end) {
-        const int64_t centre = cursor >= start && cursor <= end ? cursor : start + (end - start) / 2;
+        const int64_t centre = cursorShown ? cursor : start + (end - start) / 2;
         from = centre - length / 2;
         to = centre + length / 2;
     } else {
@@ -734,6 +738,8 @@ void OnRangeViewRButtonUp(ProjektInfo* project, int x, int y, UINT mouseFlags)
 }
 
 bool IsMarkerDragActive() { return RangeDragState().dragView != nullptr || RangeDragState().rangeDrag; }
+
+bool IsRangeDragActive() { return RangeDragState().rangeDrag; }
 
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea)
 {

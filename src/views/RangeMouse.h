@@ -51,6 +51,8 @@ void RestoreDragZoom(ProjektInfo* project, int64_t position);
 
 // A marker or cursor-range drag runs (from BeginMarkerDrag to EndMarkerDrag).
 bool IsMarkerDragActive();
+// A cursor-range selection by the mouse runs.
+bool IsRangeDragActive();
 
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea);
 void EndRangeViewCapture();

@@ -126,6 +126,20 @@ TEST_F(MarkerDrawing, EachTipLandsOnItsPositionsX)
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
+// A picture that cannot be read ends the loading there: the entries before
+// it keep what the skin gives them, the later ones their defaults.
+TEST_F(MarkerDrawing, AnUnreadablePictureLeavesTheLaterEntriesAtTheirDefaults)
+{
+    skin.Install(temp.Path() / "broken",
+                 "MarkerBitmap_06=chapter.bmp\nMarkerColor_06=0,0,255,0\n"
+                 "MarkerBitmap_10=broken.bmp\nMarkerColor_12=0,255,0,0\n");
+    WriteMarkerPicture(skin.bitmaps / "chapter.bmp", 8, 0, 7, 4, RGB(200, 200, 0));
+    tev::test::WriteFileText(skin.bitmaps / "broken.bmp", "not a picture");
+    EXPECT_NE(GetMarkerSkin(MARKER_CHAPTER).bitmap, nullptr);
+    EXPECT_EQ(GetMarkerSkin(MARKER_CHAPTER).colour, RGB(0, 0, 255));
+    EXPECT_EQ(GetMarkerSkin(12).colour, RGB(255, 0, 0));
+}
+
 TEST_F(MarkerDrawing, TheQuickLevelLeavesOutScriptMarkers)
 {
     Add(MARKER_SCRIPT, 50000);

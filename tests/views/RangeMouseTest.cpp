@@ -109,6 +109,21 @@ TEST_F(RangeMouse, GesturesOnATrackSelectExtendAndMoveTheRange)
     EXPECT_EQ(Range(), std::make_pair(30000 + moved, 40000 + moved));
 }
 
+// A range command from the keys while the mouse selects a range leaves the
+// range to the mouse; after the release it takes effect.
+TEST_F(RangeMouse, ARangeCommandWaitsForTheMouseSelectingARange)
+{
+    SetObjectEditing(false);
+    const int y = TrackY();
+    Run({{Step::Press, X(50000), y, 0}, {Step::Move, X(60000), y, 0}});
+    const auto drawn = Range();
+    MoveCursorRangeForward(p, RangeMove::WholeProject, 0);
+    EXPECT_EQ(Range(), drawn);
+    Run({{Step::Release, X(60000), y, 0}});
+    MoveCursorRangeForward(p, RangeMove::WholeProject, 0);
+    EXPECT_EQ(Range(), std::make_pair(0, 100000));
+}
+
 TEST_F(RangeMouse, AnObjectTakesTheDragUnlessTheMouseModeWorksTheRangeAlone)
 {
     PlayListEntry* o = built->Add(0, 40000, 60000, MF_WAVEFILE);
@@ -204,6 +219,30 @@ TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
     TrackMarkerDrag(p, x, pressY + 10, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
     EXPECT_EQ(Window().second - Window().first, 40000) << "back near the press the length of the start returns";
     EndMarkerDrag(p, x, pressY + 10, 0, 1000);
+}
+
+// A window set around no position centres on the play cursor while it is
+// seen; a range that begins at the window's start centres the window on its
+// middle instead.
+TEST_F(RangeMouse, AWindowAroundNoPositionCentresOnTheCursorWhileItIsSeen)
+{
+    const struct {
+        int32_t left, right;
+        std::pair<int32_t, int32_t> window;
+    } cases[] = {
+        {30000, 30000, {25000, 35000}}, // the cursor inside
+        {20000, 20000, {15000, 25000}}, // the cursor at the start, no range
+        {20000, 30000, {35000, 45000}}, // a range from the start
+        {20000, 70000, {15000, 25000}}, // a range from the start past the end
+        {70000, 70000, {35000, 45000}}, // the cursor past the end
+    };
+    for (const auto& c : cases) {
+        SetWindow(20000, 60000);
+        p->RangeInfo.ri_Left = c.left;
+        p->RangeInfo.ri_Right = c.right;
+        SetViewRangeAround(p, &Track0(), 10000, -1);
+        EXPECT_EQ(Window(), c.window) << c.left << ".." << c.right;
+    }
 }
 
 TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
