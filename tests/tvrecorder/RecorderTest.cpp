@@ -40,6 +40,8 @@
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
 #include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
+#include "shell/AutoShutdown.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
@@ -657,6 +659,53 @@ TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScre
     EXPECT_EQ(seen.savedName, name + ".MFI");
     EXPECT_EQ(seen.savedFolder, WithoutTrailingSeparators(projects));
     g_handOver = nullptr;
+}
+
+// After a recording the guide is asked to fetch the coming programmes when
+// its update is chosen, and the computer switches off when that is chosen;
+// a recording started over a running one asks for neither, once.
+TEST_F(RecorderTest, AfterARecordingTheGuideUpdatesAndTheComputerSwitchesOffAsChosen)
+{
+    SimulatedShutdownBackend shutdowns;
+    SetShutdownBackend(&shutdowns);
+    GetRequesterServices().RunCountDown = [](int, HWND) { return INT_PTR(IDOK); };
+    GetShellServices().RunAutoShutdown = [] { RunAutoShutdown(); };
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder && recorder->BottomBar());
+    const HWND window = recorder->GetSafeHwnd();
+    const struct {
+        int32_t mode;
+        bool noFollowUp, guide, shutdown;
+    } cases[] = {
+        {0, false, false, false},
+        {SUSPEND_EPG_VIA_DVB, false, true, false},
+        {SUSPEND_EPG_VIA_INTERNET, false, true, false},
+        {SUSPEND_SHUTDOWN_AFTER_LAST, false, false, true},
+        {SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB, false, true, true},
+        {SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SaveSampleBase.SuspendMode = c.mode;
+        shutdowns.requests.clear();
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(recorder->IsRecordingActive(), 1) << c.mode;
+        StepMs(800);
+        recorder->SetNoFollowUp(c.noFollowUp);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(recorder->IsRecordingActive(), 0) << c.mode;
+        int guides = 0;
+        MSG posted;
+        while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            guides += LOWORD(posted.wParam) == ID_RECORDER_PROGRAMME_GRID;
+        EXPECT_EQ(guides, c.guide ? 1 : 0) << c.mode << " " << c.noFollowUp;
+        EXPECT_EQ(shutdowns.requests, c.shutdown ? std::vector<UINT>{EWX_POWEROFF} : std::vector<UINT>{})
+            << c.mode << " " << c.noFollowUp;
+        EXPECT_FALSE(recorder->NoFollowUp()) << "only the next recording goes without";
+    }
+    SaveSampleBase.SuspendMode = 0;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetRequesterServices().RunCountDown = nullptr;
+    SetShutdownBackend(nullptr);
 }
 
 // Without a recorder the current movie goes to the disc; a disc project
