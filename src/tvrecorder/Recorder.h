@@ -671,8 +671,6 @@ private:
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
     CVideoRecorderBottomBar* m_pBottomBar = nullptr;
     bool m_bNoFollowUp = false;
-    // The guide was asked to fetch the coming programmes after a recording.
-    bool m_bFollowUpDone = false;
     std::string m_speedText;
     std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
     std::unique_ptr<IGuideHost> m_guideHost;

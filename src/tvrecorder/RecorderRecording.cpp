@@ -142,7 +142,7 @@ void CRecorder::StartCapture(bool timeshift)
     // first, or it would never become its project.
     if (IsDigitalStopPending())
         FinishCapture();
-    m_bCaptureStartFailed = m_bStopPending = m_bTimeshiftFailed = m_bFollowUpDone = false;
+    m_bCaptureStartFailed = m_bStopPending = m_bTimeshiftFailed = false;
     if (m_pBottomBar)
         m_pBottomBar->ResetLevelMeter();
     {
@@ -304,16 +304,14 @@ void CRecorder::FinishCapture()
     const RecordItem* item = ScheduledItem();
     if (!m_bNoFollowUp && (!item || item->start == 0)) {
         const int32_t mode = SaveSampleBase.SuspendMode;
-        if (m_pBottomBar && (mode & (SUSPEND_EPG_VIA_DVB | SUSPEND_EPG_VIA_INTERNET))) {
-            m_bFollowUpDone = true;
+        if (m_pBottomBar && (mode & (SUSPEND_EPG_VIA_DVB | SUSPEND_EPG_VIA_INTERNET)))
             m_pBottomBar->SendMessage(WM_COMMAND, IDC_VCRBAR_PROGRAMME);
-        }
         if (mode & SUSPEND_SHUTDOWN_AFTER_LAST) {
             GetShellServices().RunAutoShutdown();
             return;
         }
     }
-    m_bNoFollowUp = m_bFollowUpDone = false;
+    m_bNoFollowUp = false;
 }
 
 bool CRecorder::IsScheduledStartWithinAMinute() const

@@ -661,9 +661,12 @@ TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScre
     g_handOver = nullptr;
 }
 
+struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
+
 // After a recording the guide is asked to fetch the coming programmes when
 // its update is chosen, and the computer switches off when that is chosen;
-// a recording started over a running one asks for neither, once.
+// a recording started over a running one asks for neither, once, and
+// neither comes while a scheduled recording is still ahead.
 TEST_F(RecorderTest, AfterARecordingTheGuideUpdatesAndTheComputerSwitchesOffAsChosen)
 {
     SimulatedShutdownBackend shutdowns;
@@ -702,6 +705,18 @@ TEST_F(RecorderTest, AfterARecordingTheGuideUpdatesAndTheComputerSwitchesOffAsCh
             << c.mode << " " << c.noFollowUp;
         EXPECT_FALSE(recorder->NoFollowUp()) << "only the next recording goes without";
     }
+    SaveSampleBase.SuspendMode = SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB;
+    shutdowns.requests.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(800);
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(3600, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Later.ZQV").string()));
+    recorder->NextRecord();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    MSG posted;
+    EXPECT_FALSE(::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << "no guide while one is ahead";
+    EXPECT_TRUE(shutdowns.requests.empty()) << "no switch-off while one is ahead";
     SaveSampleBase.SuspendMode = 0;
     GetShellServices().RunAutoShutdown = nullptr;
     GetRequesterServices().RunCountDown = nullptr;
@@ -790,8 +805,6 @@ TEST(RecorderStatusTexts, TheRecordedTextTellsTimeAndSize)
     for (const auto& c : cases)
         EXPECT_EQ(RecordedStatusText(c.seconds, c.bytes), c.text) << c.seconds;
 }
-
-struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
 
 // The device unplugged while recording: the recorder says so, and the
 // recording ends and becomes its project.
