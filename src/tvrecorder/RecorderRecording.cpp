@@ -19,6 +19,8 @@
 #include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderWindows.h"
+#include "tvrecorder/EPGRecordDialogs.h"
+#include "audio/ShellServices.h"
 
 #include "capture/RecordItem.h"
 #include "core/SpecialFolders.h"
@@ -297,6 +299,19 @@ void CRecorder::FinishCapture()
         std::snprintf(text, sizeof text, LoadResStringDefault(IDS_RADIO_NOT_BURNT, ""), channel ? channel->name : "");
         ShowFlexMessageKeyed(text, IDS_OK, true, "Recorder", IDS_RADIO_NOT_BURNT, this, MB_ICONINFORMATION);
     }
+    // After the last recording of a night: the guide fetches the coming
+    // programmes, and the computer may switch itself off.
+    const RecordItem* item = ScheduledItem();
+    if (!m_bNoFollowUp && (!item || item->start == 0)) {
+        const int32_t mode = SaveSampleBase.SuspendMode;
+        if (m_pBottomBar && (mode & (SUSPEND_EPG_VIA_DVB | SUSPEND_EPG_VIA_INTERNET)))
+            m_pBottomBar->SendMessage(WM_COMMAND, IDC_VCRBAR_PROGRAMME);
+        if (mode & SUSPEND_SHUTDOWN_AFTER_LAST) {
+            GetShellServices().RunAutoShutdown();
+            return;
+        }
+    }
+    m_bNoFollowUp = false;
 }
 
 bool CRecorder::IsScheduledStartWithinAMinute() const

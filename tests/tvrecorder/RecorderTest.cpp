@@ -41,6 +41,8 @@
 #include "model/ModelServices.h"
 #include "shell/SaveSampleBase.h"
 #include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
+#include "shell/AutoShutdown.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
@@ -664,6 +666,68 @@ TEST_F(RecorderTest, ARecordingMadeToBeBurntStopsIntoTheDiscProjectOnTheBurnScre
     g_handOver = nullptr;
 }
 
+struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
+
+// After a recording the guide is asked to fetch the coming programmes when
+// its update is chosen, and the computer switches off when that is chosen;
+// a recording started over a running one asks for neither, once, and
+// neither comes while a scheduled recording is still ahead.
+TEST_F(RecorderTest, AfterARecordingTheGuideUpdatesAndTheComputerSwitchesOffAsChosen)
+{
+    SimulatedShutdownBackend shutdowns;
+    SetShutdownBackend(&shutdowns);
+    GetRequesterServices().RunCountDown = [](int, HWND) { return INT_PTR(IDOK); };
+    GetShellServices().RunAutoShutdown = [] { RunAutoShutdown(); };
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_TRUE(recorder && recorder->BottomBar());
+    const HWND window = recorder->GetSafeHwnd();
+    const struct {
+        int32_t mode;
+        bool noFollowUp, guide, shutdown;
+    } cases[] = {
+        {0, false, false, false},
+        {SUSPEND_EPG_VIA_DVB, false, true, false},
+        {SUSPEND_EPG_VIA_INTERNET, false, true, false},
+        {SUSPEND_SHUTDOWN_AFTER_LAST, false, false, true},
+        {SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB, false, true, true},
+        {SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SaveSampleBase.SuspendMode = c.mode;
+        shutdowns.requests.clear();
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(recorder->IsRecordingActive(), 1) << c.mode;
+        StepMs(800);
+        recorder->SetNoFollowUp(c.noFollowUp);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        ASSERT_EQ(recorder->IsRecordingActive(), 0) << c.mode;
+        int guides = 0;
+        MSG posted;
+        while (::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            guides += LOWORD(posted.wParam) == ID_RECORDER_PROGRAMME_GRID;
+        EXPECT_EQ(guides, c.guide ? 1 : 0) << c.mode << " " << c.noFollowUp;
+        EXPECT_EQ(shutdowns.requests, c.shutdown ? std::vector<UINT>{EWX_POWEROFF} : std::vector<UINT>{})
+            << c.mode << " " << c.noFollowUp;
+        EXPECT_FALSE(recorder->NoFollowUp()) << "only the next recording goes without";
+    }
+    SaveSampleBase.SuspendMode = SUSPEND_SHUTDOWN_AFTER_LAST | SUSPEND_EPG_VIA_DVB;
+    shutdowns.requests.clear();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(800);
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(3600, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Later.ZQV").string()));
+    recorder->NextRecord();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    MSG posted;
+    EXPECT_FALSE(::PeekMessage(&posted, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << "no guide while one is ahead";
+    EXPECT_TRUE(shutdowns.requests.empty()) << "no switch-off while one is ahead";
+    SaveSampleBase.SuspendMode = 0;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetRequesterServices().RunCountDown = nullptr;
+    SetShutdownBackend(nullptr);
+}
+
 // Without a recorder the current movie goes to the disc; a disc project
 // named by the user keeps its name; several open movies ask for the other
 // page; nothing without a disc project.
@@ -746,8 +810,6 @@ TEST(RecorderStatusTexts, TheRecordedTextTellsTimeAndSize)
     for (const auto& c : cases)
         EXPECT_EQ(RecordedStatusText(c.seconds, c.bytes), c.text) << c.seconds;
 }
-
-struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file);
 
 // The device unplugged while recording: the recorder says so, and the
 // recording ends and becomes its project.
