@@ -633,8 +633,8 @@ HRESULT COrvexKeb::PictureDescription(const _TExtPicInfo& item, char* buffer, ui
     if (item.kind != KEB_KIND_PICTURE)
         return E_FAIL;
     if (item.project && item.object) {
-        PlayListEntry* title =
-            FindOverlappingVisualObject(item.object, FindTrackOfObjectInProjekt(item.project, item.object), MF_TITLE, 0);
+        PlayListEntry* title = FindOverlappingVisualObject(
+            item.object, FindTrackOfObjectInProjekt(item.project, item.object), MF_TITLE, 0);
         int32_t length = 0;
         const char* text = title ? GetTitleText(title, &length) : nullptr;
         if (text && length > 0)

@@ -1958,8 +1958,8 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
 // The loudest sample of a file's sound, in dB (-inf silent: below -90).
 double MaxVolumeOf(const fs::path& file)
 {
-    const CommandResult result =
-        RunCommand({"ffmpeg", "-v", "info", "-nostats", "-i", file.string(), "-af", "volumedetect", "-f", "null", "-"});
+    const CommandResult result = RunCommand(
+        {"ffmpeg", "-v", "info", "-nostats", "-i", file.string(), "-af", "volumedetect", "-f", "null", "-"});
     const size_t at = result.output.find("max_volume: ");
     return at == std::string::npos ? -1000.0 : std::atof(result.output.c_str() + at + 12);
 }
@@ -2021,6 +2021,27 @@ TEST_F(AlbumMovieTest, AMoviesVideoGoesWithItsOwnSoundUpToANextObjectFadingIn)
     upload();
     EXPECT_EQ(ProbeStream(uploaded.string(), "v:0")["nb_read_frames"], "25") << "an object that does not fade in";
     RemoveNode(&next, &track->si_PlayListEntryCount, 0);
+    clip.ple_EndZeit = clip.ple_TempEndZeit = length;
+
+    // An MP3 of the movie asked for as MP3 carries its free sound only.
+    COrvexKeb bridge(0);
+    COrvexKeb::_TExtPicInfo song;
+    song.project = project;
+    song.sourceName = (m_dir.Path() / "Gita.MP3").string();
+    bridge.AddItem(song, true, 0, 0);
+    zqkeb::KebExportRequest mp3{};
+    mp3.size = sizeof mp3;
+    mp3.kind = zqkeb::KEB_KIND_MP3;
+    mp3.audioBitRate = 128000;
+    const auto soundOf = [&](const char* name) {
+        zqkeb::KebItemFile file{};
+        EXPECT_EQ(bridge.GetItemFile(0, 0, &mp3, name, name, &file), S_OK);
+        EXPECT_EQ(sound.ple_Flags & PLE_MUTED, 0u) << "the sound is back afterwards";
+        return MaxVolumeOf(file.path);
+    };
+    EXPECT_LT(soundOf("grouped.mp3"), -80.0) << "the clip's sound is left out";
+    sound.ple_Group = 0;
+    EXPECT_GT(soundOf("free.mp3"), -30.0) << "free sound";
 }
 
 // The component learns an item's media from its object in the movie, or
