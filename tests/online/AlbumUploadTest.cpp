@@ -18,6 +18,7 @@
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
@@ -2042,6 +2043,47 @@ TEST_F(AlbumMovieTest, AMoviesVideoGoesWithItsOwnSoundUpToANextObjectFadingIn)
     EXPECT_LT(soundOf("grouped.mp3"), -80.0) << "the clip's sound is left out";
     sound.ple_Group = 0;
     EXPECT_GT(soundOf("free.mp3"), -30.0) << "free sound";
+}
+
+// A picture of a movie is described by the text of the title over it.
+TEST_F(AlbumMovieTest, APicturesDescriptionInAMovieIsTheTitleOverIt)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    PlayListEntry& picture = movie.clip.object;
+    picture.ple_TempEndZeit = picture.ple_EndZeit;
+    SampleInfo titleMedia{};
+    titleMedia.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &titleMedia;
+    title.ple_StartZeit = picture.ple_StartZeit + 100;
+    title.ple_EndZeit = picture.ple_EndZeit;
+    ASSERT_EQ(CreateTitleData(&title), 1);
+    const std::string text = "Tramonto";
+    ASSERT_TRUE(SetTitleText(&title, text.data(), int32_t(text.size())));
+    SampleInfo& below = movie.arrangement->track;
+    AddTailNode(&below.si_PlayListEntryList, &title, &below.si_PlayListEntryCount, 0);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo item;
+    item.project = movie.Project();
+    item.object = &picture;
+    item.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    WriteFileText((dir.Path() / "Gita/sole.jpx").string(), "[Description]\nComment=Commento\n");
+    COrvexKeb bridge(0);
+    bridge.AddItem(item, true, 0, 0);
+    char buffer[64] = "";
+    uint32_t size = sizeof buffer;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, buffer, &size), S_OK);
+    EXPECT_STREQ(buffer, "Tramonto");
+    // A title that starts after the picture ends describes nothing.
+    title.ple_StartZeit = picture.ple_EndZeit + 1;
+    size = sizeof buffer;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, buffer, &size), S_OK);
+    EXPECT_STREQ(buffer, "Commento");
+    RemoveNode(&title, &below.si_PlayListEntryCount, 0);
+    FreeTitleData(&title);
 }
 
 // The component learns an item's media from its object in the movie, or
