@@ -130,18 +130,14 @@ std::string ExportFreeAudio(ProjektInfo* arrangement, int32_t from, int32_t leng
     std::string target = (std::filesystem::path(folder) /
                           std::filesystem::path(arrangement->pi_FileName).filename().replace_extension(".MP3"))
                              .string();
-    std::vector<std::pair<PlayListEntry*, uint32_t>> excluded;
     const int32_t to = length > 0 ? from + length : INT_MAX;
-    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int) {
-        if (IsAlbumAudioObject(object) && !IsFreeAudioObject(arrangement, object) &&
-            AlbumSpanOverlaps(object, from, to)) {
-            excluded.emplace_back(object, object->ple_Flags);
-            object->ple_Flags |= PLE_MUTED;
-        }
-    });
-    const bool exported = SUCCEEDED(ExportMp3Sound(arrangement, target, from, length));
-    for (const auto& [object, flags] : excluded)
-        object->ple_Flags = flags;
+    bool exported = false;
+    {
+        const ExcludedSound excluded(arrangement, [&](PlayListEntry* object) {
+            return !IsFreeAudioObject(arrangement, object) && AlbumSpanOverlaps(object, from, to);
+        });
+        exported = SUCCEEDED(ExportMp3Sound(arrangement, target, from, length));
+    }
     if (!exported) {
         LogPrintfAlways("online album: the free sound of \"%s\" could not be exported\n", arrangement->pi_FileName);
         return {};
@@ -150,6 +146,27 @@ std::string ExportFreeAudio(ProjektInfo* arrangement, int32_t from, int32_t leng
 }
 
 } // namespace
+
+ExcludedSound::ExcludedSound(ProjektInfo* arrangement, const std::function<bool(PlayListEntry*)>& leaveOut)
+{
+    ForEachAlbumObject(arrangement, [&](PlayListEntry* object, int) {
+        if (IsAlbumAudioObject(object) && leaveOut(object)) {
+            m_flags.emplace_back(object, object->ple_Flags);
+            object->ple_Flags |= PLE_MUTED;
+        }
+    });
+}
+
+ExcludedSound::~ExcludedSound()
+{
+    for (const auto& [object, flags] : m_flags)
+        object->ple_Flags = flags;
+}
+
+bool IsVideoSoundObject(ProjektInfo* arrangement, PlayListEntry* object)
+{
+    return IsAlbumAudioObject(object) && !IsFreeAudioObject(arrangement, object);
+}
 
 bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio)
 {

@@ -9,6 +9,7 @@
 #include "audio/TvCaptureServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
+#include "model/ObjectExtras.h"
 #include "model/ProjectDateText.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -394,6 +395,11 @@ void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_
         return;
     if (IsAudioKind(item.kind, true))
         m_audioExport = 1;
+    if (item.kind == KEB_KIND_PICTURE) {
+        std::string sidecar = fs::path(item.file).replace_extension("jpx").string();
+        if (fs::exists(sidecar))
+            item.sidecar = std::move(sidecar);
+    }
     item.title = FileNameOf(item.file);
     const ProjektInfo* named = item.project;
     if (!named && GetMainFrameServices().GetCurrentProject)
@@ -620,6 +626,29 @@ void COrvexKeb::ReadMediaInfo(const _TExtPicInfo& item, KebMediaInfo* media) con
     CloseUnusedWaveProjekte();
 }
 
+// A picture's description: the text of the title over it in its movie, else
+// the comment of its description file.
+HRESULT COrvexKeb::PictureDescription(const _TExtPicInfo& item, char* buffer, uint32_t* size) const
+{
+    if (item.kind != KEB_KIND_PICTURE)
+        return E_FAIL;
+    if (item.project && item.object) {
+        PlayListEntry* title = FindOverlappingVisualObject(
+            item.object, FindTrackOfObjectInProjekt(item.project, item.object), MF_TITLE, 0);
+        int32_t length = 0;
+        const char* text = title ? GetTitleText(title, &length) : nullptr;
+        if (text && length > 0)
+            return CopyKebText(std::string(text, static_cast<size_t>(length)).c_str(), buffer, size);
+    }
+    if (!item.sidecar.empty()) {
+        char comment[1024] = "";
+        GetPrivateProfileString("Description", "Comment", "", comment, sizeof comment, item.sidecar.c_str());
+        if (comment[0])
+            return CopyKebText(comment, buffer, size);
+    }
+    return E_FAIL;
+}
+
 HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void* buffer, uint32_t* size)
 {
     const _TExtPicInfo* item = Item(group, index);
@@ -641,9 +670,10 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
         const uint64_t bytes = fs::file_size(item->file, error);
         return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
     }
+    case KEB_INFO_DESCRIPTION: return PictureDescription(*item, static_cast<char*>(buffer), size);
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
     case KEB_INFO_MEDIA: {
-        KebMediaInfo media{};
+        KebMediaInfo& media = m_items[m_groups[static_cast<size_t>(group)][static_cast<size_t>(index)]].media;
         if (IsVideoKind(item->kind, false) || IsAudioKind(item->kind, false))
             ReadMediaInfo(*item, &media);
         else if (!item->project || (item->kind != KEB_KIND_PROJECT_VIDEO && item->kind != KEB_KIND_PROJECT_AUDIO))
@@ -734,8 +764,13 @@ HRESULT COrvexKeb::GetProjectTag(int32_t type, void* buffer, uint32_t* size)
 
 HRESULT COrvexKeb::ItemFileInfo(const _TExtPicInfo& item, KebItemFile* file, bool read) const
 {
-    if (item.kind == KEB_KIND_PICTURE && !PictureFileSize(item.file, &file->result.width, &file->result.height))
-        return E_FAIL;
+    if (item.kind == KEB_KIND_PICTURE) {
+        if (!PictureFileSize(item.file, &file->result.width, &file->result.height))
+            return E_FAIL;
+    } else {
+        file->result.width = item.media.width;
+        file->result.height = item.media.height;
+    }
     std::snprintf(file->path, sizeof file->path, "%s", item.file.c_str());
     if (read && !ReadKebFileToMemory(item.file, &file->result))
         return E_FAIL;
@@ -866,13 +901,24 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
 // file through an arrangement of its own, in the requested form.
 bool COrvexKeb::ExportItem(const _TExtPicInfo& item, const KebExportRequest& request, std::string* target) const
 {
-    if (!item.project)
+    ProjektInfo* movie = item.project;
+    if (!movie)
         return ExportFileForUpload(item.file.c_str(), request, target);
-    const PlayListEntry* object = IsVideoKind(item.kind, true) ? item.object : nullptr;
-    if (!object)
-        return ExportForUpload(item.project, request, target);
-    return ExportForUpload(item.project, request, target, object->ple_StartZeit,
-                           object->ple_EndZeit - object->ple_StartZeit);
+    PlayListEntry* object = IsVideoKind(item.kind, true) ? item.object : nullptr;
+    if (!object) {
+        // An MP3 of the movie carries its free sound, not that of its videos.
+        const bool freeSoundOnly = request.kind == KEB_KIND_MP3 && item.kind == KEB_KIND_MP3;
+        const ExcludedSound excluded(
+            movie, [&](PlayListEntry* sound) { return freeSoundOnly && IsVideoSoundObject(movie, sound); });
+        return ExportForUpload(movie, request, target);
+    }
+    // A video of the movie goes with its own sound alone, up to the start of
+    // a next object that fades in over its end.
+    const PlayListEntry* partner = FindAudioPartnerBelow(movie, object);
+    const ExcludedSound excluded(movie, [&](PlayListEntry* sound) { return sound != partner; });
+    PlayListEntry* next = NextEntry(object);
+    const int32_t end = next && (next->ple_Flags & PLE_CROSSFADE_PREV) ? next->ple_StartZeit : object->ple_EndZeit;
+    return ExportForUpload(movie, request, target, object->ple_StartZeit, end - object->ple_StartZeit);
 }
 
 // Files of the kinds the service takes go as they are, pictures in the size

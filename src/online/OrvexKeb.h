@@ -60,6 +60,10 @@ public:
         std::string albumName;
         std::string title;
         int32_t category = 0;
+        // A picture's description file beside it ("jpx"), when there is one.
+        std::string sidecar;
+        // The media last read for the component; kept when they cannot be read again.
+        keb::KebMediaInfo media{};
     };
 
     explicit COrvexKeb(int32_t mode);
@@ -190,6 +194,7 @@ public:
 private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
     void ReadMediaInfo(const _TExtPicInfo& item, keb::KebMediaInfo* media) const;
+    HRESULT PictureDescription(const _TExtPicInfo& item, char* buffer, uint32_t* size) const;
     bool ExportItem(const _TExtPicInfo& item, const keb::KebExportRequest& request, std::string* target) const;
     // Appends the item to the group of its album name (ignoring case), the
     // categories merged, or to a new group.

@@ -5,7 +5,9 @@
 #include "platform/win32/Errors.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct ProjektInfo;
@@ -30,6 +32,21 @@ void UploadToCommunity(ProjektInfo* arrangement);
 // run that did not fail.
 void ExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, uint32_t flags);
 bool CanExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, CCmdUI* state);
+// Sound objects of the arrangement left out of its exports while this
+// lasts: those the predicate names. Their flags come back afterwards.
+class ExcludedSound {
+public:
+    ExcludedSound(ProjektInfo* arrangement, const std::function<bool(PlayListEntry*)>& leaveOut);
+    ~ExcludedSound();
+    ExcludedSound(const ExcludedSound&) = delete;
+    ExcludedSound& operator=(const ExcludedSound&) = delete;
+
+private:
+    std::vector<std::pair<PlayListEntry*, uint32_t>> m_flags;
+};
+// A sound object with a video object above it on the previous track.
+bool IsVideoSoundObject(ProjektInfo* arrangement, PlayListEntry* object);
+
 // A picture, video or title, or a free sound object from an MP3; a free
 // sound of another kind sets `unsupportedAudio`.
 bool IsUploadableObject(ProjektInfo* arrangement, PlayListEntry* object, bool* unsupportedAudio);

@@ -18,6 +18,7 @@
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
@@ -1320,6 +1321,40 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     DestroyImportController();
 }
 
+// A picture's description is the comment of the "jpx" file beside it; a
+// picture without one, an empty comment or another kind has none.
+TEST(UploadPictureTest, APicturesDescriptionIsTheCommentOfTheFileBesideIt)
+{
+    TempDir dir;
+    const std::string described = NoisyPicture(dir, "Gita/mare.jpg", 64, 48);
+    const std::string plain = NoisyPicture(dir, "Gita/monti.jpg", 64, 48);
+    const std::string empty = NoisyPicture(dir, "Gita/lago.jpg", 64, 48);
+    WriteFileText((dir.Path() / "Gita/mare.jpx").string(), "[Description]\nComment=Al mare con gli amici\n");
+    WriteFileText((dir.Path() / "Gita/lago.jpx").string(), "[Description]\nTitle=Lago\n");
+    const fs::path song = dir.Path() / "Gita/canzone.mp3";
+    WriteFileText(song.string(), "ID3");
+    WriteFileText((dir.Path() / "Gita/canzone.jpx").string(), "[Description]\nComment=Sound\n");
+    ASSERT_NE(CreateImportController(), nullptr);
+    COrvexKeb bridge(0);
+    for (const std::string& file : {described, plain, empty, song.string()})
+        bridge.AddFile(file.c_str(), true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    char text[64] = "";
+    uint32_t size = 0;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, nullptr, &size), S_OK);
+    EXPECT_EQ(size, 22u);
+    size = 5;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, text, &size), zqkeb::KEB_E_BUFFER_TOO_SMALL);
+    size = sizeof text;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, text, &size), S_OK);
+    EXPECT_STREQ(text, "Al mare con gli amici");
+    for (int32_t item : {1, 2, 3}) {
+        size = sizeof text;
+        EXPECT_EQ(bridge.GetItemInfo(0, item, zqkeb::KEB_INFO_DESCRIPTION, text, &size), E_FAIL) << item;
+    }
+    DestroyImportController();
+}
+
 TEST_F(AlbumUploadTest, CommunitiesAreListedAndTheirVideosUploadedUnderOneLoginUntilFinish)
 {
     COrvexKeb bridge(0);
@@ -1921,6 +1956,136 @@ TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
     EXPECT_EQ(video["nb_read_frames"], "25");
 }
 
+// The loudest sample of a file's sound, in dB (-inf silent: below -90).
+double MaxVolumeOf(const fs::path& file)
+{
+    const CommandResult result = RunCommand(
+        {"ffmpeg", "-v", "info", "-nostats", "-i", file.string(), "-af", "volumedetect", "-f", "null", "-"});
+    const size_t at = result.output.find("max_volume: ");
+    return at == std::string::npos ? -1000.0 : std::atof(result.output.c_str() + at + 12);
+}
+
+// A video of the movie goes with its own sound alone, up to the start of a
+// next object that fades in over its end.
+TEST_F(AlbumMovieTest, AMoviesVideoGoesWithItsOwnSoundUpToANextObjectFadingIn)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    LeaveOutMpeg4Module();
+    const WorkFolderScope exportFolder(kWorkFolderExport, (m_dir.Path() / "export").c_str());
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    PlayListEntry& clip = movie.clip.object;
+    PlayListEntry& sound = movie.arrangement->object;
+    clip.ple_TempEndZeit = clip.ple_EndZeit;
+    sound.ple_TempEndZeit = sound.ple_EndZeit;
+    // The clip and its sound, grouped.
+    clip.ple_Group = sound.ple_Group = 1;
+    const fs::path uploaded = received / "2/index.wmv";
+    const auto upload = [&] {
+        fs::remove(uploaded);
+        clip.ple_Flags |= PLE_SELECTED;
+        ExportToOnlineAlbum(project, 0, 0, 0);
+        EXPECT_TRUE(fs::exists(uploaded)) << Received();
+        EXPECT_EQ(sound.ple_Flags & PLE_MUTED, 0u) << "the sound is back afterwards";
+    };
+    {
+        DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+        upload();
+    }
+    EXPECT_EQ(ProbeStream(uploaded.string(), "v:0")["nb_read_frames"], "50");
+    EXPECT_GT(MaxVolumeOf(uploaded), -30.0) << "the clip's own sound";
+    // A sound of another group is not the clip's own.
+    sound.ple_Group = 2;
+    upload();
+    EXPECT_LT(MaxVolumeOf(uploaded), -80.0) << "another object's sound is left out";
+    sound.ple_Group = 1;
+
+    // A copy of the clip fading in from 0.4 s ends the first at its start.
+    const int32_t length = clip.ple_EndZeit;
+    clip.ple_EndZeit = clip.ple_TempEndZeit = length / 2;
+    PlayListEntry next = clip;
+    next.ple_StartZeit = 17640;
+    next.ple_EndZeit = next.ple_TempEndZeit = length;
+    next.ple_Flags = PLE_CROSSFADE_PREV;
+    SampleInfo* track = FindTrackOfObjectInProjekt(project, &clip);
+    ASSERT_NE(track, nullptr);
+    AddTailNode(&track->si_PlayListEntryList, &next, &track->si_PlayListEntryCount, 0);
+    upload();
+    EXPECT_EQ(ProbeStream(uploaded.string(), "v:0")["nb_read_frames"], "10");
+    next.ple_Flags = 0;
+    upload();
+    EXPECT_EQ(ProbeStream(uploaded.string(), "v:0")["nb_read_frames"], "25") << "an object that does not fade in";
+    RemoveNode(&next, &track->si_PlayListEntryCount, 0);
+    clip.ple_EndZeit = clip.ple_TempEndZeit = length;
+
+    // An MP3 of the movie asked for as MP3 carries its free sound only.
+    COrvexKeb bridge(0);
+    COrvexKeb::_TExtPicInfo song;
+    song.project = project;
+    song.sourceName = (m_dir.Path() / "Gita.MP3").string();
+    bridge.AddItem(song, true, 0, 0);
+    zqkeb::KebExportRequest mp3{};
+    mp3.size = sizeof mp3;
+    mp3.kind = zqkeb::KEB_KIND_MP3;
+    mp3.audioBitRate = 128000;
+    const auto soundOf = [&](const char* name) {
+        zqkeb::KebItemFile file{};
+        EXPECT_EQ(bridge.GetItemFile(0, 0, &mp3, name, name, &file), S_OK);
+        EXPECT_EQ(sound.ple_Flags & PLE_MUTED, 0u) << "the sound is back afterwards";
+        return MaxVolumeOf(file.path);
+    };
+    EXPECT_LT(soundOf("grouped.mp3"), -80.0) << "the clip's sound is left out";
+    sound.ple_Group = 0;
+    EXPECT_GT(soundOf("free.mp3"), -30.0) << "free sound";
+}
+
+// A picture of a movie is described by the text of the title over it.
+TEST_F(AlbumMovieTest, APicturesDescriptionInAMovieIsTheTitleOverIt)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    PlayListEntry& picture = movie.clip.object;
+    picture.ple_TempEndZeit = picture.ple_EndZeit;
+    SampleInfo titleMedia{};
+    titleMedia.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &titleMedia;
+    title.ple_StartZeit = picture.ple_StartZeit + 100;
+    title.ple_EndZeit = picture.ple_EndZeit;
+    ASSERT_EQ(CreateTitleData(&title), 1);
+    const std::string text = "Tramonto";
+    ASSERT_TRUE(SetTitleText(&title, text.data(), int32_t(text.size())));
+    SampleInfo& below = movie.arrangement->track;
+    AddTailNode(&below.si_PlayListEntryList, &title, &below.si_PlayListEntryCount, 0);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo item;
+    item.project = movie.Project();
+    item.object = &picture;
+    item.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    WriteFileText((dir.Path() / "Gita/sole.jpx").string(), "[Description]\nComment=Commento\n");
+    COrvexKeb bridge(0);
+    bridge.AddItem(item, true, 0, 0);
+    char buffer[64] = "";
+    uint32_t size = sizeof buffer;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, buffer, &size), S_OK);
+    EXPECT_STREQ(buffer, "Tramonto");
+    // A title that starts after the picture ends describes nothing.
+    title.ple_StartZeit = picture.ple_EndZeit + 1;
+    size = sizeof buffer;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, buffer, &size), S_OK);
+    EXPECT_STREQ(buffer, "Commento");
+    RemoveNode(&title, &below.si_PlayListEntryCount, 0);
+    FreeTitleData(&title);
+}
+
 // The component learns an item's media from its object in the movie, or
 // from its file opened for the while; a movie's from its length.
 TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
@@ -1967,6 +2132,10 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
     // arrangement it was opened in.
     EXPECT_EQ(media(0, 0), (std::vector<double>{3, 320, 240, 48000, 30, 4.0 / 3.0}));
     EXPECT_TRUE(fs::is_empty(m_dir.Path() / "projects"));
+    // Once the file is gone the media read before still stand.
+    fs::rename(clip, m_dir.Path() / "mare.wmv");
+    EXPECT_EQ(media(0, 0), (std::vector<double>{3, 320, 240, 48000, 30, 4.0 / 3.0}));
+    fs::rename(m_dir.Path() / "mare.wmv", clip);
     // The clip's in the movie: 80x60 at 25 fps, 44.1 kHz, 2 s.
     EXPECT_EQ(media(1, 0), (std::vector<double>{2, 80, 60, 44100, 25, 4.0 / 3.0}));
     // The movie's length alone.
