@@ -93,8 +93,9 @@ bool SetUpPainter(MarkerPainter* painter, ProjektInfo* project, MarkerListEntry*
     return true;
 }
 
-// How far the marker's text may run: up to the next marker of its row (the
-// last marker whatever its row), at most the view's end.
+// How far the marker's text may run: up to the next marker of its row, at
+// most the view's end. The walk stops at the list's last marker whatever its
+// row, and that one leaves the text the whole view.
 int TextWidthLimit(ProjektInfo* project, const TrackViewRect& view, MarkerListEntry* marker,
                    const MarkerPainter& painter, MarkerListEntry** nextOut)
 {
@@ -104,7 +105,7 @@ int TextWidthLimit(ProjektInfo* project, const TrackViewRect& view, MarkerListEn
     *nextOut = next;
     int32_t limit = view.tv_LastPos;
     int32_t nextPeak = 0;
-    if (next) {
+    if (next && NextMarker(next)) {
         limit = std::min(next->mle_StartSample, view.tv_LastPos);
         GetMarkerBitmapSize(next, nullptr, &nextPeak);
     }
@@ -238,6 +239,9 @@ void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& 
         (project->pi_Kind != PROJEKT_KIND_VIP && project->pi_Kind != PROJEKT_KIND_WAVE))
         return;
     RECT strip = GetMarkerStripRect(view);
+    RECT visible{}; // a paint that misses the strip leaves it
+    if (!ClipRectToDC(dc, strip, &visible))
+        return;
     OffscreenDC buffer(dc, strip, true);
     CDC* target = buffer.Get();
     // The strip is the time ruler: its ticks and labels, the named ranges
@@ -295,6 +299,10 @@ void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& 
 void DrawMarkersInViews(ProjektInfo* project, CDC* dc, int32_t viewIndex, int32_t level)
 {
     if (!project || (project->pi_Kind != PROJEKT_KIND_VIP && project->pi_Kind != PROJEKT_KIND_WAVE))
+        return;
+    // A paint that covers nothing neither refreshes nor draws the markers.
+    RECT clip{};
+    if (dc && dc->GetClipBox(&clip) == NULLREGION)
         return;
     if (level == 0 || level == 1) {
         GetVideoServices().RefreshObjectMarkers(project);

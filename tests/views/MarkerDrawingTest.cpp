@@ -180,7 +180,7 @@ TEST_F(MarkerDrawing, TextsStopAtTheNextMarkerOfTheirRow)
     MarkerListEntry* script = Add(MARKER_SCRIPT, 20000);
     std::strcpy(script->mle_Name, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     MarkerListEntry* neighbour = Add(MARKER_BEAT, 40000);
-    Add(MARKER_BEAT, 95000);
+    MarkerListEntry* last = Add(MARKER_BEAT, 95000);
     // The text begins at the picture's left edge and ends the picture's
     // width plus 2, less its tip at 6, before the neighbour.
     const int limit = X(40000) - (12 + 2 - 6) - 6;
@@ -192,6 +192,11 @@ TEST_F(MarkerDrawing, TextsStopAtTheNextMarkerOfTheirRow)
     neighbour->mle_Type = MARKER_PLAY; // row 2
     DrawMarkersInTrackView(&dc, p, Strip(0), 1);
     EXPECT_GT(RightmostTextColumn(), limit + 20) << "a marker of another row does not limit it";
+
+    neighbour->mle_Type = MARKER_BEAT;
+    DeleteCursorEntry(p, last);
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_GT(RightmostTextColumn(), limit + 20) << "the list's last marker leaves the text the whole view";
 }
 
 TEST_F(MarkerDrawing, TheAlternativeLookTakesPicture19)
@@ -234,8 +239,8 @@ TEST_F(MarkerDrawing, AnEmotionBeforeTheViewFillsUpToTheNext)
     music.GetEmotionMarkerColour = nullptr;
 }
 
-// A full draw refreshes the object and commercial markers first; a scene
-// marker shows only for a strong cut.
+// A full draw refreshes the object and commercial markers first, unless the
+// paint covers nothing; a scene marker shows only for a strong cut.
 TEST_F(MarkerDrawing, AFullDrawRefreshesTheMarkersAndShowsStrongCutsOnly)
 {
     static int refreshes = 0, commercials = 0;
@@ -254,8 +259,15 @@ TEST_F(MarkerDrawing, AFullDrawRefreshesTheMarkersAndShowsStrongCutsOnly)
     EXPECT_EQ(commercials, 1);
     EXPECT_TRUE(HasColour(kSceneColour));
     strong = false;
+    dc.IntersectClipRect(0, Strip(0).tv_Top, kViewWidth, kViewHeight);
+    DrawMarkersInViews(p, &dc, -1, 1);
+    EXPECT_EQ(refreshes, 2);
+    dc.IntersectClipRect(0, 0, 0, 0);
+    DrawMarkersInViews(p, &dc, -1, 1);
+    EXPECT_EQ(refreshes, 2) << "a paint of nothing refreshes nothing";
+    dc.SelectClipRgn(nullptr);
     DrawMarkersInViews(p, &dc, -1, kMarkerLevelQuick);
-    EXPECT_EQ(refreshes, 1) << "a quick draw takes the markers as they are";
+    EXPECT_EQ(refreshes, 2) << "a quick draw takes the markers as they are";
     DrawMarkersInViews(p, &dc, -1, 0);
     EXPECT_FALSE(HasColour(kSceneColour)) << "a weak cut is not drawn";
     GetVideoServices().RefreshObjectMarkers = nullptr;
