@@ -35,10 +35,10 @@ constexpr int kTitleEditorFaceX = 350, kTitleEditorFaceY = 446, kTitleEditorOkX 
 constexpr int kSentenceFromX = 26, kSentenceToX = 218, kSentenceY = 442;
 // The capture tool at the page's bottom right: a point of its face, its picture button.
 constexpr int kToolFaceX = 1000, kToolFaceY = 600, kToolPictureX = 906, kToolPictureY = 682;
-// The record window at the screen's top left: a point of its face, its
-// record, stop and OK buttons.
-constexpr int kRecordFaceX = 200, kRecordFaceY = 440, kRecordButtonsY = 362, kRecordX = 50, kStopX = 132,
-              kRecordOkX = 310;
+// The audio recording dialog over the page: a point of its face right of
+// its checkbox, its record, stop and OK buttons.
+constexpr int kAudioFaceX = 780, kAudioFaceY = 360, kAudioButtonsY = 400, kAudioRecordX = 471, kAudioStopX = 567,
+              kAudioOkX = 712;
 // The note before a screen recording, the capture dialog and its screen
 // tool: a point of each face and their buttons.
 constexpr int kNoteFaceX = 400, kNoteFaceY = 280, kNoteOkX = 552, kNoteOkY = 366;
@@ -240,9 +240,9 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
 }
 
 // A sound recorded from the catalogue with "Accetta i file dopo il
-// download" ticked: the record window, open beside the catalogue's own
-// loop, records the sound input (SDL's disk driver reading a tone), and the
-// take joins the movie.
+// download" ticked: the audio recording dialog, open beside the catalogue's
+// own loop, records the sound input (SDL's disk driver reading a tone) into
+// the music download folder, and its OK hands the take to the movie.
 TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import", "sox", "soxi"})
@@ -260,10 +260,11 @@ TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
                                       "SDL_DISKAUDIOFILE=" + (m_dir.Path() / "played.raw").string()}));
     ASSERT_TRUE(Click(kTakeFilesX, kTakeFilesY));
     ASSERT_TRUE(Click(kAudioRecordingX, kTakeFilesY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }))
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kAudioFaceX, kAudioFaceY)); }))
         << ReadFileText(Log());
+    SaveScreenPng("content-browser-audio");
     // Recorded until the take's wave file holds a second of sound.
-    const fs::path takes = m_dir.Path() / "home/Documents/tev4";
+    const fs::path takes = m_dir.Path() / "home/Documents/ORVEX Download/Musica";
     const auto takeFile = [&] {
         if (fs::is_directory(takes))
             for (const auto& entry : fs::directory_iterator(takes))
@@ -271,12 +272,12 @@ TEST_F(ContentBrowserStep, ASoundRecordedFromTheCatalogueJoinsTheMovie)
                     return entry.path();
         return fs::path();
     };
-    ASSERT_TRUE(Click(kRecordX, kRecordButtonsY));
+    ASSERT_TRUE(Click(kAudioRecordX, kAudioButtonsY));
     ASSERT_TRUE(WaitUntil([&] { return !takeFile().empty() && fs::file_size(takeFile()) > 44100 * 4; }))
         << ReadFileText(Log());
-    ASSERT_TRUE(Click(kStopX, kRecordButtonsY));
-    ASSERT_TRUE(Click(kRecordOkX, kRecordButtonsY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kRecordFaceX, kRecordFaceY)); }));
+    ASSERT_TRUE(Click(kAudioStopX, kAudioButtonsY));
+    ASSERT_TRUE(Click(kAudioOkX, kAudioButtonsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsDialogFace(s.At(kAudioFaceX, kAudioFaceY)); }));
     ASSERT_TRUE(Click(kCloseX, kCloseY));
     ASSERT_TRUE(WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; }));
     const fs::path take = takeFile();
