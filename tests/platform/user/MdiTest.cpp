@@ -417,6 +417,7 @@ TEST_F(MdiTest, TheFramesFocusGoesOnToTheActiveChild)
 TEST_F(MdiTest, AChildRaisedByItsTitleRepaintsWhatTheOtherCovered)
 {
     HWND back = Child("Uno"), front = Child("Due");
+    constexpr int kBand = 20;
     Handler painters[2];
     const COLORREF colours[2] = {RGB(200, 0, 0), RGB(0, 0, 200)};
     HWND inner[2] = {};
@@ -437,7 +438,8 @@ TEST_F(MdiTest, AChildRaisedByItsTitleRepaintsWhatTheOtherCovered)
         RECT area;
         GetClientRect(document, &area);
         HWND panel = MakeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.right, area.bottom, document);
-        inner[i] = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, panel, 0, &painters[i]);
+        // A band of the panel's own white stays beside the inner window.
+        inner[i] = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, area.right - kBand, area.bottom, panel, 0, &painters[i]);
     }
     SendMessage(m_client, WM_MDICASCADE, 0, 0);
     PumpPendingMessages();
@@ -456,4 +458,8 @@ TEST_F(MdiTest, AChildRaisedByItsTitleRepaintsWhatTheOtherCovered)
         for (int x = covered.left; x < covered.right; x += 5)
             wrong += screen.ColorAt(x, y) != colours[0] ? 1 : 0;
     EXPECT_EQ(wrong, 0) << "points of the raised child's inner window not its own";
+    int unerased = 0;
+    for (int y = covered.top; y < covered.bottom; y += 5)
+        unerased += screen.ColorAt(covered.right + kBand / 2, y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(unerased, 0) << "points of the panel's band not erased to its white";
 }
