@@ -180,6 +180,14 @@ void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool childr
     DeleteObject(rgn);
 }
 
+void InvalidateWindowTree(Window* w)
+{
+    const RECT box = ClientBox(w);
+    HRGN rgn = CreateRectRgnIndirect(&box);
+    InvalidateRegion(w, rgn, true, true, true);
+    DeleteObject(rgn);
+}
+
 void ReleaseWindowPaintState(Window* w)
 {
     if (w->update)

@@ -466,9 +466,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                     if (keep)
                         w->style |= WS_VISIBLE;
                 }
+                // Its own children may have been covered or moved with it
+                // even where it clips them.
                 if (nowVisible) {
                     w->frame = true;
-                    InvalidateWindow(w, nullptr, true, true);
+                    InvalidateWindowTree(w);
                 }
             }
         }

@@ -225,9 +225,12 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Painting helpers.
 void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool children); // lock held
-void ReleaseWindowPaintState(Window* w);                                             // lock held
-void DropBackingStores(Window* w);                                                   // lock held
-void EnsureBacking(Window* top);                                                     // lock held
+// All of a window and every window inside it, clipped children too: what it
+// shows after a move or a change of stacking (lock held).
+void InvalidateWindowTree(Window* w);
+void ReleaseWindowPaintState(Window* w);                     // lock held
+void DropBackingStores(Window* w);                           // lock held
+void EnsureBacking(Window* top);                             // lock held
 HRGN VisibleRegion(Window* w, bool clientOnly);              // backing-store coordinates (lock held)
 void KillWindowTimers(HWND hwnd);                            // lock held
 bool NextPaintWindow(DWORD threadId, HWND filter, MSG* out); // lock held

@@ -411,3 +411,55 @@ TEST_F(MdiTest, TheFramesFocusGoesOnToTheActiveChild)
 }
 
 } // namespace
+
+// A child brought forward by a click on its title shows all of itself at
+// once, down to the windows inside a window that clips its children.
+TEST_F(MdiTest, AChildRaisedByItsTitleRepaintsWhatTheOtherCovered)
+{
+    HWND back = Child("Uno"), front = Child("Due");
+    constexpr int kBand = 20;
+    Handler painters[2];
+    const COLORREF colours[2] = {RGB(200, 0, 0), RGB(0, 0, 200)};
+    HWND inner[2] = {};
+    WindowGuard goBeforeTheirPainters{back, front};
+    for (int i = 0; i < 2; ++i) {
+        painters[i] = [colour = colours[i]](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (msg != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            HBRUSH brush = CreateSolidBrush(colour);
+            FillRect(dc, &ps.rcPaint, brush);
+            DeleteObject(brush);
+            EndPaint(hwnd, &ps);
+            return 0;
+        };
+        HWND document = i == 0 ? back : front;
+        RECT area;
+        GetClientRect(document, &area);
+        HWND panel = MakeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.right, area.bottom, document);
+        // A band of the panel's own white stays beside the inner window.
+        inner[i] = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, area.right - kBand, area.bottom, panel, 0, &painters[i]);
+    }
+    SendMessage(m_client, WM_MDICASCADE, 0, 0);
+    PumpPendingMessages();
+    RECT covered, title;
+    GetWindowRect(inner[0], &covered);
+    ASSERT_EQ(ComposeScreen().ColorAt(covered.right - 10, covered.bottom - 10), colours[1]) << "the front one covers";
+
+    GetWindowRect(back, &title);
+    InjectMouseButton(MouseButton::Left, true, title.left + 60, title.top + 10);
+    InjectMouseButton(MouseButton::Left, false, title.left + 60, title.top + 10);
+    PumpPendingMessages();
+    ASSERT_EQ(Active(), back);
+    const ScreenImage& screen = ComposeScreen();
+    int wrong = 0;
+    for (int y = covered.top; y < covered.bottom; y += 5)
+        for (int x = covered.left; x < covered.right; x += 5)
+            wrong += screen.ColorAt(x, y) != colours[0] ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "points of the raised child's inner window not its own";
+    int unerased = 0;
+    for (int y = covered.top; y < covered.bottom; y += 5)
+        unerased += screen.ColorAt(covered.right + kBand / 2, y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(unerased, 0) << "points of the panel's band not erased to its white";
+}
