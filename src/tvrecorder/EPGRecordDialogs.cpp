@@ -1,6 +1,7 @@
 #include "tvrecorder/EPGRecordDialogs.h"
 
 #include "ResourceIds.h"
+#include "capture/CaptureEngine.h"
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
@@ -235,9 +236,14 @@ std::string CEPGManualEditDlg::DefaultFolder() const
 {
     std::string folder;
     GetPathSettingStr(kWorkFolderTvRecords, nullptr, &folder, 0);
-    if (GetRecorderWindow() && (SaveSampleBase.VidRecFlags & VRF_RECORD_TO_CAPTURE_FOLDER))
-        if (CExtRecCtrl* list = GetScheduledRecordings(); list && !list->RecordFolder().empty())
-            folder = list->RecordFolder();
+    // With the recorder open its engine decides: the list's one folder, or
+    // the TV folder and, when that is not set, the capture folder.
+    if (GetRecorderWindow()) {
+        const CExtRecCtrl* list = GetScheduledRecordings();
+        const bool oneFolder = (SaveSampleBase.VidRecFlags & VRF_RECORD_TO_CAPTURE_FOLDER) && list &&
+                               !list->RecordFolder().empty();
+        folder = oneFolder ? list->RecordFolder() : CCaptureEngine::GetCaptureFolder(folder);
+    }
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
     return folder;
@@ -261,6 +267,10 @@ BOOL CEPGManualEditDlg::OnInitDialog()
         }
     CRecorder* recorder = GetRecorderWindow();
     const bool digital = recorder && recorder->IsDVBDevice();
+    // A digital entry records on its own channel: there is nothing to choose.
+    if (digital)
+        if (CWnd* channels = GetDlgItem(IDC_EPGM_CHANNEL))
+            channels->ShowWindow(SW_HIDE);
     if (CExtRecCtrl* list = GetScheduledRecordings(); list && list->GetSafeHwnd()) {
         RECT listRect{}, frame{};
         list->GetWindowRect(&listRect);

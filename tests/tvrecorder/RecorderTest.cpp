@@ -1697,6 +1697,38 @@ TEST_F(RecorderDigitalTest, ADigitalRecordingRunsInTheDigitalStateAndBecomesAnMp
 
 // A recording of a digital channel closes the timer list, whose guide
 // updates would retune the tuner, and the channel list.
+// A new digital entry records on the tuned channel, with no channel to pick;
+// without a TV folder its file goes into the capture folder.
+TEST_F(RecorderDigitalTest, ANewDigitalEntryTakesTheTunedChannelAndWithoutATvFolderTheCaptureFolder)
+{
+    CHANNEL_LIST_ENTRY* reteUno = nullptr;
+    CRecorder* recorder = OpenOnReteUno(&reteUno);
+    ASSERT_TRUE(recorder);
+    const std::string capture = (dir.Path() / "capture").string();
+    std::filesystem::create_directories(capture);
+    SetPathSetting(kWorkFolderCapture, nullptr, capture.c_str(), 0);
+    SetPathSetting(kWorkFolderTvRecords, nullptr, "", 0);
+    struct_ExtendedRecordList entry;
+    CEPGManualEditDlg editor(&entry, recorder);
+    bool channelShown = true, channelEnabled = true;
+    std::string channelText, path;
+    DialogSteps steps("Modifica", {[&](HWND dialog) {
+                          HWND channels = GetDlgItem(dialog, IDC_EPGM_CHANNEL);
+                          channelShown = IsWindowVisible(channels);
+                          channelEnabled = IsWindowEnabled(channels);
+                          channelText = DlgItemText(dialog, IDC_EPGM_CHANNEL);
+                          SetDlgItemText(dialog, IDC_EPGM_TITLE, "Film");
+                          path = DlgItemText(dialog, IDC_EPGM_DEST_PATH);
+                          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                      }});
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+    EXPECT_FALSE(channelShown);
+    EXPECT_FALSE(channelEnabled);
+    EXPECT_EQ(channelText, "Rete Uno");
+    EXPECT_EQ(entry.nChannelKey, recorder->ChannelStore().GetChannelId(reteUno));
+    EXPECT_EQ(path, capture + "/Film");
+}
+
 TEST_F(RecorderDigitalTest, ARecordingClosesTheTimerListAndTheChannelList)
 {
     CHANNEL_LIST_ENTRY* channel = nullptr;
