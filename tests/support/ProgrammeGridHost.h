@@ -39,11 +39,12 @@ public:
     }
     GridHost(const GridHost&) = delete;
     GridHost& operator=(const GridHost&) = delete;
-    void SetSelectedDay(int) override {}
+    void SetSelectedDay(int day) override { selectedDay = day; }
     void CloseWithChannel(int) override {}
     void UpdateChannel(CHANNEL_ID) override {}
     void SetMenuOpen(bool) override {}
     void ShowProgrammeInfo(CWnd*, int, TZQEvent*, bool) override {}
 
     std::unique_ptr<CEPGProgrammDlg> panel;
+    int selectedDay = -1;
 };

@@ -561,6 +561,51 @@ TEST_F(ProgrammeGridWindowTest, ChoosingAnHourBringsItsFirstProgrammesToTheTop)
     EXPECT_NEAR(rowRect.top + (morning->rc.top + later->rc.top) / 2.0, captionRect.bottom - captionRect.top, 1.0);
 }
 
+TEST_F(ProgrammeGridWindowTest, ChoosingADayFillsItKeepsTheChannelAndTheColumnsAndTellsTheGuide)
+{
+    SaveSampleBase.RepresentingFlags = EPG_REPRESENT_ALIGNED;
+    const char* names[] = {"Uno", "Due", "Tre", "Quattro", "Cinque", "Sei", "Sette", "Otto"};
+    for (int i = 0; i < 8; ++i) {
+        Insert(names[i], 0x01000001 + i, At(12, 0), 60, "Oggi");
+        Insert(names[i], 0x01000001 + i, GuideDayTimes::Corrected(At(12, 0), At(12, 0) + 86400), 60, "Domani");
+    }
+    guide->RebuildChannelIndex();
+    GridHost window(guide.get());
+    PumpWindowMessages();
+    CEPGProgrammDlg* panel = window.panel.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->DayCount(), 2);
+    CZQ_ZQTLCBaseListbox* list = panel->ChannelList();
+    CWnd* days = panel->GetDlgItem(IDC_EPG_DAYS);
+    ASSERT_TRUE(list && days);
+    ASSERT_EQ(days->SendMessage(CB_GETCOUNT, 0, 0), 2);
+    // The third channel chosen in the list, then the columns scrolled by hand.
+    CZQ_ZQTLCViewItem* chosen = list->GetItemAt(2);
+    ASSERT_NE(chosen, nullptr);
+    list->SelectAndNotify(chosen->m_handle, true, false);
+    PumpWindowMessages();
+    panel->Grid()->SetScrollPosition(POINT{kEpgColumnWidth, panel->Grid()->GetScrollPosition().y}, 1);
+    days->SendMessage(CB_SETCURSEL, 1, 0);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_DAYS, CBN_SELCHANGE), LPARAM(days->GetSafeHwnd()));
+    PumpWindowMessages();
+    EXPECT_EQ(window.selectedDay, 1);
+    int today = 0, tomorrow = 0;
+    for (const SUB_ELEMENT& e : panel->Elements())
+        if (e.pEvent)
+            ++(e.pEvent->Text(EVENT_TEXT_TITLE) == "Oggi" ? today : tomorrow);
+    EXPECT_EQ(today, 0);
+    EXPECT_EQ(tomorrow, 8);
+    EXPECT_EQ(list->GetItemAt(2), list->GetFirstSelectedItem()) << "the chosen channel stays chosen";
+    EXPECT_EQ(panel->Grid()->GetScrollPosition().x, kEpgColumnWidth) << "the columns stay where they were";
+    // Back to today with the first channel chosen: it stays chosen too.
+    list->SelectAndNotify(list->GetItemAt(0)->m_handle, true, false);
+    days->SendMessage(CB_SETCURSEL, 0, 0);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_DAYS, CBN_SELCHANGE), LPARAM(days->GetSafeHwnd()));
+    PumpWindowMessages();
+    EXPECT_EQ(window.selectedDay, 0);
+    EXPECT_EQ(list->GetItemAt(0), list->GetFirstSelectedItem());
+}
+
 TEST(ProgrammeGridTimes, TheTimeChoiceJumpsToItsBand)
 {
     const std::vector<int> starts = {5, 8, 12, 16, 20, 24};
