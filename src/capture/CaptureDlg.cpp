@@ -217,9 +217,9 @@ bool CCaptureDlg::LoadLayout(bool skipBinding)
         RegisterControlName("IDC_STATIC_CAPTURE_PEAKRIGHT", IDC_CAP_PEAK_RIGHT, &m_RightMeter, this);
         RegisterControlName("IDC_SLIDER_CAPTURE", IDC_CAP_QUALITY, &m_QualityFader, this);
         RegisterControlName("IDC_COMBO_CAPTURE_FRAMELENGTH", IDC_CAP_FRAME_LENGTH, &m_FrameLengthCombo, this);
-        // Event 6: a control the designer does not make itself.
-        CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     }
+    // Event 6: a control the designer does not make itself.
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     const char* file = m_Kind == CAPTURE_KIND_SINGLE_FRAME ? "CStopMotionCaptureDlg.ini"
                        : (m_ModeFlags & (CAPTURE_MODE_SCREEN | CAPTURE_MODE_VIDEO)) == CAPTURE_MODE_SCREEN
                            ? "CCaptureDlgScreencap.ini"
@@ -250,13 +250,11 @@ void CCaptureDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, co
         SetupSpinButton(*record);
 }
 
-bool CCaptureDlg::SetupSpinButton(const tagsZQSPDescription& record)
+void CCaptureDlg::SetupSpinButton(const tagsZQSPDescription& record)
 {
     CWnd* picker = GetDlgItem(IDC_CAP_START_TIME);
-    HWND spin = picker ? ::GetWindow(picker->GetSafeHwnd(), GW_CHILD) : nullptr;
-    if (!spin || m_StartTimeSpin.GetSafeHwnd())
-        return false;
-    return m_StartTimeSpin.Setup(picker, static_cast<UINT>(::GetDlgCtrlID(spin)), &record);
+    if (HWND spin = picker ? ::GetWindow(picker->GetSafeHwnd(), GW_CHILD) : nullptr)
+        m_StartTimeSpin.Setup(picker, static_cast<UINT>(::GetDlgCtrlID(spin)), &record);
 }
 
 BOOL CCaptureDlg::OnInitDialog()

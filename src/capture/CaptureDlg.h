@@ -146,7 +146,7 @@ public:
     // The layout's "IDC_SPIN1" skins the start-time picker's own spin.
     void OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT&, bool,
                                HWND*, int*, CZQControlTemplateCacheEntry* file) override;
-    bool SetupSpinButton(const tagsZQSPDescription& record);
+    void SetupSpinButton(const tagsZQSPDescription& record);
     // The layout's names of the dialog's controls, after the designer's own.
     int GetControlId(const char* name) override;
     void SetRecordName(const char* folder);
