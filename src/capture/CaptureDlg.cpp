@@ -218,6 +218,8 @@ bool CCaptureDlg::LoadLayout(bool skipBinding)
         RegisterControlName("IDC_SLIDER_CAPTURE", IDC_CAP_QUALITY, &m_QualityFader, this);
         RegisterControlName("IDC_COMBO_CAPTURE_FRAMELENGTH", IDC_CAP_FRAME_LENGTH, &m_FrameLengthCombo, this);
     }
+    // Event 6: a control the designer does not make itself.
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     const char* file = m_Kind == CAPTURE_KIND_SINGLE_FRAME ? "CStopMotionCaptureDlg.ini"
                        : (m_ModeFlags & (CAPTURE_MODE_SCREEN | CAPTURE_MODE_VIDEO)) == CAPTURE_MODE_SCREEN
                            ? "CCaptureDlgScreencap.ini"
@@ -237,6 +239,22 @@ bool CCaptureDlg::LoadLayout(bool skipBinding)
             meter->InvalidateRect(nullptr);
         }
     return true;
+}
+
+void CCaptureDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
+                                        const RECT&, bool, HWND*, int*, CZQControlTemplateCacheEntry* file)
+{
+    if (name != "IDC_SPIN1" || !file)
+        return;
+    if (auto* record = dynamic_cast<tagsZQSPDescription*>(file->FindRecord(templateName.c_str())))
+        SetupSpinButton(*record);
+}
+
+void CCaptureDlg::SetupSpinButton(const tagsZQSPDescription& record)
+{
+    CWnd* picker = GetDlgItem(IDC_CAP_START_TIME);
+    if (HWND spin = picker ? ::GetWindow(picker->GetSafeHwnd(), GW_CHILD) : nullptr)
+        m_StartTimeSpin.Setup(picker, static_cast<UINT>(::GetDlgCtrlID(spin)), &record);
 }
 
 BOOL CCaptureDlg::OnInitDialog()

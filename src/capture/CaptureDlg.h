@@ -14,6 +14,7 @@
 #include "gui/controls/DataComboBox.h"
 #include "gui/controls/Fader.h"
 #include "gui/controls/PeakMeterCtrl.h"
+#include "gui/controls/SpinButtonCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "import/ProgressCallback.h"
 #include "monitor/VideoModeOwner.h"
@@ -95,7 +96,8 @@ class CCaptureDlg : public CZQPako_BeautyDialog,
                     public CCaptureDlgBase,
                     public CZQUnknown<IZQUserInterfaceCallback>,
                     public CZqVideoModeOwner,
-                    public CCaptureFileManager {
+                    public CCaptureFileManager,
+                    public CZQ_BeautyDialogDesignerListener {
 public:
     // openerCommand: the command the capture run was started with (0 without one).
     CCaptureDlg(int kind, CWnd* parent, int openerCommand, int modeFlags);
@@ -141,6 +143,10 @@ public:
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool LoadLayout(bool skipBinding);
+    // The layout's "IDC_SPIN1" skins the start-time picker's own spin.
+    void OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName, const RECT&, bool,
+                               HWND*, int*, CZQControlTemplateCacheEntry* file) override;
+    void SetupSpinButton(const tagsZQSPDescription& record);
     // The layout's names of the dialog's controls, after the designer's own.
     int GetControlId(const char* name) override;
     void SetRecordName(const char* folder);
@@ -288,6 +294,7 @@ protected:
     CDataComboBox m_VideoCombo, m_AudioCombo, m_PresetCombo, m_FrameLengthCombo;
     CZQ_PeakMeterCtrl m_LeftMeter, m_RightMeter;
     CZQ_Fader m_QualityFader;
+    CZQ_SpinButtonCtrl m_StartTimeSpin;
 
 private:
     bool IsScreenSource() const;

@@ -28,6 +28,7 @@
 #include "platform/media/AudioInput.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/TabControl.h"
+#include "platform/user/DateTimePicker.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
 #include "tvcapture/DShowHelpers.h"
@@ -248,6 +249,54 @@ TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
         SaveWindowScreenshot(d.GetSafeHwnd(), "capture-dialog");
+    });
+}
+
+// The start time picker's spin is the layout's skinned one: its halves show
+// the skin's pictures and a click on them steps the time.
+TEST_F(CaptureDialogTest, TheStartTimeSpinIsSkinnedAndItsClicksStepTheTime)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        HWND picker = ::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME);
+        auto* spin = dynamic_cast<CZQ_SpinButtonCtrl*>(CWnd::FromHandlePermanent(::GetWindow(picker, GW_CHILD)));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_TRUE(spin->GetSpinFlags() & ZQSP_FLAG_OWNERDRAWN);
+        PumpWindowMessages();
+        const ScreenImage& screen = ComposeScreen();
+        for (unsigned half : {0u, 1u}) {
+            const RECT* part = spin->GetPartRect(half);
+            POINT middle{(part->left + part->right) / 2, (part->top + part->bottom) / 2};
+            const COLORREF expected = spin->GetStatePicture(int(half))->GetPixelColorAt(middle.x - part->left,
+                                                                                        middle.y - part->top);
+            ::ClientToScreen(spin->GetSafeHwnd(), &middle);
+            EXPECT_EQ(screen.ColorAt(middle.x, middle.y), expected) << "half " << half;
+        }
+        SaveWindowScreenshot(picker, "capture-start-time-spin");
+
+        SetDlgItemChecked(&d, IDC_CAP_TIMED_START, true);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_TIMED_START, BN_CLICKED),
+                      LPARAM(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIMED_START)));
+        SYSTEMTIME start{};
+        start.wYear = 2001, start.wMonth = 2, start.wDay = 3, start.wHour = 10, start.wMinute = 20, start.wSecond = 30;
+        ::SendMessage(picker, DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&start));
+        const auto secondsOfDay = [&] {
+            SYSTEMTIME shown{};
+            ::SendMessage(picker, DTM_GETSYSTEMTIME, 0, LPARAM(&shown));
+            return shown.wHour * 3600 + shown.wMinute * 60 + shown.wSecond;
+        };
+        const auto clickHalf = [&](unsigned half) {
+            const RECT* part = spin->GetPartRect(half);
+            POINT middle{(part->left + part->right) / 2, (part->top + part->bottom) / 2};
+            ::ClientToScreen(spin->GetSafeHwnd(), &middle);
+            ClickAt(middle.x, middle.y);
+        };
+        const int before = secondsOfDay();
+        clickHalf(0);
+        const int step = secondsOfDay() - before;
+        EXPECT_TRUE(step == 1 || step == 60 || step == 3600) << step;
+        clickHalf(1);
+        EXPECT_EQ(secondsOfDay(), before);
     });
 }
 
