@@ -488,12 +488,20 @@ ProfileReadBatch::~ProfileReadBatch() { --t_batchDepth; }
 
 ProfileWriteBatch::ProfileWriteBatch() { ++t_writes.depth; }
 
-ProfileWriteBatch::~ProfileWriteBatch()
+ProfileWriteBatch::~ProfileWriteBatch() { Commit(); }
+
+BOOL ProfileWriteBatch::Commit()
 {
+    if (m_ended)
+        return TRUE;
+    m_ended = true;
     if (--t_writes.depth > 0)
-        return;
+        return TRUE;
     const auto files = std::move(t_writes.files);
     t_writes.files.clear();
+    BOOL written = TRUE;
     for (const auto& [path, changes] : files)
-        Apply(path, changes);
+        if (!Apply(path, changes))
+            written = FALSE;
+    return written;
 }

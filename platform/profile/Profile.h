@@ -51,13 +51,20 @@ public:
 // the writes made on it in order (another program's rewrite in the
 // meantime stays under them) and the file replaced when they changed it.
 // Reads in the batch see the files as they were before it; the writes
-// report success, a failure at the end sets no error for anyone.
+// report success, and Commit tells whether they reached the disk.
 class ProfileWriteBatch {
 public:
     ProfileWriteBatch();
+    // Commits unless Commit was called.
     ~ProfileWriteBatch();
     ProfileWriteBatch(const ProfileWriteBatch&) = delete;
     ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+    // Ends the batch now: FALSE when the outermost batch could not write a
+    // file (an inner one writes nothing itself and answers TRUE).
+    BOOL Commit();
+
+private:
+    bool m_ended = false;
 };
 
 // The 8-bit ("A") forms are the same functions.

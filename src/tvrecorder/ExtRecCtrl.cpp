@@ -232,7 +232,7 @@ BOOL CExtRecCtrl::SaveRecEvents()
     if (!emptied)
         return FALSE;
     std::fclose(emptied);
-    const ProfileWriteBatch batch; // the list reaches the disk in one write
+    ProfileWriteBatch batch; // the list reaches the disk in one write
     WriteNumber(kEventsSection, "EntrySize", int(m_RecEventList.GetCount()), file);
     int index = 0;
     for (POSITION p = m_RecEventList.GetHeadPosition(); p; ++index) {
@@ -249,7 +249,7 @@ BOOL CExtRecCtrl::SaveRecEvents()
         WriteText(section, "CAPTUREDEVICEVIDEO", entry->pszVideoDevice, !entry->pszVideoDevice.empty(), file);
         WriteText(section, "CAPTUREDEVICEAUDIO", entry->pszAudioDevice, !entry->pszAudioDevice.empty(), file);
     }
-    return TRUE;
+    return batch.Commit();
 }
 
 struct_ExtendedRecordList* CExtRecCtrl::GetFirstEntry() const

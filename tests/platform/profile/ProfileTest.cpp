@@ -304,6 +304,10 @@ TEST_F(ProfileTest, ABatchOfWritesReplacesEachFileOnceAtItsEnd)
     struct stat after {};
     ASSERT_EQ(stat(m_file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+    // A file that cannot be written fails the commit, not the write.
+    ProfileWriteBatch failing;
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", (m_file + "/below.ini").c_str()));
+    EXPECT_FALSE(failing.Commit());
 }
 
 TEST_F(ProfileTest, BareFileNamesLiveInTheUserConfigFolder)
