@@ -743,16 +743,24 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     // length is read, so the frame shown starts at most a frame before the
     // sound played, which leads what was heard by the device's buffer of
     // 1,024 samples; a loaded machine may present a frame up to one and a
-    // half frames late. (A screen taken while the monitor presents may mix
-    // two frames: the pictures are compared still.)
-    constexpr double kFrameSeconds = 1 / 25.0, kDeviceBufferSeconds = 1024 / 48000.0;
+    // half frames late. A single screen may come in a moment the scheduler
+    // held the monitor back, so the median of all screens is held to that
+    // and each screen only to a lag a viewer would see as out of step.
+    // (A screen taken while the monitor presents may mix two frames: the
+    // pictures are compared still.)
+    constexpr double kFrameSeconds = 1 / 25.0, kDeviceBufferSeconds = 1024 / 48000.0, kVisiblyBehind = 0.3;
     const double behindAtMost = kFrameSeconds + kDeviceBufferSeconds + 1.5 * kFrameSeconds;
-    for (const Presented* p : {&presented.front(), &presented[presented.size() / 2], &presented.back()}) {
-        const double offset = p->frame / 25.0 - (p->soundSeconds - sound.leadInSeconds);
-        RecordProperty("frame" + std::to_string(p->frame) + "_after_sound_ms", int(offset * 1000));
-        EXPECT_GT(offset, -behindAtMost) << "frame " << p->frame << " shown behind the sound played";
-        EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
+    std::vector<double> offsets;
+    for (const Presented& p : presented) {
+        const double offset = p.frame / 25.0 - (p.soundSeconds - sound.leadInSeconds);
+        offsets.push_back(offset);
+        EXPECT_GT(offset, -kVisiblyBehind) << "frame " << p.frame << " shown behind the sound played";
+        EXPECT_LT(offset, 0.5) << "frame " << p.frame << " shown ahead of the sound played";
     }
+    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+    const double median = offsets[offsets.size() / 2];
+    RecordProperty("median_frame_after_sound_ms", int(median * 1000));
+    EXPECT_GT(median, -behindAtMost) << "the picture behind the sound";
 
     // The dark design, chosen in the File menu: after the note that the
     // program restarts, it ends and its restart program starts it again.
