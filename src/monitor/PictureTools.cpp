@@ -12,8 +12,8 @@
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "video/ObjectGeometry.h"
-#include "views/ViewCentring.h"
 #include "views/ViewModes.h"
+#include "views/ViewNavigation.h"
 #include "views/ViewZoom.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ void NavigateOverview(ProjektInfo* project, RECT r)
             r.top = r.bottom = row->tv_Top;
     }
     if (r.right - r.left < 3 || r.bottom - r.top < 3)
-        CentreViewOnPoint(project, 0, POINT{r.left, r.top}, 1);
+        CentreViewOnPoint({project, 0, POINT{r.left, r.top}, 1});
     else
         ZoomViewToRect(project, 0, r, 1);
     project->pi_Flags2 &= ~PI_FLAG2_MOVIE_OVERVIEW;

@@ -18,6 +18,7 @@
 #include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
+#include "import/VideoStream.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
@@ -288,7 +289,12 @@ intptr_t CBigCursorMouseHandler::DropCursorId(ProjektInfo* project, int x, int y
     case IFK_IMAGE_EFFECT:
         return FindObjectAtPoint(project, x, y, kPictureObjectMask) ? kCursorImageEffectOnObject
                                                                     : kCursorImageEffectRefused;
-    case IFK_ACCEPTED: return GetVideoServices().HasVfxPluginsFolder(m_path.c_str()) ? effectCursor() : kCursorArrow;
+    case IFK_ACCEPTED:
+        // A plug-in's clip lands like an effect: from the program's plug-in
+        // folder, or from a "Plugins" folder that holds video plug-ins.
+        return IsPlugInContent(m_path.c_str()) || GetVideoServices().HasVfxPluginsFolder(m_path.c_str())
+                   ? effectCursor()
+                   : kCursorArrow;
     default: return kCursorArrow;
     }
 }

@@ -520,7 +520,11 @@ bool SetViewTrackWindowAndRange(ProjektInfo* project, int32_t view, int32_t star
     const int32_t count = project->pi_SampleInfoCount;
     const bool sameSize = endTrack - firstTrack == last - first;
     bool rowsChanged = false;
-    if ((firstTrack != first || endTrack != last) && !(GetViewModeFlags(project) & VM_SLIDES)) {
+    const bool rowsAsked = firstTrack != first || endTrack != last;
+    if (rowsAsked && (GetViewModeFlags(project) & VM_SLIDES)) {
+        // The storyboard lays its rows out itself.
+        GetViewServices().UpdateTrackLayoutHeights(project, 0);
+    } else if (rowsAsked) {
         const int32_t size = endTrack - firstTrack;
         if (endTrack > count) {
             endTrack = count;
@@ -542,6 +546,9 @@ bool SetViewTrackWindowAndRange(ProjektInfo* project, int32_t view, int32_t star
     }
     if (!redraw) {
         MarkAllTracksForRedraw(project, -1);
+        // The view host lays the new rows out now; they are drawn later.
+        if (rowsChanged)
+            GetViewServices().UpdateTrackLayoutHeights(project, 0);
         return windowChanged || rowsChanged;
     }
     if (rowsChanged) {

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +86,16 @@ struct ImageEffectDrag : CBigCursorMouseHandler {
     {
         m_path = "sepia.IFX";
         m_importType = IFK_IMAGE_EFFECT;
+    }
+};
+
+// A dragged plug-in clip (import type 45) from the path given.
+struct PluginClipDrag : CBigCursorMouseHandler {
+    explicit PluginClipDrag(std::string path)
+    {
+        m_path = std::move(path);
+        m_importType = IFK_ACCEPTED;
+        AddRef();
     }
 };
 
@@ -693,6 +704,37 @@ TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectI
     EXPECT_EQ(rect.right - rect.left, 2 * Strip(0).tv_Width + 1);
     EXPECT_EQ(rect.bottom - rect.top, Strip(0).tv_Height);
     handler->Release();
+}
+
+// A plug-in clip takes the effect cursors when it comes from the program's
+// plug-in folder or from a "Plugins" folder that holds video plug-ins; any
+// other clip of its type the arrow.
+TEST_F(DragMouseHandlers, APlugInClipFromAPlugInFolderLandsLikeAnEffect)
+{
+    static std::string folder;
+    folder = (temp.Path() / "VfxPlugins/").string();
+    GetVideoServices().GetVfxPluginFolder = [] { return folder.c_str(); };
+    GetVideoServices().HasVfxPluginsFolder = [](const char* path) {
+        return std::string(path).find("/Plugins/") != std::string::npos;
+    };
+    SetWindow(0, 441000);
+    DrawStrips();
+    const int x = Strip(0).tv_X + Strip(0).tv_Width / 2, y = Strip(0).tv_Top + Strip(0).tv_Height / 2;
+    const struct {
+        std::string path;
+        intptr_t cursor;
+    } cases[] = {
+        {folder + "wipe.vfx", 1037},
+        {"/home/me/Plugins/wipe.vfx", 1037},
+        {"/home/me/clips/wipe.vfx", 0},
+    };
+    for (const auto& c : cases) {
+        auto* handler = new PluginClipDrag(c.path);
+        EXPECT_EQ(handler->DropCursorId(p, x, y), c.cursor) << c.path;
+        handler->Release();
+    }
+    GetVideoServices().GetVfxPluginFolder = nullptr;
+    GetVideoServices().HasVfxPluginsFolder = nullptr;
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 #include "ProjectViewFixture.h"
 
 #include "views/PositionMapping.h"
+#include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
+
+#include "listeners/ViewServices.h"
+
+#include <vector>
 
 namespace {
 
@@ -229,6 +234,34 @@ TEST_F(ViewZoom, RowsZoomAndTheWindowOfRowsAndTimes)
     EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 1000, 9000, 2, 4, false));
     EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1) << "a page past the end keeps its size";
     EXPECT_EQ(p->pi_EndVisibleTrack[0], 3);
+}
+
+// Rows set without a redraw are laid out by the view host at once; the
+// storyboard keeps its rows and lays them out itself.
+TEST_F(ViewZoom, NewRowsAreLaidOutAndTheStoryboardKeepsItsOwn)
+{
+    static std::vector<int> laidOut;
+    laidOut.clear();
+    const auto kept = GetViewServices().UpdateTrackLayoutHeights.Provided();
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { laidOut.push_back(recompute); };
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 2;
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 1000, 9000, 0, 2, false));
+    EXPECT_TRUE(laidOut.empty()) << "the window alone";
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 1000, 9000, 1, 3, false));
+    EXPECT_EQ(laidOut, std::vector<int>{0});
+
+    ViewModeEntry* mode = GetViewModeEntry(p->pi_DrawMode);
+    const ViewModeEntry keptMode = *mode;
+    mode->flags = VM_SLIDES;
+    laidOut.clear();
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 2000, 9000, 0, 3, true));
+    EXPECT_EQ(laidOut, std::vector<int>{0});
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1) << "the rows stay";
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 3);
+    EXPECT_EQ(Window(2), std::make_pair(2000, 9000));
+    *mode = keptMode;
+    GetViewServices().UpdateTrackLayoutHeights = kept;
 }
 
 TEST_F(ViewZoom, ARectangleOfOneRowBecomesTheWindow)
