@@ -111,6 +111,13 @@ void InstallZoomServices(ViewServices& services)
     services.ZoomToProject = [](ProjektInfo* project) { ZoomToProject(project, true); };
     services.ZoomToTimeSpan = [](ProjektInfo* project, double seconds) { ZoomToSeconds(project, seconds, true); };
     services.ZoomViewToRange = &SetViewRange;
+    services.ShowFromStartMarker = &ScrollViewToStartMarker;
+    services.ShowToEndMarker = &ScrollViewToEndMarker;
+    // The document's page, unit, object edge and marker steps (kinds 1 to 4).
+    services.MoveCursorToEdge = [](ProjektInfo* project, int kind, int direction, int mask, int mask2) {
+        if (kind >= static_cast<int>(StepMode::Page) && kind <= static_cast<int>(StepMode::Marker))
+            StepRequest(project, static_cast<StepMode>(kind), direction, mask, mask2);
+    };
     // A position already in sight leaves the view where it is.
     services.ScrollToPosition = [](ProjektInfo* project, int32_t position) {
         TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
@@ -168,6 +175,9 @@ void RemoveZoomServices(ViewServices& services)
     services.ZoomToProject = nullptr;
     services.ZoomToTimeSpan = nullptr;
     services.ZoomViewToRange = nullptr;
+    services.ShowFromStartMarker = nullptr;
+    services.ShowToEndMarker = nullptr;
+    services.MoveCursorToEdge = nullptr;
     services.ScrollToPosition = nullptr;
     services.ScrollViewToPosition = nullptr;
     services.GetVisibleRange = nullptr;

@@ -14,6 +14,7 @@
 
 #include "core/Rounding.h"
 #include "listeners/DiscServices.h"
+#include "listeners/ViewServices.h"
 
 #include "model/Markers.h"
 
@@ -212,6 +213,28 @@ TEST_F(ScrollGadgets, StepsAtTheEndsAndWithTheCursorOutOfSight)
     StepRequest(p, StepMode::Marker, STEP_FORWARD, MARKER_ANY, MARKER_GENERAL);
     EXPECT_EQ(p->RangeInfo.ri_Left, 5000) << "no marker: the cursor stays";
     EXPECT_EQ(Window(), std::make_pair(2500, 22500)) << "the view goes to it, an eighth from the left";
+}
+
+// The document's edge and marker commands reach the steps through the
+// views' services: the cursor and the view go to the next object edge or
+// marker; a kind the steps do not know does nothing.
+TEST_F(ScrollGadgets, TheDocumentsEdgeAndMarkerCommandsStepTheCursorAndTheView)
+{
+    built->Add(0, 30000, 52000);
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = 75000;
+    placement.mp_Name = "";
+    NewCursorEntry(p, MARKER_POSITION, &placement, nullptr);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 45000;
+    GetViewServices().MoveCursorToEdge(p, 3, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 52000);
+    EXPECT_EQ(Window(), std::make_pair(49500, 69500));
+    GetViewServices().MoveCursorToEdge(p, 4, STEP_FORWARD, MARKER_ANY, -1);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 75000);
+    EXPECT_EQ(Window(), std::make_pair(72500, 92500));
+    GetViewServices().MoveCursorToEdge(p, 5, STEP_BACKWARD, MARKER_ANY, -1);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 75000);
+    EXPECT_EQ(Window(), std::make_pair(72500, 92500));
 }
 
 // In a wave project the vertical gadget stands for the first track's value

@@ -10,6 +10,7 @@
 #include "views/ViewZoom.h"
 
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 
 namespace {
@@ -54,10 +55,11 @@ TEST_F(ViewNavigation, MarkerStepsCentreTheNextOrPreviousMarker)
     ScrollViewToNextMarker(p, MARKER_STEP_COMMERCIALS);
     EXPECT_EQ(Span(70000, 90000), Window()) << "only commercial markers";
 
+    // The document's commands reach them through the views' services.
     SetStartEndMarkers(p, 15000, 90000);
-    ScrollViewToStartMarker(p);
+    GetViewServices().ShowFromStartMarker(p);
     EXPECT_EQ(Span(5000, 25000), Window());
-    ScrollViewToEndMarker(p);
+    GetViewServices().ShowToEndMarker(p);
     EXPECT_EQ(Span(80000, 100000), Window());
 }
 
