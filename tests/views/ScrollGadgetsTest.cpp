@@ -235,6 +235,8 @@ TEST_F(ScrollGadgets, TheDocumentsEdgeAndMarkerCommandsStepTheCursorAndTheView)
     GetViewServices().MoveCursorToEdge(p, 5, STEP_BACKWARD, MARKER_ANY, -1);
     EXPECT_EQ(p->RangeInfo.ri_Left, 75000);
     EXPECT_EQ(Window(), std::make_pair(72500, 92500));
+    GetViewServices().MoveCursorToEdge(p, 1, STEP_BACKWARD, -1, -1);
+    EXPECT_EQ(Window(), std::make_pair(52500, 72500)) << "a page back";
 }
 
 // In a wave project the vertical gadget stands for the first track's value

@@ -260,6 +260,9 @@ TEST_F(ViewZoom, NewRowsAreLaidOutAndTheStoryboardKeepsItsOwn)
     EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1) << "the rows stay";
     EXPECT_EQ(p->pi_EndVisibleTrack[0], 3);
     EXPECT_EQ(Window(2), std::make_pair(2000, 9000));
+    laidOut.clear();
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 3000, 9000, 1, 3, true));
+    EXPECT_TRUE(laidOut.empty()) << "the rows it has";
     *mode = keptMode;
     GetViewServices().UpdateTrackLayoutHeights = kept;
 }
