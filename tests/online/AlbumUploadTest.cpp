@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
+#include "shell/SaveSampleBase.h"
 #include "model/Markers.h"
 #include "model/ObjectExtras.h"
 #include "export/ModuleHost.h"
@@ -1308,6 +1309,7 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     EXPECT_EQ(PictureSeenByPil(dir, converted.result), "JPEG 400 300");
     bridge.FreeData(converted.result.data);
     // A picture the arrangement renders is converted even without a request.
+    WriteFileText(fs::path(photo).replace_extension("jpx").string(), "[Description]\n");
     COrvexKeb::_TExtPicInfo rendered;
     rendered.sourceName = photo;
     rendered.render = true;
@@ -2165,4 +2167,82 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
     EXPECT_EQ(time / 10000000, uint64_t(unixSeconds.count()) + 11644473600u) << "seconds since 1601";
     fs::remove(clip);
     EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), E_FAIL);
+}
+
+// With the render switch on, an object goes as the movie shows it when the
+// movie alters it: by its sound level, an effect or a turn; a picture with
+// its own description file beside it keeps the flag it was given. A file
+// alone follows the switch.
+TEST_F(AlbumMovieTest, TheRenderSwitchSendsWhatTheMovieAltersAsTheMovieShowsIt)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    PlayListEntry& clip = movie.clip.object;
+    struct FlagsBack {
+        uint32_t flags = SaveSampleBase.Flags;
+        ~FlagsBack() { SaveSampleBase.Flags = flags; }
+    } back;
+    const auto setSwitch = [&](bool on) {
+        SaveSampleBase.Flags = on ? back.flags | (1u << 23) : back.flags & ~(1u << 23);
+    };
+    const auto objectRendered = [&] {
+        COrvexKeb bridge(0);
+        bridge.AddObject(project, &clip, 0, 0);
+        EXPECT_EQ(bridge.ItemCount(), 1u);
+        return bridge.ItemCount() == 1 && bridge.GetItem(0, 0)->render;
+    };
+    setSwitch(true);
+    EXPECT_FALSE(objectRendered()) << "as in its file";
+    const int32_t volume = clip.ple_Volume;
+    const CEffFlags effects = clip.ple_FXActive;
+    const uint32_t fxFlags = clip.ple_FXFlags;
+    const struct {
+        const char* change;
+        void (*apply)(PlayListEntry&);
+    } changes[] = {
+        {"quieter", [](PlayListEntry& o) { o.ple_Volume = 0x8000; }},
+        {"an effect", [](PlayListEntry& o) { o.ple_FXActive = CEffFlags::FromFlagNumber(10); }},
+        {"a quarter turn", [](PlayListEntry& o) { o.ple_FXFlags |= 1; }},
+        {"half a turn", [](PlayListEntry& o) { o.ple_FXFlags |= 2; }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.apply(clip);
+        setSwitch(true);
+        EXPECT_TRUE(objectRendered());
+        EXPECT_TRUE(COrvexKeb::NeedsRendering(project, &clip));
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(nullptr, &clip));
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(project, nullptr));
+        setSwitch(false);
+        EXPECT_FALSE(objectRendered());
+        clip.ple_Volume = volume, clip.ple_FXActive = effects, clip.ple_FXFlags = fxFlags;
+    }
+
+    // A picture over the altered object: rendered, unless its description
+    // file says how it looks.
+    clip.ple_FXFlags |= 1;
+    setSwitch(true);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo picture;
+    picture.project = project;
+    picture.object = &clip;
+    picture.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    COrvexKeb bridge(0);
+    bridge.AddItem(picture, true, 0, 0);
+    WriteFileText((dir.Path() / "Gita/sole.jpx").string(), "[Description]\nComment=Commento\n");
+    bridge.AddItem(picture, true, 0, 0);
+    clip.ple_FXFlags = fxFlags;
+    ASSERT_EQ(bridge.ItemCount(), 2u);
+    EXPECT_TRUE(bridge.GetItem(0, 0)->render);
+    EXPECT_FALSE(bridge.GetItem(0, 1)->render);
+    for (const bool on : {false, true}) {
+        setSwitch(on);
+        COrvexKeb files(0);
+        files.AddFile("/m/Musica/song.mp3", true, 0);
+        ASSERT_EQ(files.ItemCount(), 1u);
+        EXPECT_EQ(files.GetItem(0, 0)->render, on);
+    }
 }
