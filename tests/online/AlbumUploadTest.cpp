@@ -46,6 +46,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
+#include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
 
@@ -596,12 +597,21 @@ struct LinkOpenerScope {
     ~LinkOpenerScope() { CStaticUrl::SetAddressOpener(nullptr); }
 };
 
+// The focused control's id, and whether it is the default button.
+std::string FocusedButton(HWND dialog)
+{
+    HWND focus = GetFocus();
+    const bool isDefault = focus && (GetWindowLong(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    return std::to_string(focus && IsChild(dialog, focus) ? GetDlgCtrlID(focus) : 0) +
+           (isDefault ? " default" : " not default");
+}
+
 TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndOffersSavingOnceComplete)
 {
     LinkOpenerScope opener;
     // Nothing stored: the service's own pages, the nickname from the address.
     struct Seen {
-        std::string title, group, forgotten, registration, nickname;
+        std::string title, group, forgotten, registration, nickname, focus;
         bool saveBefore = true, saveAfter = false;
     } seen;
     DialogSteps first("mondo online di Orvex", {[&](HWND dialog) {
@@ -610,6 +620,7 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
                           seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
                           seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
                           seen.saveBefore = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE));
+                          seen.focus = FocusedButton(dialog);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
                           seen.nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "right");
@@ -628,6 +639,7 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
     EXPECT_FALSE(seen.saveBefore) << "no password yet";
     EXPECT_TRUE(seen.saveAfter);
     EXPECT_EQ(seen.nickname, "anna");
+    EXPECT_EQ(seen.focus, "34961 not default");
     EXPECT_STREQ(login->nickname, "anna");
     EXPECT_EQ(save, 1);
 
@@ -670,12 +682,13 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
 TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
 {
     LinkOpenerScope opener;
-    std::string title, forgotten, registration;
+    std::string title, forgotten, registration, focus;
     bool linksShownFor17 = true;
     std::vector<std::pair<std::string, int>> listed;
     bool passwordShownFor17 = true, passwordShownFor2 = false;
     DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
                           listed = ListedServices(dialog);
+                          focus = FocusedButton(dialog);
                           title = DialogText(dialog);
                           passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
                           linksShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN)) ||
@@ -700,6 +713,7 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
     EXPECT_FALSE(linksShownFor17);
     EXPECT_TRUE(passwordShownFor2);
     EXPECT_EQ(title, "Dati di accesso online");
+    EXPECT_EQ(focus, "34962 not default");
     EXPECT_EQ(forgotten, "https://forgot.example/9");
     EXPECT_EQ(registration, "Registrazione https://reg.example/9");
 
@@ -719,6 +733,67 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
                       }});
     EXPECT_EQ(ManageOnlineLogins(), 0);
     EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output, "0o600 0 [] []\n");
+}
+
+// Asking the services outlasting five seconds brings the notice of why,
+// once; after the list is filled time passes without it.
+TEST_F(AlbumUploadTest, TheAccountManagerExplainsASlowFillOnce)
+{
+    tev::test::ScriptedAnswers script;
+    struct Back {
+        IRequesterAnswers* answers;
+        ~Back()
+        {
+            SetRequesterAnswers(answers);
+            UseRealUserClock();
+        }
+    } back{SetRequesterAnswers(&script)};
+    // The notice shows through the main window.
+    tev::test::CMainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    struct MainBack {
+        CWinApp& app;
+        CWnd& main;
+        ~MainBack()
+        {
+            app.m_pMainWnd = nullptr;
+            main.DestroyWindow();
+        }
+    } mainBack{app, main};
+    UseManualUserClock(1000);
+    const auto sixSecondsOn = [](HWND dialog) {
+        AdvanceUserClock(6000);
+        MSG message;
+        while (PeekMessage(&message, dialog, WM_TIMER, WM_TIMER, PM_REMOVE))
+            DispatchMessage(&message);
+    };
+    size_t afterFill = 1, whileFilling = 0, later = 0;
+    DialogSteps steps("mondo online di Orvex", {[&](HWND dialog) {
+                          sixSecondsOn(dialog);
+                          afterFill = script.seen.size();
+                          // As when the services answer slowly while messages go on.
+                          script.Queue({Press(1)});
+                          SetTimer(dialog, 1, 5000, nullptr);
+                          sixSecondsOn(dialog);
+                          whileFilling = script.seen.size();
+                          sixSecondsOn(dialog);
+                          later = script.seen.size();
+                          PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 1);
+    EXPECT_EQ(afterFill, 0u);
+    EXPECT_EQ(whileFilling, 1u);
+    EXPECT_EQ(later, 1u);
+    ASSERT_EQ(script.seen.size(), 1u);
+    // The box wraps the text into its lines.
+    const auto words = [](std::string text) {
+        std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        return text;
+    };
+    EXPECT_EQ(words(script.seen[0].message), words(FindStringTableText(8506)));
+    EXPECT_EQ(script.seen[0].captions[0], "OK");
+    EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
 }
 
 TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)
