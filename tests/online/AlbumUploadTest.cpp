@@ -2296,6 +2296,20 @@ TEST_F(AlbumMovieTest, TheRenderSwitchSendsWhatTheMovieAltersAsTheMovieShowsIt)
         clip.ple_Volume = volume, clip.ple_FXActive = effects, clip.ple_FXFlags = fxFlags;
     }
 
+    // A picture passes with anti-flicker or anti-cropping alone.
+    setSwitch(true);
+    const uint32_t media = clip.ple_SI->si_MediaFlags;
+    clip.ple_SI->si_MediaFlags = media | MF_PICTURE;
+    const CEffFlags dynamic = clip.ple_DynamicFX;
+    for (const int effect : {77, 84}) {
+        clip.ple_DynamicFX = CEffFlags::FromFlagNumber(effect);
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(project, &clip)) << effect;
+    }
+    clip.ple_DynamicFX = CEffFlags::FromFlagNumber(10);
+    EXPECT_TRUE(COrvexKeb::NeedsRendering(project, &clip));
+    clip.ple_DynamicFX = dynamic;
+    clip.ple_SI->si_MediaFlags = media;
+
     // A picture over the altered object: rendered, unless its description
     // file says how it looks.
     clip.ple_FXFlags |= 1;
