@@ -19,7 +19,6 @@
 #include "online/UploadExport.h"
 #include "platform/mfc/CmdTarget.h"
 #include "shell/RequesterQuestions.h"
-#include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
 #include <climits>
@@ -115,8 +114,6 @@ HRESULT ExportMp3Sound(ProjektInfo* arrangement, const std::string& target, int3
     module->Release();
     return result;
 }
-
-bool IsRenderSwitchOn() { return (SaveSampleBase.Flags & (1u << 23)) != 0; }
 
 // The free sound of [from, to] exported as an MP3 into the temporary
 // folder, the sound of the videos left out; the written file, or empty.
@@ -271,7 +268,7 @@ void ExportToOnlineAlbum(ProjektInfo* arrangement, int mode, int all, uint32_t f
             COrvexKeb::_TExtPicInfo item;
             item.project = arrangement;
             item.sourceName = mp3;
-            item.render = IsRenderSwitchOn();
+            item.render = COrvexKeb::IsRenderEnabled();
             bridge.AddItem(item, true, mode, flags);
         }
     }

@@ -7,12 +7,17 @@
 #include "platform/user/Window.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/ProgramIni.h"
+#include "shell/RequesterQuestions.h"
 
 #include <cstring>
 #include <memory>
 #include <strings.h>
 
 namespace {
+
+// The account manager's notice that asking the services takes a while.
+constexpr UINT_PTR kSlowFillTimer = 1;
+constexpr UINT kSlowFillMilliseconds = 5000;
 
 std::string TrimmedLoginText(const std::string& value)
 {
@@ -135,9 +140,12 @@ BOOL CZqKEBSyncLoginDlg::OnInitDialog()
     if (COrvexKeb(0).IsComponentLoaded()) {
         SetDlgItemText(IDC_KEBLOGIN_GROUP, LoadResString(8059));
         SetWindowText(LoadResString(8061));
-        if (manager)
+        if (manager) {
+            // Asking every service may take long: a notice tells why when
+            // filling the list outlasts the timer.
+            SetTimer(kSlowFillTimer, kSlowFillMilliseconds);
             FillServices();
-        else
+        } else
             ShowSingleLogin();
     }
     for (int id : {IDC_KEBLOGIN_SAVE, IDC_KEBLOGIN_OK, IDC_KEBLOGIN_PROMPT})
@@ -154,12 +162,23 @@ BOOL CZqKEBSyncLoginDlg::OnInitDialog()
     }
     if (!m_loginLabel.empty())
         SetDlgItemText(IDC_KEBLOGIN_EMAIL_LABEL, m_loginLabel.c_str());
-    // The login is typed at once: the first empty edit takes the focus.
-    const bool typed = !TrimmedDialogText(*this, IDC_KEBLOGIN_EMAIL).empty();
-    if (CWnd* edit = GetDlgItem(manager ? IDC_KEBLOGIN_STORE : typed ? IDC_KEBLOGIN_PASSWORD : IDC_KEBLOGIN_EMAIL))
-        GotoDlgCtrl(edit);
+    // The confirming button takes the focus without being the default one.
+    if (CWnd* button = GetDlgItem(manager ? IDC_KEBLOGIN_STORE : IDC_KEBLOGIN_OK)) {
+        GotoDlgCtrl(button);
+        button->SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    KillTimer(kSlowFillTimer);
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return FALSE;
+}
+
+LRESULT CZqKEBSyncLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_TIMER || wParam != kSlowFillTimer)
+        return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+    KillTimer(kSlowFillTimer);
+    ShowFlexMessage(LoadResString(8506), 2719, false, nullptr, this, MB_ICONEXCLAMATION);
+    return 0;
 }
 
 // The service's stored login in the edits; without one they are emptied,

@@ -5,10 +5,12 @@
 #include "core/Messages.h"
 #include "core/ProgramVersion.h"
 #include "core/UiSink.h"
+#include "export/ExportSegmenter.h"
 #include "import/FileKinds.h"
 #include "audio/TvCaptureServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
+#include "video/JpxPictures.h"
 #include "model/ObjectExtras.h"
 #include "model/ProjectDateText.h"
 #include "model/Projekt.h"
@@ -31,6 +33,7 @@
 #include "platform/win32/Time.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 
@@ -50,6 +53,10 @@ using namespace zqkeb;
 namespace {
 
 constexpr const char* kKebDefaultLibrary = "orvexkeb.so";
+// Bit of the program flags: pictures go as the arrangement renders them.
+constexpr uint32_t kUploadRenderSwitch = 1u << 23;
+// The object's turn in quarters (ple_FXFlags).
+constexpr uint32_t kObjectTurnMask = 0x3u;
 
 std::string& KebProgramFolderOverride()
 {
@@ -380,6 +387,18 @@ void ConvertToWebVideo(std::string* file, int32_t* kind)
 
 } // namespace
 
+bool COrvexKeb::IsRenderEnabled() { return (SaveSampleBase.Flags & kUploadRenderSwitch) != 0; }
+
+bool COrvexKeb::NeedsRendering(ProjektInfo* arrangement, PlayListEntry* object)
+{
+    if (!arrangement || !object || !IsRenderEnabled())
+        return false;
+    if (CollectObjectEffectFlags(arrangement, object, 0, 0, true) != 0 || (object->ple_FXFlags & kObjectTurnMask))
+        return true;
+    const RECT placement = GetObjectJpxCropRect(object, 0);
+    return !IsRectEmpty(&placement);
+}
+
 void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t mode, uint32_t)
 {
     _TExtPicInfo item = source;
@@ -399,6 +418,8 @@ void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_
         std::string sidecar = fs::path(item.file).replace_extension("jpx").string();
         if (fs::exists(sidecar))
             item.sidecar = std::move(sidecar);
+        else
+            item.render = NeedsRendering(item.project, item.object);
     }
     item.title = FileNameOf(item.file);
     const ProjektInfo* named = item.project;
@@ -438,6 +459,7 @@ void COrvexKeb::AddFile(const char* path, bool projectsAsVideo, int32_t mode)
 {
     _TExtPicInfo source;
     source.sourceName = path ? path : "";
+    source.render = IsRenderEnabled();
     AddItem(source, projectsAsVideo, mode, 0);
 }
 
@@ -460,6 +482,7 @@ void COrvexKeb::AddObject(ProjektInfo* arrangement, PlayListEntry* object, int32
             item.sourceName += '/';
         item.sourceName += source->pi_FileName;
     }
+    item.render = NeedsRendering(arrangement, object);
     AddItem(item, true, mode, flags);
 }
 

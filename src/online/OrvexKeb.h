@@ -115,6 +115,12 @@ public:
     bool IsFileAccepted(const char* path, int32_t* kind) const;
     bool IsVideoKind(int32_t kind, bool projects) const;
     static bool IsAudioKind(int32_t kind, bool projects);
+    // The program-wide switch that uploads pictures as the arrangement
+    // renders them.
+    static bool IsRenderEnabled();
+    // Whether the object looks otherwise in the arrangement than in its
+    // file: effects, a turn or a placement; never with the switch off.
+    static bool NeedsRendering(ProjektInfo* arrangement, PlayListEntry* object);
 
     // Adds one item when it qualifies: project, object, source name and
     // render flag as given.

@@ -15,7 +15,6 @@
 #include "shell/OnlineCommands.h"
 #include "shell/ProgramIni.h"
 #include "shell/RequesterQuestions.h"
-#include "shell/SaveSampleBase.h"
 
 #include <cstring>
 #include <ctime>
@@ -30,9 +29,6 @@ constexpr int32_t kBrowserEntryMode = 6;
 // Their kinds of upload.
 constexpr int32_t kEntryExplorerFiles = 1, kEntryExplorerFilesToo = 2, kEntrySelectedMedia = 3, kEntryMovieVideo = 4,
                   kEntryMovieSound = 5;
-
-// The program-wide switch that renders pictures with their effects.
-bool IsUploadRenderEnabled() { return (SaveSampleBase.Flags & (1u << 23)) != 0; }
 
 std::string MoviePath(const ProjektInfo* arrangement)
 {
@@ -122,7 +118,7 @@ void UploadCurrentMovie(ProjektInfo* arrangement, int mode, int keep, int asVide
     COrvexKeb::_TExtPicInfo item;
     item.project = source;
     item.sourceName = file;
-    item.render = IsUploadRenderEnabled();
+    item.render = COrvexKeb::IsRenderEnabled();
     bridge.AddItem(item, asVideo != 0, mode, flags);
     if (SUCCEEDED(bridge.Run(flags | zqkeb::KEB_RUN_UPLOAD_FLAGS)) && !keep)
         ClearObjectFlagsInProjekt(arrangement, kUploadSelectionBit);

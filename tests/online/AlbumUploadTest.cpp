@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
+#include "shell/SaveSampleBase.h"
 #include "model/Markers.h"
 #include "model/ObjectExtras.h"
 #include "export/ModuleHost.h"
@@ -45,6 +46,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
+#include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
 
@@ -595,12 +597,21 @@ struct LinkOpenerScope {
     ~LinkOpenerScope() { CStaticUrl::SetAddressOpener(nullptr); }
 };
 
+// The focused control's id, and whether it is the default button.
+std::string FocusedButton(HWND dialog)
+{
+    HWND focus = GetFocus();
+    const bool isDefault = focus && (GetWindowLong(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    return std::to_string(focus && IsChild(dialog, focus) ? GetDlgCtrlID(focus) : 0) +
+           (isDefault ? " default" : " not default");
+}
+
 TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndOffersSavingOnceComplete)
 {
     LinkOpenerScope opener;
     // Nothing stored: the service's own pages, the nickname from the address.
     struct Seen {
-        std::string title, group, forgotten, registration, nickname;
+        std::string title, group, forgotten, registration, nickname, focus;
         bool saveBefore = true, saveAfter = false;
     } seen;
     DialogSteps first("mondo online di Orvex", {[&](HWND dialog) {
@@ -609,6 +620,7 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
                           seen.forgotten = LinkAddress(dialog, IDC_KEBLOGIN_FORGOTTEN);
                           seen.registration = LinkAddress(dialog, IDC_KEBLOGIN_REGISTER);
                           seen.saveBefore = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_SAVE));
+                          seen.focus = FocusedButton(dialog);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
                           seen.nickname = DialogText(dialog, IDC_KEBLOGIN_NICKNAME);
                           SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "right");
@@ -627,6 +639,7 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
     EXPECT_FALSE(seen.saveBefore) << "no password yet";
     EXPECT_TRUE(seen.saveAfter);
     EXPECT_EQ(seen.nickname, "anna");
+    EXPECT_EQ(seen.focus, "34961 not default");
     EXPECT_STREQ(login->nickname, "anna");
     EXPECT_EQ(save, 1);
 
@@ -669,12 +682,13 @@ TEST_F(AlbumUploadTest, TheSingleLoginShowsTheStoredLoginAndTheServicesPagesAndO
 TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
 {
     LinkOpenerScope opener;
-    std::string title, forgotten, registration;
+    std::string title, forgotten, registration, focus;
     bool linksShownFor17 = true;
     std::vector<std::pair<std::string, int>> listed;
     bool passwordShownFor17 = true, passwordShownFor2 = false;
     DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
                           listed = ListedServices(dialog);
+                          focus = FocusedButton(dialog);
                           title = DialogText(dialog);
                           passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
                           linksShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_FORGOTTEN)) ||
@@ -699,6 +713,7 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
     EXPECT_FALSE(linksShownFor17);
     EXPECT_TRUE(passwordShownFor2);
     EXPECT_EQ(title, "Dati di accesso online");
+    EXPECT_EQ(focus, "34962 not default");
     EXPECT_EQ(forgotten, "https://forgot.example/9");
     EXPECT_EQ(registration, "Registrazione https://reg.example/9");
 
@@ -718,6 +733,67 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
                       }});
     EXPECT_EQ(ManageOnlineLogins(), 0);
     EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output, "0o600 0 [] []\n");
+}
+
+// Asking the services outlasting five seconds brings the notice of why,
+// once; after the list is filled time passes without it.
+TEST_F(AlbumUploadTest, TheAccountManagerExplainsASlowFillOnce)
+{
+    tev::test::ScriptedAnswers script;
+    struct Back {
+        IRequesterAnswers* answers;
+        ~Back()
+        {
+            SetRequesterAnswers(answers);
+            UseRealUserClock();
+        }
+    } back{SetRequesterAnswers(&script)};
+    // The notice shows through the main window.
+    tev::test::CMainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    struct MainBack {
+        CWinApp& app;
+        CWnd& main;
+        ~MainBack()
+        {
+            app.m_pMainWnd = nullptr;
+            main.DestroyWindow();
+        }
+    } mainBack{app, main};
+    UseManualUserClock(1000);
+    const auto sixSecondsOn = [](HWND dialog) {
+        AdvanceUserClock(6000);
+        MSG message;
+        while (PeekMessage(&message, dialog, WM_TIMER, WM_TIMER, PM_REMOVE))
+            DispatchMessage(&message);
+    };
+    size_t afterFill = 1, whileFilling = 0, later = 0;
+    DialogSteps steps("mondo online di Orvex", {[&](HWND dialog) {
+                          sixSecondsOn(dialog);
+                          afterFill = script.seen.size();
+                          // As when the services answer slowly while messages go on.
+                          script.Queue({Press(1)});
+                          SetTimer(dialog, 1, 5000, nullptr);
+                          sixSecondsOn(dialog);
+                          whileFilling = script.seen.size();
+                          sixSecondsOn(dialog);
+                          later = script.seen.size();
+                          PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 1);
+    EXPECT_EQ(afterFill, 0u);
+    EXPECT_EQ(whileFilling, 1u);
+    EXPECT_EQ(later, 1u);
+    ASSERT_EQ(script.seen.size(), 1u);
+    // The box wraps the text into its lines.
+    const auto words = [](std::string text) {
+        std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        return text;
+    };
+    EXPECT_EQ(words(script.seen[0].message), words(FindStringTableText(8506)));
+    EXPECT_EQ(script.seen[0].captions[0], "OK");
+    EXPECT_FALSE(script.seen[0].shown[1]) << "one button";
 }
 
 TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)
@@ -1308,6 +1384,7 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     EXPECT_EQ(PictureSeenByPil(dir, converted.result), "JPEG 400 300");
     bridge.FreeData(converted.result.data);
     // A picture the arrangement renders is converted even without a request.
+    WriteFileText(fs::path(photo).replace_extension("jpx").string(), "[Description]\n");
     COrvexKeb::_TExtPicInfo rendered;
     rendered.sourceName = photo;
     rendered.render = true;
@@ -2165,4 +2242,96 @@ TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
     EXPECT_EQ(time / 10000000, uint64_t(unixSeconds.count()) + 11644473600u) << "seconds since 1601";
     fs::remove(clip);
     EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_WRITE_TIME, &time, &size), E_FAIL);
+}
+
+// With the render switch on, an object goes as the movie shows it when the
+// movie alters it: by its sound level, an effect or a turn; a picture with
+// its own description file beside it keeps the flag it was given. A file
+// alone follows the switch.
+TEST_F(AlbumMovieTest, TheRenderSwitchSendsWhatTheMovieAltersAsTheMovieShowsIt)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    PlayListEntry& clip = movie.clip.object;
+    struct FlagsBack {
+        uint32_t flags = SaveSampleBase.Flags;
+        ~FlagsBack() { SaveSampleBase.Flags = flags; }
+    } back;
+    const auto setSwitch = [&](bool on) {
+        SaveSampleBase.Flags = on ? back.flags | (1u << 23) : back.flags & ~(1u << 23);
+    };
+    const auto objectRendered = [&] {
+        COrvexKeb bridge(0);
+        bridge.AddObject(project, &clip, 0, 0);
+        EXPECT_EQ(bridge.ItemCount(), 1u);
+        return bridge.ItemCount() == 1 && bridge.GetItem(0, 0)->render;
+    };
+    setSwitch(true);
+    EXPECT_FALSE(objectRendered()) << "as in its file";
+    const int32_t volume = clip.ple_Volume;
+    const CEffFlags effects = clip.ple_FXActive;
+    const uint32_t fxFlags = clip.ple_FXFlags;
+    const struct {
+        const char* change;
+        void (*apply)(PlayListEntry&);
+    } changes[] = {
+        {"quieter", [](PlayListEntry& o) { o.ple_Volume = 0x8000; }},
+        {"an effect", [](PlayListEntry& o) { o.ple_FXActive = CEffFlags::FromFlagNumber(10); }},
+        {"a quarter turn", [](PlayListEntry& o) { o.ple_FXFlags |= 1; }},
+        {"half a turn", [](PlayListEntry& o) { o.ple_FXFlags |= 2; }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.apply(clip);
+        setSwitch(true);
+        EXPECT_TRUE(objectRendered());
+        EXPECT_TRUE(COrvexKeb::NeedsRendering(project, &clip));
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(nullptr, &clip));
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(project, nullptr));
+        setSwitch(false);
+        EXPECT_FALSE(objectRendered());
+        clip.ple_Volume = volume, clip.ple_FXActive = effects, clip.ple_FXFlags = fxFlags;
+    }
+
+    // A picture passes with anti-flicker or anti-cropping alone.
+    setSwitch(true);
+    const uint32_t media = clip.ple_SI->si_MediaFlags;
+    clip.ple_SI->si_MediaFlags = media | MF_PICTURE;
+    const CEffFlags dynamic = clip.ple_DynamicFX;
+    for (const int effect : {77, 84}) {
+        clip.ple_DynamicFX = CEffFlags::FromFlagNumber(effect);
+        EXPECT_FALSE(COrvexKeb::NeedsRendering(project, &clip)) << effect;
+    }
+    clip.ple_DynamicFX = CEffFlags::FromFlagNumber(10);
+    EXPECT_TRUE(COrvexKeb::NeedsRendering(project, &clip));
+    clip.ple_DynamicFX = dynamic;
+    clip.ple_SI->si_MediaFlags = media;
+
+    // A picture over the altered object: rendered, unless its description
+    // file says how it looks.
+    clip.ple_FXFlags |= 1;
+    setSwitch(true);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo picture;
+    picture.project = project;
+    picture.object = &clip;
+    picture.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    COrvexKeb bridge(0);
+    bridge.AddItem(picture, true, 0, 0);
+    WriteFileText((dir.Path() / "Gita/sole.jpx").string(), "[Description]\nComment=Commento\n");
+    bridge.AddItem(picture, true, 0, 0);
+    clip.ple_FXFlags = fxFlags;
+    ASSERT_EQ(bridge.ItemCount(), 2u);
+    EXPECT_TRUE(bridge.GetItem(0, 0)->render);
+    EXPECT_FALSE(bridge.GetItem(0, 1)->render);
+    for (const bool on : {false, true}) {
+        setSwitch(on);
+        COrvexKeb files(0);
+        files.AddFile("/m/Musica/song.mp3", true, 0);
+        ASSERT_EQ(files.ItemCount(), 1u);
+        EXPECT_EQ(files.GetItem(0, 0)->render, on);
+    }
 }
