@@ -28,6 +28,8 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "editing/MaintenanceServices.h"
+#include "capture/CaptureEngine.h"
+#include "monitor/VideoModeOwner.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/FileDialogs.h"
@@ -481,6 +483,26 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     ASSERT_TRUE(SUCCEEDED(GetPathSettingStr(kWorkFolderTvRecords, nullptr, &stored, 0)));
     EXPECT_EQ(std::filesystem::path(stored), std::filesystem::path(folder));
     EXPECT_TRUE(ShownTextHas("Path non valido"));
+}
+
+// The deinterlace box is offered only where the picture's output can
+// deinterlace. Here the live picture has no such output: the box is off and
+// disabled, whatever the stored choice.
+TEST_F(RecorderBarTest, WithoutAnOutputThatDeinterlacesTheDeinterlaceBoxIsOff)
+{
+    IZqVideoMode* active = nullptr;
+    ASSERT_FALSE(SUCCEEDED(GetActiveVideoMode(&active)) && active) << "no picture output";
+    GetCaptureEngineSettings().antiInterlace = 1;
+    bool enabled = true, checked = true;
+    DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                             enabled = ::IsWindowEnabled(::GetDlgItem(window, IDC_VRSET_DEINTERLACE));
+                             checked = ::IsDlgButtonChecked(window, IDC_VRSET_DEINTERLACE) == BST_CHECKED;
+                             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                         }});
+    Command(IDC_VCRBAR_SETUP);
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(checked);
 }
 
 // "Carica" opens the archive of the record folder; "Carica filmato" (the
