@@ -424,11 +424,10 @@ void CVideoRecorderSettingsDlg::DisableForHardwareEncoder()
             Enable(id, false);
         Enable(IDC_VRSET_CONFIGURE, !controller->IsPresetFixed());
     } else {
-        for (UINT id : {IDC_VRSET_MIXER, IDC_VRSET_AUDIO_LABEL, IDC_VRSET_AUDIO_DEVICE})
+        for (UINT id : {IDC_VRSET_AUDIO_LABEL, IDC_VRSET_AUDIO_DEVICE})
             Enable(id, true);
+        Enable(IDC_VRSET_MIXER, !m_pRecorder->MixerProgram().empty());
     }
-    // No mixer program is started from here: the button stays off.
-    Enable(IDC_VRSET_MIXER, false);
 }
 
 void CVideoRecorderSettingsDlg::FillRemoteControlPresets()
@@ -604,7 +603,6 @@ void CVideoRecorderSettingsDlg::OnCountryChanged()
         controller->SetTunerCountryCode(LONG(countries->GetItemData(item)));
 }
 
-
 void CVideoRecorderSettingsDlg::OnNoPictureWhileRecording()
 {
     if (IsChecked(IDC_VRSET_NO_PICTURE))
@@ -779,6 +777,7 @@ BOOL CVideoRecorderSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     } else if (code == BN_CLICKED) {
         switch (id) {
         case IDC_VRSET_VOLUME: OnVolume(); return TRUE;
+        case IDC_VRSET_MIXER: m_pRecorder->OpenWindowsMixer(); return TRUE;
         case IDC_VRSET_CHOOSE_FOLDER: OnChooseFolder(); return TRUE;
         case IDC_VRSET_ADVANCED: OnAdvanced(); return TRUE;
         case IDC_VRSET_CONFIGURE: ConfigurePreset(); return TRUE;

@@ -505,6 +505,36 @@ TEST_F(RecorderBarTest, WithoutAnOutputThatDeinterlacesTheDeinterlaceBoxIsOff)
     EXPECT_FALSE(checked);
 }
 
+// "Mixer..." runs the sound mixer program the settings name by its absolute
+// path; a bare name or a missing file offers no button.
+TEST_F(RecorderBarTest, MixerRunsTheProgramOfItsAbsolutePathAndIsOffWithoutOne)
+{
+    const std::filesystem::path ran = dir.Path() / "mixer-ran";
+    const std::filesystem::path script = dir.Path() / "mixer.sh";
+    tev::test::WriteFileText(script.string(), "#!/bin/sh\necho \"$#\" > '" + ran.string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    for (const auto& [program, offered] : {std::pair{script.string(), true},
+                                           {std::string("sh"), false},
+                                           {(dir.Path() / "missing.sh").string(), false}}) {
+        GetProgramIniAccess()->WriteIniText(recorder->SettingsSection().c_str(), "MixerProgram", program.c_str());
+        bool enabled = !offered;
+        DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                                 HWND button = ::GetDlgItem(window, IDC_VRSET_MIXER);
+                                 enabled = ::IsWindowEnabled(button);
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_MIXER, BN_CLICKED),
+                                               LPARAM(button));
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                             }});
+        Command(IDC_VCRBAR_SETUP);
+        ASSERT_EQ(settings.opened, 1);
+        EXPECT_EQ(enabled, offered) << program;
+    }
+    // The program's start is waited for (a process of its own), not timed.
+    for (int waited = 0; !std::filesystem::exists(ran) && waited < 10'000; waited += 20)
+        ::Sleep(20);
+    EXPECT_EQ(tev::test::ReadFileText(ran.string()), "0\n") << "run once, without arguments";
+}
+
 // "Carica" opens the archive of the record folder; "Carica filmato" (the
 // bar menu's) goes to the recordings page and asks for the file to play.
 TEST_F(RecorderBarTest, CaricaOpensTheRecordArchiveAndLoadVideoAsksForTheFileOnTheRecordingsPage)

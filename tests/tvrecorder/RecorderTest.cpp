@@ -1339,7 +1339,8 @@ TEST_F(RecorderTest, ADueRecordingWaitsForAGuideWindowInUseAndClosesItOnceIdle)
     ASSERT_TRUE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
     touch(timerList->GetSafeHwnd());
     {
-        DialogSteps overview("Guida TV Online", {[](HWND window) { PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0); }});
+        DialogSteps overview("Guida TV Online",
+                             {[](HWND window) { PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0); }});
         recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
         EXPECT_EQ(overview.opened, 0) << "the timer list in use stays, the overview does not open";
     }
