@@ -506,7 +506,7 @@ TEST_F(RecorderBarTest, WithoutAnOutputThatDeinterlacesTheDeinterlaceBoxIsOff)
 }
 
 // "Mixer..." runs the sound mixer program the settings name by its absolute
-// path; a bare name or a missing file offers no button.
+// path; a relative path (to the same program) or a missing file offers no button.
 TEST_F(RecorderBarTest, MixerRunsTheProgramOfItsAbsolutePathAndIsOffWithoutOne)
 {
     const std::filesystem::path ran = dir.Path() / "mixer-ran";
@@ -514,7 +514,7 @@ TEST_F(RecorderBarTest, MixerRunsTheProgramOfItsAbsolutePathAndIsOffWithoutOne)
     tev::test::WriteFileText(script.string(), "#!/bin/sh\necho \"$#\" > '" + ran.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     for (const auto& [program, offered] : {std::pair{script.string(), true},
-                                           {std::string("sh"), false},
+                                           {std::filesystem::relative(script).string(), false},
                                            {(dir.Path() / "missing.sh").string(), false}}) {
         GetProgramIniAccess()->WriteIniText(recorder->SettingsSection().c_str(), "MixerProgram", program.c_str());
         bool enabled = !offered;
