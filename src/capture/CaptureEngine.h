@@ -153,6 +153,10 @@ public:
     void LoadTunerSettings(const char* section);
     void SaveTunerSettings(const char* section);
     void SetSettings(const TSettings* settings, const char* section);
+    // The sound mixer program of "MixerProgram" in the settings section: an
+    // absolute path, run without a shell; empty when none can be run.
+    std::string MixerProgram() const;
+    bool OpenWindowsMixer();
 
     // Files.
     std::string MakeCaptureFileName(const std::string& base, bool checkProjects, bool checkFiles, bool firstUnchecked,

@@ -5,6 +5,7 @@
 #include "capture/CaptureEngine.h"
 
 #include "audio/ShellServices.h"
+#include "core/ProgramLaunch.h"
 #include "core/SpecialFolders.h"
 #include "tvcapture/CountryLookup.h"
 #include "tvcapture/DirectShowController.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kEngineDefaultCountryCode = 49;
+constexpr const char* kDefaultMixerProgram = "/usr/bin/pavucontrol";
 
 std::string ReadEngineText(const char* section, const char* key, const std::string& fallback)
 {
@@ -109,6 +111,18 @@ void CCaptureEngine::LoadSettings(const char* sectionName)
     LoadTunerSettings(section);
     if (m_controller)
         m_controller->SetVideoStandard(uint32_t(ReadEngineInt(section, "AnalogVideoStandard", 0)));
+}
+
+std::string CCaptureEngine::MixerProgram() const
+{
+    const std::string program = ReadEngineText(m_defaultSection.c_str(), "MixerProgram", kDefaultMixerProgram);
+    return IsProgramAtAbsolutePath(program) ? program : std::string();
+}
+
+bool CCaptureEngine::OpenWindowsMixer()
+{
+    const std::string program = MixerProgram();
+    return !program.empty() && SpawnProgram({program});
 }
 
 void CCaptureEngine::SaveSettings(const char* sectionName)

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -57,6 +59,13 @@ bool SpawnProgram(const std::vector<std::string>& args, int* error)
 pid_t StartProgramProcess(const std::vector<std::string>& args, int* error)
 {
     return SpawnWithGroup(args, error, true);
+}
+
+bool IsProgramAtAbsolutePath(const std::string& path)
+{
+    struct stat facts {};
+    return !path.empty() && path.front() == '/' && stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 bool IsWebAddress(const char* text)

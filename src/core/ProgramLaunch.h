@@ -16,6 +16,9 @@ bool SpawnProgram(const std::vector<std::string>& args, int* error);
 // program itself: its process id, or -1 (*error receives the reason).
 pid_t StartProgramProcess(const std::vector<std::string>& args, int* error);
 
+// An absolute path to a regular file that may be run.
+bool IsProgramAtAbsolutePath(const std::string& path);
+
 // Whether the text is an http or https address with a host and no blanks
 // or control characters.
 bool IsWebAddress(const char* text);

@@ -14,6 +14,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Time.h"
 #include "shell/LocalTimeTexts.h"
@@ -162,7 +163,7 @@ std::string RecordingRepeatText(int32_t repeat)
 
 // ---- the object ------------------------------------------------------------------------------------
 
-CEPGDlg::CEPGDlg() : CRemoteControlDialog<CExtRecCtrl>(UINT(IDD_EPG_DIALOG), nullptr), m_dwLastInput(GetTickCount())
+CEPGDlg::CEPGDlg() : CRemoteControlDialog<CExtRecCtrl>(UINT(IDD_EPG_DIALOG), nullptr), m_dwLastInput(GetUserClockTime())
 {
     if (CRecorder* recorder = GetRecorderWindow())
         m_pChannelStore = &recorder->ChannelStore();
@@ -219,13 +220,15 @@ void CEPGDlg::CloseList()
 
 bool CEPGDlg::CloseIfIdle()
 {
-    if (GetTickCount() - m_dwLastInput < kIdleCloseMs)
+    if (GetUserClockTime() - m_dwLastInput < kIdleCloseMs)
         return false;
     CancelUpdate();
     if (m_pModalChild && m_pModalChild->GetSafeHwnd())
         m_pModalChild->EndDialog(IDCANCEL);
     m_pModalChild = nullptr;
     CloseList();
+    if (CRecorder* recorder = GetRecorderWindow())
+        recorder->CancelLiveBufferWait();
     return true;
 }
 
@@ -1044,7 +1047,7 @@ void CEPGDlg::OnDestroyWindow()
 BOOL CEPGDlg::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_MOUSEMOVE)
-        m_dwLastInput = GetTickCount();
+        m_dwLastInput = GetUserClockTime();
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_DELETE && m_hWnd && ::IsChild(m_hWnd, msg->hwnd)) {
         OnRemove();
         return TRUE;

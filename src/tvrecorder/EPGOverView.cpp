@@ -8,6 +8,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Time.h"
 #include "shell/SaveSampleBase.h"
@@ -58,7 +59,7 @@ std::string GuideUpdateStatus(const std::string& channel, int index, int count)
 }
 
 CEPGOverView::CEPGOverView(CWnd* parent)
-    : CRemoteControlDialog<CZQPako_BeautyDialog>(UINT(IDD_EPG_OVERVIEW), parent), m_dwLastInput(GetTickCount())
+    : CRemoteControlDialog<CZQPako_BeautyDialog>(UINT(IDD_EPG_OVERVIEW), parent), m_dwLastInput(GetUserClockTime())
 {
     if (CRecorder* recorder = GetRecorderWindow())
         m_pChannelStore = &recorder->ChannelStore();
@@ -332,13 +333,15 @@ void CEPGOverView::ShowProgrammeInfo(CWnd* panel, int channelKey, TZQEvent* even
 
 bool CEPGOverView::CloseIfIdle()
 {
-    if (GetTickCount() - m_dwLastInput < kOverviewIdleMs)
+    if (GetUserClockTime() - m_dwLastInput < kOverviewIdleMs)
         return false;
     CancelRequest();
     ClosePanel();
     CloseGrid();
     if (m_hWnd)
         EndDialog(IDOK);
+    if (CRecorder* recorder = GetRecorderWindow())
+        recorder->CancelLiveBufferWait();
     return true;
 }
 
@@ -533,7 +536,7 @@ int CEPGOverView::EnterTreeListRight(CWnd* list) { return EnterTreeListDown(list
 BOOL CEPGOverView::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_MOUSEMOVE)
-        m_dwLastInput = GetTickCount();
+        m_dwLastInput = GetUserClockTime();
     return CRemoteControlDialog<CZQPako_BeautyDialog>::PreTranslateMessage(msg);
 }
 

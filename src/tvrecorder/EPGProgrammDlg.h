@@ -226,6 +226,7 @@ private:
     RECT RowRect(TreeElement* row) const;
     TreeElement* BandRow(int band) const;
     RECT BoxOf(int index) const;
+    // The programme under a screen point; -1 for none, -2 on a row without a valid element.
     int HitElement(POINT screen, TreeElement** row);
     void DrawState(int index, int state, const RECT& box, const RECT* clip);
     bool ValidElement(int index) const { return index >= 0 && index < int(m_elements.size()); }

@@ -94,8 +94,10 @@ int CEPGProgrammDlg::HitElement(POINT screen, TreeElement** hitRow)
         return -1;
     const RECT row = RowRect(m_hHitItem);
     const int r = int(m_pGrid->GetItemData(m_hHitItem));
-    if (!ValidElement(r) || m_elements[size_t(r)].nType != EPG_ELEMENT_PROGRAMME)
+    if (!ValidElement(r))
         return -2;
+    if (m_elements[size_t(r)].nType != EPG_ELEMENT_PROGRAMME)
+        return -1;
     const SUB_ELEMENT& head = m_elements[size_t(r)];
     for (int i = head.nFirst; i >= 0 && i <= head.nLast && ValidElement(i); ++i) {
         const RECT box = OffsetBox(m_elements[size_t(i)].rc, row.left + ItemsOrigin().x, row.top + ItemsOrigin().y);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CEPGInterface;
+class CEPGOverView;
 class CVCRControlsContainer;
 class CVCRContainerBottomBar;
 struct RecorderNavRow;
@@ -275,6 +276,10 @@ public:
     void ShowTimerList();
     // "Programma" (4168): the full-screen guide, modal; the channel chosen there is tuned afterwards.
     void ShowProgrammeOverview();
+    // The full-screen guide while it runs, else null.
+    CEPGOverView* ProgrammeOverview() const { return m_pEPGOverView; }
+    // A guide window closed for a due recording: the live stream waits for its buffer afresh.
+    void CancelLiveBufferWait() { m_nLiveBufferStart = -1; }
 
     // ---- the window: skin, placement, picture geometry ----
     // The layout of the window and its caption font; false without the layout.
@@ -557,6 +562,7 @@ private:
     // The waiting window of the armed recording: device, then the start in
     // time; false when the tick ends here.
     bool StartScheduledRecording(const RecordItem& item, int64_t now);
+    bool CloseIdleGuideWindows();
     // The free disk space and the six-hour limit of a running capture.
     void SuperviseCapture();
     // The devices and the channel a scheduled recording names, unless they are in use already.
@@ -675,6 +681,7 @@ private:
     std::unique_ptr<IRecorderMediaBrowser> m_mediaBrowser;
     std::unique_ptr<IGuideHost> m_guideHost;
     std::unique_ptr<CZQEPG> m_pGuide;
+    CEPGOverView* m_pEPGOverView = nullptr;
     UINT m_browseMode = ID_RECORDER_BROWSE_VIDEO;
     std::string m_browseLocation;
     // The files of the explorer folder the media pages step through.

@@ -66,11 +66,17 @@ void CRecorder::ShowTimerList()
 
 void CRecorder::ShowProgrammeOverview()
 {
-    if (CEPGDlg* dialog = GetProgrammeGuideDialog(); dialog && dialog->GetSafeHwnd())
-        dialog->CloseList();
+    // The timer list the user is still working in stays, and the overview does not open.
+    if (CEPGDlg* dialog = GetProgrammeGuideDialog(); dialog && dialog->GetSafeHwnd()) {
+        if (!dialog->IsWindowVisible())
+            dialog->CloseList();
+        else if (!dialog->CloseIfIdle())
+            return;
+    }
     CHANNEL_LIST_ENTRY* before = ChannelStore().CurrentChannel();
     CEPGOverView overview(this);
     overview.m_pEPG = m_pGuide.get();
+    m_pEPGOverView = &overview;
     overview.DoModal();
     // A guide update took the live graph down and tuned other channels: the
     // stream starts again and waits for its buffer.
@@ -87,4 +93,5 @@ void CRecorder::ShowProgrammeOverview()
         ChannelStore().SelectChannel(chosen, false);
     else if (before && (restarted || before != ChannelStore().CurrentChannel()))
         ChannelStore().SelectChannel(before, true);
+    m_pEPGOverView = nullptr;
 }

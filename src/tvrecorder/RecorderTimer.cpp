@@ -4,6 +4,8 @@
 // tick watches the free disk space and the six-hour limit and shows the
 // processor load.
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/EPGDlg.h"
+#include "tvrecorder/EPGOverView.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VCRStatusBar.h"
@@ -214,7 +216,9 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
             }
         }
     }
-    if (int64_t(item.start) <= now + StartLeadSeconds()) {
+    if (int64_t(item.start) <= now + StartLeadSeconds() && CloseIdleGuideWindows()) {
+        if (m_pBottomBar)
+            m_pBottomBar->CloseSettingsDialog();
         if (entry) {
             UseEntryDevices(*entry);
             SelectEntryChannel(*entry);
@@ -223,6 +227,19 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
     }
     SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
     return true;
+}
+
+// A guide window the user worked in within the last seconds holds the
+// recording back; an idle one closes. The full-screen guide is modal: the
+// recording starts at the tick after its loop has ended.
+bool CRecorder::CloseIdleGuideWindows()
+{
+    bool idle = true;
+    if (CEPGDlg* guide = GetProgrammeGuideDialog(); guide && guide->GetSafeHwnd() && guide->IsWindowVisible())
+        idle = guide->CloseIfIdle();
+    if (m_pEPGOverView && m_pEPGOverView->GetSafeHwnd() && m_pEPGOverView->IsWindowVisible())
+        m_pEPGOverView->CloseIfIdle();
+    return idle && !m_pEPGOverView;
 }
 
 void CRecorder::UseEntryDevices(const struct_ExtendedRecordList& entry)

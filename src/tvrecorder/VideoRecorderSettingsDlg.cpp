@@ -13,6 +13,8 @@
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "editing/MaintenanceServices.h"
+#include "monitor/VideoModeOwner.h"
+#include "monitor/VideoModeSettings.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/Window.h"
 #include "shell/CompactPath.h"
@@ -363,11 +365,53 @@ void CVideoRecorderSettingsDlg::UpdateMixerControls()
     Enable(IDC_VRSET_VOLUME, mode == SOUND_MIX_AUTOMATIC);
 }
 
+namespace {
+
+// The active picture output's settings when it can deinterlace.
+bool ActiveModeDeinterlaces(CZqVideoModeSettings* settings)
+{
+    return SUCCEEDED(GetActiveVideoModeSettings(settings)) && (settings->ProbeMode() & VIDEO_MODE_CAP_DEINTERLACE);
+}
+
+} // namespace
+
+// The box is offered only where the picture output can deinterlace; it
+// shows the stored choice there (ticked whatever the choice, it would
+// show deinterlacing that is off).
 void CVideoRecorderSettingsDlg::UpdateDeinterlaceCheck()
 {
-    // The capture settings keep the choice; the live picture follows it at the next preview.
-    SetChecked(IDC_VRSET_DEINTERLACE, Settings().antiInterlace != 0);
-    Enable(IDC_VRSET_DEINTERLACE, m_pRecorder->Controller() != nullptr);
+    CZqVideoModeSettings settings;
+    const bool available = ActiveModeDeinterlaces(&settings);
+    SetChecked(IDC_VRSET_DEINTERLACE, available && Settings().antiInterlace != 0);
+    Enable(IDC_VRSET_DEINTERLACE, available);
+}
+
+// The choice goes to the picture output at once: its first deinterlace
+// mode, or none; the choice stays on only when the output took a mode.
+void CVideoRecorderSettingsDlg::OnDeinterlace()
+{
+    const bool on = IsChecked(IDC_VRSET_DEINTERLACE);
+    Settings().antiInterlace = on ? 1 : 0;
+    CZqVideoModeSettings settings;
+    IZqVideoMode* mode = nullptr;
+    if (!ActiveModeDeinterlaces(&settings) || FAILED(GetActiveVideoMode(&mode)) || !mode)
+        return;
+    std::vector<tDeinterlaceModeEntry> modes;
+    CollectDeinterlaceModes(settings, modes);
+    VideoModeDescription current;
+    current.mask = VMD_INTERLACE_FLAGS;
+    mode->GetDescription(&current);
+    VideoModeDescription wanted;
+    wanted.mask = VMD_DEINTERLACE_MODE | VMD_INTERLACE_FLAGS;
+    wanted.deinterlaceMode = on && !modes.empty() ? modes.front().mode : GUID{};
+    wanted.interlaceFlags = current.interlaceFlags;
+    mode->SetDescription(&wanted);
+    VideoModeDescription taken;
+    taken.mask = VMD_DEINTERLACE_MODE;
+    const bool read = SUCCEEDED(mode->GetDescription(&taken));
+    mode->Release();
+    if (!read || taken.deinterlaceMode == GUID{})
+        Settings().antiInterlace = 0;
 }
 
 void CVideoRecorderSettingsDlg::DisableForHardwareEncoder()
@@ -380,11 +424,10 @@ void CVideoRecorderSettingsDlg::DisableForHardwareEncoder()
             Enable(id, false);
         Enable(IDC_VRSET_CONFIGURE, !controller->IsPresetFixed());
     } else {
-        for (UINT id : {IDC_VRSET_MIXER, IDC_VRSET_AUDIO_LABEL, IDC_VRSET_AUDIO_DEVICE})
+        for (UINT id : {IDC_VRSET_AUDIO_LABEL, IDC_VRSET_AUDIO_DEVICE})
             Enable(id, true);
+        Enable(IDC_VRSET_MIXER, !m_pRecorder->MixerProgram().empty());
     }
-    // No mixer program is started from here: the button stays off.
-    Enable(IDC_VRSET_MIXER, false);
 }
 
 void CVideoRecorderSettingsDlg::FillRemoteControlPresets()
@@ -470,6 +513,9 @@ void CVideoRecorderSettingsDlg::OnVideoDeviceChanged()
     UpdateDeinterlaceCheck();
     FreeNavItems();
     m_bNavBuilt = false;
+    // Live again on the new device, with the presets and the mixer handling set above.
+    m_pRecorder->SetRecorderState(VRS_STOPPED);
+    m_pRecorder->SetRecorderState(VRS_LIVE);
     DisableForHardwareEncoder();
 }
 
@@ -556,8 +602,6 @@ void CVideoRecorderSettingsDlg::OnCountryChanged()
     if (item >= 0 && controller)
         controller->SetTunerCountryCode(LONG(countries->GetItemData(item)));
 }
-
-void CVideoRecorderSettingsDlg::OnDeinterlace() { Settings().antiInterlace = IsChecked(IDC_VRSET_DEINTERLACE) ? 1 : 0; }
 
 void CVideoRecorderSettingsDlg::OnNoPictureWhileRecording()
 {
@@ -733,6 +777,7 @@ BOOL CVideoRecorderSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     } else if (code == BN_CLICKED) {
         switch (id) {
         case IDC_VRSET_VOLUME: OnVolume(); return TRUE;
+        case IDC_VRSET_MIXER: m_pRecorder->OpenWindowsMixer(); return TRUE;
         case IDC_VRSET_CHOOSE_FOLDER: OnChooseFolder(); return TRUE;
         case IDC_VRSET_ADVANCED: OnAdvanced(); return TRUE;
         case IDC_VRSET_CONFIGURE: ConfigurePreset(); return TRUE;

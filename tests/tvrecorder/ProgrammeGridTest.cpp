@@ -430,6 +430,19 @@ TEST_F(ProgrammeGridWindowTest, TheGridShowsTheDaysProgrammesInTheirColumns)
     draws = panel->ProgrammeDrawCount();
     panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
     EXPECT_EQ(panel->ProgrammeDrawCount(), draws) << "already highlighted: nothing drawn";
+    // Over the band's caption row there is no programme: the highlight stays.
+    size_t head = size_t(first);
+    while (!panel->Elements()[head].hRow)
+        --head;
+    const SUB_ELEMENT& caption = panel->Elements()[head - 1];
+    ASSERT_EQ(caption.nType, EPG_ELEMENT_CAPTION);
+    RECT captionRect{};
+    panel->Grid()->GetItemRect(caption.hRow, &captionRect, 0);
+    POINT onCaption{items.left + 20, items.top + (captionRect.top + captionRect.bottom) / 2};
+    ::ClientToScreen(panel->Grid()->GetSafeHwnd(), &onCaption);
+    panel->OnGridNotify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&onCaption));
+    EXPECT_EQ(panel->Highlight(), quiz);
+    EXPECT_EQ(panel->ProgrammeDrawCount(), draws) << "nothing drawn over the caption";
     // The keys move on from there: Down stays in the column, Left goes back to channel 0.
     EXPECT_TRUE(panel->MoveHighlight(EPG_DIRECTION_LEFT));
     EXPECT_EQ(panel->Highlight(), first);

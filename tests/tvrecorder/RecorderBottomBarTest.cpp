@@ -28,6 +28,8 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "editing/MaintenanceServices.h"
+#include "capture/CaptureEngine.h"
+#include "monitor/VideoModeOwner.h"
 #include "model/Projekt.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/FileDialogs.h"
@@ -481,6 +483,56 @@ TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndW
     ASSERT_TRUE(SUCCEEDED(GetPathSettingStr(kWorkFolderTvRecords, nullptr, &stored, 0)));
     EXPECT_EQ(std::filesystem::path(stored), std::filesystem::path(folder));
     EXPECT_TRUE(ShownTextHas("Path non valido"));
+}
+
+// The deinterlace box is offered only where the picture's output can
+// deinterlace. Here the live picture has no such output: the box is off and
+// disabled, whatever the stored choice.
+TEST_F(RecorderBarTest, WithoutAnOutputThatDeinterlacesTheDeinterlaceBoxIsOff)
+{
+    IZqVideoMode* active = nullptr;
+    ASSERT_FALSE(SUCCEEDED(GetActiveVideoMode(&active)) && active) << "no picture output";
+    GetCaptureEngineSettings().antiInterlace = 1;
+    bool enabled = true, checked = true;
+    DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                             enabled = ::IsWindowEnabled(::GetDlgItem(window, IDC_VRSET_DEINTERLACE));
+                             checked = ::IsDlgButtonChecked(window, IDC_VRSET_DEINTERLACE) == BST_CHECKED;
+                             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                         }});
+    Command(IDC_VCRBAR_SETUP);
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(checked);
+}
+
+// "Mixer..." runs the sound mixer program the settings name by its absolute
+// path; a relative path (to the same program) or a missing file offers no button.
+TEST_F(RecorderBarTest, MixerRunsTheProgramOfItsAbsolutePathAndIsOffWithoutOne)
+{
+    const std::filesystem::path ran = dir.Path() / "mixer-ran";
+    const std::filesystem::path script = dir.Path() / "mixer.sh";
+    tev::test::WriteFileText(script.string(), "#!/bin/sh\necho \"$#\" > '" + ran.string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    for (const auto& [program, offered] : {std::pair{script.string(), true},
+                                           {std::filesystem::relative(script).string(), false},
+                                           {(dir.Path() / "missing.sh").string(), false}}) {
+        GetProgramIniAccess()->WriteIniText(recorder->SettingsSection().c_str(), "MixerProgram", program.c_str());
+        bool enabled = !offered;
+        DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                                 HWND button = ::GetDlgItem(window, IDC_VRSET_MIXER);
+                                 enabled = ::IsWindowEnabled(button);
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_MIXER, BN_CLICKED),
+                                               LPARAM(button));
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                             }});
+        Command(IDC_VCRBAR_SETUP);
+        ASSERT_EQ(settings.opened, 1);
+        EXPECT_EQ(enabled, offered) << program;
+    }
+    // The program's start is waited for (a process of its own), not timed.
+    for (int waited = 0; !std::filesystem::exists(ran) && waited < 10'000; waited += 20)
+        ::Sleep(20);
+    EXPECT_EQ(tev::test::ReadFileText(ran.string()), "0\n") << "run once, without arguments";
 }
 
 // "Carica" opens the archive of the record folder; "Carica filmato" (the

@@ -1197,7 +1197,10 @@ TEST_F(RecorderTest, TheEntryEditorsNextButtonStoresAValidEntryAndAsksForTheNext
                           SetDlgItemText(dialog, IDC_EPGM_MM_END, "30");
                           SendMessage(GetDlgItem(dialog, IDC_EPGM_CHANNEL), CB_SELECTSTRING, WPARAM(-1),
                                       LPARAM("Canale 5"));
-                          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                          // A refused entry would keep the editor open: it is cancelled instead.
+                          SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_EPGM_NEXT, BN_CLICKED), 0);
+                          if (editor.ContinueModal())
+                              PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                       }});
     EXPECT_EQ(editor.DoModal(), IDOK);
     EXPECT_TRUE(ShownTextHas("Inserisci qui il titolo della registrazione."));
@@ -1298,6 +1301,84 @@ TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAnd
         << "its next file named after its next start";
     EXPECT_EQ(recorder->ScheduledItem() ? int64_t(recorder->ScheduledItem()->start) : 0, start + 86400)
         << "and armed again";
+}
+
+// A recording falls due while a guide window is open: the window the user
+// still works in holds it back, and five seconds after the last input it
+// closes and the recording starts. "Programma" does not open the overview
+// over a timer list in use. The full-screen guide is modal: the recording
+// starts once its loop has ended.
+TEST_F(RecorderTest, ADueRecordingWaitsForAGuideWindowInUseAndClosesItOnceIdle)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const auto file = [this](const char* name) { return (std::filesystem::path(RecordFolder()) / name).string(); };
+    list->InsertEntry(Scheduled(20, 30, REPEAT_ONCE, file("Lista.ZQV")));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    // Input as the program's message loop hands it on.
+    const auto touch = [](HWND window) {
+        MSG msg{};
+        msg.hwnd = window;
+        msg.message = WM_MOUSEMOVE;
+        CWnd::WalkPreTranslateTree(nullptr, &msg);
+    };
+    const auto touchUntil = [&](HWND window, int64_t until) {
+        while (GetWallClockSeconds() < until) {
+            StepMs(1000);
+            touch(window);
+        }
+        return GetWallClockSeconds();
+    };
+
+    CEPGDlg* timerList = GetProgrammeGuideDialog();
+    ASSERT_TRUE(timerList);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    ASSERT_TRUE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    touch(timerList->GetSafeHwnd());
+    {
+        DialogSteps overview("Guida TV Online",
+                             {[](HWND window) { PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0); }});
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+        EXPECT_EQ(overview.opened, 0) << "the timer list in use stays, the overview does not open";
+    }
+    int64_t lastInput = touchUntil(timerList->GetSafeHwnd(), int64_t(recorder->ScheduledItem()->start) + 3);
+    EXPECT_FALSE(recorder->IsRecordingActive()) << "held back while the list is in use";
+    EXPECT_TRUE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    const int64_t startedAt = StepThroughRecording(recorder).first;
+    EXPECT_GE(startedAt, lastInput + 5);
+    EXPECT_LE(startedAt, lastInput + 6);
+    EXPECT_FALSE(timerList->GetSafeHwnd() && timerList->IsWindowVisible()) << "the idle list closed";
+
+    list->InsertEntry(Scheduled(20, 30, REPEAT_ONCE, file("Griglia.ZQV")));
+    recorder->NextRecord();
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t due = int64_t(recorder->ScheduledItem()->start) + 3;
+    int64_t endedAt = 0;
+    bool heldInUse = false, heldWhileOpen = false;
+    DialogSteps overview("Guida TV Online", {[&](HWND window) {
+                             CEPGOverView* shown = recorder->ProgrammeOverview();
+                             ASSERT_TRUE(shown);
+                             lastInput = touchUntil(window, due);
+                             heldInUse = !recorder->IsRecordingActive() && shown->ContinueModal();
+                             for (int waited = 0; shown->ContinueModal() && waited < 10'000; waited += 40)
+                                 StepMs(40);
+                             endedAt = shown->ContinueModal() ? 0 : GetWallClockSeconds();
+                             StepMs(1000);
+                             heldWhileOpen = !recorder->IsRecordingActive();
+                             PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                         }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(overview.opened, 1);
+    EXPECT_TRUE(heldInUse) << "the overview in use holds the recording back";
+    EXPECT_GE(endedAt, lastInput + 5) << "the idle overview ended itself";
+    EXPECT_LE(endedAt, lastInput + 6);
+    EXPECT_TRUE(heldWhileOpen) << "not while the overview's loop runs";
+    EXPECT_EQ(recorder->ProgrammeOverview(), nullptr);
+    StepMs(400);
+    EXPECT_TRUE(recorder->IsRecordingActive()) << "at the next tick";
 }
 
 // An entry names its channel and its devices: within a minute of the start

@@ -15,6 +15,7 @@
 #include "shell/FlexReq.h"
 #include "shell/UsageCounters.h"
 
+#include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "platform/registry/Registry.h"
@@ -56,15 +57,6 @@ std::string MachineValue(HKEY key, const char* name)
         type != REG_SZ)
         return {};
     return std::string(value, strnlen(value, sizeof value));
-}
-
-// A program the scanner key may name: an absolute path to a regular file
-// that may be run.
-bool IsRunnableProgram(const std::string& path)
-{
-    struct stat facts {};
-    return !path.empty() && path.front() == '/' && stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
 }
 
 } // namespace
@@ -160,7 +152,7 @@ bool CExplorerConfigEasy::StartMediaScanner(bool music)
     const bool named = !MachineValue(key, "Name").empty();
     std::string path = MachineValue(key, "Path");
     RegCloseKey(key);
-    if (!named || !IsRunnableProgram(path))
+    if (!named || !IsProgramAtAbsolutePath(path))
         return false;
     std::string argument = kScannerArgument;
     char* argv[] = {path.data(), argument.data(), nullptr};
