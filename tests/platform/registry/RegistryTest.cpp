@@ -167,6 +167,10 @@ TEST_F(RegistryTest, ChangesAreWrittenOncePerFlush)
     ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, made.c_str()), ERROR_SUCCESS);
     ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     EXPECT_EQ(tev::platform::StampOf(hive), written);
+    // Those changes are done with: they are not made again over a later
+    // value of another process.
+    ASSERT_EQ(Child({"set", "HKCU", kKey, "v0", "theirs"}).exitCode, 0);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "v0"), "theirs");
 
     // Another process writes between our change and our flush: both stay.
     ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "Ours", "1"), ERROR_SUCCESS);
