@@ -247,10 +247,13 @@ BOOL Apply(const std::string& path, const std::vector<Change>& changes)
         SetLastError(Win32ErrorFromErrno(file.readError));
         return FALSE;
     }
+    const std::string before = file.Text();
     bool changed = false;
     for (const Change& change : changes)
         changed = change(file) || changed;
-    if (!changed)
+    // Writes that give the file back its own lines (a list emptied and
+    // written again as it was) leave it in place: no rewrite, no sync.
+    if (!changed || (file.exists && file.Text() == before))
         return TRUE;
     const int err = WriteFileAtomically(path, file.Text());
     ForgetRead(path);
@@ -475,6 +478,16 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
                          file.lines.begin() + static_cast<long>(last));
         file.lines.insert(file.lines.begin() + static_cast<long>(span->header + 1), items.begin(), items.end());
         return true;
+    });
+}
+
+BOOL EmptyPrivateProfile(LPCSTR lpFileName)
+{
+    return Modify(lpFileName, [](ProfileFile& file) {
+        const bool had = !file.lines.empty();
+        file.lines.clear();
+        file.eol = ProfileFile().eol;
+        return had || !file.exists;
     });
 }
 

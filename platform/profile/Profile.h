@@ -33,6 +33,9 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 // Replaces the section's lines with the "key=value" texts of the NUL list
 // lpString (null deletes the section).
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+// Empties the file (makes it when missing). In a write batch before the
+// writes that fill it again, a file that ends as it was stays in place.
+BOOL EmptyPrivateProfile(LPCSTR lpFileName);
 
 // While one lives, this thread's reads check each file's stamp once: a run
 // of many reads may take a file as it was when first read in the batch.

@@ -206,7 +206,14 @@ LSTATUS FlushHive(Hive& hive)
     if (int err = Refresh(hive); err != 0)
         return ErrnoStatus(err);
     RemoveStaleTemporaries(hive.path);
-    if (int err = WriteFileAtomically(hive.path, SerializeHive(hive.root)); err != 0) {
+    // Changes that undid each other (a key made at start and deleted at the
+    // end) leave the file as it is: no rewrite and no sync for its own bytes.
+    const std::string text = SerializeHive(hive.root);
+    if (std::string held; ReadWholeFile(hive.path, held) && held == text) {
+        hive.pending.clear();
+        return ERROR_SUCCESS;
+    }
+    if (int err = WriteFileAtomically(hive.path, text); err != 0) {
         hive.loaded = false; // read again, with the changes replayed, before the next try
         return ErrnoStatus(err);
     }

@@ -1040,14 +1040,13 @@ void CProgramSettings::SaveSettings(const char* fontSection, const LOGFONT* font
     WriteIniText("Paths", "FileNameForHalvor", r.FileNameForHalvor, nullptr);
 }
 
-bool CProgramSettings::SaveAtExit(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont)
+void CProgramSettings::SaveAtExit(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont)
 {
     if (m_startStage != START_STAGE_COMPLETE) {
         ForgetProgramIniChanges();
-        return false;
+        return;
     }
     SaveSettings(fontSection, font, oldFont);
-    return SaveProgramIni();
 }
 
 void CProgramSettings::UpdateProcessorSpeed()

@@ -44,10 +44,11 @@ public:
     // Writes the record into the program ini (not to the disk); nothing
     // unless the start completed.
     void SaveSettings(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont);
-    // The exit: with a completed start the settings are saved and the
-    // program ini written; otherwise every change since the start is
-    // dropped, so the file stays as it was. True when the file was written.
-    bool SaveAtExit(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont);
+    // The exit: with a completed start the settings go into the program
+    // ini, which the end of the exit writes once with what the teardown
+    // adds; otherwise every change since the start is dropped, so the file
+    // stays as it was.
+    void SaveAtExit(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont);
 
     void ReadFlagSettings(SaveSampleBaseInfo& record);
     void InitFixedSettingPairs(SaveSampleBaseInfo& record);

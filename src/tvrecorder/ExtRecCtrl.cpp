@@ -228,11 +228,12 @@ BOOL CExtRecCtrl::LoadRecEvents()
 BOOL CExtRecCtrl::SaveRecEvents()
 {
     const std::string& file = m_szRecEventFile;
-    FILE* emptied = file.empty() ? nullptr : std::fopen(file.c_str(), "wb");
-    if (!emptied)
+    if (file.empty())
         return FALSE;
-    std::fclose(emptied);
-    ProfileWriteBatch batch; // the list reaches the disk in one write
+    // The list is written anew in one write, and not at all when the file
+    // already holds it.
+    ProfileWriteBatch batch;
+    EmptyPrivateProfile(file.c_str());
     WriteNumber(kEventsSection, "EntrySize", int(m_RecEventList.GetCount()), file);
     int index = 0;
     for (POSITION p = m_RecEventList.GetHeadPosition(); p; ++index) {

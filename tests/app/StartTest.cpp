@@ -180,31 +180,63 @@ TEST_F(ProgramStart, StartUpSyncsTheHivesAtMostThreeTimes)
     }
 }
 
-// A later start that changes no setting and its orderly end leave the
-// user's and the shared program ini as they are: neither is replaced.
-TEST_F(ProgramStart, ALaterStartThatChangesNothingLeavesTheIniFilesInPlace)
+// A first start's orderly end replaces each file it writes once; a later
+// start that changes no setting leaves the user's and the shared program
+// ini and the recording list in place, and the machine hive as it was.
+TEST_F(ProgramStart, AnEndReplacesEachFileOnceAndLeavesWhatItDoesNotChange)
 {
     const std::filesystem::path shared = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/tev4.ini";
-    auto run = [&](const char* output) {
-        std::filesystem::remove(Log());
-        RunningProgram program(m_dir.Path() / output, {});
-        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / output);
-        ASSERT_EQ(program.Terminate(), 0);
-    };
+    const std::filesystem::path user = ProgramIni(m_dir.Path());
+    const std::filesystem::path list = user.parent_path() / "MediaCenter/ZQ_RecEventList.log";
+    const std::filesystem::path hive = m_dir.Path() / "machine/machine.reg";
+    std::filesystem::remove(user); // a first start has none
+    const std::filesystem::path trace = m_dir.Path() / "first.strace";
+    {
+        RunningProgram program(m_dir.Path() / "first.txt", {}, {}, false,
+                               {"strace", "-f", "-e", "trace=rename", "-o", trace.string()});
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "first.txt");
+        // strace passes no signal on: the program itself is ended.
+        const std::string children = ReadFileText("/proc/" + std::to_string(program.Pid()) + "/task/" +
+                                                  std::to_string(program.Pid()) + "/children");
+        ASSERT_EQ(kill(std::stoi(children), SIGTERM), 0);
+        ASSERT_EQ(program.WaitForExit(), 0);
+    }
+    std::map<std::string, int> replaced;
+    std::istringstream lines(ReadFileText(trace));
+    const std::regex rename(R"re(rename\("[^"]*", "([^"]*)"\) = 0)re");
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch found; std::regex_search(line, found, rename))
+            ++replaced[found[1].str()];
+    for (const std::filesystem::path& file : {user, shared, list})
+        EXPECT_EQ(replaced[file.string()], 1) << file;
+    EXPECT_LE(replaced[hive.string()], 2) << "at the start's quiet time and at the end";
+
     auto inode = [](const std::filesystem::path& file) {
         struct stat st {};
         return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
     };
-    run("first.txt");
-    const std::string user = ReadFileText(Ini()), machine = ReadFileText(shared);
-    const ino_t userFile = inode(Ini()), machineFile = inode(shared);
-    ASSERT_NE(userFile, ino_t(0));
-    ASSERT_NE(machineFile, ino_t(0));
-    run("later.txt");
-    EXPECT_EQ(inode(Ini()), userFile);
-    EXPECT_EQ(inode(shared), machineFile);
-    EXPECT_EQ(ReadFileText(Ini()), user);
-    EXPECT_EQ(ReadFileText(shared), machine);
+    const std::filesystem::path files[] = {user, shared, list, hive};
+    std::vector<std::string> texts;
+    std::vector<ino_t> inodes;
+    for (const std::filesystem::path& file : files) {
+        texts.push_back(ReadFileText(file));
+        inodes.push_back(inode(file));
+        ASSERT_NE(inodes.back(), ino_t(0)) << file;
+    }
+    std::filesystem::remove(Log());
+    {
+        RunningProgram program(m_dir.Path() / "later.txt", {});
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "later.txt");
+        ASSERT_EQ(program.Terminate(), 0);
+    }
+    // The hive may also be written at the start's quiet time, with the
+    // handlers the end takes out again: only its text is compared.
+    for (size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_EQ(ReadFileText(files[i]), texts[i]) << files[i];
+        if (files[i] != hive) {
+            EXPECT_EQ(inode(files[i]), inodes[i]) << files[i];
+        }
+    }
 }
 
 // The media libraries wait for the first clip, export or codec question,

@@ -86,6 +86,7 @@ protected:
         if (during)
             during(settings);
         settings.SaveAtExit("Font", &font, &oldFont);
+        settings.SaveProgramIni(); // the exit's last step
         SetProgramIniAccess(m_ini.get());
     }
     // Loads an ini written by hand.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -157,6 +159,24 @@ TEST_F(ScheduledRecordingsTest, TheFileIsMadeAtStartWrittenAtTheEndAndReadBackBy
     EXPECT_EQ(*read->pStartTime, Local(2024, 3, 31, 20, 15));
     EXPECT_TRUE(read->pszVideoDevice.empty());
     EXPECT_EQ(List().Entries().GetTail()->pszVideoDevice, "Scheda TV");
+
+    // A shorter list leaves nothing of the longer one in the file; the same
+    // list saved again leaves the file in place.
+    List().RemoveEntry(List().Entries().GetTail());
+    list.reset();
+    const auto shorter = FileValues(path);
+    EXPECT_EQ(shorter.at("REC_EVENTS.EntrySize"), "1");
+    EXPECT_EQ(std::count_if(shorter.begin(), shorter.end(),
+                            [](const auto& value) { return value.first.rfind("REC_EVENTS1.", 0) == 0; }),
+              0);
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t saved = inode();
+    List();
+    list.reset();
+    EXPECT_EQ(inode(), saved);
 }
 
 TEST_F(ScheduledRecordingsTest, ACountTheFileDoesNotHoldReadsTheSectionsThereAre)

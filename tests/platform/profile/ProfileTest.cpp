@@ -310,6 +310,43 @@ TEST_F(ProfileTest, ABatchOfWritesReplacesEachFileOnceAtItsEnd)
     EXPECT_FALSE(failing.Commit());
 }
 
+// A file emptied and filled again in one batch is replaced only when its
+// lines come out different; emptied alone it is left empty, made when missing.
+TEST_F(ProfileTest, AFileWrittenAnewInABatchStaysInPlaceWhenItComesOutTheSame)
+{
+    const std::string list = (m_dir.Path() / "list.ini").string();
+    auto writeAnew = [&](const char* value) {
+        ProfileWriteBatch batch;
+        EmptyPrivateProfile(list.c_str());
+        WritePrivateProfileString("List", "EntrySize", "1", list.c_str());
+        WritePrivateProfileString("Entry0", "TITLE", value, list.c_str());
+        return batch.Commit();
+    };
+    auto inode = [](const std::string& file) {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    WriteFileText(list, "; by hand\r\n[Old]\r\nk=v\r\n");
+    ASSERT_TRUE(writeAnew("News"));
+    EXPECT_EQ(ReadFileText(list), "[List]\r\nEntrySize=1\r\n\r\n[Entry0]\r\nTITLE=News\r\n");
+    const ino_t written = inode(list);
+    ASSERT_TRUE(writeAnew("News"));
+    EXPECT_EQ(inode(list), written) << "the same lines again";
+    ASSERT_TRUE(writeAnew("Film"));
+    EXPECT_NE(inode(list), written);
+    char title[16];
+    EXPECT_EQ(GetPrivateProfileString("Entry0", "TITLE", "", title, sizeof title, list.c_str()), 4u);
+    EXPECT_STREQ(title, "Film");
+
+    ASSERT_TRUE(EmptyPrivateProfile(list.c_str()));
+    EXPECT_EQ(ReadFileText(list), "");
+    const std::string missing = (m_dir.Path() / "missing.ini").string();
+    ASSERT_TRUE(EmptyPrivateProfile(missing.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(missing));
+    EXPECT_EQ(ReadFileText(missing), "");
+    EXPECT_FALSE(EmptyPrivateProfile((m_file + "/below.ini").c_str()));
+}
+
 TEST_F(ProfileTest, BareFileNamesLiveInTheUserConfigFolder)
 {
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "bare.ini"));

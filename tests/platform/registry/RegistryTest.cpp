@@ -159,6 +159,18 @@ TEST_F(RegistryTest, ChangesAreWrittenOncePerFlush)
     ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     EXPECT_EQ(tev::platform::StampOf(hive), written);
+    // So does one whose changes undo each other (a key made and deleted).
+    const std::string made = std::string(kKey) + "\\Passing";
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, made.c_str(), "v", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "v0", "changed"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "v0", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, made.c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(tev::platform::StampOf(hive), written);
+    // Those changes are done with: they are not made again over a later
+    // value of another process.
+    ASSERT_EQ(Child({"set", "HKCU", kKey, "v0", "theirs"}).exitCode, 0);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "v0"), "theirs");
 
     // Another process writes between our change and our flush: both stay.
     ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "Ours", "1"), ERROR_SUCCESS);
