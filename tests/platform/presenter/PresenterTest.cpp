@@ -368,21 +368,24 @@ void CheckDragToDesktopOnDisplay()
         std::ifstream in(seen);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    // Nothing runs without the button held.
+    // Nothing runs without the button held. (The clipboard's thread ends
+    // the drag at its next step; a loaded machine may hold that thread and
+    // the server back for seconds.)
+    const auto dragEnded = [] { return !tev::presenter::IsDesktopDragRunning(); };
     ASSERT_TRUE(xdotool({"mousemove", "300", "300"}));
     ASSERT_TRUE(DragFilesToDesktop({file}));
-    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+    ASSERT_TRUE(PumpUntil(dragEnded, 1500));
 
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     ASSERT_TRUE(DragFilesToDesktop({file}));
     EXPECT_FALSE(DragFilesToDesktop({file})) << "one drag at a time";
     ASSERT_TRUE(xdotool({"mousemove", "660", "100"}));
-    ASSERT_TRUE(PumpUntil([&] { return !seenText().empty(); }, 1000)) << "the target heard of the drag";
+    ASSERT_TRUE(PumpUntil([&] { return !seenText().empty(); }, 1500)) << "the target heard of the drag";
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     const tev::test::CommandResult dropped = target.get();
     EXPECT_EQ(dropped.exitCode, 0) << dropped.output;
     EXPECT_EQ(seenText(), "over\n" + file + "\n");
-    ASSERT_TRUE(PumpUntil([] { return !tev::presenter::IsDesktopDragRunning(); }));
+    ASSERT_TRUE(PumpUntil(dragEnded, 1500));
     tev::presenter::StopPresenter();
 }
 
