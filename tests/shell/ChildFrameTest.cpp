@@ -250,8 +250,7 @@ TEST_F(ChildFrame, TheWindowListShowsTheMoviesNewName)
                   reinterpret_cast<LPARAM>(windows));
     const auto listed = [windows] {
         char text[64] = "";
-        ::GetMenuString(windows, static_cast<UINT>(::GetMenuItemCount(windows) - 1), text, sizeof text,
-                        MF_BYPOSITION);
+        ::GetMenuString(windows, static_cast<UINT>(::GetMenuItemCount(windows) - 1), text, sizeof text, MF_BYPOSITION);
         return std::string(text);
     };
     const std::string before = listed();
