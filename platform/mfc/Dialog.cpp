@@ -276,6 +276,7 @@ INT_PTR CDialog::DoModal()
     CWnd* parent = FromHandle(owner);
     if (CreateDlgIndirect(copy, parent)) {
         if (m_nModalResult == -1) { // EndDialog in OnInitDialog ends at once
+            OnModalShowing();
             ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
             int loop = RunModalLoop();
             result = loop == -1 && m_nModalResult == -1 ? -1 : m_nModalResult;
@@ -354,6 +355,9 @@ BOOL CDialog::CreateDlgIndirect(const DialogTemplate& t, CWnd* parent)
         return FALSE;
     if (t.style & DS_CENTER)
         CenterWindow();
+    RECT placed{};
+    ::GetWindowRect(m_hWnd, &placed);
+    m_createdAt = POINT{placed.left, placed.top};
 
     for (const DialogItemTemplate& item : t.items) {
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
@@ -378,6 +382,13 @@ BOOL CDialog::CreateDlgIndirect(const DialogTemplate& t, CWnd* parent)
 }
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+bool CDialog::StandsWhereCreated() const
+{
+    RECT now{};
+    ::GetWindowRect(m_hWnd, &now);
+    return now.left == m_createdAt.x && now.top == m_createdAt.y;
+}
 
 BOOL CDialog::OnInitDialog()
 {

@@ -103,6 +103,12 @@ public:
 protected:
     // Creates the window and its controls and sends WM_INITDIALOG.
     BOOL CreateDlgIndirect(const DialogTemplate& dialogTemplate, CWnd* parent);
+    // A modal dialog is about to show, after OnInitDialog: the last moment
+    // to place it unseen.
+    virtual void OnModalShowing() {}
+    // Whether the dialog still stands where its template placed it (its
+    // own code has not moved it).
+    bool StandsWhereCreated() const;
     LRESULT HandleInitDialog(WPARAM, LPARAM);
     const DialogTemplate* ResolveTemplate() const;
 
@@ -112,6 +118,7 @@ protected:
     SIZE m_baseUnits{6, 13};
     CFont m_font;
     UINT m_defId = 0;
+    POINT m_createdAt{};        // the window's top left corner as the template placed it
     HWND m_hWndFocus = nullptr; // the control to give the focus back to
 
     DECLARE_MESSAGE_MAP()

@@ -182,6 +182,7 @@ void CutMarkedRange(ProjektInfo* project)
         return;
     (void)CutBlockToClipboard(project);
     MarkersToRange(project);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void DeleteMarkedRange(ProjektInfo* project)
@@ -190,6 +191,7 @@ void DeleteMarkedRange(ProjektInfo* project)
         return;
     (void)DeleteBlock(project, BLOCK_TEXT_DELETE);
     MarkersToRange(project);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void CropToMarkedRange(ProjektInfo* project)
@@ -197,6 +199,7 @@ void CropToMarkedRange(ProjektInfo* project)
     if (IsStoryboardDrawMode(project) || !CheckProjektEditable(project))
         return;
     (void)ExtractBlock(project);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void PasteAtStartMarker(ProjektInfo* project, unsigned command)
@@ -205,7 +208,9 @@ void PasteAtStartMarker(ProjektInfo* project, unsigned command)
     // and changes nothing.
     if (!project || IsStoryboardDrawMode(project) || IsProjektLocked(project) || command != PASTE_BLOCK_COMMAND)
         return;
-    (void)PasteBlock(project, command, 1);
+    // The info bar counts the movie's new length and scenes at once.
+    if (PasteBlock(project, command, 1))
+        GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void CutObjects(ProjektInfo* project)

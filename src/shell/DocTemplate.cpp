@@ -25,6 +25,7 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
+#include "platform/user/Mdi.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 #include "listeners/ViewServices.h"
@@ -346,6 +347,8 @@ LRESULT CTevMDIChildWnd::OnGetText(WPARAM size, LPARAM buffer)
         if (title.Compare(current) != 0) {
             ::DefWindowProc(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(title)));
             DrawCaptionButtons();
+            // The main window's list of movie windows shows the new title.
+            ::SendMessage(::GetParent(m_hWnd), WM_MDIREFRESHMENU, 0, 0);
         }
     }
     return ::DefWindowProc(m_hWnd, WM_GETTEXT, size, buffer);

@@ -20,6 +20,7 @@
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ void InstallDocumentLinks()
     GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo* project) {
         if (CTev4Doc* document = FindProjektDocument(project))
             document->SetTitle(NameWithoutExtension(project->pi_FileName).c_str());
+        // The movie's tile on the main screen shows the new name.
+        GetViewServices().NotifyVipSelectors(GetMainFrameServices().GetCurrentProject());
         // The main window's caption marks unsaved changes even when the
         // title stays the same; its painter draws the caption anew when the
         // window's text is set.

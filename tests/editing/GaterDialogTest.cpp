@@ -254,6 +254,22 @@ TEST_F(GaterDialogTest, TheWaveAreaIsDrawnOnGreyWithTheStepGroupsAndTheTempoKept
     EXPECT_DOUBLE_EQ(source->pi_SamplesPerUnit, beat);
 }
 
+// The time ruler of the waveform, drawn in its band above it, falls inside
+// the dialog below the caption: its numbers are not cut at the top.
+TEST_F(GaterDialogTest, TheWaveformLeavesRoomForItsRulerAboveIt)
+{
+    ProjektInfo* source = FilledWaveProjekt("gate.wav", kFrames);
+    ASSERT_NE(SelectedObject(source), nullptr);
+    ASSERT_NE(SampleBase, nullptr);
+    CRect area;
+    Run([&](ScriptedGater& d) {
+        d.GetDlgItem(IDC_GATER_WAVE)->GetWindowRect(&area);
+        d.ScreenToClient(&area);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_GE(area.top, SampleBase->sb_RulerHeight + 4);
+}
+
 TEST_F(GaterDialogTest, OkGatesTheSelectedObjectAsABlockCommand)
 {
     ProjektInfo* source = FilledWaveProjekt("gate.wav", kFrames);

@@ -10,6 +10,8 @@
 #include "model/Projekt.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
+#include "platform/user/Mdi.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -234,6 +237,30 @@ TEST_F(ChildFrame, ADoubleClickOnTheCaptionMaximisesOrRestoresAndTheTextIsTheDoc
     char text[64] = "";
     frame->SendMessage(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "Vacanze 2026");
+}
+
+// A movie renamed (its first clip names it) is listed under its new name in
+// the main window's list of windows.
+TEST_F(ChildFrame, TheWindowListShowsTheMoviesNewName)
+{
+    HMENU bar = ::CreateMenu(), windows = ::CreatePopupMenu();
+    ::AppendMenu(windows, MF_STRING, 1, "Sovrapponi");
+    ::AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windows), "Finestra");
+    ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar),
+                  reinterpret_cast<LPARAM>(windows));
+    const auto listed = [windows] {
+        char text[64] = "";
+        ::GetMenuString(windows, static_cast<UINT>(::GetMenuItemCount(windows) - 1), text, sizeof text, MF_BYPOSITION);
+        return std::string(text);
+    };
+    const std::string before = listed();
+    RenameProjekt(movie, "clip.MVM");
+    PumpPendingMessages();
+    EXPECT_NE(before, "&1 clip");
+    EXPECT_EQ(listed(), "&1 clip");
+    ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, 0, 0);
+    ::SetMenu(main->m_hWnd, nullptr);
+    ::DestroyMenu(bar);
 }
 
 // A frame that already fills the client keeps its size when maximised and

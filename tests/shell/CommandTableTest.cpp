@@ -1243,6 +1243,37 @@ TEST_F(SceneTest, SceneKeysCutAndTrimAtThePlayCursor)
     EXPECT_EQ(StringTableText(trimEnd), "Cancella fine scena");
 }
 
+// The block commands tell the info bar once the movie holds their result,
+// so that its length and scene count are the new ones.
+TEST_F(SceneTest, BlockCommandsRefreshTheInfoBarWithTheNewMovie)
+{
+    static std::vector<int32_t> objectsSeen;
+    static ProjektInfo* seen = nullptr;
+    seen = movie;
+    objectsSeen.clear();
+    GetMainFrameServices().UpdateDiscFillLevel = [] {
+        int32_t count = 0;
+        for (SampleInfo* track : TracksOf(seen))
+            for (PlayListEntry* object : ObjectsOf(track))
+                count += object != nullptr;
+        objectsSeen.push_back(count);
+    };
+    SetStartEndMarkers(movie, 0, 10000);
+    EXPECT_TRUE(Run(57634)); // copy: nothing changes
+    EXPECT_TRUE(objectsSeen.empty());
+    EXPECT_TRUE(Run(57637));
+    EXPECT_EQ(objectsSeen, (std::vector<int32_t>{5})) << "the pasted scene and music counted";
+    EXPECT_TRUE(Run(57635));
+    EXPECT_EQ(objectsSeen.back(), 3) << "cut";
+    SetStartEndMarkers(movie, 0, 10000);
+    EXPECT_TRUE(Run(32978));
+    EXPECT_LT(objectsSeen.back(), 3) << "deleted";
+    SetStartEndMarkers(movie, 0, 5000);
+    EXPECT_TRUE(Run(32979));
+    EXPECT_EQ(objectsSeen.size(), 4u) << "cropped";
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+}
+
 TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
 {
     static std::vector<std::string> calls;

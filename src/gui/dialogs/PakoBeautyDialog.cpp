@@ -154,6 +154,14 @@ INT_PTR CZQPako_BeautyDialog::DoModal()
     return CZQ_BeautyDialog::DoModal();
 }
 
+void CZQPako_BeautyDialog::OnModalShowing()
+{
+    // Sized by its layout after it was placed, it stands centred again.
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->GetSafeHwnd() && main->GetSafeHwnd() != m_hWnd && StandsWhereCreated())
+        CenterWindow(main);
+}
+
 bool SetFileDropData(const CString& path, COleDataSource* source)
 {
     const std::string text = path.GetString();

@@ -29,7 +29,8 @@ public:
     CWnd* GetControlIfKnown(int id);
 
     // Without a parent, a dialog that would belong to a floating layout
-    // window of the main window gets the main window as its parent.
+    // window of the main window gets the main window as its parent. The
+    // dialog shows centred on the main window, unless it placed itself.
     INT_PTR DoModal() override;
 
     // The designer's names first, then the program's resource names (only
@@ -45,6 +46,9 @@ public:
     COLORREF captionFontColor = RGB(95, 104, 117);
     COLORREF captionFontInactive = RGB(187, 187, 187);
     int captionFontHeight = 17;
+
+protected:
+    void OnModalShowing() override;
 };
 
 // The data of a file dragged out of the program: its path under the

@@ -179,6 +179,7 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
         view = FirstTrackView(project, 0);
     BeginRangeViewCapture(project, view ? view : FirstTrackView(project, 0), inMarkerArea);
     m_leftDown = true;
+    const bool held = ::GetKeyState(VK_LBUTTON) < 0;
     BeginMarkerDrag(project, point.x, point.y, flags, false);
     // An object drag follows the mouse into the views of other arrangements.
     g_crossWindowDrag = GetGrabbedObject() != nullptr;
@@ -186,6 +187,10 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
         m_pressOnHandle = true;
     if (IsStoryboardActive())
         MarkTracksForRedraw(project, -1);
+    // A box the press opened (the notice before the first playback) took
+    // the capture and the release: the press ends when the box is answered.
+    if (held && ::GetCapture() != m_hWnd && ::GetAsyncKeyState(VK_LBUTTON) >= 0)
+        OnLButtonUp(flags & ~MK_LBUTTON, point);
 }
 
 void CTev4View::OnMouseMove(UINT flags, CPoint point)

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 using namespace tev::test;
 
@@ -176,6 +177,61 @@ TEST_F(ProgramDialog, ModalDialogOverALayoutWindowBelongsToTheMainWindow)
     GetMainFrameServices().IsLayoutWindow = nullptr;
     app.m_pMainWnd = nullptr;
     floating.DestroyWindow();
+    main.DestroyWindow();
+}
+
+// A dialog that its layout makes larger once created, and that may place
+// itself; it notes where it stands once shown and ends.
+class CLaidOutDialog : public CZQPako_BeautyDialog {
+public:
+    explicit CLaidOutDialog(std::optional<POINT> ownPlace) : m_ownPlace(ownPlace)
+    {
+        InitModalIndirect([] {
+            DialogTemplate t;
+            t.style = WS_POPUP | WS_CAPTION;
+            t.x = 4;
+            t.y = 4;
+            t.cx = 60;
+            t.cy = 40;
+            return t;
+        }());
+    }
+    BOOL OnInitDialog() override
+    {
+        CZQPako_BeautyDialog::OnInitDialog();
+        SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+        if (m_ownPlace)
+            SetWindowPos(nullptr, m_ownPlace->x, m_ownPlace->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PostMessage(WM_APP);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_APP)
+            return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+        GetWindowRect(&shownAt);
+        EndDialog(IDOK);
+        return 0;
+    }
+    CRect shownAt;
+
+private:
+    std::optional<POINT> m_ownPlace;
+};
+
+TEST_F(ProgramDialog, AModalDialogShowsCentredOnTheMainWindowUnlessItPlacedItself)
+{
+    CWinApp app("centre");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(300, 200, 1100, 800), nullptr, 0));
+    app.m_pMainWnd = &main;
+    CLaidOutDialog laidOut(std::nullopt);
+    EXPECT_EQ(laidOut.DoModal(), IDOK);
+    EXPECT_EQ(laidOut.shownAt, CRect(500, 350, 900, 650)) << "centred with its layout's size";
+    CLaidOutDialog placed(POINT{10, 20});
+    EXPECT_EQ(placed.DoModal(), IDOK);
+    EXPECT_EQ(placed.shownAt, CRect(10, 20, 410, 320)) << "where it put itself";
+    app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
 

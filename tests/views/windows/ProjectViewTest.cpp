@@ -38,8 +38,10 @@
 #include "video/SettingsDialogServices.h"
 #include "listeners/MusicServices.h"
 #include "audio/MouseModes.h"
+#include "audio/MixerChannel.h"
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
@@ -51,12 +53,17 @@
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
+#include "MemorySample.h"
+#include "shell/ReqZQGUI.h"
+#include "shell/RequesterUiSink.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -557,6 +564,74 @@ TEST_F(ProjectView, TheRightButtonHoldsTheObjectUntilItComesUp)
     EXPECT_EQ(GetGrabbedObject(), nullptr);
     EXPECT_EQ(song->ple_StartZeit, 88200);
     SetMouseModeWord(savedMode);
+}
+
+// The first playback of a machine without sound comes with a notice, here
+// during an audition's press: the release lands while the notice is up, and
+// the audition ends once the notice is answered.
+TEST_F(ProjectView, AnAuditionWhoseReleaseTheSoundNoticeTookEndsWithTheNotice)
+{
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    const std::string driverBefore = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 88200, 264600);
+    MemorySample sound(std::vector<int16_t>(2 * 441000, 1000), 2, 8192);
+    SampleInfo* own = song->ple_SI;
+    song->ple_SI = &sound.info;
+    SampleBase->sb_StudioBuffer = 1024;
+    SampleBase->sb_PlayBufferNumber = 4;
+    const int32_t playMode = movie->pi_PlayMode;
+    const uint32_t savedMode = GetMouseModeWord();
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_PREVIEW));
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    POINT at{SampleToViewX(176400, *first, movie), first->tv_Top + first->tv_Height * 2 / 3};
+    ::ClientToScreen(arranger, &at);
+    // The notice's answers: the button comes up while it shows, then the
+    // notice is closed with its button once its loop has taken the release.
+    struct ReleaseThenClose : IRequesterAnswers {
+        POINT at;
+        int rounds = 0;
+        bool releasedFirst = false;
+        std::optional<RequesterAction> NextAction(const CReqZQGUI&, int round) override
+        {
+            rounds = round + 1;
+            if (round == 0)
+                InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+            releasedFirst = ::GetAsyncKeyState(VK_LBUTTON) >= 0;
+            if (round == 0)
+                return RequesterAction{RequesterAction::Kind::Button, 0}; // no button: a round for the release
+            return std::nullopt;
+        }
+    } answers;
+    answers.at = at;
+    IRequesterAnswers* before = SetRequesterAnswers(&answers);
+    InstallRequesterUiSink(false);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    PumpPendingMessages();
+    RemoveRequesterUiSink();
+    SetRequesterAnswers(before);
+    SetMouseModeWord(savedMode);
+    const bool playing = IsPlaying(movie, 0);
+    StopPlaying();
+    CloseAllPlayUnits();
+    song->ple_SI = own;
+    if (driver)
+        setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    ASSERT_GT(answers.rounds, 0) << "the notice came up during the press";
+    EXPECT_TRUE(answers.releasedFirst);
+    EXPECT_FALSE(playing) << "the audition ended with the notice";
+    EXPECT_EQ(movie->pi_PlayMode, playMode);
+    ProjectMixState* mix = GetProjectMixState(movie);
+    ASSERT_NE(mix, nullptr);
+    EXPECT_EQ(mix->soloObjects[0], nullptr);
+    EXPECT_EQ(mix->soloObjects[1], nullptr);
 }
 
 // A right double click on the arranger is the model's to answer, only

@@ -16,11 +16,13 @@
 #include "gui/controls/SkinnedControlClasses.h"
 #include "listeners/EffectPageServices.h"
 #include "mainframe/LayoutWndManager.h"
+#include "model/Projekt.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -196,6 +198,30 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
     DeleteProjekt(later);
     EXPECT_EQ(s.ProjectOfItem(s.FindItem(first)), first);
     EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, second}));
+}
+
+// A movie renamed (its first clip names it) shows its new name on its tile.
+TEST_F(VipSelector, ARenamedMoviesTileShowsTheNewName)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    MakeSelector();
+    const auto namePixels = [&] {
+        PumpWindowMessages();
+        std::vector<COLORREF> pixels;
+        for (int y = 82; y < 96; ++y)
+            for (int x = 6; x < 154; ++x) {
+                const POINT p = OnTile(movie, x, y);
+                pixels.push_back(ComposeScreen().ColorAt(p.x, p.y));
+            }
+        return pixels;
+    };
+    const std::string first = movie->pi_FileName;
+    const std::vector<COLORREF> before = namePixels();
+    RenameProjekt(movie, "Vacanze al mare.MVM");
+    EXPECT_NE(namePixels(), before);
+    RenameProjekt(movie, first.c_str());
+    EXPECT_EQ(namePixels(), before) << "the old name again";
 }
 
 // A packed 24-bit picture of 4 x 3 red pixels, as the renderer hands out.
