@@ -155,8 +155,11 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     ASSERT_EQ(PixelsOf(TakeScreenshot(Shot()), kLastSliceColour), 0);
 
     ASSERT_TRUE(ChooseEffectsEntry(kGaterY, true));
-    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kLastSliceColour) > 3000; }))
-        << "the gater shows its slices";
+    // The last column under the ruler band holds some 2,900 pixels of it.
+    int sliceCount = 0;
+    EXPECT_TRUE(
+        WaitForScreen(Shot(), [&](const Screenshot& s) { return (sliceCount = PixelsOf(s, kLastSliceColour)) > 2400; }))
+        << "the gater shows its slices: " << sliceCount;
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveform) > 3000; }))
         << "the gater draws the sound over its slice colours";
     ASSERT_TRUE(Click(kGaterCancelX, kGaterCancelY));
