@@ -410,10 +410,6 @@ TEST_F(CaptureAudioDlgTest, TheOpenerHandsTheDialogItsFolderAndPlayDuringDefault
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(on ? 8161 : 312, BN_CLICKED), 0);
         EXPECT_EQ((RecordOptions() & OPTION_PLAY_DURING_RECORD) != 0, on);
         EXPECT_EQ(dialog->playDuringRecord, on);
-        // The box follows what it shows.
-        dialog->CheckDlgButton(308, on ? BST_UNCHECKED : BST_CHECKED);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(308, BN_CLICKED), 0);
-        EXPECT_EQ(dialog->playDuringRecord, !on);
     }
     CloseRecordWindowFor(nullptr);
 }

@@ -71,7 +71,8 @@ TEST_F(CaptureDialogStep, AnalogVideoPreviewsRecordsAMinuteAndOkPutsItIntoTheMov
         << "the minutes field shows 1";
     SaveScreenPng("capture-step-limit");
     ASSERT_TRUE(Click(kVideoDlgRecordX, kVideoDlgRecordY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return LabelEnabled(s, kVideoDlgStopX, kVideoDlgRecordY); })) << "recording";
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return LabelEnabled(s, kVideoDlgStopX, kVideoDlgRecordY); }))
+        << "recording";
     SaveScreenPng("capture-step-recording");
     const auto started = std::chrono::steady_clock::now();
     // The limit ends the recording: "Stop" greys again.
