@@ -139,6 +139,8 @@ BEGIN_MESSAGE_MAP(Rec, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_REC_MARKER, OnMarker)
     ON_BN_CLICKED(IDC_REC_OPTION_800, OnOption800)
     ON_BN_CLICKED(IDC_REC_PLAY_DURING, OnPlayDuring)
+    ON_BN_CLICKED(IDC_REC_PLAY_DURING_DEFAULT, OnPlayDuringOn)
+    ON_BN_CLICKED(IDC_REC_PLAY_DURING_OFF, OnPlayDuringOff)
     ON_BN_CLICKED(IDC_REC_INTO_ARRANGEMENT, OnIntoArrangement)
     ON_BN_CLICKED(IDC_REC_DRIVER_RATE, OnDriverRate)
     ON_BN_CLICKED(IDC_REC_CONVERT_441, OnConvert441)
@@ -752,10 +754,12 @@ void Rec::OnOption800()
     SetRecordOption(OPTION_RECORD_800, option800);
 }
 
-void Rec::OnPlayDuring()
+void Rec::OnPlayDuring() { SetPlayDuring(IsDlgButtonChecked(IDC_REC_PLAY_DURING) != 0); }
+
+void Rec::SetPlayDuring(bool on)
 {
-    playDuringRecord = IsDlgButtonChecked(IDC_REC_PLAY_DURING) != 0;
-    SetRecordOption(OPTION_PLAY_DURING_RECORD, playDuringRecord);
+    playDuringRecord = on;
+    SetRecordOption(OPTION_PLAY_DURING_RECORD, on);
 }
 
 void Rec::OnIntoArrangement()

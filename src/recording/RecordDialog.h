@@ -100,6 +100,10 @@ protected:
     void OnMarker();
     void OnOption800();
     void OnPlayDuring();
+    // Buttons that switch playing during a recording on and off whatever its box shows.
+    void OnPlayDuringOn() { SetPlayDuring(true); }
+    void OnPlayDuringOff() { SetPlayDuring(false); }
+    void SetPlayDuring(bool on);
     void OnIntoArrangement();
     void OnDriverRate();
     void OnConvert441();

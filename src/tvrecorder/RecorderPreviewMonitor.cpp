@@ -4,7 +4,45 @@
 #include "tvrecorder/RecorderState.h"
 
 #include "audio/SampleBase.h"
+#include "monitor/DShowVideoMode.h"
+#include "monitor/VideoModeCreation.h"
+#include "platform/dshow/MediaTypes.h"
+#include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
+
+namespace {
+
+// The fields that tell what kind of output the capture's renderer is.
+constexpr uint32_t kOutputKindRequest = VMD_MODE_ID | VMD_GRAPH_KIND | VMD_FLAGS;
+
+// The capture's renderer, with a reference, when it is an overlay of the
+// capture graph; the description holds the fields read.
+IZqVideoMode* CaptureOverlay(IUnknown* output, VideoModeDescription* description)
+{
+    IZqVideoMode* mode = nullptr;
+    if (!output || FAILED(output->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode))))
+        return nullptr;
+    description->mask = kOutputKindRequest;
+    if (SUCCEEDED(mode->GetDescription(description)) && description->modeId == VIDEO_MODE_OVERLAY &&
+        description->graphKind == VIDEO_GRAPH_CAPTURE)
+        return mode;
+    mode->Release();
+    return nullptr;
+}
+
+// The capture reaches the output's renderer as a video port's stream.
+bool ComesThroughVideoPort(IUnknown* output)
+{
+    IPin* pin = nullptr;
+    AM_MEDIA_TYPE type{};
+    const bool port = SUCCEEDED(GetVideoModeRendererInputPin(output, &pin, FALSE)) && pin &&
+                      SUCCEEDED(pin->ConnectionMediaType(&type)) && type.subtype == MEDIASUBTYPE_VPVideo;
+    FreeMediaType(type);
+    SafeRelease(pin);
+    return port;
+}
+
+} // namespace
 
 CRecorder* CRecorderPreviewMonitor::Recorder() const
 {
@@ -48,11 +86,46 @@ HRESULT CRecorderPreviewMonitor::ConfigureDevice()
     return IsOwnPictureState(RecorderState()) ? CGraphicsPreviewMonitor::ConfigureDevice() : E_FAIL;
 }
 
+bool CRecorderPreviewMonitor::IsCaptureOnVideoPort() const
+{
+    VideoModeDescription description;
+    IZqVideoMode* mode = CaptureOverlay(GetCaptureVideoOutput(), &description);
+    if (!mode)
+        return false;
+    mode->Release();
+    return ComesThroughVideoPort(GetCaptureVideoOutput());
+}
+
+void CRecorderPreviewMonitor::HideCaptureOverlay()
+{
+    VideoModeDescription description;
+    if (IZqVideoMode* mode = CaptureOverlay(GetCaptureVideoOutput(), &description)) {
+        description.mask = kOutputKindRequest;
+        description.flags |= VMD_HIDE_VIDEO;
+        mode->SetDescription(&description);
+        mode->Release();
+    }
+}
+
 HRESULT CRecorderPreviewMonitor::CreateVideoMode(int32_t modeId)
 {
-    if (!IsOwnPictureState(RecorderState()))
+    const int32_t state = RecorderState();
+    if (!IsOwnPictureState(state))
         return E_FAIL;
+    // The recording's file is shown while the capture goes on: the capture's
+    // overlay would cover it.
+    if (state == VRS_RECORD_TIMESHIFT)
+        HideCaptureOverlay();
     return CGraphicsPreviewMonitor::CreateVideoMode(modeId);
+}
+
+HRESULT CRecorderPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
+                                                         int32_t modeId)
+{
+    // A video port's capture keeps the overlay: the recording's file is drawn without it.
+    if (RecorderState() == VRS_RECORD_TIMESHIFT && IsCaptureOnVideoPort())
+        modeId = VIDEO_MODE_VFW;
+    return CGraphicsPreviewMonitor::GetVideoModeDescription(description, graphInfo, modeId);
 }
 
 bool CRecorderPreviewMonitor::DrawPicture(HDC dc)

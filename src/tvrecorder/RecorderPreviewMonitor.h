@@ -26,6 +26,7 @@ public:
 
     HRESULT ConfigureDevice() override;
     HRESULT CreateVideoMode(int32_t modeId) override;
+    HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
     bool DrawPicture(HDC dc) override;
 
 protected:
@@ -33,6 +34,10 @@ protected:
 
 private:
     CRecorder* Recorder() const;
+    // The capture's renderer is an overlay fed through a video port.
+    bool IsCaptureOnVideoPort() const;
+    // Hides the capture's overlay picture (its recording goes on).
+    void HideCaptureOverlay();
     // A mouse position of the monitor as one of the recorder window.
     LPARAM InParentCoordinates(LPARAM lParam) const;
     // Behind its siblings and clipped by them, as the recorder's controls lie over it.

@@ -404,5 +404,12 @@ TEST_F(CaptureAudioDlgTest, TheOpenerHandsTheDialogItsFolderAndPlayDuringDefault
         dialog->ShowWindow(SW_SHOW);
         EXPECT_EQ((RecordOptions() & OPTION_PLAY_DURING_RECORD) != 0, mode == 0);
     }
+    // Its button switches playing during the recording on, and command 312 off.
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(on ? 8161 : 312, BN_CLICKED), 0);
+        EXPECT_EQ((RecordOptions() & OPTION_PLAY_DURING_RECORD) != 0, on);
+        EXPECT_EQ(dialog->playDuringRecord, on);
+    }
     CloseRecordWindowFor(nullptr);
 }

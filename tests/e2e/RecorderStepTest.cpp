@@ -25,7 +25,6 @@ constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 20;
 constexpr int kGreyBarX = 100, kYellowBarX = 250, kBarsY = 250;
 constexpr int kBlocksLeft = 226, kBlocksRight = 1050, kBlocksY = 650;
 constexpr int kTimeLineLeft = 400, kTimeLineRight = 1250, kFirstRowY = 556;
-constexpr int kEditorMonitorLeft = 745, kEditorMonitorRight = 1185, kEditorMonitorTop = 70, kEditorMonitorBottom = 395;
 
 bool RecorderLive(const Screenshot& s)
 {
@@ -51,16 +50,6 @@ bool RecordingOnTimeLine(const Screenshot& s)
     for (int x = kTimeLineLeft; x < kTimeLineRight; x += 4)
         dark += Red(s.At(x, kFirstRowY)) < 100 ? 1 : 0;
     return dark > (kTimeLineRight - kTimeLineLeft) / 4 / 4;
-}
-
-// The editor's monitor picture, coarsely.
-std::vector<uint32_t> MonitorPicture(const Screenshot& s)
-{
-    std::vector<uint32_t> picture;
-    for (int y = kEditorMonitorTop; y < kEditorMonitorBottom; y += 6)
-        for (int x = kEditorMonitorLeft; x < kEditorMonitorRight; x += 6)
-            picture.push_back(s.At(x, y));
-    return picture;
 }
 
 // The scheduled-recordings file of the program's user with one recording
@@ -144,12 +133,12 @@ TEST_F(RecorderStep, TheRecorderShowsTheLiveChannelRecordsTheScheduledEntryAndHa
     EXPECT_EQ(program.Pid() > 0 && ::kill(program.Pid(), 0) == 0, true) << "entered from the editor, it stays";
 
     ASSERT_TRUE(Click(700, 650));
-    const std::vector<uint32_t> before = MonitorPicture(TakeScreenshot(m_dir.Path() / "screen.rgb"));
+    const std::vector<uint32_t> before = EditorMonitorPicture(TakeScreenshot(m_dir.Path() / "screen.rgb"));
     ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
     std::vector<uint32_t> last = before;
     int changes = 0;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        std::vector<uint32_t> now = MonitorPicture(s);
+        std::vector<uint32_t> now = EditorMonitorPicture(s);
         changes += now != last ? 1 : 0;
         last = std::move(now);
         return changes >= 2;

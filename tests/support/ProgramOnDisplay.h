@@ -579,6 +579,17 @@ inline double ScreenPsnr(const Screenshot& shot, int left, int top, int width, i
     return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
 }
 
+// The editor's monitor picture, coarsely.
+inline std::vector<uint32_t> EditorMonitorPicture(const Screenshot& s)
+{
+    constexpr int kLeft = 745, kRight = 1185, kTop = 70, kBottom = 395;
+    std::vector<uint32_t> picture;
+    for (int y = kTop; y < kBottom; y += 6)
+        for (int x = kLeft; x < kRight; x += 6)
+            picture.push_back(s.At(x, y));
+    return picture;
+}
+
 // A step of the program on a private display: a fresh home, the program's
 // log and output, and a wait for what the screen shows.
 class ProgramOnDisplayTest : public ::testing::Test {

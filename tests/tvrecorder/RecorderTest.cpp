@@ -3312,6 +3312,53 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
 }
 
+// A display adapter's capture shows its picture as an overlay fed through
+// the video port, which stays the capture's while it records: a watched
+// timeshift hides the overlay's picture and draws the file without one.
+TEST_F(RecorderTimeshiftTest, OnAVideoPortCardAWatchedTimeshiftHidesTheOverlayAndDrawsTheFileWithoutOne)
+{
+    devices.AddConverter(VideoPortCardSetup(), {}, "ORVEX Video-In Grafica", "VEN_1A03&DEV_2000");
+    app->WriteIniText("VCR", "VideoDriver", "ORVEX Video-In Grafica");
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    const auto overlayShown = [&] {
+        IVideoWindow* window = nullptr;
+        LONG visible = OAFALSE;
+        if (SUCCEEDED(
+                recorder->Controller()->Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
+            window->get_Visible(&visible);
+            window->Release();
+        }
+        return visible != OAFALSE;
+    };
+    StepMs(400);
+    ASSERT_NE(monitor->GetCaptureVideoOutput(), nullptr);
+    EXPECT_TRUE(overlayShown()) << "live, the overlay is the picture";
+    recorder->StartRecording(true);
+    ASSERT_EQ(State(), VRS_RECORD_TIMESHIFT) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(overlayShown());
+    StepMs(640);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    // The owner stack gives the monitor its mode as it gives the recorder's other states theirs.
+    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    EXPECT_FALSE(overlayShown());
+    IUnknown* own = nullptr;
+    ASSERT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
+    IZqVideoMode* mode = nullptr;
+    EXPECT_EQ(own->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode)), S_OK);
+    own->Release();
+    ASSERT_NE(mode, nullptr);
+    VideoModeDescription description;
+    description.mask = VMD_MODE_ID;
+    EXPECT_EQ(mode->GetDescription(&description), S_OK);
+    EXPECT_EQ(description.modeId, VIDEO_MODE_VFW) << "the overlay is the capture's";
+    mode->Release();
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(600);
+}
+
 // A lost device ends a watched timeshift at once: no stop waits for the playback.
 TEST_F(RecorderTimeshiftTest, AnUnpluggedDeviceEndsAWatchedTimeshiftAtOnce)
 {
