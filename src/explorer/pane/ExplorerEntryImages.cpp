@@ -11,6 +11,7 @@
 #include "gui/core/DIB.h"
 #include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
@@ -158,8 +159,12 @@ int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
 {
     if (entry.IsComputer())
         return 12;
-    if (entry.IsDrive())
-        return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : entry.IsCdDrive() ? 1 : 3;
+    if (entry.IsDrive()) {
+        if (entry.IsRemovableDrive() || entry.IsNetworkDrive() || entry.IsCdDrive())
+            return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : 1;
+        // A RAM disk is listed with the fixed drives; its mount tells it apart.
+        return GetDriveType(entry.GetFullPath().GetString()) == DRIVE_RAMDISK ? 4 : 3;
+    }
     if (entry.IsDirectory())
         return 7;
     if (!entry.IsFile())

@@ -451,6 +451,24 @@ std::vector<std::string> CollectCompanionFiles(const std::string& path)
     return found;
 }
 
+namespace {
+
+// The three-button requester; without one (a run without windows) the
+// question is a yes-no-cancel box like the program's others, which the
+// installed sink answers: from a script in tests, else its default button.
+int AskCompanionQuestion(const std::string& question)
+{
+    if (GetRequesterServices().AskThreeButtons)
+        return GetRequesterServices().AskThreeButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, IDS_CANCEL);
+    switch (ShowMessageText(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return 1;
+    case IDNO: return 2;
+    default: return 3;
+    }
+}
+
+} // namespace
+
 bool AddCompanionFiles(std::vector<std::string>& files)
 {
     std::vector<std::string> companions;
@@ -464,7 +482,7 @@ bool AddCompanionFiles(std::vector<std::string>& files)
     // "Sì": the companions too; "Solo i file selezionati.": the files chosen
     // alone; "Annulla" or a closed requester: nothing.
     const std::string question = FileOpsTextOf(IDS_DELETE_COMPANIONS, "Delete the project files too?");
-    switch (GetRequesterServices().AskThreeButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, IDS_CANCEL)) {
+    switch (AskCompanionQuestion(question)) {
     case 1: files.insert(files.end(), companions.begin(), companions.end()); return true;
     case 2: return true;
     default: return false;

@@ -21,6 +21,7 @@
 #include "WindowScreenshot.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
+#include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/OnlineAlbum.h"
@@ -37,6 +38,7 @@
 #include "core/StringTable.h"
 #include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/user/Hooks.h"
 #include "gui/core/Timers.h"
@@ -1814,6 +1816,24 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     SaveSampleBase = saved;
 }
 
+// The folders get their filters after the lists showed their first
+// locations: those are read again with them.
+TEST_F(ExplorerPane, AListShownBeforeTheFoldersGotTheirFiltersIsReadAgainWithThem)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    MakeEntries(effects, {"x.AFX", "x.avi"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(effects);
+    const std::vector<std::string> before = ShownNames(list);
+    EXPECT_NE(std::find(before.begin(), before.end(), "x.avi"), before.end());
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    pane->GetConfig().InitExplorerContent();
+    EXPECT_EQ(ShownNames(list), std::vector<std::string>{"x.AFX"});
+    SaveSampleBase = saved;
+}
+
 // A QOWA file whose first header chunk is the given one.
 void WriteProjectHeader(const std::string& path, FOURCC id)
 {
@@ -2158,6 +2178,20 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         file.Set((temp.Path().string() + "/").c_str(), data, File);
         EXPECT_EQ(GetEntryIcon(file), 19) << name;
     }
+    // A RAM disk is listed among the fixed drives and shows its own icon.
+    std::filesystem::create_directory(temp.Path() / "ram");
+    const std::string ram = (temp.Path() / "ram").string();
+    SetDriveRoot('R', ram.c_str(), DRIVE_RAMDISK);
+    const std::vector<DriveRoot> drives = ListDriveRoots();
+    const auto listed = std::find_if(drives.begin(), drives.end(), [&](const DriveRoot& d) { return d.root == ram; });
+    ASSERT_NE(listed, drives.end());
+    EXPECT_EQ(listed->kind, FixedDrive);
+    WIN32_FIND_DATA data{};
+    strcpy(data.cFileName, "ram");
+    CZQExplorerFileEntry disk;
+    disk.Set((temp.Path().string() + "/").c_str(), data, FixedDrive);
+    EXPECT_EQ(GetEntryIcon(disk), 4);
+    SetDriveRoot('R', nullptr);
 }
 
 TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
