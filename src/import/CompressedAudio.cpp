@@ -156,6 +156,21 @@ bool ReadCompressedAudio(IZQBasicAudioReader* reader, void* buffer, LONGLONG pos
     return reader && reader->GetAudioBuffer(position, buffer, count, nullptr) == S_OK;
 }
 
+bool HasAudioTrack(const char* path)
+{
+    DWORD kind = 0;
+    IZQBasicAudioReader* reader = CreateAudioReaderForFile(path, &kind, 0, nullptr);
+    if (!reader)
+        return false;
+    // A module's reader knows the format at once; the others once the stream is opened.
+    AudioStreamInfo info{};
+    const bool known = ReadAudioReaderFormat(reader, &info, 0) ||
+                       (SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr)) &&
+                        ReadAudioReaderFormat(reader, &info, 0));
+    CloseAudioReader(reader);
+    return known && info.asi_Format.nChannels > 0;
+}
+
 void CloseAudioReader(IZQBasicAudioReader* reader)
 {
     if (!reader)

@@ -32,12 +32,14 @@
 #include "gui/composite/TreeListViewItem.h"
 #include "gui/composite/WndEnclosingCWnd.h"
 #include "gui/core/LayoutManager.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
 #include "core/StringTable.h"
 #include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/user/Hooks.h"
@@ -77,6 +79,9 @@
 #include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -2232,6 +2237,33 @@ TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
     RemoveImportServices();
 }
 
+// A video's sample project and peaks are its companions only while it has
+// sound; its description is one either way.
+TEST_F(ExplorerPane, AVideosSampleFilesAreItsCompanionsOnlyWhenItHasSound)
+{
+    InstallImportServices();
+    ClearImportFileInfoCache();
+    const auto make = [&](const std::string& name, bool sound) {
+        std::vector<std::string> command{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=64x48:d=1"};
+        if (sound)
+            command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"});
+        command.insert(command.end(), {"-c:v", "mpeg4", "-shortest", folder + name});
+        ASSERT_EQ(tev::test::RunCommand(command).exitCode, 0) << name;
+        const std::string path = folder + name;
+        for (const std::string& companion :
+             {MakeAvdFileName(path.c_str(), 1), MakeSampleFileName(path.c_str(), 1), MakeH0FileName(path.c_str(), 1)})
+            std::ofstream(companion) << "x";
+    };
+    make("talk.mp4", true);
+    make("mute.mp4", false);
+    const std::string talk = folder + "talk.mp4", mute = folder + "mute.mp4";
+    EXPECT_EQ(CollectCompanionFiles(talk),
+              (std::vector<std::string>{MakeAvdFileName(talk.c_str(), 1), MakeSampleFileName(talk.c_str(), 1),
+                                        MakeH0FileName(talk.c_str(), 1)}));
+    EXPECT_EQ(CollectCompanionFiles(mute), std::vector<std::string>{MakeAvdFileName(mute.c_str(), 1)});
+    RemoveImportServices();
+}
+
 TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
 {
     const std::pair<const char*, int> cases[] = {
@@ -3356,7 +3388,27 @@ TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARe
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
 {
-    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+    {
+        // Made with a beep: 50 ms of sound on the output.
+        CVirtualAudioDevice device;
+        UseVirtualAudioDevice(&device);
+        std::atomic<bool> over{false};
+        std::thread clock([&] {
+            while (!over)
+                if (device.Step(441) == 0)
+                    std::this_thread::yield();
+        });
+        EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+        over = true;
+        clock.join();
+        UseVirtualAudioDevice(nullptr);
+        const std::vector<uint8_t>& played = device.Played();
+        int sounding = 0;
+        for (size_t frame = 0; frame + 3 < played.size(); frame += 4)
+            sounding += std::any_of(played.begin() + long(frame), played.begin() + long(frame) + 4,
+                                    [](uint8_t b) { return b != 0; });
+        EXPECT_EQ(sounding, 2205);
+    }
     std::filesystem::remove(folder + "Nuova cartella");
     for (int n = 0; n < 100; ++n) {
         char name[32];

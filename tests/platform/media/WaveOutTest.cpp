@@ -4,6 +4,7 @@
 // the ring-buffer output's regions and cursor.
 #include "platform/media/AudioOutput.h"
 #include "platform/media/RingBufferOutput.h"
+#include "platform/media/Tone.h"
 #include "platform/media/WaveOut.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,45 @@ TEST_F(WaveOutTest, PauseHoldsTheQueueAndResetReturnsIt)
     EXPECT_EQ(waveOutUnprepareHeader(out, &ha, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     EXPECT_FALSE(device.IsOpen());
+}
+
+// A beep is a square wave of its pitch for its length: 100 Hz for 50 ms
+// are five periods in 2205 frames at 44.1 kHz, after which the device is
+// let go. Pitches outside 37 to 32767 Hz and a device that will not open
+// give FALSE.
+TEST_F(WaveOutTest, ABeepIsASquareWaveOfItsPitchForItsLength)
+{
+    std::atomic<bool> over{false};
+    std::thread clock([&] {
+        while (!over)
+            if (device.Step(441) == 0)
+                std::this_thread::yield();
+    });
+    const BOOL beeped = Beep(100, 50);
+    over = true;
+    clock.join();
+    EXPECT_TRUE(beeped);
+    EXPECT_FALSE(device.IsOpen());
+    std::vector<int16_t> left;
+    const std::vector<uint8_t>& played = device.Played();
+    for (size_t i = 0; i + 3 < played.size(); i += 4) {
+        int16_t l = 0, r = 0;
+        std::memcpy(&l, &played[i], 2);
+        std::memcpy(&r, &played[i + 2], 2);
+        EXPECT_EQ(l, r);
+        if (l != 0)
+            left.push_back(l);
+    }
+    ASSERT_EQ(left.size(), 2205u);
+    int periods = left[0] > 0 ? 1 : 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        periods += left[i - 1] < 0 && left[i] > 0;
+    EXPECT_EQ(periods, 5);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](int16_t v) { return v > 0; }), 1105);
+    for (DWORD pitch : {36u, 32768u})
+        EXPECT_FALSE(Beep(pitch, 50)) << pitch;
+    device.SetRefuseOpen(true);
+    EXPECT_FALSE(Beep(440, 50));
 }
 
 TEST_F(WaveOutTest, RefusesWhatNoDeviceOffers)
