@@ -69,7 +69,8 @@ BOOL Beep(DWORD frequency, DWORD duration)
                   waveOutWrite(out, &header, sizeof header) == MMSYSERR_NOERROR;
     if (played) {
         std::unique_lock lock(state.mutex);
-        played = state.played.wait_for(lock, std::chrono::milliseconds(duration + 1000), [&state] { return state.done; });
+        played = state.played.wait_for(lock, std::chrono::milliseconds(duration + 1000),
+                                       [&state] { return state.done; });
     }
     (void)waveOutReset(out);
     (void)waveOutUnprepareHeader(out, &header, sizeof header);

@@ -2225,6 +2225,18 @@ TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
                                      "-c:v", "mpeg4", "-q:v", "2", folder + "clip.mp4"})
                   .exitCode,
               0);
+    // A camcorder's clip is no video kind: the module that reads it draws it.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0xd01010:s=160x90:d=1",
+                                     "-c:v", "mpeg2video", "-q:v", "2", "-f", "vob", folder + "cam.MOD"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(GetMediaKind(folder + "cam.MOD"), 388);
+    CBitmap* drawn = MakeThumbnail(folder + "cam.MOD", nullptr);
+    ASSERT_TRUE(drawn);
+    BITMAP facts{};
+    ASSERT_TRUE(drawn->GetBitmap(&facts));
+    EXPECT_EQ(facts.bmWidth, 48);
+    delete drawn;
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
