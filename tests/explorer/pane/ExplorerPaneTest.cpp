@@ -20,6 +20,7 @@
 #include "RequesterFixture.h"
 #include "WindowScreenshot.h"
 
+#include "audio/ShellServices.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
@@ -4100,6 +4101,14 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
     pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
     EXPECT_EQ(info.ptMinTrackSize.x, 350);
     EXPECT_EQ(info.ptMinTrackSize.y, 230);
+    // Help on the pane asks for the base topic of the windows.
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    EXPECT_EQ(pane->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(10, 10)), 0x20000);
+    EXPECT_EQ(pane->SendMessage(WM_COMMANDHELP, 0, 0), TRUE);
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, std::vector<uint32_t>{0x20000});
 }
 
 TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
