@@ -162,11 +162,14 @@ bool HasAudioTrack(const char* path)
     IZQBasicAudioReader* reader = CreateAudioReaderForFile(path, &kind, 0, nullptr);
     if (!reader)
         return false;
-    // A module's reader knows the format at once; the others once the stream is opened.
+    // A module's reader may know the format at once, else once its stream
+    // is opened; the others once the file is checked.
     AudioStreamInfo info{};
-    const bool known = ReadAudioReaderFormat(reader, &info, 0) ||
-                       (SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr)) &&
-                        ReadAudioReaderFormat(reader, &info, 0));
+    const bool known = kind == AUDIO_READER_MODULE
+                           ? ReadAudioReaderFormat(reader, &info, 0) ||
+                                 (SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr)) &&
+                                  ReadAudioReaderFormat(reader, &info, 0))
+                           : reader->CheckFile(path) == S_OK && ReadAudioReaderFormat(reader, &info, 0);
     CloseAudioReader(reader);
     return known && info.asi_Format.nChannels > 0;
 }

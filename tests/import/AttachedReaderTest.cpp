@@ -134,6 +134,16 @@ TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
     RemoveImportServices();
 }
 
+// A file has sound when a reader opened on it tells its format.
+TEST_F(AttachedReader, ASoundFileHasAnAudioTrackAndAnythingElseNone)
+{
+    EXPECT_TRUE(HasAudioTrack(mp3.c_str()));
+    const std::string noise = dir / "noise.mp3";
+    std::ofstream(noise, std::ios::binary) << std::string(4096, 'x');
+    for (const std::string& path : {noise, dir / "missing.mp3"})
+        EXPECT_FALSE(HasAudioTrack(path.c_str())) << path;
+}
+
 TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)
 {
     DWORD kind = 99;
