@@ -1,4 +1,5 @@
 #include "MediaFiles.h"
+#include "OpenDescriptors.h"
 
 #include "import/CompressedAudio.h"
 #include "import/MP3Reader.h"
@@ -137,10 +138,15 @@ TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
 // A file has sound when a reader opened on it tells its format.
 TEST_F(AttachedReader, ASoundFileHasAnAudioTrackAndAnythingElseNone)
 {
+    // The reader it opened is let go with the file.
+    const int open = OpenDescriptors();
     EXPECT_TRUE(HasAudioTrack(mp3.c_str()));
-    const std::string noise = dir / "noise.mp3";
+    EXPECT_EQ(OpenDescriptors(), open);
+    const std::string noise = dir / "noise.mp3", notes = dir / "notes.txt";
     std::ofstream(noise, std::ios::binary) << std::string(4096, 'x');
-    for (const std::string& path : {noise, dir / "missing.mp3"})
+    std::ofstream(notes) << "no sound";
+    // Noise, a missing file, and a file no reader takes.
+    for (const std::string& path : {noise, dir / "missing.mp3", notes})
         EXPECT_FALSE(HasAudioTrack(path.c_str())) << path;
 }
 

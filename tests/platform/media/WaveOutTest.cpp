@@ -123,8 +123,8 @@ TEST_F(WaveOutTest, PauseHoldsTheQueueAndResetReturnsIt)
 
 // A beep is a square wave of its pitch for its length: 100 Hz for 50 ms
 // are five periods in 2205 frames at 44.1 kHz, after which the device is
-// let go. Pitches outside 37 to 32767 Hz and a device that will not open
-// give FALSE.
+// let go. Pitches outside 37 to 32767 Hz play nothing and give FALSE, as
+// does a device that will not open.
 TEST_F(WaveOutTest, ABeepIsASquareWaveOfItsPitchForItsLength)
 {
     std::atomic<bool> over{false};
@@ -134,9 +134,16 @@ TEST_F(WaveOutTest, ABeepIsASquareWaveOfItsPitchForItsLength)
                 std::this_thread::yield();
     });
     const BOOL beeped = Beep(100, 50);
+    const BOOL low = Beep(36, 50), high = Beep(32768, 50);
+    // The ends of the range play, 441 frames each.
+    const BOOL lowest = Beep(37, 10), highest = Beep(32767, 10);
     over = true;
     clock.join();
     EXPECT_TRUE(beeped);
+    EXPECT_FALSE(low);
+    EXPECT_FALSE(high);
+    EXPECT_TRUE(lowest);
+    EXPECT_TRUE(highest);
     EXPECT_FALSE(device.IsOpen());
     std::vector<int16_t> left;
     const std::vector<uint8_t>& played = device.Played();
@@ -148,14 +155,13 @@ TEST_F(WaveOutTest, ABeepIsASquareWaveOfItsPitchForItsLength)
         if (l != 0)
             left.push_back(l);
     }
-    ASSERT_EQ(left.size(), 2205u);
+    ASSERT_EQ(left.size(), 2205u + 441u + 441u);
+    left.resize(2205);
     int periods = left[0] > 0 ? 1 : 0;
     for (size_t i = 1; i < left.size(); ++i)
         periods += left[i - 1] < 0 && left[i] > 0;
     EXPECT_EQ(periods, 5);
     EXPECT_EQ(std::count_if(left.begin(), left.end(), [](int16_t v) { return v > 0; }), 1105);
-    for (DWORD pitch : {36u, 32768u})
-        EXPECT_FALSE(Beep(pitch, 50)) << pitch;
     device.SetRefuseOpen(true);
     EXPECT_FALSE(Beep(440, 50));
 }
