@@ -50,13 +50,7 @@ BOOL Beep(DWORD frequency, DWORD duration)
     std::vector<int16_t> samples = SquareWave(frequency, duration);
     if (samples.empty())
         return TRUE;
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = kToneRate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = kToneRate * 4;
+    const WAVEFORMATEX format = PcmWaveFormat(2, kToneRate, 16);
     ToneState state;
     HWAVEOUT out = nullptr;
     if (waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&CALLBACK_ToneDone),

@@ -20,17 +20,7 @@
 
 namespace {
 
-WAVEFORMATEX Stereo16(DWORD rate = 44100)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 4;
-    f.nAvgBytesPerSec = rate * 4;
-    return f;
-}
+WAVEFORMATEX Stereo16(DWORD rate = 44100) { return PcmWaveFormat(2, rate, 16); }
 
 std::vector<WAVEHDR*> g_done;
 std::atomic<int> g_doneCount{0};
