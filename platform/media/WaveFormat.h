@@ -32,6 +32,13 @@ constexpr WORD WAVE_FORMAT_MPEG = 0x0050;
 constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
 constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
+// A plain PCM format of `channels` channels of `bits`-bit samples at `rate` Hz.
+constexpr WAVEFORMATEX PcmWaveFormat(WORD channels, DWORD rate, WORD bits)
+{
+    const WORD block = WORD(channels * bits / 8);
+    return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * block, block, bits, 0};
+}
+
 // The size of the extensible format's whole record in a "fmt " chunk: the
 // 18 bytes above, the valid bits, the channel mask and the sub-format.
 constexpr int WAVEFORMATEXTENSIBLE_BYTES = 40;

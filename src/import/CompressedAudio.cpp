@@ -156,6 +156,24 @@ bool ReadCompressedAudio(IZQBasicAudioReader* reader, void* buffer, LONGLONG pos
     return reader && reader->GetAudioBuffer(position, buffer, count, nullptr) == S_OK;
 }
 
+bool HasAudioTrack(const char* path)
+{
+    DWORD kind = 0;
+    IZQBasicAudioReader* reader = CreateAudioReaderForFile(path, &kind, 0, nullptr);
+    if (!reader)
+        return false;
+    // A module's reader may know the format at once, else once its stream
+    // is opened; the others once the file is checked.
+    AudioStreamInfo info{};
+    const bool known = kind == AUDIO_READER_MODULE
+                           ? ReadAudioReaderFormat(reader, &info, 0) ||
+                                 (SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr)) &&
+                                  ReadAudioReaderFormat(reader, &info, 0))
+                           : reader->CheckFile(path) == S_OK && ReadAudioReaderFormat(reader, &info, 0);
+    CloseAudioReader(reader);
+    return known && info.asi_Format.nChannels > 0;
+}
+
 void CloseAudioReader(IZQBasicAudioReader* reader)
 {
     if (!reader)

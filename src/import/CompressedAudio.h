@@ -21,6 +21,9 @@ void SetAudioReaderChoice(DWORD flags);
 
 // An audio reader (referenced) or null; kind receives its reader kind.
 IZQBasicAudioReader* CreateAudioReaderForFile(const char* path, DWORD* kind, DWORD reserved, ProjektInfo* project);
+// Whether an audio reader opened on the file reports its sound's format
+// (a video with an audio track, a sound file).
+bool HasAudioTrack(const char* path);
 // The test of the internal multi-audio module.
 bool IdentifyMultiAudioFile(HMMIO file, const char* path);
 

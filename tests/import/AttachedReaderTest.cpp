@@ -1,4 +1,5 @@
 #include "MediaFiles.h"
+#include "OpenDescriptors.h"
 
 #include "import/CompressedAudio.h"
 #include "import/MP3Reader.h"
@@ -132,6 +133,21 @@ TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
     InstallImportServices();
     EXPECT_EQ(GetImportServices().ReleaseCompressedAudioReader, &ReleaseCompressedAudioReader);
     RemoveImportServices();
+}
+
+// A file has sound when a reader opened on it tells its format.
+TEST_F(AttachedReader, ASoundFileHasAnAudioTrackAndAnythingElseNone)
+{
+    // The reader it opened is let go with the file.
+    const int open = OpenDescriptors();
+    EXPECT_TRUE(HasAudioTrack(mp3.c_str()));
+    EXPECT_EQ(OpenDescriptors(), open);
+    const std::string noise = dir / "noise.mp3", notes = dir / "notes.txt";
+    std::ofstream(noise, std::ios::binary) << std::string(4096, 'x');
+    std::ofstream(notes) << "no sound";
+    // Noise, a missing file, and a file no reader takes.
+    for (const std::string& path : {noise, dir / "missing.mp3", notes})
+        EXPECT_FALSE(HasAudioTrack(path.c_str())) << path;
 }
 
 TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)

@@ -231,6 +231,14 @@ CZQExplorerZqtlcFileList* CZQExplorerConfig::GetFileListAt(int index)
     return std::next(m_fileLists.begin(), index)->second;
 }
 
+void CZQExplorerConfig::RefreshFileLists()
+{
+    // A list that has shown nothing yet has no location to read again.
+    for (const auto& entry : m_fileLists)
+        if (!entry.second->GetCurrentPath().IsEmpty())
+            (void)entry.second->Refresh();
+}
+
 bool CZQExplorerConfig::StopWatchingFolders()
 {
     bool allClosed = true;

@@ -197,6 +197,8 @@ public:
     // Reads the list's folder again after a change below `changedFolder`.
     virtual bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder);
     CZQExplorerZqtlcFileList* GetFileListAt(int index);
+    // Every list reads its current location again (after the filters changed).
+    void RefreshFileLists();
     // The list of the layout's control name; null for none.
     CZQExplorerZqtlcFileList* GetFileList(const std::string& name) const;
     // Whether the window is the tree-list control of one of the lists.

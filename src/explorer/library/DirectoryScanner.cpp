@@ -13,7 +13,9 @@
 int32_t DriveKind(UINT driveType)
 {
     switch (driveType) {
-    case DRIVE_FIXED: return FixedDrive;
+    // A RAM disk is a fixed drive to the lists; its icon tells it apart.
+    case DRIVE_FIXED:
+    case DRIVE_RAMDISK: return FixedDrive;
     case DRIVE_REMOTE: return NetworkDrive;
     case DRIVE_REMOVABLE: return RemovableDrive;
     case DRIVE_CDROM: return CdDrive;

@@ -164,6 +164,8 @@ void CExplorerConfigEasy::InitExplorerContent()
         }
     }
     ApplyFolderViews();
+    // The lists were read before their folders had filters.
+    RefreshFileLists();
     (void)RestoreUserButtons();
 }
 

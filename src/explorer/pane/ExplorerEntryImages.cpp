@@ -4,6 +4,8 @@
 
 #include "explorer/library/FileList.h"
 #include "editing/MediaThumbnails.h"
+#include "import/MediaFileReader.h"
+#include "import/FileKinds.h"
 #include "audio/VPointer.h"
 #include "listeners/ExportServices.h"
 
@@ -11,6 +13,7 @@
 #include "gui/core/DIB.h"
 #include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
@@ -27,6 +30,10 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The format of the files a module claims but leaves to the picture
+// loader: the module does not draw them.
+constexpr GUID kUndrawnModuleFormat = {0xD42AB085, 0x7E24, 0x460F, {0x9B, 0xFB, 0x9A, 0xDE, 0x54, 0x2A, 0x81, 0xB9}};
 
 const std::string& KnownExtensions()
 {
@@ -158,8 +165,12 @@ int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
 {
     if (entry.IsComputer())
         return 12;
-    if (entry.IsDrive())
-        return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : entry.IsCdDrive() ? 1 : 3;
+    if (entry.IsDrive()) {
+        if (entry.IsRemovableDrive() || entry.IsNetworkDrive() || entry.IsCdDrive())
+            return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : 1;
+        // A RAM disk is listed with the fixed drives; its mount tells it apart.
+        return GetDriveType(entry.GetFullPath().GetString()) == DRIVE_RAMDISK ? 4 : 3;
+    }
     if (entry.IsDirectory())
         return 7;
     if (!entry.IsFile())
@@ -225,7 +236,9 @@ bool IsProjectPictureKind(int kind)
 
 bool HasThumbnailKind(int kind)
 {
-    return IsPictureKind(kind) || IsVideoKind(kind) || IsIconPictureKind(kind) || IsProjectPictureKind(kind);
+    // Waves, videos, pictures and camcorder clips may be drawn by the module that reads them.
+    return kind == 0 || (kind >= 39 && kind <= 216) || kind == 384 || kind == 388 || IsIconPictureKind(kind) ||
+           IsProjectPictureKind(kind);
 }
 
 std::string IconFolderPicture(const std::string& path)
@@ -286,22 +299,26 @@ CBitmap* MakeThumbnail(const std::string& path, CZQDynamicImageList* smallIcons)
     const int kind = GetMediaKind(path);
     if (!HasThumbnailKind(kind))
         return nullptr;
-    std::string picture = path;
-    if (IsIconPictureKind(kind)) {
-        picture = IconFolderPicture(path);
-        if (picture.empty())
-            return nullptr;
-    }
     HDC screen = GetDC(nullptr);
     HBITMAP made = nullptr;
-    if (IsProjectPictureKind(kind))
-        made = MakeProjectThumbnail(path, screen, smallIcons);
-    else if (IsVideoKind(kind))
-        made = GetVideoThumbnailBitmap(path.c_str(), 0, GUID{}, screen, kLargeImageSize.cx, kLargeImageSize.cy,
-                                       kImageMaskColour);
-    else
-        made = GetPictureThumbnailBitmap(picture.c_str(), false, screen, kLargeImageSize.cx, kLargeImageSize.cy,
+    const auto drawPicture = [&](const std::string& picture) {
+        return GetPictureThumbnailBitmap(picture.c_str(), false, screen, kLargeImageSize.cx, kLargeImageSize.cy,
                                          kImageMaskColour);
+    };
+    // A file an import module claims is drawn by that module (a frame of a
+    // video); without a picture from it the file has none.
+    GUID module = CLSID_InternalAviImport;
+    if (QueryImportFileInfo(path.c_str(), &module) == IFK_ACCEPTED && !IsEqualGUID(module, kUndrawnModuleFormat))
+        made = GetVideoThumbnailBitmap(path.c_str(), IFK_ACCEPTED, module, screen, kLargeImageSize.cx,
+                                       kLargeImageSize.cy, kImageMaskColour);
+    else if (IsPictureKind(kind))
+        made = drawPicture(path);
+    else if (IsIconPictureKind(kind)) {
+        if (const std::string picture = IconFolderPicture(path); !picture.empty())
+            made = drawPicture(picture);
+    } else if (IsProjectPictureKind(kind))
+        made = MakeProjectThumbnail(path, screen, smallIcons);
+    // Waves and the other kinds have no picture of their own.
     ReleaseDC(nullptr, screen);
     return Attached(made);
 }

@@ -8,15 +8,18 @@
 #include "audio/RequesterServices.h"
 #include "diagnostics/WaveInfoDialog.h"
 #include "editing/ExplorerFiles.h"
+#include "import/CompressedAudio.h"
 #include "import/FileKinds.h"
 #include "editing/VirtClip.h"
 #include "mediadb/Filesys.h"
 #include "model/records/ModelRecords.h"
 #include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/ProjectFinder.h"
 #include "projectfiles/LoadedProjects.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
+#include "platform/media/Tone.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Input.h"
 #include "platform/mfc/WinApp.h"
@@ -410,11 +413,12 @@ std::string CreateNewFolder(const std::string& parent)
         else if (errno != EEXIST)
             break;
     }
-    if (made.empty()) {
+    if (made.empty())
         ShowMessageId(IDS_NO_MORE_FOLDERS, MB_ICONERROR);
-        return made;
-    }
-    RefreshFolderInExplorer(folder);
+    else
+        RefreshFolderInExplorer(folder);
+    // A low click tells the folder was made, or that none could be.
+    (void)Beep(100, 50);
     return made;
 }
 
@@ -428,11 +432,36 @@ void StripTrailingBackslash(std::string& path)
         path.pop_back();
 }
 
+namespace {
+
+// A video's description, and the sample files it names for the video's
+// sound; a description that names none leaves a video with sound its own
+// sample project and peaks.
+std::vector<std::string> VideoCompanionCandidates(const std::string& path)
+{
+    const std::string description = MakeAvdFileName(path.c_str(), 1);
+    std::vector<std::string> candidates{description};
+    char first[MAX_PATH] = {}, second[MAX_PATH] = {};
+    if (SUCCEEDED(CProjectFinder(description.c_str()).FindRecordedAudioFile(first, second))) {
+        for (const char* named : {first, second})
+            if (*named)
+                candidates.emplace_back(named);
+        if (*first)
+            candidates.push_back(MakeH0FileName(first, 1));
+    } else if (HasAudioTrack(path.c_str())) {
+        candidates.push_back(MakeSampleFileName(path.c_str(), 1));
+        candidates.push_back(MakeH0FileName(path.c_str(), 1));
+    }
+    return candidates;
+}
+
+} // namespace
+
 std::vector<std::string> CollectCompanionFiles(const std::string& path)
 {
     // A wave keeps its sample project and peaks under its own title; a video
-    // its description, sample project and peaks by the derived names. Other
-    // files have none: a picture's or a song's derived names are not theirs.
+    // its description and the sample files of its sound. Other files have
+    // none: a picture's or a song's derived names are not theirs.
     const int kind = GetMediaKind(path);
     const bool wave = kind == 0;
     if (!wave && !IsVideoKind(kind))
@@ -440,8 +469,7 @@ std::vector<std::string> CollectCompanionFiles(const std::string& path)
     const std::vector<std::string> candidates =
         wave ? std::vector<std::string>{SetFileExtensionString(path.c_str(), ".HDP"),
                                         SetFileExtensionString(path.c_str(), ".H0")}
-             : std::vector<std::string>{MakeAvdFileName(path.c_str(), 1), MakeSampleFileName(path.c_str(), 1),
-                                        MakeH0FileName(path.c_str(), 1)};
+             : VideoCompanionCandidates(path);
     std::vector<std::string> found;
     std::error_code error;
     for (const std::string& candidate : candidates)
@@ -450,6 +478,24 @@ std::vector<std::string> CollectCompanionFiles(const std::string& path)
             found.push_back(candidate);
     return found;
 }
+
+namespace {
+
+// The three-button requester; without one (a run without windows) the
+// question is a yes-no-cancel box like the program's others, which the
+// installed sink answers: from a script in tests, else its default button.
+int AskCompanionQuestion(const std::string& question)
+{
+    if (GetRequesterServices().AskThreeButtons)
+        return GetRequesterServices().AskThreeButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, IDS_CANCEL);
+    switch (ShowMessageText(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return 1;
+    case IDNO: return 2;
+    default: return 3;
+    }
+}
+
+} // namespace
 
 bool AddCompanionFiles(std::vector<std::string>& files)
 {
@@ -464,7 +510,7 @@ bool AddCompanionFiles(std::vector<std::string>& files)
     // "Sì": the companions too; "Solo i file selezionati.": the files chosen
     // alone; "Annulla" or a closed requester: nothing.
     const std::string question = FileOpsTextOf(IDS_DELETE_COMPANIONS, "Delete the project files too?");
-    switch (GetRequesterServices().AskThreeButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, IDS_CANCEL)) {
+    switch (AskCompanionQuestion(question)) {
     case 1: files.insert(files.end(), companions.begin(), companions.end()); return true;
     case 2: return true;
     default: return false;

@@ -1,5 +1,6 @@
 #include "explorer/pane/ExplorerLayoutWindow.h"
 
+#include "audio/ShellServices.h"
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/UberDialog.h"
 #include "explorer/library/FileList.h"
@@ -49,6 +50,7 @@ constexpr const char* kFilesTabList = "IDC_ZQTLC2";
 constexpr int kOnlineServiceTab = 1396;
 // The smallest size the pane may be dragged to.
 constexpr int kMinimumWidth = 350, kMinimumHeight = 230;
+constexpr DWORD kPaneHelpTopic = 0x20000;
 
 // Each tabbed pane takes the next record, the first from the sixth on.
 ExplorerViewState* NextViewState()
@@ -374,6 +376,13 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
         PlaceTabToolBars();
         return result;
     }
+    // The pane has no help id of its own: help on it is the base topic of the windows.
+    if (message == WM_COMMANDHELP) {
+        GetShellServices().ShowHelpTopic(kPaneHelpTopic);
+        return TRUE;
+    }
+    if (message == WM_HELPHITTEST)
+        return kPaneHelpTopic;
     // Closed as a free window, the pane is only hidden.
     if (message == WM_CLOSE) {
         ShowWindow(SW_HIDE);

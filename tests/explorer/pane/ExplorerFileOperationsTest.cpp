@@ -231,6 +231,20 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
     }
     EXPECT_EQ(asked.questions, 4) << "no question without companions";
     GetRequesterServices().AskThreeButtons = nullptr;
+    // Without a requester the question is a box the sink answers: as
+    // scripted, else with its default button, "Sì".
+    sink.Clear();
+    for (const Case& c : {Case{IDNO, true, 1}, Case{IDCANCEL, false, 1}, Case{-1, true, 3}}) {
+        std::vector<std::string> files = chosen;
+        if (c.answer != -1)
+            sink.QueueAnswer(c.answer);
+        EXPECT_EQ(AddCompanionFiles(files), c.goesOn) << c.answer;
+        EXPECT_EQ(files.size(), c.files) << c.answer;
+    }
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].text.find("project files"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].type, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
     std::ofstream(source / "clip.avi") << "clip";
     std::ofstream(source / "clip.AVD") << "clip.AVD";
     EXPECT_EQ(CollectCompanionFiles(Path(source, "clip.avi")), std::vector<std::string>{Path(source, "clip.AVD")});

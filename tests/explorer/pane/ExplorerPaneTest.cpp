@@ -20,7 +20,9 @@
 #include "RequesterFixture.h"
 #include "WindowScreenshot.h"
 
+#include "audio/ShellServices.h"
 #include "effectpages/EffectPageMessagingCenter.h"
+#include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/OnlineAlbum.h"
@@ -31,12 +33,15 @@
 #include "gui/composite/TreeListViewItem.h"
 #include "gui/composite/WndEnclosingCWnd.h"
 #include "gui/core/LayoutManager.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
 #include "core/StringTable.h"
 #include "shell/UsageCounters.h"
 #include "transport/controls/OwnerDrawnMenu.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/user/Hooks.h"
 #include "gui/core/Timers.h"
@@ -75,6 +80,9 @@
 #include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -1814,6 +1822,24 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     SaveSampleBase = saved;
 }
 
+// The folders get their filters after the lists showed their first
+// locations: those are read again with them.
+TEST_F(ExplorerPane, AListShownBeforeTheFoldersGotTheirFiltersIsReadAgainWithThem)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    MakeEntries(effects, {"x.AFX", "x.avi"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(effects);
+    const std::vector<std::string> before = ShownNames(list);
+    EXPECT_NE(std::find(before.begin(), before.end(), "x.avi"), before.end());
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    pane->GetConfig().InitExplorerContent();
+    EXPECT_EQ(ShownNames(list), std::vector<std::string>{"x.AFX"});
+    SaveSampleBase = saved;
+}
+
 // A QOWA file whose first header chunk is the given one.
 void WriteProjectHeader(const std::string& path, FOURCC id)
 {
@@ -2158,6 +2184,20 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         file.Set((temp.Path().string() + "/").c_str(), data, File);
         EXPECT_EQ(GetEntryIcon(file), 19) << name;
     }
+    // A RAM disk is listed among the fixed drives and shows its own icon.
+    std::filesystem::create_directory(temp.Path() / "ram");
+    const std::string ram = (temp.Path() / "ram").string();
+    SetDriveRoot('R', ram.c_str(), DRIVE_RAMDISK);
+    const std::vector<DriveRoot> drives = ListDriveRoots();
+    const auto listed = std::find_if(drives.begin(), drives.end(), [&](const DriveRoot& d) { return d.root == ram; });
+    ASSERT_NE(listed, drives.end());
+    EXPECT_EQ(listed->kind, FixedDrive);
+    WIN32_FIND_DATA data{};
+    strcpy(data.cFileName, "ram");
+    CZQExplorerFileEntry disk;
+    disk.Set((temp.Path().string() + "/").c_str(), data, FixedDrive);
+    EXPECT_EQ(GetEntryIcon(disk), 4);
+    SetDriveRoot('R', nullptr);
 }
 
 TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
@@ -2186,6 +2226,18 @@ TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
                                      "-c:v", "mpeg4", "-q:v", "2", folder + "clip.mp4"})
                   .exitCode,
               0);
+    // A camcorder's clip is no video kind: the module that reads it draws it.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0xd01010:s=160x90:d=1",
+                                     "-c:v", "mpeg2video", "-q:v", "2", "-f", "vob", folder + "cam.MOD"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(GetMediaKind(folder + "cam.MOD"), 388);
+    CBitmap* drawn = MakeThumbnail(folder + "cam.MOD", nullptr);
+    ASSERT_TRUE(drawn);
+    BITMAP facts{};
+    ASSERT_TRUE(drawn->GetBitmap(&facts));
+    EXPECT_EQ(facts.bmWidth, 48);
+    delete drawn;
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
@@ -2195,6 +2247,33 @@ TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
     const int frame = PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
     EXPECT_GT(frame, 48 * 27 * 9 / 10);
     EXPECT_LE(frame, 48 * 27);
+    RemoveImportServices();
+}
+
+// A video's sample project and peaks are its companions only while it has
+// sound; its description is one either way.
+TEST_F(ExplorerPane, AVideosSampleFilesAreItsCompanionsOnlyWhenItHasSound)
+{
+    InstallImportServices();
+    ClearImportFileInfoCache();
+    const auto make = [&](const std::string& name, bool sound) {
+        std::vector<std::string> command{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=64x48:d=1"};
+        if (sound)
+            command.insert(command.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"});
+        command.insert(command.end(), {"-c:v", "mpeg4", "-shortest", folder + name});
+        ASSERT_EQ(tev::test::RunCommand(command).exitCode, 0) << name;
+        const std::string path = folder + name;
+        for (const std::string& companion :
+             {MakeAvdFileName(path.c_str(), 1), MakeSampleFileName(path.c_str(), 1), MakeH0FileName(path.c_str(), 1)})
+            std::ofstream(companion) << "x";
+    };
+    make("talk.mp4", true);
+    make("mute.mp4", false);
+    const std::string talk = folder + "talk.mp4", mute = folder + "mute.mp4";
+    EXPECT_EQ(CollectCompanionFiles(talk),
+              (std::vector<std::string>{MakeAvdFileName(talk.c_str(), 1), MakeSampleFileName(talk.c_str(), 1),
+                                        MakeH0FileName(talk.c_str(), 1)}));
+    EXPECT_EQ(CollectCompanionFiles(mute), std::vector<std::string>{MakeAvdFileName(mute.c_str(), 1)});
     RemoveImportServices();
 }
 
@@ -3322,7 +3401,27 @@ TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARe
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
 {
-    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+    {
+        // Made with a beep: 50 ms of sound on the output.
+        CVirtualAudioDevice device;
+        UseVirtualAudioDevice(&device);
+        std::atomic<bool> over{false};
+        std::thread clock([&] {
+            while (!over)
+                if (device.Step(441) == 0)
+                    std::this_thread::yield();
+        });
+        EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+        over = true;
+        clock.join();
+        UseVirtualAudioDevice(nullptr);
+        const std::vector<uint8_t>& played = device.Played();
+        int sounding = 0;
+        for (size_t frame = 0; frame + 3 < played.size(); frame += 4)
+            sounding += std::any_of(played.begin() + long(frame), played.begin() + long(frame) + 4,
+                                    [](uint8_t b) { return b != 0; });
+        EXPECT_EQ(sounding, 2205);
+    }
     std::filesystem::remove(folder + "Nuova cartella");
     for (int n = 0; n < 100; ++n) {
         char name[32];
@@ -4002,6 +4101,14 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
     pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
     EXPECT_EQ(info.ptMinTrackSize.x, 350);
     EXPECT_EQ(info.ptMinTrackSize.y, 230);
+    // Help on the pane asks for the base topic of the windows.
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    EXPECT_EQ(pane->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(10, 10)), 0x20000);
+    EXPECT_EQ(pane->SendMessage(WM_COMMANDHELP, 0, 0), TRUE);
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, std::vector<uint32_t>{0x20000});
 }
 
 TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)

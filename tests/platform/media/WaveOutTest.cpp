@@ -4,6 +4,7 @@
 // the ring-buffer output's regions and cursor.
 #include "platform/media/AudioOutput.h"
 #include "platform/media/RingBufferOutput.h"
+#include "platform/media/Tone.h"
 #include "platform/media/WaveOut.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,7 @@
 
 namespace {
 
-WAVEFORMATEX Stereo16(DWORD rate = 44100)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 4;
-    f.nAvgBytesPerSec = rate * 4;
-    return f;
-}
+WAVEFORMATEX Stereo16(DWORD rate = 44100) { return PcmWaveFormat(2, rate, 16); }
 
 std::vector<WAVEHDR*> g_done;
 std::atomic<int> g_doneCount{0};
@@ -118,6 +109,51 @@ TEST_F(WaveOutTest, PauseHoldsTheQueueAndResetReturnsIt)
     EXPECT_EQ(waveOutUnprepareHeader(out, &ha, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     EXPECT_FALSE(device.IsOpen());
+}
+
+// A beep is a square wave of its pitch for its length: 100 Hz for 50 ms
+// are five periods in 2205 frames at 44.1 kHz, after which the device is
+// let go. Pitches outside 37 to 32767 Hz play nothing and give FALSE, as
+// does a device that will not open.
+TEST_F(WaveOutTest, ABeepIsASquareWaveOfItsPitchForItsLength)
+{
+    std::atomic<bool> over{false};
+    std::thread clock([&] {
+        while (!over)
+            if (device.Step(441) == 0)
+                std::this_thread::yield();
+    });
+    const BOOL beeped = Beep(100, 50);
+    const BOOL low = Beep(36, 50), high = Beep(32768, 50);
+    // The ends of the range play, 441 frames each.
+    const BOOL lowest = Beep(37, 10), highest = Beep(32767, 10);
+    over = true;
+    clock.join();
+    EXPECT_TRUE(beeped);
+    EXPECT_FALSE(low);
+    EXPECT_FALSE(high);
+    EXPECT_TRUE(lowest);
+    EXPECT_TRUE(highest);
+    EXPECT_FALSE(device.IsOpen());
+    std::vector<int16_t> left;
+    const std::vector<uint8_t>& played = device.Played();
+    for (size_t i = 0; i + 3 < played.size(); i += 4) {
+        int16_t l = 0, r = 0;
+        std::memcpy(&l, &played[i], 2);
+        std::memcpy(&r, &played[i + 2], 2);
+        EXPECT_EQ(l, r);
+        if (l != 0)
+            left.push_back(l);
+    }
+    ASSERT_EQ(left.size(), 2205u + 441u + 441u);
+    left.resize(2205);
+    int periods = left[0] > 0 ? 1 : 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        periods += left[i - 1] < 0 && left[i] > 0;
+    EXPECT_EQ(periods, 5);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](int16_t v) { return v > 0; }), 1105);
+    device.SetRefuseOpen(true);
+    EXPECT_FALSE(Beep(440, 50));
 }
 
 TEST_F(WaveOutTest, RefusesWhatNoDeviceOffers)
