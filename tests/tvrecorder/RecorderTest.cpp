@@ -3341,8 +3341,11 @@ TEST_F(RecorderTimeshiftTest, OnAVideoPortCardAWatchedTimeshiftHidesTheOverlayAn
     StepMs(640);
     ProjektInfo* watched = recorder->RecordVIP();
     ASSERT_NE(watched, nullptr);
-    // The owner stack gives the monitor its mode as it gives the recorder's other states theirs.
-    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    // Nothing in the recorder makes the watched timeshift's mode: the owner
+    // stack does, here as the display settings' apply asks the active video
+    // mode anew of the focused owner, which the monitor is.
+    ASSERT_EQ(GetFocusedVideoModeOwner(), monitor);
+    ASSERT_EQ(SetActiveVideoMode(VIDEO_MODE_DEFAULT), S_OK);
     EXPECT_FALSE(overlayShown());
     IUnknown* own = nullptr;
     ASSERT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
