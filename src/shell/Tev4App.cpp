@@ -17,6 +17,7 @@
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
@@ -122,6 +123,7 @@ constexpr UINT IDS_COLOUR_DEPTH_TOO_LOW = 1755;
 constexpr UINT IDS_BUTTON_IGNORE = 1089;
 constexpr UINT IDS_BUTTON_CANCEL = 1583;
 constexpr UINT IDS_CANNOT_OPEN_FILE = 1485;
+constexpr UINT IDS_TWO_GROUPS_FORMAT = 3370; // then three, four and five groups
 // Installation settings of the start monitor: the program ini's [Special].
 constexpr DWORD kStartMonitorSettings = 0xC0006;
 // The built-in administrators group.
@@ -179,6 +181,15 @@ void ResetUserRegistrySettings()
     (void)DeleteExportSettings();
     DeleteLoggingSettings();
     GetTvCaptureServices().DeleteCaptureRegistrySettings();
+}
+
+// Numbers group their digits the way the string table's forms do; a form
+// that is missing or takes other values keeps the built-in one.
+void LoadNumberFormats()
+{
+    for (int groups = 2; groups <= 5; ++groups)
+        if (const char* form = FindStringTableText(IDS_TWO_GROUPS_FORMAT + UINT(groups) - 2))
+            (void)SetThousandsFormat(groups, form);
 }
 
 // A process started at real-time priority runs on at normal priority.
@@ -718,6 +729,7 @@ void CTev4App::OpenProjectToWorkOn()
     }
     // 32.
     ProcessMonitorStepId(7924, kStartSource, __LINE__, 0);
+    LoadNumberFormats();
     GetMusicServices().InitMidi();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 33.
