@@ -31,11 +31,11 @@ int FormatGroups(uint64_t magnitude, bool negative, char* out)
             break;
         }
     }
-    const char* separators = first < 4 ? g_separators[3 - first] : "";
     int n = std::sprintf(out, "%s%llu", negative ? "-" : "", static_cast<unsigned long long>(top));
     for (int i = first; i < 4; ++i) {
         uint64_t group = (magnitude % groups[i]) / (groups[i] / 1000);
-        n += std::sprintf(out + n, "%c%03llu", separators[i - first], static_cast<unsigned long long>(group));
+        n += std::sprintf(out + n, "%c%03llu", g_separators[3 - first][i - first],
+                          static_cast<unsigned long long>(group));
     }
     return n;
 }

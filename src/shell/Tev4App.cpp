@@ -26,6 +26,7 @@
 #include "export/ExportUtilities.h"
 #include "plugineditor/PluginMenu.h"
 #include "gui/controls/Menu.h"
+#include "gui/core/ProgramFont.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -438,6 +439,8 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
+    // The font library answers once its table is filled.
+    (void)InitProgramFont();
     // The lower layers ask their questions through the shell's requesters.
     InstallStartUpLinks();
     InstallDeveloperWindows();

@@ -53,8 +53,8 @@ TEST(TextFormat, ThousandsTakeTheSeparatorsOfTheirForm)
     ASSERT_TRUE(SetThousandsFormat(2, "%ld,%03ld"));
     ASSERT_TRUE(SetThousandsFormat(5, "%ld'%03ld %03ld.%03ld_%03ld"));
     // A form that does not take its groups keeps the one before.
-    const char* refused[] = {"%ld.%03ld.%03ld", "%ld;%03ld;", "%s;%03ld", "", nullptr, "%ld",
-                             "%ld%%03ld", "%ld;%03ld%n", "%ld;%3ld", "%ld;;%03ld"};
+    const char* refused[] = {"%ld.%03ld.%03ld", "%ld;%03ld;",  "%s;%03ld", "",          nullptr, "%ld",
+                             "%ld%%03ld",       "%ld;%03ld%n", "%ld;%3ld", "%ld;;%03ld"};
     for (const char* form : refused)
         EXPECT_FALSE(SetThousandsFormat(2, form)) << (form ? form : "null");
     EXPECT_FALSE(SetThousandsFormat(1, "%ld"));
