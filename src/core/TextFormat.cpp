@@ -15,6 +15,9 @@
 
 namespace {
 
+// The separators between the groups of each format, two to five groups.
+char g_separators[4][4] = {{'.'}, {'.', '.'}, {'.', '.', '.'}, {'.', '.', '.', '.'}};
+
 // Negative numbers are written as a sign before the grouped magnitude.
 int FormatGroups(uint64_t magnitude, bool negative, char* out)
 {
@@ -31,7 +34,8 @@ int FormatGroups(uint64_t magnitude, bool negative, char* out)
     int n = std::sprintf(out, "%s%llu", negative ? "-" : "", static_cast<unsigned long long>(top));
     for (int i = first; i < 4; ++i) {
         uint64_t group = (magnitude % groups[i]) / (groups[i] / 1000);
-        n += std::sprintf(out + n, ".%03llu", static_cast<unsigned long long>(group));
+        n += std::sprintf(out + n, "%c%03llu", g_separators[3 - first][i - first],
+                          static_cast<unsigned long long>(group));
     }
     return n;
 }
@@ -55,6 +59,23 @@ int FormatThousands64(int64_t value, char* out)
 }
 
 int FormatInt64Thousands(int64_t value, char* out) { return FormatThousands64(value, out); }
+
+bool SetThousandsFormat(int groups, const char* format)
+{
+    if (groups < 2 || groups > 5 || !format || std::strncmp(format, "%ld", 3) != 0)
+        return false;
+    char separators[4] = {};
+    const char* at = format + 3;
+    for (int i = 0; i < groups - 1; ++i, at += 6) {
+        if (at[0] == '\0' || at[0] == '%' || std::strncmp(at + 1, "%03ld", 5) != 0)
+            return false;
+        separators[i] = at[0];
+    }
+    if (*at != '\0')
+        return false;
+    std::memcpy(g_separators[groups - 2], separators, sizeof separators);
+    return true;
+}
 
 int FormatByteSize(int64_t bytes, int bufferSize, char* out, float threshold, int decimals)
 {

@@ -12,6 +12,10 @@
 int FormatThousands(LONG value, char* out);
 int FormatThousands64(int64_t value, char* out);
 int FormatInt64Thousands(int64_t value, char* out);
+// The form of a number of two to five groups, "%ld.%03ld" for two: a
+// translation may choose another single-character separator between the
+// groups. Returns false, and keeps the form it had, for any other text.
+bool SetThousandsFormat(int groups, const char* format);
 
 // "2048.00 KB", "2.00 MB", "3.00 GB": one decimal fewer once the value reaches
 // a positive threshold. Returns the characters written, -1 for a null buffer

@@ -17,6 +17,7 @@
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
@@ -25,6 +26,7 @@
 #include "export/ExportUtilities.h"
 #include "plugineditor/PluginMenu.h"
 #include "gui/controls/Menu.h"
+#include "gui/core/ProgramFont.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -122,6 +124,7 @@ constexpr UINT IDS_COLOUR_DEPTH_TOO_LOW = 1755;
 constexpr UINT IDS_BUTTON_IGNORE = 1089;
 constexpr UINT IDS_BUTTON_CANCEL = 1583;
 constexpr UINT IDS_CANNOT_OPEN_FILE = 1485;
+constexpr UINT IDS_TWO_GROUPS_FORMAT = 3370; // then three, four and five groups
 // Installation settings of the start monitor: the program ini's [Special].
 constexpr DWORD kStartMonitorSettings = 0xC0006;
 // The built-in administrators group.
@@ -179,6 +182,15 @@ void ResetUserRegistrySettings()
     (void)DeleteExportSettings();
     DeleteLoggingSettings();
     GetTvCaptureServices().DeleteCaptureRegistrySettings();
+}
+
+// Numbers group their digits the way the string table's forms do; a form
+// that is missing or takes other values keeps the built-in one.
+void LoadNumberFormats()
+{
+    for (int groups = 2; groups <= 5; ++groups)
+        if (const char* form = FindStringTableText(IDS_TWO_GROUPS_FORMAT + UINT(groups) - 2))
+            (void)SetThousandsFormat(groups, form);
 }
 
 // A process started at real-time priority runs on at normal priority.
@@ -427,6 +439,8 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
+    // The font library answers once its table is filled.
+    (void)InitProgramFont();
     // The lower layers ask their questions through the shell's requesters.
     InstallStartUpLinks();
     InstallDeveloperWindows();
@@ -718,6 +732,7 @@ void CTev4App::OpenProjectToWorkOn()
     }
     // 32.
     ProcessMonitorStepId(7924, kStartSource, __LINE__, 0);
+    LoadNumberFormats();
     GetMusicServices().InitMidi();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 33.

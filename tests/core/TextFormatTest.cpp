@@ -48,6 +48,38 @@ TEST(TextFormat, Thousands)
     }
 }
 
+TEST(TextFormat, ThousandsTakeTheSeparatorsOfTheirForm)
+{
+    ASSERT_TRUE(SetThousandsFormat(2, "%ld,%03ld"));
+    ASSERT_TRUE(SetThousandsFormat(5, "%ld'%03ld %03ld.%03ld_%03ld"));
+    // A form that does not take its groups keeps the one before.
+    const char* refused[] = {"%ld.%03ld.%03ld", "%ld;%03ld;",  "%s;%03ld", "",          nullptr, "%ld",
+                             "%ld%%03ld",       "%ld;%03ld%n", "%ld;%3ld", "%ld;;%03ld"};
+    for (const char* form : refused)
+        EXPECT_FALSE(SetThousandsFormat(2, form)) << (form ? form : "null");
+    EXPECT_FALSE(SetThousandsFormat(1, "%ld"));
+    EXPECT_FALSE(SetThousandsFormat(6, "%ld.%03ld.%03ld.%03ld.%03ld.%03ld"));
+    char out[32];
+    struct Case {
+        int64_t value;
+        const char* expected;
+    } cases[] = {
+        {999, "999"},
+        {1234, "1,234"},
+        {-1234, "-1,234"},
+        {1234567, "1.234.567"},
+        {1234567890123ll, "1'234 567.890_123"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatThousands64(c.value, out), int(std::strlen(c.expected)));
+        EXPECT_STREQ(out, c.expected);
+    }
+    FormatThousands(1234, out);
+    EXPECT_STREQ(out, "1,234");
+    ASSERT_TRUE(SetThousandsFormat(2, "%ld.%03ld"));
+    ASSERT_TRUE(SetThousandsFormat(5, "%ld.%03ld.%03ld.%03ld.%03ld"));
+}
+
 TEST(TextFormat, ByteSizes)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include "core/DateTime.h"
 #include "core/LogChannels.h"
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/Security.h"
 #include "core/WinApiErrException.h"
 #include "audio/Playback.h"
@@ -256,9 +257,14 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
 {
     static std::string status = "-";
     GetMainFrameServices().SetStatusText = [](const char* text) { status = text ? text : ""; };
+    ASSERT_TRUE(SetThousandsFormat(3, "%ld,%03ld,%03ld"));
     CTev4App app;
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(status, "") << "the status line is not left on a start-up step";
+    // Numbers group their digits as the string table's forms say.
+    char number[32];
+    FormatThousands(1234567, number);
+    EXPECT_STREQ(number, "1.234.567");
     EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
     EXPECT_TRUE(app.IsFirstStart());
     ASSERT_NE(app.m_pMainWnd, nullptr);
