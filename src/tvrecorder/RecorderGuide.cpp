@@ -78,6 +78,7 @@ void CRecorder::ShowProgrammeOverview()
     overview.m_pEPG = m_pGuide.get();
     m_pEPGOverView = &overview;
     overview.DoModal();
+    m_pEPGOverView = nullptr;
     // A guide update took the live graph down and tuned other channels: the
     // stream starts again and waits for its buffer.
     const bool restarted = IsDVBDevice() && IsLiveState(RecorderState()) && overview.RebuiltGraph();
@@ -93,5 +94,4 @@ void CRecorder::ShowProgrammeOverview()
         ChannelStore().SelectChannel(chosen, false);
     else if (before && (restarted || before != ChannelStore().CurrentChannel()))
         ChannelStore().SelectChannel(before, true);
-    m_pEPGOverView = nullptr;
 }
