@@ -56,6 +56,7 @@
 #include "video/VideoEngine.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "audio/ShellServices.h"
@@ -884,6 +885,67 @@ TEST_F(AppTest, TheLoadMovieCommandRunsTheViewsOpenCommand)
     app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
     EXPECT_EQ(opens, std::vector<uint32_t>{0});
     GetViewServices().OpenProjectCommand = nullptr;
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+}
+
+namespace {
+
+int DocumentCount()
+{
+    int count = 0;
+    const CDocTemplate* documents = GetProjectDocTemplate();
+    for (POSITION at = documents ? documents->GetFirstDocPosition() : nullptr; at; ++count)
+        documents->GetNextDoc(at);
+    return count;
+}
+
+} // namespace
+
+// The application's own commands and its share of the program's events: the
+// system settings on their first page, a new window in the movie draw mode
+// (none for a wave project made ready to stay unlisted), and the request to
+// see the hidden notes again, which forgets only them.
+TEST_F(AppTest, TheApplicationsCommandsAndTheHiddenNotesEvent)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    static std::vector<std::string> settings;
+    settings.clear();
+    GetSettingsDialogServices().ShowSystemPropertyDialog = [](ProjektInfo* project, uint32_t flags) {
+        settings.push_back((project ? "project " : "none ") + std::to_string(flags));
+        return false;
+    };
+    app.m_pMainWnd->SendMessage(WM_COMMAND, 32980);
+    EXPECT_EQ(settings, std::vector<std::string>{"none 16777216"});
+
+    const NewProjektParams saved = GlobalNewProjekt;
+    struct Case {
+        bool pending;
+        int32_t kind;
+        bool window;
+    };
+    for (const Case& c : {Case{true, PROJEKT_KIND_WAVE, false}, Case{false, PROJEKT_KIND_WAVE, true},
+                          Case{true, PROJEKT_KIND_VIP, true}}) {
+        SCOPED_TRACE(std::to_string(c.pending) + " " + std::to_string(c.kind));
+        GlobalNewProjekt.npp_Kind = c.kind;
+        GlobalNewProjekt.npp_CreationFlags = 0x10;
+        GetPendingNewDocument().parametersPending = c.pending;
+        SaveSampleBase.DrawMode = 3;
+        const int before = DocumentCount();
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+        EXPECT_EQ(SaveSampleBase.DrawMode, 1);
+        EXPECT_EQ(DocumentCount(), before + c.window);
+        GetPendingNewDocument().parametersPending = false;
+        GlobalNewProjekt = saved;
+    }
+
+    app.WriteIniInt("Hidden Dialogs", "Sovrascrivi", 9, nullptr);
+    app.WriteIniInt("Settings", "Kept", 4, nullptr);
+    NotifyApplicationStateEvent(ApplicationStateEvent::ShowAllMessagesAgain);
+    EXPECT_FALSE(app.HasIniKey("Hidden Dialogs", "Sovrascrivi"));
+    EXPECT_EQ(app.GetIniInt("Settings", "Kept", 0), 4);
+
     app.m_pMainWnd->DestroyWindow();
     app.ExitInstance();
 }
