@@ -14,7 +14,6 @@ enum class SettingWord {
     SpecialGridFlags,    // [Special] GridFlags
     ColorsTimeWindow,    // [Colors] TimeWindowFlags
     DrawModeArranger,    // [DrawModeOptions] DrawModeArranger
-    SettingsFlags,       // [Settings] Flags
     GeneralOptionWord,   // [Factors] GeneralOptionWord
     BpmWizardOptionWord, // [Factors] BpmWizardOptionWord
 };

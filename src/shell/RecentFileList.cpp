@@ -11,7 +11,6 @@
 #include "audio/EditingServices.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,7 +20,7 @@ constexpr const char* kRecentFilesSection = "Recent File List";
 constexpr const char* kEntryFormat = "File%d";
 constexpr int kDisplayLength = 64;
 // The explorer's double-click: load flags, and the bit added when the
-// settings ask for it (bit 28 of [Settings] Flags).
+// settings ask for it (bit 28 of [Factors] Flags).
 constexpr uint32_t kExplorerOpenFlags = 0x81000;
 constexpr uint32_t kExplorerOpenExtra = 0x8000;
 constexpr uint32_t kSettingsOpenExtra = 1u << 28;
@@ -136,16 +135,6 @@ std::unique_ptr<CZQCRecentFileList> LoadRecentFileList(int maximum)
     return list;
 }
 
-int ReadPreviewPageCount()
-{
-    CProgramIniAccess* ini = GetProgramIniAccess();
-    if (!ini)
-        return 0;
-    char text[32] = "";
-    ini->ReadIniText("Settings", "PreviewPages", "0", text, sizeof text);
-    return std::atoi(text);
-}
-
 void AddToRecentFileList(CZQCRecentFileList* list, const char* path)
 {
     if (list && IsDiscProjectPath(path))
@@ -166,7 +155,7 @@ bool OpenRecentFile(CZQCRecentFileList* list, UINT id)
     if (!list || index < 0 || index >= list->GetSize() || !FileExists((*list)[index]))
         return false;
     uint32_t flags = kExplorerOpenFlags;
-    if (IsSettingBitSet(SettingWord::SettingsFlags, kSettingsOpenExtra))
+    if (IsSettingBitSet(SettingWord::FactorsFlags, kSettingsOpenExtra))
         flags |= kExplorerOpenExtra;
     (void)(GetEditingServices().HandleExplorerFileAction
                ? GetEditingServices().HandleExplorerFileAction((*list)[index].GetString(), -1, flags)

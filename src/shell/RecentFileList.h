@@ -30,8 +30,6 @@ public:
 // The recent-file list of `maximum` entries read from the program ini; none
 // without a positive maximum.
 std::unique_ptr<CZQCRecentFileList> LoadRecentFileList(int maximum);
-// [Settings] PreviewPages of the program ini (0).
-int ReadPreviewPageCount();
 // Disc projects (".MFI", any case) join the list; other paths do not.
 void AddToRecentFileList(CZQCRecentFileList* list, const char* path);
 // Every entry, empty ones included.

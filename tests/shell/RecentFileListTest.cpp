@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include "shell/DocumentHostServices.h"
+#include "shell/DocumentSettings.h"
 #include "shell/RecentFileList.h"
+#include "shell/SaveSampleBase.h"
 
 #include "core/SpecialFolders.h"
 #include "platform/mfc/CmdTarget.h"
@@ -153,6 +155,17 @@ TEST_F(RecentFileListTest, OpeningARecentFileNeedsTheFile)
     EXPECT_TRUE(OpenRecentFile(list.get(), ID_FILE_MRU_FILE1));
     EXPECT_EQ(opened, PathOf("one.mfi"));
     EXPECT_EQ(flags, 0x81000u);
+    // Bit 28 of the program flags asks the explorer for its extra step.
+    InstallDocumentSettings();
+    const int32_t programFlags = SaveSampleBase.Flags;
+    SaveSampleBase.Flags = 0x10000000;
+    EXPECT_TRUE(OpenRecentFile(list.get(), ID_FILE_MRU_FILE1));
+    EXPECT_EQ(flags, 0x89000u);
+    SaveSampleBase.Flags = 0x0FFFFFFF;
+    EXPECT_TRUE(OpenRecentFile(list.get(), ID_FILE_MRU_FILE1));
+    EXPECT_EQ(flags, 0x81000u);
+    SaveSampleBase.Flags = programFlags;
+    RemoveDocumentSettings();
     opened.clear();
     EXPECT_FALSE(OpenRecentFile(list.get(), ID_FILE_MRU_FILE1 + 1)) << "the file is gone";
     EXPECT_TRUE(opened.empty());
