@@ -231,13 +231,22 @@ bool CanCleanVideo(ProjektInfo* project)
            (project && FindFirstPictureObject(project));
 }
 
-// Condition 9, then ticked while the object effect is on the selected object.
-void UpdatePictureEffectSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, int32_t effect)
+// Condition 9, then ticked while the switch is on for the selected object.
+template <class IsOn>
+void UpdatePictureSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, IsOn isOn)
 {
     PlayListEntry* object = nullptr;
     if (document->EnableByCondition(ui, COND_SELECTED_PICTURE, document->GetProject(), id, &object))
-        ui->SetCheck(SFXIsActive(object, effect));
+        ui->SetCheck(isOn(object));
 }
+
+void UpdatePictureEffectSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, int32_t effect)
+{
+    UpdatePictureSwitch(document, ui, id, [effect](PlayListEntry* object) { return SFXIsActive(object, effect); });
+}
+
+// The display bit the interlace interpolation command switches.
+constexpr uint32_t kInterlaceInterpolation = 0x10;
 
 // The object commands of block operations: movie only; a redraw follows.
 template <class Operation>
@@ -752,6 +761,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(33472, ui->Enable(P && (GetCurrentAudioObject(P) || FindFirstAudioObject(P))))
     DOC_UPDATE(34505, ui->Enable(AnySelectedObjectWithMedia(P, MF_PICTURE)))
     DOC_UPDATE(33370, ui->Enable(CanCleanVideo(P)))
+    DOC_UPDATE(36867, UpdatePictureSwitch(self, ui, 36867, [](PlayListEntry* object) {
+                   return (object->ple_FXFlags & kInterlaceInterpolation) != 0;
+               }))
     DOC_UPDATE(36869, UpdatePictureEffectSwitch(self, ui, 36869, 84))
     DOC_UPDATE(36868, UpdatePictureEffectSwitch(self, ui, 36868, 77))
     DOC_UPDATE(33439, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 33439, nullptr); ui->SetCheck(0); })

@@ -22,6 +22,7 @@
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -576,6 +577,31 @@ TEST_F(SceneTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
     EXPECT_EQ(Update(33163).enabled, false);
     scene->ple_Flags |= PLE_SELECTED;
     EXPECT_EQ(Update(33163).enabled, true) << "a selected video can be a take";
+}
+
+// The television picture switches of a selected picture: each entry is
+// ticked by its own switch (the interlace bit, anti-flicker 77, edge
+// stabilisation 84) and unavailable without a selected picture.
+TEST_F(SceneTest, TheTvPictureSwitchesAreTickedByTheSelectedPicturesOwnState)
+{
+    SampleInfo* picture = MakeSample(MF_PICTURE);
+    SampleInfo* shown = scene->ple_SI;
+    scene->ple_SI = picture;
+    for (UINT id : {36867u, 36868u, 36869u})
+        EXPECT_EQ(Update(id).enabled, false) << id << " without a selected picture";
+    scene->ple_Flags |= PLE_SELECTED;
+    scene->ple_FXFlags |= 0x10;
+    SFXSetActive(scene, 84);
+    const std::pair<UINT, bool> ticked[] = {{36867, true}, {36868, false}, {36869, true}};
+    for (const auto& [id, on] : ticked) {
+        const RecordedState state = Update(id);
+        EXPECT_EQ(state.enabled, true) << id;
+        EXPECT_EQ(state.checked, on) << id;
+    }
+    scene->ple_FXFlags &= ~0x10u;
+    EXPECT_EQ(Update(36867).checked, false) << "the interlace bit is off again";
+    scene->ple_SI = shown;
+    DeleteSample(nullptr, picture);
 }
 
 TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObjects)
