@@ -396,6 +396,18 @@ TEST_F(ProgramSettingsTest, TheProcessorSpeedIsMeasuredWhileTheStartGoesOn)
 } // namespace
 
 // The folders and names a content package's script may set outlive the run.
+// The external programs of [Paths] replace the editors found, unless the
+// text is empty or says "none" (in any case).
+TEST_F(ProgramSettingsTest, AnExternalProgramNamedNoneKeepsTheEditorFound)
+{
+    Load("[Paths]\nExternalProgramName1=None\nExternalProgramName2=/opt/sound/editor\n");
+    EXPECT_STREQ(SaveSampleBase.PhotoEditorPath, "");
+    EXPECT_STREQ(SaveSampleBase.MusicEditorPath, "/opt/sound/editor");
+    Load("[Paths]\nExternalProgramName1=/opt/photo/editor\nExternalProgramName2=\n");
+    EXPECT_STREQ(SaveSampleBase.PhotoEditorPath, "/opt/photo/editor");
+    EXPECT_STREQ(SaveSampleBase.MusicEditorPath, "");
+}
+
 TEST_F(ProgramSettingsTest, TheScriptSettableFoldersAndNamesOutliveTheRun)
 {
     const std::pair<char(SaveSampleBaseInfo::*)[MAX_PATH], const char*> fields[] = {

@@ -16,6 +16,7 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "core/Security.h"
+#include "core/SpecialFolders.h"
 #include "core/WinApiErrException.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
@@ -345,6 +346,29 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
     const size_t special = ini.find("[Special]\r\n");
     ASSERT_NE(special, std::string::npos) << ini;
     EXPECT_LT(ini.find("\r\nNormalAbort=1\r\n", special), ini.find("\r\n[", special)) << ini;
+}
+
+// A first start clears what the recorder left in the program folder: the
+// programme guide's temporary and channel files and the media-centre files.
+TEST_F(AppTest, AFirstStartClearsTheRecordersLeftovers)
+{
+    char epg[MAX_PATH] = {}, media[MAX_PATH] = {};
+    GetProgramFolderPath(epg, "EPG", nullptr, true);
+    GetProgramFolderPath(media, "Mediacenter", nullptr, true);
+    const std::filesystem::path files[] = {
+        std::filesystem::path(epg) / "EPGtemp1.ini", std::filesystem::path(epg) / "week.epg",
+        std::filesystem::path(epg) / "EPGChannelTable.ini", std::filesystem::path(media) / "last.dat",
+        std::filesystem::path(media) / "list"};
+    const std::filesystem::path kept = std::filesystem::path(epg) / "Stations.ini";
+    for (const auto& file : files)
+        tev::test::WriteFileText(file, "x");
+    tev::test::WriteFileText(kept, "x");
+    CTev4App app;
+    ASSERT_TRUE(StartAndExit(app));
+    ASSERT_TRUE(app.IsFirstStart());
+    for (const auto& file : files)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(kept)) << "the guide's own settings stay";
 }
 
 TEST_F(AppTest, ASecondStartIsNoFirstStart)
