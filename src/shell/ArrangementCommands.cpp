@@ -594,7 +594,7 @@ void SetRasterByCommand(ProjektInfo* project, unsigned command)
     GetTransportServices().BroadcastPlayPosition(
         project,
         (GetViewServices().GetPlayCursorPos ? GetViewServices().GetPlayCursorPos(project) : project->RangeInfo.ri_Left),
-        false);
+        true);
 }
 
 void StepRaster(ProjektInfo* project, bool finer)

@@ -170,6 +170,22 @@ TEST_F(CommandTableTest, CommandsReachTheirHandlers)
     }
 }
 
+// A raster choice publishes the play position again, and the monitor
+// draws the picture there.
+TEST_F(CommandTableTest, ARasterChoicePublishesThePlayPositionWithItsPicture)
+{
+    static std::vector<std::tuple<ProjektInfo*, int32_t, bool>> broadcasts;
+    broadcasts.clear();
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo* p, int32_t position, bool redrawVideo) {
+        broadcasts.emplace_back(p, position, redrawVideo);
+    };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t{4321}; };
+    EXPECT_TRUE(Run(35159));
+    EXPECT_EQ(broadcasts, (std::vector<std::tuple<ProjektInfo*, int32_t, bool>>{{movie, 4321, true}}));
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+}
+
 TEST_F(CommandTableTest, NewObjectColourIsTheBackgroundAndTheOtherCommandTheForeground)
 {
     NewSampleParams params;
