@@ -5,7 +5,7 @@
 // one holds the pages where no pane is made (the effect pages' own tests).
 #pragma once
 
-#include "platform/mfc/Wnd.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +52,7 @@ private:
     uint32_t m_busy = 0;
 };
 
-class CExplorerLayoutWindow : public CWnd {
+class CExplorerLayoutWindow : public CZQPako_BeautyDialog {
 public:
     CExplorerLayoutWindow();
     ~CExplorerLayoutWindow() override;
