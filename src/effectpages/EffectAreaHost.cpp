@@ -67,8 +67,8 @@ BOOL CExplorerLayoutWindow::Create(CWnd* parent, const RECT& area)
         return FALSE;
     // Keys go to the pages and lists as they would in any window; Enter and
     // Escape close nothing.
-    ModifyDialogFlags(ZQBDLG_FLG_DONOTSWALLOWKEYS | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ENTER | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ESCAPE,
-                      false);
+    ModifyDialogFlags(
+        ZQBDLG_FLG_DONOTSWALLOWKEYS | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ENTER | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ESCAPE, false);
     MoveWindow(&area);
     g_effectArea = this;
     return TRUE;

@@ -1043,7 +1043,8 @@ public:
     // A control of the layout that the pane makes itself.
     static std::string Control(const std::string& name, const char* position)
     {
-        return "[" + name + "]\ncreate=create\ntype=unknown\ntemplate=Dialog.Explorer\nposition=" + position + "\nstyle=WS_CHILD\n";
+        return "[" + name + "]\ncreate=create\ntype=unknown\ntemplate=Dialog.Explorer\nposition=" + position +
+               "\nstyle=WS_CHILD\n";
     }
 
 private:
@@ -1056,8 +1057,8 @@ private:
 TEST_F(ExplorerPane, TheDesignersLayoutGivesATabPerFileManagerAndTheStrip)
 {
     std::string controls = PaneLayoutOverlay::Control("IDC_TOPTOOLBAR", "0,0,724,24");
-    for (const char* name : {"IDC_FILEMANAGER1", "IDC_FILEMANAGER2", "IDC_FILEMANAGER3", "IDC_FILEMANAGER4",
-                             "IDC_FILEMANAGER"})
+    for (const char* name :
+         {"IDC_FILEMANAGER1", "IDC_FILEMANAGER2", "IDC_FILEMANAGER3", "IDC_FILEMANAGER4", "IDC_FILEMANAGER"})
         controls += PaneLayoutOverlay::Control(name, "0,24,724,398");
     const PaneLayoutOverlay overlay(controls);
     ASSERT_TRUE(MakePane());
@@ -1066,8 +1067,8 @@ TEST_F(ExplorerPane, TheDesignersLayoutGivesATabPerFileManagerAndTheStrip)
     const std::vector<int> indexes{0, 1, 2, 3, -1};
     for (size_t position = 0; position < tabs.size(); ++position) {
         EXPECT_EQ(tabs[position].index, indexes[position]) << position;
-        EXPECT_EQ(tabs[position].controlName, position < 4 ? "IDC_FILEMANAGER" + std::to_string(position + 1)
-                                                           : std::string("IDC_FILEMANAGER"));
+        EXPECT_EQ(tabs[position].controlName,
+                  position < 4 ? "IDC_FILEMANAGER" + std::to_string(position + 1) : std::string("IDC_FILEMANAGER"));
         EXPECT_EQ(tabs[position].host, pane);
         EXPECT_TRUE(tabs[position].config) << position;
         // Each tab its own configuration, the first the pane's.
