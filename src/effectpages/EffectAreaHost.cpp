@@ -61,8 +61,15 @@ CExplorerLayoutWindow::~CExplorerLayoutWindow()
 
 BOOL CExplorerLayoutWindow::Create(CWnd* parent, const RECT& area)
 {
-    if (!CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, parent, 0))
+    DialogTemplate description;
+    description.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+    if (!parent || !CreateIndirect(description, parent) || !GetSafeHwnd())
         return FALSE;
+    // Keys go to the pages and lists as they would in any window; Enter and
+    // Escape close nothing.
+    ModifyDialogFlags(
+        ZQBDLG_FLG_DONOTSWALLOWKEYS | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ENTER | ZQBDLG_FLG_DO_NOT_CLOSE_ON_ESCAPE, false);
+    MoveWindow(&area);
     g_effectArea = this;
     return TRUE;
 }
@@ -258,7 +265,7 @@ void CExplorerLayoutWindow::TellTabActivated(int tabId)
 
 LRESULT CExplorerLayoutWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
     if (message == WM_SHOWWINDOW)
         m_listeners.NotifyShown(this, wParam != 0);
     else if (message == WM_SIZE)

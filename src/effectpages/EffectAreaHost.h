@@ -1,11 +1,12 @@
 // The explorer window of the main screen as the effect pages see it: a
 // window whose tabs (1391..1397) hold effect pages created by dialog name,
 // and which tells its listeners of each tab switch and of its own showing and
-// hiding. The media explorer pane's tabbed window derives from it; a bare
-// one holds the pages where no pane is made (the effect pages' own tests).
+// hiding. It is a skinned dialog, so that the media explorer pane's tabbed
+// window, which derives from it, lays itself out from its layout file; a
+// bare one holds the pages where no pane is made (the effect pages' own tests).
 #pragma once
 
-#include "platform/mfc/Wnd.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,7 @@ private:
     uint32_t m_busy = 0;
 };
 
-class CExplorerLayoutWindow : public CWnd {
+class CExplorerLayoutWindow : public CZQPako_BeautyDialog {
 public:
     CExplorerLayoutWindow();
     ~CExplorerLayoutWindow() override;

@@ -40,9 +40,11 @@ private:
     HCURSOR m_before;
 };
 
-// The layout of the pane: the tab strip and a control for each tab.
-constexpr const char* kPaneLayout = "CExplorerLayoutWindowKRVT.ini";
 constexpr const char* kTabControlPrefix = "IDC_FILEMANAGER";
+constexpr const char* kTabToolBarControl = "IDC_TOPTOOLBAR";
+// The id the designer registers the strip under (the strip's window keeps
+// its own, 105).
+constexpr int kTabToolBarLayoutId = 666;
 // The files tab's list in its explorer window.
 constexpr const char* kFilesTabList = "IDC_ZQTLC2";
 // The online buttons of the strip: the online catalogue and the browser of
@@ -71,20 +73,6 @@ int ParseTabIndex(const std::string& controlName)
 
 std::string TabSkinFileName(int index) { return "CExplorerV3MainWin_Tab" + std::to_string(index) + ".ini"; }
 
-std::vector<std::string> ReadTabControlNames(const std::string& layoutPath)
-{
-    std::vector<std::string> names;
-    CZQIniFileReader layout;
-    if (!layout.Open(layoutPath.c_str()))
-        return names;
-    std::vector<char> buffer(4096);
-    const int size = layout.GetSectionNames(buffer.data(), int(buffer.size()));
-    for (const char* name = buffer.data(); name < buffer.data() + size && *name; name += strlen(name) + 1)
-        if (std::string(name).rfind(kTabControlPrefix, 0) == 0)
-            names.emplace_back(name);
-    return names;
-}
-
 CExplorerLayoutWindowKRVT::CExplorerLayoutWindowKRVT() = default;
 
 CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
@@ -109,11 +97,14 @@ int CExplorerLayoutWindowKRVT::CreateLayoutWindow(HWND parent, _tLayoutWndID id,
     const std::string title = StringTableText(IDS_MEDIA_POOL);
     if (!Create(CWnd::FromHandle(parent), RECT{0, 0, 350, 230}))
         return 0;
+    // Without its layout the pane has neither tabs nor strip: it is not made.
+    if (!LoadLayout()) {
+        DestroyWindow();
+        return 0;
+    }
     SetWindowText(title.c_str());
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RegisterLayoutWindow(title.c_str(), id, nullptr);
-    CreateTabBar();
-    CreateTabRecords();
     if (!m_tabs.empty()) {
         (void)InitialiseTab(m_tabs.front(), EXPLORER_TAB_FIRST);
         m_fileList = m_config.GetFileList(kFilesTabList);
@@ -145,24 +136,75 @@ bool CExplorerLayoutWindowKRVT::OnLayoutChanged(_tLayoutWndID windows, DWORD opt
     return changed;
 }
 
-void CExplorerLayoutWindowKRVT::CreateTabRecords()
+bool CExplorerLayoutWindowKRVT::LoadLayout()
 {
-    // Each configuration binds the next view-state record as it is made.
-    for (const std::string& name : ReadTabControlNames(ProgramFilePath(kExplorerSkinFolder) + kPaneLayout)) {
-        ExplorerTabRecord record;
-        // The first tab's configuration is the pane's own.
-        record.config = m_tabs.empty() ? std::shared_ptr<CExplorerConfigEasyKRVT>(m_mainWindowToken, &m_config)
-                                       : std::make_shared<CExplorerConfigEasyKRVT>();
-        record.config->BindViewState(NextViewState());
-        // The files tab opens where its record says, not on its first button.
-        if (m_tabs.empty())
-            (void)record.config->SetTabVisited(true);
-        record.index = ParseTabIndex(name);
-        record.host = this;
-        record.controlName = name;
-        m_activeTab = record.index;
-        m_tabs.push_back(std::move(record));
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
+    return LoadDialogLayout(kExplorerPaneLayout, false, kExplorerSkinFolder, true);
+}
+
+bool CExplorerLayoutWindowKRVT::IsOwnDesigner(const CZQ_Sender* sender) const
+{
+    return sender && sender->m_pSender == static_cast<const void*>(static_cast<const CZQ_BeautyDialogDesigner*>(this));
+}
+
+void CExplorerLayoutWindowKRVT::OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect,
+                                                       bool, CWnd** object)
+{
+    if (!IsOwnDesigner(sender) || !object)
+        return;
+    // A tab's control stands for its explorer window, made on its first
+    // visit: the designer makes nothing for it.
+    if (name.rfind(kTabControlPrefix, 0) == 0) {
+        AddTabRecord(name);
+        *object = nullptr;
+    } else if (name == kTabToolBarControl && CreateTabToolBar()) {
+        m_tabStrip->MoveWindow(&rect);
+        *object = m_tabStrip.get();
     }
+}
+
+void CExplorerLayoutWindowKRVT::OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string&,
+                                                      const RECT&, bool, HWND* window, int* id,
+                                                      CZQControlTemplateCacheEntry*)
+{
+    if (!IsOwnDesigner(sender) || !window || !id)
+        return;
+    if (name.rfind(kTabControlPrefix, 0) == 0 && GetActiveRecord()) {
+        m_activeTab = ParseTabIndex(name);
+        *id = 0;
+    } else if (name == kTabToolBarControl && m_tabStrip) {
+        *window = m_tabStrip->m_hWnd;
+        *id = kTabToolBarLayoutId;
+    }
+}
+
+bool CExplorerLayoutWindowKRVT::CreateTabToolBar()
+{
+    if (m_tabStrip)
+        return false;
+    SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
+    m_tabStrip = std::make_unique<CExplorerToolBarWindowKRVT>(this);
+    if (!m_tabStrip->Create(this, IDC_EXPLORER_TAB_TOOLBAR))
+        m_tabStrip.reset();
+    return m_tabStrip != nullptr;
+}
+
+void CExplorerLayoutWindowKRVT::AddTabRecord(const std::string& controlName)
+{
+    ExplorerTabRecord record;
+    // The first tab's configuration is the pane's own; each binds the next
+    // view-state record as it is made.
+    record.config = m_tabs.empty() ? std::shared_ptr<CExplorerConfigEasyKRVT>(m_mainWindowToken, &m_config)
+                                   : std::make_shared<CExplorerConfigEasyKRVT>();
+    record.config->BindViewState(NextViewState());
+    // The files tab opens where its record says, not on its first button.
+    if (m_tabs.empty())
+        (void)record.config->SetTabVisited(true);
+    record.index = ParseTabIndex(controlName);
+    record.host = this;
+    record.controlName = controlName;
+    m_activeTab = record.index;
+    m_tabs.push_back(std::move(record));
 }
 
 bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tabId)
@@ -291,25 +333,8 @@ std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId)
     return {};
 }
 
-void CExplorerLayoutWindowKRVT::CreateTabBar()
+void CExplorerLayoutWindowKRVT::PlaceTabWindows()
 {
-    SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
-    m_tabStrip = std::make_unique<CExplorerToolBarWindowKRVT>(this);
-    if (!m_tabStrip->Create(this, IDC_EXPLORER_TAB_TOOLBAR))
-        m_tabStrip.reset();
-    else {
-        RECT client{};
-        GetClientRect(&client);
-        m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
-    }
-}
-
-void CExplorerLayoutWindowKRVT::PlaceTabToolBars()
-{
-    RECT client{};
-    GetClientRect(&client);
-    if (m_tabStrip && m_tabStrip->m_hWnd)
-        m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
     const RECT area = GetPageArea();
     for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
         config->GetMainWindow()->MoveWindow(&area);
@@ -373,7 +398,7 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_SIZE) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
-        PlaceTabToolBars();
+        PlaceTabWindows();
         return result;
     }
     // The pane has no help id of its own: help on it is the base topic of the windows.

@@ -12,6 +12,7 @@
 #include "effectpages/EffectAreaHost.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
+#include "gui/dialogs/BeautyDialogDesigner.h"
 #include "mainframe/LayoutWnd.h"
 #include "platform/mfc/StandardControls.h"
 
@@ -47,16 +48,18 @@ struct ExplorerTabRecord {
     std::string controlName;
 };
 
+// The pane's layout in the explorer's skin folder: the strip of tabs
+// (IDC_TOPTOOLBAR) and a control for each tab (IDC_FILEMANAGER1 to 5).
+constexpr const char* kExplorerPaneLayout = "CExplorerLayoutWindowKRVT.ini";
+
 // The tab's index of a layout control ("IDC_FILEMANAGER" and a digit): the
 // digit less one, -1 for a name that does not end in one.
 int ParseTabIndex(const std::string& controlName);
 // The explorer window's skin of the tab index.
 std::string TabSkinFileName(int index);
-// The tab controls of the pane's layout file in the explorer's skin
-// folder, in their order; empty when the file lacks.
-std::vector<std::string> ReadTabControlNames(const std::string& layoutPath);
 
-class CExplorerLayoutWindowKRVT : public CLayoutWndTmpl<CExplorerLayoutWindow, CLayoutWndHandleCloseAndChangeStyle> {
+class CExplorerLayoutWindowKRVT : public CLayoutWndTmpl<CExplorerLayoutWindow, CLayoutWndHandleCloseAndChangeStyle>,
+                                  public CZQ_BeautyDialogDesignerListener {
 public:
     CExplorerLayoutWindowKRVT();
     ~CExplorerLayoutWindowKRVT() override;
@@ -78,6 +81,18 @@ public:
     // (only the first four positions have one). A position the layout lacks
     // or the one in front changes nothing.
     void ActivateTab(unsigned position);
+    // The pane's layout through its designer: the strip of tabs made and
+    // aligned by the layout's rules, a record for each tab control. False
+    // when the layout cannot be read.
+    bool LoadLayout();
+    // The strip for the layout's IDC_TOPTOOLBAR (the first one only), a tab
+    // record for each IDC_FILEMANAGER control; other names are left to the
+    // designer's other listeners.
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool create,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templ, const RECT& rect,
+                               bool create, HWND* window, int* id, CZQControlTemplateCacheEntry* entry) override;
+
     // A copy of the record of the tab in front; an empty one for none.
     ExplorerTabRecord GetTabRecord() const;
     // A tool-bar button pressed by the program, its tab brought to the
@@ -128,14 +143,16 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateTabBar();
-    // A record for each tab control of the layout; the first is the files tab's.
-    void CreateTabRecords();
+    bool IsOwnDesigner(const CZQ_Sender* sender) const;
+    // The strip of tabs, once: false when it stands already or cannot be made.
+    bool CreateTabToolBar();
+    // The record of a tab control of the layout; the first is the files tab's.
+    void AddTabRecord(const std::string& controlName);
     // The tab's skin and explorer window, once: false when it has none.
     bool InitialiseTab(ExplorerTabRecord& record, int tabId);
     // The current tab's record; null for none.
     ExplorerTabRecord* GetActiveRecord();
-    void PlaceTabToolBars();
+    void PlaceTabWindows();
     // The first visit of a tab presses its checked or first button.
     void PressFirstButtonOfTab(int tabId);
     CExplorerConfigEasyKRVT m_config;

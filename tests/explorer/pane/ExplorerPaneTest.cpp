@@ -1023,14 +1023,83 @@ TEST(ExplorerTabRecords, TheLayoutsTabControlsGiveTheTabsAndTheirSkins)
         EXPECT_EQ(ParseTabIndex(c.name), c.index) << c.name;
         EXPECT_EQ(TabSkinFileName(ParseTabIndex(c.name)), c.skin) << c.name;
     }
-    tev::test::TempDir temp;
-    const std::string layout = (temp.Path() / "layout.ini").string();
-    tev::test::WriteFileText(layout,
-                             "[dialog]\n[IDC_TOPTOOLBAR]\n[IDC_FILEMANAGER1]\n[IDC_FILEMANAGER2]\n"
-                             "[IDC_FILEMANAGER3]\n[IDC_FILEMANAGER4]\n[ALIGNMENT1]\n");
-    EXPECT_EQ(ReadTabControlNames(layout), (std::vector<std::string>{"IDC_FILEMANAGER1", "IDC_FILEMANAGER2",
-                                                                     "IDC_FILEMANAGER3", "IDC_FILEMANAGER4"}));
-    EXPECT_TRUE(ReadTabControlNames((temp.Path() / "missing.ini").string()).empty());
+}
+
+// The pane's layout as a user's copy of it puts it, read by the designer
+// in place of the skin's.
+class PaneLayoutOverlay {
+public:
+    explicit PaneLayoutOverlay(const std::string& controls)
+        : m_before(CZQ_BeautyDialogDesigner::GetLayoutOverlayFolder())
+    {
+        tev::test::WriteFileText((m_folder.Path() / kExplorerPaneLayout).string(),
+                                 "[dialog]\nname=CExplorerLayoutWindowKRVT\nposition=0,0,724,398\n" + controls);
+        CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((m_folder.Path().string() + "/").c_str());
+    }
+    ~PaneLayoutOverlay() { CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder(m_before.c_str()); }
+    PaneLayoutOverlay(const PaneLayoutOverlay&) = delete;
+    PaneLayoutOverlay& operator=(const PaneLayoutOverlay&) = delete;
+
+    // A control of the layout that the pane makes itself.
+    static std::string Control(const std::string& name, const char* position)
+    {
+        return "[" + name + "]\ncreate=create\ntype=unknown\ntemplate=Dialog.Explorer\nposition=" + position +
+               "\nstyle=WS_CHILD\n";
+    }
+
+private:
+    tev::test::TempDir m_folder;
+    std::string m_before;
+};
+
+// While the designer reads the layout, each file-manager control becomes a
+// tab in the layout's order and the tool-bar control the strip of tabs.
+TEST_F(ExplorerPane, TheDesignersLayoutGivesATabPerFileManagerAndTheStrip)
+{
+    std::string controls = PaneLayoutOverlay::Control("IDC_TOPTOOLBAR", "0,0,724,24");
+    for (const char* name :
+         {"IDC_FILEMANAGER1", "IDC_FILEMANAGER2", "IDC_FILEMANAGER3", "IDC_FILEMANAGER4", "IDC_FILEMANAGER"})
+        controls += PaneLayoutOverlay::Control(name, "0,24,724,398");
+    const PaneLayoutOverlay overlay(controls);
+    ASSERT_TRUE(MakePane());
+    const std::vector<ExplorerTabRecord>& tabs = pane->GetTabRecords();
+    ASSERT_EQ(tabs.size(), 5u);
+    const std::vector<int> indexes{0, 1, 2, 3, -1};
+    for (size_t position = 0; position < tabs.size(); ++position) {
+        EXPECT_EQ(tabs[position].index, indexes[position]) << position;
+        EXPECT_EQ(tabs[position].controlName,
+                  position < 4 ? "IDC_FILEMANAGER" + std::to_string(position + 1) : std::string("IDC_FILEMANAGER"));
+        EXPECT_EQ(tabs[position].host, pane);
+        EXPECT_TRUE(tabs[position].config) << position;
+        // Each tab its own configuration, the first the pane's.
+        for (size_t other = 0; other < position; ++other)
+            EXPECT_NE(tabs[position].config, tabs[other].config) << position;
+    }
+    EXPECT_EQ(tabs[0].config.get(), &pane->GetConfig());
+    // The first tab in front and made; the others wait for their visit.
+    EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER1");
+    EXPECT_TRUE(tabs[0].initialised);
+    EXPECT_FALSE(tabs[1].initialised);
+    // The strip is the layout's tool-bar control; the tabs' controls have
+    // no window of the designer's.
+    ASSERT_TRUE(pane->GetTabStrip());
+    EXPECT_EQ(pane->GetControlWindow("IDC_TOPTOOLBAR"), pane->GetTabStrip());
+    EXPECT_EQ(pane->GetControlId("IDC_TOPTOOLBAR"), 666);
+    EXPECT_EQ(pane->GetTabStrip()->GetDlgCtrlID(), int(IDC_EXPLORER_TAB_TOOLBAR));
+    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER1"), nullptr);
+}
+
+TEST_F(ExplorerPane, ALayoutWithoutToolBarControlGivesTabsWithoutStrip)
+{
+    const PaneLayoutOverlay overlay(PaneLayoutOverlay::Control("IDC_FILEMANAGER1", "0,24,724,398") +
+                                    PaneLayoutOverlay::Control("IDC_FILEMANAGER2", "0,24,724,398"));
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetTabRecords().size(), 2u);
+    EXPECT_FALSE(pane->GetTabStrip());
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST), nullptr);
+    // The tabs still switch, by command.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_FADES);
+    EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER2");
 }
 
 // Each tab binds a view-state record and makes its window on its first
@@ -2086,20 +2155,25 @@ TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
 
 // How many pixels of the window on the composed screen lie near the colour
 // (ffmpeg's colours pass through its own colour space on the way).
-int PixelsNear(HWND window, COLORREF colour)
+int PixelsNear(const RECT& r, COLORREF colour)
 {
     const auto near = [](COLORREF a, COLORREF b) {
         return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
                std::abs(GetBValue(a) - GetBValue(b)) < 8;
     };
-    RECT r{};
-    GetWindowRect(window, &r);
     const ScreenImage& screen = ComposeScreen();
     int count = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
             count += near(screen.ColorAt(x, y), colour);
     return count;
+}
+
+int PixelsNear(HWND window, COLORREF colour)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return PixelsNear(r, colour);
 }
 
 TEST_F(ExplorerPane, EntriesShowTheIconOfTheirKindInEveryLook)
@@ -2129,6 +2203,33 @@ TEST_F(ExplorerPane, EntriesShowTheIconOfTheirKindInEveryLook)
 // The online button has no caption: its picture, a globe in the light
 // design's text colour, stands on its face; both online buttons stand in
 // the row of the tabs.
+// The layout's rule keeps the strip across the pane's top: the online
+// buttons' pictures show at the right end of the pane at every width.
+TEST_F(ExplorerPane, TheStripSpansThePanesTopByItsLayoutRuleAtEveryWidth)
+{
+    ASSERT_TRUE(MakePane());
+    SetWindowPos(parent, nullptr, 0, 20, 1100, 400, SWP_NOZORDER);
+    const COLORREF picture = RGB(30, 36, 46);
+    for (int width : {1000, 760, 900}) {
+        pane->MoveWindow(0, 0, width, 400);
+        RECT strip{};
+        pane->GetTabStrip()->GetWindowRect(&strip);
+        pane->ScreenToClient(&strip);
+        EXPECT_EQ(strip.left, 0) << width;
+        EXPECT_EQ(strip.top, 0) << width;
+        EXPECT_EQ(strip.right, width) << width;
+        EXPECT_EQ(strip.bottom, EXPLORER_TAB_BAR_HEIGHT) << width;
+        pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpWindowMessages();
+        RECT area{};
+        pane->GetWindowRect(&area);
+        const RECT rightEnd{area.right - 135, area.top, area.right, area.top + EXPLORER_TAB_BAR_HEIGHT};
+        const RECT beyond{area.right, area.top, area.right + 100, area.top + EXPLORER_TAB_BAR_HEIGHT};
+        EXPECT_GE(PixelsNear(rightEnd, picture), 10) << width;
+        EXPECT_EQ(PixelsNear(beyond, picture), 0) << width;
+    }
+}
+
 TEST_F(ExplorerPane, TheCaptionlessOnlineButtonShowsItsPictureInTheTabsRow)
 {
     ASSERT_TRUE(MakePane());
