@@ -220,12 +220,15 @@ HRESULT COrvexKeb::Run(uint32_t flags)
     return result;
 }
 
-HRESULT COrvexKeb::RunDownload(bool flag)
+HRESULT COrvexKeb::RunDownload(HWND parent, bool flag)
 {
     if (!m_component)
         return E_FAIL;
     downloadedFile.clear();
-    return m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD, flag ? 1 : 0);
+    m_parentWindow = parent;
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD, flag ? 1 : 0);
+    m_parentWindow = nullptr;
+    return result;
 }
 
 HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
@@ -537,6 +540,12 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqUserDataCB*>(this);
     else if (iid == IID_IZqKEBCB_GetProductInfo)
         *object = static_cast<IZqKEBCB_GetProductInfo*>(this);
+    else if (iid == IID_IZqKEBCB_GetParentWindow)
+        *object = static_cast<IZqKEBCB_GetParentWindow*>(this);
+    else if (iid == IID_IZqKEBCB_Log)
+        *object = static_cast<IZqKEBCB_Log*>(this);
+    else if (iid == IID_IZqKEBCB_GetIESize)
+        *object = static_cast<IZqKEBCB_GetIESize*>(this);
     else if (iid == IID_IZqKEBCB_SyncInfo)
         *object = static_cast<IZqKEBCB_SyncInfo*>(this);
     else if (iid == IID_IZqKEBCB_Tags)
@@ -1141,4 +1150,38 @@ HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t, co
     if (!login)
         return E_INVALIDARG;
     return AskUserData(login, save, nullptr, service);
+}
+
+HRESULT COrvexKeb::GetParentWindow(HWND* window)
+{
+    CWinApp* thread = AfxGetApp();
+    if (!window || (!m_parentWindow && !thread))
+        return E_FAIL;
+    CWnd* main = m_parentWindow ? nullptr : thread->GetMainWnd();
+    *window = m_parentWindow ? m_parentWindow : main ? main->GetSafeHwnd() : nullptr;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetLogLevel(int32_t* level)
+{
+    if (!level)
+        return E_POINTER;
+    const int channel = AlbumLogLevel();
+    *level = channel >= 5 ? 3 : channel == 4 ? 2 : channel >= 1 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::Log(const char* text)
+{
+    LogPrintf(AlbumLogLevel(), "%s", text ? text : "");
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetIESize(int32_t* width, int32_t* height)
+{
+    if (!width || !height || ieWidth == 0 || ieHeight == 0)
+        return E_FAIL;
+    *width = ieWidth;
+    *height = ieHeight;
+    return S_OK;
 }
