@@ -20,6 +20,7 @@
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
+#include "online/PageWindow.h"
 #include "online/UploadCommands.h"
 #include "online/UploadExport.h"
 #include "online/UploadPictures.h"
@@ -81,9 +82,11 @@ IZqKEB* LoadKebInstance(const std::string& path)
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return nullptr;
-    // The component makes the program's own web browser control.
-    if (auto registerClass = reinterpret_cast<RegisterHostClassFn>(::dlsym(library, kRegisterHostClass)))
+    // The component makes the program's own web browser control and page window.
+    if (auto registerClass = reinterpret_cast<RegisterHostClassFn>(::dlsym(library, kRegisterHostClass))) {
         registerClass(&CLSID_WebBrowser, &MakePageBrowser);
+        registerClass(&CLSID_KebPageWindow, &MakePageWindow);
+    }
     auto create = reinterpret_cast<CreateKEBInstanceFn>(::dlsym(library, kCreateKEBInstance));
     return create ? create() : nullptr;
 }
@@ -226,7 +229,8 @@ HRESULT COrvexKeb::RunDownload(HWND parent, bool flag)
         return E_FAIL;
     downloadedFile.clear();
     m_parentWindow = parent;
-    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD, flag ? 1 : 0);
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD,
+                                            flag ? KEB_RUN_INTERACTIVE : 0);
     m_parentWindow = nullptr;
     return result;
 }

@@ -353,7 +353,7 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     WriteFileText(received / "catalogue/Clip.ZQV", "clip bytes");
     COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
     ASSERT_TRUE(bridge.IsComponentLoaded());
-    EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL) << "nothing asked";
+    EXPECT_EQ(bridge.RunDownload(nullptr, false), E_FAIL) << "nothing asked";
     const fs::path target = m_dir.Path() / "Clip.ZQV";
     bridge.downloadAddress = server.Url("/brinlo/files/Clip.ZQV");
     bridge.downloadTarget = target.string();
@@ -365,6 +365,71 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL);
     EXPECT_EQ(bridge.downloadedFile, "");
     RunOnlineServicesSetup(nullptr); // no parent: nothing runs
+}
+
+// The setup's window as it shows the service's page, then closed.
+struct SetupSeen {
+    RECT rect{};
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+    bool pageAsked = false;
+};
+
+TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOverTheWindowItStartedFrom)
+{
+    HWND settings = CreateWindowEx(0, "STATIC", "Impostazioni", WS_POPUP | WS_VISIBLE, 100, 40, 400, 300, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(settings, nullptr);
+    // Without a size the run is a download that names no file.
+    {
+        COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+        DialogSteps none(zqkeb::kServicesSetupTitle, {});
+        EXPECT_EQ(bridge.RunDownload(settings, true), E_FAIL);
+        EXPECT_EQ(none.opened, 0);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        LONG width, height;
+    } const cases[] = {
+        {"the system settings' button", [&] { RunOnlineServicesSetup(settings); }, 700, 800},
+        {"a bridge of another size",
+         [&] {
+             COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+             bridge.ieWidth = 500;
+             bridge.ieHeight = 360;
+             EXPECT_EQ(bridge.RunDownload(settings, true), S_OK);
+         },
+         500, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t asked = Received().size();
+        SetupSeen seen;
+        DialogSteps setup(zqkeb::kServicesSetupTitle, {[&](HWND window) {
+                              GetWindowRect(window, &seen.rect);
+                              seen.owner = GetParent(window);
+                              seen.ownerEnabled = IsWindowEnabled(settings);
+                              seen.pageAsked = WaitUntil([&] {
+                                  PumpPendingMessages();
+                                  return Received().find("settings setup", asked) != std::string::npos;
+                              });
+                              PostMessage(window, WM_CLOSE, 0, 0);
+                          }});
+        c.run();
+        EXPECT_EQ(setup.opened, 1);
+        EXPECT_EQ(seen.rect.right - seen.rect.left, c.width);
+        EXPECT_EQ(seen.rect.bottom - seen.rect.top, c.height);
+        // Centred over the window it belongs to, which waits meanwhile.
+        EXPECT_EQ((seen.rect.left + seen.rect.right) / 2, 300);
+        EXPECT_EQ((seen.rect.top + seen.rect.bottom) / 2, 190);
+        EXPECT_EQ(seen.owner, settings);
+        EXPECT_FALSE(seen.ownerEnabled);
+        EXPECT_TRUE(IsWindowEnabled(settings));
+        EXPECT_TRUE(seen.pageAsked);
+        EXPECT_EQ(FindWindow(nullptr, zqkeb::kServicesSetupTitle), nullptr);
+    }
+    DestroyWindow(settings);
 }
 
 TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)

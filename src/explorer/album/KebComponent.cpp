@@ -7,6 +7,7 @@
 
 #include "explorer/album/BrowserInterfaces.h"
 #include "explorer/album/KebNewsFeed.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -281,13 +282,14 @@ private:
         if (mode == KEB_RUN_SERVICES)
             return KebOpenServicesOverview(ServiceAddress(callback));
         if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
-            return Download(callback, mode == KEB_RUN_SERVICES_UPDATE, trace);
+            return Download(callback, mode == KEB_RUN_SERVICES_UPDATE, flags & KEB_RUN_INTERACTIVE, trace);
         return Upload(callback, trace);
     }
 
     // The file the program asks for (or its services settings) fetched
-    // into the file it names.
-    HRESULT Download(IUnknown* callback, bool settings, KebTrace& trace)
+    // into the file it names. A run the user started that asks for no file
+    // is the services' setup.
+    HRESULT Download(IUnknown* callback, bool settings, bool interactive, KebTrace& trace)
     {
         KebPointer<IZqKEBCB_TralmoDownload> download(
             KebQuery<IZqKEBCB_TralmoDownload>(callback, IID_IZqKEBCB_TralmoDownload));
@@ -297,7 +299,7 @@ private:
         request->size = sizeof *request;
         if (FAILED(settings ? download->GetSettingsDownloadRequest(request.get())
                             : download->GetDownloadRequest(request.get())))
-            return E_FAIL;
+            return !settings && interactive ? ServicesSetup(callback, trace) : E_FAIL;
         const std::string target = KebText(request->targetFile, sizeof request->targetFile);
         const std::string address = KebText(request->address, sizeof request->address);
         // The query stays out of the log: it may carry the download's key.
@@ -308,6 +310,28 @@ private:
         if (request->done)
             request->done(target.c_str(), request->context);
         return S_OK;
+    }
+
+    // The setup page in a window of the program's browser size over the
+    // program's window; a program that gives no size wants no setup.
+    HRESULT ServicesSetup(IUnknown* callback, KebTrace& trace)
+    {
+        int32_t width = 0, height = 0;
+        KebPointer<IZqKEBCB_GetIESize> size(KebQuery<IZqKEBCB_GetIESize>(callback, IID_IZqKEBCB_GetIESize));
+        const std::string address = ServiceAddress(callback);
+        if (!size || FAILED(size->GetIESize(&width, &height)) || address.empty())
+            return E_FAIL;
+        HWND parent = nullptr;
+        KebPointer<IZqKEBCB_GetParentWindow> owner(
+            KebQuery<IZqKEBCB_GetParentWindow>(callback, IID_IZqKEBCB_GetParentWindow));
+        if (!owner || FAILED(owner->GetParentWindow(&parent)))
+            parent = nullptr;
+        void* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_KebPageWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IKebPageWindow, &made)))
+            return E_FAIL;
+        KebPointer<IKebPageWindow> window(static_cast<IKebPageWindow*>(made));
+        trace.Line(KebTrace::kSteps, "services setup in %d x %d", static_cast<int>(width), static_cast<int>(height));
+        return window->ShowPage(parent, width, height, kServicesSetupTitle, (address + "/services/setup").c_str());
     }
 
     // The service's menu entries, one record each, handed over in one block.

@@ -170,6 +170,9 @@ constexpr int32_t KEB_RUN_ALBUM_UPLOAD = 0, KEB_RUN_SECOND_UPLOAD = 1, KEB_RUN_S
 constexpr uint32_t KEB_RUN_CHECK_ONLY = 0x10000;
 constexpr uint32_t KEB_RUN_UPLOAD_FLAGS = 0x300000;
 constexpr uint32_t KEB_RUN_MANDATORS = 17; // delivers the menu entries through SetMandators
+// A download run the user started: without a file to fetch, and with a
+// browser size from the program, it is the services' setup.
+constexpr uint32_t KEB_RUN_INTERACTIVE = 1;
 // A buffer too small for the answer; the size holds the needed one.
 constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
