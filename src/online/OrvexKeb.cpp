@@ -1158,11 +1158,17 @@ HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t, co
 
 HRESULT COrvexKeb::GetParentWindow(HWND* window)
 {
-    CWinApp* thread = AfxGetApp();
-    if (!window || (!m_parentWindow && !thread))
+    if (!window)
         return E_FAIL;
-    CWnd* main = m_parentWindow ? nullptr : thread->GetMainWnd();
-    *window = m_parentWindow ? m_parentWindow : main ? main->GetSafeHwnd() : nullptr;
+    if (m_parentWindow) {
+        *window = m_parentWindow;
+        return S_OK;
+    }
+    CWinApp* thread = AfxGetApp();
+    if (!thread)
+        return E_FAIL;
+    CWnd* main = thread->GetMainWnd();
+    *window = main ? main->GetSafeHwnd() : nullptr;
     return S_OK;
 }
 

@@ -99,8 +99,8 @@ public:
         if (!parent || !GetWindowRect(parent, &over))
             over = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         HWND window = CreateWindowEx(0, kPageWindowClass, title ? title : "", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                     (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2,
-                                     width, height, parent, nullptr, nullptr, nullptr);
+                                     (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2, width,
+                                     height, parent, nullptr, nullptr, nullptr);
         if (!window)
             return E_FAIL;
         bool ended = false;
@@ -123,10 +123,8 @@ public:
             browser->Quit();
             browser->Release();
         }
-        if (IsWindow(window)) {
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
+        if (IsWindow(window))
             DestroyWindow(window);
-        }
         return result;
     }
 

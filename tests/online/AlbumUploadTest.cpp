@@ -36,6 +36,7 @@
 #include "shell/OnlineServices.h"
 #include "online/ContentBrowser.h"
 #include "online/OnlineHelpers.h"
+#include "online/PageWindow.h"
 #include "online/UploadCommands.h"
 #include "shell/ExternalProgramLinks.h"
 #include "model/ExplorerServices.h"
@@ -401,6 +402,16 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
              EXPECT_EQ(bridge.RunDownload(settings, true), S_OK);
          },
          500, 360},
+        {"no parent: the program's main window",
+         [&] {
+             app.m_pMainWnd = CWnd::FromHandle(settings);
+             COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+             bridge.ieWidth = 300;
+             bridge.ieHeight = 200;
+             EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
+             app.m_pMainWnd = nullptr;
+         },
+         300, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,6 +440,16 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
         EXPECT_TRUE(seen.pageAsked);
         EXPECT_EQ(FindWindow(nullptr, zqkeb::kServicesSetupTitle), nullptr);
     }
+    // A page the browser may not open, or no size, shows no window.
+    void* made = nullptr;
+    ASSERT_EQ(MakePageWindow(zqkeb::IID_IKebPageWindow, &made), S_OK);
+    auto* window = static_cast<zqkeb::IKebPageWindow*>(made);
+    EXPECT_EQ(window->ShowPage(settings, 300, 200, "Pagina", "http://192.0.2.1/services/setup"), E_ACCESSDENIED);
+    EXPECT_EQ(window->ShowPage(settings, 0, 200, "Pagina", server.Url("/services/setup").c_str()), E_INVALIDARG);
+    EXPECT_EQ(window->ShowPage(settings, 300, 0, "Pagina", server.Url("/services/setup").c_str()), E_INVALIDARG);
+    EXPECT_EQ(FindWindow(nullptr, "Pagina"), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(settings));
+    window->Release();
     DestroyWindow(settings);
 }
 
