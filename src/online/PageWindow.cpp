@@ -1,6 +1,7 @@
 #include "online/PageWindow.h"
 
 #include "online/PageView.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
@@ -117,6 +118,11 @@ public:
             result = browser->Navigate(address);
         if (SUCCEEDED(result)) {
             ShowWindow(window, SW_SHOW);
+            // The keys go to the page, not to the window that waits.
+            SetActiveWindow(window);
+            HWND page = nullptr;
+            if (SUCCEEDED(browser->get_HWND(&page)))
+                SetFocus(page);
             RunModalLoop(parent, &ended);
         }
         if (browser) {

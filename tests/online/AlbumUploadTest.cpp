@@ -373,6 +373,8 @@ struct SetupSeen {
     RECT rect{};
     HWND owner = nullptr;
     bool ownerEnabled = true;
+    bool active = false;
+    bool focusInside = false;
     bool pageAsked = false;
 };
 
@@ -421,6 +423,8 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
                               GetWindowRect(window, &seen.rect);
                               seen.owner = GetParent(window);
                               seen.ownerEnabled = IsWindowEnabled(settings);
+                              seen.active = GetActiveWindow() == window;
+                              seen.focusInside = IsChild(window, GetFocus());
                               seen.pageAsked = WaitUntil([&] {
                                   PumpPendingMessages();
                                   return Received().find("settings setup", asked) != std::string::npos;
@@ -436,6 +440,8 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
         EXPECT_EQ((seen.rect.top + seen.rect.bottom) / 2, 190);
         EXPECT_EQ(seen.owner, settings);
         EXPECT_FALSE(seen.ownerEnabled);
+        EXPECT_TRUE(seen.active);
+        EXPECT_TRUE(seen.focusInside);
         EXPECT_TRUE(IsWindowEnabled(settings));
         EXPECT_TRUE(seen.pageAsked);
         EXPECT_EQ(FindWindow(nullptr, zqkeb::kServicesSetupTitle), nullptr);
