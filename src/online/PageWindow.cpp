@@ -1,11 +1,10 @@
 #include "online/PageWindow.h"
 
 #include "online/PageView.h"
+#include "platform/com/RefCounted.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
-
-#include <atomic>
 
 namespace {
 
@@ -54,10 +53,11 @@ private:
     HWND m_window;
 };
 
-// Closing (also by Escape's cancel) ends the wait.
+// Closing (also by Escape or a cancel) ends the wait.
 LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL)) {
+    if (message == WM_CLOSE || (message == WM_KEYDOWN && wParam == VK_ESCAPE) ||
+        (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL)) {
         DestroyWindow(window);
         return 0;
     }
@@ -67,7 +67,7 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-class CPageWindow final : public IKebPageWindow {
+class CPageWindow final : public RefCounted<IKebPageWindow> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -79,15 +79,6 @@ public:
             AddRef();
         return known ? S_OK : E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT ShowPage(HWND parent, int32_t width, int32_t height, const char* title, const char* address) override
     {
         if (!address || width <= 0 || height <= 0)
@@ -117,13 +108,18 @@ public:
         if (SUCCEEDED(result))
             result = browser->Navigate(address);
         if (SUCCEEDED(result)) {
+            // The owner waits disabled, and darkened where it darkens,
+            // before the page shows over it.
+            const bool ownerEnabled = parent && IsWindowEnabled(parent);
+            if (ownerEnabled)
+                EnableWindow(parent, FALSE);
             ShowWindow(window, SW_SHOW);
-            // The keys go to the page, not to the window that waits.
+            // The keys (Escape, Alt+F4) go to the window, not to the one that waits.
             SetActiveWindow(window);
-            HWND page = nullptr;
-            if (SUCCEEDED(browser->get_HWND(&page)))
-                SetFocus(page);
-            RunModalLoop(parent, &ended);
+            SetFocus(window);
+            RunModalLoop(nullptr, &ended);
+            if (ownerEnabled && IsWindow(parent))
+                EnableWindow(parent, TRUE);
         }
         if (browser) {
             browser->Quit();
@@ -133,9 +129,6 @@ public:
             DestroyWindow(window);
         return result;
     }
-
-private:
-    std::atomic<ULONG> m_references{1};
 };
 
 } // namespace

@@ -374,7 +374,7 @@ struct SetupSeen {
     HWND owner = nullptr;
     bool ownerEnabled = true;
     bool active = false;
-    bool focusInside = false;
+    bool focused = false;
     bool pageAsked = false;
 };
 
@@ -394,8 +394,9 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
         const char* name;
         std::function<void()> run;
         LONG width, height;
+        UINT close; // Escape or the window's close
     } const cases[] = {
-        {"the system settings' button", [&] { RunOnlineServicesSetup(settings); }, 700, 800},
+        {"the system settings' button", [&] { RunOnlineServicesSetup(settings); }, 700, 800, WM_KEYDOWN},
         {"a bridge of another size",
          [&] {
              COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
@@ -403,7 +404,7 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
              bridge.ieHeight = 360;
              EXPECT_EQ(bridge.RunDownload(settings, true), S_OK);
          },
-         500, 360},
+         500, 360, WM_CLOSE},
         {"no parent: the program's main window",
          [&] {
              app.m_pMainWnd = CWnd::FromHandle(settings);
@@ -413,7 +414,7 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
              EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
              app.m_pMainWnd = nullptr;
          },
-         300, 200},
+         300, 200, WM_CLOSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,12 +425,12 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
                               seen.owner = GetParent(window);
                               seen.ownerEnabled = IsWindowEnabled(settings);
                               seen.active = GetActiveWindow() == window;
-                              seen.focusInside = IsChild(window, GetFocus());
+                              seen.focused = GetFocus() == window;
                               seen.pageAsked = WaitUntil([&] {
                                   PumpPendingMessages();
                                   return Received().find("settings setup", asked) != std::string::npos;
                               });
-                              PostMessage(window, WM_CLOSE, 0, 0);
+                              PostMessage(window, c.close, c.close == WM_KEYDOWN ? VK_ESCAPE : 0, 0);
                           }});
         c.run();
         EXPECT_EQ(setup.opened, 1);
@@ -441,7 +442,7 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
         EXPECT_EQ(seen.owner, settings);
         EXPECT_FALSE(seen.ownerEnabled);
         EXPECT_TRUE(seen.active);
-        EXPECT_TRUE(seen.focusInside);
+        EXPECT_TRUE(seen.focused);
         EXPECT_TRUE(IsWindowEnabled(settings));
         EXPECT_TRUE(seen.pageAsked);
         EXPECT_EQ(FindWindow(nullptr, zqkeb::kServicesSetupTitle), nullptr);
