@@ -114,8 +114,7 @@ public:
             if (ownerEnabled)
                 EnableWindow(parent, FALSE);
             ShowWindow(window, SW_SHOW);
-            // The keys (Escape, Alt+F4) go to the window, not to the one that waits.
-            SetActiveWindow(window);
+            // Active, with the keys (Escape, Alt+F4), in place of the one that waits.
             SetFocus(window);
             RunModalLoop(nullptr, &ended);
             if (ownerEnabled && IsWindow(parent))
