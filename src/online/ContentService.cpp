@@ -129,5 +129,7 @@ void RunOnlineServicesSetup(HWND parent)
     if (!parent)
         return;
     COrvexKeb bridge(KEB_RUN_DOWNLOAD);
-    (void)bridge.RunDownload(true);
+    bridge.ieWidth = 700;
+    bridge.ieHeight = 800;
+    (void)bridge.RunDownload(parent, true);
 }

@@ -20,6 +20,7 @@
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
+#include "online/PageWindow.h"
 #include "online/UploadCommands.h"
 #include "online/UploadExport.h"
 #include "online/UploadPictures.h"
@@ -81,9 +82,11 @@ IZqKEB* LoadKebInstance(const std::string& path)
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return nullptr;
-    // The component makes the program's own web browser control.
-    if (auto registerClass = reinterpret_cast<RegisterHostClassFn>(::dlsym(library, kRegisterHostClass)))
+    // The component makes the program's own web browser control and page window.
+    if (auto registerClass = reinterpret_cast<RegisterHostClassFn>(::dlsym(library, kRegisterHostClass))) {
         registerClass(&CLSID_WebBrowser, &MakePageBrowser);
+        registerClass(&CLSID_KebPageWindow, &MakePageWindow);
+    }
     auto create = reinterpret_cast<CreateKEBInstanceFn>(::dlsym(library, kCreateKEBInstance));
     return create ? create() : nullptr;
 }
@@ -220,12 +223,16 @@ HRESULT COrvexKeb::Run(uint32_t flags)
     return result;
 }
 
-HRESULT COrvexKeb::RunDownload(bool flag)
+HRESULT COrvexKeb::RunDownload(HWND parent, bool flag)
 {
     if (!m_component)
         return E_FAIL;
     downloadedFile.clear();
-    return m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD, flag ? 1 : 0);
+    m_parentWindow = parent;
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), KEB_RUN_DOWNLOAD,
+                                            flag ? KEB_RUN_INTERACTIVE : 0);
+    m_parentWindow = nullptr;
+    return result;
 }
 
 HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
@@ -537,6 +544,12 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqUserDataCB*>(this);
     else if (iid == IID_IZqKEBCB_GetProductInfo)
         *object = static_cast<IZqKEBCB_GetProductInfo*>(this);
+    else if (iid == IID_IZqKEBCB_GetParentWindow)
+        *object = static_cast<IZqKEBCB_GetParentWindow*>(this);
+    else if (iid == IID_IZqKEBCB_Log)
+        *object = static_cast<IZqKEBCB_Log*>(this);
+    else if (iid == IID_IZqKEBCB_GetIESize)
+        *object = static_cast<IZqKEBCB_GetIESize*>(this);
     else if (iid == IID_IZqKEBCB_SyncInfo)
         *object = static_cast<IZqKEBCB_SyncInfo*>(this);
     else if (iid == IID_IZqKEBCB_Tags)
@@ -1141,4 +1154,44 @@ HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t, co
     if (!login)
         return E_INVALIDARG;
     return AskUserData(login, save, nullptr, service);
+}
+
+HRESULT COrvexKeb::GetParentWindow(HWND* window)
+{
+    if (!window)
+        return E_FAIL;
+    if (m_parentWindow) {
+        *window = m_parentWindow;
+        return S_OK;
+    }
+    CWinApp* thread = AfxGetApp();
+    if (!thread)
+        return E_FAIL;
+    CWnd* main = thread->GetMainWnd();
+    *window = main ? main->GetSafeHwnd() : nullptr;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetLogLevel(int32_t* level)
+{
+    if (!level)
+        return E_POINTER;
+    const int channel = AlbumLogLevel();
+    *level = channel >= 5 ? 3 : channel == 4 ? 2 : channel >= 1 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::Log(const char* text)
+{
+    LogPrintf(AlbumLogLevel(), "%s", text ? text : "");
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetIESize(int32_t* width, int32_t* height)
+{
+    if (!width || !height || ieWidth == 0 || ieHeight == 0)
+        return E_FAIL;
+    *width = ieWidth;
+    *height = ieHeight;
+    return S_OK;
 }

@@ -46,6 +46,9 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqKEBCB_Impersonation,
                         public keb::IZqKEBCB_GetProductInfo,
+                        public keb::IZqKEBCB_GetParentWindow,
+                        public keb::IZqKEBCB_Log,
+                        public keb::IZqKEBCB_GetIESize,
                         public keb::IZqUserDataCB,
                         public keb::IZqKEBCB_SyncInfo,
                         public keb::IZqKEBCB_Tags {
@@ -76,8 +79,9 @@ public:
     // Shows the error text without a component.
     HRESULT Run(uint32_t flags);
     // The component's download run (flags 1 with flag) of downloadAddress
-    // into downloadTarget; downloadedFile names the file it wrote.
-    HRESULT RunDownload(bool flag);
+    // into downloadTarget; downloadedFile names the file it wrote. The
+    // component's windows belong to the parent during the run.
+    HRESULT RunDownload(HWND parent, bool flag);
     // The services' settings fetched again when due ("Services" of the
     // program ini: after a success every UpdateTimeOk seconds, after a
     // failure every UpdateTimeFailed), or at once with force; 1 when not
@@ -105,6 +109,9 @@ public:
     std::string downloadTarget;
     bool protectedDownload = false;
     std::string downloadedFile;
+    // The size of the component's browser window; 0 leaves it to the component.
+    int32_t ieWidth = 0;
+    int32_t ieHeight = 0;
 
     static int32_t ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo);
     static int32_t CategoryOfKind(int32_t kind);
@@ -184,6 +191,13 @@ public:
     // 1 when the path is empty.
     HRESULT GetProductInfo(void* info) override;
 
+    // The download run's parent, else the program's main window.
+    HRESULT GetParentWindow(HWND* window) override;
+    // The component's trace goes to the bridge's log channel.
+    HRESULT GetLogLevel(int32_t* level) override;
+    HRESULT Log(const char* text) override;
+    HRESULT GetIESize(int32_t* width, int32_t* height) override;
+
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request,
                         const keb::KebServiceRecord* service) override;
@@ -220,6 +234,7 @@ private:
     std::vector<std::vector<size_t>> m_groups;
     int32_t m_audioExport = 0;
     std::vector<keb::KebMandator>* m_mandators = nullptr;
+    HWND m_parentWindow = nullptr;
 };
 
 // One of the component's interfaces, released when it goes.

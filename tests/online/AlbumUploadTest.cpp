@@ -4,6 +4,7 @@
 // dialog steps.
 #include "ConfigTestFixture.h"
 #include "DialogSteps.h"
+#include "GlobalLogCapture.h"
 #include "IndexClipMovie.h"
 #include "LoopbackServer.h"
 #include "RecordingScript.h"
@@ -14,6 +15,7 @@
 #include "ResourceIds.h"
 #include "audio/SampleBase.h"
 #include "core/DateTime.h"
+#include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
@@ -33,6 +35,8 @@
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 #include "online/ContentBrowser.h"
+#include "online/OnlineHelpers.h"
+#include "online/PageWindow.h"
 #include "online/UploadCommands.h"
 #include "shell/ExternalProgramLinks.h"
 #include "model/ExplorerServices.h"
@@ -169,6 +173,62 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
               "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
 }
 
+// The bridge's log channel at the level the logging console gives it.
+void SetAlbumLogChannelLevel(int level)
+{
+    LoggerConsoleRecord record;
+    GetLoggerRegistry().ReadConsoleRecord(record);
+    for (LoggerConsoleEntry& entry : record.entries)
+        if (std::string(entry.name) == "Orvex KEB/UTZ (orvexkeb.dll)")
+            entry.level = level;
+    GetLoggerRegistry().ApplyConsoleRecord(record);
+}
+
+TEST_F(AlbumUploadTest, TheComponentsTraceReachesTheLogAsFarAsItsChannelAsksAndNeverHoldsTheLogin)
+{
+    RegisterAlbumLogChannel();
+    const fs::path song = Media("Musica/song.mp3", "ID3 not really a song");
+    struct Case {
+        int channel;
+        std::vector<std::string> seen, unseen;
+    };
+    const Case cases[] = {
+        {5,
+         {"run of mode 0 (flags 0x300000)", "login to service 2: refused", "login to service 2: accepted",
+          "album \"Musica\" (2): 1 items", "item song.mp3 (kind 2, 21 bytes): 0x00000000",
+          "run of mode 0 ended with 0x00000000"},
+         {}},
+        {4, {"login to service 2: accepted", "run of mode 0 ended with 0x00000000"}, {"item song.mp3"}},
+        {1, {"run of mode 0 ended with 0x00000000"}, {"run of mode 0 (", "login to service"}},
+        {0, {}, {"run of mode"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        fs::remove(AlbumCredentialFile());
+        SetAlbumLogChannelLevel(c.channel);
+        GlobalLogCapture capture;
+        {
+            COrvexKeb bridge(0);
+            bridge.AddFile(song.c_str(), true, 0);
+            DialogSteps login("mondo online di Orvex",
+                              {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+            EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
+            // A line of its own marks the end of the run's lines in the file.
+            LogPrintfEx(5, LOGF_WRITE_NOW, "end of the upload");
+        }
+        ASSERT_TRUE(capture.WaitFor("end of the upload"));
+        const std::string log = capture.Text();
+        for (const std::string& text : c.seen)
+            EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+        for (const std::string& text : c.unseen)
+            EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
+        for (const char* secret : {"me@example.org", "wrong", "right"})
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    }
+    SetAlbumLogChannelLevel(1);
+    UnregisterAlbumLogChannel();
+}
+
 TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
 {
     constexpr int64_t kStart = 1'800'000'000;
@@ -294,18 +354,110 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     WriteFileText(received / "catalogue/Clip.ZQV", "clip bytes");
     COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
     ASSERT_TRUE(bridge.IsComponentLoaded());
-    EXPECT_EQ(bridge.RunDownload(true), E_FAIL) << "nothing asked";
+    EXPECT_EQ(bridge.RunDownload(nullptr, false), E_FAIL) << "nothing asked";
     const fs::path target = m_dir.Path() / "Clip.ZQV";
     bridge.downloadAddress = server.Url("/brinlo/files/Clip.ZQV");
     bridge.downloadTarget = target.string();
-    EXPECT_EQ(bridge.RunDownload(true), S_OK);
+    EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
     EXPECT_EQ(ReadFileText(target), "clip bytes");
     EXPECT_EQ(bridge.downloadedFile, target.string());
     // A protected picture needs a key this program does not have.
     bridge.protectedDownload = true;
-    EXPECT_EQ(bridge.RunDownload(true), E_FAIL);
+    EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL);
     EXPECT_EQ(bridge.downloadedFile, "");
     RunOnlineServicesSetup(nullptr); // no parent: nothing runs
+}
+
+// The setup's window as it shows the service's page, then closed.
+struct SetupSeen {
+    RECT rect{};
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+    bool active = false;
+    bool focused = false;
+    bool pageAsked = false;
+};
+
+TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOverTheWindowItStartedFrom)
+{
+    HWND settings = CreateWindowEx(0, "STATIC", "Impostazioni", WS_POPUP | WS_VISIBLE, 100, 40, 400, 300, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(settings, nullptr);
+    // Without a size the run is a download that names no file.
+    {
+        COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+        DialogSteps none(zqkeb::kServicesSetupTitle, {});
+        EXPECT_EQ(bridge.RunDownload(settings, true), E_FAIL);
+        EXPECT_EQ(none.opened, 0);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        LONG width, height;
+        UINT close; // Escape or the window's close
+    } const cases[] = {
+        {"the system settings' button", [&] { RunOnlineServicesSetup(settings); }, 700, 800, WM_KEYDOWN},
+        {"a bridge of another size",
+         [&] {
+             COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+             bridge.ieWidth = 500;
+             bridge.ieHeight = 360;
+             EXPECT_EQ(bridge.RunDownload(settings, true), S_OK);
+         },
+         500, 360, WM_CLOSE},
+        {"no parent: the program's main window",
+         [&] {
+             app.m_pMainWnd = CWnd::FromHandle(settings);
+             COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+             bridge.ieWidth = 300;
+             bridge.ieHeight = 200;
+             EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
+             app.m_pMainWnd = nullptr;
+         },
+         300, 200, WM_CLOSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t asked = Received().size();
+        SetupSeen seen;
+        DialogSteps setup(zqkeb::kServicesSetupTitle, {[&](HWND window) {
+                              GetWindowRect(window, &seen.rect);
+                              seen.owner = GetParent(window);
+                              seen.ownerEnabled = IsWindowEnabled(settings);
+                              seen.active = GetActiveWindow() == window;
+                              seen.focused = GetFocus() == window;
+                              seen.pageAsked = WaitUntil([&] {
+                                  PumpPendingMessages();
+                                  return Received().find("settings setup", asked) != std::string::npos;
+                              });
+                              PostMessage(window, c.close, c.close == WM_KEYDOWN ? VK_ESCAPE : 0, 0);
+                          }});
+        c.run();
+        EXPECT_EQ(setup.opened, 1);
+        EXPECT_EQ(seen.rect.right - seen.rect.left, c.width);
+        EXPECT_EQ(seen.rect.bottom - seen.rect.top, c.height);
+        // Centred over the window it belongs to, which waits meanwhile.
+        EXPECT_EQ((seen.rect.left + seen.rect.right) / 2, 300);
+        EXPECT_EQ((seen.rect.top + seen.rect.bottom) / 2, 190);
+        EXPECT_EQ(seen.owner, settings);
+        EXPECT_FALSE(seen.ownerEnabled);
+        EXPECT_TRUE(seen.active);
+        EXPECT_TRUE(seen.focused);
+        EXPECT_TRUE(IsWindowEnabled(settings));
+        EXPECT_TRUE(seen.pageAsked);
+        EXPECT_EQ(FindWindow(nullptr, zqkeb::kServicesSetupTitle), nullptr);
+    }
+    // A page the browser may not open, or no size, shows no window.
+    void* made = nullptr;
+    ASSERT_EQ(MakePageWindow(zqkeb::IID_IKebPageWindow, &made), S_OK);
+    auto* window = static_cast<zqkeb::IKebPageWindow*>(made);
+    EXPECT_EQ(window->ShowPage(settings, 300, 200, "Pagina", "http://192.0.2.1/services/setup"), E_ACCESSDENIED);
+    EXPECT_EQ(window->ShowPage(settings, 0, 200, "Pagina", server.Url("/services/setup").c_str()), E_INVALIDARG);
+    EXPECT_EQ(window->ShowPage(settings, 300, 0, "Pagina", server.Url("/services/setup").c_str()), E_INVALIDARG);
+    EXPECT_EQ(FindWindow(nullptr, "Pagina"), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(settings));
+    window->Release();
+    DestroyWindow(settings);
 }
 
 TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)
@@ -1002,7 +1154,9 @@ TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
                            "{1FF63793-09A3-4948-AC8A-028465392A28}", "{644D5A6E-7C42-4295-B306-AB8CD604603C}",
                            "{75FFF409-B8DF-4557-B0BB-8F00FA8C460D}", "{0E5A67F6-A6B1-47CC-82F9-549482675D90}",
                            "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
-                           "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}"}) {
+                           "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}",
+                           "{2613C53E-0E92-4243-B3E2-91466C8E3230}", "{BE4F0673-680C-4729-B527-D49752E78A23}",
+                           "{FABCEAB4-CEF6-42CC-9B00-55AA41E06448}"}) {
         void* found = nullptr;
         EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
         EXPECT_NE(found, nullptr) << id;

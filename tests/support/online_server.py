@@ -7,8 +7,8 @@ Uploads are kept in the folder given as the first argument: the bytes under
 "<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
 size, SHA-256, and "date=" with the item's date when it has one). Logins are logged by e-mail address and outcome only.
 "/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
-program sends (language 0x0410, components 1, 1, 1); other paths below
-"/services" fail.
+program sends (language 0x0410, components 1, 1, 1), "/services/setup" the
+services' setup page; other paths below "/services" fail.
 "/communities" lists the video communities (id, name, login service, then
 category id and name pairs); a video put below "/communities/N/videos" is
 kept under "community-N/<name>" with a line "community N name title
@@ -272,6 +272,9 @@ class Handler(BaseHTTPRequestHandler):
             if url.path == "/services/setting.ini" and query == {"langid": ["00000410"], "keb": ["1"], "utz": ["1"],
                                                                   "jvq": ["1"]}:
                 return self.answer(200, "[Services]\nCount=13\n")
+            if url.path == "/services/setup":
+                return self.answer(200, "<html><body><h1>Servizi online</h1><p>Scegli i servizi.</p></body></html>",
+                                   "text/html")
             return self.answer(404)
         if url.path.startswith("/accounts/") and url.path[len("/accounts/"):].isdigit():
             texts = ACCOUNTS.get(int(url.path[len("/accounts/"):]))

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -905,6 +906,34 @@ private:
 
 } // namespace
 
+KebTrace::KebTrace(IUnknown* callback)
+{
+    void* found = nullptr;
+    if (callback && SUCCEEDED(callback->QueryInterface(IID_IZqKEBCB_Log, &found)) && found) {
+        m_log = static_cast<IZqKEBCB_Log*>(found);
+        if (FAILED(m_log->GetLogLevel(&m_level)))
+            m_level = 0;
+    }
+}
+
+KebTrace::~KebTrace()
+{
+    if (m_log)
+        m_log->Release();
+}
+
+void KebTrace::Line(int32_t level, const char* format, ...)
+{
+    if (!m_log || level > m_level)
+        return;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    m_log->Log(text);
+}
+
 HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t service, const std::string& address)
 {
     constexpr int kMaxLoginTries = 5;
@@ -919,6 +948,7 @@ HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t ser
     uint8_t key[128] = {};
     accounts->GetServiceKey(service, key, sizeof key);
     auto login = std::make_unique<KebCredentials>();
+    KebTrace trace(callback);
     HRESULT result = E_FAIL;
     int32_t mode = kCredentialsStored;
     for (int tries = 0; tries < kMaxLoginTries; ++tries) {
@@ -929,6 +959,10 @@ HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t ser
             break;
         result = album->Login(nullptr, address.c_str(), std::string(login->email, strnlen(login->email, 512)).c_str(),
                               std::string(login->password, strnlen(login->password, 512)).c_str());
+        trace.Line(KebTrace::kSteps, "login to service %d: %s", static_cast<int>(service),
+                   result == E_ACCESSDENIED ? "refused"
+                   : SUCCEEDED(result)      ? "accepted"
+                                            : "failed");
         if (result != E_ACCESSDENIED)
             break;
         mode = kCredentialsRefused;

@@ -149,6 +149,24 @@ protected:
     ~IWebBrowser2() = default;
 };
 
+// The program's page window, a class the component makes like the browser
+// control: a page in a window of its own of the given size, centred over
+// the parent (may be null), which waits for it disabled; ShowPage returns
+// once the window has closed.
+inline constexpr IID IID_IKebPageWindow = {
+    0xD77DC9BA, 0x1216, 0x493D, {0xBB, 0x4B, 0x6E, 0x90, 0xC4, 0x3C, 0x74, 0xAA}};
+inline constexpr CLSID CLSID_KebPageWindow = {
+    0x6E2F5A4F, 0x75D1, 0x40FC, {0xA4, 0x21, 0x50, 0xD5, 0x45, 0x95, 0x97, 0x8B}};
+class IKebPageWindow : public IUnknown {
+public:
+    virtual HRESULT ShowPage(HWND parent, int32_t width, int32_t height, const char* title, const char* address) = 0;
+
+protected:
+    ~IKebPageWindow() = default;
+};
+// The caption of the services' setup window.
+constexpr const char* kServicesSetupTitle = "Configurazione dei servizi online";
+
 class IZqKEBEmbeddedBrowser : public IUnknown {
 public:
     virtual HRESULT CreateBrowser(IZqKEBCB_WebBrowserNotifyEventsEx2* events, HWND parent, const RECT* area,

@@ -7,6 +7,7 @@
 
 #include "explorer/album/BrowserInterfaces.h"
 #include "explorer/album/KebNewsFeed.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -232,13 +233,12 @@ public:
             return E_NOTIMPL;
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
-        if (flags == KEB_RUN_MANDATORS)
-            return DeliverMandators(callback);
-        if (mode == KEB_RUN_SERVICES)
-            return KebOpenServicesOverview(ServiceAddress(callback));
-        if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
-            return Download(callback, mode == KEB_RUN_SERVICES_UPDATE);
-        return Upload(callback);
+        KebTrace trace(callback);
+        trace.Line(KebTrace::kSteps, "run of mode %d (flags 0x%x)", static_cast<int>(mode), flags);
+        const HRESULT result = RunMode(callback, mode, flags, trace);
+        trace.Line(KebTrace::kOutcomes, "run of mode %d ended with 0x%08x", static_cast<int>(mode),
+                   static_cast<unsigned>(result));
+        return result;
     }
     HRESULT Reserved5() override { return E_NOTIMPL; }
     HRESULT QueryInfo(IUnknown*, KebComponentInfo* info) override
@@ -275,9 +275,21 @@ public:
     }
 
 private:
+    HRESULT RunMode(IUnknown* callback, int32_t mode, uint32_t flags, KebTrace& trace)
+    {
+        if (flags == KEB_RUN_MANDATORS)
+            return DeliverMandators(callback);
+        if (mode == KEB_RUN_SERVICES)
+            return KebOpenServicesOverview(ServiceAddress(callback));
+        if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
+            return Download(callback, mode == KEB_RUN_SERVICES_UPDATE, flags & KEB_RUN_INTERACTIVE, trace);
+        return Upload(callback, trace);
+    }
+
     // The file the program asks for (or its services settings) fetched
-    // into the file it names.
-    HRESULT Download(IUnknown* callback, bool settings)
+    // into the file it names. A run the user started that asks for no file
+    // is the services' setup.
+    HRESULT Download(IUnknown* callback, bool settings, bool interactive, KebTrace& trace)
     {
         KebPointer<IZqKEBCB_TralmoDownload> download(
             KebQuery<IZqKEBCB_TralmoDownload>(callback, IID_IZqKEBCB_TralmoDownload));
@@ -287,13 +299,39 @@ private:
         request->size = sizeof *request;
         if (FAILED(settings ? download->GetSettingsDownloadRequest(request.get())
                             : download->GetDownloadRequest(request.get())))
-            return E_FAIL;
+            return !settings && interactive ? ServicesSetup(callback, trace) : E_FAIL;
         const std::string target = KebText(request->targetFile, sizeof request->targetFile);
-        if (target.empty() || FAILED(DownloadAlbumFile(KebText(request->address, sizeof request->address), target)))
+        const std::string address = KebText(request->address, sizeof request->address);
+        // The query stays out of the log: it may carry the download's key.
+        trace.Line(KebTrace::kSteps, "download of %s into %s", address.substr(0, address.find('?')).c_str(),
+                   target.c_str());
+        if (target.empty() || FAILED(DownloadAlbumFile(address, target)))
             return E_FAIL;
         if (request->done)
             request->done(target.c_str(), request->context);
         return S_OK;
+    }
+
+    // The setup page in a window of the program's browser size over the
+    // program's window; a program that gives no size wants no setup.
+    HRESULT ServicesSetup(IUnknown* callback, KebTrace& trace)
+    {
+        int32_t width = 0, height = 0;
+        KebPointer<IZqKEBCB_GetIESize> size(KebQuery<IZqKEBCB_GetIESize>(callback, IID_IZqKEBCB_GetIESize));
+        const std::string address = ServiceAddress(callback);
+        if (!size || FAILED(size->GetIESize(&width, &height)) || address.empty())
+            return E_FAIL;
+        HWND parent = nullptr;
+        KebPointer<IZqKEBCB_GetParentWindow> owner(
+            KebQuery<IZqKEBCB_GetParentWindow>(callback, IID_IZqKEBCB_GetParentWindow));
+        if (!owner || FAILED(owner->GetParentWindow(&parent)))
+            parent = nullptr;
+        void* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_KebPageWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IKebPageWindow, &made)))
+            return E_FAIL;
+        KebPointer<IKebPageWindow> window(static_cast<IKebPageWindow*>(made));
+        trace.Line(KebTrace::kSteps, "services setup in %d x %d", static_cast<int>(width), static_cast<int>(height));
+        return window->ShowPage(parent, width, height, kServicesSetupTitle, (address + "/services/setup").c_str());
     }
 
     // The service's menu entries, one record each, handed over in one block.
@@ -334,7 +372,7 @@ private:
         return address;
     }
 
-    HRESULT Upload(IUnknown* callback)
+    HRESULT Upload(IUnknown* callback, KebTrace& trace)
     {
         KebPointer<IZqKEBCB_AlbumEx> list(KebQuery<IZqKEBCB_AlbumEx>(callback, IID_IZqKEBCB_AlbumEx));
         if (!list)
@@ -353,12 +391,12 @@ private:
         list->GetAlbumCount(&groups);
         KebPointer<IZqKEBCB_Tags> tags(KebQuery<IZqKEBCB_Tags>(callback, IID_IZqKEBCB_Tags));
         for (int32_t group = 0; group < groups && SUCCEEDED(result); ++group)
-            result = UploadGroup(*list, tags.get(), group, mp4);
+            result = UploadGroup(*list, tags.get(), group, mp4, trace);
         m_album->Logout();
         return result;
     }
 
-    HRESULT UploadGroup(IZqKEBCB_AlbumEx& list, IZqKEBCB_Tags* tags, int32_t group, bool mp4)
+    HRESULT UploadGroup(IZqKEBCB_AlbumEx& list, IZqKEBCB_Tags* tags, int32_t group, bool mp4, KebTrace& trace)
     {
         const std::string name = AskKebText(
             [&](char* buffer, uint32_t* size) { return list.GetAlbumName(group, buffer, size); });
@@ -374,8 +412,10 @@ private:
         int32_t items = 0;
         if (FAILED(list.GetItemCount(group, &items)))
             return E_FAIL;
+        trace.Line(KebTrace::kSteps, "album \"%s\" (%d): %d items", name.c_str(), static_cast<int>(albumId),
+                   static_cast<int>(items));
         for (int32_t item = 0; item < items; ++item)
-            if (const HRESULT sent = UploadItem(list, tags, group, item, albumId, mp4); FAILED(sent))
+            if (const HRESULT sent = UploadItem(list, tags, group, item, albumId, mp4, trace); FAILED(sent))
                 return sent;
         return S_OK;
     }
@@ -408,7 +448,7 @@ private:
     }
 
     HRESULT UploadItem(IZqKEBCB_AlbumEx& list, IZqKEBCB_Tags* tags, int32_t group, int32_t item, int32_t albumId,
-                       bool mp4)
+                       bool mp4, KebTrace& trace)
     {
         int32_t kind = 0;
         uint32_t kindSize = sizeof kind;
@@ -441,6 +481,9 @@ private:
         sent.time = static_cast<uint64_t>(status.st_mtime);
         KebCopy(sent.date, sizeof sent.date, ItemDate(tags, group, item));
         const HRESULT result = m_album->UploadFile(albumId, path.c_str(), &sent);
+        trace.Line(KebTrace::kItems, "item %s (kind %d, %llu bytes): 0x%08x", sent.name,
+                   static_cast<int>(sent.mediaKind), static_cast<unsigned long long>(sent.bytes),
+                   static_cast<unsigned>(result));
         if (!temporary.empty())
             std::remove(temporary.c_str());
         return result;

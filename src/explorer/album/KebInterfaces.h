@@ -5,6 +5,7 @@
 #pragma once
 
 #include "explorer/album/AlbumInterfaces.h"
+#include "platform/user/UserTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -169,6 +170,9 @@ constexpr int32_t KEB_RUN_ALBUM_UPLOAD = 0, KEB_RUN_SECOND_UPLOAD = 1, KEB_RUN_S
 constexpr uint32_t KEB_RUN_CHECK_ONLY = 0x10000;
 constexpr uint32_t KEB_RUN_UPLOAD_FLAGS = 0x300000;
 constexpr uint32_t KEB_RUN_MANDATORS = 17; // delivers the menu entries through SetMandators
+// A download run the user started: without a file to fetch, and with a
+// browser size from the program, it is the services' setup.
+constexpr uint32_t KEB_RUN_INTERACTIVE = 1;
 // A buffer too small for the answer; the size holds the needed one.
 constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
@@ -197,6 +201,10 @@ inline constexpr IID IID_IZqKEBCB_ExportInfo = {
 inline constexpr IID IID_IZqKEBCB_ExportInfoEx = {
     0x75FFF409, 0xB8DF, 0x4557, {0xB0, 0xBB, 0x8F, 0x00, 0xFA, 0x8C, 0x46, 0x0D}};
 inline constexpr IID IID_IZqKEBCB_Log = {0xBE4F0673, 0x680C, 0x4729, {0xB5, 0x27, 0xD4, 0x97, 0x52, 0xE7, 0x8A, 0x23}};
+inline constexpr IID IID_IZqKEBCB_GetParentWindow = {
+    0x2613C53E, 0x0E92, 0x4243, {0xB3, 0xE2, 0x91, 0x46, 0x6C, 0x8E, 0x32, 0x30}};
+inline constexpr IID IID_IZqKEBCB_GetIESize = {
+    0xFABCEAB4, 0xCEF6, 0x42CC, {0x9B, 0x00, 0x55, 0xAA, 0x41, 0xE0, 0x64, 0x48}};
 inline constexpr IID IID_IZqKEBCB_TralmoDownload = {
     0x59A8B4AA, 0x1812, 0x4346, {0xB5, 0xA4, 0x7C, 0x58, 0xEA, 0x7E, 0x07, 0x99}};
 inline constexpr IID IID_IZqKEBCB_Impersonation = {
@@ -294,6 +302,41 @@ public:
 
 protected:
     ~IZqKEBCB_Log() = default;
+};
+
+// The window the component's own windows belong to.
+class IZqKEBCB_GetParentWindow : public IUnknown {
+public:
+    virtual HRESULT GetParentWindow(HWND* window) = 0;
+
+protected:
+    ~IZqKEBCB_GetParentWindow() = default;
+};
+
+// The size of the component's browser window.
+class IZqKEBCB_GetIESize : public IUnknown {
+public:
+    virtual HRESULT GetIESize(int32_t* width, int32_t* height) = 0;
+
+protected:
+    ~IZqKEBCB_GetIESize() = default;
+};
+
+// The component's steps in the program's log, as far as its level asks
+// (0 none; 1 the outcomes, 2 the steps, 3 every item). A login's e-mail
+// address and password never go into a line.
+class KebTrace {
+public:
+    static constexpr int32_t kOutcomes = 1, kSteps = 2, kItems = 3;
+    explicit KebTrace(IUnknown* callback);
+    ~KebTrace();
+    KebTrace(const KebTrace&) = delete;
+    KebTrace& operator=(const KebTrace&) = delete;
+    void Line(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+private:
+    IZqKEBCB_Log* m_log = nullptr;
+    int32_t m_level = 0;
 };
 
 class IZqKEBCB_ApplicationInfo : public IUnknown {
