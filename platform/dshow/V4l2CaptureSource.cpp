@@ -56,7 +56,8 @@ HRESULT MakeV4l2Type(const V4l2Format& format, REFERENCE_TIME interval, AM_MEDIA
 }
 
 // The rates of one size: a record for each rate the driver names, or one
-// for its range of rates (25 fps when it names none).
+// for its range of rates; when it names none, the rate the node runs at
+// (25 fps when it tells none either).
 void AddSizeFormats(int fd, uint32_t fourcc, const GUID& subtype, uint32_t width, uint32_t height,
                     std::vector<V4l2Format>& formats)
 {
@@ -78,9 +79,57 @@ void AddSizeFormats(int fd, uint32_t fourcc, const GUID& subtype, uint32_t width
             break;
     }
     if (formats.size() == before) {
-        format.minInterval = format.maxInterval = kReferenceTimePerSecond / 25;
+        v4l2_streamparm running{};
+        running.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        const REFERENCE_TIME current = RetryVideoIoctl(fd, VIDIOC_G_PARM, &running) == 0
+                                           ? IntervalOf(running.parm.capture.timeperframe)
+                                           : 0;
+        format.minInterval = format.maxInterval = current > 0 ? current : kReferenceTimePerSecond / 25;
         formats.push_back(format);
     }
+}
+
+using PictureSize = std::pair<uint32_t, uint32_t>;
+
+// What a TV card's driver is asked for when it names a range of sizes, or
+// none: after the size it has, the full TV pictures and their halves.
+constexpr PictureSize kUsualCaptureSizes[] = {{720, 576}, {720, 480}, {640, 480}, {352, 288}, {320, 240}};
+
+// The sizes of a pixel format: those the driver names one by one, else
+// those it takes unchanged among the size it has and the usual ones (a
+// range's ends would offer pictures no one captures, such as 16x16).
+std::vector<PictureSize> ReadSizes(int fd, uint32_t fourcc)
+{
+    std::vector<PictureSize> sizes;
+    v4l2_frmsizeenum size{};
+    size.pixel_format = fourcc;
+    for (; RetryVideoIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+        if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE) {
+            sizes.clear();
+            break;
+        }
+        sizes.emplace_back(size.discrete.width, size.discrete.height);
+    }
+    if (!sizes.empty())
+        return sizes;
+    v4l2_format current{};
+    current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    std::vector<PictureSize> asked(std::begin(kUsualCaptureSizes), std::end(kUsualCaptureSizes));
+    if (RetryVideoIoctl(fd, VIDIOC_G_FMT, &current) == 0)
+        asked.insert(asked.begin(), {current.fmt.pix.width, current.fmt.pix.height});
+    for (const auto& [width, height] : asked) {
+        v4l2_format tried{};
+        tried.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        tried.fmt.pix.width = width;
+        tried.fmt.pix.height = height;
+        tried.fmt.pix.pixelformat = fourcc;
+        tried.fmt.pix.field = V4L2_FIELD_ANY;
+        const bool taken = RetryVideoIoctl(fd, VIDIOC_TRY_FMT, &tried) == 0 && tried.fmt.pix.pixelformat == fourcc &&
+                           tried.fmt.pix.width == width && tried.fmt.pix.height == height;
+        if (taken && std::find(sizes.begin(), sizes.end(), PictureSize{width, height}) == sizes.end())
+            sizes.emplace_back(width, height);
+    }
+    return sizes;
 }
 
 std::string ReadSysfsText(const std::filesystem::path& file)
@@ -248,19 +297,8 @@ std::vector<V4l2Format> CV4l2CaptureSource::ReadFormats(int fd)
         if (fourcc != V4L2_PIX_FMT_YUYV && fourcc != V4L2_PIX_FMT_BGR24)
             continue;
         const GUID subtype = fourcc == V4L2_PIX_FMT_YUYV ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_RGB24;
-        v4l2_frmsizeenum size{};
-        size.pixel_format = fourcc;
-        for (; RetryVideoIoctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
-            // A range of sizes is offered by its largest and smallest.
-            std::vector<std::pair<uint32_t, uint32_t>> sizes = {{size.discrete.width, size.discrete.height}};
-            if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
-                sizes = {{size.stepwise.max_width, size.stepwise.max_height},
-                         {size.stepwise.min_width, size.stepwise.min_height}};
-            for (const auto& [width, height] : sizes)
-                AddSizeFormats(fd, fourcc, subtype, width, height, formats);
-            if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
-                break;
-        }
+        for (const auto& [width, height] : ReadSizes(fd, fourcc))
+            AddSizeFormats(fd, fourcc, subtype, width, height, formats);
     }
     return formats;
 }

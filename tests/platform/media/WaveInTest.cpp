@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +138,46 @@ TEST(AudioInputSdl, TheSilentDriverListsNoSystemInput)
             for (UINT device = 0; device < GetAudioInputDeviceCount(); ++device)
                 listed += IsAudioInputDeviceListed(device) ? 1 : 0;
             std::exit(GetAudioInputDeviceCount() >= 2 && listed == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Whether the machine's ALSA lists a capture device.
+bool AlsaHasCaptureDevice()
+{
+    std::ifstream pcms("/proc/asound/pcm");
+    for (std::string line; std::getline(pcms, line);)
+        if (line.find("capture") != std::string::npos)
+            return true;
+    return false;
+}
+
+// On a machine with an ALSA capture device, the system's inputs list it and
+// the first one listed captures sound once running (the bytes come at the
+// device's pace). In a child process, as the audio subsystem keeps the
+// driver it first started with.
+TEST(AudioInputSdl, AMachinesAlsaInputIsListedAndCaptures)
+{
+    if (!AlsaHasCaptureDevice())
+        GTEST_SKIP() << "this machine has no ALSA capture device";
+    EXPECT_EXIT(
+        {
+            UseVirtualAudioInput(nullptr);
+            setenv("SDL_AUDIODRIVER", "alsa", 1);
+            UINT listed = 0;
+            while (listed < GetAudioInputDeviceCount() && !IsAudioInputDeviceListed(listed))
+                ++listed;
+            if (listed == GetAudioInputDeviceCount())
+                std::exit(1);
+            std::unique_ptr<IAudioInputBackend> input = OpenAudioInputBackend(listed);
+            std::atomic<size_t> captured = 0;
+            if (!input || !input->Open(Mono16(), [&](const uint8_t*, size_t bytes) { captured += bytes; }))
+                std::exit(2);
+            input->SetRunning(true);
+            for (int wait = 0; wait < 100 && captured < 4410; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            input->Close();
+            std::exit(captured >= 4410 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
