@@ -69,6 +69,15 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* item)
     if (!entry || (entry->ScannerItem() && !dynamic_cast<IFileResultBase*>(entry->ScannerItem())))
         return false;
     m_dragged = entry->GetFullPath().GetString();
+    // An album's file is dragged as its local copy, fetched now; one that
+    // cannot be had is not dragged at all.
+    if (IsAlbumShown()) {
+        GetEntryFilePath(entry, &m_dragged);
+        if (!IsEntryAvailable(entry, true)) {
+            m_dragged.clear();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -4485,6 +4485,31 @@ TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
     EXPECT_EQ(path, "unchanged");
 }
 
+TEST_F(ExplorerAlbum, AFileIsFetchedWhenItsDragStartsAndOneThatCannotBeIsNotDragged)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ASSERT_TRUE(config.ConnectAlbum());
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    auto* holiday = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "holiday.jpg"));
+    auto* clip = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "clip.wmv"));
+    ASSERT_TRUE(holiday && clip);
+    const auto fetched = [&] {
+        std::vector<std::string> texts;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(Downloads()))
+            if (file.is_regular_file())
+                texts.push_back(tev::test::ReadFileText(file.path().string()));
+        return texts;
+    };
+    ASSERT_TRUE(fetched().empty());
+    EXPECT_TRUE(config.OnListBeginDrag(holiday));
+    EXPECT_EQ(fetched(), std::vector<std::string>{"holiday picture bytes"});
+    // With the album's service gone the clip cannot be had.
+    server.reset();
+    EXPECT_FALSE(config.OnListBeginDrag(clip));
+    EXPECT_EQ(fetched().size(), 1u);
+}
+
 } // namespace
 
 namespace {
