@@ -100,8 +100,9 @@ TEST_F(MediaThumbnailsTest, AJpegIsDecodedNoLargerThanTheCachedThumbnailNeeds)
         int width, height;
         bool fullLoad;
         LONG decodedWidth, decodedHeight;
-    } cases[] = {{640, 480, false, 80, 60}, {300, 200, false, 75, 50}, {100, 60, false, 50, 30},
-                 {90, 60, false, 90, 60},   {640, 480, true, 640, 480}};
+    } cases[] = {{640, 480, false, 80, 60}, {384, 288, false, 48, 36}, {376, 282, false, 94, 71},
+                 {300, 200, false, 75, 50}, {100, 60, false, 50, 30},  {90, 60, false, 90, 60},
+                 {640, 480, true, 640, 480}};
     int number = 0;
     for (const auto& c : cases) {
         const std::string name = std::to_string(++number);
