@@ -119,13 +119,18 @@ TEST_F(MediaThumbnailsTest, AJpegIsDecodedNoLargerThanTheCachedThumbnailNeeds)
         EXPECT_LE(Difference(cached, source, c.width, c.height), 16) << jpeg;
         FreeDib(cached);
     }
-    // Without the cache the picture itself is drawn: it comes whole.
-    SetThumbnailSetting("Enabled", 0);
-    const std::string jpeg = Picture(640, 480, "uncached.jpg");
-    BITMAPINFOHEADER* whole = GetPictureThumbnail(jpeg.c_str(), nullptr, false);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->biWidth, 640);
-    FreeDib(whole);
+    // Where the cache keeps nothing, being off or unable to open its file
+    // (a folder of its name here), the picture itself is drawn: it comes whole.
+    std::filesystem::create_directories(media + "/unwritable/ZQFileRelatedCache.ZQC2");
+    for (const char* name : {"unwritable/a.jpg", "uncached.jpg"}) {
+        if (name == std::string("uncached.jpg"))
+            SetThumbnailSetting("Enabled", 0);
+        const std::string jpeg = Picture(640, 480, name);
+        BITMAPINFOHEADER* whole = GetPictureThumbnail(jpeg.c_str(), nullptr, false);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->biWidth, 640) << name;
+        FreeDib(whole);
+    }
 }
 
 TEST_F(MediaThumbnailsTest, AVideoGivesItsFrameAtOneSecondAndItsAspect)
