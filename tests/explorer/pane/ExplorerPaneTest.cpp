@@ -4504,10 +4504,32 @@ TEST_F(ExplorerAlbum, AFileIsFetchedWhenItsDragStartsAndOneThatCannotBeIsNotDrag
     ASSERT_TRUE(fetched().empty());
     EXPECT_TRUE(config.OnListBeginDrag(holiday));
     EXPECT_EQ(fetched(), std::vector<std::string>{"holiday picture bytes"});
-    // With the album's service gone the clip cannot be had.
+    // Dragged on out of the program, every selected file is fetched and
+    // goes to other programs as its local copy.
+    std::vector<std::string> handedOn;
+    SetDesktopDragStarter([&](const std::vector<std::string>& paths) {
+        handedOn = paths;
+        return true;
+    });
+    SelectOnly(list, {"holiday.jpg", "clip.wmv"});
+    TLCDragInfo record;
+    record.count = 2;
+    auto* dragged = new CZQ_ZQTLCDropContainer(&record, &list);
+    dragged->AddRef();
+    dragged->SetPoint(POINT{1270, 1010});
+    EXPECT_TRUE(config.OnDragMove(dragged));
+    dragged->Release();
+    SetDesktopDragStarter(nullptr);
+    ASSERT_EQ(handedOn.size(), 2u);
+    for (const std::string& file : handedOn)
+        EXPECT_EQ(file.rfind(Downloads(), 0), 0u) << file;
+    EXPECT_EQ(fetched().size(), 2u);
+    // With the album's service gone nothing more can be had.
     server.reset();
-    EXPECT_FALSE(config.OnListBeginDrag(clip));
-    EXPECT_EQ(fetched().size(), 1u);
+    auto* evil = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "evil.jpg"));
+    ASSERT_NE(evil, nullptr);
+    EXPECT_FALSE(config.OnListBeginDrag(evil));
+    EXPECT_EQ(fetched().size(), 2u);
 }
 
 } // namespace
