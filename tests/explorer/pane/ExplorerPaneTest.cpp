@@ -4502,10 +4502,11 @@ TEST_F(ExplorerAlbum, AFileIsFetchedWhenItsDragStartsAndOneThatCannotBeIsNotDrag
         return texts;
     };
     ASSERT_TRUE(fetched().empty());
-    EXPECT_TRUE(config.OnListBeginDrag(holiday));
-    EXPECT_EQ(fetched(), std::vector<std::string>{"holiday picture bytes"});
-    // Dragged on out of the program, every selected file is fetched and
-    // goes to other programs as its local copy.
+    EXPECT_TRUE(config.OnListBeginDrag(clip));
+    EXPECT_EQ(fetched(), std::vector<std::string>{"clip bytes"});
+    // Dragged on out of the program, every selected file is fetched (the
+    // picture, after the clip, only now) and goes to other programs as its
+    // local copy.
     std::vector<std::string> handedOn;
     SetDesktopDragStarter([&](const std::vector<std::string>& paths) {
         handedOn = paths;
