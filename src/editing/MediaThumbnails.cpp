@@ -79,6 +79,8 @@ public:
             return dib;
         return nullptr;
     }
+    // The longer side of the thumbnails the cache keeps; 0 when it keeps none.
+    int StoredEdge() { return m_entry.Settings().enabled && Usable() ? m_entry.Settings().size : 0; }
     void Store(const BITMAPINFOHEADER* dib, double aspect)
     {
         if (dib && m_entry.Settings().enabled && Usable())
@@ -201,13 +203,14 @@ BITMAPINFOHEADER* GetCachedThumbnail(const char* file, LONG* size)
 
 BITMAPINFOHEADER* GetPictureThumbnail(const char* file, LONG* size, bool fullLoad)
 {
-    // Every picture is decoded at full size here: there is no reduced load.
-    (void)fullLoad;
     ThumbnailRequest request(file);
     if (BITMAPINFOHEADER* cached = request.Cached(size))
         return cached;
+    // Without a full load the picture is drawn from the cache's thumbnail,
+    // so it need not be decoded larger than that.
+    const int longerSide = fullLoad ? 0 : request.StoredEdge();
     DecodedPicture decoded;
-    if (!file || LoadPictureFile(file, &decoded) != PictureRead::Decoded)
+    if (!file || LoadPictureFile(file, &decoded, longerSide) != PictureRead::Decoded)
         return nullptr;
     FreeDib(decoded.alpha);
     SetDibMemoryCategory(decoded.picture, THUMBNAIL_MEMORY_CATEGORY);

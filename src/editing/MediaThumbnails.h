@@ -29,7 +29,9 @@ public:
 // Only the cache: the current cached thumbnail, else null. size may be null.
 BITMAPINFOHEADER* GetCachedThumbnail(const char* file, LONG* size);
 // The cached thumbnail, else the decoded picture (which also fills the
-// cache); null when the file is no picture. fullLoad decodes at full size.
+// cache); null when the file is no picture. fullLoad decodes at full size;
+// without it a JPEG is decoded no larger than the cache's thumbnails, when
+// the cache keeps them.
 BITMAPINFOHEADER* GetPictureThumbnail(const char* file, LONG* size, bool fullLoad);
 // The cached thumbnail, else one frame of the video (which also fills the
 // cache); null unless the import layer reads the file with a reader module.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -84,7 +85,18 @@ PictureRead LoadPng(const std::string& path, DecodedPicture* r)
     return PictureRead::Decoded;
 }
 
-PictureRead LoadJpeg(const std::string& path, DecodedPicture* r)
+// The largest of libjpeg's reductions 1/8, 1/4, 1/2 that keeps the longer
+// side at `longerSide` pixels or more (its sides round up); 1 for none.
+unsigned JpegReduction(JDIMENSION width, JDIMENSION height, int longerSide)
+{
+    const JDIMENSION longer = std::max(width, height);
+    for (unsigned denominator : {8u, 4u, 2u})
+        if (longerSide > 0 && (longer + denominator - 1) / denominator >= JDIMENSION(longerSide))
+            return denominator;
+    return 1;
+}
+
+PictureRead LoadJpeg(const std::string& path, DecodedPicture* r, int longerSide)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f)
@@ -101,6 +113,8 @@ PictureRead LoadJpeg(const std::string& path, DecodedPicture* r)
     jpeg_stdio_src(&info, f.get());
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
+    info.scale_num = 1;
+    info.scale_denom = JpegReduction(info.image_width, info.image_height, longerSide);
     if (!CheckedDibImageBytes(info.image_width, info.image_height, 24)) {
         jpeg_destroy_decompress(&info);
         return PictureRead::Damaged;
@@ -165,13 +179,13 @@ PictureRead LoadBmp(const std::string& path, DecodedPicture* r)
 
 } // namespace
 
-PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result)
+PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result, int longerSide)
 {
     if (!result)
         return PictureRead::NotAPicture;
     *result = DecodedPicture{};
     switch (SniffKind(path)) {
-    case Kind::Jpeg: return LoadJpeg(path, result);
+    case Kind::Jpeg: return LoadJpeg(path, result, longerSide);
     case Kind::Png: return LoadPng(path, result);
     case Kind::Bmp: return LoadBmp(path, result);
     default: return PictureRead::NotAPicture;

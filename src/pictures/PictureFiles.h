@@ -16,8 +16,11 @@ struct DecodedPicture {
 enum class PictureRead { Decoded, NotAPicture, Damaged, NoMemory };
 
 // Decodes the file by its content (not its name); *result owns the DIBs
-// (FreeDib) on Decoded and is empty otherwise.
-[[nodiscard]] PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result);
+// (FreeDib) on Decoded and is empty otherwise. With `longerSide` a JPEG
+// comes at the smallest of its reduced scales (1/2, 1/4, 1/8) whose longer
+// side still reaches that many pixels, which spares most of its decoding;
+// other kinds come whole.
+[[nodiscard]] PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result, int longerSide = 0);
 // True when the file begins like a picture the loader reads.
 bool IsPictureFileType(const std::string& path);
 // True when it begins like a JPEG file.

@@ -49,9 +49,9 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return std::atoi(r.output.c_str());
     }
-    std::string Picture(int width, int height)
+    std::string Picture(int width, int height, const std::string& name = "picture.png")
     {
-        const std::string png = media + "/picture.png";
+        const std::string png = media + "/" + name;
         loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                      "nullsrc=s=" + std::to_string(width) + "x" + std::to_string(height) + "," + kGradient, "-frames:v",
                      "1", png});
@@ -90,6 +90,47 @@ TEST_F(MediaThumbnailsTest, APictureIsCachedReducedAndServedFromTheCacheTheNextT
 
     // A picture is no video, whatever the cache holds of it.
     EXPECT_EQ(GetVideoThumbnail(png.c_str(), nullptr, 0, GUID{}, nullptr), nullptr);
+}
+
+TEST_F(MediaThumbnailsTest, AJpegIsDecodedNoLargerThanTheCachedThumbnailNeeds)
+{
+    // Reduced by 1/8, 1/4 or 1/2 as long as the longer side keeps the
+    // cache's 48 pixels.
+    const struct {
+        int width, height;
+        bool fullLoad;
+        LONG decodedWidth, decodedHeight;
+    } cases[] = {{640, 480, false, 80, 60}, {384, 288, false, 48, 36}, {376, 282, false, 94, 71},
+                 {300, 200, false, 75, 50}, {100, 60, false, 50, 30},  {90, 60, false, 90, 60},
+                 {640, 480, true, 640, 480}};
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(++number);
+        const std::string source = RawFrame(Picture(c.width, c.height, name + ".png"), "0");
+        const std::string jpeg = Picture(c.width, c.height, name + ".jpg");
+        BITMAPINFOHEADER* decoded = GetPictureThumbnail(jpeg.c_str(), nullptr, c.fullLoad);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->biWidth, c.decodedWidth) << jpeg;
+        EXPECT_EQ(DibHeight(decoded), c.decodedHeight) << jpeg;
+        FreeDib(decoded);
+        BITMAPINFOHEADER* cached = GetPictureThumbnail(jpeg.c_str(), nullptr, false);
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->biWidth, 48) << jpeg;
+        EXPECT_LE(Difference(cached, source, c.width, c.height), 16) << jpeg;
+        FreeDib(cached);
+    }
+    // Where the cache keeps nothing, being off or unable to open its file
+    // (a folder of its name here), the picture itself is drawn: it comes whole.
+    std::filesystem::create_directories(media + "/unwritable/ZQFileRelatedCache.ZQC2");
+    for (const char* name : {"unwritable/a.jpg", "uncached.jpg"}) {
+        if (name == std::string("uncached.jpg"))
+            SetThumbnailSetting("Enabled", 0);
+        const std::string jpeg = Picture(640, 480, name);
+        BITMAPINFOHEADER* whole = GetPictureThumbnail(jpeg.c_str(), nullptr, false);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->biWidth, 640) << name;
+        FreeDib(whole);
+    }
 }
 
 TEST_F(MediaThumbnailsTest, AVideoGivesItsFrameAtOneSecondAndItsAspect)

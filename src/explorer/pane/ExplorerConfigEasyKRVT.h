@@ -386,6 +386,8 @@ private:
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
     bool IsOtherColumn(const std::string& name, const std::string& other) const;
+    // The files of the dragged entries that can be had, fetched first.
+    std::vector<std::string> DraggedFiles(CZQ_ZQTLCDropContainer* dragged);
     // Links go onto the current tab's tool bar while it shows the browse controls.
     CZQ_ToolBar* GetLinkToolBar() override { return AreBrowseControlsShown() ? m_currentToolBar : nullptr; }
     std::string GetToolBarName(CZQ_ToolBar* toolBar) const override;

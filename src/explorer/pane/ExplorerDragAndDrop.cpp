@@ -42,16 +42,6 @@ CZQExplorerFileEntry* EntryOf(CZQ_ZQTLCViewItem* item)
     return shown ? shown->GetEntry() : nullptr;
 }
 
-// The files of the dragged entries that can be had now.
-std::vector<std::string> DraggedPaths(CZQ_ZQTLCDropContainer* dragged)
-{
-    std::vector<std::string> paths;
-    for (CZQ_ZQTLCViewItem* item = dragged->GetFirst(); item; item = dragged->GetNext(item))
-        if (CZQExplorerFileEntry* entry = EntryOf(item); CExplorerConfigEasyKRVT::IsEntryAvailable(entry, false))
-            paths.emplace_back(entry->GetFullPath().GetString());
-    return paths;
-}
-
 } // namespace
 
 bool CExplorerConfigEasyKRVT::IsEntryAvailable(const CZQExplorerFileEntry* entry, bool fetch)
@@ -69,6 +59,15 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* item)
     if (!entry || (entry->ScannerItem() && !dynamic_cast<IFileResultBase*>(entry->ScannerItem())))
         return false;
     m_dragged = entry->GetFullPath().GetString();
+    // An album's file is dragged as its local copy, fetched now; one that
+    // cannot be had is not dragged at all.
+    if (IsAlbumShown()) {
+        GetEntryFilePath(entry, &m_dragged);
+        if (!IsEntryAvailable(entry, true)) {
+            m_dragged.clear();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -93,9 +92,22 @@ bool CExplorerConfigEasyKRVT::OnDragMove(CZQ_ZQTLCDropContainer* dragged)
     // Out of the main window the files go on to other programs' windows.
     if (!InsideMainWindow(point)) {
         m_dragState = kNoDragShown;
-        (void)DragFilesToDesktop(DraggedPaths(dragged));
+        (void)DragFilesToDesktop(DraggedFiles(dragged));
     }
     return true;
+}
+
+std::vector<std::string> CExplorerConfigEasyKRVT::DraggedFiles(CZQ_ZQTLCDropContainer* dragged)
+{
+    // Other programs get an album's files as their local copies.
+    std::vector<std::string> files;
+    for (CZQ_ZQTLCViewItem* item = dragged->GetFirst(); item; item = dragged->GetNext(item))
+        if (CZQExplorerFileEntry* entry = EntryOf(item); IsEntryAvailable(entry, true)) {
+            std::string path = entry->GetFullPath().GetString();
+            GetEntryFilePath(entry, &path);
+            files.push_back(path);
+        }
+    return files;
 }
 
 bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)

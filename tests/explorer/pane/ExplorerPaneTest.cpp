@@ -4586,6 +4586,54 @@ TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
     EXPECT_EQ(path, "unchanged");
 }
 
+TEST_F(ExplorerAlbum, AFileIsFetchedWhenItsDragStartsAndOneThatCannotBeIsNotDragged)
+{
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ASSERT_TRUE(config.ConnectAlbum());
+    pane->BrowseTo("oa::\nTrips\nSummer\n");
+    auto* holiday = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "holiday.jpg"));
+    auto* clip = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "clip.wmv"));
+    ASSERT_TRUE(holiday && clip);
+    const auto fetched = [&] {
+        std::vector<std::string> texts;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(Downloads()))
+            if (file.is_regular_file())
+                texts.push_back(tev::test::ReadFileText(file.path().string()));
+        return texts;
+    };
+    ASSERT_TRUE(fetched().empty());
+    EXPECT_TRUE(config.OnListBeginDrag(clip));
+    EXPECT_EQ(fetched(), std::vector<std::string>{"clip bytes"});
+    // Dragged on out of the program, every selected file is fetched (the
+    // picture, after the clip, only now) and goes to other programs as its
+    // local copy.
+    std::vector<std::string> handedOn;
+    SetDesktopDragStarter([&](const std::vector<std::string>& paths) {
+        handedOn = paths;
+        return true;
+    });
+    SelectOnly(list, {"holiday.jpg", "clip.wmv"});
+    TLCDragInfo record;
+    record.count = 2;
+    auto* dragged = new CZQ_ZQTLCDropContainer(&record, &list);
+    dragged->AddRef();
+    dragged->SetPoint(POINT{1270, 1010});
+    EXPECT_TRUE(config.OnDragMove(dragged));
+    dragged->Release();
+    SetDesktopDragStarter(nullptr);
+    ASSERT_EQ(handedOn.size(), 2u);
+    for (const std::string& file : handedOn)
+        EXPECT_EQ(file.rfind(Downloads(), 0), 0u) << file;
+    EXPECT_EQ(fetched().size(), 2u);
+    // With the album's service gone nothing more can be had.
+    server.reset();
+    auto* evil = dynamic_cast<CZQExplorerZqtlcFileEntry*>(ItemNamed(list, "evil.jpg"));
+    ASSERT_NE(evil, nullptr);
+    EXPECT_FALSE(config.OnListBeginDrag(evil));
+    EXPECT_EQ(fetched().size(), 2u);
+}
+
 } // namespace
 
 namespace {
