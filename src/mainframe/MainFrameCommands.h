@@ -140,6 +140,7 @@ protected:
     void OnCloseProgram();
     void OnMinimize();
     void OnDemoProject();
+    void OnNewMovie();
     void OnNewProjectDefaults();
     void OnHardDiskCleaning();
     void OnVideoRecorder();

@@ -8,6 +8,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
+#include "core/UiSink.h"
 #include "model/ExplorerServices.h"
 #include "model/records/ModelRecords.h"
 #include "online/OrvexKeb.h"
@@ -129,5 +130,8 @@ void RunOnlineServicesSetup(HWND parent)
     if (!parent)
         return;
     COrvexKeb bridge(KEB_RUN_DOWNLOAD);
-    (void)bridge.RunDownload(true);
+    // No service here hands out a setup yet: the button says so rather
+    // than doing nothing.
+    if (FAILED(bridge.RunDownload(true)))
+        ShowNotAvailableYet();
 }

@@ -14,6 +14,7 @@
 #include "ResourceIds.h"
 #include "audio/SampleBase.h"
 #include "core/DateTime.h"
+#include "core/HeadlessUiSink.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
@@ -305,7 +306,24 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     bridge.protectedDownload = true;
     EXPECT_EQ(bridge.RunDownload(true), E_FAIL);
     EXPECT_EQ(bridge.downloadedFile, "");
-    RunOnlineServicesSetup(nullptr); // no parent: nothing runs
+}
+
+// The settings' "Esegui..." with no service that hands out a setup: the
+// user is told instead of the button doing nothing; without a parent
+// nothing runs.
+TEST_F(AlbumUploadTest, TheServicesSetupWithNothingToFetchSaysItIsNotAvailableYet)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    RunOnlineServicesSetup(nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    RunOnlineServicesSetup(parent);
+    DestroyWindow(parent);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
 }
 
 TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)
