@@ -141,6 +141,8 @@ protected:
     void OnMinimize();
     void OnDemoProject();
     void OnNewMovie();
+    void OnProjectVideoSettings();
+    void OnUpdateProjectVideoSettings(CCmdUI* item);
     void OnNewProjectDefaults();
     void OnHardDiskCleaning();
     void OnVideoRecorder();
