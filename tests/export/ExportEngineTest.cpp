@@ -274,16 +274,21 @@ TEST_F(ExportEngineTest, AnExistingTargetTurnsIntoTheFirstFreeNumberedName)
 }
 
 // The range between the markers, read back from the written file: an end
-// marker past the movie's end stops with the movie, one inside it cuts.
+// marker past the movie's end stops with the movie, one inside it cuts; a
+// range wholly past the end is still written as it stands.
 TEST_F(ExportEngineTest, TheMarkerRangeEndsWithTheMovie)
 {
     const struct {
         int32_t start, end;
         long frames;
-    } cases[] = {{0, 144000, 96000}, {24000, 72000, 48000}, {24000, 144000, 72000}};
+    } cases[] = {{0, 144000, 96000}, {24000, 72000, 48000}, {24000, 144000, 72000}, {120000, 144000, 24000}};
     NewList(&arrangement.project.pi_CursorList, &arrangement.project.pi_CursorCount);
     for (const auto& c : cases) {
-        SetStartEndMarkers(&arrangement.project, c.start, c.end);
+        // Moving a marker keeps it within the movie; a new movie's markers
+        // stand where they were put before anything was added.
+        SetStartEndMarkers(&arrangement.project, 0, 96000);
+        FindStartMarker(&arrangement.project)->mle_StartSample = c.start;
+        FindEndMarker(&arrangement.project)->mle_StartSample = c.end;
         const std::string path = temp / ("range" + std::to_string(c.start) + "-" + std::to_string(c.end) + ".wav");
         IZQVideoExport* module = WavModule(2, 48000);
         ExportParams p = Job(&arrangement.project, module, path);
