@@ -150,8 +150,10 @@ void GetExportRangeText(ProjektInfo* project, int32_t* start, int32_t* length, b
         if (AskTwoButtons(text.c_str(), 198, 199, MB_ICONQUESTION) != 1)
             return; // "Tutto": the whole movie
     }
+    // Past the movie's last object an end marker would only add silence:
+    // the range ends with the movie.
     *start = s;
-    *length = e - s;
+    *length = (e > end && end > s ? end : e) - s;
 }
 
 bool IsH264EncoderAvailable() { return true; }

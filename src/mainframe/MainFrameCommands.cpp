@@ -30,7 +30,9 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/CommandStateRules.h"
 #include "shell/KeyboardShortcuts.h"
+#include "shell/NewProjectDocument.h"
 #include "editing/MaintenanceServices.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
@@ -49,6 +51,12 @@ constexpr UINT ID_ONLINE_REGISTRATION = 52011, ID_ONLINE_MEDIA_LIBRARY = 52347;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
 constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268, ID_NEW_PROJECT_DEFAULTS = 35283;
+// File > "Nuovo film"; a movie window's document takes it first.
+constexpr UINT ID_NEW_MOVIE = 33114;
+// File > "Impostazioni video del film...": the current project's settings
+// in the disc project's mode.
+constexpr UINT ID_PROJECT_VIDEO_SETTINGS = 35291;
+constexpr int kDiscProjectSettingsMode = 2;
 // File > "Assistente all'eliminazione" (Ctrl+Shift+Delete).
 constexpr UINT ID_HARD_DISK_CLEANING = 33499;
 // The system settings page of the program's own settings.
@@ -123,6 +131,9 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
+    ON_COMMAND(ID_NEW_MOVIE, OnNewMovie)
+    ON_COMMAND(ID_PROJECT_VIDEO_SETTINGS, OnProjectVideoSettings)
+    ON_UPDATE_COMMAND_UI(ID_PROJECT_VIDEO_SETTINGS, OnUpdateProjectVideoSettings)
     ON_COMMAND(ID_NEW_PROJECT_DEFAULTS, OnNewProjectDefaults)
     ON_COMMAND(ID_HARD_DISK_CLEANING, OnHardDiskCleaning)
     ON_COMMAND(34377, OnVideoRecorder)
@@ -306,6 +317,25 @@ void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
 void CMainFrameCommands::OnVideoRecorder() { GetTvRecorderServices().SwitchToRecorderMode(); }
 
 void CMainFrameCommands::OnHardDiskCleaning() { GetMaintenanceServices().ShowHardDiskCleaningWizard(); }
+
+// Without a movie window no document takes "Nuovo film": the new movie is
+// made here.
+void CMainFrameCommands::OnNewMovie()
+{
+    if (!ConsumeHelpCommandFlag())
+        (void)CreateNewProjektDocument(nullptr, 4, nullptr);
+}
+
+void CMainFrameCommands::OnProjectVideoSettings()
+{
+    GetSettingsDialogServices().ApplyProjectVideoSettings(GetMainFrameServices().GetCurrentProject(), 0,
+                                                          kDiscProjectSettingsMode);
+}
+
+void CMainFrameCommands::OnUpdateProjectVideoSettings(CCmdUI* item)
+{
+    item->Enable(GetMainFrameServices().GetCurrentProject() != nullptr);
+}
 
 void CMainFrameCommands::OnNewProjectDefaults()
 {

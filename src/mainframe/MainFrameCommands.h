@@ -140,6 +140,9 @@ protected:
     void OnCloseProgram();
     void OnMinimize();
     void OnDemoProject();
+    void OnNewMovie();
+    void OnProjectVideoSettings();
+    void OnUpdateProjectVideoSettings(CCmdUI* item);
     void OnNewProjectDefaults();
     void OnHardDiskCleaning();
     void OnVideoRecorder();

@@ -8,6 +8,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
+#include "core/UiSink.h"
 #include "model/ExplorerServices.h"
 #include "model/records/ModelRecords.h"
 #include "online/OrvexKeb.h"
@@ -131,5 +132,8 @@ void RunOnlineServicesSetup(HWND parent)
     COrvexKeb bridge(KEB_RUN_DOWNLOAD);
     bridge.ieWidth = 700;
     bridge.ieHeight = 800;
-    (void)bridge.RunDownload(parent, true);
+    // Without a service to show its setup page the button says so rather
+    // than doing nothing.
+    if (FAILED(bridge.RunDownload(parent, true)))
+        ShowNotAvailableYet();
 }

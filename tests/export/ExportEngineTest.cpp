@@ -15,6 +15,7 @@
 #include "core/MainFrameServices.h"
 #include "audio/ShellServices.h"
 #include "model/ExplorerServices.h"
+#include "model/Markers.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ExportServices.h"
 #include "audio/RequesterServices.h"
@@ -270,6 +271,32 @@ TEST_F(ExportEngineTest, AnExistingTargetTurnsIntoTheFirstFreeNumberedName)
     EXPECT_EQ(std::string(name), temp / "take_002.wav");
     EXPECT_EQ(ReadWave(name).frames, 96000);
     EXPECT_EQ(std::filesystem::file_size(path), 4u);
+}
+
+// The range between the markers, read back from the written file: an end
+// marker past the movie's end stops with the movie, one inside it cuts; a
+// range wholly past the end is still written as it stands.
+TEST_F(ExportEngineTest, TheMarkerRangeEndsWithTheMovie)
+{
+    const struct {
+        int32_t start, end;
+        long frames;
+    } cases[] = {{0, 144000, 96000}, {24000, 72000, 48000}, {24000, 144000, 72000}, {120000, 144000, 24000}};
+    NewList(&arrangement.project.pi_CursorList, &arrangement.project.pi_CursorCount);
+    for (const auto& c : cases) {
+        // Moving a marker keeps it within the movie; a new movie's markers
+        // stand where they were put before anything was added.
+        SetStartEndMarkers(&arrangement.project, 0, 96000);
+        FindStartMarker(&arrangement.project)->mle_StartSample = c.start;
+        FindEndMarker(&arrangement.project)->mle_StartSample = c.end;
+        const std::string path = temp / ("range" + std::to_string(c.start) + "-" + std::to_string(c.end) + ".wav");
+        IZQVideoExport* module = WavModule(2, 48000);
+        ExportParams p = Job(&arrangement.project, module, path);
+        p.ep_lRangeMode = EXPORT_RANGE_MARKERS;
+        EXPECT_EQ(front.Export(&p), S_OK);
+        module->Release();
+        EXPECT_EQ(ReadWave(path).frames, c.frames) << c.start << " to " << c.end;
+    }
 }
 
 TEST_F(ExportEngineTest, JobsTheEngineRefuses)

@@ -2,6 +2,7 @@
 // cancelled save question of a changed movie leaves the frame, the
 // program-wide brushes and the open movies as they were; answered, the
 // frame closes. The pictures of the start-up come from the skin folder.
+// With no movie window left, "Nuovo film" still makes a movie.
 #include "tests/support/DocumentFixture.h"
 
 #include "mainframe/MainFrame.h"
@@ -97,6 +98,14 @@ TEST_F(MainFrameClose, AnAnsweredSaveQuestionIsAskedOnceAndTheFrameCloses)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+TEST_F(MainFrameClose, NewMovieWithoutAMovieWindowMakesOne)
+{
+    ASSERT_TRUE(Documents().empty());
+    frame->SendMessage(WM_COMMAND, 33114);
+    ASSERT_EQ(Documents().size(), 1u);
+    EXPECT_EQ(Documents().front()->GetProject()->pi_Kind, PROJEKT_KIND_VIP);
 }
 
 TEST_F(MainFrameClose, TheOpenProjectsAreListedInTheProgramIniAtTheClose)

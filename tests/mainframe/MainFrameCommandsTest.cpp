@@ -18,6 +18,7 @@
 #include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/InstallationFiles.h"
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
 #include "editing/MaintenanceServices.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -915,6 +917,30 @@ TEST_F(FrameCommands, TheNewProjectCommandAsksForTheDefaultsAndLetsTheDiscProjec
     EXPECT_EQ(asked[0].keepName, 0);
     EXPECT_TRUE(asked[0].date.HasNoDate());
     EXPECT_STREQ(asked[0].path, "");
+}
+
+// "Impostazioni video del film..." opens the current project's settings in
+// the disc project's mode, and is off while there is no project.
+TEST_F(FrameCommands, TheMoviesVideoSettingsOpenForTheCurrentProject)
+{
+    static ProjektInfo current{};
+    static std::vector<std::pair<ProjektInfo*, int>> opened;
+    static bool hasProject = false;
+    opened.clear();
+    GetMainFrameServices().GetCurrentProject = [] { return hasProject ? &current : nullptr; };
+    GetSettingsDialogServices().ApplyProjectVideoSettings = [](ProjektInfo* project, int tab, int mode) {
+        opened.emplace_back(project, tab * 10 + mode);
+    };
+    EXPECT_FALSE(IsCommandEnabled(frame, 35291));
+    hasProject = true;
+    EXPECT_TRUE(IsCommandEnabled(frame, 35291));
+    Command(35291);
+    GetSettingsDialogServices().ApplyProjectVideoSettings = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    hasProject = false;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, &current);
+    EXPECT_EQ(opened[0].second, 2) << "the first tab, in the disc project's mode";
 }
 
 TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)

@@ -15,6 +15,7 @@
 #include "ResourceIds.h"
 #include "audio/SampleBase.h"
 #include "core/DateTime.h"
+#include "core/HeadlessUiSink.h"
 #include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
@@ -365,7 +366,24 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     bridge.protectedDownload = true;
     EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL);
     EXPECT_EQ(bridge.downloadedFile, "");
-    RunOnlineServicesSetup(nullptr); // no parent: nothing runs
+}
+
+// The settings' "Esegui..." where no service is named: the user is told
+// instead of the button doing nothing; without a parent nothing runs.
+TEST_F(AlbumUploadTest, TheServicesSetupWithoutAServiceSaysItIsNotAvailableYet)
+{
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n");
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    RunOnlineServicesSetup(nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    RunOnlineServicesSetup(parent);
+    DestroyWindow(parent);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
 }
 
 // The setup's window as it shows the service's page, then closed.

@@ -143,7 +143,9 @@ ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
     std::vector<char> named(file.begin(), file.end());
     named.resize(file.size() + 8, '\0');
     SetExtensionMvm(named.data(), false);
-    ProjektInfo* loaded = LoadProjectDefault(named.data(), nullptr, 0, 0);
+    // The user chose this file: a load that fails says why (the open movies
+    // are already closed by now).
+    ProjektInfo* loaded = LoadProjectDefault(named.data(), nullptr, LF_SHOW_ERRORS, 0);
     if (loaded && disc == DiscMenuChoice::Replace && !ReplaceDiscMenuMovie(loaded)) {
         CloseProjekt(loaded);
         return nullptr;
@@ -179,7 +181,7 @@ ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool c
     std::string saved;
     (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &saved, 0);
     (void)SetPathSetting(kWorkFolderProjects, nullptr, FolderOf(path).c_str(), 0);
-    ProjektInfo* loaded = LoadProjectDefault(path, type, 0, kLoadIntoProjectsFolder);
+    ProjektInfo* loaded = LoadProjectDefault(path, type, LF_SHOW_ERRORS, kLoadIntoProjectsFolder);
     (void)SetPathSetting(kWorkFolderProjects, nullptr, saved.c_str(), 0);
     if (!loaded) {
         LogPrintfAlways("%s could not be opened", path);

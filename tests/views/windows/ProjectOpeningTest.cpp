@@ -108,6 +108,32 @@ TEST_F(ProjectOpening, AnOpenMovieIsClosedFirstUnlessEveryProjectIsKept)
     EXPECT_TRUE(IsShown("third.MVM"));
 }
 
+// A file that cannot be read as a movie is told, whichever road opened it;
+// the open movie, closed before the load, is not left as if nothing happened.
+TEST_F(ProjectOpening, AFileThatIsNoMovieSaysSo)
+{
+    const std::string first = SavedMovie("first.MVM");
+    const std::string damaged = work + "/damaged.MVM";
+    std::FILE* file = std::fopen(damaged.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a movie", file);
+    std::fclose(file);
+    g_openMovie = OpenProjectInteractive(0, first.c_str());
+    ASSERT_NE(g_openMovie, nullptr);
+    PumpPendingMessages();
+
+    EXPECT_EQ(OpenProjectInteractive(0, damaged.c_str()), nullptr);
+    g_openMovie = nullptr;
+    PumpPendingMessages();
+    EXPECT_TRUE(ShowedBoxContaining("non può essere letto")) << "the interactive open";
+    EXPECT_TRUE(ShowedBoxContaining("damaged.MVM"));
+    EXPECT_FALSE(IsShown("first.MVM")) << "the open movie was closed before the load";
+
+    sink.Clear();
+    EXPECT_EQ(OpenProjectFromFile(damaged.c_str(), nullptr, true), nullptr);
+    EXPECT_TRUE(ShowedBoxContaining("non può essere letto")) << "the open from a file";
+}
+
 // Over a movie of the disc menu the open asks first whether the opened
 // movie takes its place in the menu: "Annulla" opens nothing, "Sostituisci"
 // hands the opened movie to the disc maker, which takes it off the disc's
