@@ -1381,6 +1381,53 @@ TEST_F(RecorderTest, ADueRecordingWaitsForAGuideWindowInUseAndClosesItOnceIdle)
     EXPECT_TRUE(recorder->IsRecordingActive()) << "at the next tick";
 }
 
+// The guide windows are in use for five seconds after the last input: at
+// 4999 ms they stay, at 5000 ms they close for a due recording.
+TEST_F(RecorderTest, AGuideWindowIsIdleFiveSecondsAfterItsLastInput)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    // Input as the program's message loop hands it on, then the clock to one
+    // millisecond before the bound.
+    const auto touchAndWait = [this](HWND window) {
+        MSG msg{};
+        msg.hwnd = window;
+        msg.message = WM_MOUSEMOVE;
+        CWnd::WalkPreTranslateTree(nullptr, &msg);
+        StepMs(4960);
+        devices.AdvanceMs(39);
+    };
+    const auto idleAtTheBound = [this](auto* window) {
+        const bool inUse = !window->CloseIfIdle();
+        devices.AdvanceMs(1);
+        return std::pair{inUse, window->CloseIfIdle()};
+    };
+
+    CEPGDlg* timerList = GetProgrammeGuideDialog();
+    ASSERT_TRUE(timerList);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    ASSERT_TRUE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    touchAndWait(timerList->GetSafeHwnd());
+    EXPECT_EQ(idleAtTheBound(timerList), std::pair(true, true)) << "the timer list";
+    PumpWindowMessages();
+    EXPECT_FALSE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+
+    std::pair<bool, bool> overviewIdle{};
+    DialogSteps overview("Guida TV Online", {[&](HWND window) {
+                             if (CEPGOverView* shown = recorder->ProgrammeOverview()) {
+                                 touchAndWait(window);
+                                 overviewIdle = idleAtTheBound(shown);
+                             }
+                             if (!overviewIdle.second) // it did not end itself
+                                 PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                         }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(overview.opened, 1);
+    EXPECT_EQ(overviewIdle, std::pair(true, true)) << "the overview";
+    EXPECT_EQ(recorder->ProgrammeOverview(), nullptr);
+}
+
 // An entry names its channel and its devices: within a minute of the start
 // the recorder tunes the channel, at the start it changes to the devices.
 // (Entries of the other tests name no channel: they record the one shown.)
