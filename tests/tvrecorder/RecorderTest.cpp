@@ -2031,6 +2031,60 @@ TEST_F(RecorderDigitalTest, TheOpenGuideFollowsTheBarsChannel)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
 }
 
+// The digital live picture shows in the video mode the program's settings
+// choose; one that can deinterlace offers the settings' deinterlace box,
+// which sets the output's deinterlacing at once: its first mode, or none.
+TEST_F(RecorderDigitalTest, OnAnOutputThatDeinterlacesTheBoxSetsItsDeinterlacingAtOnce)
+{
+    struct DefaultMode {
+        int32_t before = GetDefaultVideoModeId();
+        ~DefaultMode() { SetDefaultVideoModeId(before); }
+    } restore;
+    SetDefaultVideoModeId(VIDEO_MODE_VMR9);
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder && recorder->BottomBar());
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    ASSERT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VMR9);
+    CZqVideoModeSettings modeSettings;
+    ASSERT_EQ(GetActiveVideoModeSettings(&modeSettings), S_OK);
+    std::vector<tDeinterlaceModeEntry> modes;
+    CollectDeinterlaceModes(modeSettings, modes);
+    ASSERT_FALSE(modes.empty());
+    const auto outputMode = [] {
+        IZqVideoMode* mode = nullptr;
+        VideoModeDescription taken;
+        taken.mask = VMD_DEINTERLACE_MODE;
+        if (FAILED(GetActiveVideoMode(&mode)) || !mode) {
+            ADD_FAILURE() << "no active video mode";
+            return GUID{};
+        }
+        mode->GetDescription(&taken);
+        mode->Release();
+        return taken.deinterlaceMode;
+    };
+
+    GetCaptureEngineSettings().antiInterlace = 0;
+    bool enabled = false, checked = true;
+    std::vector<std::pair<GUID, int>> taken;
+    DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                             HWND box = ::GetDlgItem(window, IDC_VRSET_DEINTERLACE);
+                             enabled = ::IsWindowEnabled(box);
+                             checked = ::IsDlgButtonChecked(window, IDC_VRSET_DEINTERLACE) == BST_CHECKED;
+                             for (const bool on : {true, false}) {
+                                 ::CheckDlgButton(window, IDC_VRSET_DEINTERLACE, on ? BST_CHECKED : BST_UNCHECKED);
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_DEINTERLACE, BN_CLICKED),
+                                               LPARAM(box));
+                                 taken.emplace_back(outputMode(), int(GetCaptureEngineSettings().antiInterlace));
+                             }
+                             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                         }});
+    recorder->BottomBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_SETUP, BN_CLICKED));
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked) << "the stored choice";
+    EXPECT_EQ(taken, (std::vector<std::pair<GUID, int>>{{modes.front().mode, 1}, {GUID{}, 0}}));
+}
+
 // The timer list tells the bar when it opens and closes, hands the keys to
 // the list just acted on, and with a recording no longer listed selects the
 // last one.
