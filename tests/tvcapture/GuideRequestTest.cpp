@@ -308,9 +308,11 @@ TEST_F(GuideWorkerTest, TheGuidesWorkerCollectsTheScheduleOnlyAndTheRecordersTak
     EXPECT_EQ(controller->EventWorkerMode(), EVENT_WORKER_SCHEDULED | EVENT_WORKER_TIME) << "the recorder's";
 }
 
-TEST_F(GuideWorkerTest, ARequestEndedOutsideCollectionBuildsThePreviewWithItsWriterAgain)
+TEST_F(GuideWorkerTest, CollectionRunsThePreviewWithoutItsWriterAndAnEndedRequestGivesItBack)
 {
     ASSERT_EQ(controller->EventWorkerMode(), -1);
+    static bool dialogOpen;
+    GetTvRecorderServices().IsEpgDialogWindowOpen = [] { return dialogOpen; };
     struct Case {
         int32_t vidRecFlags;
         bool dialogOpen;
@@ -318,9 +320,7 @@ TEST_F(GuideWorkerTest, ARequestEndedOutsideCollectionBuildsThePreviewWithItsWri
     };
     for (const Case& c : {Case{0x400, true, BDA_PREVIEW_NEEDS_CHANNEL}, Case{0x400, false, 1}, Case{0, true, 1}}) {
         SaveSampleBase.VidRecFlags = c.vidRecFlags;
-        static bool dialogOpen;
         dialogOpen = c.dialogOpen;
-        GetTvRecorderServices().IsEpgDialogWindowOpen = [] { return dialogOpen; };
         controller->StopGraph();
         controller->StopPreview();
         ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
@@ -329,6 +329,19 @@ TEST_F(GuideWorkerTest, ARequestEndedOutsideCollectionBuildsThePreviewWithItsWri
         EXPECT_TRUE(controller->GraphBuilt());
         EXPECT_FALSE(controller->IsCollectingEPG());
     }
+
+    // Collection runs the preview without its writer; a request that ends
+    // while the guide dialog is open gives the writer back.
+    SaveSampleBase.VidRecFlags = 0;
+    dialogOpen = false;
+    EXPECT_FALSE(controller->RequestEPGInfo(0, CTime::GetCurrentTime())) << "no schedule on this transponder";
+    EXPECT_TRUE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->PreviewFlags(), BDA_PREVIEW_NEEDS_CHANNEL);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    dialogOpen = true;
+    controller->EndEPGRequest();
+    EXPECT_FALSE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->PreviewFlags(), 1u);
 }
 
 } // namespace
