@@ -152,6 +152,8 @@ public:
     bool GetNextCurrentEvent(TZQEvent* event) override;
     int GetScheduledState(char* fromFile) override;
     bool GetBroadcastTime(CTime* time) override;
+    // The worker's mode bits (EVENT_WORKER_*); -1 without a worker.
+    int EventWorkerMode() const;
 
     // Programme-guide requests: the current service's event schedule read
     // through a stream of sections, counted against what the table
@@ -173,8 +175,6 @@ public:
     bool IsCollectingEPG() const { return m_epgCollecting; }
     const CGuideSectionCount& EPGSectionCount() const { return m_epgCount; }
     int EPGTableId() const { return m_epgTableId; }
-    // Present/following events (and the broadcast time when "VidRecFlags" asks) on the worker.
-    int StartEventCollection();
     // True when no worker runs; else asks it to stop.
     bool StopEventThread();
     // The walk over the services marked for guide information.
@@ -249,6 +249,10 @@ private:
     IBDA_SignalStatistics* TunerStatistics();
     void FreeNewServices() { m_newServices.clear(); }
     void EndEventThread();
+    // The worker with these mode bits (EVENT_WORKER_*) on the current service.
+    bool StartGuideWorker(int mode);
+    // The preview built again with these flags and run.
+    void RestartPreview(uint32_t flags);
     // Fills a half from the channel entry's transponder and service; false when it names none.
     bool FillUpdateHalf(void* entry, UpdateChannelHalf* half);
     HRESULT AppendPendingUpdate();

@@ -26,12 +26,14 @@ int EventWorkerFlagsOfRecorder()
 
 } // namespace
 
-bool CBDACaptureCtrl::StartEventThread()
+bool CBDACaptureCtrl::StartEventThread() { return StartGuideWorker(EventWorkerFlagsOfRecorder()); }
+
+bool CBDACaptureCtrl::StartGuideWorker(int mode)
 {
     EndEventThread();
     // Without a tuned channel or a sections filter the guard takes no program.
     std::shared_ptr<IMpeg2Data> sections = m_sections ? GetMpeg2Data(m_sections) : nullptr;
-    auto guard = std::make_shared<CEventWorkerThreadGuard>(EventWorkerFlagsOfRecorder());
+    auto guard = std::make_shared<CEventWorkerThreadGuard>(mode);
     if (!guard->SetProgram(std::move(sections), CurrentService()) || !StartTempEventThread(guard))
         return false;
     m_eventGuard = std::move(guard);
@@ -39,6 +41,8 @@ bool CBDACaptureCtrl::StartEventThread()
 }
 
 void CBDACaptureCtrl::EndEventThread() { EndTempEventThread(m_eventGuard); }
+
+int CBDACaptureCtrl::EventWorkerMode() const { return m_eventGuard ? int(m_eventGuard->requestFlags) : -1; }
 
 bool CBDACaptureCtrl::IsCurrentEventComplete() { return m_eventGuard && m_eventGuard->currentDone; }
 

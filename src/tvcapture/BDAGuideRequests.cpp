@@ -23,7 +23,9 @@ namespace {
 
 constexpr WORD kEitPid = 0x12;
 constexpr DWORD kEitHeaderTimeoutMs = 5000;
-constexpr int32_t kVidRecGuideSchedule = 0x400, kVidRecGuideTime = 0x200;
+constexpr int32_t kVidRecGuideSchedule = 0x400;
+// The preview a request hands back: the live picture with its writer.
+constexpr uint32_t kGuidePreviewFlags = 1;
 // A request covers the day from its start.
 constexpr int64_t kGuideRequestSeconds = 24 * 3600;
 
@@ -59,7 +61,7 @@ bool CBDACaptureCtrl::ReadEPGHeader(BYTE tableId)
         TracePrintf("!!! no EPG info available !!!\n");
         return false;
     }
-    m_epgCount.Start(section[7]);
+    m_epgCount.Start(section[7], m_epgLastTableId);
     return true;
 }
 
@@ -71,15 +73,12 @@ bool CBDACaptureCtrl::RequestEPGInfo(int, CTime start)
         return true;
     if (GuideDialogWantsSchedule()) {
         if (!m_eventGuard)
-            StartEventThread();
+            StartGuideWorker(EVENT_WORKER_SCHEDULED);
         return true;
     }
     if (!m_epgCollecting) {
         EndEventThread();
-        StopGraph();
-        StopPreview();
-        SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
-        RunGraph();
+        RestartPreview(BDA_PREVIEW_NEEDS_CHANNEL); // no writer while the guide collects
         m_epgCollecting = true;
     }
     m_epgRequestStart = GetTickCount();
@@ -153,6 +152,7 @@ void CBDACaptureCtrl::ReceiveEPGSections(DWORD)
             break;
         if (m_epgCount.Take(m_epgBuffer.data(), size_t(read), &more))
             m_epgTable->AddEitSection(m_epgBuffer.data(), int(read));
+        m_epgLastTableId = m_epgCount.LastTableId();
         if (!m_epgStream->SupplyDataBuffer(m_epgBuffer.data(), DWORD(m_epgBuffer.size())))
             TracePrintf("SupplyDataBuffer FAILED\n");
     }
@@ -224,10 +224,7 @@ void CBDACaptureCtrl::EndEPGRequest()
         }
         CloseEPGSectionStream();
         if (IsEpgDialogOpen()) {
-            StopGraph();
-            StopPreview();
-            SetupPreview(1, 0);
-            RunGraph();
+            RestartPreview(kGuidePreviewFlags);
             m_epgCollecting = false;
         }
         return;
@@ -238,6 +235,17 @@ void CBDACaptureCtrl::EndEPGRequest()
     }
     m_epgTable.reset();
     CloseEPGSectionStream();
+    // The guide dialog's schedule keeps the preview it runs on.
+    if (!GuideDialogWantsSchedule())
+        RestartPreview(kGuidePreviewFlags);
+}
+
+void CBDACaptureCtrl::RestartPreview(uint32_t flags)
+{
+    StopGraph();
+    StopPreview();
+    SetupPreview(flags, 0);
+    RunGraph();
 }
 
 bool CBDACaptureCtrl::HasStoredEvents()
@@ -265,22 +273,6 @@ void CBDACaptureCtrl::TransferEvents(IServiceEventSink* sink)
 
 // ---- the worker ----------------------------------------------------------------------------
 
-int CBDACaptureCtrl::StartEventCollection()
-{
-    // The broadcast time is kept by the worker and never set as the machine's clock.
-    int mode = 0;
-    if (SaveSampleBase.VidRecFlags & kVidRecGuideTime)
-        mode |= EVENT_WORKER_TIME;
-    if (SaveSampleBase.VidRecFlags & kVidRecGuideSchedule)
-        mode |= EVENT_WORKER_SCHEDULED;
-    std::shared_ptr<IMpeg2Data> sections = m_sections ? GetMpeg2Data(m_sections) : nullptr;
-    EndEventThread();
-    auto guard = std::make_shared<CEventWorkerThreadGuard>(mode);
-    if (guard->SetProgram(std::move(sections), CurrentService()) && StartTempEventThread(guard))
-        m_eventGuard = std::move(guard);
-    return 1;
-}
-
 bool CBDACaptureCtrl::StopEventThread()
 {
     if (!m_eventGuard || !m_eventGuard->bRunning)
@@ -304,7 +296,7 @@ bool CBDACaptureCtrl::SelectEpgInfoChannel(int transponder, int service)
         PutTuneRequest();
     }
     if (!m_epgCollecting)
-        StartEventThread();
+        StartGuideWorker(EVENT_WORKER_SCHEDULED);
     return true;
 }
 

@@ -23,8 +23,9 @@ GuideTableIds GuideTableIdsFor(bool scheduleFlag, int startSection)
     return ids;
 }
 
-void CGuideSectionCount::Start(int lastSectionNumber)
+void CGuideSectionCount::Start(int lastSectionNumber, int lastTableId)
 {
+    m_lastTableId = lastTableId;
     m_expected = (lastSectionNumber & ~7) + 8;
     m_remaining = m_expected;
     m_received = 0;

@@ -20,8 +20,9 @@ GuideTableIds GuideTableIdsFor(bool scheduleFlag, int startSection);
 
 class CGuideSectionCount {
 public:
-    // A new table: (last_section_number rounded down to a multiple of 8) + 8 expected.
-    void Start(int lastSectionNumber);
+    // A new table: (last_section_number rounded down to a multiple of 8) + 8
+    // expected; the last table id stays the given one until a section announces its own.
+    void Start(int lastSectionNumber, int lastTableId);
     // The received section: true when it is new and goes to the event table;
     // *another is set when a further section should be read in this step.
     // Sections too short to hold the header fields are left alone.

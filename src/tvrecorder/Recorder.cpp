@@ -253,6 +253,9 @@ void CRecorder::StartPreview(int keep)
             return;
         // A restarted preview brings a new ring buffer: the live picture waits for it.
         CloseRecorderDigitalLive(true);
+        // Stopped first: the engine starts only a preview it does not think runs,
+        // and a preset put in place may have stopped its graph behind its back.
+        CCaptureEngine::StopPreview();
         GivePreviewWindowToEngine();
         CCaptureEngine::StartPreview(ENGINE_PREVIEW_RESTART);
         int32_t network = 0;

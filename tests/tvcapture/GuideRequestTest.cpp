@@ -5,9 +5,11 @@
 
 #include "core/InstallationFiles.h"
 #include "listeners/TvRecorderServices.h"
+#include "shell/SaveSampleBase.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/BdaTunerFixture.h"
 #include "tvcapture/EventStore.h"
+#include "tvcapture/EventWorker.h"
 #include "tvcapture/GuideSectionCount.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -55,14 +58,14 @@ TEST(GuideSectionCount, TableIdsOfTheStartSection)
 TEST(GuideSectionCount, ExpectedSectionsSegmentsAndTheWrap)
 {
     CGuideSectionCount count;
-    count.Start(13);
+    count.Start(13, 0x50);
     EXPECT_EQ(count.Expected(), 16);
     EXPECT_FALSE(count.Marked(15));
     EXPECT_TRUE(count.Marked(16)) << "past the expected ones counts as received";
     EXPECT_TRUE(count.Marked(255));
 
     CGuideSectionCount segments;
-    segments.Start(31);
+    segments.Start(31, 0x50);
     bool another = false;
     auto first = EitSection(16, 31, 17, 0x50);
     ASSERT_TRUE(segments.Take(first.data(), first.size(), &another));
@@ -86,11 +89,12 @@ TEST(GuideSectionCount, ExpectedSectionsSegmentsAndTheWrap)
 TEST(GuideSectionCount, ShortSectionsAreSkippedAndAllReceivedIsAHundred)
 {
     CGuideSectionCount count;
-    count.Start(7);
+    count.Start(7, 0x52);
     auto cut = EitSection(0, 7, 7, 0x50, 13);
     bool another = false;
     EXPECT_FALSE(count.Take(cut.data(), cut.size(), &another)) << "byte 13 is past its end";
     EXPECT_EQ(count.Remaining(), 8);
+    EXPECT_EQ(count.LastTableId(), 0x52) << "the request's own until a section tells";
     EXPECT_EQ(count.Percent(), 0);
     for (int n = 0; n < 8; ++n) {
         auto s = EitSection(n, 7, 7, 0x50);
@@ -245,6 +249,99 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     EXPECT_FALSE(controller->HasStoredEvents()) << "nothing stored";
     recorder.GetRecorderWindow = nullptr;
     recorder.GetRecorderEventList = nullptr;
+
+    // Four days ahead the start section lies in table id 0x61, but the sections
+    // announce 0x60 as the last one: the next round reads 0x60 again, not 0x61.
+    ASSERT_TRUE(controller->RequestEPGInfo(0, midnight + CTimeSpan(4 * 86400)));
+    std::set<int> tableIds{controller->EPGTableId()};
+    complete = false;
+    for (int step = 0; step < 600 && !complete; ++step) {
+        devices.AdvanceMs(40);
+        complete = controller->GetEPGRequestState(&percent);
+        tableIds.insert(controller->EPGTableId());
+    }
+    ASSERT_TRUE(complete) << percent;
+    EXPECT_EQ(tableIds, std::set<int>{0x60});
+}
+
+// The guide dialog's worker and the preview a request outside collection hands back.
+class GuideWorkerTest : public GuideBroadcastTest {
+protected:
+    void SetUp() override
+    {
+        GuideBroadcastTest::SetUp();
+        m_flags = SaveSampleBase.VidRecFlags;
+        GetTvRecorderServices().IsEpgDialogWindowOpen = [] { return true; };
+        Open(DVB_NETWORK_T, DVB_NETWORK_T);
+        UseFixtureFrequencies();
+        ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+        Scan();
+        ASSERT_EQ(store.SelectChannel(ChannelNamed("Rete Uno"), false), S_OK);
+    }
+    void TearDown() override
+    {
+        GetTvRecorderServices().IsEpgDialogWindowOpen = nullptr;
+        SaveSampleBase.VidRecFlags = m_flags;
+        GuideBroadcastTest::TearDown();
+    }
+
+    int32_t m_flags = 0;
+};
+
+TEST_F(GuideWorkerTest, TheGuidesWorkerCollectsTheScheduleOnlyAndTheRecordersTakesItsFlags)
+{
+    // The recorder asks for the broadcast time and the schedule.
+    SaveSampleBase.VidRecFlags = 0x600;
+    ASSERT_TRUE(controller->RequestEPGInfo(0, CTime::GetCurrentTime()));
+    EXPECT_FALSE(controller->IsCollectingEPG()) << "the dialog's schedule comes from the worker";
+    EXPECT_EQ(controller->EventWorkerMode(), EVENT_WORKER_SCHEDULED);
+    controller->EndEPGRequest();
+    EXPECT_EQ(controller->EventWorkerMode(), 0) << "ended by clearing its mode";
+
+    for (const auto& transponder : controller->transponders)
+        for (const auto& program : transponder->programs)
+            if (program->name == "Rete Uno")
+                program->flags |= DVB_PROGRAM_MARKED;
+    ASSERT_EQ(controller->SetFirstEpgInfoChannel(), 1);
+    EXPECT_EQ(controller->EventWorkerMode(), EVENT_WORKER_SCHEDULED) << "the walk's";
+    ASSERT_TRUE(controller->StartEventThread());
+    EXPECT_EQ(controller->EventWorkerMode(), EVENT_WORKER_SCHEDULED | EVENT_WORKER_TIME) << "the recorder's";
+}
+
+TEST_F(GuideWorkerTest, CollectionRunsThePreviewWithoutItsWriterAndAnEndedRequestGivesItBack)
+{
+    ASSERT_EQ(controller->EventWorkerMode(), -1);
+    static bool dialogOpen;
+    GetTvRecorderServices().IsEpgDialogWindowOpen = [] { return dialogOpen; };
+    struct Case {
+        int32_t vidRecFlags;
+        bool dialogOpen;
+        uint32_t previewFlags;
+    };
+    for (const Case& c : {Case{0x400, true, BDA_PREVIEW_NEEDS_CHANNEL}, Case{0x400, false, 1}, Case{0, true, 1}}) {
+        SaveSampleBase.VidRecFlags = c.vidRecFlags;
+        dialogOpen = c.dialogOpen;
+        controller->StopGraph();
+        controller->StopPreview();
+        ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+        controller->EndEPGRequest();
+        EXPECT_EQ(controller->PreviewFlags(), c.previewFlags) << c.vidRecFlags << " " << c.dialogOpen;
+        EXPECT_TRUE(controller->GraphBuilt());
+        EXPECT_FALSE(controller->IsCollectingEPG());
+    }
+
+    // Collection runs the preview without its writer; a request that ends
+    // while the guide dialog is open gives the writer back.
+    SaveSampleBase.VidRecFlags = 0;
+    dialogOpen = false;
+    EXPECT_FALSE(controller->RequestEPGInfo(0, CTime::GetCurrentTime())) << "no schedule on this transponder";
+    EXPECT_TRUE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->PreviewFlags(), BDA_PREVIEW_NEEDS_CHANNEL);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    dialogOpen = true;
+    controller->EndEPGRequest();
+    EXPECT_FALSE(controller->IsCollectingEPG());
+    EXPECT_EQ(controller->PreviewFlags(), 1u);
 }
 
 } // namespace

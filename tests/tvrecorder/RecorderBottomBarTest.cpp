@@ -505,6 +505,37 @@ TEST_F(RecorderBarTest, WithoutAnOutputThatDeinterlacesTheDeinterlaceBoxIsOff)
     EXPECT_FALSE(checked);
 }
 
+// Another video device chosen in the settings runs at once: the recorder
+// ends live on it, its picture running (the presets put in place for it
+// stop the graph first), and Cancel keeps it.
+TEST_F(RecorderBarTest, AnotherVideoDeviceRunsLiveAtOnceAndCancelKeepsIt)
+{
+    constexpr const char* kSecondConverter = "ORVEX USB convertitore video 3";
+    devices.AddConverter({}, {}, kSecondConverter, "VID_1B80&PID_E34A");
+    bool chosen = false, previewRunning = false;
+    int32_t state = -1;
+    DialogSteps settings(
+        "Impostazioni: videoregistratore", {[&](HWND window) {
+            HWND video = ::GetDlgItem(window, IDC_VRSET_VIDEO_DEVICE);
+            // Listed by its name and its kind.
+            const LRESULT item = ::SendMessage(video, CB_FINDSTRING, WPARAM(-1), LPARAM(kSecondConverter));
+            chosen = item != CB_ERR;
+            ::SendMessage(video, CB_SETCURSEL, WPARAM(item), 0);
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_VIDEO_DEVICE, CBN_SELCHANGE), LPARAM(video));
+            state = SampleBase->sb_nVideoRecorderState;
+            previewRunning = recorder->Controller() && recorder->Controller()->IsPreviewRunning();
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }});
+    Command(IDC_VCRBAR_SETUP);
+    ASSERT_EQ(settings.opened, 1);
+    ASSERT_TRUE(chosen) << "the second converter is listed";
+    EXPECT_EQ(state, VRS_LIVE);
+    EXPECT_TRUE(previewRunning) << "live again once the presets are in place";
+    EXPECT_EQ(std::string(GetCaptureEngineSettings().videoDriver), kSecondConverter);
+    ASSERT_NE(recorder->Controller(), nullptr);
+    EXPECT_TRUE(recorder->Controller()->IsPreviewRunning()) << "Cancel keeps the new device running";
+}
+
 // "Mixer..." runs the sound mixer program the settings name by its absolute
 // path; a relative path (to the same program) or a missing file offers no button.
 TEST_F(RecorderBarTest, MixerRunsTheProgramOfItsAbsolutePathAndIsOffWithoutOne)

@@ -1381,6 +1381,53 @@ TEST_F(RecorderTest, ADueRecordingWaitsForAGuideWindowInUseAndClosesItOnceIdle)
     EXPECT_TRUE(recorder->IsRecordingActive()) << "at the next tick";
 }
 
+// The guide windows are in use for five seconds after the last input: at
+// 4999 ms they stay, at 5000 ms they close for a due recording.
+TEST_F(RecorderTest, AGuideWindowIsIdleFiveSecondsAfterItsLastInput)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    // Input as the program's message loop hands it on, then the clock to one
+    // millisecond before the bound.
+    const auto touchAndWait = [this](HWND window) {
+        MSG msg{};
+        msg.hwnd = window;
+        msg.message = WM_MOUSEMOVE;
+        CWnd::WalkPreTranslateTree(nullptr, &msg);
+        StepMs(4960);
+        devices.AdvanceMs(39);
+    };
+    const auto idleAtTheBound = [this](auto* window) {
+        const bool inUse = !window->CloseIfIdle();
+        devices.AdvanceMs(1);
+        return std::pair{inUse, window->CloseIfIdle()};
+    };
+
+    CEPGDlg* timerList = GetProgrammeGuideDialog();
+    ASSERT_TRUE(timerList);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    ASSERT_TRUE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    touchAndWait(timerList->GetSafeHwnd());
+    EXPECT_EQ(idleAtTheBound(timerList), std::pair(true, true)) << "the timer list";
+    PumpWindowMessages();
+    EXPECT_FALSE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+
+    std::pair<bool, bool> overviewIdle{};
+    DialogSteps overview("Guida TV Online", {[&](HWND window) {
+                             if (CEPGOverView* shown = recorder->ProgrammeOverview()) {
+                                 touchAndWait(window);
+                                 overviewIdle = idleAtTheBound(shown);
+                             }
+                             if (!overviewIdle.second) // it did not end itself
+                                 PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                         }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(overview.opened, 1);
+    EXPECT_EQ(overviewIdle, std::pair(true, true)) << "the overview";
+    EXPECT_EQ(recorder->ProgrammeOverview(), nullptr);
+}
+
 // An entry names its channel and its devices: within a minute of the start
 // the recorder tunes the channel, at the start it changes to the devices.
 // (Entries of the other tests name no channel: they record the one shown.)
@@ -1982,6 +2029,60 @@ TEST_F(RecorderDigitalTest, TheOpenGuideFollowsTheBarsChannel)
     if (dialog->IsUpdating())
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EPG_UPDATE_DATA, BN_CLICKED));
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+}
+
+// The digital live picture shows in the video mode the program's settings
+// choose; one that can deinterlace offers the settings' deinterlace box,
+// which sets the output's deinterlacing at once: its first mode, or none.
+TEST_F(RecorderDigitalTest, OnAnOutputThatDeinterlacesTheBoxSetsItsDeinterlacingAtOnce)
+{
+    struct DefaultMode {
+        int32_t before = GetDefaultVideoModeId();
+        ~DefaultMode() { SetDefaultVideoModeId(before); }
+    } restore;
+    SetDefaultVideoModeId(VIDEO_MODE_VMR9);
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder && recorder->BottomBar());
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    ASSERT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VMR9);
+    CZqVideoModeSettings modeSettings;
+    ASSERT_EQ(GetActiveVideoModeSettings(&modeSettings), S_OK);
+    std::vector<tDeinterlaceModeEntry> modes;
+    CollectDeinterlaceModes(modeSettings, modes);
+    ASSERT_FALSE(modes.empty());
+    const auto outputMode = [] {
+        IZqVideoMode* mode = nullptr;
+        VideoModeDescription taken;
+        taken.mask = VMD_DEINTERLACE_MODE;
+        if (FAILED(GetActiveVideoMode(&mode)) || !mode) {
+            ADD_FAILURE() << "no active video mode";
+            return GUID{};
+        }
+        mode->GetDescription(&taken);
+        mode->Release();
+        return taken.deinterlaceMode;
+    };
+
+    GetCaptureEngineSettings().antiInterlace = 0;
+    bool enabled = false, checked = true;
+    std::vector<std::pair<GUID, int>> taken;
+    DialogSteps settings("Impostazioni: videoregistratore", {[&](HWND window) {
+                             HWND box = ::GetDlgItem(window, IDC_VRSET_DEINTERLACE);
+                             enabled = ::IsWindowEnabled(box);
+                             checked = ::IsDlgButtonChecked(window, IDC_VRSET_DEINTERLACE) == BST_CHECKED;
+                             for (const bool on : {true, false}) {
+                                 ::CheckDlgButton(window, IDC_VRSET_DEINTERLACE, on ? BST_CHECKED : BST_UNCHECKED);
+                                 ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_VRSET_DEINTERLACE, BN_CLICKED),
+                                               LPARAM(box));
+                                 taken.emplace_back(outputMode(), int(GetCaptureEngineSettings().antiInterlace));
+                             }
+                             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                         }});
+    recorder->BottomBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VCRBAR_SETUP, BN_CLICKED));
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked) << "the stored choice";
+    EXPECT_EQ(taken, (std::vector<std::pair<GUID, int>>{{modes.front().mode, 1}, {GUID{}, 0}}));
 }
 
 // The timer list tells the bar when it opens and closes, hands the keys to
