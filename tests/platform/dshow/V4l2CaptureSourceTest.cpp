@@ -146,7 +146,8 @@ TEST(V4l2CaptureSource, TheMachinesNodeIsListedAndDeliversFramesOfTheChosenForma
         AM_MEDIA_TYPE* offered = nullptr;
         ASSERT_EQ(config->GetStreamCaps(i, &offered, caps.data()), S_OK);
         const BITMAPINFOHEADER& header = VideoInfo2Of(*offered)->bmiHeader;
-        tvPicture = tvPicture || (header.biWidth == 720 && (std::abs(header.biHeight) == 576 || std::abs(header.biHeight) == 480));
+        tvPicture = tvPicture ||
+                    (header.biWidth == 720 && (std::abs(header.biHeight) == 576 || std::abs(header.biHeight) == 480));
         EXPECT_TRUE(!node.tuner || (header.biWidth >= 320 && header.biWidth <= 1920))
             << header.biWidth << "x" << header.biHeight;
         DeleteMediaType(offered);
