@@ -5,6 +5,7 @@
 
 #include "RequesterFixture.h"
 #include "core/Logger.h"
+#include "core/ProgramVersion.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/registry/HiveFile.h"
@@ -111,6 +112,9 @@ TEST_F(AutoPlayTest, ExitRemovesTheTemporaryHandlersAndKeepsTheRest)
 {
     StartAutoPlay();
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "InvokeVerb"), "Import");
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "DefaultIcon"),
+              GetProgramFilePath() + ",0");
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "Provider"), GetProductName());
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "Orvex.Cinavo\\Shell\\Import\\DropTarget", "CLSID"),
               "{C2AC89E2-DC8C-4EF9-ADFF-6B455B26787A}");
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, EventKey("ShowPicturesOnArrival"), "ZqCinavoShowPicturesOnArrival"), "");
