@@ -38,8 +38,21 @@ std::vector<RGBQUAD> DefaultPalette(int bpp)
 
 } // namespace
 
+bool PixelStorage::Zeroed(size_t bytes, PixelStorage* recycled)
+{
+    // Storage much larger than needed is given back rather than kept.
+    if (recycled && recycled->m_block && recycled->m_capacity >= bytes && recycled->m_capacity / 2 <= bytes) {
+        *this = std::move(*recycled);
+        std::memset(m_block.get(), 0, bytes);
+        return true;
+    }
+    m_block.reset(static_cast<BYTE*>(std::calloc(bytes, 1)));
+    m_capacity = m_block ? bytes : 0;
+    return m_block != nullptr;
+}
+
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
-                                  const DWORD* masks, std::vector<BYTE>* recycled)
+                                  const DWORD* masks, PixelStorage* recycled)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         return nullptr;
@@ -48,10 +61,8 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, 
     if (bytes > kMaxBitmapBytes)
         return nullptr;
     auto b = std::make_shared<Bitmap>();
-    // Storage much larger than needed is given back rather than kept.
-    if (recycled && recycled->capacity() >= bytes && recycled->capacity() / 2 <= bytes)
-        b->storage = std::move(*recycled);
-    b->storage.assign(bytes, 0);
+    if (!b->storage.Zeroed(bytes, recycled))
+        return nullptr;
     b->topDown = topDown;
     Surface& s = b->surface;
     s.width = width;
@@ -424,7 +435,7 @@ BOOL GdiGetBitmapPixels(HBITMAP bitmap, GdiPixelBuffer* out)
 
 namespace {
 
-HBITMAP MakeBitmap32(int width, int height, std::vector<BYTE>* recycled, GdiPixelBuffer* out)
+HBITMAP MakeBitmap32(int width, int height, PixelStorage* recycled, GdiPixelBuffer* out)
 {
     auto b = NewBitmap(width, height, 32, true, nullptr, 0, nullptr, recycled);
     if (!b)
@@ -445,7 +456,7 @@ HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out)
 
 HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffer* out)
 {
-    std::vector<BYTE> storage;
+    PixelStorage storage;
     // Once its handle is gone and no DC holds it, nothing else can reach the
     // old bitmap's pixels.
     if (auto old = GetBitmapObj(previous); old && DeleteObject(previous) && old.use_count() == 1)

@@ -7,9 +7,11 @@
 #include <pixman.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tev::gdi {
@@ -60,11 +62,41 @@ private:
 bool SurfaceFromDib(const BITMAPINFO* info, const void* bits, Surface& out);
 ptrdiff_t DibStride(int width, int bpp);
 
+// Pixel memory that reads as zero until something draws on it. A new block
+// comes from calloc, which takes large ones as fresh pages from the kernel
+// instead of clearing them: the pages nothing draws on are never touched.
+// A block taken over from another bitmap is cleared.
+class PixelStorage {
+public:
+    PixelStorage() = default;
+    PixelStorage(PixelStorage&& other) noexcept
+        : m_block(std::move(other.m_block)), m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    PixelStorage& operator=(PixelStorage&& other) noexcept
+    {
+        m_block = std::move(other.m_block);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+    // Holds `bytes` zero bytes, in the block of `recycled` when that is large
+    // enough and not more than twice as large; false when memory ran out.
+    [[nodiscard]] bool Zeroed(size_t bytes, PixelStorage* recycled);
+    BYTE* data() const { return m_block.get(); }
+
+private:
+    struct Free {
+        void operator()(BYTE* block) const { std::free(block); }
+    };
+    std::unique_ptr<BYTE, Free> m_block;
+    size_t m_capacity = 0;
+};
+
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Surface surface;
-    std::vector<BYTE> storage; // the pixels (DIB sections and device bitmaps alike)
-    BYTE* viewBits = nullptr;  // instead, the caller's pixels (GdiCreateDibView)
+    PixelStorage storage;     // the pixels (DIB sections and device bitmaps alike)
+    BYTE* viewBits = nullptr; // instead, the caller's pixels (GdiCreateDibView)
     bool dibSection = false;
     bool topDown = true;
     BITMAPINFOHEADER header{};
@@ -222,7 +254,7 @@ inline std::shared_ptr<Brush> GetBrushObj(HGDIOBJ h) { return LookupAs<Brush>(h,
 // Zero-filled; `recycled` (optional) is pixel storage the new bitmap may
 // take over instead of allocating its own.
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
-                                  const DWORD* masks, std::vector<BYTE>* recycled = nullptr);
+                                  const DWORD* masks, PixelStorage* recycled = nullptr);
 std::shared_ptr<Bitmap> StockMonoBitmap();
 HGDIOBJ StockMonoBitmapHandle();
 

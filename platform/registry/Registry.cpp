@@ -4,6 +4,7 @@
 #include "platform/registry/FileStore.h"
 #include "platform/registry/HiveFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <new>
@@ -25,7 +26,14 @@ namespace {
 // A change made in memory and not yet written: replayed on the tree
 // whenever the file is read again, so that changes other processes wrote
 // meanwhile are kept beside ours.
-using PendingChange = std::function<LSTATUS(RegistryNode& root, bool& dirty)>;
+using ChangeFunction = std::function<LSTATUS(RegistryNode& root, bool& dirty)>;
+struct PendingChange {
+    ChangeFunction apply;
+    bool forThisRun = false; // made under a RegistryChangesForThisRun
+};
+
+// Set while a RegistryChangesForThisRun lives on this thread.
+thread_local int t_changesForThisRun = 0;
 
 // One hive file, the tree last read from it and the changes made since.
 struct Hive {
@@ -34,6 +42,7 @@ struct Hive {
     FileStamp stamp;
     bool loaded = false;
     std::vector<PendingChange> pending;
+    bool lastingUnwritten = false; // a change not for this run only waits to be written
 };
 
 // What an HKEY we hand out points to: a hive and a key path inside it.
@@ -93,7 +102,7 @@ int Refresh(Hive& hive)
     ParseHive(text, hive.root);
     for (const PendingChange& change : hive.pending) {
         bool dirty = false;
-        change(hive.root, dirty); // a change the other writer made moot stays moot
+        change.apply(hive.root, dirty); // a change the other writer made moot stays moot
     }
     hive.stamp = now;
     hive.loaded = err == 0;
@@ -194,9 +203,27 @@ LSTATUS ErrnoStatus(int err)
     return rc == ERROR_SUCCESS ? static_cast<LSTATUS>(ERROR_CANTWRITE) : rc;
 }
 
+// Which changes a flush writes: all of them (asked for, or at exit), or
+// those not made for this run only (after the quiet time).
+enum class Flush { All, Lasting };
+
+// The file's text with only the lasting changes made on it: changes for
+// this run stay in memory, and pending, until a flush of all.
+std::string LastingText(const Hive& hive, const std::string& held)
+{
+    RegistryNode tree;
+    ParseHive(held, tree);
+    for (const PendingChange& change : hive.pending) {
+        bool dirty = false;
+        if (!change.forThisRun)
+            change.apply(tree, dirty); // one that needs a change for this run waits for the end
+    }
+    return SerializeHive(tree);
+}
+
 // Writes the hive's pending changes under its inter-process lock: reloads
 // the file (replaying ours on what others wrote) and replaces it atomically.
-LSTATUS FlushHive(Hive& hive)
+LSTATUS FlushHive(Hive& hive, Flush which = Flush::All)
 {
     if (hive.pending.empty())
         return ERROR_SUCCESS;
@@ -206,35 +233,46 @@ LSTATUS FlushHive(Hive& hive)
     if (int err = Refresh(hive); err != 0)
         return ErrnoStatus(err);
     RemoveStaleTemporaries(hive.path);
+    const bool all = which == Flush::All || std::none_of(hive.pending.begin(), hive.pending.end(),
+                                                         [](const PendingChange& c) { return c.forThisRun; });
+    const auto written = [&] {
+        hive.lastingUnwritten = false;
+        if (all)
+            hive.pending.clear();
+    };
+    std::string held;
+    const bool exists = ReadWholeFile(hive.path, held);
+    const std::string text = all ? SerializeHive(hive.root) : LastingText(hive, held);
     // Changes that undid each other (a key made at start and deleted at the
     // end) leave the file as it is: no rewrite and no sync for its own bytes.
-    const std::string text = SerializeHive(hive.root);
-    if (std::string held; ReadWholeFile(hive.path, held) && held == text) {
-        hive.pending.clear();
+    if (exists && held == text) {
+        written();
         return ERROR_SUCCESS;
     }
     if (int err = WriteFileAtomically(hive.path, text); err != 0) {
         hive.loaded = false; // read again, with the changes replayed, before the next try
         return ErrnoStatus(err);
     }
+    // The tree in memory is the file's with the changes still pending.
     hive.stamp = StampOf(hive.path);
-    hive.pending.clear();
+    written();
     return ERROR_SUCCESS;
 }
 
-void FlushAllHives()
+void FlushAllHives(Flush which)
 {
     for (auto& [path, hive] : Shared().hives)
-        FlushHive(hive);
+        FlushHive(hive, which);
 }
 
 void FlushAtExit()
 {
     std::lock_guard guard(Shared().mutex);
-    FlushAllHives();
+    FlushAllHives(Flush::All);
 }
 
-// Writes the hives once changes have been quiet for kQuietTime.
+// Writes the hives' lasting changes once changes have been quiet for
+// kQuietTime.
 void FlusherLoop()
 {
     State& state = Shared();
@@ -242,7 +280,7 @@ void FlusherLoop()
     for (;;) {
         const bool pending = [&] {
             for (const auto& [path, hive] : state.hives)
-                if (!hive.pending.empty())
+                if (hive.lastingUnwritten)
                     return true;
             return false;
         }();
@@ -254,7 +292,7 @@ void FlusherLoop()
         if (std::chrono::steady_clock::now() < due)
             state.changed.wait_until(lock, due);
         else
-            FlushAllHives();
+            FlushAllHives(Flush::Lasting);
     }
 }
 
@@ -292,7 +330,7 @@ void ScheduleFlush()
 // `change` edit the tree and, when it reports success and sets `dirty`,
 // keeps it to be written at the next flush. The lock also tells at once
 // when the hive's folder refuses writes.
-LSTATUS ModifyHive(Hive& hive, PendingChange change, bool* changed = nullptr)
+LSTATUS ModifyHive(Hive& hive, ChangeFunction change, bool* changed = nullptr)
 {
     {
         FileLock lock(hive.path + ".lock");
@@ -308,7 +346,9 @@ LSTATUS ModifyHive(Hive& hive, PendingChange change, bool* changed = nullptr)
         *changed = dirty;
     if (rc != ERROR_SUCCESS || !dirty)
         return rc;
-    hive.pending.push_back(std::move(change));
+    const bool forThisRun = t_changesForThisRun > 0;
+    hive.pending.push_back({std::move(change), forThisRun});
+    hive.lastingUnwritten |= !forThisRun;
     ScheduleFlush();
     return ERROR_SUCCESS;
 }
@@ -674,3 +714,10 @@ LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, L
     FillTime(*h.hive, lpftLastWriteTime);
     return ERROR_SUCCESS;
 }
+
+RegistryChangesForThisRun::RegistryChangesForThisRun(bool active) : m_active(active)
+{
+    t_changesForThisRun += m_active;
+}
+
+RegistryChangesForThisRun::~RegistryChangesForThisRun() { t_changesForThisRun -= m_active; }

@@ -6,6 +6,8 @@
 // Changes are made in memory and a hive is written once per flush: at
 // RegFlushKey, at RegCloseKey of its root key, at exit and after a second
 // without changes; other processes see them on their next call after that.
+// Changes for this run only (RegistryChangesForThisRun) are left out of the
+// flush after a quiet second.
 // Names are UTF-8, compared case-insensitively, stored as given.
 #pragma once
 
@@ -99,3 +101,19 @@ LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lp
                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                         PFILETIME lpftLastWriteTime);
+
+// Changes made on this thread while an active object of this class lives
+// are for this run only: the program takes them back before its end. The
+// quiet second's flush leaves them out, so that a program killed before its
+// end does not leave them in the file; a flush asked for and the one at
+// exit write them with the rest.
+class RegistryChangesForThisRun {
+public:
+    explicit RegistryChangesForThisRun(bool active = true);
+    ~RegistryChangesForThisRun();
+    RegistryChangesForThisRun(const RegistryChangesForThisRun&) = delete;
+    RegistryChangesForThisRun& operator=(const RegistryChangesForThisRun&) = delete;
+
+private:
+    bool m_active;
+};

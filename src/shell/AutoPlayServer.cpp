@@ -197,6 +197,10 @@ HRESULT RegisterHardwareEventHandler()
     return S_OK;
 }
 
+// Whether the end's "UnregisterHandler" setting takes the temporary
+// handlers out (1: those, 2: all).
+bool TakesTemporaryHandlersOut(int32_t unregisterHandler) { return unregisterHandler == 1 || unregisterHandler == 2; }
+
 void WriteSettingBack(CProgramIni* ini, const char* key, int32_t value)
 {
     if (ini)
@@ -310,24 +314,32 @@ void RegisterAutoPlayHandlers(bool permanentOnly)
     WriteRegValue(kClassesRoot, (std::string("AppID\\") + kApplicationId).c_str(), "RunAs", "Interactive User");
     WriteRegValue(kClassesRoot, ProgramFileNameKey().c_str(), "AppID", kApplicationId);
     const std::string icon = program + ",0", provider = GetProductName();
+    const bool endTakesOut = TakesTemporaryHandlersOut(GetAppIniInt(kAutoplaySection, "UnregisterHandler", 1));
     for (const AutoPlayHandlerRecord& h : GetAutoPlayHandlers()) {
         const AutoPlayEventRecord* e = FindAutoPlayEvent(h.eventKey);
         if (!e || (permanentOnly && h.temporary))
             continue;
-        const std::string handlerKey = HandlerKey(h);
-        const char* action = FindStringTableText(h.actionTextId);
-        WriteRegValue(kMachineRoot, handlerKey.c_str(), "Action", action ? action : "");
-        WriteRegValue(kMachineRoot, handlerKey.c_str(), "DefaultIcon", icon.c_str());
-        WriteRegValue(kMachineRoot, handlerKey.c_str(), "Provider", provider.c_str());
-        WriteRegValue(kMachineRoot, EventKey(*e).c_str(), h.handlerName, "");
+        {
+            // A handler the end takes out again is not left in the hive's
+            // file by a program killed before its end.
+            const RegistryChangesForThisRun forThisRun(h.temporary && endTakesOut);
+            const std::string handlerKey = HandlerKey(h);
+            const char* action = FindStringTableText(h.actionTextId);
+            WriteRegValue(kMachineRoot, handlerKey.c_str(), "Action", action ? action : "");
+            WriteRegValue(kMachineRoot, handlerKey.c_str(), "DefaultIcon", icon.c_str());
+            WriteRegValue(kMachineRoot, handlerKey.c_str(), "Provider", provider.c_str());
+            WriteRegValue(kMachineRoot, EventKey(*e).c_str(), h.handlerName, "");
+            if (e->kind == kDeviceHandler) {
+                WriteRegValue(kMachineRoot, handlerKey.c_str(), "ProgID", kProgId);
+            } else {
+                WriteRegValue(kMachineRoot, handlerKey.c_str(), "InvokeProgID", kProgId);
+                WriteRegValue(kMachineRoot, handlerKey.c_str(), "InvokeVerb", h.verb);
+            }
+        }
         WriteRegValue(kClassesRoot, (classKey + "\\ProgID").c_str(), nullptr, kProgId);
         WriteRegValue(kClassesRoot, kProgId, nullptr, kProgId);
         WriteRegValue(kClassesRoot, (std::string(kProgId) + "\\CLSID").c_str(), nullptr, kHandlerClassId);
-        if (e->kind == kDeviceHandler) {
-            WriteRegValue(kMachineRoot, handlerKey.c_str(), "ProgID", kProgId);
-        } else {
-            WriteRegValue(kMachineRoot, handlerKey.c_str(), "InvokeProgID", kProgId);
-            WriteRegValue(kMachineRoot, handlerKey.c_str(), "InvokeVerb", h.verb);
+        if (e->kind != kDeviceHandler) {
             const std::string dropTarget = std::string(kProgId) + "\\Shell\\" + h.verb + "\\DropTarget";
             WriteRegValue(kClassesRoot, dropTarget.c_str(), "CLSID", kHandlerClassId);
         }
@@ -421,7 +433,7 @@ void ExitAutoPlay()
     const int32_t unregisterHandler = GetAppIniInt(kAutoplaySection, "UnregisterHandler", 1);
     if (unregisterServer)
         UnregisterAutoPlayServer();
-    if (unregisterHandler == 1 || unregisterHandler == 2)
+    if (TakesTemporaryHandlersOut(unregisterHandler))
         UnregisterAutoPlayHandlers(unregisterHandler == 2);
     WriteSettingBack(ini, "UnregisterServer", unregisterServer);
     WriteSettingBack(ini, "UnregisterHandler", unregisterHandler);

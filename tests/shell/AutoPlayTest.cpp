@@ -5,8 +5,10 @@
 
 #include "RequesterFixture.h"
 #include "core/Logger.h"
+#include "core/ProgramVersion.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/ProgramIni.h"
@@ -15,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tev::test;
 
@@ -107,6 +112,9 @@ TEST_F(AutoPlayTest, ExitRemovesTheTemporaryHandlersAndKeepsTheRest)
 {
     StartAutoPlay();
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "InvokeVerb"), "Import");
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "DefaultIcon"),
+              GetProgramFilePath() + ",0");
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, HandlerKey("ZqCinavoPlayDVDMovieOnArrival"), "Provider"), GetProductName());
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "Orvex.Cinavo\\Shell\\Import\\DropTarget", "CLSID"),
               "{C2AC89E2-DC8C-4EF9-ADFF-6B455B26787A}");
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, EventKey("ShowPicturesOnArrival"), "ZqCinavoShowPicturesOnArrival"), "");
@@ -123,6 +131,40 @@ TEST_F(AutoPlayTest, ExitRemovesTheTemporaryHandlersAndKeepsTheRest)
     EXPECT_TRUE(IsAutoPlayServerRegistered());
     EXPECT_EQ(app.GetIniInt("Autoplay", "UnregisterHandler", -1), 1);
     EXPECT_EQ(app.GetIniInt("Autoplay", "RegisterServer", -1), 1);
+}
+
+// A program killed after the hive's quiet second leaves the server, the
+// camera handler and the classes in the file; the temporary handlers, which
+// its end would have taken out, only when its end keeps them.
+TEST_F(AutoPlayTest, AKilledProgramLeavesTheTemporaryHandlersOnlyWhenItsEndKeepsThem)
+{
+    const std::string hive = tev::platform::MachineHivePath();
+    for (int unregisterHandler : {1, 0}) {
+        SCOPED_TRACE(unregisterHandler);
+        std::filesystem::remove(hive);
+        app.WriteIniInt("Autoplay", "UnregisterHandler", unregisterHandler, nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            StartAutoPlay();
+            for (;;)
+                pause();
+        }
+        std::string text;
+        for (int wait = 0; wait < 60 && text.find("ZqCinavoVideoCameraArrival") == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            text = ReadFileText(hive);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        text = ReadFileText(hive);
+        EXPECT_NE(text.find("[Software\\Classes\\CLSID\\{C2AC89E2-DC8C-4EF9-ADFF-6B455B26787A}\\LocalServer32]"),
+                  std::string::npos);
+        EXPECT_NE(text.find("Handlers\\ZqCinavoVideoCameraArrival]"), std::string::npos);
+        EXPECT_NE(text.find("[Software\\Classes\\Orvex.Cinavo\\Shell\\Import\\DropTarget]"), std::string::npos);
+        for (const char* temporary :
+             {"ZqCinavoBurningCDArrival", "ZqCinavoShowPicturesOnArrival", "ZqCinavoPlayDVDMovieOnArrival"})
+            EXPECT_EQ(text.find(temporary) != std::string::npos, unregisterHandler == 0) << temporary << "\n" << text;
+    }
 }
 
 // An exit asked to unregister the server says in the log that AutoPlay

@@ -525,3 +525,53 @@ TEST(GdiDib, AViewDrawsIntoTheCallersPixelsInPlaceAndLeavesThemWhenDeleted)
     EXPECT_EQ((std::vector<BYTE>(pixels.begin() + 9, pixels.begin() + 15)), (std::vector<BYTE>{3, 2, 1, 3, 2, 1}));
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), BYTE{0xAB}), 48 - 9);
 }
+
+// Every new bitmap reads as zero: one in memory a deleted bitmap was drawn
+// on, and one that takes over the drawn pixels of the bitmap it resizes.
+TEST(GdiDib, ANewBitmapReadsAsZeroWhateverItsMemoryHeldBefore)
+{
+    const auto allZero = [](const GdiPixelBuffer& px) {
+        for (int y = 0; y < px.height; ++y) {
+            const BYTE* row = px.rows + ptrdiff_t(y) * px.pitch;
+            if (std::any_of(row, row + ptrdiff_t(px.width) * px.bitCount / 8, [](BYTE b) { return b != 0; }))
+                return false;
+        }
+        return true;
+    };
+    const auto drawn = [](GdiPixelBuffer& px) {
+        for (int y = 0; y < px.height; ++y)
+            std::memset(px.rows + ptrdiff_t(y) * px.pitch, 0xA5, size_t(px.width) * px.bitCount / 8);
+    };
+    // Small ones come from the heap, large ones from fresh pages.
+    for (int side : {16, 600}) {
+        SCOPED_TRACE(side);
+        GdiPixelBuffer px{};
+        HBITMAP bitmap = GdiCreateBitmap32(side, side, &px);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(allZero(px));
+        drawn(px);
+        // Smaller, but within the block: the drawn block is taken over.
+        HBITMAP resized = GdiResizeBitmap32(bitmap, side - 2, side - 1, &px);
+        ASSERT_NE(resized, nullptr);
+        EXPECT_EQ(px.width, side - 2);
+        EXPECT_TRUE(allZero(px));
+        drawn(px);
+        ASSERT_TRUE(DeleteObject(resized));
+
+        for (int bpp : {1, 8, 24, 32}) {
+            SCOPED_TRACE(bpp);
+            HBITMAP compatible = CreateBitmap(side, side, 1, UINT(bpp), nullptr);
+            ASSERT_TRUE(GdiGetBitmapPixels(compatible, &px));
+            EXPECT_TRUE(allZero(px));
+            drawn(px);
+            ASSERT_TRUE(DeleteObject(compatible));
+            DibInfo info = Header(side, side, bpp);
+            void* bits = nullptr;
+            HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_TRUE(GdiGetBitmapPixels(section, &px));
+            EXPECT_TRUE(allZero(px));
+            drawn(px);
+            ASSERT_TRUE(DeleteObject(section));
+        }
+    }
+}

@@ -192,6 +192,52 @@ TEST_F(RegistryTest, ChangesAreWrittenOncePerFlush)
     EXPECT_EQ(seen, "3");
 }
 
+// Changes for this run only stay out of the quiet second's write: a
+// program killed after it leaves its lasting changes in the file and none
+// of the others; the write at exit has them all.
+TEST_F(RegistryTest, ChangesForThisRunReachTheFileOnlyAtExit)
+{
+    const std::string made = std::string(kKey) + "\\ForThisRun";
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "Lasting", "old"), ERROR_SUCCESS);
+        ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            {
+                const RegistryChangesForThisRun forThisRun;
+                SetString(HKEY_CURRENT_USER, made.c_str(), "Handler", "1");
+                SetString(HKEY_CURRENT_USER, kKey, "Shown", "1");
+            }
+            {
+                const RegistryChangesForThisRun inactive(false);
+                SetString(HKEY_CURRENT_USER, kKey, "Lasting", "new");
+            }
+            // A lasting value in a key made for this run waits with it.
+            SetString(HKEY_CURRENT_USER, made.c_str(), "Inside", "1");
+            if (!killed)
+                std::exit(0);
+            for (;;)
+                pause();
+        }
+        if (killed) {
+            std::string seen;
+            for (int wait = 0; wait < 60 && seen != "new"; ++wait) {
+                usleep(100000);
+                seen = Child({"get", "HKCU", kKey, "Lasting"}).output;
+            }
+            EXPECT_EQ(seen, "new");
+            kill(pid, SIGKILL);
+        }
+        waitpid(pid, nullptr, 0);
+        const std::string forThisRun = killed ? "<missing>" : "1";
+        EXPECT_EQ(Child({"get", "HKCU", kKey, "Lasting"}).output, "new");
+        EXPECT_EQ(Child({"get", "HKCU", kKey, "Shown"}).output, forThisRun);
+        EXPECT_EQ(Child({"get", "HKCU", made.c_str(), "Handler"}).output, forThisRun);
+        EXPECT_EQ(Child({"get", "HKCU", made.c_str(), "Inside"}).output, forThisRun);
+    }
+}
+
 TEST_F(RegistryTest, ConcurrentWritersKeepEachOthersChanges)
 {
     // Both children read-modify-write the same hive many times; without the
