@@ -490,15 +490,16 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
 }
 
 // The monitor's own mode shows a television picture: it takes the mode's
-// capture settings, loses the lines the stretch setting cuts, and an
-// overlay repaints through its first seconds. A mode that does not run
+// capture settings, loses the lines the stretch command has just chosen to
+// cut (before the ini reaches the disk), and an overlay repaints through
+// its first seconds. A mode that does not run
 // falls back to the plain one. Asked again, a made mode stays and the
 // owners beneath draw their pictures anew.
 TEST_F(RecorderTest, TheMonitorsOwnModeTakesTheTelevisionPictureAndFallsBackToThePlainMode)
 {
     constexpr int kLeft = 20, kTop = 20;
     HWND parent = ::CreateWindowEx(WS_EX_TOPMOST, tev::test::PlainWindowClass(), "beneath", WS_POPUP | WS_VISIBLE,
-                                   kLeft, kTop, 40, 30, nullptr, nullptr, nullptr, nullptr);
+                                   kLeft, kTop, 80, 30, nullptr, nullptr, nullptr, nullptr);
     CPreviewMonitor beneath;
     beneath.SetStartPolicy(CPreviewMonitor::START_NEVER);
     ASSERT_TRUE(beneath.CreateEx(0, CWnd::AfxRegisterWndClass(0), "beneath", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 30},
@@ -510,6 +511,11 @@ TEST_F(RecorderTest, TheMonitorsOwnModeTakesTheTelevisionPictureAndFallsBackToTh
     CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
     GetTvRecorderServices().SetRecorderOption(2);
     recorder->SetRecorderState(VRS_PLAYBACK);
+    // An owner above the monitor (as a dialog's picture) is not painted over.
+    CPreviewMonitor above;
+    above.SetStartPolicy(CPreviewMonitor::START_NEVER);
+    ASSERT_TRUE(above.CreateEx(0, CWnd::AfxRegisterWndClass(0), "above", WS_CHILD | WS_VISIBLE, RECT{40, 0, 80, 30},
+                               CWnd::FromHandle(parent), 2));
     for (const auto& [asked, runs] : {std::pair{VIDEO_MODE_OVERLAY, VIDEO_MODE_OVERLAY},
                                       {VIDEO_MODE_VFW, VIDEO_MODE_VFW},
                                       {VIDEO_MODE_HARDWARE, VIDEO_MODE_VFW}}) {
@@ -536,19 +542,23 @@ TEST_F(RecorderTest, TheMonitorsOwnModeTakesTheTelevisionPictureAndFallsBackToTh
         EXPECT_EQ((made.flags & VMD_REPAINT_AFTER_RUN) != 0, runs == VIDEO_MODE_OVERLAY);
     }
 
-    const auto beneathColour = [&] { return ComposeScreen().ColorAt(kLeft + 20, kTop + 15); };
-    if (HDC dc = ::GetDC(beneath.GetSafeHwnd())) {
-        RECT all{0, 0, 40, 30};
-        HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-        ::FillRect(dc, &all, white);
-        ::DeleteObject(white);
-        ::ReleaseDC(beneath.GetSafeHwnd(), dc);
-    }
-    ASSERT_EQ(beneathColour(), RGB(255, 255, 255));
+    const auto colourAt = [&](int x) { return ComposeScreen().ColorAt(kLeft + x, kTop + 15); };
+    for (HWND window : {beneath.GetSafeHwnd(), above.GetSafeHwnd()})
+        if (HDC dc = ::GetDC(window)) {
+            RECT all{0, 0, 40, 30};
+            HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+            ::FillRect(dc, &all, white);
+            ::DeleteObject(white);
+            ::ReleaseDC(window, dc);
+        }
+    ASSERT_EQ(colourAt(20), RGB(255, 255, 255));
+    ASSERT_EQ(colourAt(60), RGB(255, 255, 255));
     IUnknown* made = monitor->GetOwnVideoOutput();
     EXPECT_EQ(monitor->CreateVideoMode(VIDEO_MODE_DEFAULT), S_OK);
     EXPECT_EQ(monitor->GetOwnVideoOutput(), made) << "the made mode stays";
-    EXPECT_EQ(beneathColour(), RGB(0, 0, 0)) << "the owner beneath painted again";
+    EXPECT_EQ(colourAt(20), RGB(0, 0, 0)) << "the owner beneath painted again";
+    EXPECT_EQ(colourAt(60), RGB(255, 255, 255)) << "the owner above left as it is";
+    above.DestroyWindow();
     beneath.DestroyWindow();
     ::DestroyWindow(parent);
 }
