@@ -152,10 +152,18 @@ HRESULT CRecorderPreviewMonitor::GetVideoModeDescription(VideoModeDescription* d
         modeId = VIDEO_MODE_VFW;
     else if (modeId == VIDEO_MODE_DEFAULT)
         modeId = GetDefaultVideoModeId();
+    // The mode the recorder makes for the explorer's media plays the files
+    // whole; any other shows a television picture.
+    const CRecorder* recorder = Recorder();
+    const bool television = !recorder || !recorder->IsSwitchingVideoMode();
     const HRESULT hr = DescribeForWindow(description, graphInfo, modeId, GetMainFrameServices().GetCurrentProject(),
-                                         VIDEO_USAGE_CAPTURE);
+                                         television ? VIDEO_USAGE_CAPTURE : VIDEO_USAGE_PLAYBACK);
     if (FAILED(hr))
         return hr;
+    if (!television) {
+        description->sourceRect = RECT{0, 0, 0, 0};
+        return S_OK;
+    }
     description->sourceRect = AdjustRectForRecorder(description->frameRect);
     // An overlay's picture is repainted through its first seconds of running.
     if (description->modeId == VIDEO_MODE_OVERLAY)

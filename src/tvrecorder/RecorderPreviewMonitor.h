@@ -29,7 +29,8 @@ public:
     // other owners' pictures are repainted.
     HRESULT CreateVideoMode(int32_t modeId) override;
     // A television picture: the mode's capture settings, the picture
-    // trimmed by the recorder's stretch setting.
+    // trimmed by the recorder's stretch setting; the explorer's media the
+    // recorder plays: the playback settings, the whole picture.
     HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
     // Any mode but the plain one falls back to it.
     int32_t GetFallbackMode(int32_t modeId) override

@@ -558,6 +558,20 @@ TEST_F(RecorderTest, TheMonitorsOwnModeTakesTheTelevisionPictureAndFallsBackToTh
     EXPECT_EQ(monitor->GetOwnVideoOutput(), made) << "the made mode stays";
     EXPECT_EQ(colourAt(20), RGB(0, 0, 0)) << "the owner beneath painted again";
     EXPECT_EQ(colourAt(60), RGB(255, 255, 255)) << "the owner above left as it is";
+
+    // The mode the recorder makes for the explorer's media shows the files whole.
+    const int32_t mediaMode = SaveSampleBase.VideoOptimizationModeMRC;
+    SaveSampleBase.VideoOptimizationModeMRC = VIDEO_MODE_VFW;
+    recorder->EnsureRecorderVideoMode();
+    SaveSampleBase.VideoOptimizationModeMRC = mediaMode;
+    EXPECT_FALSE(recorder->IsSwitchingVideoMode());
+    auto* media = static_cast<IZqVideoMode*>(monitor->GetOwnVideoOutput());
+    ASSERT_NE(media, nullptr);
+    VideoModeDescription whole;
+    whole.mask = VMD_SOURCE_RECT | VMD_USAGE;
+    ASSERT_EQ(media->GetDescription(&whole), S_OK);
+    EXPECT_EQ(whole.usage, VIDEO_USAGE_PLAYBACK);
+    EXPECT_EQ(whole.sourceRect.top, 0);
     above.DestroyWindow();
     beneath.DestroyWindow();
     ::DestroyWindow(parent);
