@@ -45,14 +45,14 @@ int32_t GetPreviewFallbackMode(int32_t modeId)
 }
 
 HRESULT CPreviewMonitor::DescribeForWindow(VideoModeDescription* description, void** graphInfo, int32_t modeId,
-                                           ProjektInfo* project)
+                                           ProjektInfo* project, int32_t usage)
 {
     if (!description)
         return E_POINTER;
     RECT client{0, 0, 0, 0};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    const HRESULT hr = FillVideoModeDescription(description, m_hWnd, &client, modeId, project, 0, VIDEO_USAGE_PLAYBACK);
+    const HRESULT hr = FillVideoModeDescription(description, m_hWnd, &client, modeId, project, 0, usage);
     if (SUCCEEDED(hr) && graphInfo)
         *graphInfo = nullptr;
     return hr;

@@ -39,9 +39,10 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The description of the owner's window and client area for the mode.
-    HRESULT DescribeForWindow(VideoModeDescription* description, void** graphInfo, int32_t modeId,
-                              ProjektInfo* project);
+    // The description of the owner's window and client area for the mode,
+    // with the mode's settings of that usage.
+    HRESULT DescribeForWindow(VideoModeDescription* description, void** graphInfo, int32_t modeId, ProjektInfo* project,
+                              int32_t usage = VIDEO_USAGE_PLAYBACK);
 
 private:
     void StartVideoMode();

@@ -2,7 +2,6 @@
 
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
-#include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
 #include "monitor/VideoModeEventListener.h"
 #include "audio/TvCaptureServices.h"
@@ -210,10 +209,10 @@ ProjektInfo* GetVideoOutputProject()
 
 RECT AdjustRectForRecorder(const RECT& rect)
 {
-    if (!GetTvRecorderServices().IsRecorderMode())
-        return rect;
+    // The setting as the recorder's stretch command left it (the ini reaches
+    // the disk only at exit); 0 outside recorder mode.
+    const int32_t stretch = GetTvRecorderServices().GetRecorderOption();
     RECT trimmed = rect;
-    const int32_t stretch = ReadProgramIniInt("Video Settings", "VidRecStretchFlags", 0);
     const LONG cut = stretch == 2 ? LONG((rect.bottom - rect.top) * 0.125) : stretch == 1 ? 4 : 0;
     trimmed.top += cut;
     trimmed.bottom -= cut;

@@ -425,6 +425,8 @@ public:
     bool OpenMediaFile(const char* path, bool switchState, int32_t state);
     int ResetPlaybackVideoFormat();
     void EnsureRecorderVideoMode();
+    // While the recorder itself makes its monitor's mode anew.
+    bool IsSwitchingVideoMode() const { return m_bSwitchingVideoMode; }
     bool IsExplorerShown() const;
     // The explorer's window hides while its selection plays or a start screen shows.
     void CloseExplorerWindow();

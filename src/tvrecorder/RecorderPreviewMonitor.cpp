@@ -4,8 +4,10 @@
 #include "tvrecorder/RecorderState.h"
 
 #include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
 #include "monitor/DShowVideoMode.h"
 #include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeOwner.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
@@ -107,6 +109,20 @@ void CRecorderPreviewMonitor::HideCaptureOverlay()
     }
 }
 
+void CRecorderPreviewMonitor::MoveModeToWindow()
+{
+    IZqVideoMode* mode = nullptr;
+    IUnknown* active = GetActiveVideoOutput();
+    if (!active || FAILED(active->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode))))
+        return;
+    VideoModeDescription description;
+    if (SUCCEEDED(GetVideoModeDescription(&description, nullptr, VIDEO_MODE_DEFAULT))) {
+        description.mask = VMD_WINDOW_RECT | VMD_WINDOW;
+        mode->SetDescription(&description);
+    }
+    mode->Release();
+}
+
 HRESULT CRecorderPreviewMonitor::CreateVideoMode(int32_t modeId)
 {
     const int32_t state = RecorderState();
@@ -116,6 +132,15 @@ HRESULT CRecorderPreviewMonitor::CreateVideoMode(int32_t modeId)
     // overlay would cover it.
     if (state == VRS_RECORD_TIMESHIFT)
         HideCaptureOverlay();
+    if (GetOwnVideoOutput()) {
+        MoveModeToWindow();
+        // The other owners' pictures around the monitor's are drawn again.
+        const auto& owners = VideoModeOwners();
+        for (size_t i = 0; i + 1 < owners.size(); ++i)
+            if (owners[i] != this)
+                owners[i]->Repaint();
+        return S_OK;
+    }
     return CGraphicsPreviewMonitor::CreateVideoMode(modeId);
 }
 
@@ -125,7 +150,25 @@ HRESULT CRecorderPreviewMonitor::GetVideoModeDescription(VideoModeDescription* d
     // A video port's capture keeps the overlay: the recording's file is drawn without it.
     if (RecorderState() == VRS_RECORD_TIMESHIFT && IsCaptureOnVideoPort())
         modeId = VIDEO_MODE_VFW;
-    return CGraphicsPreviewMonitor::GetVideoModeDescription(description, graphInfo, modeId);
+    else if (modeId == VIDEO_MODE_DEFAULT)
+        modeId = GetDefaultVideoModeId();
+    // The mode the recorder makes for the explorer's media plays the files
+    // whole; any other shows a television picture.
+    const CRecorder* recorder = Recorder();
+    const bool television = !recorder || !recorder->IsSwitchingVideoMode();
+    const HRESULT hr = DescribeForWindow(description, graphInfo, modeId, GetMainFrameServices().GetCurrentProject(),
+                                         television ? VIDEO_USAGE_CAPTURE : VIDEO_USAGE_PLAYBACK);
+    if (FAILED(hr))
+        return hr;
+    if (!television) {
+        description->sourceRect = RECT{0, 0, 0, 0};
+        return S_OK;
+    }
+    description->sourceRect = AdjustRectForRecorder(description->frameRect);
+    // An overlay's picture is repainted through its first seconds of running.
+    if (description->modeId == VIDEO_MODE_OVERLAY)
+        description->flags |= VMD_REPAINT_AFTER_RUN;
+    return S_OK;
 }
 
 bool CRecorderPreviewMonitor::DrawPicture(HDC dc)

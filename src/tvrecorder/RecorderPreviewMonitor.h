@@ -25,8 +25,18 @@ public:
     HRESULT GetVideoOutputInterface(IUnknown** out);
 
     HRESULT ConfigureDevice() override;
+    // With a mode already made, the mode takes the window anew and the
+    // other owners' pictures are repainted.
     HRESULT CreateVideoMode(int32_t modeId) override;
+    // A television picture: the mode's capture settings, the picture
+    // trimmed by the recorder's stretch setting; the explorer's media the
+    // recorder plays: the playback settings, the whole picture.
     HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
+    // Any mode but the plain one falls back to it.
+    int32_t GetFallbackMode(int32_t modeId) override
+    {
+        return modeId != VIDEO_MODE_VFW ? VIDEO_MODE_VFW : VIDEO_MODE_NONE;
+    }
     bool DrawPicture(HDC dc) override;
 
 protected:
@@ -38,6 +48,8 @@ private:
     bool IsCaptureOnVideoPort() const;
     // Hides the capture's overlay picture (its recording goes on).
     void HideCaptureOverlay();
+    // The made mode takes the monitor's window and client area anew.
+    void MoveModeToWindow();
     // A mouse position of the monitor as one of the recorder window.
     LPARAM InParentCoordinates(LPARAM lParam) const;
     // Behind its siblings and clipped by them, as the recorder's controls lie over it.

@@ -3,7 +3,6 @@
 #include "monitor/DShowVideoMode.h"
 #include "monitor/VideoModeCreation.h"
 
-#include "core/SpecialFolders.h"
 #include "import/ProgressCallback.h"
 #include "listeners/TvRecorderServices.h"
 #include "tests/support/TestSupport.h"
@@ -88,24 +87,20 @@ TEST(VideoModeCreationTest, TheAspectAndTheRateAreTakenUpToTheirLimits)
 
 TEST(VideoModeCreationTest, TheRecorderTrimsThePictureBySetting)
 {
-    tev::test::TempDir dir;
-    const std::string ini = dir / "tev4.ini";
-    CProfileProgramIni access(ini);
-    SetProgramIniAccess(&access);
-    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    static int stretch = 0;
+    GetTvRecorderServices().GetRecorderOption = [] { return stretch; };
     const struct {
-        const char* setting;
+        int setting;
         LONG top, bottom;
-    } cases[] = {{"2", 72, 504}, {"1", 4, 572}, {"0", 0, 576}, {"5", 0, 576}};
+    } cases[] = {{2, 72, 504}, {1, 4, 572}, {0, 0, 576}, {5, 0, 576}};
     for (const auto& c : cases) {
-        WritePrivateProfileStringA("Video Settings", "VidRecStretchFlags", c.setting, ini.c_str());
+        stretch = c.setting;
         const RECT r = AdjustRectForRecorder(RECT{0, 0, 720, 576});
         EXPECT_EQ(r.top, c.top) << c.setting;
         EXPECT_EQ(r.bottom, c.bottom) << c.setting;
     }
-    GetTvRecorderServices().IsRecorderMode = nullptr;
-    EXPECT_EQ(AdjustRectForRecorder(RECT{0, 0, 720, 576}).top, 0);
-    SetProgramIniAccess(nullptr);
+    GetTvRecorderServices().GetRecorderOption = nullptr;
+    EXPECT_EQ(AdjustRectForRecorder(RECT{0, 0, 720, 576}).top, 0) << "outside recorder mode";
 }
 
 // A mode that takes a device-event listener, as the hardware mixer may.

@@ -32,6 +32,7 @@
 #include "tests/support/TraceCapture.h"
 #include "tests/support/TsTuner.h"
 #include "tests/support/TsTunerScan.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "audio/PlayUnits.h"
@@ -68,6 +69,8 @@
 #include "model/ObjectNumbers.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+#include "monitor/DShowVideoMode.h"
+#include "monitor/VideoModeOwner.h"
 #include "model/Markers.h"
 #include "video/SourceFrames.h"
 #include "projectfiles/DerivedFileNames.h"
@@ -484,6 +487,94 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
     EXPECT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
     if (own)
         own->Release();
+}
+
+// The monitor's own mode shows a television picture: it takes the mode's
+// capture settings, loses the lines the stretch command has just chosen to
+// cut (before the ini reaches the disk), and an overlay repaints through
+// its first seconds. A mode that does not run
+// falls back to the plain one. Asked again, a made mode stays and the
+// owners beneath draw their pictures anew.
+TEST_F(RecorderTest, TheMonitorsOwnModeTakesTheTelevisionPictureAndFallsBackToThePlainMode)
+{
+    constexpr int kLeft = 20, kTop = 20;
+    HWND parent = ::CreateWindowEx(WS_EX_TOPMOST, tev::test::PlainWindowClass(), "beneath", WS_POPUP | WS_VISIBLE,
+                                   kLeft, kTop, 80, 30, nullptr, nullptr, nullptr, nullptr);
+    CPreviewMonitor beneath;
+    beneath.SetStartPolicy(CPreviewMonitor::START_NEVER);
+    ASSERT_TRUE(beneath.CreateEx(0, CWnd::AfxRegisterWndClass(0), "beneath", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 30},
+                                 CWnd::FromHandle(parent), 1));
+    InstallRecorderServices();
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    GetTvRecorderServices().SetRecorderOption(2);
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    // An owner above the monitor (as a dialog's picture) is not painted over.
+    CPreviewMonitor above;
+    above.SetStartPolicy(CPreviewMonitor::START_NEVER);
+    ASSERT_TRUE(above.CreateEx(0, CWnd::AfxRegisterWndClass(0), "above", WS_CHILD | WS_VISIBLE, RECT{40, 0, 80, 30},
+                               CWnd::FromHandle(parent), 2));
+    for (const auto& [asked, runs] : {std::pair{VIDEO_MODE_OVERLAY, VIDEO_MODE_OVERLAY},
+                                      {VIDEO_MODE_VFW, VIDEO_MODE_VFW},
+                                      {VIDEO_MODE_HARDWARE, VIDEO_MODE_VFW}}) {
+        SCOPED_TRACE(asked);
+        VideoModeDescription wanted;
+        ASSERT_EQ(monitor->GetVideoModeDescription(&wanted, nullptr, asked), S_OK);
+        const LONG height = wanted.frameRect.bottom - wanted.frameRect.top;
+        ASSERT_GT(height, 0);
+        EXPECT_EQ(wanted.sourceRect.top, wanted.frameRect.top + LONG(height * 0.125));
+        EXPECT_EQ(wanted.sourceRect.bottom, wanted.frameRect.bottom - LONG(height * 0.125));
+        EXPECT_EQ(wanted.usage, VIDEO_USAGE_CAPTURE);
+        EXPECT_EQ((wanted.flags & VMD_REPAINT_AFTER_RUN) != 0, asked == VIDEO_MODE_OVERLAY);
+
+        monitor->ReleaseVideoMode();
+        int32_t running = VIDEO_MODE_NONE;
+        monitor->SetVideoModeWithFallback(asked, &running, false);
+        EXPECT_EQ(running, runs);
+        auto* mode = static_cast<IZqVideoMode*>(monitor->GetOwnVideoOutput());
+        ASSERT_NE(mode, nullptr);
+        VideoModeDescription made;
+        made.mask = VMD_USAGE | VMD_FLAGS;
+        ASSERT_EQ(mode->GetDescription(&made), S_OK);
+        EXPECT_EQ(made.usage, VIDEO_USAGE_CAPTURE);
+        EXPECT_EQ((made.flags & VMD_REPAINT_AFTER_RUN) != 0, runs == VIDEO_MODE_OVERLAY);
+    }
+
+    const auto colourAt = [&](int x) { return ComposeScreen().ColorAt(kLeft + x, kTop + 15); };
+    for (HWND window : {beneath.GetSafeHwnd(), above.GetSafeHwnd()})
+        if (HDC dc = ::GetDC(window)) {
+            RECT all{0, 0, 40, 30};
+            HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+            ::FillRect(dc, &all, white);
+            ::DeleteObject(white);
+            ::ReleaseDC(window, dc);
+        }
+    ASSERT_EQ(colourAt(20), RGB(255, 255, 255));
+    ASSERT_EQ(colourAt(60), RGB(255, 255, 255));
+    IUnknown* made = monitor->GetOwnVideoOutput();
+    EXPECT_EQ(monitor->CreateVideoMode(VIDEO_MODE_DEFAULT), S_OK);
+    EXPECT_EQ(monitor->GetOwnVideoOutput(), made) << "the made mode stays";
+    EXPECT_EQ(colourAt(20), RGB(0, 0, 0)) << "the owner beneath painted again";
+    EXPECT_EQ(colourAt(60), RGB(255, 255, 255)) << "the owner above left as it is";
+
+    // The mode the recorder makes for the explorer's media shows the files whole.
+    const int32_t mediaMode = SaveSampleBase.VideoOptimizationModeMRC;
+    SaveSampleBase.VideoOptimizationModeMRC = VIDEO_MODE_VFW;
+    recorder->EnsureRecorderVideoMode();
+    SaveSampleBase.VideoOptimizationModeMRC = mediaMode;
+    EXPECT_FALSE(recorder->IsSwitchingVideoMode());
+    auto* media = static_cast<IZqVideoMode*>(monitor->GetOwnVideoOutput());
+    ASSERT_NE(media, nullptr);
+    VideoModeDescription whole;
+    whole.mask = VMD_SOURCE_RECT | VMD_USAGE;
+    ASSERT_EQ(media->GetDescription(&whole), S_OK);
+    EXPECT_EQ(whole.usage, VIDEO_USAGE_PLAYBACK);
+    EXPECT_EQ(whole.sourceRect.top, 0);
+    above.DestroyWindow();
+    beneath.DestroyWindow();
+    ::DestroyWindow(parent);
 }
 
 } // namespace
