@@ -231,7 +231,7 @@ TEST_F(AnalogPageTest, ThePageRereadsTheRangeTunesTheTunerAndNeedsTheRecorderWin
     ASSERT_EQ(controller->ExportChannelList(archive.c_str()), S_OK);
     rebuilds = window->rebuilds;
     ASSERT_EQ(controller->ImportChannelList(archive.c_str()), S_OK);
-    EXPECT_EQ(window->rebuilds, rebuilds + 1) << "after an import";
+    EXPECT_EQ(window->rebuilds, rebuilds + 2) << "once for the channel taken out, once with the imported ones";
 }
 
 TEST_F(AnalogPageTest, ABrokenImportNamesTheFileAndAFailedExportIsReported)
