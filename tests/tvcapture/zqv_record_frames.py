@@ -51,7 +51,8 @@ def main():
             number = frame_number(os.path.join(folder, "%d.jpg" % payload))
         numbers.append(number)
     print("numbers=" + ",".join(map(str, numbers)))
-    print("bars=" + ",".join(map(str, bar_colours(os.path.join(folder, "0.jpg")))))
+    if video:
+        print("bars=" + ",".join(map(str, bar_colours(os.path.join(folder, "0.jpg")))))
     clicks, last = [], -10
     for pos, size, start, length in audio:
         pcm = data[pos + 32:pos + size]
