@@ -415,7 +415,12 @@ bool CDirectShowController::ProbeMpegPresetFormat(IUnknown* module, FormatInfo* 
     for (int i = 0; i < 8; ++i)
         if (double rate = 0; GetStandardFrameRate(i, rate))
             rates.push_back(rate);
-    const SIZE sizes[] = {{320, 240}, {640, 480}, {352, 288}, {340, 480}};
+    // The usual capture sizes first, then the export sizes of the country's standard.
+    std::vector<SIZE> sizes = {{320, 240}, {640, 480}, {352, 288}, {340, 480}};
+    const CExportResolutionList standard;
+    for (int32_t i = 0; i < standard.GetCount(); ++i)
+        if (int32_t width = 0, height = 0; standard.GetAt(i, width, height))
+            sizes.push_back({width, height});
     auto* settings = QueryExportInterface<IZQExportSettings>(module, IID_IZQExportSettings);
     if (!settings)
         ThrowPresetFailure(E_NOINTERFACE, __LINE__);

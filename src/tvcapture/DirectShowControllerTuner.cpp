@@ -848,6 +848,8 @@ HRESULT CDirectShowController::ShowChannelPage(void* request)
     const auto* page = static_cast<const ChannelPageRequest*>(request);
     if (!page || page->size != sizeof(ChannelPageRequest))
         return E_FAIL;
+    // The page may change the tuner's country: its range is read again.
+    m_rangeMinimum = m_rangeMaximum = -1;
     if (page->close) {
         CloseChannelPage();
         return S_OK;
@@ -855,6 +857,10 @@ HRESULT CDirectShowController::ShowChannelPage(void* request)
     if (m_channelPage && m_channelPage->GetSafeHwnd())
         return S_OK;
     CloseChannelPage();
+    if (!GetTvRecorderServices().GetRecorderWindow())
+        return E_FAIL;
+    // The page tunes what it shows.
+    SetVideoSource(PhysConn_Video_Tuner, 0);
     auto made = std::make_unique<CChannelPropertyPage_Analog>(this, CWnd::FromHandle(page->parent), m_channelStore);
     if (!made->Create(CChannelPropertyPage_Analog::kTemplate, CWnd::FromHandle(page->parent)))
         return E_FAIL;
@@ -888,6 +894,7 @@ HRESULT CDirectShowController::AddScannedChannel(int32_t channel, int32_t freque
     entry->tuningValue = frequency;
     entry->logoId = 1;
     AddChannelEntry(entry, device, true);
+    m_channelStore->RefreshDialog();
     return S_OK;
 }
 
@@ -989,6 +996,7 @@ HRESULT CDirectShowController::ImportChannelList(const char* file)
         SetChannelEntryName(*entry, c.name.c_str());
         AddChannelEntry(entry, device, false);
     }
+    m_channelStore->RefreshDialog();
     return S_OK;
 }
 

@@ -347,7 +347,7 @@ public:
     HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
     HRESULT DoWithSettings(SettingValue* value, uint32_t request) override
     {
-        if (request != 0x310 || value->sv_Width != 352)
+        if (request != 0x310 || value->sv_Width != acceptedWidth)
             return 1;
         width = value->sv_Width, height = value->sv_Height;
         return S_OK;
@@ -356,7 +356,7 @@ public:
 
     uint32_t knownPreset = PRESET_MPEG_DVD;
     uint32_t mask = VSI_ALL;
-    LONG width = 720, height = 576;
+    LONG width = 720, height = 576, acceptedWidth = 352;
     std::vector<uint32_t> selected;
 };
 
@@ -365,24 +365,27 @@ TEST_F(CapturePresetsTest, AnEncoderModulesPresetIsAddedWhenTheDeviceTakesItsFor
     struct Case {
         const char* what;
         uint32_t number, mask;
-        bool takesFullSize;
+        SIZE taken; // the one size the device takes; 0 x 0: all
         int probe, added;
         LONG width;
     };
     const Case cases[] = {
-        {"the device takes it", PRESET_MPEG_DVD, VSI_ALL, true, 0, 1, 720},
-        {"the module has no such preset", PRESET_MPEG_VCD, VSI_ALL, true, 0, 0, 0},
-        {"number without low byte", 0x100, VSI_ALL, true, 0, 0, 0},
-        {"the record lacks the aspect", PRESET_MPEG_DVD, VSI_ALL & ~VSI_ASPECT, true, 0, 0, 0},
-        {"the device refuses, no probe", PRESET_MPEG_DVD, VSI_ALL, false, 0, 0, 0},
-        {"the device refuses, the probe finds 352", PRESET_MPEG_DVD, VSI_ALL, false, 1, 1, 352},
+        {"the device takes it", PRESET_MPEG_DVD, VSI_ALL, {0, 0}, 0, 1, 720},
+        {"the module has no such preset", PRESET_MPEG_VCD, VSI_ALL, {0, 0}, 0, 0, 0},
+        {"number without low byte", 0x100, VSI_ALL, {0, 0}, 0, 0, 0},
+        {"the record lacks the aspect", PRESET_MPEG_DVD, VSI_ALL & ~VSI_ASPECT, {0, 0}, 0, 0, 0},
+        {"the device refuses, no probe", PRESET_MPEG_DVD, VSI_ALL, {352, 288}, 0, 0, 0},
+        {"the device refuses, the probe finds 352", PRESET_MPEG_DVD, VSI_ALL, {352, 288}, 1, 1, 352},
+        {"the probe goes on to the export sizes", PRESET_MPEG_DVD, VSI_ALL, {704, 576}, 1, 1, 704},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* controller = new PolicyController(
-            [&](const CaptureFormatQuery& q) { return c.takesFullSize ? true : q.width == 352 && q.height == 288; });
+        auto* controller = new PolicyController([&](const CaptureFormatQuery& q) {
+            return !c.taken.cx || (q.width == c.taken.cx && q.height == c.taken.cy);
+        });
         auto* module = new PresetModule;
         module->mask = c.mask;
+        module->acceptedWidth = c.taken.cx ? c.taken.cx : 352;
         EXPECT_EQ(controller->AddMpegPreset(c.number, 4400, static_cast<IZQVideoExport*>(module), c.probe), c.added);
         ASSERT_EQ(controller->Presets().size(), size_t(c.added));
         if (c.added) {

@@ -198,6 +198,42 @@ TEST_F(AnalogPageTest, AScanFromThePageRunsItsMeterToTheEndAndGivesTheControlsBa
     EXPECT_GE(window->rebuilds, 1);
 }
 
+// Opening or closing the page forgets the range a scan read, the page
+// opens only beside the recorder's window and tunes the tuner's input; a
+// channel added by a scan or an archive shows in the channel list at once.
+TEST_F(AnalogPageTest, ThePageRereadsTheRangeTunesTheTunerAndNeedsTheRecorderWindow)
+{
+    Open();
+    IZQTuner* const tuner = controller;
+    CDirectShowController::ScanCommand start{20, 0, 1, {}}, stop{20, 0, 3, {}};
+    ASSERT_EQ(tuner->SetScanState(&start, 0), S_OK);
+    ASSERT_EQ(tuner->SetScanState(&stop, 0), S_OK);
+    ASSERT_TRUE(controller->SetVideoSource(PhysConn_Video_Composite, 1));
+    LONG lowest = 0, highest = 0;
+    EXPECT_EQ(controller->GetChannelRange(&lowest, &highest), S_OK) << "the scan's range, kept";
+
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    ChannelPageRequest request = OpenRequest(host);
+    EXPECT_EQ(tuner->ShowChannelPage(&request), E_FAIL);
+    EXPECT_EQ(controller->ChannelPage(), nullptr);
+    EXPECT_EQ(controller->GetRoutedVideoInputType(), PhysConn_Video_Composite);
+    EXPECT_EQ(controller->GetChannelRange(&lowest, &highest), E_FAIL) << "forgotten, and the tuner not routed";
+
+    static int recorder;
+    GetTvRecorderServices().GetRecorderWindow = [] { return reinterpret_cast<HWND>(&recorder); };
+    ASSERT_NE(OpenPage(), nullptr);
+    EXPECT_EQ(controller->GetRoutedVideoInputType(), PhysConn_Video_Tuner);
+
+    int rebuilds = window->rebuilds;
+    ASSERT_EQ(controller->AddScannedChannel(7, 189'250'000), S_OK);
+    EXPECT_EQ(window->rebuilds, rebuilds + 1) << "after a scanned channel";
+    const std::string archive = (folder.Path() / "channels.dat").string();
+    ASSERT_EQ(controller->ExportChannelList(archive.c_str()), S_OK);
+    rebuilds = window->rebuilds;
+    ASSERT_EQ(controller->ImportChannelList(archive.c_str()), S_OK);
+    EXPECT_EQ(window->rebuilds, rebuilds + 2) << "once for the channel taken out, once with the imported ones";
+}
+
 TEST_F(AnalogPageTest, ABrokenImportNamesTheFileAndAFailedExportIsReported)
 {
     Open();

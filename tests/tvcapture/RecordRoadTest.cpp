@@ -26,11 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -46,6 +48,10 @@ std::map<std::string, std::string> KeyValues(const std::string& text)
             values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
 }
+
+// The simulated device's 75% bars (R, G, B).
+constexpr int kDeviceBars[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                   {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
 
 std::vector<int64_t> Numbers(const std::string& list)
 {
@@ -75,24 +81,31 @@ protected:
         video.capabilities = std::move(formats);
         SimulatedAudioSetup audio;
         audio.realRate = realRate;
+        const bool rgb24 = std::any_of(video.capabilities.begin(), video.capabilities.end(),
+                                       [](const auto& format) { return format.subtype == MEDIASUBTYPE_RGB24; });
         devices.AddConverter(video, audio);
-        return OpenFirstDevice(presetType);
+        return OpenFirstDevice(presetType, rgb24);
     }
 
-    // UYVY, colours the record sink does not take, in place of YUY2, and
-    // the capture pin in UYVY (the presets set RGB24).
-    CDirectShowController* OpenUyvyConverter()
+    // UYVY, colours the record sink does not take, in place of YUY2 (and,
+    // without RGB24, the only colours), and the capture pin in UYVY (the
+    // presets set RGB24).
+    CDirectShowController* OpenUyvyConverter(bool withRgb24 = true)
     {
-        std::vector<SimulatedVideoCapability> formats = StandardAnalogCapabilities();
-        for (SimulatedVideoCapability& format : formats)
+        std::vector<SimulatedVideoCapability> formats;
+        for (SimulatedVideoCapability format : StandardAnalogCapabilities()) {
             if (format.subtype == MEDIASUBTYPE_YUY2)
                 format.subtype = MEDIASUBTYPE_UYVY;
+            if (withRgb24 || format.subtype == MEDIASUBTYPE_UYVY)
+                formats.push_back(format);
+        }
         CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, std::move(formats));
         EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_UYVY), 1);
         return controller;
     }
 
-    CDirectShowController* OpenFirstDevice(int32_t presetType = PRESET_TYPE_ZQV)
+    // The preset sets RGB24 on the capture pin, which a device without it refuses.
+    CDirectShowController* OpenFirstDevice(int32_t presetType = PRESET_TYPE_ZQV, bool rgb24 = true)
     {
         auto* controller = new CDirectShowController("record", nullptr, nullptr);
         controller->AddRef();
@@ -110,7 +123,7 @@ protected:
         EXPECT_EQ(controller->SetAudioDevice(&sound), S_OK);
         controller->AddPreset(uint32_t(presetType), presetType == PRESET_TYPE_ZQV ? 42 : PRESET_MPEG_DVD, 720, 576,
                               25.0, 48000, 3284);
-        EXPECT_EQ(controller->SelectPreset(0), S_OK);
+        EXPECT_EQ(SUCCEEDED(controller->SelectPreset(0)), rgb24);
         return controller;
     }
 
@@ -382,6 +395,18 @@ TEST_F(RecordRoadTest, ColoursTheSinkRefusesAreConvertedOnTheCaptureGraphBuilder
         ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
     }
     EXPECT_GT(numbers.back(), numbers.front() + 40);
+    // Every bar in its own one of the device's colours: luma and chroma
+    // were read from their places.
+    const std::vector<int64_t> bars = Numbers(KeyValues(read.output)["bars"]);
+    ASSERT_EQ(bars.size(), 24u) << read.output.substr(0, 600);
+    std::set<int> matched;
+    for (size_t bar = 0; bar < 8; ++bar)
+        for (int colour = 0; colour < 8; ++colour)
+            if (std::abs(bars[3 * bar] - kDeviceBars[colour][0]) <= 40 &&
+                std::abs(bars[3 * bar + 1] - kDeviceBars[colour][1]) <= 40 &&
+                std::abs(bars[3 * bar + 2] - kDeviceBars[colour][2]) <= 40)
+                matched.insert(colour);
+    EXPECT_EQ(matched.size(), 8u) << "bars " << KeyValues(read.output)["bars"];
     controller->Release();
 }
 
@@ -407,6 +432,26 @@ TEST_F(RecordRoadTest, WithAPreviewTheSinksRefusedColoursGiveWayToTheWritersLast
     EXPECT_EQ(zqv->Header().jpgvh_ulCompression, 0u) << "24-bit pictures";
     controller->SetAndRewriteSampleRate();
     controller->StopRecord();
+    controller->Release();
+}
+
+// A device giving only UYVY records on the builder's road alone, where no
+// tee offers a preview: with one asked for, the first round tries each of
+// the writer's colours, the second only the writer's last, as the device
+// takes none of them, and then the set-up gives up.
+TEST_F(RecordRoadTest, WithAPreviewOnlyColoursTheSinkRefusesFailAfterTheSecondRoundTriesTheLast)
+{
+    CDirectShowController* controller = OpenUyvyConverter(false);
+    tev::test::TraceCapture trace("record-rounds.log");
+    auto* item = new TestRecordItem((m_dir.Path() / "rounds.zqv").string(),
+                                    TestRecordItem::kAudio | TestRecordItem::kPreview);
+    EXPECT_EQ(controller->SetupRecord(item, 0, 0), E_FAIL);
+    item->Release();
+    EXPECT_EQ(trace.Count("DShow BEFORE RECORD graph:"), 5) << "YUY2, YV12, I420, RGB24, then RGB24 again";
+    VideoFormatRecord format{};
+    controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    EXPECT_TRUE(format.mediaType.subtype == MEDIASUBTYPE_UYVY);
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr);
     controller->Release();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads a recorded ZQV file as a viewer would: checks it with zqv_check.py,
 then prints the frame number drawn into the picture of every frame-table
-entry (a dropped frame repeats the picture before it) and the sample
+entry (a dropped frame repeats the picture before it), the colours of the
+first picture's eight bars (R, G, B each, left to right) and the sample
 positions of the clicks in its sound (a run of full-scale samples at the
 start of each second of the device's sound).
 
@@ -26,6 +27,12 @@ def frame_number(path):
     return sum(1 << bit for bit in range(16) if sum(image.getpixel((bit * block + block // 2, row))) > 3 * 128)
 
 
+def bar_colours(path):
+    image = Image.open(path).convert("RGB")
+    width, height = image.size
+    return [value for eighth in range(8) for value in image.getpixel(((2 * eighth + 1) * width // 16, height // 3))]
+
+
 def main():
     path, folder = sys.argv[1], sys.argv[2]
     checked = subprocess.run([sys.executable, os.path.join(HERE, "..", "export", "zqv_check.py"), path, folder],
@@ -44,6 +51,8 @@ def main():
             number = frame_number(os.path.join(folder, "%d.jpg" % payload))
         numbers.append(number)
     print("numbers=" + ",".join(map(str, numbers)))
+    if video:
+        print("bars=" + ",".join(map(str, bar_colours(os.path.join(folder, "0.jpg")))))
     clicks, last = [], -10
     for pos, size, start, length in audio:
         pcm = data[pos + 32:pos + size]
