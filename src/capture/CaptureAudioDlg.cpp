@@ -445,6 +445,15 @@ void CCaptureAudioDlg::OnApply()
     takeObject = nullptr;
 }
 
+void CCaptureAudioDlg::SetMono(bool on)
+{
+    m_Mono = on;
+    if (on)
+        OnMono();
+    else
+        OnStereo();
+}
+
 void CCaptureAudioDlg::OnNormalizeToggled() { m_Normalize = IsDlgButtonChecked(IDC_AUDIOREC_NORMALIZE) == BST_CHECKED; }
 
 void CCaptureAudioDlg::OnAdvanced()

@@ -56,7 +56,8 @@ public:
     int32_t SampleRate() const { return m_SampleRate; }
 
     void SetNormalize(bool on) override { m_Normalize = on; }
-    void SetMono(bool on) override { m_Mono = on; }
+    // The recording base follows at once, so its record tracks take the channels too.
+    void SetMono(bool on) override;
     void SetRealTimeAdaptation(bool on) override { m_RealTimeAdaptation = on; }
 
 protected:

@@ -266,6 +266,22 @@ TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)
     EXPECT_GE(std::stoi(peak.output), 32500) << "recorded at " << kToneAmplitude;
 }
 
+TEST_F(CaptureAudioDlgTest, ClosingTheAdvancedOptionsSetsTheRecordingToMonoOrStereo)
+{
+    CCaptureAudioDlg* dialog = Open();
+    for (const bool mono : {true, false, true}) {
+        // Cancel hands the check states back as OK does.
+        tev::test::DialogSteps steps("Impostazioni registrazioni avanzate", {[&](HWND options) {
+                                         CheckDlgButton(options, 192, mono ? BST_CHECKED : BST_UNCHECKED);
+                                         SendMessage(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                                     }});
+        Click(dialog, 1016);
+        ASSERT_EQ(steps.opened, 1);
+        EXPECT_EQ(dialog->Mono(), mono);
+        EXPECT_EQ(dialog->channelMode, mono ? 0 : 2) << "mono " << mono;
+    }
+}
+
 // The dialog as the screen shows it, one word a pixel.
 std::vector<uint32_t> CaptureAudioDlgPixels(CWnd* dialog)
 {
