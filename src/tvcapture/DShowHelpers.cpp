@@ -4,6 +4,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/win32/Errors.h"
+#include "tvcapture/DvFilters.h"
+#include "tvcapture/MediaFileSource.h"
 #include "video/VideoModeInterfaces.h"
 
 #include <fcntl.h>
@@ -785,6 +787,39 @@ HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, CLSID clsi
     *filter = nullptr;
     const HRESULT hr = CheckFilterModuleClass(module, clsid);
     return FAILED(hr) ? hr : AddFilterByCLSID(graph, clsid, filter, name, object, iid);
+}
+
+namespace {
+// Hands the file name, made wide, to the filter's interface of the given id;
+// E_FAIL without that interface or without a name.
+template <class Interface, class Call>
+HRESULT CallWithWideFileName(IBaseFilter* filter, REFIID iid, const char* fileName, Call call)
+{
+    if (!filter)
+        return E_POINTER;
+    Interface* target = nullptr;
+    if (FAILED(filter->QueryInterface(iid, reinterpret_cast<void**>(&target))))
+        return E_FAIL;
+    OLECHAR* wide = AnsiToWide(fileName);
+    const HRESULT hr = wide ? call(target, wide) : E_FAIL;
+    delete[] wide;
+    target->Release();
+    return hr;
+}
+} // namespace
+
+HRESULT SetFileSinkName(IBaseFilter* filter, const char* fileName)
+{
+    return CallWithWideFileName<IFileSinkFilter>(
+        filter, IID_IFileSinkFilter, fileName,
+        [](IFileSinkFilter* sink, OLECHAR* name) { return sink->SetFileName(name, nullptr); });
+}
+
+HRESULT LoadFileSource(IBaseFilter* filter, const char* fileName)
+{
+    return CallWithWideFileName<IFileSourceFilter>(
+        filter, IID_IFileSourceFilter, fileName,
+        [](IFileSourceFilter* source, OLECHAR* name) { return source->Load(name, nullptr); });
 }
 
 // ---- graph control and inspection ----------------------------------------------------------

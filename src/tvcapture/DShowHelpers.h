@@ -97,6 +97,10 @@ HRESULT AddFilterByCLSIDRegistering(IGraphBuilder* graph, const char* module, CL
 // A filter of one of the program's own modules (RegisterFilterModule).
 HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, CLSID clsid, IBaseFilter** filter, LPCOLESTR name,
                             void** object, IID iid);
+// The file a writer writes and the file a source reads (E_FAIL when the
+// filter cannot take a file name).
+HRESULT SetFileSinkName(IBaseFilter* filter, const char* fileName);
+HRESULT LoadFileSource(IBaseFilter* filter, const char* fileName);
 
 // ---- graph control and inspection ----------------------------------------------------------
 

@@ -8,6 +8,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Tees.h"
+#include "tvcapture/DvFilters.h"
+#include "tvcapture/MediaFileSource.h"
 #include "tests/support/CaptureDevices.h"
 
 #include <gtest/gtest.h>
@@ -299,3 +301,44 @@ TEST_F(DShowHelpersTest, TheTunerRecordsGoThroughThePropertySet)
 }
 
 } // namespace
+
+TEST_F(DShowHelpersTest, AFileNameReachesOnlyAFilterThatTakesOne)
+{
+    RegisterDvFilterClasses();
+    RegisterMediaFileSourceClass();
+    IBaseFilter* writer = Add(CLSID_FileWriter, u"writer");
+    IBaseFilter* reader = Add(CLSID_AsyncReader, u"reader");
+    IBaseFilter* device = Add(CLSID_SimulatedCaptureSource, u"device");
+    ASSERT_TRUE(writer && reader && device);
+
+    EXPECT_EQ(SetFileSinkName(writer, "/tmp/città.wav"), S_OK);
+    auto* sink = QueryHelperTest<IFileSinkFilter>(writer, IID_IFileSinkFilter);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(sink->GetCurFile(&name, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"/tmp/città.wav");
+    CoTaskMemFree(name);
+    sink->Release();
+
+    struct Case {
+        const char* what;
+        HRESULT (*call)(IBaseFilter*, const char*);
+        IBaseFilter* filter;
+        const char* fileName;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"writer, its own refusal of an empty name", SetFileSinkName, writer, "", E_INVALIDARG},
+        {"writer, no name", SetFileSinkName, writer, nullptr, E_FAIL},
+        {"no file sink", SetFileSinkName, device, "/tmp/a.wav", E_FAIL},
+        {"no writer", SetFileSinkName, nullptr, "/tmp/a.wav", E_POINTER},
+        {"reader, a file that is not there", LoadFileSource, reader, "/nonexistent/a.wav", E_FAIL},
+        {"reader, no name", LoadFileSource, reader, nullptr, E_FAIL},
+        {"no file source", LoadFileSource, writer, "/tmp/a.wav", E_FAIL},
+        {"no reader", LoadFileSource, nullptr, "/tmp/a.wav", E_POINTER},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(c.filter, c.fileName), c.expected) << c.what;
+    SafeRelease(writer);
+    SafeRelease(reader);
+    SafeRelease(device);
+}
