@@ -80,13 +80,13 @@ protected:
         PumpWindowMessages();
         return CSimulatedCaptureSource::ReadFrameNumber(WindowRgb24(window, 320, 240).data(), 320, 240, 320 * 3);
     }
-    // TakeSnapshot on a thread of its own while this one steps the clock.
+    // TakeSnapShot on a thread of its own while this one steps the clock.
     HRESULT SnapshotWhileStepping(const std::string& path, bool running)
     {
         std::atomic<bool> done{false};
         HRESULT result = E_UNEXPECTED;
         std::thread grab([&] {
-            result = controller->TakeSnapshot(path.c_str());
+            result = controller->TakeSnapShot(path.c_str());
             done = true;
         });
         // The clock moves until the grab ends: it may start waiting late on a busy machine.
@@ -150,7 +150,7 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_JYFrameGrabFilter));
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_NullRenderer));
     tev::test::TempDir dir;
-    EXPECT_EQ(controller->TakeSnapshot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
+    EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
 }
 
 TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
@@ -173,6 +173,9 @@ TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
     EXPECT_EQ(height, 240);
     EXPECT_GE(number, 10u) << "a frame after the 400 ms already shown";
     EXPECT_LE(number, 10u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
+
+    EXPECT_EQ(SnapshotWhileStepping(dir.Path().string() + "/missing/still.jpg", true), E_FAIL)
+        << "a picture that could not be written";
 }
 
 // The converter's sound device chosen for the controller.
