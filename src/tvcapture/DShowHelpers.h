@@ -49,6 +49,9 @@ HRESULT GetPinVideoInfo(IPin* pin, RECT* size, double* framesPerSecond, double* 
                         BITMAPINFOHEADER* header);
 bool IsDvCaptureFilterClassId(REFCLSID clsid);
 HRESULT GetPinCategory(IPin* pin, GUID* category);
+// The platform's constant name of a subtype ("MEDIASUBTYPE_YUY2", or "YUY2"
+// without the prefix); "unknown" for one it does not name.
+std::string GetMediaSubtypeName(REFGUID subtype, bool stripPrefix);
 
 // Both are interfaces of one object.
 bool IsSameComObject(IUnknown* a, IUnknown* b);
