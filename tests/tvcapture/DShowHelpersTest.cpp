@@ -336,8 +336,16 @@ TEST_F(DShowHelpersTest, AFileNameReachesOnlyAFilterThatTakesOne)
         {"no file source", LoadFileSource, writer, "/tmp/a.wav", E_FAIL},
         {"no reader", LoadFileSource, nullptr, "/tmp/a.wav", E_POINTER},
     };
+    auto references = [](IBaseFilter* filter) {
+        filter->AddRef();
+        return filter->Release();
+    };
+    const ULONG held[] = {references(writer), references(reader), references(device)};
     for (const Case& c : cases)
         EXPECT_EQ(c.call(c.filter, c.fileName), c.expected) << c.what;
+    EXPECT_EQ(references(writer), held[0]) << "the file interface let go";
+    EXPECT_EQ(references(reader), held[1]);
+    EXPECT_EQ(references(device), held[2]);
     SafeRelease(writer);
     SafeRelease(reader);
     SafeRelease(device);
