@@ -938,7 +938,7 @@ HRESULT CountConnectedPins(IBaseFilter* filter, int* inputs, int* outputs)
     return CountPins(filter, inputs, outputs, true);
 }
 
-HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path)
+HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path, const char* heading)
 {
     if (!graph)
         return E_POINTER;
@@ -957,7 +957,7 @@ HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path)
     if (fd < 0)
         return S_OK;
     fchmod(fd, 0600);
-    const std::string text = DescribeGraph(graph);
+    const std::string text = (heading ? heading : "") + DescribeGraph(graph);
     const ssize_t written = write(fd, text.data(), text.size());
     (void)written;
     close(fd);

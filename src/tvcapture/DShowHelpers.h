@@ -115,8 +115,8 @@ HRESULT CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs);
 HRESULT CountConnectedPins(IBaseFilter* filter, int* inputs, int* outputs);
 // With the developer's graph-dump flag on, a description of the graph goes
 // into the user's log folder under the file name of the path (readable by
-// the user alone); otherwise nothing is written.
-HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path);
+// the user alone), after the heading; otherwise nothing is written.
+HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path, const char* heading = nullptr);
 
 // ---- kernel-streaming properties -----------------------------------------------------------
 

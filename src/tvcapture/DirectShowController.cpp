@@ -503,9 +503,15 @@ void CDirectShowController::MarkVideoPortPreview()
                           PinHasSubtype(m_previewPin, MEDIASUBTYPE_VPVBI) == 1);
 }
 
+namespace {
+// The graph dump of the preview (written only when the developer asks).
+constexpr char16_t kPreviewGraphFile[] = u"DShow_Preview_Graph.grf";
+} // namespace
+
 HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    SaveGraphFile(m_graph, kPreviewGraphFile, "DShow before PREVIEW Graph:\n");
     VideoFormatRecord format{};
     GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
     const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
@@ -571,6 +577,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
         m_videoPortPreview ? SetupSnapshotFilters(m_capturePin, false) : SetupSnapshotFilters(output, true);
     SafeRelease(output);
     SetupMediaEvents();
+    SaveGraphFile(m_graph, kPreviewGraphFile, "DShow PREVIEW Graph:\n");
     LogPrintf(1, "Preview Graph O.K.\n");
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;

@@ -4,6 +4,8 @@
 // and stills grabbed from the running preview into JPEG files.
 #include "tvcapture/DirectShowController.h"
 
+#include "core/DebugFlags.h"
+
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -140,6 +142,23 @@ TEST_F(CapturePreviewTest, TenSecondsOfPreviewShowEveryFrameOnce)
     EXPECT_EQ(controller->PreviewRenderer(), nullptr);
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_SimulatedCaptureSource)) << "the device stays for the next";
     DestroyWindow(window);
+}
+
+TEST_F(CapturePreviewTest, TheDevelopersGraphDumpShowsTheFinishedPreview)
+{
+    tev::test::TempDir state;
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    ProgramDebugFlags() |= DEBUG_GRAPH_DUMPS;
+    const HRESULT hr = controller->SetupPreview(0, 0);
+    ProgramDebugFlags() &= ~DEBUG_GRAPH_DUMPS;
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(hr, S_OK);
+    std::ifstream in(state.Path() / "tev4" / "DShow_Preview_Graph.grf");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("DShow PREVIEW Graph:\n", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("Statistics AVI"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("FrameGrab Filter"), std::string::npos) << text.str();
 }
 
 TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
