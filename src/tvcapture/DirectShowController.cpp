@@ -541,6 +541,11 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                 output->AddRef();
                 SafeRelease(m_videoStatisticsControl);
                 RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+                // A new recording measures its sound and its start anew.
+                m_audioRecordFrequency = 0;
+                m_correctedWaveFrequency = 0;
+                m_startAdjusted = false;
+                m_insertedStartFrames = 0;
                 if (SUCCEEDED(AddFilterByCLSIDRegistering(
                         m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
                         reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {

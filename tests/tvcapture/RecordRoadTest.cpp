@@ -205,6 +205,13 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     // A shorter recording with the same device does not replace the rate.
     Record(controller, (m_dir.Path() / "short.zqv").string(), 10);
     EXPECT_EQ(std::stoi(StoredRate(controller)["RecLength"]), length);
+
+    // The next preview measures afresh.
+    ASSERT_NE(controller->InsertedStartFrames(), 0);
+    ASSERT_NE(controller->CorrectedWaveFrequency(), 0);
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    EXPECT_EQ(controller->InsertedStartFrames(), 0);
+    EXPECT_EQ(controller->CorrectedWaveFrequency(), 0);
     controller->Release();
 }
 
