@@ -56,7 +56,7 @@ void CCaptureDlg::CaptureStill()
     StrCopySafe(picture, m_RecordPath.c_str(), sizeof picture);
     SetExtensionJpg(picture, true);
 
-    if (FAILED(m_Controller->TakeSnapshot(picture))) {
+    if (FAILED(m_Controller->TakeSnapShot(picture))) {
         m_Recording = false;
         EnableControls(false);
         ShowMessage(LoadResString(kStillFailed));

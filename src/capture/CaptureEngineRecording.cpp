@@ -478,7 +478,7 @@ HRESULT CCaptureEngine::TakeSnapshot(const char* file)
     HRESULT hr = E_FAIL;
     {
         ScopedWaitCursor wait;
-        hr = m_controller->TakeSnapshot(picture.c_str());
+        hr = m_controller->TakeSnapShot(picture.c_str());
     }
     if (FAILED(hr)) {
         m_recording = 0;

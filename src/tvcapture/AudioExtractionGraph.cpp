@@ -75,28 +75,6 @@ private:
     IMediaEventSink* m_events = nullptr;
 };
 
-HRESULT SetSinkName(IBaseFilter* writer, const char* path)
-{
-    IFileSinkFilter* sink = nullptr;
-    HRESULT hr = writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink));
-    if (SUCCEEDED(hr)) {
-        hr = sink->SetFileName(reinterpret_cast<LPCOLESTR>(Utf8ToUtf16(path).c_str()), nullptr);
-        sink->Release();
-    }
-    return hr;
-}
-
-HRESULT LoadSource(IBaseFilter* source, const char* path)
-{
-    IFileSourceFilter* file = nullptr;
-    HRESULT hr = source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
-    if (SUCCEEDED(hr)) {
-        hr = file->Load(reinterpret_cast<LPCOLESTR>(Utf8ToUtf16(path).c_str()), nullptr);
-        file->Release();
-    }
-    return hr;
-}
-
 bool BothSidesConnected(IBaseFilter* filter)
 {
     int inputs = 0, outputs = 0;
@@ -179,14 +157,14 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, const char* o
     if (SUCCEEDED(hr))
         hr = AddFilterByCLSID(graph, CLSID_AsyncReader, &file, u"AsyncReader", nullptr, IID_IUnknown);
     if (SUCCEEDED(hr))
-        hr = LoadSource(file, source);
+        hr = LoadFileSource(file, source);
     if (SUCCEEDED(hr))
         hr = AddFilterByCLSID(graph, CLSID_WavDest, &wavDest, u"WavDest", nullptr, IID_IUnknown);
     if (SUCCEEDED(hr))
         hr = AddFilterByCLSID(graph, CLSID_FileWriter, &writer, u"WavFileWriter", nullptr, IID_IUnknown);
     if (SUCCEEDED(hr)) {
         std::remove(wave);
-        hr = SetSinkName(writer, wave);
+        hr = SetFileSinkName(writer, wave);
     }
     if (SUCCEEDED(hr)) {
         IPin* output = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/win32/Errors.h"
+#include "tvcapture/DvFilters.h"
+#include "tvcapture/MediaFileSource.h"
 #include "video/VideoModeInterfaces.h"
 
 #include <fcntl.h>
@@ -787,6 +789,39 @@ HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, CLSID clsi
     return FAILED(hr) ? hr : AddFilterByCLSID(graph, clsid, filter, name, object, iid);
 }
 
+namespace {
+// Hands the file name, made wide, to the filter's interface of the given id;
+// E_FAIL without that interface or without a name.
+template <class Interface, class Call>
+HRESULT CallWithWideFileName(IBaseFilter* filter, REFIID iid, const char* fileName, Call call)
+{
+    if (!filter)
+        return E_POINTER;
+    Interface* target = nullptr;
+    if (FAILED(filter->QueryInterface(iid, reinterpret_cast<void**>(&target))))
+        return E_FAIL;
+    OLECHAR* wide = AnsiToWide(fileName);
+    const HRESULT hr = wide ? call(target, wide) : E_FAIL;
+    delete[] wide;
+    target->Release();
+    return hr;
+}
+} // namespace
+
+HRESULT SetFileSinkName(IBaseFilter* filter, const char* fileName)
+{
+    return CallWithWideFileName<IFileSinkFilter>(
+        filter, IID_IFileSinkFilter, fileName,
+        [](IFileSinkFilter* sink, OLECHAR* name) { return sink->SetFileName(name, nullptr); });
+}
+
+HRESULT LoadFileSource(IBaseFilter* filter, const char* fileName)
+{
+    return CallWithWideFileName<IFileSourceFilter>(
+        filter, IID_IFileSourceFilter, fileName,
+        [](IFileSourceFilter* source, OLECHAR* name) { return source->Load(name, nullptr); });
+}
+
 // ---- graph control and inspection ----------------------------------------------------------
 
 HRESULT SetGraphSyncSource(IGraphBuilder* graph, IUnknown* clock)
@@ -903,7 +938,7 @@ HRESULT CountConnectedPins(IBaseFilter* filter, int* inputs, int* outputs)
     return CountPins(filter, inputs, outputs, true);
 }
 
-HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path)
+HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path, const char* heading)
 {
     if (!graph)
         return E_POINTER;
@@ -922,7 +957,7 @@ HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path)
     if (fd < 0)
         return S_OK;
     fchmod(fd, 0600);
-    const std::string text = DescribeGraph(graph);
+    const std::string text = (heading ? heading : "") + DescribeGraph(graph);
     const ssize_t written = write(fd, text.data(), text.size());
     (void)written;
     close(fd);

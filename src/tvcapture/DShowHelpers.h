@@ -49,6 +49,9 @@ HRESULT GetPinVideoInfo(IPin* pin, RECT* size, double* framesPerSecond, double* 
                         BITMAPINFOHEADER* header);
 bool IsDvCaptureFilterClassId(REFCLSID clsid);
 HRESULT GetPinCategory(IPin* pin, GUID* category);
+// The platform's constant name of a subtype ("MEDIASUBTYPE_YUY2", or "YUY2"
+// without the prefix); "unknown" for one it does not name.
+std::string GetMediaSubtypeName(REFGUID subtype, bool stripPrefix);
 
 // Both are interfaces of one object.
 bool IsSameComObject(IUnknown* a, IUnknown* b);
@@ -97,6 +100,10 @@ HRESULT AddFilterByCLSIDRegistering(IGraphBuilder* graph, const char* module, CL
 // A filter of one of the program's own modules (RegisterFilterModule).
 HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, CLSID clsid, IBaseFilter** filter, LPCOLESTR name,
                             void** object, IID iid);
+// The file a writer writes and the file a source reads (E_FAIL when the
+// filter cannot take a file name).
+HRESULT SetFileSinkName(IBaseFilter* filter, const char* fileName);
+HRESULT LoadFileSource(IBaseFilter* filter, const char* fileName);
 
 // ---- graph control and inspection ----------------------------------------------------------
 
@@ -108,8 +115,8 @@ HRESULT CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs);
 HRESULT CountConnectedPins(IBaseFilter* filter, int* inputs, int* outputs);
 // With the developer's graph-dump flag on, a description of the graph goes
 // into the user's log folder under the file name of the path (readable by
-// the user alone); otherwise nothing is written.
-HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path);
+// the user alone), after the heading; otherwise nothing is written.
+HRESULT SaveGraphFile(IGraphBuilder* graph, LPCOLESTR path, const char* heading = nullptr);
 
 // ---- kernel-streaming properties -----------------------------------------------------------
 

@@ -295,7 +295,7 @@ HRESULT CDVController::ShowDeviceDialog(HWND parent, uint32_t flags)
     return E_FAIL;
 }
 
-HRESULT CDVController::TakeSnapshot(const char* fileName) { return CSnapShot::TakeSnapshot(fileName); }
+HRESULT CDVController::TakeSnapshot(const char* fileName) { return CSnapShot::TakeSnapShot(fileName); }
 
 HRESULT CDVController::SetVideoWindow(const DvVideoWindowRecord* record)
 {

@@ -503,9 +503,15 @@ void CDirectShowController::MarkVideoPortPreview()
                           PinHasSubtype(m_previewPin, MEDIASUBTYPE_VPVBI) == 1);
 }
 
+namespace {
+// The graph dump of the preview (written only when the developer asks).
+constexpr char16_t kPreviewGraphFile[] = u"DShow_Preview_Graph.grf";
+} // namespace
+
 HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    SaveGraphFile(m_graph, kPreviewGraphFile, "DShow before PREVIEW Graph:\n");
     VideoFormatRecord format{};
     GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
     const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
@@ -535,6 +541,11 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                 output->AddRef();
                 SafeRelease(m_videoStatisticsControl);
                 RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+                // A new recording measures its sound and its start anew.
+                m_audioRecordFrequency = 0;
+                m_correctedWaveFrequency = 0;
+                m_startAdjusted = false;
+                m_insertedStartFrames = 0;
                 if (SUCCEEDED(AddFilterByCLSIDRegistering(
                         m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
                         reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
@@ -571,6 +582,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
         m_videoPortPreview ? SetupSnapshotFilters(m_capturePin, false) : SetupSnapshotFilters(output, true);
     SafeRelease(output);
     SetupMediaEvents();
+    SaveGraphFile(m_graph, kPreviewGraphFile, "DShow PREVIEW Graph:\n");
     LogPrintf(1, "Preview Graph O.K.\n");
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;

@@ -67,7 +67,7 @@ HRESULT CSnapShot::SampleCallback(IMediaSample* sample)
     return result;
 }
 
-HRESULT CSnapShot::TakeSnapshot(const char* fileName)
+HRESULT CSnapShot::TakeSnapShot(const char* fileName)
 {
     if (!fileName)
         return E_POINTER;
@@ -99,7 +99,6 @@ HRESULT CSnapShot::TakeSnapshot(const char* fileName)
     grabber->Release();
     if (!done || FAILED(result))
         return E_FAIL;
-    return WriteDibToJpegFile(reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), nullptr, fileName, 90)
-               ? S_OK
-               : HRESULT(-1);
+    return WriteDibToJpegFile(reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), nullptr, fileName, 90) ? S_OK
+                                                                                                              : E_FAIL;
 }

@@ -20,7 +20,7 @@ public:
 
     // The next frame of the grabber as a JPEG file; E_FAIL when none came
     // within kWaitMs of the user clock or the frame was not whole.
-    HRESULT TakeSnapshot(const char* fileName);
+    HRESULT TakeSnapShot(const char* fileName);
 
     // IJYBufferCallback: the grabber's connection type, then its sample.
     HRESULT SampleCallback(IMediaSample* sample) override;

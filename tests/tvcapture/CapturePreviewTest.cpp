@@ -4,6 +4,8 @@
 // and stills grabbed from the running preview into JPEG files.
 #include "tvcapture/DirectShowController.h"
 
+#include "core/DebugFlags.h"
+
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -80,13 +82,13 @@ protected:
         PumpWindowMessages();
         return CSimulatedCaptureSource::ReadFrameNumber(WindowRgb24(window, 320, 240).data(), 320, 240, 320 * 3);
     }
-    // TakeSnapshot on a thread of its own while this one steps the clock.
+    // TakeSnapShot on a thread of its own while this one steps the clock.
     HRESULT SnapshotWhileStepping(const std::string& path, bool running)
     {
         std::atomic<bool> done{false};
         HRESULT result = E_UNEXPECTED;
         std::thread grab([&] {
-            result = controller->TakeSnapshot(path.c_str());
+            result = controller->TakeSnapShot(path.c_str());
             done = true;
         });
         // The clock moves until the grab ends: it may start waiting late on a busy machine.
@@ -142,6 +144,23 @@ TEST_F(CapturePreviewTest, TenSecondsOfPreviewShowEveryFrameOnce)
     DestroyWindow(window);
 }
 
+TEST_F(CapturePreviewTest, TheDevelopersGraphDumpShowsTheFinishedPreview)
+{
+    tev::test::TempDir state;
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    ProgramDebugFlags() |= DEBUG_GRAPH_DUMPS;
+    const HRESULT hr = controller->SetupPreview(0, 0);
+    ProgramDebugFlags() &= ~DEBUG_GRAPH_DUMPS;
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(hr, S_OK);
+    std::ifstream in(state.Path() / "tev4" / "DShow_Preview_Graph.grf");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("DShow PREVIEW Graph:\n", 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("Statistics AVI"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("FrameGrab Filter"), std::string::npos) << text.str();
+}
+
 TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
 {
     ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
@@ -150,7 +169,7 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_JYFrameGrabFilter));
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_NullRenderer));
     tev::test::TempDir dir;
-    EXPECT_EQ(controller->TakeSnapshot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
+    EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
 }
 
 TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
@@ -173,6 +192,9 @@ TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
     EXPECT_EQ(height, 240);
     EXPECT_GE(number, 10u) << "a frame after the 400 ms already shown";
     EXPECT_LE(number, 10u + unsigned(steps)) << "a frame the clock delivered while the grab ran";
+
+    EXPECT_EQ(SnapshotWhileStepping(dir.Path().string() + "/missing/still.jpg", true), E_FAIL)
+        << "a picture that could not be written";
 }
 
 // The converter's sound device chosen for the controller.

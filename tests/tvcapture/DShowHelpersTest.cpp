@@ -8,6 +8,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Tees.h"
+#include "tvcapture/DvFilters.h"
+#include "tvcapture/MediaFileSource.h"
 #include "tests/support/CaptureDevices.h"
 
 #include <gtest/gtest.h>
@@ -299,3 +301,79 @@ TEST_F(DShowHelpersTest, TheTunerRecordsGoThroughThePropertySet)
 }
 
 } // namespace
+
+TEST_F(DShowHelpersTest, AFileNameReachesOnlyAFilterThatTakesOne)
+{
+    RegisterDvFilterClasses();
+    RegisterMediaFileSourceClass();
+    IBaseFilter* writer = Add(CLSID_FileWriter, u"writer");
+    IBaseFilter* reader = Add(CLSID_AsyncReader, u"reader");
+    IBaseFilter* device = Add(CLSID_SimulatedCaptureSource, u"device");
+    ASSERT_TRUE(writer && reader && device);
+
+    EXPECT_EQ(SetFileSinkName(writer, "/tmp/città.wav"), S_OK);
+    auto* sink = QueryHelperTest<IFileSinkFilter>(writer, IID_IFileSinkFilter);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(sink->GetCurFile(&name, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"/tmp/città.wav");
+    CoTaskMemFree(name);
+    sink->Release();
+
+    struct Case {
+        const char* what;
+        HRESULT (*call)(IBaseFilter*, const char*);
+        IBaseFilter* filter;
+        const char* fileName;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"writer, its own refusal of an empty name", SetFileSinkName, writer, "", E_INVALIDARG},
+        {"writer, no name", SetFileSinkName, writer, nullptr, E_FAIL},
+        {"no file sink", SetFileSinkName, device, "/tmp/a.wav", E_FAIL},
+        {"no writer", SetFileSinkName, nullptr, "/tmp/a.wav", E_POINTER},
+        {"reader, a file that is not there", LoadFileSource, reader, "/nonexistent/a.wav", E_FAIL},
+        {"reader, no name", LoadFileSource, reader, nullptr, E_FAIL},
+        {"no file source", LoadFileSource, writer, "/tmp/a.wav", E_FAIL},
+        {"no reader", LoadFileSource, nullptr, "/tmp/a.wav", E_POINTER},
+    };
+    auto references = [](IBaseFilter* filter) {
+        filter->AddRef();
+        return filter->Release();
+    };
+    const ULONG held[] = {references(writer), references(reader), references(device)};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(c.filter, c.fileName), c.expected) << c.what;
+    EXPECT_EQ(references(writer), held[0]) << "the file interface let go";
+    EXPECT_EQ(references(reader), held[1]);
+    EXPECT_EQ(references(device), held[2]);
+    SafeRelease(writer);
+    SafeRelease(reader);
+    SafeRelease(device);
+}
+
+TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
+{
+    constexpr GUID kMpeg1Video = {0xE436EB86, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+    constexpr GUID kMjpg = {0x47504A4D, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    constexpr GUID kNtscM = {0x0482DDE2, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
+    constexpr GUID kUnknown = {0x12345678, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    struct Case {
+        GUID subtype;
+        bool strip;
+        const char* name;
+    };
+    const Case cases[] = {
+        {MEDIASUBTYPE_YUY2, true, "YUY2"},
+        {MEDIASUBTYPE_YUY2, false, "MEDIASUBTYPE_YUY2"},
+        {MEDIASUBTYPE_PCM, false, "MEDIASUBTYPE_PCM"},
+        {kMpeg1Video, true, "MPEG1Video"},
+        {kMjpg, true, "MJPG"},
+        {kNtscM, false, "MEDIASUBTYPE_AnalogVideo_NTSC_M"},
+        {MEDIASUBTYPE_dvsl, true, "dvsl"},
+        {kUnknown, true, "unknown"},
+        {kUnknown, false, "unknown"},
+        {MEDIATYPE_Video, false, "unknown"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetMediaSubtypeName(c.subtype, c.strip), c.name) << c.name << (c.strip ? " stripped" : "");
+}

@@ -174,6 +174,11 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     const std::string path = (m_dir.Path() / "minute.zqv").string();
     Record(controller, path, 60);
     EXPECT_LE(controller->InsertedStartFrames(), -5) << "the video began 200 ms before the sound";
+    // The next preview measures afresh.
+    ASSERT_NE(controller->CorrectedWaveFrequency(), 0);
+    ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+    EXPECT_EQ(controller->InsertedStartFrames(), 0);
+    EXPECT_EQ(controller->CorrectedWaveFrequency(), 0);
     // The overview beside the file holds the sound as it was recorded.
     const auto overview = tev::test::RunPythonScript("tvcapture/tone_overview_peaks.py",
                                                      {(m_dir.Path() / "minute.H0").string(), "2", "48000", "1000"});
