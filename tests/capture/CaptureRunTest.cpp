@@ -98,7 +98,9 @@ protected:
         frame.GetCurrentProject = [] { return CurrentMovie(); };
         frame.GetMainScreenMode = [] { return 0; }; // record and import
         GetSettingsServices().GetWord = [](SettingWord w) {
-            return w == SettingWord::FactorsFlags ? OptionWord() : w == SettingWord::FactorsFlags3 ? ThirdOptionWord() : 0u;
+            return w == SettingWord::FactorsFlags    ? OptionWord()
+                   : w == SettingWord::FactorsFlags3 ? ThirdOptionWord()
+                                                     : 0u;
         };
         GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
             if (w == SettingWord::FactorsFlags)
