@@ -8,7 +8,9 @@
 #include "shell/DocumentChecks.h"
 #include "shell/ObjectCommands.h"
 
+#include "audio/RequesterServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 
 #include "model/ProjectAccessors.h"
@@ -17,6 +19,7 @@
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -217,6 +220,98 @@ TEST_F(ConditionTest, AZoomCommandZoomsThePicturesAndBringsThePlayCursorOntoEach
     views.GetPlayCursorPos = keptGet;
     views.SetPlayCursorPos = keptSet;
     monitor.SetObjectTool = keptTool;
+}
+
+struct AskedNumber {
+    double start;
+    unsigned title, caption, text;
+    double minimum, maximum;
+};
+std::vector<AskedNumber> g_numberAsked;
+double g_numberAnswer = 0.0;
+bool g_numberConfirmed = false;
+std::vector<std::pair<PlayListEntry*, double>> g_numberProcessed;
+
+TEST_F(ConditionTest, TheNumberRequestersOfferTheirRangeAndHandTheBlockCommandItsValue)
+{
+    RequesterServices& requesters = GetRequesterServices();
+    MusicServices& music = GetMusicServices();
+    const auto keptAsk = requesters.AskNumberValue.Provided();
+    const auto keptProcess = music.ProcessMidiObject.Provided();
+    music.ProcessMidiObject = [](ProjektInfo*, PlayListEntry* object, int32_t, double value) {
+        g_numberProcessed.emplace_back(object, value);
+    };
+    requesters.AskNumberValue = [](double* value, unsigned title, unsigned caption, unsigned text, double minimum,
+                                   double maximum) {
+        g_numberAsked.push_back({*value, title, caption, text, minimum, maximum});
+        if (g_numberConfirmed)
+            *value = g_numberAnswer;
+        return g_numberConfirmed;
+    };
+
+    ArrangementBuilder b(2);
+    ProjektInfo material{};
+    material.pi_MediaFlags = MF_MIDI;
+    PlayListEntry* first = b.Add(0, 0, 1000, MF_MIDI);
+    PlayListEntry* chosen = b.Add(1, 0, 1000, MF_MIDI);
+    first->ple_PI = chosen->ple_PI = &material;
+    first->ple_Transpose = 5;
+    chosen->ple_Transpose = -2;
+    chosen->ple_Flags |= PLE_SELECTED;
+
+    struct Case {
+        unsigned command;
+        double answer;
+        AskedNumber asked;
+        double passed;
+    };
+    const Case cases[] = {
+        {33150, 80.0, {100.0, 187, 5634, 365, 50.0, 200.0}, 1.25},
+        {33152, -12.0, {0.0, 188, 5634, 366, -12.0, 12.0}, std::pow(1.0594, -12.0)},
+        // The start is the first MIDI object's transposition, though another one is selected.
+        {33153, 7.0, {5.0, 369, 5634, 368, -36.0, 36.0}, 7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const bool confirmed : {false, true}) {
+            g_numberAsked.clear();
+            g_numberProcessed.clear();
+            g_numberAnswer = c.answer;
+            g_numberConfirmed = confirmed;
+            AskValueAndProcess(b.vip, c.command);
+            EXPECT_EQ(g_numberAsked.size(), 1u);
+            if (g_numberAsked.size() != 1)
+                continue;
+            const AskedNumber& asked = g_numberAsked.front();
+            EXPECT_DOUBLE_EQ(asked.start, c.asked.start);
+            EXPECT_EQ(asked.title, c.asked.title);
+            EXPECT_EQ(asked.caption, c.asked.caption);
+            EXPECT_EQ(asked.text, c.asked.text);
+            EXPECT_DOUBLE_EQ(asked.minimum, c.asked.minimum);
+            EXPECT_DOUBLE_EQ(asked.maximum, c.asked.maximum);
+            if (!confirmed) {
+                EXPECT_TRUE(g_numberProcessed.empty()) << "a cancelled requester changes nothing";
+                continue;
+            }
+            EXPECT_EQ(g_numberProcessed.size(), 1u) << "only the selected object";
+            if (g_numberProcessed.size() != 1)
+                continue;
+            EXPECT_EQ(g_numberProcessed.front().first, chosen);
+            EXPECT_NEAR(g_numberProcessed.front().second, c.passed, 1e-6);
+        }
+    }
+    first->ple_PI = chosen->ple_PI = nullptr;
+    // Without MIDI objects the transposition starts at 0.
+    ArrangementBuilder video(1);
+    video.Add(0, 0, 1000, MF_VIDEO)->ple_Transpose = 5;
+    g_numberAsked.clear();
+    g_numberConfirmed = false;
+    AskValueAndProcess(video.vip, 33153);
+    EXPECT_EQ(g_numberAsked.size(), 1u);
+    EXPECT_TRUE(!g_numberAsked.empty() && g_numberAsked.front().start == 0.0);
+
+    requesters.AskNumberValue = keptAsk;
+    music.ProcessMidiObject = keptProcess;
 }
 
 } // namespace
