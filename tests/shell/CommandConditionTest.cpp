@@ -16,12 +16,15 @@
 #include "model/ProjectAccessors.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "model/TitleServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -312,6 +315,77 @@ TEST_F(ConditionTest, TheNumberRequestersOfferTheirRangeAndHandTheBlockCommandIt
 
     requesters.AskNumberValue = keptAsk;
     music.ProcessMidiObject = keptProcess;
+}
+
+std::vector<std::pair<std::string, PlayListEntry*>> g_titleCalls;
+
+TEST_F(ConditionTest, TheTitleEditorOpensOnTheEarliestTitleOrInsertsADefaultOne)
+{
+    TitleServices& titles = GetTitleServices();
+    const auto keptOpen = titles.OpenTitleEditor.Provided();
+    const auto keptBitmap = titles.UpdateTitleObjectBitmap.Provided();
+    const auto keptInsert = titles.InsertDefaultTitle.Provided();
+    titles.OpenTitleEditor = [](ProjektInfo*, PlayListEntry* title) {
+        g_titleCalls.emplace_back("open", title);
+        return true;
+    };
+    titles.UpdateTitleObjectBitmap = [](PlayListEntry* title, ProjektInfo*, int keep) {
+        g_titleCalls.emplace_back("bitmap " + std::to_string(keep), title);
+    };
+    titles.InsertDefaultTitle = [](ProjektInfo*, int flags) {
+        g_titleCalls.emplace_back("insert " + std::to_string(flags), nullptr);
+    };
+
+    ArrangementBuilder b(3);
+    b.Add(0, 1000, 2000, MF_VIDEO); // the first track starts later than 0
+    b.Add(1, 3000, 4000, MF_TITLE);
+    PlayListEntry* earliest = b.Add(2, 2000, 3000, MF_TITLE);
+    g_titleCalls.clear();
+    OpenFirstTitleEditor(b.vip);
+    EXPECT_EQ(g_titleCalls,
+              (std::vector<std::pair<std::string, PlayListEntry*>>{{"open", earliest}, {"bitmap 0", earliest}}));
+
+    ArrangementBuilder untitled(1);
+    untitled.Add(0, 0, 1000, MF_VIDEO);
+    g_titleCalls.clear();
+    OpenFirstTitleEditor(untitled.vip);
+    EXPECT_EQ(g_titleCalls, (std::vector<std::pair<std::string, PlayListEntry*>>{{"insert 0", nullptr}}));
+
+    titles.OpenTitleEditor = keptOpen;
+    titles.UpdateTitleObjectBitmap = keptBitmap;
+    titles.InsertDefaultTitle = keptInsert;
+}
+
+TEST_F(ConditionTest, TheTrackParityValuesGoByTheIndexOfEachSelectedObjectsTrack)
+{
+    ArrangementBuilder b(2);
+    ProjektInfo material{};
+    material.pi_MediaFlags = MF_FILE;
+    PlayListEntry* even = b.Add(0, 0, 1000, MF_FILE);
+    PlayListEntry* odd = b.Add(1, 0, 1000, MF_FILE);
+    PlayListEntry* unselected = b.Add(1, 2000, 3000, MF_FILE);
+    for (PlayListEntry* object : {even, odd, unselected})
+        object->ple_PI = &material;
+    even->ple_Flags |= PLE_SELECTED;
+    odd->ple_Flags |= PLE_SELECTED;
+    constexpr float kUntouched = -7.0f;
+    struct Case {
+        unsigned command;
+        float odd, even;
+    };
+    const Case cases[] = {{33296, 1.0f, 0.0f}, {33297, 0.5f, 0.0f}, {33298, 0.0f, 0.5f},
+                          {33299, 0.0f, 1.0f}, {33300, 0.0f, 0.0f}, {33301, kUntouched, kUntouched}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (PlayListEntry* object : {even, odd, unselected})
+            object->ple_Balance = kUntouched;
+        SetTrackParityValue(b.vip, c.command);
+        EXPECT_EQ(odd->ple_Balance, c.odd);
+        EXPECT_EQ(even->ple_Balance, c.even);
+        EXPECT_EQ(unselected->ple_Balance, kUntouched);
+    }
+    for (PlayListEntry* object : {even, odd, unselected})
+        object->ple_PI = nullptr;
 }
 
 } // namespace
