@@ -32,7 +32,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -185,14 +184,19 @@ protected:
         EXPECT_GT(numbers.back(), numbers.front() + 40);
         const std::vector<int64_t> bars = Numbers(KeyValues(read.output)["bars"]);
         ASSERT_EQ(bars.size(), 24u) << read.output.substr(0, 600);
-        std::set<int> matched;
-        for (size_t bar = 0; bar < 8; ++bar)
-            for (int colour = 0; colour < 8; ++colour)
-                if (std::abs(bars[3 * bar] - kDeviceBars[colour][0]) <= 40 &&
-                    std::abs(bars[3 * bar + 1] - kDeviceBars[colour][1]) <= 40 &&
-                    std::abs(bars[3 * bar + 2] - kDeviceBars[colour][2]) <= 40)
-                    matched.insert(colour);
-        EXPECT_EQ(matched.size(), 8u) << "bars " << KeyValues(read.output)["bars"];
+        // In the order of one of the device's inputs: from the tuner as they
+        // are, mirrored from composite, turned by half from S-Video (swapped
+        // red and blue give none of them).
+        const auto inOrder = [&](auto colourOfBar) {
+            for (int bar = 0; bar < 8; ++bar)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(bars[size_t(3 * bar + c)] - kDeviceBars[colourOfBar(bar)][c]) > 40)
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(inOrder([](int bar) { return bar; }) || inOrder([](int bar) { return 7 - bar; }) ||
+                    inOrder([](int bar) { return (bar + 4) % 8; }))
+            << "bars " << KeyValues(read.output)["bars"];
     }
 
     CaptureDevices devices;
