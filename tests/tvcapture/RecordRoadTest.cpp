@@ -167,8 +167,8 @@ protected:
     }
 
     // The recorded pictures read back by a viewer: their frame numbers in
-    // order, none skipped, and every bar of the first in its own one of the
-    // device's colours (luma and chroma were read from their places).
+    // order, none skipped, and the first one's bars in the device's colours
+    // (luma and chroma were read from their places).
     void ExpectNumberedBarPictures(const std::string& path)
     {
         const auto frames = m_dir.Path() / "frames";
@@ -182,21 +182,24 @@ protected:
             ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
         }
         EXPECT_GT(numbers.back(), numbers.front() + 40);
-        const std::vector<int64_t> bars = Numbers(KeyValues(read.output)["bars"]);
-        ASSERT_EQ(bars.size(), 24u) << read.output.substr(0, 600);
-        // In the order of one of the device's inputs: from the tuner as they
-        // are, mirrored from composite, turned by half from S-Video (swapped
-        // red and blue give none of them).
-        const auto inOrder = [&](auto colourOfBar) {
-            for (int bar = 0; bar < 8; ++bar)
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(bars[size_t(3 * bar + c)] - kDeviceBars[colourOfBar(bar)][c]) > 40)
-                        return false;
-            return true;
-        };
-        EXPECT_TRUE(inOrder([](int bar) { return bar; }) || inOrder([](int bar) { return 7 - bar; }) ||
-                    inOrder([](int bar) { return (bar + 4) % 8; }))
-            << "bars " << KeyValues(read.output)["bars"];
+        // The bars a third of the way down and on the top rows, each in the
+        // order of one of the device's inputs: from the tuner as they are,
+        // mirrored from composite, turned by half from S-Video (swapped red
+        // and blue give none of them).
+        for (const char* row : {"bars", "top_bars"}) {
+            const std::vector<int64_t> bars = Numbers(KeyValues(read.output)[row]);
+            ASSERT_EQ(bars.size(), 24u) << row << ": " << read.output.substr(0, 600);
+            const auto inOrder = [&](auto colourOfBar) {
+                for (int bar = 0; bar < 8; ++bar)
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(bars[size_t(3 * bar + c)] - kDeviceBars[colourOfBar(bar)][c]) > 40)
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE(inOrder([](int bar) { return bar; }) || inOrder([](int bar) { return 7 - bar; }) ||
+                        inOrder([](int bar) { return (bar + 4) % 8; }))
+                << row << " " << KeyValues(read.output)[row];
+        }
     }
 
     CaptureDevices devices;
