@@ -696,6 +696,31 @@ HRESULT CDirectShowController::DisconnectGraph()
     return S_OK;
 }
 
+HRESULT CDirectShowController::RemoveFilterStuff()
+{
+    if (m_previewRenderer && m_graph)
+        RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+    SafeRelease(m_previewRenderer);
+    RemoveAndReleaseFilter(m_graph, m_audioRenderer);
+    RemoveAndReleaseFilter(m_graph, m_smartTee);
+    ReleaseRecordFilters();
+    ReleaseAudioDevice();
+    RemoveAndReleaseFilter(m_graph, m_deviceFilter);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::CloseVideoDevice()
+{
+    StoreCurrentPreset();
+    DisconnectGraph();
+    RemoveFilterStuff();
+    ReleaseDeviceGraph();
+    if (m_channelStore)
+        m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
+    m_knownKind = KNOWN_DEVICE_NONE;
+    return S_OK;
+}
+
 HRESULT CDirectShowController::GetVideoStatistics(CaptureStatistics* statistics)
 {
     if (statistics && m_videoStatisticsControl)

@@ -67,7 +67,7 @@ public:
     HRESULT SetStatusContext(const StatusContext* context) override;
 
     HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
-    HRESULT CloseVideoDevice() override { return E_NOTIMPL; }
+    HRESULT CloseVideoDevice() override;
     HRESULT EnumerateDevices(int* count, int32_t flags) override;
     HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
     HRESULT GetDeviceInfo(void* block) override;
@@ -172,7 +172,7 @@ public:
     int ReadCapturePinCaps() override;
     int ReadPreviewPinCaps() override;
     HRESULT FillFormatBlock(VideoFormatRecord format) override;
-    HRESULT RemoveFilterStuff() override { return E_NOTIMPL; }
+    HRESULT RemoveFilterStuff() override;
     HRESULT DisconnectGraph() override;
     HRESULT GetCapturePin(IPin** pin) override;
     HRESULT GetPreviewPin(IPin** pin) override;

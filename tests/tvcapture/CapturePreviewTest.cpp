@@ -313,6 +313,39 @@ TEST_F(CaptureAudioPreviewTest, TheVideoDevicesOwnSoundKeepsItInTheGraphWhenLetG
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK) << "the video still previews";
 }
 
+// Closing the device empties the graph of every filter the preview and the
+// sound put there, and lets the device go, so it opens again.
+TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceGo)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_WITH_AUDIO, 0), S_OK);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(200);
+    ASSERT_EQ(controller->StopGraph(), S_OK);
+    IGraphBuilder* graph = controller->Graph();
+    graph->AddRef();
+
+    EXPECT_EQ(controller->CloseVideoDevice(), S_OK);
+    IBaseFilter* left = nullptr;
+    EXPECT_EQ(graph->GetFilter(0, &left), S_FALSE) << "no filter stays in the old graph";
+    SafeRelease(left);
+    graph->Release();
+    EXPECT_EQ(controller->Graph(), nullptr);
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr);
+    EXPECT_EQ(controller->AudioDeviceName(), "");
+    IPin* pin = nullptr;
+    EXPECT_EQ(controller->GetCapturePin(&pin), E_POINTER);
+
+    int count = 0;
+    CCaptureControllerBase& base = *controller;
+    ASSERT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
+    CaptureDeviceOpenInfo info;
+    CCaptureControllerBase::InitDeviceOpenInfo(&info);
+    info.flags = OPEN_BY_INDEX;
+    ASSERT_EQ(controller->BuildDeviceGraph(&info), S_OK) << "the device opens again";
+    EXPECT_EQ(controller->SetupPreview(0, 0), S_OK);
+}
+
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)
 {
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
