@@ -3,6 +3,7 @@
 
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
+#include "core/UsageCounterServices.h"
 #include "monitor/VideoModeCreation.h"
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/Tees.h"
@@ -486,12 +487,21 @@ HRESULT CDirectShowController::ConnectVideoRenderer(IUnknown** videoMode, int32_
         dshow->Release();
     }
     if (FAILED(hr)) {
+        CountRendererConnectionError(modeId);
         RemoveVideoModeRenderer(graph, mode);
         mode->Release();
         return hr;
     }
     *videoMode = mode;
     return hr;
+}
+
+void CDirectShowController::CountRendererConnectionError(int32_t modeId)
+{
+    if (modeId == 3)
+        GetUsageCounterServices().CountUse("DSHOW_VMR9_CaptureconnectionError", "SESSION", 0, 1, 1);
+    else if (modeId == 4)
+        GetUsageCounterServices().CountUse("DSHOW_OVERLAY_CaptureconnectionError", "SESSION", 0, 1, 1);
 }
 
 bool CDirectShowController::IsVideoPortDevice() const { return (m_deviceKind & 0xF0) == DEVICE_FLAG_DISPLAY; }

@@ -367,6 +367,8 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // The session's count of renderers of the VMR9 and overlay modes that did not connect.
+    static void CountRendererConnectionError(int32_t modeId);
     // The renderer's offset is sent a second after the first ask of a
     // recording: the first call starts the timer.
     bool RendererOffsetDue();

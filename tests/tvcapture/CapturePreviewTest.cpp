@@ -5,6 +5,7 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "core/DebugFlags.h"
+#include "core/UsageCounterServices.h"
 
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedAudioSource.h"
@@ -170,6 +171,33 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_NullRenderer));
     tev::test::TempDir dir;
     EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
+}
+
+// A renderer that does not connect is counted for the session by its mode:
+// VMR9 (3) and overlay (4) only.
+TEST_F(CapturePreviewTest, ARendererThatDoesNotConnectIsCountedForItsMode)
+{
+    static std::vector<std::string> counted;
+    counted.clear();
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t value, int32_t) {
+        counted.push_back(std::string(section) + "/" + key + "+" + std::to_string(value));
+    };
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_TRUE(counted.empty()) << "the preview connected at once";
+    IPin* taken = nullptr;
+    ASSERT_EQ(controller->GetCapturePin(&taken), S_OK);
+    const RECT frame{0, 0, 320, 240};
+    for (const int32_t mode : {3, 4, 5}) {
+        IUnknown* made = nullptr;
+        EXPECT_TRUE(FAILED(controller->ConnectVideoRenderer(&made, mode, controller->Graph(), taken,
+                                                            &MEDIASUBTYPE_YUY2, &frame, 4.0 / 3.0, 1)))
+            << "mode " << mode << ": the pin is in use";
+        EXPECT_EQ(made, nullptr);
+    }
+    taken->Release();
+    GetUsageCounterServices().CountUse = nullptr;
+    EXPECT_EQ(counted, (std::vector<std::string>{"SESSION/DSHOW_VMR9_CaptureconnectionError+1",
+                                                 "SESSION/DSHOW_OVERLAY_CaptureconnectionError+1"}));
 }
 
 TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
