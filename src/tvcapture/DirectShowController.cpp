@@ -232,6 +232,15 @@ VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* form
             *format = m_currentFormat;
     } else if (kind == VIDEO_FORMAT_PREVIEW_PIN) {
         StorePinFormat(m_previewPin, format);
+    } else if (kind == VIDEO_FORMAT_RENDERER && m_previewRenderer) {
+        IPin* input = nullptr;
+        AM_MEDIA_TYPE type{};
+        if (GetVideoModeRendererInputPin(m_previewRenderer, &input, FALSE) == S_OK && input &&
+            SUCCEEDED(input->ConnectionMediaType(&type))) {
+            StoreVideoFormat(type, format);
+            FreeMediaType(type);
+        }
+        SafeRelease(input);
     }
     return format;
 }

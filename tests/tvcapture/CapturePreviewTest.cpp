@@ -173,6 +173,24 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
 }
 
+// The format of the renderer's connection is read like a pin's: the
+// capture pin's size in the renderer's colour format.
+TEST_F(CapturePreviewTest, TheRenderersConnectionIsReadLikeAPinsFormat)
+{
+    VideoFormatRecord format{};
+    EXPECT_EQ(controller->GetVideoFormat(&format, VIDEO_FORMAT_RENDERER)->info.bmiHeader.biWidth, 0)
+        << "no renderer yet";
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    VideoFormatRecord capture{};
+    controller->GetVideoFormat(&capture, VIDEO_FORMAT_CAPTURE_PIN);
+    ASSERT_GT(capture.info.bmiHeader.biWidth, 0);
+    controller->GetVideoFormat(&format, VIDEO_FORMAT_RENDERER);
+    EXPECT_EQ(format.info.bmiHeader.biWidth, capture.info.bmiHeader.biWidth);
+    EXPECT_EQ(std::abs(format.info.bmiHeader.biHeight), std::abs(capture.info.bmiHeader.biHeight));
+    EXPECT_EQ(format.mediaType.majortype, MEDIATYPE_Video);
+    EXPECT_EQ(format.mediaType.subtype, MEDIASUBTYPE_YUY2);
+}
+
 // A renderer that does not connect is counted for the session by its mode:
 // VMR9 (3) and overlay (4) only.
 TEST_F(CapturePreviewTest, ARendererThatDoesNotConnectIsCountedForItsMode)
