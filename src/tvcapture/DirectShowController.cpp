@@ -216,9 +216,6 @@ int CDirectShowController::IsPreviewPinConnected()
     return SUCCEEDED(hr) && hr != VFW_E_NOT_CONNECTED ? 1 : 0;
 }
 
-// The writer of a preset arrives with the presets; without one nothing records.
-
-uint32_t CDirectShowController::GetWrittenFrameTableSize() { return 0; }
 
 VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* format, int32_t kind)
 {

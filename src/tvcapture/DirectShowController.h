@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class CZQVFileInfo;
 struct RecordItemBaseInfo;
 
 // What the capture dialog shows of a preset: its description and the data
@@ -455,6 +456,8 @@ private:
     GUID CapturePinSubtype();
     GUID RecordedSubtype();
     IPin* RecordSoundSource();
+    // The ZQV file the recording writes, with a reference; null for another writer or none.
+    CZQVFileInfo* WrittenZqvFile();
     HRESULT ConnectRecordSound(IPin* source, bool monitor);
     // One try of the record graph in the pin's present colours: S_OK when it
     // connected, S_FALSE when its preview did not.
