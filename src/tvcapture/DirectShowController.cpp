@@ -216,7 +216,6 @@ int CDirectShowController::IsPreviewPinConnected()
     return SUCCEEDED(hr) && hr != VFW_E_NOT_CONNECTED ? 1 : 0;
 }
 
-
 VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* format, int32_t kind)
 {
     if (!format)

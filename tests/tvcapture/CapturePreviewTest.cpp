@@ -207,8 +207,8 @@ TEST_F(CapturePreviewTest, ARendererThatDoesNotConnectIsCountedForItsMode)
     const RECT frame{0, 0, 320, 240};
     for (const int32_t mode : {3, 4, 5}) {
         IUnknown* made = nullptr;
-        EXPECT_TRUE(FAILED(controller->ConnectVideoRenderer(&made, mode, controller->Graph(), taken,
-                                                            &MEDIASUBTYPE_YUY2, &frame, 4.0 / 3.0, 1)))
+        EXPECT_TRUE(FAILED(controller->ConnectVideoRenderer(&made, mode, controller->Graph(), taken, &MEDIASUBTYPE_YUY2,
+                                                            &frame, 4.0 / 3.0, 1)))
             << "mode " << mode << ": the pin is in use";
         EXPECT_EQ(made, nullptr);
     }
