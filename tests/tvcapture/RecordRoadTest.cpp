@@ -290,6 +290,32 @@ TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollows
     controller->Release();
 }
 
+// While it records, the ZQV file tells the size of its frame table, which
+// grows with the frames, and that it holds frames; closed, it tells nothing.
+TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableAndItsFrames)
+{
+    CDirectShowController* controller = OpenConverter();
+    EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u);
+    EXPECT_EQ(controller->HasWrittenFrames(), 0);
+    auto* item = new TestRecordItem((m_dir.Path() / "table.zqv").string(), TestRecordItem::kAudio);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(2000);
+    EXPECT_EQ(controller->HasWrittenFrames(), 1);
+    const uint32_t early = controller->GetWrittenFrameTableSize();
+    EXPECT_GT(early, 0u);
+    devices.AdvanceMs(2000);
+    EXPECT_GT(controller->GetWrittenFrameTableSize(), early) << "fifty frames more";
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u) << "the file is closed";
+    EXPECT_EQ(controller->HasWrittenFrames(), 0);
+    controller->StopRecord();
+    controller->Release();
+}
+
 // The filter and pin that feed the filter's input, "filter/pin"; empty when none does.
 std::string InputFeed(IBaseFilter* filter)
 {
