@@ -5,6 +5,7 @@
 #include "audio/Playback.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
+#include "shell/ReaderPoolOverview.h"
 #include "views/RangeMouse.h"
 
 void CMainFrame::OnTimer(UINT_PTR id)
@@ -29,6 +30,8 @@ void CMainFrame::RunTimerWork()
     if (IsPlaying(nullptr, 0))
         if (ProjektInfo* playing = GetPlayingProject()) {
             PrepCacheFrame(GetPlayUnitFor(playing));
+            // The developer's pool view follows the readers the preparation moved.
+            RefreshReaderPoolOverview();
             GetMusicServices().UpdateSmartPreviewRange(GetPlayPosition(playing));
         }
     if (m_applicationActive)

@@ -82,14 +82,20 @@ void SelectSteppedObject(const PrevNextState& state)
     state.current->ple_Flags |= PLE_REDRAW;
     NotifyObjectEvent(state.project, state.current, ObjectEvent::CurrentChanged);
     GetViewServices().ResetTrackObjectStates(state.project);
-    GetViewServices().ScrollViewToPosition(state.project, state.current->ple_StartZeit, kPrevNextScrollCentred);
+    ScrollViewToObject(state.project, state.current);
     GetViewServices().RedrawDirtyTracks(state.project);
 }
 
-void ShowPrevNextObjectFrame(PlayListEntry* object)
+void ShowObjectStartFrame(PlayListEntry* object)
 {
     if (object)
         GetVideoServices().DrawObjectVideoFrame(object, object->ple_StartZeit, kPrevNextFrameAtPosition);
+}
+
+void ScrollViewToObject(ProjektInfo* project, PlayListEntry* object)
+{
+    if (project && object)
+        GetViewServices().ScrollViewToPosition(project, object->ple_StartZeit, kPrevNextScrollCentred);
 }
 
 namespace prevnext {

@@ -55,8 +55,11 @@ bool AskEditSelected(UINT textId, UINT secondButton);
 // The object reached by stepping becomes, with its group, the
 // arrangement's only selected object, in view.
 void SelectSteppedObject(const PrevNextState& state);
-// The object's first frame in the video monitor.
-void ShowPrevNextObjectFrame(PlayListEntry* object);
+// The object's first frame in the video monitor; nothing for a null object.
+void ShowObjectStartFrame(PlayListEntry* object);
+// The object's start centred in the project's current view; nothing when
+// either is null.
+void ScrollViewToObject(ProjektInfo* project, PlayListEntry* object);
 
 // The model calls behind the template, kept out of the header.
 namespace prevnext {
@@ -90,7 +93,7 @@ public:
     // Offered to the selection only when the shown object was changed: its
     // redraw mark is set.
     virtual bool HasChanges() { return m_prevNext.current && (m_prevNext.current->ple_Flags & PLE_REDRAW); }
-    virtual void ShowCurrentObject() { ShowPrevNextObjectFrame(m_prevNext.current); }
+    virtual void ShowCurrentObject() { ShowObjectStartFrame(m_prevNext.current); }
     virtual BOOL InitSelection(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
                                std::set<PlayListEntry*>* edited)
     {

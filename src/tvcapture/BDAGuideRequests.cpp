@@ -11,7 +11,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/Mpeg2Filters.h"
 #include "platform/win32/Time.h"
-#include "shell/ObjectReveal.h"
+#include "shell/EpgDialogState.h"
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/EventStore.h"
 #include "tvcapture/EventWorker.h"

@@ -8,6 +8,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/Dialog.h"
@@ -108,8 +109,22 @@ protected:
     std::set<PlayListEntry*> edited;
 };
 
+std::vector<std::string> g_shown;
+
+void RecordFrame(PlayListEntry*, int32_t position, int mode)
+{
+    g_shown.push_back("frame " + std::to_string(position) + " " + std::to_string(mode));
+}
+void RecordScroll(ProjektInfo*, int32_t position, int alignment)
+{
+    g_shown.push_back("scroll " + std::to_string(position) + " " + std::to_string(alignment));
+}
+
 TEST_F(BasePrevNextDialog, SteppingVisitsTheObjectsOfItsKindAcrossTracks)
 {
+    g_shown.clear();
+    GetVideoServices().DrawObjectVideoFrame = RecordFrame;
+    GetViewServices().ScrollViewToPosition = RecordScroll;
     ScriptedStepping dialog;
     std::vector<bool> enabled;
     EXPECT_EQ(Run(dialog, 0,
@@ -133,6 +148,26 @@ TEST_F(BasePrevNextDialog, SteppingVisitsTheObjectsOfItsKindAcrossTracks)
     EXPECT_EQ(edited, (std::set<PlayListEntry*>{first, second})) << "the caller's record of the objects shown";
     EXPECT_TRUE(first->ple_Flags & PLE_SELECTED) << "the object stepped to is selected";
     EXPECT_FALSE(second->ple_Flags & PLE_SELECTED);
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetViewServices().ScrollViewToPosition = nullptr;
+    // Each step centres the object's start in the view and shows its first frame.
+    EXPECT_EQ(g_shown, (std::vector<std::string>{"scroll 500 1", "frame 500 1", "scroll 0 1", "frame 0 1"}));
+}
+
+TEST_F(BasePrevNextDialog, ObjectHelpersDoNothingWithoutTheirObjectOrProject)
+{
+    g_shown.clear();
+    GetVideoServices().DrawObjectVideoFrame = RecordFrame;
+    GetViewServices().ScrollViewToPosition = RecordScroll;
+    ShowObjectStartFrame(nullptr);
+    ScrollViewToObject(p, nullptr);
+    ScrollViewToObject(nullptr, video);
+    EXPECT_TRUE(g_shown.empty());
+    ShowObjectStartFrame(video);
+    ScrollViewToObject(p, video);
+    EXPECT_EQ(g_shown, (std::vector<std::string>{"frame 2000 1", "scroll 2000 1"}));
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetViewServices().ScrollViewToPosition = nullptr;
 }
 
 TEST_F(BasePrevNextDialog, OKChangesTheSelectedObjectsWhenTheUserAgrees)

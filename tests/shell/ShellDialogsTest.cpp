@@ -57,8 +57,11 @@ TEST_F(CompanionPromptTest, RecentToolNeedsNoPrompt)
         CompanionToolInfo tool;
         int result;
     } cases[] = {
-        {{2, 0x60000, 0xE0000}, 1},                                                    // 6.0.14
-        {{2, 0x70000, 0}, 1},       {{1, 0, 0}, 1}, {{2, 0x60000, 0xD0000}, IDCANCEL}, // 6.0.13 is asked about
+        {{2, 0x60000, 0xE0000}, 1}, // 6.0.14
+        {{2, 0x70000, 0}, 1},
+        {{1, 0, 0}, 1},
+        {{2, 0x60000, 0xD0000}, IDCANCEL}, // 6.0.13 is asked about
+        {{2, 0x60000, 0xDFFFF}, IDCANCEL},
         {{0, 0, 0}, IDCANCEL},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,5 @@
+#include "shell/EpgDialogState.h"
+
+#include "listeners/TvRecorderServices.h"
+
+bool IsEpgDialogOpen() { return GetTvRecorderServices().IsEpgDialogWindowOpen(); }
