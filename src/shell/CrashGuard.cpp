@@ -43,19 +43,6 @@ ucontext_t g_mainContext;
 std::atomic<bool> g_mainContextWanted{false};
 std::atomic<bool> g_mainContextReady{false};
 
-// Holds one level of the nesting counter and gives it back on every path.
-class NestingLevel {
-public:
-    NestingLevel() : m_level(++g_nesting) {}
-    ~NestingLevel() { --g_nesting; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-    int Level() const { return m_level; }
-
-private:
-    int m_level;
-};
-
 // Runs on the main thread when a failing thread asks for its registers.
 void OnMainContextSignal(int, siginfo_t*, void* machine)
 {
@@ -253,12 +240,18 @@ bool FindCrashModule(uintptr_t address, CrashModule& module)
 
 int HandleCrashException(uint32_t code, const CrashContext& context)
 {
-    const NestingLevel nesting;
-    if (nesting.Level() > kNestingLimit)
+    const int level = ++g_nesting;
+    if (level > kNestingLimit)
         _exit(-1);
-    // A fault while the first one is being handled: that one's dialog is open.
-    if (nesting.Level() > 1)
+    // A fault while the first one is being handled (its dialog is open):
+    // the level is kept, so that a storm of them ends the program.
+    if (level > 1)
         return EXCEPTION_EXECUTE_HANDLER;
+    // The faults that came while the dialog was open are over with it, on
+    // every way out.
+    struct ResetNesting {
+        ~ResetNesting() { g_nesting = 0; }
+    } reset;
     CrashContext current = context;
     current.code = code;
     g_current = &current;

@@ -401,6 +401,47 @@ TEST_F(CrashGuardTest, ProgramExceptionAsksAndTheCounterComesBack)
         testing::ExitedWithCode(255), "");
 }
 
+// Faults that come while the guard's dialog is open return at once and keep
+// their level; the hundredth of them ends the program. Once the dialog is
+// closed the count starts afresh.
+TEST_F(CrashGuardTest, AStormOfFaultsWhileTheDialogIsOpenEndsTheProgram)
+{
+    class CStormSink : public HeadlessUiSink {
+    public:
+        explicit CStormSink(int faults) : m_faults(faults) {}
+        int AskTwoButtons(const UiTwoButtonQuestion& question) override
+        {
+            CrashContext nested;
+            for (int i = 0; i < m_faults; ++i)
+                if (HandleCrashException(kExceptionProgram, nested) != EXCEPTION_EXECUTE_HANDLER)
+                    _exit(4);
+            levels.push_back(GetCrashNesting());
+            HeadlessUiSink::AskTwoButtons(question);
+            return 2; // "Prosegui il programma"
+        }
+        std::vector<int> levels;
+
+    private:
+        int m_faults;
+    };
+    CrashContext context;
+    {
+        CStormSink sink(99);
+        UiSinkScope scope(sink);
+        EXPECT_EQ(HandleCrashException(kExceptionProgram, context), EXCEPTION_EXECUTE_HANDLER);
+        EXPECT_EQ(sink.levels, std::vector<int>{100});
+        EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u) << "the nested faults asked nothing";
+        EXPECT_EQ(GetCrashNesting(), 0);
+    }
+    EXPECT_EXIT(
+        {
+            CStormSink sink(100);
+            UiSinkScope scope(sink);
+            HandleCrashException(kExceptionProgram, context);
+        },
+        testing::ExitedWithCode(255), "");
+}
+
 // The loop's guard gives its nesting level back once the user lets an
 // exception pass: a fault later in the same run is still reported.
 TEST_F(CrashGuardTest, AFaultAfterAHandledLoopExceptionIsStillReported)
