@@ -18,10 +18,11 @@
 #include "platform/shell/Shell.h"
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
+#include "shell/ButtonTexts.h"
 #include "shell/CrashGuard.h"
-#include "shell/HiddenDialogs.h"
 #include "shell/OnlineServices.h"
 #include "shell/RequesterMessages.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/UsageCounters.h"
 #include "ResourceIds.h"
 #include "listeners/ViewServices.h"
@@ -44,6 +45,8 @@ namespace {
 constexpr const char* kServiceSection = "System";
 // The installation file that names the upload address.
 constexpr DWORD kWebInstallationKind = 0x3000B;
+// The number under which "do not show again" of the restore message is kept.
+constexpr long kRestoredMessageKey = 1753;
 
 std::string ServiceIniPath(const std::string& folder) { return folder + "CrashService.ini"; }
 
@@ -239,7 +242,7 @@ std::string FindTextViewer()
     return {};
 }
 
-bool RestoreRescuedProject(const std::string& rescuePath)
+bool RestoreRescuedProject(const std::string& rescuePath, CWnd* owner)
 {
     const CProjectFileName name(rescuePath.c_str());
     ProjektInfo* project = nullptr;
@@ -253,9 +256,8 @@ bool RestoreRescuedProject(const std::string& rescuePath)
     }
     if (!project)
         return false;
-    const HiddenDialogKey key("CrashGuard_1753");
-    ShowHideableMessage(LoadStringChecked(9297).c_str(), LoadStringChecked(2719).c_str(), nullptr, kHideableOffersCheck,
-                        key);
+    ShowFlexMessageKeyed(LoadStringChecked(9297).c_str(), IDS_OK, true, "CrashGuard", kRestoredMessageKey, owner,
+                         MB_ICONINFORMATION);
     SetProjectNamed(project, 0);
     SetProjektChangeCount(project, 1);
     const std::string folder = DefaultProjectFolder();
@@ -364,7 +366,7 @@ void CCrashServiceDialog::OnSendLog()
 void CCrashServiceDialog::OnRestoreProject()
 {
     m_Result |= CRASH_PROJECT_RESTORED;
-    if (m_RescuePath.empty() || !RestoreRescuedProject(m_RescuePath))
+    if (m_RescuePath.empty() || !RestoreRescuedProject(m_RescuePath, this))
         return;
     if (CWnd* restore = GetDlgItem(IDC_CRASHSVC_RESTORE))
         restore->EnableWindow(FALSE);

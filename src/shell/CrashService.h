@@ -64,5 +64,6 @@ public:
 
 // Restores a rescued project: opened, renamed to its name before the crash
 // in the project folder, and the rescue file deleted. False when it could
-// not be opened (nothing is renamed or deleted then).
-bool RestoreRescuedProject(const std::string& rescuePath);
+// not be opened (nothing is renamed or deleted then). The message that it
+// came back is owned by the given window.
+bool RestoreRescuedProject(const std::string& rescuePath, CWnd* owner = nullptr);

@@ -77,13 +77,16 @@ std::string ProjectFolder() { return g_projectFolder; }
 // The program's requester, answered with its default button and counted.
 class DefaultAnswers : public IRequesterAnswers {
 public:
-    std::optional<RequesterAction> NextAction(const CReqZQGUI&, int round) override
+    std::optional<RequesterAction> NextAction(const CReqZQGUI& box, int round) override
     {
-        if (round == 0)
+        if (round == 0) {
             ++shown;
+            icons.push_back(box.GetIconId());
+        }
         return std::nullopt;
     }
     int shown = 0;
+    std::vector<UINT> icons;
 };
 
 class CrashServiceTest : public InstalledProgramTest {
@@ -220,7 +223,6 @@ TEST_F(CrashServiceTest, NewestUsableRescueFileAndItsRestore)
     EXPECT_EQ(std::string(GetDiscProjectFolder(g_opened.get())), Root("projects/"));
     EXPECT_EQ(IsProjectNamed(g_opened.get()), 0);
     EXPECT_FALSE(std::filesystem::exists(m_crash + "Urlaub_Crash_05032027_140709.MFI"));
-    EXPECT_EQ(m_answers.shown, 1) << "the restored project's message";
 
     // A file that cannot be opened changes nothing.
     GetDiscServices().OpenDiscProject = nullptr;
@@ -294,6 +296,8 @@ TEST_F(CrashServiceDialogTest, LayoutsFollowWhatIsThereAndRestoreRenames)
     EXPECT_FALSE(logShown);
     EXPECT_TRUE(restoreShown);
     EXPECT_EQ(small.m_Result, CRASH_PROJECT_RESTORED);
+    // The notice that the project came back, over the dialog.
+    EXPECT_EQ(m_answers.icons, std::vector<UINT>{32516}) << "one notice with the information icon";
     EXPECT_FALSE(std::filesystem::exists(rescue));
     ASSERT_TRUE(g_opened);
     EXPECT_STREQ(GetDiscProjectName(g_opened.get()), "Urlaub.MFI");
