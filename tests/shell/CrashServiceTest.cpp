@@ -82,11 +82,13 @@ public:
         if (round == 0) {
             ++shown;
             icons.push_back(box.GetIconId());
+            checks.push_back((box.GetStyle() & ReqStyle::Check) != 0);
         }
         return std::nullopt;
     }
     int shown = 0;
     std::vector<UINT> icons;
+    std::vector<bool> checks;
 };
 
 class CrashServiceTest : public InstalledProgramTest {
@@ -298,6 +300,7 @@ TEST_F(CrashServiceDialogTest, LayoutsFollowWhatIsThereAndRestoreRenames)
     EXPECT_EQ(small.m_Result, CRASH_PROJECT_RESTORED);
     // The notice that the project came back, over the dialog.
     EXPECT_EQ(m_answers.icons, std::vector<UINT>{32516}) << "one notice with the information icon";
+    EXPECT_EQ(m_answers.checks, std::vector<bool>{true}) << "it offers not to show it again";
     EXPECT_FALSE(std::filesystem::exists(rescue));
     ASSERT_TRUE(g_opened);
     EXPECT_STREQ(GetDiscProjectName(g_opened.get()), "Urlaub.MFI");
