@@ -1,11 +1,12 @@
 #include "shell/AboutBundle.h"
 
 #include "ResourceIds.h"
-#include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
 #include "projectfiles/MovieProject.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/SaveSampleBase.h"
+
+#include <iterator>
 
 namespace {
 
@@ -28,10 +29,6 @@ std::string ControlText(const CWnd* dialog, int id)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CAboutBundle, CZQPako_BeautyDialog)
-    ON_CONTROL_RANGE(STN_CLICKED, IDC_BUNDLE_SUPPORT_SITE, IDC_BUNDLE_SUPPLIER_SITE, OnLinkClicked)
-END_MESSAGE_MAP()
-
 CAboutBundle::CAboutBundle(UINT templateId, CWnd* parent) : CZQPako_BeautyDialog(templateId, parent) {}
 
 BOOL CAboutBundle::OnInitDialog()
@@ -45,6 +42,16 @@ BOOL CAboutBundle::OnInitDialog()
     SetControlText(this, IDC_BUNDLE_INFO_MAIL, kMakerInfoMail);
     SetControlText(this, IDC_BUNDLE_SECOND_MAIL, kMakerSecondMail);
     SetControlText(this, IDC_BUNDLE_SUPPLIER_SITE, kBurnerSupplierSite);
+    // Each link keeps the text it shows and opens its address on a click.
+    const int linkIds[] = {IDC_BUNDLE_MAKER, IDC_BUNDLE_INFO_MAIL, IDC_BUNDLE_SECOND_MAIL, IDC_BUNDLE_SUPPLIER_SITE,
+                           IDC_BUNDLE_SUPPORT_SITE};
+    for (size_t i = 0; i < std::size(linkIds); ++i) {
+        if (!GetDlgItem(linkIds[i]))
+            continue;
+        m_links[i].SetFlags(URL_KEEP_WINDOW_TEXT);
+        m_links[i].SetUrl(LinkOf(linkIds[i]).c_str());
+        m_links[i].SubclassDlgItem(UINT(linkIds[i]), this);
+    }
     SetControlText(this, IDC_BUNDLE_VERSION, FormatProjectFileText(kVersionText, GetProductVersion().c_str()));
     const std::string name = SaveSampleBase.ProgName;
     SetControlText(this, IDC_BUNDLE_PRODUCT, name);
@@ -62,17 +69,6 @@ std::string CAboutBundle::LinkOf(int controlId) const
     case IDC_BUNDLE_SUPPORT_SITE: return ControlText(this, IDC_BUNDLE_SUPPORT_SITE);
     default: return {};
     }
-}
-
-// Web addresses go to the browser; the program's own mail addresses to the
-// desktop's mail program.
-void CAboutBundle::OnLinkClicked(UINT controlId)
-{
-    const std::string link = LinkOf(int(controlId));
-    if (link.rfind("mailto:", 0) == 0)
-        (void)SpawnProgram({"xdg-email", link.substr(7)});
-    else
-        (void)OpenWebAddress(link.c_str());
 }
 
 void ShowAboutBox()

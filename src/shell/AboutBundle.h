@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "transport/controls/HyperlinkStatic.h"
 
 #include <string>
 
@@ -23,10 +24,10 @@ public:
     // The address a link control opens, empty for other controls.
     std::string LinkOf(int controlId) const;
 
-protected:
-    void OnLinkClicked(UINT controlId);
-
-    DECLARE_MESSAGE_MAP()
+private:
+    // The maker, the two mail addresses, the supplier and the support site,
+    // each bound when the template has it.
+    CStaticUrl m_links[5];
 };
 
 // The application's About command.

@@ -16,6 +16,7 @@
 #include "shell/InstallationWebLink.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
+#include "transport/controls/HyperlinkStatic.h"
 #include "tests/support/ConfigTestFixture.h"
 #include "editing/MaintenanceServices.h"
 
@@ -109,8 +110,15 @@ TEST_F(CompanionPromptTest, TickedBoxIsRememberedWhenConfirmed)
                       fs::copy_options::overwrite_existing);
 }
 
+std::vector<std::string> g_openedLinks;
+
 TEST_F(CompanionPromptTest, AboutBoxShowsNameVersionAndLinks)
 {
+    g_openedLinks.clear();
+    CStaticUrl::SetAddressOpener([](const char* address) {
+        g_openedLinks.push_back(address);
+        return true;
+    });
     std::strcpy(SaveSampleBase.ProgName, "Cinavo 4");
     Scripted<CAboutBundle> about;
     std::string title, product, version, mail;
@@ -122,17 +130,23 @@ TEST_F(CompanionPromptTest, AboutBoxShowsNameVersionAndLinks)
         product = text.GetString();
         dialog.GetDlgItem(IDC_BUNDLE_VERSION)->GetWindowText(text);
         version = text.GetString();
-        dialog.GetDlgItem(IDC_BUNDLE_INFO_MAIL)->GetWindowText(text);
-        mail = text.GetString();
         std::vector<uint32_t> pixels;
         SIZE size{};
         EXPECT_TRUE(WriteWindowPng(dialog.m_hWnd, dir / "about.png", &pixels, &size));
         EXPECT_EQ(dialog.LinkOf(IDC_BUNDLE_MAKER), kMakerSite);
         EXPECT_EQ(dialog.LinkOf(IDC_BUNDLE_INFO_MAIL), std::string("mailto:") + kMakerInfoMail);
         EXPECT_EQ(dialog.LinkOf(IDC_BUNDLE_SUPPORT_SITE), "https://support.orvex.example/");
+        // A click on a link opens its address; the shown text stays.
+        for (int id : {IDC_BUNDLE_INFO_MAIL, IDC_BUNDLE_SUPPLIER_SITE, IDC_BUNDLE_SUPPORT_SITE})
+            dialog.GetDlgItem(id)->SendMessage(WM_LBUTTONUP, 0, 0);
+        dialog.GetDlgItem(IDC_BUNDLE_INFO_MAIL)->GetWindowText(text);
+        mail = text.GetString();
         dialog.EndDialog(IDOK);
     };
     EXPECT_EQ(about.DoModal(), IDOK);
+    CStaticUrl::SetAddressOpener(nullptr);
+    EXPECT_EQ(g_openedLinks, (std::vector<std::string>{std::string("mailto:") + kMakerInfoMail, kBurnerSupplierSite,
+                                                       "https://support.orvex.example/"}));
     SaveSampleBase.ProgName[0] = 0;
     EXPECT_EQ(title, "Informazioni su Cinavo 4");
     EXPECT_EQ(product, "Cinavo 4");
