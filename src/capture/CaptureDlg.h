@@ -259,7 +259,7 @@ protected:
     CDirectShowController* m_Controller = nullptr;
     IZQStatus* m_ControllerStatus = nullptr;
     std::string m_RecordPath; // folder + title (+ extension)
-    CWnd* m_RecorderStatusWindow = nullptr;
+    HWND m_RecorderStatusWindow = nullptr; // the TV recorder's "VCR Status", when it shows one
     bool m_Recording = false;
     // The explorer's lock before this recording locked it, handed back at its end.
     bool m_explorerWasLocked = false;
