@@ -30,8 +30,8 @@ constexpr UINT kProgressDiskFull = 3302, kProgressBurnNotice = 2775;
 constexpr uint64_t kProgressMiB = 1048576;
 
 // The "Record / Preview" column of the TV recorder's status window.
-constexpr int kVcrTimeShift = 4963, kVcrColor = 4964, kVcrRenderer = 4969, kVcrSampleRate = 4971,
-              kVcrInserted = 4972, kVcrDropped = 4973, kVcrVideoMode = 4975;
+constexpr int kVcrTimeShift = 4963, kVcrColor = 4964, kVcrRenderer = 4969, kVcrSampleRate = 4971, kVcrInserted = 4972,
+              kVcrDropped = 4973, kVcrVideoMode = 4975;
 // Recorder states that keep the synchronisation counters.
 constexpr int32_t kRecorderStateSyncFirst = 3, kRecorderStateSyncLast = 4;
 
@@ -82,7 +82,7 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
 
 void CCaptureDlg::UpdateVcrStatus()
 {
-    if (!m_RecorderStatusWindow || !::IsWindow(m_RecorderStatusWindow))
+    if (!::IsWindow(m_RecorderStatusWindow)) // none shown, or closed since
         return;
     const auto subtypeName = [this](int32_t kind) {
         VideoFormatRecord format{};
@@ -96,8 +96,8 @@ void CCaptureDlg::UpdateVcrStatus()
     int sampleRate = 0;
     int64_t inserted = 0, dropped = 0;
     if (m_Controller) {
-        std::string color = m_Controller->IsPreviewPinConnected() ? "<P> " + subtypeName(VIDEO_FORMAT_PREVIEW_PIN)
-                                                                   : std::string("P  -- ");
+        const std::string color = m_Controller->IsPreviewPinConnected() ? "<P> " + subtypeName(VIDEO_FORMAT_PREVIEW_PIN)
+                                                                        : std::string("P  -- ");
         show(kVcrColor, color + " C " + subtypeName(VIDEO_FORMAT_CAPTURE_PIN));
         show(kVcrRenderer, "(Default) " + subtypeName(VIDEO_FORMAT_RENDERER));
         m_Controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);

@@ -284,7 +284,8 @@ TEST_F(CaptureDialogTest, TheTimersFillTheRecordersStatusWindowWithWhatTheDevice
 {
     devices.AddConverter();
     static HWND s_status = nullptr;
-    s_status = ::CreateWindowEx(0, "STATIC", "VCR Status", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    s_status = ::CreateWindowEx(0, "STATIC", "VCR Status", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
     ASSERT_TRUE(s_status);
     for (int id = 4963; id <= 4975; ++id)
         ::CreateWindowEx(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, s_status, HMENU(intptr_t(id)), nullptr, nullptr);
