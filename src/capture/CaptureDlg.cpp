@@ -20,6 +20,7 @@
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "listeners/TvRecorderServices.h"
 #include "monitor/VideoModeCreation.h"
 #include "monitor/VideoModeSettings.h"
 #include "core/ProgramOptions.h"
@@ -332,7 +333,7 @@ BOOL CCaptureDlg::OnInitDialog()
     SetTimer(CAPTURE_TIMER_FAST, 100, nullptr);
     SetTimer(CAPTURE_TIMER_SECOND, 1000, nullptr);
     ChangeAudioDevice();
-    m_RecorderStatusWindow = nullptr; // the TV recorder shows no status window here
+    m_RecorderStatusWindow = GetTvRecorderServices().GetRecorderStatusWindow();
 
     if (m_Kind == CAPTURE_KIND_SINGLE_FRAME) {
         m_Quality = SingleFrameQuality();

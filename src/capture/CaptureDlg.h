@@ -258,8 +258,8 @@ protected:
     ProjektInfo* m_Project = nullptr;
     CDirectShowController* m_Controller = nullptr;
     IZQStatus* m_ControllerStatus = nullptr;
-    std::string m_RecordPath; // folder + title (+ extension)
-    CWnd* m_RecorderStatusWindow = nullptr;
+    std::string m_RecordPath;              // folder + title (+ extension)
+    HWND m_RecorderStatusWindow = nullptr; // the TV recorder's "VCR Status", when it shows one
     bool m_Recording = false;
     // The explorer's lock before this recording locked it, handed back at its end.
     bool m_explorerWasLocked = false;

@@ -13,7 +13,12 @@
 #include "core/TextFormat.h"
 #include "gui/core/Timers.h"
 #include "platform/mfc/CommonControls.h"
+#include "platform/user/Window.h"
 #include "platform/win32/Time.h"
+#include "audio/SampleBase.h"
+#include "monitor/VideoMonitorServices.h"
+#include "monitor/VideoModeSettings.h"
+#include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 
 #include <cstdio>
@@ -23,6 +28,12 @@ namespace {
 
 constexpr UINT kProgressDiskFull = 3302, kProgressBurnNotice = 2775;
 constexpr uint64_t kProgressMiB = 1048576;
+
+// The "Record / Preview" column of the TV recorder's status window.
+constexpr int kVcrTimeShift = 4963, kVcrColor = 4964, kVcrRenderer = 4969, kVcrSampleRate = 4971, kVcrInserted = 4972,
+              kVcrDropped = 4973, kVcrVideoMode = 4975;
+// Recorder states that keep the synchronisation counters.
+constexpr int32_t kRecorderStateSyncFirst = 3, kRecorderStateSyncLast = 4;
 
 } // namespace
 
@@ -35,6 +46,7 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
     GUID subtype{};
     if (m_Controller)
         m_Controller->GetRecordFormatId(&subtype);
+    UpdateVcrStatus();
     if (timerId == CAPTURE_TIMER_SECOND) {
         const double load = GetCpuUsage();
         m_LoadStatistics.AddCpu(load);
@@ -66,6 +78,40 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
         UpdatePeakMeters();
     if (m_Controller && m_Controller->IsRecording())
         ShowRecordingProgress(subtype);
+}
+
+void CCaptureDlg::UpdateVcrStatus()
+{
+    if (!::IsWindow(m_RecorderStatusWindow)) // none shown, or closed since
+        return;
+    const auto subtypeName = [this](int32_t kind) {
+        VideoFormatRecord format{};
+        m_Controller->GetVideoFormat(&format, kind);
+        return GetMediaSubtypeName(format.mediaType.subtype, true);
+    };
+    const auto show = [this](int id, const std::string& text) {
+        ::SetDlgItemText(m_RecorderStatusWindow, id, text.c_str());
+    };
+    show(kVcrTimeShift, " -- ");
+    int sampleRate = 0;
+    int64_t inserted = 0, dropped = 0;
+    if (m_Controller) {
+        const std::string color = m_Controller->IsPreviewPinConnected() ? "<P> " + subtypeName(VIDEO_FORMAT_PREVIEW_PIN)
+                                                                        : std::string("P  -- ");
+        show(kVcrColor, color + " C " + subtypeName(VIDEO_FORMAT_CAPTURE_PIN));
+        show(kVcrRenderer, "(Default) " + subtypeName(VIDEO_FORMAT_RENDERER));
+        m_Controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
+        sampleRate = int(m_Controller->CorrectedWaveFrequency());
+        const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : 0;
+        if (state >= kRecorderStateSyncFirst && state <= kRecorderStateSyncLast) {
+            inserted = m_Controller->GetSyncInsertedFrames();
+            dropped = m_Controller->GetSyncDroppedFrames();
+        }
+    }
+    show(kVcrSampleRate, " " + std::to_string(sampleRate) + " Hz");
+    show(kVcrInserted, " " + std::to_string(inserted));
+    show(kVcrDropped, " " + std::to_string(dropped));
+    show(kVcrVideoMode, LookupResourceName(GetDefaultVideoModeId()));
 }
 
 void CCaptureDlg::ShowRecordingProgress(const GUID& subtype)

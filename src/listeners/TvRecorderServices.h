@@ -69,6 +69,11 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No TV recorder: no recorder window exists.
     SERVICE(GetRecorderWindow, HWND(), nullptr);
 
+    // The recorder's "VCR Status" window, which the capture dialog fills
+    // with what it records and previews.
+    // Empty: No TV recorder: no status window exists.
+    SERVICE(GetRecorderStatusWindow, HWND(), nullptr);
+
     // The channel-list store of the recorder window's capture engine.
     // Empty: No TV recorder window, so no store of its own.
     SERVICE(GetRecorderChannelStore, CChannelListStore*(), nullptr);

@@ -706,7 +706,19 @@ HRESULT CDirectShowController::HasZqvWriterOutput()
     return zqv->VideoFramesWritten() > 0 ? S_OK : E_FAIL;
 }
 
-int CDirectShowController::IsRecordingActive() { return m_writer && m_dsCapture ? (IsGraphRunning() ? 1 : 0) : 0; }
+int CDirectShowController::IsRecordingActive()
+{
+    if (!m_writer || !m_dsCapture)
+        return 0;
+    // The ZQV writer records until its file is closed, which outlasts the graph's stop.
+    if (!dynamic_cast<CJpegVideoExport*>(Writer()))
+        return IsGraphRunning() ? 1 : 0;
+    CZQVFileInfo* file = WrittenZqvFile();
+    if (!file)
+        return 0;
+    file->Release();
+    return 1;
+}
 
 CZQVFileInfo* CDirectShowController::WrittenZqvFile()
 {

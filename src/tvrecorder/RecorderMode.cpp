@@ -196,6 +196,10 @@ void InstallRecorderServices()
         CRecorder* recorder = GetRecorderWindow();
         return recorder ? recorder->GetSafeHwnd() : nullptr;
     };
+    services.GetRecorderStatusWindow = []() -> HWND {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder && recorder->InfoWindow() ? recorder->InfoWindow()->GetSafeHwnd() : nullptr;
+    };
     services.GetRecorderEventList = []() -> IServiceEventSink* { return CZQEPG::Current(); };
     services.GetRecorderChannelStore = []() -> CChannelListStore* {
         CRecorder* recorder = GetRecorderWindow();

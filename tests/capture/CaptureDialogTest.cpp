@@ -23,6 +23,7 @@
 #include "core/MainFrameServices.h"
 #include "model/records/ModelRecords.h"
 #include "core/SpecialFolders.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/media/AudioInput.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -273,6 +275,45 @@ TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
             EXPECT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
         SaveWindowScreenshot(d.GetSafeHwnd(), "capture-dialog");
     });
+}
+
+// With the TV recorder's status window open, the dialog's timers fill its
+// "Record / Preview" column with the pins' formats, the measured sound rate,
+// the synchronisation counters and the default video output.
+TEST_F(CaptureDialogTest, TheTimersFillTheRecordersStatusWindowWithWhatTheDeviceDelivers)
+{
+    devices.AddConverter();
+    static HWND s_status = nullptr;
+    s_status = ::CreateWindowEx(0, "STATIC", "VCR Status", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_TRUE(s_status);
+    for (int id = 4963; id <= 4975; ++id)
+        ::CreateWindowEx(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, s_status, HMENU(intptr_t(id)), nullptr, nullptr);
+    GetTvRecorderServices().GetRecorderStatusWindow = [] { return s_status; };
+    const auto text = [](int id) {
+        char buffer[128] = {};
+        ::GetDlgItemText(s_status, id, buffer, int(sizeof buffer));
+        return std::string(buffer);
+    };
+    std::map<int, std::string> shown;
+    Run([&](ScriptedCapture& d) {
+        devices.AdvanceMs(1000);
+        d.SendMessage(WM_TIMER, CAPTURE_TIMER_SECOND);
+        for (int id : {4963, 4964, 4969, 4971, 4972, 4973, 4975})
+            shown[id] = text(id);
+    });
+    ::DestroyWindow(s_status);
+    EXPECT_EQ(shown[4963], " -- ");
+    EXPECT_EQ(shown[4964], "P  --  C YUY2") << "the preview comes off the capture pin";
+    EXPECT_EQ(shown[4969], "(Default) YUY2");
+    int rate = 0;
+    char unit[8] = {};
+    ASSERT_EQ(std::sscanf(shown[4971].c_str(), " %d %7s", &rate, unit), 2) << shown[4971];
+    EXPECT_EQ(std::string(unit), "Hz");
+    EXPECT_NEAR(rate, 48048, 40) << "the device's real rate, not the nominal 48000";
+    EXPECT_EQ(shown[4972], " 0");
+    EXPECT_EQ(shown[4973], " 0");
+    EXPECT_EQ(shown[4975], "Accelerazione hardware");
 }
 
 // The start time picker's spin is the layout's skinned one: its halves show

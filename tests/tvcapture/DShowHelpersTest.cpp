@@ -354,8 +354,9 @@ TEST_F(DShowHelpersTest, AFileNameReachesOnlyAFilterThatTakesOne)
 TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
 {
     constexpr GUID kMpeg1Video = {0xE436EB86, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-    constexpr GUID kMjpg = {0x47504A4D, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-    constexpr GUID kNtscM = {0x0482DDE2, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
+    constexpr GUID kMpeg1VideoCd = {0xE436EB85, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+    constexpr GUID kY411 = {0x31313459, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    constexpr GUID kYvyu = {0x55595659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     constexpr GUID kUnknown = {0x12345678, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     struct Case {
         GUID subtype;
@@ -367,9 +368,10 @@ TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
         {MEDIASUBTYPE_YUY2, false, "MEDIASUBTYPE_YUY2"},
         {MEDIASUBTYPE_PCM, false, "MEDIASUBTYPE_PCM"},
         {kMpeg1Video, true, "MPEG1Video"},
-        {kMjpg, true, "MJPG"},
-        {kNtscM, false, "MEDIASUBTYPE_AnalogVideo_NTSC_M"},
-        {MEDIASUBTYPE_dvsl, true, "dvsl"},
+        {kMpeg1VideoCd, false, "MEDIASUBTYPE_MPEG1VideoCD"},
+        {kY411, true, "Y411"},
+        {kYvyu, true, "YVYU"},
+        {MEDIASUBTYPE_Overlay, true, "Overlay"},
         {kUnknown, true, "unknown"},
         {kUnknown, false, "unknown"},
         {MEDIATYPE_Video, false, "unknown"},

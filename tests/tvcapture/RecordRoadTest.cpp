@@ -292,7 +292,7 @@ TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollows
 
 // While it records, the ZQV file tells the size of its frame table, which
 // grows with the frames, and that it holds frames; closed, it tells nothing.
-TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableAndItsFrames)
+TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableItsFramesAndThatItRecords)
 {
     CDirectShowController* controller = OpenConverter();
     EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u);
@@ -301,17 +301,21 @@ TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableAndItsFrames)
     ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
     item->Release();
     devices.AdvanceMs(1000);
+    EXPECT_EQ(controller->IsRecordingActive(), 1) << "the file is open from the set-up on";
     ASSERT_EQ(controller->RunGraph(), S_OK);
     devices.AdvanceMs(2000);
+    EXPECT_EQ(controller->IsRecordingActive(), 1);
     EXPECT_EQ(controller->HasWrittenFrames(), 1);
     const uint32_t early = controller->GetWrittenFrameTableSize();
     EXPECT_GT(early, 0u);
     devices.AdvanceMs(2000);
     EXPECT_GT(controller->GetWrittenFrameTableSize(), early) << "fifty frames more";
     controller->StopGraph();
+    EXPECT_EQ(controller->IsRecordingActive(), 1) << "the stopped graph's file is still open";
     controller->SetAndRewriteSampleRate();
     EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u) << "the file is closed";
     EXPECT_EQ(controller->HasWrittenFrames(), 0);
+    EXPECT_EQ(controller->IsRecordingActive(), 0);
     controller->StopRecord();
     controller->Release();
 }

@@ -37,6 +37,7 @@
 #include "tvcapture/DirectShowController.h"
 #include "platform/win32/Time.h"
 #include "shell/SaveSampleBase.h"
+#include "tvrecorder/RecorderWindows.h"
 #include "shell/WorkFolders.h"
 #include "transport/ShuttleHandler.h"
 #include "views/RangeCursor.h"
@@ -174,6 +175,17 @@ TEST_F(RecorderBarTest, TheContainerHoldsOneBarPerPageAndTheTvBarIsTheRecordersO
 // Also where the remote control's profile reads Escape as its Exit (which
 // goes back, leaving the recorder for editing): the keyboard's Escape only
 // leaves full screen.
+// The recorder's "VCR Status" window is what the capture dialog fills, for as long as it is open.
+TEST_F(RecorderBarTest, TheStatusWindowIsOfferedToTheCaptureDialogWhileItIsOpen)
+{
+    EXPECT_EQ(GetTvRecorderServices().GetRecorderStatusWindow(), nullptr);
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(GetTvRecorderServices().GetRecorderStatusWindow(), info->GetSafeHwnd());
+    info->DestroyWindow();
+    EXPECT_EQ(GetTvRecorderServices().GetRecorderStatusWindow(), nullptr);
+}
+
 TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
 {
     KeptServiceTables profile;
