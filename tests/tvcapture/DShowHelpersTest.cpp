@@ -357,6 +357,7 @@ TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
     constexpr GUID kMpeg1VideoCd = {0xE436EB85, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
     constexpr GUID kY411 = {0x31313459, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     constexpr GUID kYvyu = {0x55595659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    constexpr GUID kMjpg = {0x47504A4D, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     constexpr GUID kUnknown = {0x12345678, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     struct Case {
         GUID subtype;
@@ -372,6 +373,10 @@ TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
         {kY411, true, "Y411"},
         {kYvyu, true, "YVYU"},
         {MEDIASUBTYPE_Overlay, true, "Overlay"},
+        {MEDIASUBTYPE_I420, true, "I420"},
+        {MEDIASUBTYPE_dvsd, false, "MEDIASUBTYPE_dvsd"},
+        {MEDIASUBTYPE_MPEG2_AUDIO, true, "MPEG2_AUDIO"},
+        {kMjpg, true, "MJPG"},
         {kUnknown, true, "unknown"},
         {kUnknown, false, "unknown"},
         {MEDIATYPE_Video, false, "unknown"},
