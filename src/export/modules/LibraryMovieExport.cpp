@@ -86,6 +86,9 @@ constexpr DiscProfile kDiscProfiles[] = {
     {27, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {28, "vcd", "mpeg1video", 352, 288, 240, 1150, 1150, 1150, 327680, 1411200, 2324, 44100, 224, kAudioMpeg, true},
     {29, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
+    // The recorder's presets of the same discs.
+    {47, "vcd", "mpeg1video", 352, 288, 240, 1150, 1150, 1150, 327680, 1411200, 2324, 44100, 224, kAudioMpeg, true},
+    {48, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
     {31, "dvd", "mpeg2video", 720, 576, 480, 4000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {72, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     // The menus of a DVD: moving ones with their sound and still pictures.
