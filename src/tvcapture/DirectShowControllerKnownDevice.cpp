@@ -55,6 +55,8 @@ void CDirectShowController::SetUpOpenedDevice()
 
 HRESULT CDirectShowController::SetVideoDevice(const ZQVideoDevice* device)
 {
+    // The new device's first preset list decides again whether sound brings the MPEG presets back.
+    m_withMpegPresets = -1;
     if (!device)
         return E_FAIL;
     // A graph of the previous device would keep the base from opening the new one.
