@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -140,6 +141,29 @@ TEST_F(SetVideoDeviceTest, EachOpenedDeviceDecidesAfreshWhetherSoundBringsTheMpe
     EXPECT_EQ(controller.SetAudioDevice(&sound), S_OK);
     EXPECT_TRUE(HasMpegPresets());
     SetModuleLibraryFolder(nullptr); // the controller's writer keeps its module loaded
+}
+
+// The makers' modules of the ORVEX converters and of a Grabby are looked
+// for in the module folder when the preview starts: libraries there without
+// their entries are not kept, and the preview runs without buttons.
+TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
+{
+    tev::test::TempDir folder;
+    for (const char* name : {"ButtonGrab.so", "RmtDll.so"})
+        std::filesystem::create_symlink(tev::test::BinaryDir() + "/RegModule/zqexp.so", folder.Path() / name);
+    SetModuleLibraryFolder(folder.Path().c_str());
+    devices.AddConverter();
+    devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
+    for (const KnownDeviceKind kind : {KNOWN_DEVICE_ORVEX_CONVERTER2, KNOWN_DEVICE_GRABBY}) {
+        ASSERT_EQ(OpenListed(kind == KNOWN_DEVICE_GRABBY), S_OK);
+        ASSERT_EQ(controller.KnownKind(), kind);
+        ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+        EXPECT_FALSE(controller.HasRemoteModule());
+        EXPECT_FALSE(controller.HasButtonModule());
+        EXPECT_FALSE(controller.PollRemoteRecordButton());
+        controller.StopPreview();
+    }
+    SetModuleLibraryFolder(nullptr);
 }
 
 } // namespace
