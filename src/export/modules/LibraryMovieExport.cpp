@@ -86,9 +86,6 @@ constexpr DiscProfile kDiscProfiles[] = {
     {27, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {28, "vcd", "mpeg1video", 352, 288, 240, 1150, 1150, 1150, 327680, 1411200, 2324, 44100, 224, kAudioMpeg, true},
     {29, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
-    // The recorder's presets of the same discs.
-    {47, "vcd", "mpeg1video", 352, 288, 240, 1150, 1150, 1150, 327680, 1411200, 2324, 44100, 224, kAudioMpeg, true},
-    {48, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
     {31, "dvd", "mpeg2video", 720, 576, 480, 4000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {72, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     // The menus of a DVD: moving ones with their sound and still pictures.
@@ -97,8 +94,16 @@ constexpr DiscProfile kDiscProfiles[] = {
     {73, "dvd", "mpeg2video", 1920, 1080, 1080, 15000, 40000, 0, 9781248, 0, 2048, 48000, 192, kAudioAc3, false},
 };
 // clang-format on
+// The recorder's VCD and SVCD presets record the discs' streams.
+constexpr struct {
+    uint32_t preset, profile;
+} kRecorderPresetProfiles[] = {{47, 28}, {48, 29}};
+
 const DiscProfile* FindDiscProfile(uint32_t profile)
 {
+    for (const auto& alias : kRecorderPresetProfiles)
+        if (alias.preset == profile)
+            profile = alias.profile;
     for (const DiscProfile& p : kDiscProfiles)
         if (p.profile == profile)
             return &p;
