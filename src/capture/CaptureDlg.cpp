@@ -366,6 +366,7 @@ BOOL CCaptureDlg::OnInitDialog()
     if (CWnd* main = GetMainFrameServices().GetMainFrame())
         CenterWindow(main);
     g_currentCaptureDialog = this;
+    SetRecordButtonHandler([this] { PressRecordButton(); });
     return TRUE;
 }
 
@@ -412,8 +413,10 @@ void CCaptureDlg::OnCancel()
 
 void CCaptureDlg::OnDestroy()
 {
-    if (g_currentCaptureDialog == this)
+    if (g_currentCaptureDialog == this) {
         g_currentCaptureDialog = nullptr;
+        SetRecordButtonHandler(nullptr);
+    }
     KillTimer(CAPTURE_TIMER_METERS);
     CountCaptureMinutes(true, false);
     if (m_Controller) {

@@ -328,6 +328,8 @@ private:
     // The device list refilled and the device opened again after it was unplugged.
     void ReopenLostDevice();
     void ShowRecordingProgress(const GUID& subtype);
+    // The device's or its remote's record button: "Stop" while recording, else "Record".
+    void PressRecordButton();
     void ShowFrameCounts(int64_t delivered);
     void ShowFreeSpace(const GUID& subtype, int64_t audioBytes, int64_t videoBytes);
     void StopIntervalCapture();

@@ -74,8 +74,11 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
             StartRecording();
         }
     }
-    if (timerId == CAPTURE_TIMER_METERS)
+    if (timerId == CAPTURE_TIMER_METERS) {
         UpdatePeakMeters();
+        if (m_Controller && m_Controller->PollRemoteRecordButton())
+            PressRecordButton();
+    }
     if (m_Controller && m_Controller->IsRecording())
         ShowRecordingProgress(subtype);
 }
@@ -113,6 +116,8 @@ void CCaptureDlg::UpdateVcrStatus()
     show(kVcrDropped, " " + std::to_string(dropped));
     show(kVcrVideoMode, LookupResourceName(GetDefaultVideoModeId()));
 }
+
+void CCaptureDlg::PressRecordButton() { PostMessage(WM_COMMAND, m_Recording ? IDC_CAP_STOP : IDC_CAP_RECORD); }
 
 void CCaptureDlg::ShowRecordingProgress(const GUID& subtype)
 {

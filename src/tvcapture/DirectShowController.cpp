@@ -90,6 +90,7 @@ CDirectShowController::~CDirectShowController()
         m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
     StopGraph();
     StopPreview();
+    UnloadButtonModule();
     SafeRelease(m_previewRenderer);
     SafeRelease(m_audioRenderer);
     SafeRelease(m_audioTee);
@@ -599,6 +600,9 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     SetupMediaEvents();
     SaveGraphFile(m_graph, kPreviewGraphFile, "DShow PREVIEW Graph:\n");
     LogPrintf(1, "Preview Graph O.K.\n");
+    if (m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER2 || m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER3)
+        LoadRemoteModule();
+    LoadButtonModule();
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;
 }
@@ -685,6 +689,7 @@ HRESULT CDirectShowController::StopPreview()
         RemoveAndReleaseFilter(m_graph, m_nullRenderer);
     }
     SafeRelease(m_mediaEvent);
+    UnloadRemoteModule();
     return hr;
 }
 
@@ -726,6 +731,7 @@ HRESULT CDirectShowController::RemoveFilterStuff()
 
 HRESULT CDirectShowController::CloseVideoDevice()
 {
+    UnloadButtonModule();
     StoreCurrentPreset();
     DisconnectGraph();
     RemoveFilterStuff();

@@ -7,6 +7,7 @@
 
 #include "tvcapture/CaptureControllerBase.h"
 #include "export/ExportInterfaces.h"
+#include "gui/core/DynamicLibrary.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/CapturePresets.h"
@@ -16,6 +17,7 @@
 #include "tvcapture/SnapShot.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -221,6 +223,19 @@ public:
     HRESULT FindGrabsterCrossbar(IAMCrossbar** crossbar);
     std::string GetDeviceDisplayName() const;
     HRESULT UpdateDeviceName();
+    // The makers' modules of known devices, from the module folder; a
+    // machine without them has no buttons or remote, and nothing is said.
+    // The Grabby's record button and light, loaded when the preview starts:
+    void LoadButtonModule();
+    void UnloadButtonModule();
+    bool HasButtonModule() const { return m_buttonModule != nullptr; }
+    // The remote of the ORVEX converters while the preview runs: the
+    // module's answer to its start, 0 when it is not there.
+    int32_t LoadRemoteModule();
+    void UnloadRemoteModule();
+    bool HasRemoteModule() const { return m_remoteModule != nullptr; }
+    // The remote's record button changed the record state since the last poll.
+    bool PollRemoteRecordButton();
 
     // The media control reports the running state within 100 ms (and the
     // event interface exists).
@@ -394,6 +409,16 @@ protected:
     IZQUserInterfaceCallback* m_statusCallback = nullptr;
     uint32_t m_controllerFlags = 0;
     KnownDeviceKind m_knownKind = KNOWN_DEVICE_NONE;
+    struct ButtonModuleEntries {
+        void (*installHook)(void (*onButton)(uint32_t pressed)) = nullptr;
+        void (*uninstallHook)() = nullptr;
+        void (*lightOn)() = nullptr;
+        void (*lightOff)() = nullptr;
+    };
+    std::unique_ptr<CZQDLL> m_buttonModule;
+    ButtonModuleEntries m_buttonEntries;
+    std::unique_ptr<CZQDLL> m_remoteModule;
+    int32_t m_remoteRecordState = 0;
     // The tuner state of the channel scan and the channel store.
     CChannelListStore* m_channelStore = nullptr;
     std::unique_ptr<CChannelPropertyPage_Analog> m_channelPage;
@@ -479,6 +504,8 @@ private:
     bool StepVideoInput(int step);
     // The sync source, the standard and both pins' capabilities of a device just opened.
     void SetUpOpenedDevice();
+    // The button module's light follows the recording.
+    void SwitchButtonLight(bool on);
     CHANNEL_LIST_ENTRY* OwnDeviceEntry() const;
     HRESULT TuneEntry(CHANNEL_LIST_ENTRY& entry);
     void CloseChannelPage();
@@ -489,3 +516,7 @@ private:
     IUnknown* m_outer;
     std::atomic<LONG> m_references{0};
 };
+
+// The open capture dialog takes a device's record button: what a press
+// does, registered while the dialog lives (empty when it closes).
+void SetRecordButtonHandler(std::function<void()> handler);

@@ -4,7 +4,11 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "core/LogChannels.h"
+#include "export/ModuleHost.h"
+#include "listeners/TvRecorderServices.h"
 #include "tvcapture/DShowHelpers.h"
+
+#include <mutex>
 
 // The register access of the Grabster's capture filter: a register is
 // selected through one property, its value read and written through another.
@@ -26,6 +30,8 @@ constexpr IID kGrabsterControlIid = {0xBE0AB5D2, 0x3B9A, 0x4E42, {0xA0, 0x5E, 0x
 // clang-format on
 
 constexpr DWORD kGrabsterSelectRegister = 0x1005, kGrabsterRegisterValue = 0x1006;
+// The recorder window's command that starts or ends a recording.
+constexpr WPARAM kRecorderRecordCommand = 4185;
 
 // A failed access leaves no register selected.
 bool ReadGrabsterRegister(IGrabsterControl* control, DWORD address, DWORD* value)
@@ -55,6 +61,9 @@ void CDirectShowController::SetUpOpenedDevice()
 
 HRESULT CDirectShowController::SetVideoDevice(const ZQVideoDevice* device)
 {
+    // The new device's first preset list decides again whether sound brings the MPEG presets back.
+    m_withMpegPresets = -1;
+    UnloadButtonModule();
     if (!device)
         return E_FAIL;
     // A graph of the previous device would keep the base from opening the new one.
@@ -176,4 +185,133 @@ HRESULT CDirectShowController::UpdateDeviceName()
     m_deviceName = GetMonikerFriendlyName(m_deviceMoniker);
     m_deviceInstancePath = GetCaptureDeviceInstance(m_deviceMoniker);
     return S_OK;
+}
+
+namespace {
+
+// One set of the remote module's entries serves every controller.
+struct RemoteModuleEntries {
+    int32_t (*initialize)() = nullptr;
+    void (*destroy)() = nullptr;
+    int32_t (*recordStatus)() = nullptr;
+    void (*readState)(int32_t* state) = nullptr;
+};
+RemoteModuleEntries g_remoteEntries;
+
+std::mutex g_recordButtonLock;
+std::function<void()> g_recordButtonHandler;
+
+// A maker's module loads only by its whole path in the module folder: no
+// search of other folders can put another library in its place.
+std::unique_ptr<CZQDLL> LoadVendorModule(const char* name)
+{
+    const std::string folder = GetModuleLibraryFolder();
+    if (folder.empty() || folder.front() != '/')
+        return nullptr;
+    auto module = std::make_unique<CZQDLL>((folder + "/" + ModuleLibraryFileName(name)).c_str());
+    return module->IsLoaded() ? std::move(module) : nullptr;
+}
+
+template <typename Entry>
+bool TakeEntry(const CZQDLL& module, const char* name, Entry* entry)
+{
+    *entry = reinterpret_cast<Entry>(module.GetProc(name));
+    return *entry != nullptr;
+}
+
+// The device's record button, from the module's hook: a press goes to the
+// capture dialog and to the TV recorder.
+void OnRecordButton(uint32_t pressed)
+{
+    if (!pressed)
+        return;
+    {
+        std::lock_guard lock(g_recordButtonLock);
+        if (g_recordButtonHandler)
+            g_recordButtonHandler();
+    }
+    if (HWND recorder = GetTvRecorderServices().GetRecorderWindow())
+        PostMessage(recorder, WM_COMMAND, kRecorderRecordCommand, 0);
+}
+
+} // namespace
+
+void SetRecordButtonHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(g_recordButtonLock);
+    g_recordButtonHandler = std::move(handler);
+}
+
+// A module without all of its entries is refused.
+void CDirectShowController::LoadButtonModule()
+{
+    if (m_knownKind != KNOWN_DEVICE_GRABBY || m_buttonModule)
+        return;
+    std::unique_ptr<CZQDLL> module = LoadVendorModule("ButtonGrab.dll");
+    ButtonModuleEntries entries;
+    if (!module || !TakeEntry(*module, "Button_HookInstaller", &entries.installHook) ||
+        !TakeEntry(*module, "Button_HookUninstaller", &entries.uninstallHook) ||
+        !TakeEntry(*module, "Button_LedOn", &entries.lightOn) ||
+        !TakeEntry(*module, "Button_LedOff", &entries.lightOff))
+        return;
+    m_buttonModule = std::move(module);
+    m_buttonEntries = entries;
+    entries.installHook(&OnRecordButton);
+    entries.lightOff();
+}
+
+void CDirectShowController::UnloadButtonModule()
+{
+    if (!m_buttonModule)
+        return;
+    m_buttonEntries.uninstallHook();
+    m_buttonModule.reset();
+    m_buttonEntries = {};
+}
+
+void CDirectShowController::SwitchButtonLight(bool on)
+{
+    if (m_knownKind == KNOWN_DEVICE_GRABBY && m_buttonModule)
+        on ? m_buttonEntries.lightOn() : m_buttonEntries.lightOff();
+}
+
+int32_t CDirectShowController::LoadRemoteModule()
+{
+    UnloadRemoteModule();
+    std::unique_ptr<CZQDLL> module = LoadVendorModule("RmtDll.dll");
+    RemoteModuleEntries entries;
+    if (!module || !TakeEntry(*module, "KWRmtInitialization", &entries.initialize) ||
+        !TakeEntry(*module, "KWRmtDestroy", &entries.destroy) ||
+        !TakeEntry(*module, "KWRmtRecordStatus", &entries.recordStatus) ||
+        !TakeEntry(*module, "KWRmtGetAPStatus", &entries.readState))
+        return 0;
+    g_remoteEntries = entries;
+    const int32_t started = entries.initialize();
+    if (!started) {
+        TracePrintf("snapshot init: can't find any USB device\n");
+        return 0;
+    }
+    m_remoteModule = std::move(module);
+    return started;
+}
+
+void CDirectShowController::UnloadRemoteModule()
+{
+    if (m_remoteModule) {
+        g_remoteEntries.destroy();
+        m_remoteModule.reset();
+    }
+    m_remoteRecordState = 0;
+}
+
+bool CDirectShowController::PollRemoteRecordButton()
+{
+    if ((m_knownKind != KNOWN_DEVICE_ORVEX_CONVERTER2 && m_knownKind != KNOWN_DEVICE_ORVEX_CONVERTER3) ||
+        !m_remoteModule)
+        return false;
+    g_remoteEntries.readState(&m_remoteRecordState);
+    const int32_t status = g_remoteEntries.recordStatus();
+    const bool changed = (status != 0) != (m_remoteRecordState != 0);
+    m_remoteRecordState = status ? 1 : 0;
+    return changed;
 }

@@ -561,6 +561,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         item->AddRef();
         SafeRelease(m_recordItem);
         m_recordItem = item;
+        SwitchButtonLight(true);
         LogPrintf(1, "setup record (%s)", m_deviceName.c_str());
     }
     return result;
@@ -571,6 +572,7 @@ HRESULT CDirectShowController::StopRecord()
     std::lock_guard lock(CCaptureControllerBase::m_lock);
     if (!m_graph)
         return E_FAIL;
+    SwitchButtonLight(false);
     (void)m_subFile.CloseSubFile(CSubFileWriter::LENGTH_FROM_WAVE);
     SafeRelease(m_audioStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_audioStatistics);

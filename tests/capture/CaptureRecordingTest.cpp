@@ -382,8 +382,8 @@ TEST_F(CaptureRecordingTest, ARecordingThroughTheMpegWriterIsHandedOnWithItsFile
         d.SetRecordName(Folder().c_str());
         d.SetDlgItemText(IDC_CAP_FILE_TITLE, "Take");
         const std::vector<std::string> presets = ListTexts(d, IDC_CAP_PRESET);
-        const auto mpeg = std::find_if(presets.begin(), presets.end(),
-                                       [](const std::string& name) { return name.find("MPEG") != std::string::npos; });
+        // The DVD preset records the device's 48 kHz sound (the VCD one asks for 44.1 kHz).
+        const auto mpeg = std::find(presets.begin(), presets.end(), "MPEG-2 (DVD)");
         ASSERT_NE(mpeg, presets.end());
         ::SendMessage(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_PRESET), CB_SETCURSEL, WPARAM(mpeg - presets.begin()), 0);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_PRESET, CBN_SELCHANGE),

@@ -751,4 +751,35 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
     EXPECT_NEAR(double(blocks), 59.8 * 48048 / 128, 48048 / 128 / 5);
 }
 
+// The MPEG presets come from the MPEG module: the disc presets record the
+// disc's own stream, the VCD one MPEG-1 at 352 x 288 with 44.1 kHz sound.
+TEST_F(RecordRoadTest, TheVcdPresetRecordsMpegOneAtTheDiscsSize)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    SimulatedAnalogSetup video;
+    SimulatedAudioSetup audio;
+    audio.nominalRate = audio.realRate = 44100;
+    devices.AddConverter(video, audio);
+    CDirectShowController* controller = OpenFirstDevice(PRESET_TYPE_CAPTURE_PROXY);
+    ASSERT_EQ(controller->RebuildPresetList(1), 0);
+    int32_t index = -1;
+    ASSERT_EQ(controller->FindPreset(PRESET_MPEG_VCD, &index), S_OK) << "the module has the VCD preset";
+    const CCapturePresetData& vcd = controller->Presets()[size_t(index)];
+    EXPECT_EQ(vcd.width, 352);
+    EXPECT_EQ(vcd.height, 288);
+    EXPECT_EQ(vcd.sampleRate, 44100);
+    ASSERT_EQ(controller->SelectPreset(index), S_OK);
+    const std::string path = (m_dir.Path() / "vcd.mpg").string();
+    Record(controller, path, 4);
+    controller->Release();
+    ReopenDllPool();
+    SetModuleLibraryFolder(nullptr);
+
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",
+                                          "stream=codec_name,width,height,sample_rate", "-of", "csv=p=0", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("mpeg1video,352,288"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("mp2,44100"), std::string::npos) << r.output;
+}
+
 } // namespace

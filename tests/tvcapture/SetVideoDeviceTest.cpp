@@ -2,18 +2,24 @@
 // known kind, the graph without a sync source, the Conexant card whose
 // capture pin names no usable format and records from its preview pin,
 // and a second opening that replaces the first device.
+#include "export/ModuleHost.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/DShowHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 class SetVideoDeviceTest : public ::testing::Test {
 protected:
-    HRESULT OpenListed(int index)
+    // The flags' bit 4 asks for the MPEG presets.
+    HRESULT OpenListed(int index, uint32_t flags = 0)
     {
         int count = 0;
         controller.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
@@ -21,7 +27,14 @@ protected:
         record.size = sizeof record;
         if (FAILED(controller.GetDeviceItem(index, &record)))
             return E_UNEXPECTED;
+        record.kind = (record.kind & ~OPEN_PREVIEW_FLAG) | flags;
         return controller.SetVideoDevice(&record);
+    }
+    bool HasMpegPresets() const
+    {
+        const auto& presets = controller.Presets();
+        return std::any_of(presets.begin(), presets.end(),
+                           [](const CCapturePresetData& preset) { return preset.type != PRESET_TYPE_ZQV; });
     }
 
     CaptureDevices devices;
@@ -106,6 +119,51 @@ TEST_F(SetVideoDeviceTest, AGrabsterFindsItsCrossbarAmongTheCrossbarDevices)
     EXPECT_EQ(controller.GetVideoSourceCount(PhysConn_Video_Composite), 1);
     EXPECT_EQ(CountFilters(controller.Graph()), 2) << "added once";
     UnregisterCaptureDevice(entry);
+}
+
+// Sound brings the MPEG presets back when the device's first list had them:
+// a device opened with them after one opened without them has them back.
+TEST_F(SetVideoDeviceTest, EachOpenedDeviceDecidesAfreshWhetherSoundBringsTheMpegPresetsBack)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    devices.AddConverter();
+    ASSERT_EQ(OpenListed(0), S_OK);
+    EXPECT_FALSE(HasMpegPresets());
+    ASSERT_EQ(OpenListed(0, OPEN_PREVIEW_FLAG), S_OK);
+    EXPECT_TRUE(HasMpegPresets());
+    controller.SetAudioDevice(nullptr);
+    EXPECT_FALSE(HasMpegPresets()) << "MPEG presets record sound";
+    int count = 0;
+    ASSERT_TRUE(SUCCEEDED(controller.EnumerateDevices(&count, ENUM_AUDIO)));
+    ZQVideoDevice sound{};
+    sound.size = kVideoDeviceRecordSize;
+    ASSERT_EQ(controller.GetDeviceEntry(0, &sound), S_OK);
+    EXPECT_EQ(controller.SetAudioDevice(&sound), S_OK);
+    EXPECT_TRUE(HasMpegPresets());
+    SetModuleLibraryFolder(nullptr); // the controller's writer keeps its module loaded
+}
+
+// The makers' modules of the ORVEX converters and of a Grabby are looked
+// for in the module folder when the preview starts: libraries there without
+// their entries are not kept, and the preview runs without buttons.
+TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
+{
+    tev::test::TempDir folder;
+    for (const char* name : {"ButtonGrab.so", "RmtDll.so"})
+        std::filesystem::create_symlink(tev::test::BinaryDir() + "/RegModule/zqexp.so", folder.Path() / name);
+    SetModuleLibraryFolder(folder.Path().c_str());
+    devices.AddConverter();
+    devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
+    for (const KnownDeviceKind kind : {KNOWN_DEVICE_ORVEX_CONVERTER2, KNOWN_DEVICE_GRABBY}) {
+        ASSERT_EQ(OpenListed(kind == KNOWN_DEVICE_GRABBY), S_OK);
+        ASSERT_EQ(controller.KnownKind(), kind);
+        ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+        EXPECT_FALSE(controller.HasRemoteModule());
+        EXPECT_FALSE(controller.HasButtonModule());
+        EXPECT_FALSE(controller.PollRemoteRecordButton());
+        controller.StopPreview();
+    }
+    SetModuleLibraryFolder(nullptr);
 }
 
 } // namespace

@@ -94,8 +94,16 @@ constexpr DiscProfile kDiscProfiles[] = {
     {73, "dvd", "mpeg2video", 1920, 1080, 1080, 15000, 40000, 0, 9781248, 0, 2048, 48000, 192, kAudioAc3, false},
 };
 // clang-format on
+// The recorder's VCD and SVCD presets record the discs' streams.
+constexpr struct {
+    uint32_t preset, profile;
+} kRecorderPresetProfiles[] = {{47, 28}, {48, 29}};
+
 const DiscProfile* FindDiscProfile(uint32_t profile)
 {
+    for (const auto& alias : kRecorderPresetProfiles)
+        if (alias.preset == profile)
+            profile = alias.profile;
     for (const DiscProfile& p : kDiscProfiles)
         if (p.profile == profile)
             return &p;
