@@ -288,7 +288,7 @@ TEST_F(ExplorerMovieDrop, TheVideosOfADiscDraggedTogetherAreAskedAboutOnceForThe
 {
     const std::string clip = MakeClip(folder, ContainerClips()[0]);
     ASSERT_FALSE(clip.empty());
-    for (const char* name : {"clip2.avi", "clip3.avi", "clip4.avi"})
+    for (const char* name : {"clip2.avi", "clip3.avi", "clip4.avi", "clip5.avi"})
         std::filesystem::copy_file(clip, folder + name);
     SetDriveRoot('E', folder.c_str(), DRIVE_REMOVABLE);
     GetExplorerServices().IsExplorerInDvdMode = [] { return true; };
@@ -328,6 +328,13 @@ TEST_F(ExplorerMovieDrop, TheVideosOfADiscDraggedTogetherAreAskedAboutOnceForThe
         EXPECT_EQ(GlobalMultiSelection().batch, 0u) << "the chain ends with the drop";
         std::filesystem::remove_all(copies);
     }
+    // After a picture the video asks nothing more, but its folder is still chosen.
+    sink.Clear();
+    folderQuestions = 0;
+    Drag({"a.bmp", "clip5.avi"}, OnTrack(2, 0));
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    EXPECT_EQ(folderQuestions, 1);
+    EXPECT_TRUE(std::filesystem::exists(copies + "/clip5.avi"));
     GetRequesterServices().AskDirectory = nullptr;
     SetDriveRoot('E', nullptr);
 }
