@@ -16,6 +16,7 @@
 #include "core/TextFormat.h"
 #include "import/FileInfoCache.h"
 #include "model/ModelServices.h"
+#include "model/MultiSelection.h"
 #include "platform/mmio/FileSystem.h"
 #include "model/ExplorerServices.h"
 #include "audio/RequesterServices.h"
@@ -147,8 +148,8 @@ int VideoPartTitleSet(const std::string& path)
 // that asks no more, else the user's choice starting at the target's folder.
 bool ChooseCopyFolder(const std::string& start, std::string* folder)
 {
-    MultiFileImportState& multi = GetMultiFileImportState();
-    if ((multi.options & kNoMoreQuestions) && !multi.rememberedFolder.empty()) {
+    MultiSelectionRecord& multi = GlobalMultiSelection();
+    if ((multi.options & MULTI_SELECTION_DVD_FOLLOWER) && !multi.rememberedFolder.empty()) {
         *folder = multi.rememberedFolder;
         return true;
     }
@@ -291,19 +292,16 @@ HRESULT CopyFromRemovableDrive(const char* source, std::string* copy, DWORD load
     *copy = ExportCopyPath(source);
     if (copy->empty())
         return E_FAIL;
-    MultiFileImportState& multi = GetMultiFileImportState();
+    MultiSelectionRecord& multi = GlobalMultiSelection();
     std::string folder;
-    if (!multi.rememberedFolder.empty() && (multi.options & kNoMoreQuestions))
+    if (!multi.rememberedFolder.empty() && (multi.options & MULTI_SELECTION_DVD_FOLLOWER))
         folder = multi.rememberedFolder;
     else if (loadOptions & kNoMoreQuestions)
         folder = FolderOf(*copy);
     else if (!ChooseCopyFolder(FolderOf(*copy), &folder))
         return E_FAIL;
-    std::string path = JoinPathString(folder.c_str(), GetFileNameString(source).c_str());
-    std::vector<char> text(path.begin(), path.end());
-    text.push_back('\0');
-    FilterFileNameChars(text.data(), FileNameFilterMode::Path);
-    *copy = text.data();
+    // Only the name is the disc's; the folder is the user's, as it stands.
+    *copy = JoinPathString(folder.c_str(), Filtered(GetFileNameString(source)).c_str());
     std::error_code ec;
     fs::create_directories(Native(FolderOf(*copy)), ec);
     return CopyFile64(copy->c_str(), Native(source).c_str(), COPY_CANCELLABLE, 0) ? S_OK : E_FAIL;

@@ -22,6 +22,7 @@
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
+#include "model/MultiSelection.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
@@ -118,12 +119,6 @@ HRESULT Guarded(F f)
 }
 
 } // namespace
-
-MultiFileImportState& GetMultiFileImportState()
-{
-    static MultiFileImportState state;
-    return state;
-}
 
 void SetCompressedAudioMode(DWORD mode) { g_compressedAudioMode = mode; }
 void SetLastRequesterFileName(const char* name) { LastRequesterFileName() = name ? name : ""; }
@@ -338,18 +333,18 @@ HRESULT CProjectLoader::PrepareForEditing(int mode, ProjektInfo*, DWORD* flags, 
     HRESULT hr = S_OK;
     const bool cdrom = m_FileName.IsOnCdrom();
     const bool removable = !cdrom && m_FileName.IsOnRemovableDrive();
-    MultiFileImportState& multi = GetMultiFileImportState();
+    MultiSelectionRecord& multi = GlobalMultiSelection();
     if ((cdrom || removable) && DetectType(mode, *flags, *options) == S_OK && m_FileType.m_TypeCode == IFK_ACCEPTED &&
-        !(*flags & (LF_NO_VIDEO_COPY | LF_HAS_SAMPLE_PROJECT)) && !(multi.refusal & 0x20)) {
+        !(*flags & (LF_NO_VIDEO_COPY | LF_HAS_SAMPLE_PROJECT)) && !(multi.refusal & MULTI_SELECTION_REFUSED_COPY)) {
         char copy[MAX_PATH] = {};
         HRESULT copied = E_FAIL;
         if (removable && GetExplorerServices().IsExplorerInDvdMode()) {
             bool copyIt = true;
-            if (!(*options & LO_UNATTENDED) && !(multi.options & 0x100000))
+            if (!(*options & LO_UNATTENDED) && !(multi.options & MULTI_SELECTION_DVD_FOLLOWER))
                 copyIt = AskTwoButtons(LoadResString(8943), 7294, 1089, MB_ICONEXCLAMATION) == 1;
             if (!copyIt) {
                 if (multi.batch)
-                    multi.refusal |= 0x20;
+                    multi.refusal |= MULTI_SELECTION_REFUSED_COPY;
             } else if (GetProjectFileServices().CopyFromRemovableDrive)
                 copied = GetProjectFileServices().CopyFromRemovableDrive(m_FileName.Path(), copy, *options);
         } else if (cdrom && GetProjectFileServices().CopyFromCdrom)

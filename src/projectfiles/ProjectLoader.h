@@ -63,16 +63,6 @@ void SetLastLoadedFileNameKey(uint32_t key);
 // project whose reader cannot be asked keeps its bit (false).
 bool RefreshProjektGrowingFlag(ProjektInfo* project);
 
-// The multi-file import state of the file-drop handlers.
-struct MultiFileImportState {
-    DWORD refusal = 0; // 0x20: the user declined to copy video off a removable drive
-    DWORD options = 0; // 0x100000: no more questions
-    DWORD batch = 0;   // non-zero while a multi-file import runs
-    // The folder last chosen for a copy of video off a disc in this import.
-    std::string rememberedFolder;
-};
-MultiFileImportState& GetMultiFileImportState();
-
 // The file name last chosen in the open-file requester (the open commands
 // keep it); after an editing load a different wave project of that name
 // is closed.

@@ -3,7 +3,8 @@
 the project view an arrow with a badge that tells the mouse mode, the
 hand, the ruler label's double arrow and the lock; for the video monitor
 the cross with a frame of the zoom rectangle and the cross with a ring
-of the point pick. Run it in this folder to redraw them."""
+of the point pick; for the explorer's file lists the arrow with a sheet
+of the files being dragged. Run it in this folder to redraw them."""
 import struct
 
 SIZE = 32
@@ -63,6 +64,18 @@ def lock(img):
     fill(img, 15, 18, 17, 24, BLACK)
 
 
+def page(img):
+    # A sheet with a folded corner, down and right of the arrow: files on the move.
+    fill(img, 14, 15, 28, 32, BLACK)
+    fill(img, 15, 16, 27, 31, WHITE)
+    for i in range(5):
+        fill(img, 23 + i, 15, 28, 16 + i, (0, 0, 0, 0))
+        img[15 + i][22 + i] = BLACK
+    fill(img, 22, 20, 28, 21, BLACK)
+    for y in (20, 23, 26):
+        fill(img, 17, y, 21 if y == 20 else 25, y + 1, (120, 120, 120, 255))
+
+
 def cross(img):
     # White lines in a black outline, crossing at the hot spot (15, 15).
     fill(img, 14, 2, 17, 29, BLACK)
@@ -107,6 +120,7 @@ BADGES = {
 }
 for name, colour in BADGES.items():
     write(f"{name}.bmp", with_arrow(lambda img, c=colour: badge(img, c)))
+write("file-drag.bmp", with_arrow(page))
 img = canvas()
 hand(img)
 write("hand.bmp", img)

@@ -61,6 +61,10 @@ public:
     virtual bool GetFlagBit1() const { return m_flags & 2; }
     virtual bool GetFlagBit2() const { return m_flags & 4; }
     virtual bool IsContainer() const;
+    // A drive, a folder or another container takes new entries and lets its
+    // entries go.
+    virtual bool CanAddEntries() const { return IsContainer(); }
+    virtual bool CanDeleteEntries() const { return IsContainer(); }
     virtual bool CanBrowseInto() const { return IsContainer(); }
     virtual bool HasSubfolders(bool check) = 0;
     virtual CString GetLocationText() const = 0;

@@ -472,6 +472,15 @@ public:
     int GetMenuItemState(UINT command);
     // The active list shows a location whose files are not to be changed.
     bool IsCurrentLocationProtected();
+    // Whether the location shown by the entry takes new entries, or lets
+    // its entries be deleted; false without an entry.
+    static bool CanAddToLocation(const CZQExplorerFileEntry* location);
+    static bool CanDeleteInLocation(const CZQExplorerFileEntry* location);
+    // Every list of this configuration that shows the folder reads it again;
+    // the folder tree its node of the folder.
+    void RefreshListsShowing(const std::string& folder);
+    // The active list reads its location again.
+    void RefreshActiveList();
     // The selected entries' files on the clipboard, to be copied.
     void CopySelection();
     // The clipboard's files copied, or moved as its mark says, into the

@@ -146,7 +146,9 @@ public:
     // list, an entry has no file behind it, no file can be had or the user
     // cancelled.
     bool OnDropItems(CZQ_ZQTLCDropContainer* dropped);
-    bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT*) override { return OnDragMove(dragged); }
+    // The drag moved on (OnDragMove); over a view that shows no drop the
+    // pointer is the explorer's drag cursor.
+    bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT* cursor) override;
     bool OnListItemOpen(CZQ_ZQTLCDropContainer* dropped) override { return OnDropItems(dropped); }
     // Whether the entry's file can be had now (the file of a disc that is
     // not inserted cannot); false for an entry without a file behind it.

@@ -18,6 +18,7 @@
 namespace {
 
 enum DragState { kNoDragShown = 0, kOverQuietView = 1, kViewShowsDrop = 2, kOffTheViews = 3 };
+constexpr UINT kDragCursor = 849;
 
 bool InsideMainWindow(POINT screen)
 {
@@ -68,6 +69,7 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* item)
             return false;
         }
     }
+    ::SetCursor(::LoadCursor(nullptr, MAKEINTRESOURCE(kDragCursor)));
     return true;
 }
 
@@ -95,6 +97,14 @@ bool CExplorerConfigEasyKRVT::OnDragMove(CZQ_ZQTLCDropContainer* dragged)
         (void)DragFilesToDesktop(DraggedFiles(dragged));
     }
     return true;
+}
+
+bool CExplorerConfigEasyKRVT::StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT* cursor)
+{
+    const bool goesOn = OnDragMove(dragged);
+    if (cursor && m_dragState == kOverQuietView)
+        *cursor = kDragCursor;
+    return goesOn;
 }
 
 std::vector<std::string> CExplorerConfigEasyKRVT::DraggedFiles(CZQ_ZQTLCDropContainer* dragged)

@@ -104,6 +104,22 @@ bool CExplorerConfigEasy::IsCurrentLocationProtected()
     return shown && shown->IsOnNetworkDrive();
 }
 
+bool CExplorerConfigEasy::CanAddToLocation(const CZQExplorerFileEntry* location)
+{
+    return location && location->CanAddEntries();
+}
+
+bool CExplorerConfigEasy::CanDeleteInLocation(const CZQExplorerFileEntry* location)
+{
+    return location && location->CanDeleteEntries();
+}
+
+void CExplorerConfigEasy::RefreshActiveList()
+{
+    if (CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList())
+        (void)active->Refresh();
+}
+
 int CExplorerConfigEasy::GetMenuItemState(UINT command)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
@@ -179,10 +195,12 @@ void CExplorerConfigEasy::CopySelection()
 void CExplorerConfigEasy::PasteFiles()
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    const std::string target = active ? FileCommandsDiskFolder(active->GetCurrentPath().GetString()) : std::string();
+    if (!active || !CanAddToLocation(GetCurrentHistoryEntry(active)))
+        return;
+    const std::string target = FileCommandsDiskFolder(active->GetCurrentPath().GetString());
     std::vector<std::string> files;
     bool move = false;
-    if (active && IsAlbumShown()) {
+    if (IsAlbumShown()) {
         if (ReadClipboardFiles(&files, &move) && !files.empty()) {
             (void)UploadToOnlineAlbum(files);
             GetExplorerServices().RefreshExplorerViews();
@@ -220,8 +238,8 @@ void CExplorerConfigEasy::DeleteSelection(bool permanent)
         return;
     }
     std::vector<CString> paths;
-    if (!active || FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty() ||
-        active->GetSelectedPaths(paths) == 0)
+    if (!active || !CanDeleteInLocation(GetCurrentHistoryEntry(active)) ||
+        FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty() || active->GetSelectedPaths(paths) == 0)
         return;
     std::vector<std::string> files;
     for (const CString& path : paths)
@@ -309,12 +327,14 @@ void CExplorerConfigEasy::ShowSelectionProperties(CZQExplorerZqtlcFileList* list
 void CExplorerConfigEasy::CreateFolderHere()
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    if (active && IsAlbumShown()) {
+    if (!active || !CanAddToLocation(GetCurrentHistoryEntry(active)))
+        return;
+    if (IsAlbumShown()) {
         if (!CreateOnlineAlbumFolder().empty())
             GetExplorerServices().RefreshExplorerViews();
         return;
     }
-    const std::string folder = active ? FileCommandsDiskFolder(active->GetCurrentPath().GetString()) : std::string();
+    const std::string folder = FileCommandsDiskFolder(active->GetCurrentPath().GetString());
     if (!folder.empty())
         (void)CreateNewFolder(folder);
 }

@@ -71,31 +71,34 @@ std::string FileOpsPlainFolder(const std::string& folder)
     return plain.empty() ? plain : WithTrailingSlash(plain);
 }
 
-// Every list that shows the folder reads it again; the folder tree its
-// node of the folder.
 void RefreshFolderInExplorer(const std::string& folder)
 {
-    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
-    const std::string wanted = FileOpsPlainFolder(folder);
-    if (!pane || wanted.empty())
-        return;
-    for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
-        for (int i = 0; CZQExplorerZqtlcFileList* list = config->GetFileListAt(i); ++i) {
-            if (list->GetViewMode() != TreeMode) {
-                if (FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
-                    list->Refresh();
-                continue;
-            }
-            // The folder tree's node of the folder, when it shows one, lists
-            // its subfolders again.
-            const std::string node = "fs::" + wanted;
-            CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
-            if (entry && FileOpsPlainFolder(entry->GetDisplayPath().GetString()) == wanted)
-                (void)config->RefreshList(list, &node);
-        }
+    if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
+        for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+            config->RefreshListsShowing(folder);
 }
 
 } // namespace
+
+void CExplorerConfigEasy::RefreshListsShowing(const std::string& folder)
+{
+    const std::string wanted = FileOpsPlainFolder(folder);
+    if (wanted.empty())
+        return;
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
+        if (list->GetViewMode() != TreeMode) {
+            if (FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
+                list->Refresh();
+            continue;
+        }
+        // The folder tree's node of the folder, when it shows one, lists its
+        // subfolders again.
+        const std::string node = "fs::" + wanted;
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->FindFolderNode(node));
+        if (entry && FileOpsPlainFolder(entry->GetDisplayPath().GetString()) == wanted)
+            (void)RefreshList(list, &node);
+    }
+}
 
 void ReturnViewsToFolders(const std::vector<std::string>& paths)
 {

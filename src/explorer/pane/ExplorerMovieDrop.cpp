@@ -185,8 +185,8 @@ bool CExplorerConfigEasyKRVT::DropOnMovie(ProjektInfo* movie, const std::vector<
     for (int32_t i = 0; i < count; ++i) {
         if (IsEscapePressed())
             break;
-        if (dvdSelection && i > 0)
-            GlobalMultiSelection().flags |= MULTI_SELECTION_DVD_FOLLOWER;
+        if (dvdSelection)
+            MarkDvdSelectionFile(i);
         if (sameKind)
             (void)UpdateProgress(i, true);
         const char* file = files[i].c_str();

@@ -83,7 +83,7 @@ void CExplorerConfigEasy::OnVolumeChanged(char letter)
     const std::string mount = GetDriveRoot(letter);
     if (!mount.empty() && IsVideoDiscFolder(mount, disc))
         list->Navigate(("vb::\n" + disc).c_str());
-    (void)list->Refresh();
+    RefreshActiveList();
 }
 
 bool CExplorerConfigEasy::ReportUnavailableFiles(const std::vector<CZQExplorerFileEntry*>& entries)

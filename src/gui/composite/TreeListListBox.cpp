@@ -929,7 +929,7 @@ HCURSOR CZQ_ZQTLCBaseListbox::HandleDragOutside(const TLCDragInfo* record)
     if (!cursorId)
         return none;
     if (cursorId != m_dragCursorId || !m_dragCursor) {
-        // The program has no cursor resources of its own: the id names a standard cursor.
+        // The id names a standard cursor or one of the program's own.
         m_dragCursor = ::LoadCursor(nullptr, MAKEINTRESOURCE(cursorId));
         m_dragCursorId = cursorId;
     }

@@ -126,8 +126,8 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
         CZqMultiSelectionInfo guard(false);
         const bool dvdSelection = accepted > 1 && GetExplorerServices().IsExplorerInDvdMode();
         for (int32_t i = 0; i < accepted; ++i) {
-            if (dvdSelection && i > 0)
-                GlobalMultiSelection().flags |= MULTI_SELECTION_DVD_FOLLOWER;
+            if (dvdSelection)
+                MarkDvdSelectionFile(i);
             if (progress)
                 UpdateProgress(i, true);
             if (IsEscapePressed())

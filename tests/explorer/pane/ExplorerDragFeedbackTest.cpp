@@ -20,6 +20,7 @@
 
 #include "core/MainFrameServices.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/ProjectViewLayout.h"
 
@@ -50,6 +51,9 @@ struct ExplorerDragFeedbackTest : ModelFixture {
     void TearDown() override
     {
         GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMainFrameServices().GetMainFrameHwnd = nullptr;
+        item.reset();
+        config.reset();
         g_current = nullptr;
         p->pi_View = nullptr;
         view.DestroyWindow();
@@ -65,9 +69,29 @@ struct ExplorerDragFeedbackTest : ModelFixture {
         ::ClientToScreen(view.m_hWnd, &point);
         return point;
     }
+    // The configuration's list entry of a clip, its drag begun, with the
+    // movie's view as the main window.
+    void BeginDragOfAClip()
+    {
+        static HWND mainWindow = nullptr;
+        mainWindow = view.m_hWnd;
+        GetMainFrameServices().GetMainFrameHwnd = [] { return mainWindow; };
+        std::ofstream(dir.Path() / "clip.avi") << "x";
+        scanner = std::make_unique<Win32DirectoryScanner>((dir.Path().string() + "/").c_str());
+        config = std::make_unique<CExplorerConfigEasyKRVT>();
+        item = std::make_unique<CZQExplorerZqtlcFileEntry>(config.get(), nullptr);
+        auto* entry = new CZQExplorerFileEntry;
+        entry->FillFromResult(dynamic_cast<IFileResultBase*>(scanner->GetFirst()), nullptr);
+        item->SetEntry(entry);
+        ASSERT_TRUE(config->OnListBeginDrag(item.get()));
+    }
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* p = nullptr;
     CWnd view;
+    tev::test::TempDir dir;
+    std::unique_ptr<Win32DirectoryScanner> scanner;
+    std::unique_ptr<CExplorerConfigEasyKRVT> config;
+    std::unique_ptr<CZQExplorerZqtlcFileEntry> item;
 };
 
 TEST_F(ExplorerDragFeedbackTest, TheTrackUnderThePointerShowsTheDropUntilTheDragEnds)
@@ -102,18 +126,8 @@ TEST_F(ExplorerDragFeedbackTest, TheTrackUnderThePointerShowsTheDropUntilTheDrag
 TEST_F(ExplorerDragFeedbackTest, TheDragOfAListsEntryShowsTheDropOverTheMoviesViewInTheMainWindow)
 {
     g_current = p;
-    static HWND mainWindow = nullptr;
-    mainWindow = view.m_hWnd;
-    GetMainFrameServices().GetMainFrameHwnd = [] { return mainWindow; };
-    tev::test::TempDir dir;
-    std::ofstream(dir.Path() / "clip.avi") << "x";
-    Win32DirectoryScanner scanner((dir.Path().string() + "/").c_str());
-    CExplorerConfigEasyKRVT config;
-    CZQExplorerZqtlcFileEntry item(&config, nullptr);
-    auto* entry = new CZQExplorerFileEntry;
-    entry->FillFromResult(dynamic_cast<IFileResultBase*>(scanner.GetFirst()), nullptr);
-    item.SetEntry(entry);
-    ASSERT_TRUE(config.OnListBeginDrag(&item));
+    BeginDragOfAClip();
+    CExplorerConfigEasyKRVT& config = *this->config;
 
     TLCDragInfo record;
     CZQ_ZQTLCDropContainer dragged(&record, nullptr);
@@ -131,7 +145,28 @@ TEST_F(ExplorerDragFeedbackTest, TheDragOfAListsEntryShowsTheDropOverTheMoviesVi
     (void)config.OnDragMove(&dragged);
     EXPECT_NE(config.GetDragState(), 2);
     EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
-    GetMainFrameServices().GetMainFrameHwnd = nullptr;
+}
+
+// The pointer is the drag cursor from the drag's start, and over a view
+// that shows no drop; a view that shows the drop leaves the list's own.
+TEST_F(ExplorerDragFeedbackTest, TheDragCursorShowsFromTheStartAndOverAViewThatShowsNoDrop)
+{
+    const HCURSOR dragCursor = ::LoadCursor(nullptr, MAKEINTRESOURCE(849));
+    ASSERT_NE(dragCursor, nullptr) << "a cursor of the program's";
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    BeginDragOfAClip();
+    EXPECT_EQ(::GetCursor(), dragCursor);
+
+    TLCDragInfo record;
+    CZQ_ZQTLCDropContainer dragged(&record, nullptr);
+    dragged.SetPoint(OverTrack(1));
+    for (ProjektInfo* current : {static_cast<ProjektInfo*>(nullptr), p}) {
+        g_current = current;
+        UINT cursor = 0;
+        EXPECT_TRUE(config->StartOleDrag(&dragged, &cursor));
+        EXPECT_EQ(cursor, current ? 0u : 849u);
+        EXPECT_EQ(config->GetDragState(), current ? 2 : 1);
+    }
 }
 
 } // namespace

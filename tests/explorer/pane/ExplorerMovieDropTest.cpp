@@ -35,9 +35,12 @@
 #include "editing/TemplateSlots.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
+#include "model/ExplorerServices.h"
+#include "model/MultiSelection.h"
 #include "model/PlayListEntry.h"
 #include "model/TimeFormats.h"
 #include "model/TitleServices.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
@@ -277,6 +280,63 @@ TEST_F(ExplorerMovieDrop, PicturesLandOnTheTrackUnderThePointerOneAfterAnotherOr
     const size_t placedBefore = Objects().size();
     Drag({"b.bmp", "c.bmp"}, OnTrack(0, 240000), true);
     EXPECT_EQ(Objects().size(), placedBefore);
+}
+
+// Videos dragged together off a stick while the explorer shows a disc are
+// asked about once: copied into one chosen folder, or all left where they are.
+TEST_F(ExplorerMovieDrop, TheVideosOfADiscDraggedTogetherAreAskedAboutOnceForTheirCopy)
+{
+    const std::string clip = MakeClip(folder, ContainerClips()[0]);
+    ASSERT_FALSE(clip.empty());
+    for (const char* name : {"clip2.avi", "clip3.avi", "clip4.avi", "clip5.avi"})
+        std::filesystem::copy_file(clip, folder + name);
+    SetDriveRoot('E', folder.c_str(), DRIVE_REMOVABLE);
+    GetExplorerServices().IsExplorerInDvdMode = [] { return true; };
+    static std::string copies;
+    copies = dir / "copies";
+    static int folderQuestions = 0;
+    GetRequesterServices().AskDirectory = [](UINT, UINT, const char*, char* chosen, int size) {
+        ++folderQuestions;
+        std::snprintf(chosen, size, "%s", copies.c_str());
+        return true;
+    };
+    // No movie is current: the drag shows no drop, so only the drop loads the files.
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    pane->BrowseTo(folder);
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copied" : "declined");
+        sink.Clear();
+        folderQuestions = 0;
+        sink.QueueAnswer(copy ? 1 : 0);
+        const auto onTrack = [&] {
+            int count = 0;
+            for (PlayListEntry* object : ObjectsOf(movie->Track(1)))
+                count += object != nullptr;
+            return count;
+        };
+        const auto before = onTrack();
+        // Other entries the second time, so that the presses make no double click.
+        const std::vector<std::string> names = copy ? std::vector<std::string>{"clip.avi", "clip2.avi"}
+                                                    : std::vector<std::string>{"clip3.avi", "clip4.avi"};
+        Drag(names, OnTrack(1, copy ? 0 : 5 * 48000));
+        EXPECT_EQ(onTrack(), before + 2);
+
+        EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+        EXPECT_EQ(folderQuestions, copy ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(copies + "/" + names[0]) && std::filesystem::exists(copies + "/" + names[1]),
+                  copy);
+        EXPECT_EQ(GlobalMultiSelection().batch, 0u) << "the chain ends with the drop";
+        std::filesystem::remove_all(copies);
+    }
+    // After a picture the video asks nothing more, but its folder is still chosen.
+    sink.Clear();
+    folderQuestions = 0;
+    Drag({"a.bmp", "clip5.avi"}, OnTrack(2, 0));
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    EXPECT_EQ(folderQuestions, 1);
+    EXPECT_TRUE(std::filesystem::exists(copies + "/clip5.avi"));
+    GetRequesterServices().AskDirectory = nullptr;
+    SetDriveRoot('E', nullptr);
 }
 
 TEST_F(ExplorerMovieDrop, AnEffectFileGoesOntoTheObjectUnderThePointerAndNoneOther)
