@@ -91,6 +91,7 @@ constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
 constexpr unsigned kFirstAudioStreamCommand = 52590;
+constexpr UINT kSelectAnObjectText = 2069; // "Seleziona un oggetto."
 constexpr unsigned kFirstInsertAction = 34559;
 constexpr unsigned kFirstInsertModeChoice = 35194;
 // 32990..32999 store the marked range under the range keys 1..10.
@@ -949,10 +950,14 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36844, GetEffectPageServices().LoopFrameOfCurrentObject(P, FrameLoopObject(P)))
     DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 0))
     DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 1))
+    // The help wizard's curves topic sends it whether or not an object is
+    // selected: without one the user is asked to select it.
     DOC_COMMAND(33438, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
             GetEffectPageServices().OpenDynamicFxDialogFor(object);
+        else
+            ShowMessageId(kSelectAnObjectText, MB_OK | MB_ICONINFORMATION);
     })
     DOC_COMMAND(34313, {
         PlayListEntry* object = nullptr;

@@ -243,6 +243,16 @@ TEST_F(CommandTableTest, CommandsWithoutTheirToolSayTheyAreNotAvailableYet)
     }
 }
 
+TEST_F(CommandTableTest, TheEffectCurvesWithoutASelectedObjectAskForOne)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EXPECT_TRUE(Run(33438));
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Seleziona un oggetto.");
+}
+
 TEST_F(CommandTableTest, ChoosingAnOpenMovieBeyondTheLastActivatesTheLast)
 {
     ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
