@@ -118,8 +118,10 @@ void CLinkActions::RunHelpWizardLink(int link, int flag, const std::string& acti
         RunLinkAction(flag, action);
         return;
     }
+    // A fixed command runs as a command link does, so that the album and
+    // print topics on a movie without pictures say why nothing happens.
     if (const int command = HelpWizardLinkCommand(link))
-        m_host.PostCommand(command);
+        RunCommand(command);
     RunLinkAction(flag, {});
 }
 

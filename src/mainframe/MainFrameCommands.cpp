@@ -433,12 +433,14 @@ void CMainFrameCommands::OnShowMediaDatabase()
         (void)::SendMessage(explorer, kExplorerBrowseToMessage, WPARAM(new CString("db::")), 0);
 }
 
-void CMainFrameCommands::OnFixedWebPage(UINT id)
+void OpenFixedWebPage(UINT command)
 {
     for (const FixedWebPage& page : kFixedWebPages)
-        if (page.command == id)
+        if (page.command == command)
             GetOnlineServices().OpenWebLink(page.key, page.address, nullptr);
 }
+
+void CMainFrameCommands::OnFixedWebPage(UINT id) { OpenFixedWebPage(id); }
 
 void CMainFrameCommands::OnWorkshopEntry(UINT id) { RunWorkshopEntry(int(id)); }
 

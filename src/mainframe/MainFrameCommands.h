@@ -44,6 +44,11 @@ constexpr UINT ID_SHOW_DECORATION_PAGE = 36991;
 // The edit screen with the media database's view in the media pool.
 constexpr UINT ID_SHOW_MEDIA_DATABASE = 35208;
 
+// The fixed home pages (the web-link table's address, else the built-in
+// one); the photo editor's product page is where it is downloaded.
+constexpr UINT ID_PHOTO_EDITOR_PAGE = 5817;
+void OpenFixedWebPage(UINT command);
+
 // The main frame's mode, 0 without a frame; the switch (0 refused or
 // without a frame, else 1).
 int GetMainScreenMode();

@@ -10,6 +10,7 @@
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameCommands.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/MainFrameLayoutWnd.h"
 #include "mainframe/MDIChildLayoutWnd.h"
@@ -150,6 +151,7 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    services.OpenPhotoEditorDownloadPage = [] { OpenFixedWebPage(ID_PHOTO_EDITOR_PAGE); };
     services.SaveObjectsAsPictures = [](PlayListEntry* const* objects, int count, int automatic) {
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
@@ -237,6 +239,7 @@ void RemoveMainFrameServices()
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
+    services.OpenPhotoEditorDownloadPage = nullptr;
     services.SaveObjectsAsPictures = nullptr;
     services.EditMixdownInMusicEditor = nullptr;
     services.RunUpdateCheck = nullptr;

@@ -16,6 +16,9 @@ constexpr UINT kCommandHelpMessage = 0x365;
 constexpr COLORREF kTabTextColour = RGB(67, 75, 85);
 constexpr COLORREF kTabFrameDark = RGB(69, 69, 69);
 constexpr COLORREF kTabFrameLight = RGB(133, 133, 133);
+// The frame's left edge is two lines wide and its top line runs along the
+// bottom of the tab row: a page stands inside them so that both stay seen.
+constexpr int kTabFrameLeft = 2, kTabFrameTop = 1;
 // Controls the dialog shows wherever a page has them, and the one it hides.
 constexpr int kShownOnOpen[] = {5706, 5707, 5708};
 constexpr int kHiddenOnOpen = 6509;
@@ -152,15 +155,17 @@ void COrvexPropertyDialog::CreatePropertyPages()
     SelectInitialPage();
 }
 
-// The page's top-left corner at the left edge and the bottom of the first
-// tab (a tab button lies on the dialog, over the tab control's row).
+// The page's top-left corner inside the frame, at the left edge and the
+// bottom of the first tab (a tab button lies on the dialog, over the tab
+// control's row, and starts where the frame does).
 void COrvexPropertyDialog::PlaceBelowTabs(COrvexPropertyPage* page)
 {
     CRect tab;
     m_tabs.GetItemRect(0, &tab);
     if (CZQ_UniButton* button = m_tabs.GetTabButton(0); button && button->GetSafeHwnd())
         ::MapWindowPoints(m_hWnd, m_tabs.GetSafeHwnd(), reinterpret_cast<POINT*>(&tab), 2);
-    page->SetWindowPos(nullptr, tab.left, tab.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    page->SetWindowPos(nullptr, tab.left + kTabFrameLeft, tab.bottom + kTabFrameTop, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void COrvexPropertyDialog::FitPagesToContent()

@@ -91,6 +91,7 @@ constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
 constexpr unsigned kFirstAudioStreamCommand = 52590;
+constexpr UINT kSelectAnObjectText = 2069; // "Seleziona un oggetto."
 constexpr unsigned kFirstInsertAction = 34559;
 constexpr unsigned kFirstInsertModeChoice = 35194;
 // 32990..32999 store the marked range under the range keys 1..10.
@@ -667,19 +668,19 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(32784, (void)ConsumeHelpCommandFlag())
 
     // Commands accepted without an action.
-    DOC_NOTHING(32783, 32783) DOC_NOTHING(32824, 32824) DOC_NOTHING(32826, 32826) DOC_NOTHING(32830, 32830)
+    DOC_NOTHING(32783, 32783) DOC_NOTHING(32826, 32826) DOC_NOTHING(32830, 32830)
     DOC_NOTHING(32984, 32984) DOC_NOTHING(33054, 33054) DOC_NOTHING(33151, 33151) DOC_NOTHING(33161, 33161)
     DOC_NOTHING(33182, 33182) DOC_NOTHING(33187, 33189) DOC_NOTHING(33194, 33194) DOC_NOTHING(33210, 33210)
     DOC_NOTHING(33212, 33212) DOC_NOTHING(33263, 33263) DOC_NOTHING(33269, 33270) DOC_NOTHING(33273, 33273)
     DOC_NOTHING(33307, 33309) DOC_NOTHING(33325, 33326) DOC_NOTHING(33329, 33329) DOC_NOTHING(33345, 33345)
-    DOC_NOTHING(33386, 33386) DOC_NOTHING(33402, 33402) DOC_NOTHING(33412, 33412)
+    DOC_NOTHING(33386, 33386) DOC_NOTHING(33412, 33412)
     DOC_NOTHING(33416, 33417) DOC_NOTHING(33422, 33424) DOC_NOTHING(33426, 33426) DOC_NOTHING(33428, 33433)
     DOC_NOTHING(33437, 33437) DOC_NOTHING(33465, 33465) DOC_NOTHING(33473, 33473) DOC_NOTHING(33476, 33477)
     DOC_NOTHING(33488, 33488) DOC_NOTHING(33492, 33493) DOC_NOTHING(33495, 33495) DOC_NOTHING(33497, 33497)
     DOC_NOTHING(33511, 33512) DOC_NOTHING(33514, 33516) DOC_NOTHING(33540, 33540) DOC_NOTHING(33579, 33580)
     DOC_NOTHING(33582, 33582) DOC_NOTHING(33594, 33594) DOC_NOTHING(33597, 33598) DOC_NOTHING(33602, 33602)
     DOC_NOTHING(33673, 33673) DOC_NOTHING(34182, 34182) DOC_NOTHING(34184, 34184) DOC_NOTHING(34200, 34200)
-    DOC_NOTHING(34205, 34207) DOC_NOTHING(34217, 34217) DOC_NOTHING(34221, 34221) DOC_NOTHING(34283, 34285)
+    DOC_NOTHING(34205, 34207) DOC_NOTHING(34217, 34217) DOC_NOTHING(34221, 34221) DOC_NOTHING(34283, 34284)
     DOC_NOTHING(34354, 34354) DOC_NOTHING(34376, 34376) DOC_NOTHING(34407, 34407) DOC_NOTHING(34411, 34411)
     DOC_NOTHING(34419, 34419) DOC_NOTHING(34458, 34462) DOC_NOTHING(34464, 34465) DOC_NOTHING(34503, 34503)
     DOC_NOTHING(34576, 34595) DOC_NOTHING(34641, 34641) DOC_NOTHING(34648, 34648) DOC_NOTHING(34653, 34654)
@@ -840,6 +841,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33406, GetCaptureServices().PlayFullScreenOnDevice(P))
     // Full-screen playback (the playback decision and the monitor's button send it) has no player yet.
     DOC_COMMAND(33394, ShowNotAvailableYet())
+    // The help wizard's topics on trimming, the video control and the print
+    // service send these; none of them has its tool yet.
+    DOC_COMMAND(33402, ShowNotAvailableYet())
+    DOC_COMMAND(32824, ShowNotAvailableYet())
+    DOC_COMMAND(34285, ShowNotAvailableYet())
     DOC_COMMAND(33590, GetTvRecorderServices().FindAndCutCommercials(P))
     DOC_COMMAND(33613, GetTvRecorderServices().CommercialSearchWholeMovie(P, 0))
     DOC_COMMAND(33615, GetTvRecorderServices().CommercialSearchWholeMovie(P, 1))
@@ -944,10 +950,14 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36844, GetEffectPageServices().LoopFrameOfCurrentObject(P, FrameLoopObject(P)))
     DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 0))
     DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 1))
+    // The help wizard's curves topic sends it whether or not an object is
+    // selected: without one the user is asked to select it.
     DOC_COMMAND(33438, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
             GetEffectPageServices().OpenDynamicFxDialogFor(object);
+        else
+            ShowMessageId(kSelectAnObjectText, MB_OK | MB_ICONINFORMATION);
     })
     DOC_COMMAND(34313, {
         PlayListEntry* object = nullptr;

@@ -2,6 +2,8 @@
 // to its call, refused schemes and paths, help-wizard links, news items.
 #include "mainframe/LinkActions.h"
 
+#include "core/StringTable.h"
+
 #include "tests/support/TestSupport.h"
 
 #include "core/MainFrameServices.h"
@@ -131,15 +133,22 @@ TEST_F(LinkActionsTest, HelpWizardLinksRunTheirSectionOrTheirFixedCommand)
         std::string action;
         Calls calls;
     } cases[] = {
-        {105, 0, "", {"command 33192"}},  {110, 0, "", {}},
-        {602, 9, "", {"command 33169"}},  {105, LINK_HELP_CONTEXT, "77", {"help 77"}},
+        {105, 0, "", {"command 33192"}},
+        {110, 0, "", {}},
+        {602, 9, "", {"command 33169"}},
+        {105, LINK_HELP_CONTEXT, "77", {"help 77"}},
         {0, LINK_HELP_CONTEXT, "77", {}},
+        // The album and print topics need pictures in the movie.
+        {405, 0, "", {"message 328"}},
+        {407, 0, "", {"message 328"}},
     };
+    host.pictures = false;
     for (const Case& c : cases) {
         host.calls.clear();
         links.RunHelpWizardLink(c.link, c.flag, c.action);
         EXPECT_EQ(host.calls, c.calls) << c.link << " " << c.flag;
     }
+    EXPECT_NE(FindStringTableText(kNeedsPicturesMessage), nullptr);
     EXPECT_EQ(HelpWizardLinkCommand(504), 33438);
     EXPECT_EQ(HelpWizardLinkCommand(101), 0);
 }

@@ -893,8 +893,13 @@ TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
         return std::count(text.begin(), text.end(), '\n');
     };
     long count = 0;
-    for (UINT id : {33409u, 33410u, 33411u, 33589u, 34502u, 5817u}) {
-        Command(id);
+    for (UINT id : {33409u, 33410u, 33411u, 33589u, 34502u, 5817u, 0u}) {
+        // 0: the photo editor's download page, which the help wizard's
+        // scanning topic and the document's commands ask for.
+        if (id)
+            Command(id);
+        else
+            GetMainFrameServices().OpenPhotoEditorDownloadPage();
         // One at a time, so that the file keeps the order.
         ++count;
         EXPECT_TRUE(tev::test::WaitUntil([&] { return lines() == count; })) << id;
@@ -903,7 +908,7 @@ TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
     EXPECT_EQ(tev::test::ReadFileText(opened),
               "https://www.orvex.example/\nhttps://www.pellmorn.example/\nhttps://www.qvarnet.example/\n"
               "https://www.qvarnet.example/galerie/login\nhttps://www.orvex.example/workshop/\n"
-              "https://www.orvex.example/lumedic/\n");
+              "https://www.orvex.example/lumedic/\nhttps://www.orvex.example/lumedic/\n");
 }
 
 TEST_F(FrameCommands, TheNewProjectCommandAsksForTheDefaultsAndLetsTheDiscProjectTakeTheName)

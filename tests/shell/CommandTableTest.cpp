@@ -228,14 +228,29 @@ TEST_F(CommandTableTest, AcceptedCommandsWithoutActionAndUnknownOnes)
     EXPECT_FALSE(Run(40000)) << "not a command of project windows";
 }
 
-TEST_F(CommandTableTest, FullScreenPlaybackSaysItIsNotAvailableYet)
+// Full-screen playback, and the help wizard's trimming, video control and
+// print service topics.
+TEST_F(CommandTableTest, CommandsWithoutTheirToolSayTheyAreNotAvailableYet)
+{
+    for (const UINT command : {33394u, 33402u, 32824u, 34285u}) {
+        SCOPED_TRACE(command);
+        HeadlessUiSink sink;
+        UiSinkScope scope(sink);
+        EXPECT_TRUE(Run(command));
+        const auto boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
+    }
+}
+
+TEST_F(CommandTableTest, TheEffectCurvesWithoutASelectedObjectAskForOne)
 {
     HeadlessUiSink sink;
     UiSinkScope scope(sink);
-    EXPECT_TRUE(Run(33394));
+    EXPECT_TRUE(Run(33438));
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Questa funzione non è ancora disponibile.");
+    EXPECT_EQ(boxes[0].text, "Seleziona un oggetto.");
 }
 
 TEST_F(CommandTableTest, ChoosingAnOpenMovieBeyondTheLastActivatesTheLast)

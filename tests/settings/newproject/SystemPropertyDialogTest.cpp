@@ -24,6 +24,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Compositor.h"
 #include "settings/newproject/SystemPropertyDialog.h"
 #include "video/SettingsDialogServices.h"
 #include "settings/newproject/WaveOutCaps.h"
@@ -745,6 +746,46 @@ TEST_F(SystemSettingsDialog, DisplayPageListsModesByUsageAndTheirDeinterlacing)
         EXPECT_EQ(d.CaptureMode().fieldOrder, 133);
         EXPECT_EQ(d.CaptureMode().deinterlaceMode.Data1, 7u);
     });
+}
+
+// The frame below the tabs as the screen shows it: the top line right of
+// the tabs, the left and right edges (dark outside, light inside) and the
+// bottom lines, whichever page is in front of it.
+TEST_F(SystemSettingsDialog, EveryPageLeavesTheTabFrameWholeOnScreen)
+{
+    const COLORREF dark = RGB(69, 69, 69), light = RGB(133, 133, 133);
+    std::vector<std::string> faults;
+    Run(0, [&](ScriptedSettings& d) {
+        for (int page = 0; page < d.PageCount(); ++page) {
+            d.SelectPage(page);
+            d.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Pump();
+            CRect tabs, row, last;
+            d.Tabs().GetWindowRect(&tabs);
+            d.Tabs().GetTabButton(0)->GetWindowRect(&row);
+            d.Tabs().GetTabButton(d.PageCount() - 1)->GetWindowRect(&last);
+            const int top = row.bottom;
+            const ScreenImage& screen = ComposeScreen();
+            const auto expect = [&](const char* edge, int x, int y, COLORREF colour) {
+                if (screen.ColorAt(x, y) != colour)
+                    faults.push_back(std::to_string(page) + " " + edge + " at " + std::to_string(x - tabs.left) + "," +
+                                     std::to_string(y - tabs.top));
+            };
+            for (int y = top + 2; y < tabs.bottom - 3; ++y) {
+                expect("left", tabs.left, y, dark);
+                expect("left", tabs.left + 1, y, light);
+                expect("right", tabs.right - 1, y, dark);
+                expect("right", tabs.right - 2, y, light);
+            }
+            for (int x = last.right; x < tabs.right; ++x)
+                expect("top", x, top, dark);
+            for (int x = tabs.left + 2; x < tabs.right - 2; ++x) {
+                expect("bottom", x, tabs.bottom - 3, light);
+                expect("bottom", x, tabs.bottom - 2, dark);
+            }
+        }
+    });
+    EXPECT_TRUE(faults.empty()) << faults.size() << " pixels, first: " << faults.front();
 }
 
 TEST_F(SystemSettingsDialog, APageInTheTabControlClosesTheDialogWithItsOk)
