@@ -64,8 +64,12 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
     }
     if (timerId == CAPTURE_TIMER_METERS)
         UpdatePeakMeters();
-    if (m_Controller && m_Controller->IsRecording())
+    if (!m_Controller)
+        return;
+    if (m_Controller->IsRecording())
         ShowRecordingProgress(subtype);
+    else if (m_Controller->PollRemoteRecordButton())
+        CaptureStill();
 }
 
 void CCaptureDlg::ShowRecordingProgress(const GUID& subtype)

@@ -599,6 +599,8 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     SetupMediaEvents();
     SaveGraphFile(m_graph, kPreviewGraphFile, "DShow PREVIEW Graph:\n");
     LogPrintf(1, "Preview Graph O.K.\n");
+    if (HasRemoteControl())
+        LoadRemoteModule();
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;
 }
@@ -671,6 +673,7 @@ HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
 HRESULT CDirectShowController::StopPreview()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    UnloadRemoteModule();
     SafeRelease(m_audioStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_audioStatistics);
     SafeRelease(m_videoStatisticsControl);

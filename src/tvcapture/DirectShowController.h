@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tvcapture/CaptureControllerBase.h"
+#include "platform/dshow/RecordButtons.h"
 #include "export/ExportInterfaces.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/CaptureFilters.h"
@@ -219,6 +220,15 @@ public:
     KnownDeviceKind KnownKind() const { return m_knownKind; }
     bool TestGrabsterStatusRegister();
     HRESULT FindGrabsterCrossbar(IAMCrossbar** crossbar);
+    // The remote-control module of the ORVEX converters, loaded while the
+    // preview runs: true once per press of the converter's record button.
+    void LoadRemoteModule();
+    void UnloadRemoteModule();
+    bool PollRemoteRecordButton();
+    bool HasRemoteControl() const
+    {
+        return m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER2 || m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER3;
+    }
     std::string GetDeviceDisplayName() const;
     HRESULT UpdateDeviceName();
 
@@ -394,6 +404,8 @@ protected:
     IZQUserInterfaceCallback* m_statusCallback = nullptr;
     uint32_t m_controllerFlags = 0;
     KnownDeviceKind m_knownKind = KNOWN_DEVICE_NONE;
+    std::shared_ptr<const CRecordButton> m_remoteButton;
+    int m_remoteRecordState = 0; // the record status of the last poll
     // The tuner state of the channel scan and the channel store.
     CChannelListStore* m_channelStore = nullptr;
     std::unique_ptr<CChannelPropertyPage_Analog> m_channelPage;

@@ -130,6 +130,35 @@ bool CDirectShowController::TestGrabsterStatusRegister()
     return !(status & 0x8);
 }
 
+void CDirectShowController::LoadRemoteModule()
+{
+    UnloadRemoteModule();
+    m_remoteButton = FindRemoteRecordButton();
+    if (!m_remoteButton) {
+        TracePrintf("snapshot init: can't find any USB device\n");
+        return;
+    }
+    // Presses before the module came are not presses since the last poll.
+    m_remoteRecordState = m_remoteButton->RecordStatus() != 0;
+}
+
+void CDirectShowController::UnloadRemoteModule()
+{
+    m_remoteButton.reset();
+    m_remoteRecordState = 0;
+}
+
+bool CDirectShowController::PollRemoteRecordButton()
+{
+    if (!HasRemoteControl() || !m_remoteButton)
+        return false;
+    // A press flips the record status.
+    const int status = m_remoteButton->RecordStatus() != 0;
+    const bool pressed = status != m_remoteRecordState;
+    m_remoteRecordState = status;
+    return pressed;
+}
+
 HRESULT CDirectShowController::FindGrabsterCrossbar(IAMCrossbar** crossbar)
 {
     if (!crossbar)
