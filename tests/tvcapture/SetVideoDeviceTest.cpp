@@ -56,6 +56,31 @@ TEST_F(SetVideoDeviceTest, TheOpenedDeviceIsKnownByItsIds)
     other->Release();
 }
 
+TEST_F(SetVideoDeviceTest, TheOrvexConvertersRecordButtonIsPolledWhileTheirPreviewRuns)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {CaptureDevices::kConverterIds, true}, {"VID_1B80&PID_E34B", true}, {"VID_0CCD&PID_0096", false}};
+    for (const auto& [ids, served] : cases) {
+        SCOPED_TRACE(ids);
+        CSimulatedAnalogDevice& device = devices.AddConverter({}, {}, "Converter", ids);
+        ASSERT_EQ(OpenListed(0), S_OK);
+        device.PressRecordButton();
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "no module before the preview";
+        ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "a press from before the preview";
+        device.PressRecordButton();
+        EXPECT_EQ(controller.PollRemoteRecordButton(), served);
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "once per press";
+        device.PressRecordButton();
+        EXPECT_EQ(controller.PollRemoteRecordButton(), served);
+        controller.StopPreview();
+        device.PressRecordButton();
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "the module leaves with the preview";
+        controller.CloseVideoDevice();
+        device.Unplug();
+    }
+}
+
 TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
 {
     SimulatedAnalogSetup noFormats;
