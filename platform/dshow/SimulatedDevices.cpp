@@ -140,6 +140,7 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
                                                {}}));
     m_interfaceKeys.push_back(
         EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, capturePath, friendlyName, m_deviceInstance));
+    EnterRecordButton(m_recordButton);
     m_mixer = std::make_unique<CRegisteredMixerModel>(StandardMixerModel(friendlyName, hasTuner ? "Tuner" : "Video",
                                                                          hasTuner ? "TV Tuner Audio" : "Video Audio",
                                                                          MIXERLINE_COMPONENTTYPE_SRC_ANALOG));
@@ -165,6 +166,7 @@ void CSimulatedAnalogDevice::Leave()
     for (const std::string& key : m_interfaceKeys)
         RemoveDeviceClassKey(key);
     m_interfaceKeys.clear();
+    RemoveRecordButton(m_recordButton.get());
     m_mixer.reset();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dshow/DShow.h"
+#include "platform/dshow/RecordButtons.h"
 #include "platform/dshow/ReferenceClock.h"
 
 #include <functional>
@@ -101,11 +102,14 @@ public:
     const std::string& DeviceInstance() const { return m_deviceInstance; }
     // Leaves the lists and its identity records; open filters tell their graphs EC_DEVICE_LOST.
     void Unplug();
+    // The converter's record button, which the remote-control module reports.
+    void PressRecordButton() { m_recordButton->Press(); }
 
 private:
     void Leave();
 
     std::shared_ptr<CSimulatedDevicePlug> m_plug = std::make_shared<CSimulatedDevicePlug>();
+    std::shared_ptr<CRecordButton> m_recordButton = std::make_shared<CRecordButton>();
     std::vector<int> m_entries;
     std::vector<std::string> m_interfaceKeys;
     // The sound device's mixer, named like the device.

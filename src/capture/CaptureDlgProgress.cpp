@@ -74,13 +74,14 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
             StartRecording();
         }
     }
-    if (timerId == CAPTURE_TIMER_METERS) {
+    if (timerId == CAPTURE_TIMER_METERS)
         UpdatePeakMeters();
-        if (m_Controller && m_Controller->PollRemoteRecordButton())
-            PressRecordButton();
-    }
-    if (m_Controller && m_Controller->IsRecording())
+    if (!m_Controller)
+        return;
+    if (m_Controller->IsRecording())
         ShowRecordingProgress(subtype);
+    else if (m_Controller->PollRemoteRecordButton())
+        CaptureStill();
 }
 
 void CCaptureDlg::UpdateVcrStatus()

@@ -27,18 +27,6 @@ constexpr uint32_t kStandardNtsc = 1, kStandardPal = 16;
 constexpr int kPvrConfigPage = 64;
 constexpr RECT kPreviewFallback{200, 20, 560, 308};
 
-// The vendor's USB converters that record only in a format matching their video standard.
-bool IsFormatSensitiveDevice(IMoniker* moniker)
-{
-    switch (GetKnownDeviceKind(moniker)) {
-    case KNOWN_DEVICE_GRABSTER_AV150:
-    case KNOWN_DEVICE_GRABSTER_AV350:
-    case KNOWN_DEVICE_GRABSTER_AV400:
-    case KNOWN_DEVICE_GRABBY: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 std::string FormatPeakLevel(int level)

@@ -283,6 +283,8 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
                                                      kInsertOptionsRecording, 1, 0, fileInsertFlags, -1);
         if (!object)
             continue;
+        if (object->ple_PI)
+            object->ple_PI->pi_RecordingSourceValue = job->sourceValue;
         if (added)
             *added = true;
         if (flags & (CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_SCENE_MARKERS))

@@ -600,7 +600,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     SetupMediaEvents();
     SaveGraphFile(m_graph, kPreviewGraphFile, "DShow PREVIEW Graph:\n");
     LogPrintf(1, "Preview Graph O.K.\n");
-    if (m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER2 || m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER3)
+    if (HasRemoteControl())
         LoadRemoteModule();
     LoadButtonModule();
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
@@ -675,6 +675,7 @@ HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
 HRESULT CDirectShowController::StopPreview()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
+    UnloadRemoteModule();
     SafeRelease(m_audioStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_audioStatistics);
     SafeRelease(m_videoStatisticsControl);

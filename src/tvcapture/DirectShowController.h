@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tvcapture/CaptureControllerBase.h"
+#include "platform/dshow/RecordButtons.h"
 #include "export/ExportInterfaces.h"
 #include "gui/core/DynamicLibrary.h"
 #include "tvcapture/CaptureControllerInterface.h"
@@ -221,6 +222,15 @@ public:
     KnownDeviceKind KnownKind() const { return m_knownKind; }
     bool TestGrabsterStatusRegister();
     HRESULT FindGrabsterCrossbar(IAMCrossbar** crossbar);
+    // The remote-control module of the ORVEX converters, loaded while the
+    // preview runs: true once per press of the converter's record button.
+    void LoadRemoteModule();
+    void UnloadRemoteModule();
+    bool PollRemoteRecordButton();
+    bool HasRemoteControl() const
+    {
+        return m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER2 || m_knownKind == KNOWN_DEVICE_ORVEX_CONVERTER3;
+    }
     std::string GetDeviceDisplayName() const;
     HRESULT UpdateDeviceName();
     // The makers' modules of known devices, from the module folder; a
@@ -229,13 +239,6 @@ public:
     void LoadButtonModule();
     void UnloadButtonModule();
     bool HasButtonModule() const { return m_buttonModule != nullptr; }
-    // The remote of the ORVEX converters while the preview runs: the
-    // module's answer to its start, 0 when it is not there.
-    int32_t LoadRemoteModule();
-    void UnloadRemoteModule();
-    bool HasRemoteModule() const { return m_remoteModule != nullptr; }
-    // The remote's record button changed the record state since the last poll.
-    bool PollRemoteRecordButton();
 
     // The media control reports the running state within 100 ms (and the
     // event interface exists).
@@ -417,8 +420,8 @@ protected:
     };
     std::unique_ptr<CZQDLL> m_buttonModule;
     ButtonModuleEntries m_buttonEntries;
-    std::unique_ptr<CZQDLL> m_remoteModule;
-    int32_t m_remoteRecordState = 0;
+    std::shared_ptr<const CRecordButton> m_remoteButton;
+    int m_remoteRecordState = 0; // the record status of the last poll
     // The tuner state of the channel scan and the channel store.
     CChannelListStore* m_channelStore = nullptr;
     std::unique_ptr<CChannelPropertyPage_Analog> m_channelPage;

@@ -139,6 +139,35 @@ bool CDirectShowController::TestGrabsterStatusRegister()
     return !(status & 0x8);
 }
 
+void CDirectShowController::LoadRemoteModule()
+{
+    UnloadRemoteModule();
+    m_remoteButton = FindRemoteRecordButton();
+    if (!m_remoteButton) {
+        TracePrintf("snapshot init: can't find any USB device\n");
+        return;
+    }
+    // Presses before the module came are not presses since the last poll.
+    m_remoteRecordState = m_remoteButton->RecordStatus() != 0;
+}
+
+void CDirectShowController::UnloadRemoteModule()
+{
+    m_remoteButton.reset();
+    m_remoteRecordState = 0;
+}
+
+bool CDirectShowController::PollRemoteRecordButton()
+{
+    if (!HasRemoteControl() || !m_remoteButton)
+        return false;
+    // A press flips the record status.
+    const int status = m_remoteButton->RecordStatus() != 0;
+    const bool pressed = status != m_remoteRecordState;
+    m_remoteRecordState = status;
+    return pressed;
+}
+
 HRESULT CDirectShowController::FindGrabsterCrossbar(IAMCrossbar** crossbar)
 {
     if (!crossbar)
@@ -188,15 +217,6 @@ HRESULT CDirectShowController::UpdateDeviceName()
 }
 
 namespace {
-
-// One set of the remote module's entries serves every controller.
-struct RemoteModuleEntries {
-    int32_t (*initialize)() = nullptr;
-    void (*destroy)() = nullptr;
-    int32_t (*recordStatus)() = nullptr;
-    void (*readState)(int32_t* state) = nullptr;
-};
-RemoteModuleEntries g_remoteEntries;
 
 std::mutex g_recordButtonLock;
 std::function<void()> g_recordButtonHandler;
@@ -273,45 +293,4 @@ void CDirectShowController::SwitchButtonLight(bool on)
 {
     if (m_knownKind == KNOWN_DEVICE_GRABBY && m_buttonModule)
         on ? m_buttonEntries.lightOn() : m_buttonEntries.lightOff();
-}
-
-int32_t CDirectShowController::LoadRemoteModule()
-{
-    UnloadRemoteModule();
-    std::unique_ptr<CZQDLL> module = LoadVendorModule("RmtDll.dll");
-    RemoteModuleEntries entries;
-    if (!module || !TakeEntry(*module, "KWRmtInitialization", &entries.initialize) ||
-        !TakeEntry(*module, "KWRmtDestroy", &entries.destroy) ||
-        !TakeEntry(*module, "KWRmtRecordStatus", &entries.recordStatus) ||
-        !TakeEntry(*module, "KWRmtGetAPStatus", &entries.readState))
-        return 0;
-    g_remoteEntries = entries;
-    const int32_t started = entries.initialize();
-    if (!started) {
-        TracePrintf("snapshot init: can't find any USB device\n");
-        return 0;
-    }
-    m_remoteModule = std::move(module);
-    return started;
-}
-
-void CDirectShowController::UnloadRemoteModule()
-{
-    if (m_remoteModule) {
-        g_remoteEntries.destroy();
-        m_remoteModule.reset();
-    }
-    m_remoteRecordState = 0;
-}
-
-bool CDirectShowController::PollRemoteRecordButton()
-{
-    if ((m_knownKind != KNOWN_DEVICE_ORVEX_CONVERTER2 && m_knownKind != KNOWN_DEVICE_ORVEX_CONVERTER3) ||
-        !m_remoteModule)
-        return false;
-    g_remoteEntries.readState(&m_remoteRecordState);
-    const int32_t status = g_remoteEntries.recordStatus();
-    const bool changed = (status != 0) != (m_remoteRecordState != 0);
-    m_remoteRecordState = status ? 1 : 0;
-    return changed;
 }

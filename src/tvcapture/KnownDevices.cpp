@@ -107,6 +107,13 @@ bool IsGrabsterAudioDevice(IMoniker* moniker)
     return IsGrabsterAudio(moniker, &kind) && kind == 2;
 }
 
+bool IsFormatSensitiveDevice(IMoniker* moniker)
+{
+    return IdentityHasAny(moniker, {"VID_0CCD&PID_003C&MI_00", "VID_0CCD&PID_003C&MI_01", "VID_0CCD&PID_0079",
+                                    "VID_0CCD&PID_0096", "VID_0CCD&PID_0084", "GRABSTER SERIES, WAVEIN", "C0345A000208",
+                                    "C0345A000308"});
+}
+
 bool IsHardwareMpegGrabster(IMoniker* moniker)
 {
     if (!IsGrabsterAV400(moniker))

@@ -40,6 +40,9 @@ bool IsOrvexUsbConverter3(IMoniker* moniker);
 // and any USB audio device, 2 for the later ones'; false with kind 0 else.
 bool IsGrabsterAudio(IMoniker* moniker, int* kind);
 bool IsGrabsterAudioDevice(IMoniker* moniker);
+// The vendor's USB converters, and their sound inputs, that record only in
+// a format matching their video standard.
+bool IsFormatSensitiveDevice(IMoniker* moniker);
 // The Grabster AV 400 when it offers an MPEG-2 program or transport stream.
 bool IsHardwareMpegGrabster(IMoniker* moniker);
 // A video4linux node with an MPEG encoder of its own.

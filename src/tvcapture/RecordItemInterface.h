@@ -33,7 +33,9 @@ struct RecordItemBaseInfo {
     uint32_t recordFlags; // what was recorded and what to do afterwards
     uint64_t freeSpace;   // bytes free on the recording's volume when the item was made
     char title[256];
-    uint32_t reserved;
+    // Where the recording came from, as its creator marks it (the DV
+    // controller sets bit 7); the added objects' media projects keep it.
+    uint32_t sourceValue;
     char text1[256];
     char text2[512];
     char text3[256];
@@ -41,7 +43,7 @@ struct RecordItemBaseInfo {
     uint16_t tail;
 };
 static_assert(sizeof(RecordItemBaseInfo) == 2088);
-static_assert(offsetof(RecordItemBaseInfo, freeSpace) == 536 && offsetof(RecordItemBaseInfo, reserved) == 800);
+static_assert(offsetof(RecordItemBaseInfo, freeSpace) == 536 && offsetof(RecordItemBaseInfo, sourceValue) == 800);
 
 // The flags word: a state in bits 0-1 (a DV recording: 0x11 recording,
 // 0x12 done), bit 2 set by SetFlag4, bit 3 when physical files are listed.

@@ -328,6 +328,26 @@ TEST_F(CaptureRunTest, MissingFilesAddNothingButTheJobStillCounts)
     CurrentMovie() = movieVip;
 }
 
+TEST_F(CaptureRunTest, EachRecordedFilesMediaKeepsTheRecordingsSourceValue)
+{
+    RecordItem* plain = Job({VideoClip("plain.avi", 1)}, 0);
+    ASSERT_TRUE(AddRecordItemToArrangement(plain, movieVip, nullptr, 0, false));
+    plain->Release();
+    RecordItem* fromTape = Job({VideoClip("tape1.avi", 1), VideoClip("tape2.avi", 1)}, 0);
+    fromTape->sourceValue = 0x80;
+    ASSERT_TRUE(AddRecordItemToArrangement(fromTape, movieVip, nullptr, 0, false));
+    fromTape->Release();
+
+    const std::vector<PlayListEntry*> video = Objects(movieVip, 0);
+    ASSERT_EQ(video.size(), 3u);
+    EXPECT_EQ(video[0]->ple_PI->pi_RecordingSourceValue, 0u);
+    for (PlayListEntry* o : {video[1], video[2]}) {
+        SCOPED_TRACE(o->ple_PI->pi_FileName);
+        EXPECT_EQ(o->ple_PI->pi_RecordingSourceValue, 0x80u);
+        EXPECT_EQ(o->ple_PI->pi_VideoFlags, video[0]->ple_PI->pi_VideoFlags) << "the media's own flags are kept";
+    }
+}
+
 TEST_F(CaptureRunTest, TheFiveKeptCaptureOptionsLeaveTheRestOfTheOptionWord)
 {
     OptionWord() = 0x100 | 0x10 | 0x1 | 0x80000000;

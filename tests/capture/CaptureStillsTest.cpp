@@ -105,6 +105,31 @@ TEST_F(CaptureStillsTest, SnapshotWritesAJpegOfTheFrameShownAndAddsItAsAPicture)
     });
 }
 
+TEST_F(CaptureStillsTest, TheConvertersRecordButtonTakesAStillOncePerPressWhileNothingRecords)
+{
+    // Only the ORVEX converters have the remote-control module.
+    for (const auto& [ids, served] : {std::pair{CaptureDevices::kConverterIds, true},
+                                      std::pair{"VID_1B80&PID_E34B", true}, std::pair{"VID_0CCD&PID_0096", false}}) {
+        SCOPED_TRACE(ids);
+        CSimulatedAnalogDevice& device = devices.AddConverter({}, {}, CaptureDevices::kConverterName, ids);
+        device.PressRecordButton(); // before the preview: no press since the last poll
+        std::vector<int> counts;
+        Run([&](ScriptedCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            devices.AdvanceMs(1000);
+            for (bool press : {false, true, false, true, true, false}) {
+                if (press)
+                    device.PressRecordButton();
+                WhileStepping([&] { d.SendMessage(WM_TIMER, CAPTURE_TIMER_METERS); });
+                counts.push_back(d.GetRecordedCount());
+            }
+        });
+        const std::vector<int> expected = served ? std::vector<int>{0, 1, 1, 2, 3, 3} : std::vector<int>(6, 0);
+        EXPECT_EQ(counts, expected);
+        device.Unplug();
+    }
+}
+
 TEST_F(CaptureStillsTest, APictureLastsItsFramesAtTheProgramsRateOrWithoutAFlagAtTheProjects)
 {
     devices.AddConverter();

@@ -139,6 +139,35 @@ TEST_F(ControllerFactoryTest, TheSoundOfTheGrabsterFamilyHasItsOwnKinds)
     }
 }
 
+TEST_F(ControllerFactoryTest, TheVendorsUsbConvertersAndTheirSoundNeedAMatchingFormat)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"VID_0CCD&PID_003C&MI_00", true},
+        {"VID_0CCD&PID_003C&MI_01", true},
+        {"VID_0CCD&PID_0079", true},
+        {"VID_0CCD&PID_0096", true},
+        {"VID_0CCD&PID_0084", true},
+        {"VID_0CCD&PID_0077&C0345A000208", true},
+        {"VID_0CCD&PID_0077&C0345A000308", true},
+        {"VID_0CCD&PID_003C&MI_02", false},
+        {"VID_0CCD&PID_0039", false},
+        {"VID_1B80&PID_E349", false},
+    };
+    for (const auto& [ids, sensitive] : cases) {
+        CSimulatedAnalogDevice& device = devices.AddConverter({}, {}, std::string("Device ") + ids, ids);
+        IMoniker* video = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, device.VideoDisplayName());
+        ASSERT_TRUE(video) << ids;
+        EXPECT_EQ(IsFormatSensitiveDevice(video), sensitive) << ids;
+        video->Release();
+    }
+    CSimulatedAnalogDevice& later = devices.AddConverter({}, {}, "Grabster Series, WaveIn", "VID_0CCD&PID_0077");
+    IMoniker* sound = CaptureDevices::Moniker(CLSID_AudioInputDeviceCategory, later.AudioDisplayName());
+    EXPECT_TRUE(IsFormatSensitiveDevice(sound)) << "the later models' sound by its name";
+    sound->Release();
+    EXPECT_FALSE(IsFormatSensitiveDevice(nullptr));
+    EXPECT_FALSE(IsFormatSensitiveDevice(reinterpret_cast<IMoniker*>(uintptr_t(AUDIO_OF_VIDEO_DEVICE))));
+}
+
 // A network tuner of digital TV is driven by the digital controller only
 // when its device instance can be found.
 TEST_F(ControllerFactoryTest, ANetworkTunerNeedsItsDeviceInstance)

@@ -69,6 +69,31 @@ TEST_F(SetVideoDeviceTest, TheOpenedDeviceIsKnownByItsIds)
     other->Release();
 }
 
+TEST_F(SetVideoDeviceTest, TheOrvexConvertersRecordButtonIsPolledWhileTheirPreviewRuns)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {CaptureDevices::kConverterIds, true}, {"VID_1B80&PID_E34B", true}, {"VID_0CCD&PID_0096", false}};
+    for (const auto& [ids, served] : cases) {
+        SCOPED_TRACE(ids);
+        CSimulatedAnalogDevice& device = devices.AddConverter({}, {}, "Converter", ids);
+        ASSERT_EQ(OpenListed(0), S_OK);
+        device.PressRecordButton();
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "no module before the preview";
+        ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "a press from before the preview";
+        device.PressRecordButton();
+        EXPECT_EQ(controller.PollRemoteRecordButton(), served);
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "once per press";
+        device.PressRecordButton();
+        EXPECT_EQ(controller.PollRemoteRecordButton(), served);
+        controller.StopPreview();
+        device.PressRecordButton();
+        EXPECT_FALSE(controller.PollRemoteRecordButton()) << "the module leaves with the preview";
+        controller.CloseVideoDevice();
+        device.Unplug();
+    }
+}
+
 TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
 {
     SimulatedAnalogSetup noFormats;
@@ -143,26 +168,20 @@ TEST_F(SetVideoDeviceTest, EachOpenedDeviceDecidesAfreshWhetherSoundBringsTheMpe
     SetModuleLibraryFolder(nullptr); // the controller's writer keeps its module loaded
 }
 
-// The makers' modules of the ORVEX converters and of a Grabby are looked
-// for in the module folder when the preview starts: libraries there without
-// their entries are not kept, and the preview runs without buttons.
+// The maker's button module of a Grabby is looked for in the module folder
+// when the preview starts: a library there without its entries is not kept,
+// and the preview runs without the button.
 TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
 {
     tev::test::TempDir folder;
-    for (const char* name : {"ButtonGrab.so", "RmtDll.so"})
-        std::filesystem::create_symlink(tev::test::BinaryDir() + "/RegModule/zqexp.so", folder.Path() / name);
+    std::filesystem::create_symlink(tev::test::BinaryDir() + "/RegModule/zqexp.so", folder.Path() / "ButtonGrab.so");
     SetModuleLibraryFolder(folder.Path().c_str());
-    devices.AddConverter();
     devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
-    for (const KnownDeviceKind kind : {KNOWN_DEVICE_ORVEX_CONVERTER2, KNOWN_DEVICE_GRABBY}) {
-        ASSERT_EQ(OpenListed(kind == KNOWN_DEVICE_GRABBY), S_OK);
-        ASSERT_EQ(controller.KnownKind(), kind);
-        ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
-        EXPECT_FALSE(controller.HasRemoteModule());
-        EXPECT_FALSE(controller.HasButtonModule());
-        EXPECT_FALSE(controller.PollRemoteRecordButton());
-        controller.StopPreview();
-    }
+    ASSERT_EQ(OpenListed(0), S_OK);
+    ASSERT_EQ(controller.KnownKind(), KNOWN_DEVICE_GRABBY);
+    ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_FALSE(controller.HasButtonModule());
+    controller.StopPreview();
     SetModuleLibraryFolder(nullptr);
 }
 

@@ -436,6 +436,7 @@ struct ProjektInfo : ListNode {
     char pi_ParentVideoFilePath[MODEL_NAME_LEN];
     char pi_RecordedAudioFilePath[MODEL_NAME_LEN];
     int32_t pi_RecordedAudioRange[2]; // the part of the recorded audio the video uses
+    uint32_t pi_RecordingSourceValue; // the source value of the recording the media came from
     void* pi_DiscHeap[6];             // heap blocks freed with the project
     void* pi_DiscData;
     int32_t pi_DiscChangeCount;
