@@ -3053,6 +3053,47 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
         << "the recording's project reads the file whole";
 }
 
+// A digital recording, plain or timeshift, takes the picture shape its
+// broadcast states: the project and the sources of its pictures.
+TEST_F(RecorderDigitalLiveTest, ADigitalRecordingTakesTheAspectItsBroadcastStates)
+{
+    struct Case {
+        const char* channel;
+        bool timeshift;
+        double aspect;
+        const char* stated; // by ffprobe, of the recorded file
+    };
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    for (const Case& c : {Case{"Notizie 24", false, 16.0 / 9.0, "16:9"}, Case{"Notizie 24", true, 16.0 / 9.0, "16:9"},
+                          Case{"Rete Uno", false, 4.0 / 3.0, "4:3"}}) {
+        SCOPED_TRACE(std::string(c.channel) + (c.timeshift ? ", timeshift" : ""));
+        ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, c.channel), false), S_OK);
+        StepUntilLive(recorder);
+        const size_t before = recorder->RecordProjects().size();
+        recorder->StartRecording(c.timeshift);
+        ASSERT_EQ(recorder->IsRecordingActive(), 1);
+        StepMs(3000);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        StepUntilLive(recorder);
+        ASSERT_EQ(recorder->RecordProjects().size(), before + 1);
+        ProjektInfo* recording = recorder->RecordProjects().back();
+        EXPECT_NEAR(recording->pi_AspectRatio, c.aspect, 1e-6);
+        int sources = 0;
+        for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&recording->pi_SampleInfoList)))
+            if (object->ple_PI) {
+                ++sources;
+                EXPECT_NEAR(object->ple_PI->pi_AspectRatio, c.aspect, 1e-6);
+            }
+        EXPECT_GT(sources, 0);
+        const std::string file =
+            (std::filesystem::path(recording->pi_DirName) / recording->pi_FileName).replace_extension(".MPG").string();
+        const auto probed = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=display_aspect_ratio", "-of", "default=nw=1:nk=1", file});
+        EXPECT_EQ(probed.output.substr(0, probed.output.find_first_of("\r\n")), c.stated);
+    }
+}
+
 namespace {
 std::atomic<int> s_forwarded{0};
 int CountForwardedFrame(const BITMAPINFOHEADER* format, const BYTE* pixels, int32_t frame)
