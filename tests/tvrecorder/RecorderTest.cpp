@@ -47,6 +47,7 @@
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
+#include "monitor/VideoModeBase.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -85,6 +86,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -94,6 +96,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 using namespace tev::test;
@@ -487,6 +490,58 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
     EXPECT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
     if (own)
         own->Release();
+}
+
+// The picture shown is handed out only while no painter holds the monitor's
+// mode: a painter that holds its lock, and sends the waiting window thread
+// a message meanwhile, is done first.
+TEST_F(RecorderTest, ThePreviewMonitorHandsOutItsPictureOnlyBetweenPaints)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
+    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    auto* mode = dynamic_cast<CZqVideoModeBase*>(reinterpret_cast<IZqVideoMode*>(monitor->GetOwnVideoOutput()));
+    ASSERT_TRUE(mode && mode->ModeLock());
+    IZqVideoModeLock* lock = mode->ModeLock();
+    SampleBase->sb_nVideoRecorderState = VRS_LIVE; // the device's picture, which the monitor's mode does not guard
+    IUnknown* capture = recorder->Controller()->PreviewRenderer();
+    ASSERT_NE(capture, nullptr);
+    HWND window = ::CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> askers = {
+        {"active output", [&] { EXPECT_EQ(monitor->GetActiveVideoOutput(), capture); }},
+        {"output interface", [&] {
+             IUnknown* output = nullptr;
+             EXPECT_EQ(monitor->GetVideoOutputInterface(&output), S_OK);
+             EXPECT_EQ(output, capture);
+             if (output)
+                 output->Release();
+         }}};
+    for (const auto& [name, ask] : askers) {
+        SCOPED_TRACE(name);
+        SetWindowText(window, "");
+        std::atomic<bool> held{false};
+        std::thread painter([&] {
+            lock->Lock();
+            held = true;
+            SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("painted"));
+            lock->Unlock();
+        });
+        while (!held)
+            std::this_thread::yield();
+        ask();
+        char text[16] = {};
+        GetWindowText(window, text, sizeof text);
+        EXPECT_STREQ(text, "painted") << "asked while the painter held the mode";
+        lock->Lock(); // answers the painter when the ask did not wait
+        lock->Unlock();
+        painter.join();
+    }
+    DestroyWindow(window);
 }
 
 // The monitor's own mode shows a television picture: it takes the mode's
