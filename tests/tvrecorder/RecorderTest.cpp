@@ -492,6 +492,37 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
         own->Release();
 }
 
+// A recording's aspect from a tenth to ten goes to the project and to the
+// sources of its first track; others, and a project without tracks, change nothing.
+TEST_F(RecorderTest, ARecordingsAspectFromATenthToTenGoesToTheProjectAndTheSourcesOfItsFirstTrack)
+{
+    struct Case {
+        double ratio;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{0.09, false}, Case{0.1, true}, Case{16.0 / 9.0, true}, Case{10.0, true}, Case{10.01, false}}) {
+        SCOPED_TRACE(c.ratio);
+        ArrangementBuilder recording(2), firstSource(1), otherSource(1);
+        PlayListEntry* first = recording.Add(0, 0, 100);
+        PlayListEntry* other = recording.Add(1, 0, 100);
+        first->ple_PI = firstSource.vip;
+        other->ple_PI = otherSource.vip;
+        recording.vip->pi_AspectRatio = firstSource.vip->pi_AspectRatio = otherSource.vip->pi_AspectRatio = 1.0;
+        SetProjectAspectRatio(recording.vip, c.ratio);
+        const double expected = c.taken ? c.ratio : 1.0;
+        EXPECT_EQ(recording.vip->pi_AspectRatio, expected);
+        EXPECT_EQ(firstSource.vip->pi_AspectRatio, expected);
+        EXPECT_EQ(otherSource.vip->pi_AspectRatio, 1.0) << "not on the first track";
+        first->ple_PI = other->ple_PI = nullptr;
+    }
+    ArrangementBuilder trackless(0);
+    trackless.vip->pi_AspectRatio = 1.0;
+    SetProjectAspectRatio(trackless.vip, 1.5);
+    EXPECT_EQ(trackless.vip->pi_AspectRatio, 1.0);
+    SetProjectAspectRatio(nullptr, 1.5);
+}
+
 // The picture shown is handed out only while no painter holds the monitor's
 // mode: a painter that holds its lock, and sends the waiting window thread
 // a message meanwhile, is done first.
