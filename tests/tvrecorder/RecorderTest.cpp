@@ -61,6 +61,7 @@
 #include "tvcapture/DirectShowController.h"
 #include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRStatusBar.h"
+#include "video/ReaderFrames.h"
 #include "shell/UsageCounters.h"
 #include "model/Undo.h"
 #include "platform/user/Compositor.h"
@@ -521,6 +522,14 @@ TEST_F(RecorderTest, ARecordingsAspectFromATenthToTenGoesToTheProjectAndTheSourc
     SetProjectAspectRatio(trackless.vip, 1.5);
     EXPECT_EQ(trackless.vip->pi_AspectRatio, 1.0);
     SetProjectAspectRatio(nullptr, 1.5);
+
+    // Without a reader that states one there is no aspect to give.
+    ArrangementBuilder unread(1);
+    unread.Add(0, 0, 100);
+    double aspect = 2.0;
+    EXPECT_FALSE(GetLiveStreamAspectRatio(unread.vip, &aspect));
+    EXPECT_FALSE(GetLiveStreamAspectRatio(nullptr, &aspect));
+    EXPECT_EQ(aspect, 2.0);
 }
 
 // The picture shown is handed out only while no painter holds the monitor's
@@ -3161,6 +3170,10 @@ TEST_F(RecorderDigitalLiveTest, ADigitalRecordingTakesTheAspectItsBroadcastState
         ASSERT_EQ(recorder->IsRecordingActive(), 1);
         StepMs(3000);
         recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        // Until the writer has ended its stream the recording waits as its
+        // project: a shape its import did not find is the stop's to give.
+        ASSERT_TRUE(recorder->IsDigitalStopPending() && recorder->RecordVIP());
+        recorder->RecordVIP()->pi_AspectRatio = 1.0;
         StepUntilLive(recorder);
         ASSERT_EQ(recorder->RecordProjects().size(), before + 1);
         ProjektInfo* recording = recorder->RecordProjects().back();
