@@ -114,6 +114,20 @@ bool LiveVideoDecoder::Open()
     return m_codec && m_packet && m_current && m_next;
 }
 
+double LiveVideoDecoder::AspectRatio() const
+{
+    if (!m_container || m_index < 0)
+        return -1.0;
+    AVStream* stream = m_container->streams[m_index];
+    AVFrame* shown = m_hasCurrent ? m_current.get() : nullptr;
+    const int width = shown ? shown->width : stream->codecpar->width;
+    const int height = shown ? shown->height : stream->codecpar->height;
+    if (width <= 0 || height <= 0)
+        return -1.0;
+    const AVRational sar = av_guess_sample_aspect_ratio(m_container.get(), stream, shown);
+    return (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * width / height;
+}
+
 // The next frame into m_next; false when the buffer holds no more for now.
 bool LiveVideoDecoder::DecodeNext()
 {

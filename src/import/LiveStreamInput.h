@@ -28,6 +28,9 @@ public:
     BITMAPINFOHEADER* FrameAt(int64_t timeMs, FramePixels pixels);
     // The time of the newest frame decoded, in milliseconds from the first.
     int64_t DecodedMs() const;
+    // The picture shape the stream states, that of the picture shown once
+    // one is; -1.0 before the stream is known.
+    double AspectRatio() const;
 
     // The callback of the container's reads.
     int Read(uint8_t* buffer, int size);

@@ -325,7 +325,7 @@ public:
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
                               : p->field_order == AV_FIELD_UNKNOWN                             ? m_firstFieldOrder
                                                                                                : 0;
-        info->vsi_AspectRatio = AspectRatio();
+        info->vsi_AspectRatio = StatedAspectRatio();
         std::snprintf(info->vsi_Description, sizeof info->vsi_Description, "%s, %s, %dx%d",
                       m_video.Container()->iformat->long_name ? m_video.Container()->iformat->long_name : "",
                       avcodec_get_name(p->codec_id), p->width, p->height);
@@ -609,6 +609,13 @@ private:
     LONGLONG FrameDurationMs() const
     {
         return static_cast<LONGLONG>(1000 / (HasRateOverride() ? m_fpsOverride : m_video.FramesPerSecond()));
+    }
+    // The shape of the live stream followed: the channel may have changed
+    // since the file was opened.
+    double StatedAspectRatio() const
+    {
+        const double live = m_live ? m_live->AspectRatio() : -1.0;
+        return live > 0 ? live : AspectRatio();
     }
     void TraceNearestKey(LONGLONG at) const
     {

@@ -818,6 +818,9 @@ HRESULT CZQVideoReaderWrapper::SetAbstractStreamReader(IUnknown* partner)
     if (!m_partnerInvite)
         return E_NOTIMPL;
     const HRESULT hr = m_partnerInvite->SetAbstractStreamReader(partner);
+    // Another stream may describe itself otherwise (a live channel switched).
+    if (SUCCEEDED(hr))
+        m_infoCached = false;
     if (SUCCEEDED(hr) && partner) {
         SafeRelease(m_record.partner);
         m_record.partner = partner;

@@ -636,6 +636,8 @@ private:
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     // The capture that stopped last was a scheduled recording (it is not named by the user).
     bool m_bScheduledStop = false;
+    // The digital stream's aspect at the last stop, for its recording; 0 for none.
+    double m_dRecordAspectRatio = 0.0;
     ProjektInfo* m_RecordVIP = nullptr;
     ProjektInfo* m_pPlaybackProject = nullptr;
     PlayListEntry* m_pCurrentPicture = nullptr; // the object of the file opened last for playback
@@ -721,6 +723,9 @@ bool GetRecorderTimeshiftLength(int64_t* samples);
 
 // Marks a recording's project, its objects and their sources as the recorder's.
 void MarkRecorderProject(ProjektInfo* project);
+// The project and the sources of its first track take the aspect ratio
+// (0.1 to 10; others, and a project without tracks, are left as they are).
+void SetProjectAspectRatio(ProjektInfo* project, double ratio);
 
 // ---- the program's ways to the recorder ----------------------------------------------------
 

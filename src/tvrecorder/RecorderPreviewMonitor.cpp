@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "monitor/DShowVideoMode.h"
 #include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeLock.h"
 #include "monitor/VideoModeOwner.h"
 #include "platform/dshow/MediaTypes.h"
 #include "tvcapture/DShowHelpers.h"
@@ -64,8 +65,10 @@ IUnknown* CRecorderPreviewMonitor::GetOwnVideoOutput()
     return slot ? *slot : nullptr;
 }
 
+// Under the owner's lock: a mode being made or released is not handed out half done.
 IUnknown* CRecorderPreviewMonitor::GetActiveVideoOutput()
 {
+    CVideoModeLockScope scope(OwnerLock());
     const int32_t state = RecorderState();
     if (state == VRS_LIVE || state == VRS_RECORD)
         return GetCaptureVideoOutput();
@@ -76,6 +79,7 @@ HRESULT CRecorderPreviewMonitor::GetVideoOutputInterface(IUnknown** out)
 {
     if (!out)
         return E_POINTER;
+    CVideoModeLockScope scope(OwnerLock()); // until the reference is taken
     *out = GetActiveVideoOutput();
     if (!*out)
         return E_FAIL;

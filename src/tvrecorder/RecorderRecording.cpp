@@ -42,6 +42,7 @@
 #include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
+#include "video/ReaderFrames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +109,18 @@ void MarkRecorderProject(ProjektInfo* project)
             if (object->ple_PI)
                 object->ple_PI->pi_Flags |= kRecorderProjectFlag;
         }
+}
+
+void SetProjectAspectRatio(ProjektInfo* project, double ratio)
+{
+    SampleInfo* track = project && ratio >= 0.1 && ratio <= 10.0 ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList)
+                                                                 : nullptr;
+    if (!track)
+        return;
+    for (PlayListEntry* object : ObjectsOf(track))
+        if (object->ple_PI)
+            object->ple_PI->pi_AspectRatio = ratio;
+    project->pi_AspectRatio = ratio;
 }
 
 void CRecorder::StartRecording(bool timeshift)
@@ -215,6 +228,13 @@ int CRecorder::StopCapture(bool closing)
     const bool digital = IsDVBDevice();
     // Held until the recording has become its project.
     EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
+    // The recording takes the picture shape the broadcast states (read while the stream still plays).
+    if (digital) {
+        m_dRecordAspectRatio = 4.0 / 3.0;
+        if (!GetLiveStreamAspectRatio(RecorderState() == VRS_RECORD_TIMESHIFT ? m_RecordVIP : m_pDigitalLiveProject,
+                                      &m_dRecordAspectRatio))
+            m_dRecordAspectRatio = 0.0;
+    }
     Stop(false);
     if (StatusBar())
         StatusBar()->SetStatusText("", VCR_STATUS_LEFT, 0); // the processor load goes with the capture
@@ -259,6 +279,8 @@ void CRecorder::FinishCapture()
     if (m_RecordVIP && !m_bScheduledStop && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty() &&
         !m_bTimeshiftFailed && (m_nOneTouchMinutes == 0 || !(SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD)))
         AskRecordName();
+    if (m_dRecordAspectRatio != 0.0)
+        SetProjectAspectRatio(m_RecordVIP, std::exchange(m_dRecordAspectRatio, 0.0));
     if (m_CommercialAnalysis.IsRunning()) {
         m_nOnlineAnalysedFrames = m_nAnalysedFrames;
         FeedRecordedFramesToAnalysis();

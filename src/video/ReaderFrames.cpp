@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "model/Queries.h"
 #include "pictures/DibToolkit.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
@@ -84,6 +85,18 @@ double GetReaderAspectRatio(IUnknown* reader)
     const HRESULT hr = stream->GetStreamInfo(&info);
     stream->Release();
     return SUCCEEDED(hr) && (info.vsi_Mask & VSI_MASK_ASPECT) && info.vsi_AspectRatio > 0 ? info.vsi_AspectRatio : -1.0;
+}
+
+bool GetLiveStreamAspectRatio(ProjektInfo* project, double* aspect)
+{
+    const PlayListEntry* object = project ? FindFirstVideoObject(project) : nullptr;
+    const double reported = object && object->ple_PI
+                                ? GetReaderAspectRatio(static_cast<IUnknown*>(object->ple_PI->pi_VideoReader))
+                                : -1.0;
+    if (reported <= 0)
+        return false;
+    *aspect = reported;
+    return true;
 }
 
 HRESULT VideoReader_GetFrame_internal(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,

@@ -46,3 +46,6 @@ int ForEachVIPRefreshVideo(int32_t precision, uint32_t selection, const GUID& su
 
 // The aspect ratio a reader reports for its stream; -1.0 when none.
 double GetReaderAspectRatio(IUnknown* reader);
+// The aspect ratio the reader of the project's first video object reports
+// for its (live) stream; false, `aspect` untouched, when it reports none.
+bool GetLiveStreamAspectRatio(ProjektInfo* project, double* aspect);

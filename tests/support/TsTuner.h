@@ -7,7 +7,7 @@
 //               (Alfa, video + MP2), 3 "Radio Tre" (Beta, MP2 only)
 //   522000 kHz: 10 "Canale Dieci" (Beta, video + AC-3 only),
 //               11 "Canale Èmme" (Gamma, video + MP2 + AC-3)
-//   634000 kHz: 20 "Notizie 24" (Gamma, video + MP2), 21 "Solo Immagine"
+//   634000 kHz: 20 "Notizie 24" (Gamma, 16:9 video + MP2), 21 "Solo Immagine"
 //               (Gamma, video without sound), signal 40/35
 // 706000 kHz has no file: no signal.
 #pragma once
@@ -33,7 +33,8 @@ public:
         const char* name;
         const char* provider;
         bool video;
-        const char* audio; // "mp2", "ac3", "mp2+ac3", "" for none
+        const char* audio;            // "mp2", "ac3", "mp2+ac3", "" for none
+        const char* aspect = nullptr; // the picture shape the video states; null: its square pixels'
     };
     struct Transponder {
         int frequency;
@@ -57,7 +58,11 @@ public:
              {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Èmme", "Gamma", true, "mp2+ac3"}},
              75,
              85},
-            {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}, {21, "Solo Immagine", "Gamma", true, ""}}, 40, 35},
+            {634000,
+             103,
+             {{20, "Notizie 24", "Gamma", true, "mp2", "16:9"}, {21, "Solo Immagine", "Gamma", true, ""}},
+             40,
+             35},
         };
         return table;
     }
@@ -96,8 +101,11 @@ private:
                     codecs.insert(codecs.end(), {codecOption, codec});
                     programOption += ":st=" + std::to_string(stream++);
                 };
-                if (program.video)
+                if (program.video) {
+                    if (program.aspect)
+                        codecs.insert(codecs.end(), {"-aspect:v:" + std::to_string(videoIndex), program.aspect});
                     add("0:v", "-c:v:" + std::to_string(videoIndex++), "mpeg2video");
+                }
                 const std::string audio = program.audio;
                 if (audio.find("mp2") != std::string::npos)
                     add("1:a", "-c:a:" + std::to_string(audioIndex++), "mp2");

@@ -47,6 +47,7 @@
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
 #include "import/LiveStreamInput.h"
+#include "monitor/VideoModeBase.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -60,6 +61,7 @@
 #include "tvcapture/DirectShowController.h"
 #include "tvrecorder/VCRChannelList.h"
 #include "tvrecorder/VCRStatusBar.h"
+#include "video/ReaderFrames.h"
 #include "shell/UsageCounters.h"
 #include "model/Undo.h"
 #include "platform/user/Compositor.h"
@@ -85,6 +87,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -94,6 +97,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 using namespace tev::test;
@@ -487,6 +491,97 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
     EXPECT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
     if (own)
         own->Release();
+}
+
+// A recording's aspect from a tenth to ten goes to the project and to the
+// sources of its first track; others, and a project without tracks, change nothing.
+TEST_F(RecorderTest, ARecordingsAspectFromATenthToTenGoesToTheProjectAndTheSourcesOfItsFirstTrack)
+{
+    struct Case {
+        double ratio;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{0.09, false}, Case{0.1, true}, Case{16.0 / 9.0, true}, Case{10.0, true}, Case{10.01, false}}) {
+        SCOPED_TRACE(c.ratio);
+        ArrangementBuilder recording(2), firstSource(1), otherSource(1);
+        PlayListEntry* first = recording.Add(0, 0, 100);
+        PlayListEntry* other = recording.Add(1, 0, 100);
+        first->ple_PI = firstSource.vip;
+        other->ple_PI = otherSource.vip;
+        recording.vip->pi_AspectRatio = firstSource.vip->pi_AspectRatio = otherSource.vip->pi_AspectRatio = 1.0;
+        SetProjectAspectRatio(recording.vip, c.ratio);
+        const double expected = c.taken ? c.ratio : 1.0;
+        EXPECT_EQ(recording.vip->pi_AspectRatio, expected);
+        EXPECT_EQ(firstSource.vip->pi_AspectRatio, expected);
+        EXPECT_EQ(otherSource.vip->pi_AspectRatio, 1.0) << "not on the first track";
+        first->ple_PI = other->ple_PI = nullptr;
+    }
+    ArrangementBuilder trackless(0);
+    trackless.vip->pi_AspectRatio = 1.0;
+    SetProjectAspectRatio(trackless.vip, 1.5);
+    EXPECT_EQ(trackless.vip->pi_AspectRatio, 1.0);
+    SetProjectAspectRatio(nullptr, 1.5);
+
+    // Without a reader that states one there is no aspect to give.
+    ArrangementBuilder unread(1);
+    unread.Add(0, 0, 100);
+    double aspect = 2.0;
+    EXPECT_FALSE(GetLiveStreamAspectRatio(unread.vip, &aspect));
+    EXPECT_FALSE(GetLiveStreamAspectRatio(nullptr, &aspect));
+    EXPECT_EQ(aspect, 2.0);
+}
+
+// The picture shown is handed out only while no painter holds the monitor's
+// mode: a painter that holds its lock, and sends the waiting window thread
+// a message meanwhile, is done first.
+TEST_F(RecorderTest, ThePreviewMonitorHandsOutItsPictureOnlyBetweenPaints)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
+    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    auto* mode = dynamic_cast<CZqVideoModeBase*>(reinterpret_cast<IZqVideoMode*>(monitor->GetOwnVideoOutput()));
+    ASSERT_TRUE(mode && mode->ModeLock());
+    IZqVideoModeLock* lock = mode->ModeLock();
+    SampleBase->sb_nVideoRecorderState = VRS_LIVE; // the device's picture, which the monitor's mode does not guard
+    IUnknown* capture = recorder->Controller()->PreviewRenderer();
+    ASSERT_NE(capture, nullptr);
+    HWND window = ::CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> askers = {
+        {"active output", [&] { EXPECT_EQ(monitor->GetActiveVideoOutput(), capture); }},
+        {"output interface", [&] {
+             IUnknown* output = nullptr;
+             EXPECT_EQ(monitor->GetVideoOutputInterface(&output), S_OK);
+             EXPECT_EQ(output, capture);
+             if (output)
+                 output->Release();
+         }}};
+    for (const auto& [name, ask] : askers) {
+        SCOPED_TRACE(name);
+        SetWindowText(window, "");
+        std::atomic<bool> held{false};
+        std::thread painter([&] {
+            lock->Lock();
+            held = true;
+            SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("painted"));
+            lock->Unlock();
+        });
+        while (!held)
+            std::this_thread::yield();
+        ask();
+        char text[16] = {};
+        GetWindowText(window, text, sizeof text);
+        EXPECT_STREQ(text, "painted") << "asked while the painter held the mode";
+        lock->Lock(); // answers the painter when the ask did not wait
+        lock->Unlock();
+        painter.join();
+    }
+    DestroyWindow(window);
 }
 
 // The monitor's own mode shows a television picture: it takes the mode's
@@ -3051,6 +3146,51 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
         << "the recording's project reads the file whole";
+}
+
+// A digital recording, plain or timeshift, takes the picture shape its
+// broadcast states: the project and the sources of its pictures.
+TEST_F(RecorderDigitalLiveTest, ADigitalRecordingTakesTheAspectItsBroadcastStates)
+{
+    struct Case {
+        const char* channel;
+        bool timeshift;
+        double aspect;
+        const char* stated; // by ffprobe, of the recorded file
+    };
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    for (const Case& c : {Case{"Notizie 24", false, 16.0 / 9.0, "16:9"}, Case{"Notizie 24", true, 16.0 / 9.0, "16:9"},
+                          Case{"Rete Uno", false, 4.0 / 3.0, "4:3"}}) {
+        SCOPED_TRACE(std::string(c.channel) + (c.timeshift ? ", timeshift" : ""));
+        ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, c.channel), false), S_OK);
+        StepUntilLive(recorder);
+        const size_t before = recorder->RecordProjects().size();
+        recorder->StartRecording(c.timeshift);
+        ASSERT_EQ(recorder->IsRecordingActive(), 1);
+        StepMs(3000);
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        // Until the writer has ended its stream the recording waits as its
+        // project: a shape its import did not find is the stop's to give.
+        ASSERT_TRUE(recorder->IsDigitalStopPending() && recorder->RecordVIP());
+        recorder->RecordVIP()->pi_AspectRatio = 1.0;
+        StepUntilLive(recorder);
+        ASSERT_EQ(recorder->RecordProjects().size(), before + 1);
+        ProjektInfo* recording = recorder->RecordProjects().back();
+        EXPECT_NEAR(recording->pi_AspectRatio, c.aspect, 1e-6);
+        int sources = 0;
+        for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&recording->pi_SampleInfoList)))
+            if (object->ple_PI) {
+                ++sources;
+                EXPECT_NEAR(object->ple_PI->pi_AspectRatio, c.aspect, 1e-6);
+            }
+        EXPECT_GT(sources, 0);
+        const std::string file =
+            (std::filesystem::path(recording->pi_DirName) / recording->pi_FileName).replace_extension(".MPG").string();
+        const auto probed = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=display_aspect_ratio", "-of", "default=nw=1:nk=1", file});
+        EXPECT_EQ(probed.output.substr(0, probed.output.find_first_of("\r\n")), c.stated);
+    }
 }
 
 namespace {
