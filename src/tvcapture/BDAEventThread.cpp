@@ -48,8 +48,11 @@ bool CBDACaptureCtrl::IsCurrentEventComplete() { return m_eventGuard && m_eventG
 
 void CBDACaptureCtrl::SetFirstEvent()
 {
-    if (m_eventGuard)
+    // While the guide collects, its events are read from the request's table.
+    if (m_eventGuard && !m_epgCollecting)
         m_eventGuard->SetFirstEvent();
+    else if (m_epgTable)
+        m_epgTable->ResetEventIteration();
 }
 
 bool CBDACaptureCtrl::GetNextCurrentEvent(TZQEvent* event)

@@ -197,12 +197,34 @@ TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEve
     EXPECT_EQ(controller->EPGSectionCount().Expected(), 8);
     int percent = 0;
     bool complete = false;
+    // Half-way through, the events read so far are read again from the first
+    // one, also while the recorder's own worker runs beside the collection.
+    auto titles = [this] {
+        std::vector<std::string> read;
+        for (TZQEvent event; controller->GetNextEvent(&event); event = TZQEvent())
+            read.push_back(event.Text(1));
+        return read;
+    };
+    std::vector<std::string> readFirst, readAgain;
+    bool workerRan = false;
     for (int step = 0; step < 600 && !complete; ++step) {
         devices.AdvanceMs(40);
         complete = controller->GetEPGRequestState(&percent);
+        if (!complete && readFirst.empty()) {
+            readFirst = titles();
+            if (!readFirst.empty()) {
+                workerRan = controller->StartEventThread();
+                controller->SetFirstEvent();
+                readAgain = titles();
+                controller->StopEventThread();
+            }
+        }
     }
     ASSERT_TRUE(complete) << percent;
     EXPECT_EQ(percent, 100);
+    EXPECT_TRUE(workerRan);
+    EXPECT_FALSE(readFirst.empty());
+    EXPECT_EQ(readAgain, readFirst);
 
     const std::string saved = GetEpgDataFolder(kEpgUserDataFolder) + "/EPGtemp1.ini";
     const auto read = tev::test::RunPythonScript("tvcapture/event_file.py", {"events", saved});

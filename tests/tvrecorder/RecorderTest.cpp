@@ -3047,6 +3047,43 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItP
     EXPECT_NE(later, fileEnd) << "a reader of the file alone shows its last picture on";
 }
 
+// A guide window that closes for being idle gives up the live picture's
+// pending buffer wait: the timer list as "Programma" opens over it, the
+// overview when its own idle close runs.
+TEST_F(RecorderDigitalLiveTest, AGuideWindowClosedWhenIdleGivesUpTheLiveBufferWait)
+{
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    SaveSampleBase.DVBPreBufferMillis = 600'000; // no wait ends by itself within the test
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Uno"), false), S_OK);
+    ASSERT_TRUE(recorder->IsLiveBufferingPending());
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_TIMER_LIST);
+    CEPGDlg* timerList = GetProgrammeGuideDialog();
+    ASSERT_TRUE(timerList && timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    StepMs(5000);
+    ASSERT_TRUE(recorder->IsLiveBufferingPending());
+
+    bool listGaveUp = false, overviewWaited = false, overviewClosed = false, overviewGaveUp = false;
+    DialogSteps overview("Guida TV Online", {[&](HWND window) {
+                             listGaveUp = !recorder->IsLiveBufferingPending();
+                             CEPGOverView* shown = recorder->ProgrammeOverview();
+                             recorder->RestartLiveBuffering();
+                             StepMs(5000);
+                             overviewWaited = recorder->IsLiveBufferingPending();
+                             overviewClosed = shown && shown->CloseIfIdle();
+                             overviewGaveUp = !recorder->IsLiveBufferingPending();
+                             if (!overviewClosed)
+                                 PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
+                         }});
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_PROGRAMME_GRID);
+    ASSERT_EQ(overview.opened, 1);
+    EXPECT_FALSE(timerList->GetSafeHwnd() && timerList->IsWindowVisible());
+    EXPECT_TRUE(listGaveUp) << "the idle timer list closed for the overview";
+    EXPECT_TRUE(overviewWaited);
+    EXPECT_TRUE(overviewClosed);
+    EXPECT_TRUE(overviewGaveUp);
+}
+
 TEST_F(RecorderDigitalLiveTest, AChannelChangeLetsTheReaderGoAndTheNewChannelsBufferIsFollowedAgain)
 {
     CRecorder* recorder = OpenLiveOn("Rete Uno");
