@@ -23,6 +23,7 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -491,6 +492,34 @@ TEST_F(RecorderBarTest, WhileTheGuideDialogShowsOnlyTheVolumeAndMuteCodesReachTh
     GetProgrammeGuideDialog()->ShowWindow(SW_HIDE);
     EXPECT_FALSE(GetTvRecorderServices().IsEpgDialogWindowOpen());
     EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_NEXT, 0)) << "the guide hidden, the channel keys are the bar's";
+}
+
+// The settings' title is written in the skin's caption font, in the
+// dialog's caption colour (active or not), over the caption control.
+TEST_F(RecorderBarTest, TheSettingsTitleIsWrittenInTheCaptionFont)
+{
+    int captionPixels = -1;
+    std::deque<DialogSteps::Step> steps{[&](HWND window) {
+        auto* dialog = dynamic_cast<CVideoRecorderSettingsDlg*>(CWnd::FromHandlePermanent(window));
+        const HWND caption = ::GetDlgItem(window, IDC_VRSET_TITLE);
+        if (dialog && caption) {
+            PumpWindowMessages();
+            SaveWindowScreenshot(window, "recorder-settings");
+            RECT r{};
+            ::GetWindowRect(caption, &r);
+            const ScreenImage& screen = ComposeScreen();
+            captionPixels = 0;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    for (const COLORREF ink : {dialog->captionFontColor, dialog->captionFontInactive})
+                        captionPixels += screen.ColorAt(x, y) == ink ? 1 : 0;
+        }
+        ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }};
+    DialogSteps settings("Impostazioni: videoregistratore", std::move(steps));
+    Command(IDC_VCRBAR_SETUP);
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_GT(captionPixels, 50) << "the title's glyphs in the caption colour";
 }
 
 TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)
