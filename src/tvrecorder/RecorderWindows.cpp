@@ -35,38 +35,51 @@ void RegisterWorkerTemplate()
     RegisterDialogTemplate(IDD_RECORDER_WORKER, t);
 }
 
+// A line of the status window: its caption and its value fields in the
+// "Playback / TS" and "Record / Preview" columns (0 where the line has
+// none), with their first texts. The capture dialog fills the record
+// column while it is open.
+struct InfoLine {
+    const char* caption;
+    UINT playback = 0, record = 0;
+    const char* playbackText = "";
+    const char* recordText = "";
+};
+
+constexpr InfoLine kInfoLines[] = {
+    {"Color:", 4965, 4964},
+    {"Pitch:", 4966, 4963},
+    {"Renderer:", 4967, 4969},
+    {"Audio SampleRate:", 4970, 4971},
+    {"Frames inserted:", 0, 4972},
+    {"Frames dropped:", 0, 4973},
+    {"VideoOptiMode:", 0, 4975},
+    {"DVB RingBuffer Engine"},
+    {"Start Offset Buffer", 4974, 4976, "StrBfPos", "StrBfPeak"},
+    {"End Data Buffer", 4977, 4978, "StrBfFill", "StrBfReq"},
+    {"Video Engine Request", 4980, 4981, "FutureCount", "FutureTime"},
+};
+
 void RegisterInfoTemplate()
 {
     if (FindDialogTemplate(IDD_RECORDER_INFO))
         return;
+    constexpr short kColumnWidth = 70, kRecordLeft = kInfoFieldLeft + kColumnWidth + 2, kFirstLineTop = 18;
     DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.title = "VCR Status";
-    t.cx = 260, t.cy = 20 + kInfoRowHeight * int(IDC_INFO_LAST_VALUE - IDC_INFO_FIRST_VALUE + 2);
-    const auto text = [&t](const char* caption, short x, short y, short cx, UINT id) {
-        t.items.push_back(StaticItem(caption, id, x, y, cx));
-    };
-    text("Playback / TS", kInfoFieldLeft, 4, 70, 0xFFFF);
-    text("Record / Preview", kInfoFieldLeft + 72, 4, 70, 0xFFFF);
-    static constexpr const char* kRows[] = {
-        "Color:",           "Pitch:",          "Renderer:",      "Audio SampleRate:",
-        "Frames inserted:", "Frames dropped:", "VideoOptiMode:", "DVB RingBuffer Engine"};
-    short y = 18;
-    for (const char* row : kRows) {
-        text(row, 6, y, 100, 0xFFFF);
+    t.cx = kRecordLeft + kColumnWidth + 8;
+    t.cy = kFirstLineTop + kInfoRowHeight * short(std::size(kInfoLines)) + 6;
+    t.items.push_back(StaticItem("Playback / TS", 0xFFFF, kInfoFieldLeft, 4, kColumnWidth));
+    t.items.push_back(StaticItem("Record / Preview", 0xFFFF, kRecordLeft, 4, kColumnWidth));
+    short y = kFirstLineTop;
+    for (const InfoLine& line : kInfoLines) {
+        t.items.push_back(StaticItem(line.caption, 0xFFFF, 6, y, kInfoFieldLeft - 10));
+        if (line.playback)
+            t.items.push_back(StaticItem(line.playbackText, line.playback, kInfoFieldLeft, y, kColumnWidth));
+        if (line.record)
+            t.items.push_back(StaticItem(line.recordText, line.record, kRecordLeft, y, kColumnWidth));
         y += kInfoRowHeight;
-    }
-    static constexpr const char* kValueTexts[] = {"StrBfPos", "StrBfPeak",   "StrBfFill",
-                                                  "StrBfReq", "FutureCount", "FutureTime"};
-    y = 18;
-    for (UINT id = IDC_INFO_FIRST_VALUE, k = 0; id <= IDC_INFO_LAST_VALUE; ++id) {
-        if (id == 4968 || id == 4979)
-            continue;
-        const bool secondColumn = (id - IDC_INFO_FIRST_VALUE) % 2 == 1;
-        const char* initial = id >= 4975 && k < std::size(kValueTexts) ? kValueTexts[k++] : "";
-        text(initial, short(secondColumn ? kInfoFieldLeft + 72 : kInfoFieldLeft), y, 70, id);
-        if (secondColumn)
-            y += kInfoRowHeight;
     }
     RegisterDialogTemplate(IDD_RECORDER_INFO, t);
 }

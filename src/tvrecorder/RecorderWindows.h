@@ -9,8 +9,6 @@
 class CRecorder;
 
 constexpr UINT IDD_RECORDER_WORKER = 5402, IDD_RECORDER_INFO = 134;
-// The value fields of the status window.
-constexpr UINT IDC_INFO_FIRST_VALUE = 4963, IDC_INFO_LAST_VALUE = 4981;
 
 // "Connessione all'hardware in corso!": shown from construction, over the
 // owner, to destruction.

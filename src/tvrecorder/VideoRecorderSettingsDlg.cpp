@@ -183,7 +183,8 @@ bool CVideoRecorderSettingsDlg::LoadSkinLayout(bool dvb)
     RegisterControlName("IDC_COMBO_TVINPUTLINE", IDC_VRSET_TV_INPUT, &m_cbTvInputLine, this);
     RegisterControlName("IDC_STATIC_TITLE_CAPTION", IDC_VRSET_TITLE, nullptr, this);
     m_smallLayout = dvb;
-    if (!LoadDialogLayout(dvb ? kSmallLayout : kLayout, false))
+    if (!LoadDialogLayout(dvb ? kSmallLayout : kLayout, false) ||
+        !SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return false;
     for (CZQ_PeakMeterCtrl* meter : {&m_meterLeft, &m_meterRight})
         if (meter->GetSafeHwnd()) {

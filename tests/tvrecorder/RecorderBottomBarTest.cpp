@@ -23,6 +23,7 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -47,6 +48,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <sys/mount.h>
 
@@ -184,6 +187,66 @@ TEST_F(RecorderBarTest, TheStatusWindowIsOfferedToTheCaptureDialogWhileItIsOpen)
     EXPECT_EQ(GetTvRecorderServices().GetRecorderStatusWindow(), info->GetSafeHwnd());
     info->DestroyWindow();
     EXPECT_EQ(GetTvRecorderServices().GetRecorderStatusWindow(), nullptr);
+}
+
+// The status window's values stand in their lines, one field a place: the
+// capture dialog's (4963 to 4975 of them) under "Record / Preview", and no
+// field laid over another or over a caption.
+TEST_F(RecorderBarTest, TheStatusWindowKeepsEachValueInItsLineAndColumn)
+{
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_NE(info, nullptr);
+    const HWND window = info->GetSafeHwnd();
+    struct Child {
+        std::string text;
+        int id;
+        RECT rect;
+    };
+    std::vector<Child> children;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char text[64] = {};
+        ::GetWindowText(child, text, int(sizeof text));
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        children.push_back({text, ::GetDlgCtrlID(child), r});
+    }
+    const auto rectOf = [&](std::string_view text, int id = 0xFFFF) {
+        for (const Child& c : children)
+            if (c.id == id && (id != 0xFFFF || c.text == text))
+                return c.rect;
+        ADD_FAILURE() << "no control " << text << " " << id;
+        return RECT{};
+    };
+    const RECT record = rectOf("Record / Preview"), playback = rectOf("Playback / TS");
+    struct Field {
+        int id;
+        const char* line;
+    };
+    for (const Field f :
+         {Field{4964, "Color:"}, Field{4963, "Pitch:"}, Field{4969, "Renderer:"}, Field{4971, "Audio SampleRate:"},
+          Field{4972, "Frames inserted:"}, Field{4973, "Frames dropped:"}, Field{4975, "VideoOptiMode:"}}) {
+        const RECT field = rectOf("", f.id);
+        EXPECT_EQ(field.left, record.left) << f.id << " under \"Record / Preview\"";
+        EXPECT_EQ(field.top, rectOf(f.line).top) << f.id << " on the line " << f.line;
+    }
+    for (const char* line : {"Start Offset Buffer", "End Data Buffer", "Video Engine Request"})
+        EXPECT_GT(rectOf(line).top, rectOf("DVB RingBuffer Engine").top) << line << " in the ring buffer's block";
+    size_t fields = 0;
+    for (const Child& c : children) {
+        if (c.id == 0xFFFF)
+            continue;
+        ++fields;
+        EXPECT_TRUE(c.rect.left == record.left || c.rect.left == playback.left) << c.id << " in a column";
+    }
+    EXPECT_EQ(fields, 17u);
+    for (size_t i = 0; i < children.size(); ++i)
+        for (size_t j = i + 1; j < children.size(); ++j) {
+            RECT common{};
+            EXPECT_FALSE(IntersectRect(&common, &children[i].rect, &children[j].rect))
+                << children[i].id << " \"" << children[i].text << "\" over " << children[j].id << " \""
+                << children[j].text << "\"";
+        }
+    info->DestroyWindow();
 }
 
 TEST_F(RecorderBarTest, EscapeOnABarButtonLeavesFullScreenAndKeepsTheBar)
@@ -429,6 +492,34 @@ TEST_F(RecorderBarTest, WhileTheGuideDialogShowsOnlyTheVolumeAndMuteCodesReachTh
     GetProgrammeGuideDialog()->ShowWindow(SW_HIDE);
     EXPECT_FALSE(GetTvRecorderServices().IsEpgDialogWindowOpen());
     EXPECT_TRUE(Bar()->PreRemoteCommand(BAR_REMOTE_NEXT, 0)) << "the guide hidden, the channel keys are the bar's";
+}
+
+// The settings' title is written in the skin's caption font, in the
+// dialog's caption colour (active or not), over the caption control.
+TEST_F(RecorderBarTest, TheSettingsTitleIsWrittenInTheCaptionFont)
+{
+    int captionPixels = -1;
+    std::deque<DialogSteps::Step> steps{[&](HWND window) {
+        auto* dialog = dynamic_cast<CVideoRecorderSettingsDlg*>(CWnd::FromHandlePermanent(window));
+        const HWND caption = ::GetDlgItem(window, IDC_VRSET_TITLE);
+        if (dialog && caption) {
+            PumpWindowMessages();
+            SaveWindowScreenshot(window, "recorder-settings");
+            RECT r{};
+            ::GetWindowRect(caption, &r);
+            const ScreenImage& screen = ComposeScreen();
+            captionPixels = 0;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    for (const COLORREF ink : {dialog->captionFontColor, dialog->captionFontInactive})
+                        captionPixels += screen.ColorAt(x, y) == ink ? 1 : 0;
+        }
+        ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }};
+    DialogSteps settings("Impostazioni: videoregistratore", std::move(steps));
+    Command(IDC_VCRBAR_SETUP);
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_GT(captionPixels, 50) << "the title's glyphs in the caption colour";
 }
 
 TEST_F(RecorderBarTest, SetupOpensTheSettingsWhoseChecksFlipTheRecorderFlagsAndWhoseOkChecksTheFolder)

@@ -173,9 +173,13 @@ SLIDES = {
     "sb_slide_dragdrop": "drag",
 }
 
-# The caption's bitmap font: Latin-1 glyphs from the space on.
+# The caption's bitmap font: Latin-1 glyphs from the space on. The main
+# window's caption is large; the skinned dialogs' captions are of the
+# dialogs' caption height.
 CAPTION_FONT = "zqgui.4.0/Fonts/helvetica_neue"
 CAPTION_FONT_PIXELS = 26
+DIALOG_CAPTION_FONT = "zqgui.4.0/fonts/zqgui4_0_caption"
+DIALOG_CAPTION_FONT_PIXELS = 14
 CAPTION_FONT_CODES = range(32, 256)
 
 

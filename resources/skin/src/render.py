@@ -198,10 +198,10 @@ def main_screen_items(out, work):
     cards(out, work, "ml_slide", d.ML_SLIDE_SIZE, d.ML_SLIDE_THUMB, folder, d.PALETTES[1], "accent_strong")
 
 
-def caption_font(out):
-    """The caption's glyph sheet, dark on white, and its description: the
+def caption_font(out, name, pixels):
+    """A caption's glyph sheet, dark on white, and its description: the
     title, four values (the last the glyph height) and one line per glyph."""
-    font = ImageFont.truetype(d.FONT_FILE, d.CAPTION_FONT_PIXELS)
+    font = ImageFont.truetype(d.FONT_FILE, pixels)
     ascent, descent = font.getmetrics()
     height = ascent + descent
     widths = {c: max(1, round(font.getlength(bytes([c]).decode("latin-1")))) for c in d.CAPTION_FONT_CODES}
@@ -211,7 +211,7 @@ def caption_font(out):
     for c in d.CAPTION_FONT_CODES:
         draw.text((x, 0), bytes([c]).decode("latin-1"), font=font, fill=(0, 0, 0))
         x += widths[c]
-    path = out / (d.CAPTION_FONT + ".bmp")
+    path = out / (name + ".bmp")
     path.parent.mkdir(parents=True, exist_ok=True)
     sheet.save(path, "BMP")
     lines = [d.FONT_FAMILY, "1", str(ascent), str(descent), str(height)]
@@ -295,7 +295,8 @@ def main(out, source_ini):
     work.mkdir(parents=True, exist_ok=True)
     for skin in d.PALETTES:
         render_design(skin, out, work)
-    caption_font(out)
+    caption_font(out, d.CAPTION_FONT, d.CAPTION_FONT_PIXELS)
+    caption_font(out, d.DIALOG_CAPTION_FONT, d.DIALOG_CAPTION_FONT_PIXELS)
     transport.main(out, work, render, opaque)
     main_screen_items(out, work)
     markers(out)
