@@ -1,4 +1,5 @@
 #include "tvrecorder/Recorder.h"
+#include "ResourceIds.h"
 #include "tvrecorder/MediaCentreHelpers.h"
 
 #include "tvrecorder/ProgrammeGuideData.h"
@@ -139,16 +140,35 @@ CRecorderPreviewMonitor* CRecorder::GetRecorderPreviewMonitor() const
     return static_cast<CRecorderPreviewMonitor*>(GetPreviewMonitor());
 }
 
+// The recorder's icon stands for the program too while the recorder is open.
+void CRecorder::ShowRecorderIcon()
+{
+    HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_VCR_RECORDER));
+    if (!icon)
+        return;
+    for (CWnd* window : {static_cast<CWnd*>(this), static_cast<CWnd*>(GetMainFrameServices().GetMainFrame())}) {
+        if (!window || !window->GetSafeHwnd())
+            continue;
+        window->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        window->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
 BOOL CRecorder::OnInitDialog()
 {
     CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
     const BOOL result = CRemoteControlDialog<CGraphics>::OnInitDialog();
     LoadSkin();
+    ShowRecorderIcon();
     ModifyStyleEx(0, WS_EX_APPWINDOW);
     OpenGuideData();
     NextRecord();
     CCRMSession::CountUse("UseVCR", "MODULES", 0, 1, 1);
     ApplyWindowPlacement(true);
+    // Again with the recorder placed: the bar shows the next recording.
+    NextRecord();
+    if (m_pBottomBar)
+        m_pBottomBar->UpdateControls();
     CreateMediaCenterScreens();
     if (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE)
         ToggleStatusBar();

@@ -284,6 +284,7 @@ public:
     // ---- the window: skin, placement, picture geometry ----
     // The layout of the window and its caption font; false without the layout.
     bool LoadSkin();
+    void ShowRecorderIcon();
     // The stored place and size (the display's maximised size at first, the
     // slave place in slave operation), at least the recorder's minimum.
     void ApplyWindowPlacement(bool updateTitle);

@@ -221,6 +221,11 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     SwitchToRecorderMode();
     EXPECT_EQ(GetRecorderWindow(), recorder) << "a second switch makes no second recorder";
     EXPECT_EQ(SampleBase->sb_Flags & RECORDER_START_MASK, 0u) << "entered from the editor, not started for it";
+    const LRESULT icon = LRESULT(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_VCR_RECORDER)));
+    ASSERT_NE(icon, 0);
+    for (HWND window : {recorder->GetSafeHwnd(), main->GetSafeHwnd()})
+        for (WPARAM size : {ICON_BIG, ICON_SMALL})
+            EXPECT_EQ(::SendMessage(window, WM_GETICON, size, 0), icon) << "the recorder's icon, size " << size;
     for (int32_t page = 0; page <= 5; ++page) {
         SaveSampleBase.VidRecMCStartMode = page;
         EXPECT_EQ(IsMediaCenterStartMode(), page == 1 || page == 2) << "media-centre page " << page;
