@@ -19,12 +19,17 @@ struct Queued {
 };
 
 struct Engine {
-    // The queue's room is taken and touched once: queueing a buffer's jobs
-    // while playing never waits for fresh pages.
-    Engine()
+    // The queue's room is taken and touched once, before the first jobs
+    // are queued or a device is opened to play: queueing a buffer's jobs
+    // while playing never waits for fresh pages, and a run that plays no
+    // MIDI never takes the room. The caller holds the lock.
+    void TakeQueueRoom()
     {
+        if (queue.capacity() >= kMidiEngineQueueLimit)
+            return;
+        const size_t queued = queue.size();
         queue.resize(kMidiEngineQueueLimit);
-        queue.clear();
+        queue.resize(queued);
     }
 
     std::mutex lock;
@@ -117,6 +122,7 @@ int initMidiDevice(int device, int)
     std::lock_guard<std::mutex> hold(e.lock);
     if (device < 0 || device >= static_cast<int>(e.devices.size()))
         return -1;
+    e.TakeQueueRoom();
     if (!e.opened[device])
         e.opened[device] = e.devices[device]->Open();
     return e.opened[device] ? 0 : -1;
@@ -130,6 +136,7 @@ int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
     std::lock_guard<std::mutex> hold(e.lock);
     if (static_cast<int>(e.queue.size() - e.head) + count > kMidiEngineQueueLimit)
         return -1;
+    e.TakeQueueRoom();
     if (e.head > e.queue.size() / 2) {
         e.queue.erase(e.queue.begin(), e.queue.begin() + static_cast<std::ptrdiff_t>(e.head));
         e.head = 0;

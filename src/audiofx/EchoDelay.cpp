@@ -68,6 +68,14 @@ void CEchoDelay::UpdateSettings()
 {
     const int32_t rate = BoundedSampleRate();
     delay_ = std::max<size_t>(1, static_cast<size_t>(std::lround(Param(kDelay) * 0.001 * rate)));
+    // An echo kept silent (no mix, as most are) takes its two seconds of
+    // lines only when it is turned up or first processed.
+    if (IsActive(0) || !lines_[0].empty())
+        SizeLines(rate);
+}
+
+void CEchoDelay::SizeLines(int32_t rate)
+{
     const size_t length = static_cast<size_t>(2.0 * rate) + 1;
     for (auto& line : lines_)
         if (line.size() != length)
@@ -83,8 +91,10 @@ void CEchoDelay::ResetState()
 
 void CEchoDelay::Process(float* s, int32_t frames, int channels)
 {
-    if (lines_[0].empty())
+    if (lines_[0].empty()) {
         UpdateSettings();
+        SizeLines(BoundedSampleRate());
+    }
     const float feedback = Param(kFeedback), mix = Param(kMix);
     const size_t length = lines_[0].size();
     for (int32_t i = 0; i < frames; ++i) {

@@ -22,6 +22,7 @@ protected:
     void UpdateSettings() override;
 
 private:
+    void SizeLines(int32_t rate);
     std::vector<float> lines_[2];
     size_t at_ = 0;
     size_t delay_ = 1;

@@ -235,6 +235,11 @@ std::string FindPathIgnoringCase(const std::string& folder, const std::string& r
 {
     std::string path = WithTrailingSlash(ForwardSlashes(folder));
     const std::string rest = ForwardSlashes(relative);
+    // A path there as written has every component there as written: one
+    // look-up stands for one per component (the program's skin and settings
+    // files are looked up this way hundreds of times a start).
+    if (!rest.empty() && PathExists(path + rest))
+        return path + rest;
     size_t at = 0;
     bool found = true;
     while (at <= rest.size()) {

@@ -30,6 +30,7 @@
 #include "views/RangeCursor.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
+#include "platform/profile/Profile.h"
 #include "platform/mfc/Menu.h"
 #include "gui/composite/ToolTip.h"
 #include "gui/dialogs/DialogToolTips.h"
@@ -391,6 +392,8 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
 
 bool CNewTrakoWindowBase::CreateControls()
 {
+    // Every control's keys come from the one skin file: it is checked once.
+    const ProfileReadBatch batch;
     CTrakoSkinReader& skin = Skin();
     if (IsEmpty(skin.GetSkinRect("trako_rect", RECT{0, 0, 0, 0})))
         return true;
@@ -489,6 +492,7 @@ RECT CNewTrakoWindowBase::ScaleRect(const TrakoControlRow& row, const RECT& scal
 
 void CNewTrakoWindowBase::LayoutControls(CWnd* only)
 {
+    const ProfileReadBatch batch; // one check of the skin file for all the controls
     RECT scale, align;
     GetLayoutRects(&scale, &align);
     const RECT reference = ReferenceRect();
@@ -791,6 +795,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
 
 void CNewTrakoWindowBase::UpdateControls()
 {
+    const ProfileReadBatch batch; // one check of the skin file for all the controls
     for (const TrakoControlRow& row : kControls) {
         CWnd* control = GetControl(row.id);
         if (!control)

@@ -6,6 +6,7 @@
 #include "gui/dialogs/SkinFiles.h"
 #include "pictures/DIB.h"
 #include "pictures/DibToolkit.h"
+#include "platform/profile/Profile.h"
 #include "transport/controls/SkinPictures.h"
 #include "transport/controls/SkinValues.h"
 
@@ -86,6 +87,8 @@ void LoadMarkerSkinIfNeeded()
     if (skin.loaded)
         return;
     skin.loaded = true;
+    // Seven keys an entry from the one skin file: it is checked once.
+    const ProfileReadBatch batch;
     for (int32_t n = 0; n < kMarkerSkinEntries; ++n) {
         if (!LoadPicture(n, skin.entries[n]))
             return; // this entry and the remaining ones keep their defaults

@@ -138,18 +138,29 @@ TEST(Effects, EqualiserResponseFromTheImpulse)
     EXPECT_NEAR(ResponseDb(lc, 5000.0), 0.0, 0.2);
 }
 
+// Mixed in from the start or turned up after playing silent, the echo
+// repeats the impulse with the feedback.
 TEST(Effects, EchoImpulseResponseRepeatsWithTheFeedback)
 {
-    EffectPtr echo = Make(46);                              // "no echo": neutral until mixed in
-    echo->SetParameterValueById(CEchoDelay::kDelay, 10.0f); // 480 frames
-    echo->SetParameterValueById(CEchoDelay::kFeedback, 0.5f);
-    echo->SetParameterValueById(CEchoDelay::kMix, 0.8f);
-    const std::vector<float> ir = ImpulseResponse(echo.get(), 2048);
-    EXPECT_FLOAT_EQ(ir[0], 1.0f);
-    EXPECT_FLOAT_EQ(ir[2 * 480], 0.8f);
-    EXPECT_FLOAT_EQ(ir[2 * 960], 0.4f);
-    EXPECT_FLOAT_EQ(ir[2 * 1440], 0.2f);
-    EXPECT_FLOAT_EQ(ir[2 * 100], 0.0f);
+    for (const bool playedSilentFirst : {false, true}) {
+        SCOPED_TRACE(playedSilentFirst);
+        EffectPtr echo = Make(46); // "no echo": neutral until mixed in
+        if (playedSilentFirst) {
+            std::vector<float> signal = Noise(1024);
+            const std::vector<float> before = signal;
+            ProcessFrames(echo.get(), signal, 256);
+            EXPECT_EQ(signal, before);
+        }
+        echo->SetParameterValueById(CEchoDelay::kDelay, 10.0f); // 480 frames
+        echo->SetParameterValueById(CEchoDelay::kFeedback, 0.5f);
+        echo->SetParameterValueById(CEchoDelay::kMix, 0.8f);
+        const std::vector<float> ir = ImpulseResponse(echo.get(), 2048);
+        EXPECT_FLOAT_EQ(ir[0], 1.0f);
+        EXPECT_FLOAT_EQ(ir[2 * 480], 0.8f);
+        EXPECT_FLOAT_EQ(ir[2 * 960], 0.4f);
+        EXPECT_FLOAT_EQ(ir[2 * 1440], 0.2f);
+        EXPECT_FLOAT_EQ(ir[2 * 100], 0.0f);
+    }
 }
 
 TEST(Effects, ADamagedRateDoesNotSizeTheEchoLines)
