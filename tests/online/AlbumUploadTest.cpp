@@ -1657,6 +1657,17 @@ TEST(UploadPictureTest, APictureJoinsAsTheProjectItLoadsAsAndTellsItsFrameByIt)
     EXPECT_EQ(header.biBitCount, 24);
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), E_FAIL);
     EXPECT_EQ(bridge.GetItemInfo(0, 2, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), E_INVALIDARG);
+
+    // A picture of the disc is loaded the same way.
+    KeptServiceTables kept;
+    static ProjektInfo disc{};
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Viaggio.dvp");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    COrvexKeb discBridge(0);
+    discBridge.AddDiscItem(nullptr, photo.c_str());
+    header = {};
+    ASSERT_EQ(discBridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), S_OK);
+    EXPECT_EQ(std::make_pair(header.biWidth, header.biHeight), std::make_pair(96, 64));
 }
 
 TEST_F(AlbumUploadTest, CommunitiesAreListedAndTheirVideosUploadedUnderOneLoginUntilFinish)
