@@ -11,6 +11,7 @@
 #include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
 #include "video/JpxPictures.h"
+#include "video/ObjectGeometry.h"
 #include "model/ObjectExtras.h"
 #include "model/ProjectDateText.h"
 #include "model/Projekt.h"
@@ -27,6 +28,7 @@
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/FileTypes.h"
+#include "projectfiles/ProjectLoader.h"
 #include "core/InstallationFiles.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
@@ -370,6 +372,17 @@ bool COrvexKeb::IsAudioKind(int32_t kind, bool projects)
 
 namespace {
 
+// A picture's project: its object's source, else the file loaded as one.
+bool LoadPictureSize(COrvexKeb::_TExtPicInfo* item)
+{
+    const ProjektInfo* project = item->object && item->object->ple_PI
+                                     ? item->object->ple_PI
+                                     : LoadProject(item->file.c_str(), 5, nullptr, 0, 0, -1, 120.0f, nullptr);
+    if (project)
+        item->pictureSize = GetProjectVideoSize(project);
+    return project != nullptr;
+}
+
 // A movie's video the service cannot take goes as a WMV written beside it.
 void ConvertToWebVideo(std::string* file, int32_t* kind)
 {
@@ -440,6 +453,8 @@ void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_
         const UINT id = IsAudioKind(item.kind, true) ? 5748 : IsVideoKind(item.kind, true) ? 5746 : 3837;
         item.albumName = LoadResStringDefault(id, "");
     }
+    if (item.kind == KEB_KIND_PICTURE && !LoadPictureSize(&item))
+        return;
     item.category = 0;
     MergeCategory(item.kind, &item.category);
     AppendItem(item);
@@ -508,6 +523,8 @@ void COrvexKeb::AddDiscItem(ProjektInfo* project, const char* path)
         return;
     item.albumName = FileTitleOf(disc->pi_FileName);
     item.category = KEB_CATEGORY_DISC;
+    if (item.kind == KEB_KIND_PICTURE)
+        LoadPictureSize(&item);
     AppendItem(item);
     m_items.back().category = KEB_CATEGORY_DISC;
 }
@@ -706,6 +723,17 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
         const uint64_t bytes = fs::file_size(item->file, error);
         return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
     }
+    case KEB_INFO_PICTURE_HEADER: {
+        if (item->kind != KEB_KIND_PICTURE)
+            return E_FAIL;
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = item->pictureSize.cx;
+        header.biHeight = item->pictureSize.cy;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        return CopyKebBlock(&header, sizeof header, buffer, size);
+    }
     case KEB_INFO_DESCRIPTION: return PictureDescription(*item, static_cast<char*>(buffer), size);
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
     case KEB_INFO_MEDIA: {
@@ -801,7 +829,12 @@ HRESULT COrvexKeb::GetProjectTag(int32_t type, void* buffer, uint32_t* size)
 HRESULT COrvexKeb::ItemFileInfo(const _TExtPicInfo& item, KebItemFile* file, bool read) const
 {
     if (item.kind == KEB_KIND_PICTURE) {
-        if (!PictureFileSize(item.file, &file->result.width, &file->result.height))
+        // A rendered picture goes in its project's size, as the movie shows it.
+        if (item.render || !PictureFileSize(item.file, &file->result.width, &file->result.height)) {
+            file->result.width = item.pictureSize.cx;
+            file->result.height = item.pictureSize.cy;
+        }
+        if (file->result.width == 0 || file->result.height == 0)
             return E_FAIL;
     } else {
         file->result.width = item.media.width;

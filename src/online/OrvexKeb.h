@@ -65,6 +65,10 @@ public:
         int32_t category = 0;
         // A picture's description file beside it ("jpx"), when there is one.
         std::string sidecar;
+        // A picture's video size in its project (its object's source, else
+        // the file loaded as a project), read once: that project may be
+        // closed as unused before the component asks.
+        SIZE pictureSize{0, 0};
         // The media last read for the component; kept when they cannot be read again.
         keb::KebMediaInfo media{};
     };

@@ -1389,6 +1389,30 @@ std::string PictureSeenByPil(const TempDir& dir, const zqkeb::KebItemData& data)
         .output;
 }
 
+// A picture joins the album only once the model loaded it as a project of
+// its own, which tells its frame size.
+class PictureModel {
+public:
+    PictureModel()
+    {
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        EXPECT_EQ(InitAudioEngine(), 1);
+        InstallImportServices();
+        EXPECT_NE(CreateImportController(), nullptr); // tells a picture by its content
+    }
+    ~PictureModel()
+    {
+        DestroyImportController();
+        RemoveImportServices();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+    }
+    PictureModel(const PictureModel&) = delete;
+    PictureModel& operator=(const PictureModel&) = delete;
+};
+
 zqkeb::KebExportRequest PictureRequest(int sizeClass, int quality = 0)
 {
     zqkeb::KebExportRequest request{};
@@ -1525,7 +1549,7 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
 {
     TempDir dir;
     const std::string photo = NoisyPicture(dir, "Gita/photo.jpg", 800, 600);
-    ASSERT_NE(CreateImportController(), nullptr); // tells a picture by its content
+    PictureModel model;
     COrvexKeb bridge(0);
     bridge.AddFile(photo.c_str(), true, 0);
     ASSERT_EQ(bridge.GroupCount(), 1u);
@@ -1567,7 +1591,6 @@ TEST(UploadPictureTest, TheBridgeHandsPictureItemsAsTheRequestAsks)
     EXPECT_NE(std::string(static_cast<const char*>(again.result.data), again.result.bytes), ReadFileText(photo));
     EXPECT_EQ(PictureSeenByPil(dir, again.result), "JPEG 800 600");
     bridge.FreeData(again.result.data);
-    DestroyImportController();
 }
 
 // A picture's description is the comment of the "jpx" file beside it; a
@@ -1583,7 +1606,7 @@ TEST(UploadPictureTest, APicturesDescriptionIsTheCommentOfTheFileBesideIt)
     const fs::path song = dir.Path() / "Gita/canzone.mp3";
     WriteFileText(song.string(), "ID3");
     WriteFileText((dir.Path() / "Gita/canzone.jpx").string(), "[Description]\nComment=Sound\n");
-    ASSERT_NE(CreateImportController(), nullptr);
+    PictureModel model;
     COrvexKeb bridge(0);
     for (const std::string& file : {described, plain, empty, song.string()})
         bridge.AddFile(file.c_str(), true, 0);
@@ -1601,7 +1624,50 @@ TEST(UploadPictureTest, APicturesDescriptionIsTheCommentOfTheFileBesideIt)
         size = sizeof text;
         EXPECT_EQ(bridge.GetItemInfo(0, item, zqkeb::KEB_INFO_DESCRIPTION, text, &size), E_FAIL) << item;
     }
-    DestroyImportController();
+}
+
+// A picture's frame is its project's: a 24-bit bitmap header of that size
+// for the album; a picture the model cannot load joins no album.
+TEST(UploadPictureTest, APictureJoinsAsTheProjectItLoadsAsAndTellsItsFrameByIt)
+{
+    TempDir dir;
+    const std::string photo = NoisyPicture(dir, "Gita/photo.png", 96, 64);
+    const std::string broken = (dir / "Gita/broken.jpg");
+    WriteFileText(broken, ReadFileText(NoisyPicture(dir, "whole.jpg", 96, 64)).substr(0, 200));
+    const fs::path song = dir.Path() / "Gita/canzone.mp3";
+    WriteFileText(song.string(), "ID3");
+    PictureModel model;
+    ASSERT_EQ(COrvexKeb::ClassifyFile(broken.c_str(), nullptr, true), zqkeb::KEB_KIND_PICTURE);
+    COrvexKeb bridge(0);
+    for (const std::string& file : {photo, broken, song.string()})
+        bridge.AddFile(file.c_str(), true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 1u);
+    int32_t count = 0;
+    ASSERT_EQ(bridge.GetItemCount(0, &count), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(bridge.GetItem(0, 0)->file, photo);
+    uint32_t size = 0;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_PICTURE_HEADER, nullptr, &size), S_OK);
+    ASSERT_EQ(size, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header{};
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), S_OK);
+    EXPECT_EQ(header.biSize, sizeof header);
+    EXPECT_EQ(std::make_pair(header.biWidth, header.biHeight), std::make_pair(96, 64));
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), E_FAIL);
+    EXPECT_EQ(bridge.GetItemInfo(0, 2, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), E_INVALIDARG);
+
+    // A picture of the disc is loaded the same way.
+    KeptServiceTables kept;
+    static ProjektInfo disc{};
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Viaggio.dvp");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    COrvexKeb discBridge(0);
+    discBridge.AddDiscItem(nullptr, photo.c_str());
+    header = {};
+    ASSERT_EQ(discBridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_PICTURE_HEADER, &header, &size), S_OK);
+    EXPECT_EQ(std::make_pair(header.biWidth, header.biHeight), std::make_pair(96, 64));
 }
 
 TEST_F(AlbumUploadTest, CommunitiesAreListedAndTheirVideosUploadedUnderOneLoginUntilFinish)

@@ -177,8 +177,8 @@ constexpr uint32_t KEB_RUN_INTERACTIVE = 1;
 constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
 // GetItemInfo's types the component asks.
-constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_WRITE_TIME = 2, KEB_INFO_DESCRIPTION = 7,
-                  KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9;
+constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_WRITE_TIME = 2, KEB_INFO_PICTURE_HEADER = 5,
+                  KEB_INFO_DESCRIPTION = 7, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9;
 // The login the upload takes: the album service's.
 constexpr int32_t KEB_ALBUM_SERVICE = 2;
 
