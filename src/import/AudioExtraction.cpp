@@ -1,6 +1,7 @@
 #include "import/AudioExtraction.h"
 
 #include "core/File.h"
+#include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
@@ -423,6 +424,8 @@ HRESULT CAudioExtracter::BuildAudioFile(const char* source, char* wavePath, bool
     bool cancelled = false;
     for (;;) {
         PumpExtracterMessages();
+        // Other texts come and go on the status line while the wave is written.
+        GetMainFrameServices().SetStatusText(progress.title.c_str());
         GetUiSink().ProgressSetPercent(m_permille / 10);
         if (!cancelled && (EscapePressedSinceLastLook() || GetUiSink().ProgressCancelled()))
             cancelled = !askOnEscape || !AskGoOn();

@@ -24,6 +24,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,13 @@ public:
             return 1;
         *video = m_video;
         *picture = int32_t(ms * m_video->pi_Periods / 1000);
+        // The frame's start and end in 100 ns units, as media samples count.
+        if (m_video->pi_FrameRate > 0) {
+            const double frameTicks = 1e7 / m_video->pi_FrameRate;
+            const auto frame = static_cast<long long>(ms * m_video->pi_FrameRate / 1000);
+            TracePrintf("read ok: %lld %lld\n", std::llround(frame * frameTicks),
+                        std::llround((frame + 1) * frameTicks));
+        }
         return 0;
     }
 

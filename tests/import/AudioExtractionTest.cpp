@@ -16,6 +16,7 @@
 #include "import/MediaFileReader.h"
 #include "import/StreamPlayer.h"
 #include "import/WaveProjects.h"
+#include "core/MainFrameServices.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -263,6 +265,28 @@ TEST_F(AudioExtracter, TheExplorerIsLockedWhileTheWaveIsWrittenAndGivenBackAsItW
         EXPECT_EQ(locked, before);
     }
     lock = kept;
+}
+
+// The status line tells of the import while the wave is written, and a
+// finished wave taken as it is tells nothing.
+TEST_F(AudioExtracter, TheStatusLineTellsOfTheImportWhileTheWaveIsWritten)
+{
+    static std::vector<std::string> texts;
+    auto& status = GetMainFrameServices().SetStatusText;
+    const auto kept = status.Provided();
+    status = [](const char* text) { texts.emplace_back(text ? text : ""); };
+    const std::string clip = MakeAac("tone.m4a");
+    {
+        CAudioExtracter extracter;
+        ASSERT_EQ(extracter.BuildAudioFile(clip.c_str(), nullptr, true), S_OK);
+    }
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Importazione in corso...");
+    texts.clear();
+    CAudioExtracter again;
+    ASSERT_EQ(again.BuildAudioFile(clip.c_str(), nullptr, false), S_OK);
+    EXPECT_TRUE(texts.empty());
+    status = kept;
 }
 
 TEST_F(AudioExtracter, AFinishedWaveIsTakenWithoutAskingAndDecodedAgainWhenAsking)

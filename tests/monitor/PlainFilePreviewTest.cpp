@@ -6,6 +6,7 @@
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/TraceCapture.h"
 #include "tests/support/VirtualAudio.h"
 
 #include "audio/PlayUnit.h"
@@ -112,10 +113,11 @@ TEST_F(PlainFilePreview, AVideoShowsFromItsStartAndMovesOnUntilItsEnd)
 
 // An MPEG of pictures and a tone in the stream player: its pictures follow
 // its sound in the monitor while the tone reaches the output; without sound
-// they follow the clock until their end.
+// they follow the clock until their end. Each picture read traces its times.
 TEST_F(PlainFilePreview, TheStreamPlayersPicturesFollowItsSound)
 {
     VirtualAudio audio;
+    tev::test::TraceCapture trace("stream-player-pictures.log");
     const std::vector<std::string> pictures = {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=1",
                                                "-f", "lavfi", "-i", "color=c=0x00FF00:s=64x48:r=25:d=1"};
     std::vector<std::string> withSound = pictures;
@@ -162,7 +164,8 @@ TEST_F(PlainFilePreview, TheStreamPlayersPicturesFollowItsSound)
     AdvanceUserClock(1600);
     VideoStreamTick();
     EXPECT_TRUE(IsNear(Centre(), 0, 255, 0)) << Rgb(Centre());
-    AdvanceUserClock(1000); // past its last picture the player ends
+    EXPECT_TRUE(trace.Contains("read ok: 16000000 16400000")); // frame 40 at 25 a second
+    AdvanceUserClock(1000);                                    // past its last picture the player ends
     VideoStreamTick();
     EXPECT_FALSE(IsVideoStreamPlayerOpen());
 }
