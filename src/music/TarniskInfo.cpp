@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "model/Queries.h"
+#include "shell/SortableStringArray.h"
 
 #include <strings.h>
 
@@ -41,12 +42,6 @@ std::string TitleOf(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string ExtensionOf(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(dot + 1);
 }
 
 // The text ends in the lower-case tag, in any case.
@@ -456,25 +451,21 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
             }
         }
         if (!sub->files.empty()) {
-            // By type, then by name; the find records move along.
-            std::vector<size_t> order(sub->files.size());
-            std::vector<std::string> types(sub->files.size());
-            for (size_t i = 0; i < order.size(); ++i) {
-                order[i] = i;
-                types[i] = ExtensionOf(sub->files[i]);
+            // Folders first, then by type, by name inside one type; the find
+            // records move along.
+            CSortableStringArray names;
+            std::vector<WIN32_FIND_DATA> records;
+            for (size_t i = 0; i < sub->files.size(); ++i) {
+                names.Add(sub->files[i].c_str());
+                records.push_back(sub->entries[i]->data);
             }
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                const int byType = strcasecmp(types[a].c_str(), types[b].c_str());
-                return byType != 0 ? byType < 0 : LessText(sub->files[a], sub->files[b]);
-            });
-            std::vector<std::string> files;
-            std::vector<std::unique_ptr<FileRecord>> entries;
-            for (size_t i : order) {
-                files.push_back(sub->files[i]);
-                entries.push_back(std::move(sub->entries[i]));
+            names.SortByFileTypeTooWithWFD(nullptr, &records);
+            sub->files.clear();
+            sub->entries.clear();
+            for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+                sub->files.emplace_back(names[i].GetString());
+                sub->entries.push_back(std::make_unique<FileRecord>(FileRecord{records[size_t(i)]}));
             }
-            sub->files = std::move(files);
-            sub->entries = std::move(entries);
             sub->harmonies = HasHarmonyVariants(style, substyle);
         }
         if (sub->harmonies && sub->loops.size() >= 2) {

@@ -28,7 +28,7 @@ bool Greater(const CString& a, const CString& b) { return strcasecmp(a.GetString
 
 // Bubble passes over both arrays until none swaps.
 template <typename Before>
-void SortAlong(CStringArray& names, std::vector<FileFindData>* data, std::vector<UINT>* numbers, Before before)
+void SortAlong(CStringArray& names, std::vector<WIN32_FIND_DATA>* data, std::vector<UINT>* numbers, Before before)
 {
     for (bool swapped = true; swapped;) {
         swapped = false;
@@ -62,7 +62,8 @@ void CSortableStringArray::Sort()
     SortAlong(*this, nullptr, nullptr, [this](INT_PTR a, INT_PTR b) { return Greater(GetAt(b), GetAt(a)); });
 }
 
-void CSortableStringArray::SortByFileTypeTooWithWFD(const CStringArray* patterns, std::vector<FileFindData>* findData)
+void CSortableStringArray::SortByFileTypeTooWithWFD(const CStringArray* patterns,
+                                                    std::vector<WIN32_FIND_DATA>* findData)
 {
     if (!findData || INT_PTR(findData->size()) != GetSize())
         return;

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
+#include "platform/mmio/Find.h"
 
 #include <vector>
 
@@ -12,12 +13,6 @@
 class CObjectString : public CObject, public CString {
 public:
     using CString::CString;
-};
-
-// What a folder listing gives for each name.
-struct FileFindData {
-    DWORD dwFileAttributes = 0; // FILE_ATTRIBUTE_DIRECTORY (0x10) for folders, "." and ".."
-    ULONGLONG nFileSize = 0;
 };
 
 class CSortableStringArray : public CStringArray {
@@ -33,7 +28,7 @@ public:
     // one pattern other than "*") the types are the names' own extensions;
     // with a list, names of other types are removed; the list "*" alone
     // keeps only the folders.
-    void SortByFileTypeTooWithWFD(const CStringArray* patterns, std::vector<FileFindData>* findData);
+    void SortByFileTypeTooWithWFD(const CStringArray* patterns, std::vector<WIN32_FIND_DATA>* findData);
 };
 
 // The first index from `first` on whose element equals (exact) or contains

@@ -175,7 +175,7 @@ TEST_F(LoopCollection, ALoopsVariantsAreItsBaseNameAndOneCharacterMore)
 
 TEST_F(LoopCollection, AVariantIsLookedForByEachSpellingInTurnBeforeTheNextFile)
 {
-    // Sorted by type first: the .ogg files come before the .wav files.
+    // Sorted by type first: the .wav files come before the .ogg files.
     for (const char* file : {"S/Keys/Loop.wav", "S/Keys/Loop0.ogg", "S/Keys/LoopA.ogg", "S/Keys/Loop1.wav",
                              "S/Keys/Loop02.ogg", "S/Keys/LoopB.wav", "S/Keys/Loop05.wav"})
         File(file);
@@ -187,6 +187,27 @@ TEST_F(LoopCollection, AVariantIsLookedForByEachSpellingInTurnBeforeTheNextFile)
         EXPECT_EQ(c.FindVariantFile(0, 0, &found, "Loop", variant), !expected.empty()) << variant;
         EXPECT_EQ(found, expected) << variant;
     }
+}
+
+TEST_F(LoopCollection, ASubStylesFilesListFoldersFirstThenTheLaterTypesFirst)
+{
+    // Types in name order: ogg before wav, so the wav files lead; inside a
+    // type the names keep their order.
+    for (const char* file : {"Mix/Keys/Cc1.wav", "Mix/Keys/Bb1.ogg", "Mix/Keys/Aa1.wav", "Mix/Keys/Dd2.OGG"})
+        File(file);
+    Folder("Mix/Keys/Zz3.ogg");
+    FolderCollection c(root);
+    ASSERT_GT(c.GetLoopCount(0, 0), 0);
+    c.LoadSubStyle(0, 0);
+    std::vector<std::string> files;
+    for (int n = 0; n < c.GetFileCount(0, 0); ++n)
+        files.push_back(c.GetFileName(0, 0, n));
+    EXPECT_EQ(files, (std::vector<std::string>{"Zz3.ogg", "Aa1.wav", "Cc1.wav", "Bb1.ogg", "Dd2.OGG"}));
+    WIN32_FIND_DATA* entry = nullptr;
+    c.GetVariantFileName(0, 0, c.GetLoopCount(0, 0) - 1, 0, &entry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->cFileName, c.GetVariantFileName(0, 0, c.GetLoopCount(0, 0) - 1, 0, nullptr).c_str())
+        << "the find records move along with their names";
 }
 
 TEST_F(LoopCollection, ReadersOutsideTheirListsAnswerTheDefaults)

@@ -312,10 +312,13 @@ TEST(SortableStringArray, SortByFileTypePutsFoldersFirstAndBareNamesLast)
     };
     for (const Case& c : cases) {
         CSortableStringArray names;
-        std::vector<FileFindData> data;
+        std::vector<WIN32_FIND_DATA> data;
         for (const char* name : {"b.wav", "a.mp3", "dir", "c", "zz.WAV"}) {
             names.Add(name);
-            data.push_back({std::strcmp(name, "dir") == 0 ? 0x10u : 0u, std::strlen(name)});
+            WIN32_FIND_DATA found{};
+            found.dwFileAttributes = std::strcmp(name, "dir") == 0 ? 0x10u : 0u;
+            found.nFileSizeLow = DWORD(std::strlen(name));
+            data.push_back(found);
         }
         CStringArray patterns;
         for (const char* p : c.patterns)
@@ -324,7 +327,7 @@ TEST(SortableStringArray, SortByFileTypePutsFoldersFirstAndBareNamesLast)
         EXPECT_EQ(Items(names), c.expected);
         ASSERT_EQ(data.size(), c.expected.size());
         for (size_t i = 0; i < data.size(); ++i)
-            EXPECT_EQ(data[i].nFileSize, c.expected[i].size()) << "find data moved along with " << c.expected[i];
+            EXPECT_EQ(data[i].nFileSizeLow, c.expected[i].size()) << "find data moved along with " << c.expected[i];
     }
 }
 
