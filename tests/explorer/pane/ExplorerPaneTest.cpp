@@ -16,6 +16,7 @@
 #include "MediaDbMachine.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
+#include "RectCompare.h"
 #include "TestSupport.h"
 #include "RequesterFixture.h"
 #include "WindowScreenshot.h"
@@ -1080,13 +1081,15 @@ TEST_F(ExplorerPane, TheDesignersLayoutGivesATabPerFileManagerAndTheStrip)
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER1");
     EXPECT_TRUE(tabs[0].initialised);
     EXPECT_FALSE(tabs[1].initialised);
-    // The strip is the layout's tool-bar control; the tabs' controls have
-    // no window of the designer's.
+    // The strip is the layout's tool-bar control; a tab's control is bound
+    // to its explorer window once made, under id 0.
     ASSERT_TRUE(pane->GetTabStrip());
     EXPECT_EQ(pane->GetControlWindow("IDC_TOPTOOLBAR"), pane->GetTabStrip());
     EXPECT_EQ(pane->GetControlId("IDC_TOPTOOLBAR"), 666);
     EXPECT_EQ(pane->GetTabStrip()->GetDlgCtrlID(), int(IDC_EXPLORER_TAB_TOOLBAR));
-    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER1"), nullptr);
+    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER1"), pane->GetConfig().GetMainWindow());
+    EXPECT_EQ(pane->GetControlId("IDC_FILEMANAGER1"), 0);
+    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER2"), nullptr);
 }
 
 TEST_F(ExplorerPane, ALayoutWithoutToolBarControlGivesTabsWithoutStrip)
@@ -2227,6 +2230,37 @@ TEST_F(ExplorerPane, TheStripSpansThePanesTopByItsLayoutRuleAtEveryWidth)
         const RECT beyond{area.right, area.top, area.right + 100, area.top + EXPLORER_TAB_BAR_HEIGHT};
         EXPECT_GE(PixelsNear(rightEnd, picture), 10) << width;
         EXPECT_EQ(PixelsNear(beyond, picture), 0) << width;
+    }
+}
+
+// Each tab's window is placed by its file-manager rule of the layout: below
+// the strip to the pane's right and bottom edges at every width, so that the
+// pane's own ground fills no band at its right end.
+TEST_F(ExplorerPane, TheTabsWindowsFillThePaneBelowTheStripByTheirLayoutRules)
+{
+    ASSERT_TRUE(MakePane());
+    SetWindowPos(parent, nullptr, 0, 20, 1100, 420, SWP_NOZORDER);
+    const COLORREF ground = GetSysColor(COLOR_BTNFACE);
+    for (unsigned position = 0; position < pane->GetTabRecords().size(); ++position) {
+        pane->ActivateTab(position);
+        CWnd* window = pane->GetExplorerWindow();
+        ASSERT_TRUE(window) << position;
+        int rule = 0;
+        EXPECT_TRUE(pane->CZQ_BeautyDialogDesigner::GetLayoutManager()->FindRule(window, nullptr, &rule)) << position;
+        for (int width : {1000, 760, 900}) {
+            pane->MoveWindow(0, 0, width, 400);
+            RECT placed{};
+            window->GetWindowRect(&placed);
+            pane->ScreenToClient(&placed);
+            EXPECT_EQ(placed, (RECT{0, EXPLORER_TAB_BAR_HEIGHT, width, 400})) << position << " " << width;
+            pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PumpWindowMessages();
+            RECT area{};
+            pane->GetWindowRect(&area);
+            const RECT band{area.right - 100, area.top + EXPLORER_TAB_BAR_HEIGHT, area.right, area.bottom};
+            // The right end of the window's tool-bar column, not the ground.
+            EXPECT_LT(PixelsNear(band, ground), 100 * (area.bottom - band.top) / 2) << position << " " << width;
+        }
     }
 }
 
