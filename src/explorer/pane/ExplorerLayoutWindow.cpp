@@ -82,6 +82,10 @@ CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
     // its entries ask their configuration to the end: the tabs' windows go
     // now, not after their configurations.
     RemovePagesOwnedWith(m_mainWindowToken);
+    // The layout's rules name the tabs' windows, which go with their
+    // configurations before the layout.
+    if (CZQLayoutManager* layout = CZQ_BeautyDialogDesigner::GetLayoutManager())
+        (void)layout->ClearRules();
     for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
         config->ShowLocation(std::string());
         if (CZQExplorerMainWindow* window = config->GetMainWindow(); window && window->m_hWnd)
