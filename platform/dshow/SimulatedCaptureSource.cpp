@@ -34,7 +34,7 @@ const BYTE* BarOfInput(int input, int eighth)
     }
 }
 
-// YUY2 or UYVY with a top-down picture, or RGB24 with a bottom-up one.
+// YUY2, UYVY or planar I420 with a top-down picture, or RGB24 with a bottom-up one.
 HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TIME interval, AM_MEDIA_TYPE* type)
 {
     HRESULT hr = MakeRgb24VideoType(width, height, type);
@@ -43,10 +43,11 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
     auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
     info->AvgTimePerFrame = interval;
     info->bmiHeader.biHeight = height;
-    if (subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY) {
+    const bool i420 = subtype == MEDIASUBTYPE_I420;
+    if (subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY || i420) {
         type->subtype = subtype;
-        type->lSampleSize = ULONG(2 * width * height);
-        info->bmiHeader.biBitCount = 16;
+        type->lSampleSize = ULONG(i420 ? width * height * 3 / 2 : 2 * width * height);
+        info->bmiHeader.biBitCount = i420 ? 12 : 16;
         info->bmiHeader.biCompression = subtype.Data1;
         info->bmiHeader.biSizeImage = type->lSampleSize;
     }
@@ -57,7 +58,26 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
 
 bool IsCaptureSubtype(const GUID& subtype)
 {
-    return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY || subtype == MEDIASUBTYPE_RGB24;
+    return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_UYVY || subtype == MEDIASUBTYPE_I420 ||
+           subtype == MEDIASUBTYPE_RGB24;
+}
+
+// Packed YUY2 rows into the planes of I420: every luma, the chroma of each
+// even row for the two rows it covers.
+void Yuy2ToI420(const BYTE* yuy2, int width, int height, BYTE* i420)
+{
+    BYTE* y = i420;
+    BYTE* u = y + size_t(width) * height;
+    BYTE* v = u + size_t(width / 2) * (height / 2);
+    for (int row = 0; row < height; ++row) {
+        const BYTE* s = yuy2 + size_t(row) * width * 2;
+        for (int x = 0; x < width; ++x)
+            *y++ = s[2 * x];
+        if (row % 2 != 0 || row / 2 >= height / 2)
+            continue;
+        for (int x = 0; x < width / 2; ++x)
+            *u++ = s[4 * x + 1], *v++ = s[4 * x + 3];
+    }
 }
 
 // On the air from the start: the first station, or the first channel.
@@ -212,6 +232,15 @@ public:
         const AM_MEDIA_TYPE& type = ConnectionType();
         const int w = m_source.m_width, h = m_source.m_height;
         const bool uyvy = type.subtype == MEDIASUBTYPE_UYVY;
+        if (type.subtype == MEDIASUBTYPE_I420) {
+            const LONG bytes = w * h * 3 / 2;
+            if (bytes > capacity)
+                return 0;
+            m_packed.resize(size_t(2) * w * h);
+            PackedRgbToYuy2(rgb.data(), 3 * w, false, w, h, m_packed.data());
+            Yuy2ToI420(m_packed.data(), w, h, target);
+            return bytes;
+        }
         if (type.subtype == MEDIASUBTYPE_YUY2 || type.subtype == MEDIASUBTYPE_VPVideo || uyvy) {
             const LONG bytes = 2 * w * h;
             if (bytes > capacity)
@@ -245,6 +274,7 @@ public:
 
     CSimulatedCaptureSource& m_source;
     const bool m_isCapture, m_isVideoPort;
+    std::vector<BYTE> m_packed; // a picture on its way to I420
     CCapturePinFormatPages m_pages{*this};
 };
 

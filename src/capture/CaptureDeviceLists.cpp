@@ -187,10 +187,11 @@ HRESULT FillAudioCaptureDeviceCategory(std::vector<uintptr_t>* entries, REFGUID 
         const std::string name = GetMonikerFriendlyName(moniker);
         if (name == videoName)
             return false;
+        // The EM2861 family's sound inputs all bear one name; each is offered.
         const bool duplicate = std::any_of(entries->begin(), entries->end(), [&](uintptr_t entry) {
             return entry > VideoDeviceId_OwnAudio && GetMonikerFriendlyName(reinterpret_cast<IMoniker*>(entry)) == name;
         });
-        if (duplicate)
+        if (duplicate && controller->KnownKind() != KNOWN_DEVICE_EM2861)
             return false;
         const std::string module = DriverModuleOf(moniker);
         moniker->AddRef();

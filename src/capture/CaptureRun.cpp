@@ -5,6 +5,7 @@
 #include "tvcapture/DVController.h"
 
 #include "editing/AddFile.h"
+#include "editing/MainWindowBright.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/VideoDescription.h"
 #include "video/SceneCutMarkers.h"
@@ -245,7 +246,10 @@ int RunCaptureDialog(UINT id, ProjektInfo* project, IUnknown* device, const Capt
     if (!dialog)
         return 0;
     dialog->SetProject(project);
-    if (dialog->DoModal() == IDOK) {
+    // The preview is judged against the bright main window.
+    INT_PTR result = IDCANCEL;
+    RunWithMainWindowBright([&] { result = dialog->DoModal(); });
+    if (result == IDOK) {
         HandOverRecordings(*dialog, project);
         return 1;
     }

@@ -1,25 +1,17 @@
 #include "editing/AudioVideoOffset.h"
+#include "editing/MainWindowBright.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
-#include "core/SettingsServices.h"
 #include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectMoves.h"
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
-#include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-// Bit of the program setting Flags3: the main window darkens behind dialogs.
-constexpr uint32_t kDarkeningOnFlag = 0x800;
-
-} // namespace
 
 void ShiftAudioByFrames(ProjektInfo* p, PlayListEntry* o, int32_t frames, bool reset, bool resetFirst)
 {
@@ -109,14 +101,10 @@ void CAudioVideoOffset::OnCancel()
 // The picture stays bright behind the dialog, so the result can be judged.
 void OpenAudioVideoOffsetDialog(ProjektInfo* project)
 {
-    CWnd* main = AfxGetMainWnd();
-    auto* darkening = dynamic_cast<CZQ_DarkenWndProvider*>(main);
-    if (darkening)
-        darkening->DestroyDarkenWindow();
-    if (PlayListEntry* object = GetModelServices().GetAudioVideoOffsetObject(project)) {
-        CAudioVideoOffset dialog(project, object);
-        (void)dialog.DoModal();
-    }
-    if (darkening && (GetSettingsServices().GetWord(SettingWord::FactorsFlags3) & kDarkeningOnFlag))
-        darkening->CreateDarkenWindow(main);
+    RunWithMainWindowBright([project] {
+        if (PlayListEntry* object = GetModelServices().GetAudioVideoOffsetObject(project)) {
+            CAudioVideoOffset dialog(project, object);
+            (void)dialog.DoModal();
+        }
+    });
 }

@@ -335,11 +335,11 @@ HRESULT CJpegVideoExport::GetStatus(void* buffer, uint64_t* size, int32_t which)
             *size = sizeof(void*);
             return S_OK;
         }
-        if (m_state != kStateWriting || !m_fileInfo)
+        CZQVFileInfo* info = m_state == kStateWriting ? OpenFileInfo() : nullptr;
+        if (!info)
             return 0x80040001;
-        m_fileInfo->AddRef();
-        m_fileInfo->SetShared(true);
-        *static_cast<CZQVFileInfo**>(buffer) = m_fileInfo;
+        info->SetShared(true);
+        *static_cast<CZQVFileInfo**>(buffer) = info;
         return S_OK;
     }
     return CopyStatusBlob(m_settings, buffer, size);
@@ -527,8 +527,11 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
         return E_POINTER;
     if (!*path)
         return E_INVALIDARG;
-    if (const HRESULT hr = CZQVFileInfo::Open(&m_fileInfo, path, ZQV_MODE_WRITER); hr != S_OK)
-        return hr;
+    CZQVFileInfo* opened = nullptr;
+    const HRESULT opening = CZQVFileInfo::Open(&opened, path, ZQV_MODE_WRITER);
+    SetFileInfo(opened);
+    if (opening != S_OK)
+        return opening;
     HANDLE file = m_fileInfo->Handle();
     const bool ok = R64CreateList(file, &m_riff, "ZQRIFF64", "ZQJVID64") && WriteHeaders(file) == S_OK &&
                     R64CloseList(file, m_riff) && R64CreateList(file, &m_frames, "ZQLIST64", "ZQJVFL64");
@@ -1122,7 +1125,7 @@ HRESULT CJpegVideoExport::FinalizeFile()
 CJpegVideoExport::PartFile CJpegVideoExport::TakePart()
 {
     const PartFile part{m_fileInfo, m_riff, m_frames, m_overview};
-    m_fileInfo = nullptr;
+    SetFileInfo(nullptr);
     m_riff = m_frames = nullptr;
     m_overview = nullptr;
     return part;
@@ -1130,7 +1133,7 @@ CJpegVideoExport::PartFile CJpegVideoExport::TakePart()
 
 void CJpegVideoExport::PutPart(const PartFile& part)
 {
-    m_fileInfo = part.info;
+    SetFileInfo(part.info);
     m_riff = part.riff;
     m_frames = part.frames;
     m_overview = part.overview;
@@ -1217,6 +1220,20 @@ HRESULT CJpegVideoExport::CloseWriter()
     return result == S_OK ? earlier : result;
 }
 
+void CJpegVideoExport::SetFileInfo(CZQVFileInfo* info)
+{
+    std::lock_guard lock(m_fileInfoLock);
+    m_fileInfo = info;
+}
+
+CZQVFileInfo* CJpegVideoExport::OpenFileInfo()
+{
+    std::lock_guard lock(m_fileInfoLock);
+    if (m_fileInfo)
+        m_fileInfo->AddRef();
+    return m_fileInfo;
+}
+
 void CJpegVideoExport::ReleaseFile()
 {
     delete m_overview;
@@ -1228,10 +1245,10 @@ void CJpegVideoExport::ReleaseFile()
     FreeDib(m_field);
     FreeDib(m_yv12);
     m_field = m_yv12 = nullptr;
-    if (m_fileInfo) {
-        m_fileInfo->SetShared(false);
-        m_fileInfo->Release();
-        m_fileInfo = nullptr;
+    if (CZQVFileInfo* info = m_fileInfo) {
+        SetFileInfo(nullptr);
+        info->SetShared(false);
+        info->Release();
     }
     R64FreeDesc(&m_riff);
     R64FreeDesc(&m_frames);

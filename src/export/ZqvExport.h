@@ -10,6 +10,7 @@
 #include "import/ZQVFormat.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
     const ZqvHeader& Header() const { return m_header; }
     const ZqvSettings& Settings() const { return m_settings; }
     uint64_t VideoFramesWritten() const { return jpgv_n64VideoFramesWritten; }
+    // The file being written, with a reference, or null. Safe on any thread:
+    // the streaming thread swaps the file when it splits or closes.
+    CZQVFileInfo* OpenFileInfo();
 
     // Frame counts of positions in a time format at the header's rate
     // (rounding: 0 truncates, 0.5 to nearest, 1 up), and back.
@@ -184,13 +188,16 @@ private:
     void TrimForFrameTable();
     HRESULT WriteDeferredTables();
     void ReleaseFile();
+    void SetFileInfo(CZQVFileInfo* info);
 
     ZqvSettings m_settings{};
     ZqvHeader m_header{};
     uint32_t m_state = 0;
     int32_t m_lastSampleRateWritten = -1;
 
+    // Changed only through SetFileInfo, so that OpenFileInfo sees a live file or none.
     CZQVFileInfo* m_fileInfo = nullptr;
+    std::mutex m_fileInfoLock;
     std::string m_fileName;
     R64ListDesc* m_riff = nullptr;
     R64ListDesc* m_frames = nullptr;

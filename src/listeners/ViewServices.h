@@ -395,6 +395,11 @@ struct ViewServices : ServiceTableBase {
     // Empty: The view mode stays.
     SERVICE(SwitchViewMode, void(ProjektInfo* project, int32_t drawMode, int redraw));
 
+    // Switches to the other principal arranger mode; the current project
+    // follows unless it shows a storyboard.
+    // Empty: The arranger mode choice stays.
+    SERVICE(ToggleViewModeOption, void(ProjektInfo* current));
+
     // The zoom commands go first to the window of the project's draw mode;
     // true when it zoomed its own way.
     // Empty: No view windows: the document zooms the time line.

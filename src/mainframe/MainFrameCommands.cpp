@@ -19,6 +19,9 @@
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/RequesterQuestions.h"
 #include "video/SettingsDialogServices.h"
+#include "video/ThreeDManager.h"
+#include "video/VideoEngine.h"
+#include "model/Sample.h"
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
@@ -56,6 +59,11 @@ constexpr UINT ID_NEW_MOVIE = 33114;
 // File > "Impostazioni video del film...": the current project's settings
 // in the disc project's mode.
 constexpr UINT ID_PROJECT_VIDEO_SETTINGS = 35291;
+constexpr UINT ID_ARRANGER_VIEW_OPTION = 34309;
+constexpr UINT ID_BACKGROUND_REFRESH = 35006;
+// Bit of the threaded-handling flags that refreshes the arranger in the
+// background.
+constexpr int32_t kBackgroundRefresh = 0x1;
 constexpr int kDiscProjectSettingsMode = 2;
 // File > "Assistente all'eliminazione" (Ctrl+Shift+Delete).
 constexpr UINT ID_HARD_DISK_CLEANING = 33499;
@@ -158,6 +166,10 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI_RANGE(52370, 52400, OnUpdateTransport)
     ON_UPDATE_COMMAND_UI(33394, OnUpdateTransport)
     ON_UPDATE_COMMAND_UI(1012, OnUpdateTransport)
+    ON_COMMAND(ID_ARRANGER_VIEW_OPTION, OnToggleArrangerViewOption)
+    ON_UPDATE_COMMAND_UI(ID_ARRANGER_VIEW_OPTION, OnUpdateArrangerViewOption)
+    ON_COMMAND(ID_BACKGROUND_REFRESH, OnToggleBackgroundRefresh)
+    ON_UPDATE_COMMAND_UI(ID_BACKGROUND_REFRESH, OnUpdateBackgroundRefresh)
     ON_COMMAND(33261, OnToggleToolTips)
     ON_UPDATE_COMMAND_UI(33261, OnUpdateToggleToolTips)
     ON_COMMAND_RANGE(57666, 57666, OnHelp)
@@ -335,6 +347,32 @@ void CMainFrameCommands::OnProjectVideoSettings()
 void CMainFrameCommands::OnUpdateProjectVideoSettings(CCmdUI* item)
 {
     item->Enable(GetMainFrameServices().GetCurrentProject() != nullptr);
+}
+
+void CMainFrameCommands::OnToggleArrangerViewOption()
+{
+    GetViewServices().ToggleViewModeOption(GetMainFrameServices().GetCurrentProject());
+}
+
+void CMainFrameCommands::OnUpdateArrangerViewOption(CCmdUI* item)
+{
+    item->SetCheck((GetArrangerDrawModeOptions() & 1) ? 1 : 0);
+}
+
+void CMainFrameCommands::OnToggleBackgroundRefresh()
+{
+    int32_t& flags = SaveSampleBase.ThreadedArrangerHandlingFlags;
+    // 3D transitions that cannot draw on the worker keep it switched off.
+    if (!(flags & kBackgroundRefresh) && !CheckThreaded3DTransitions())
+        return;
+    flags ^= kBackgroundRefresh;
+    // The drawing reads its own copy of the setting from now on.
+    GetVideoEngineSettings().threadedArrangerHandlingFlags = static_cast<uint32_t>(flags);
+}
+
+void CMainFrameCommands::OnUpdateBackgroundRefresh(CCmdUI* item)
+{
+    item->SetCheck((SaveSampleBase.ThreadedArrangerHandlingFlags & kBackgroundRefresh) ? 1 : 0);
 }
 
 void CMainFrameCommands::OnNewProjectDefaults()

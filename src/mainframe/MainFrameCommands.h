@@ -143,6 +143,10 @@ protected:
     void OnNewMovie();
     void OnProjectVideoSettings();
     void OnUpdateProjectVideoSettings(CCmdUI* item);
+    void OnToggleArrangerViewOption();
+    void OnUpdateArrangerViewOption(CCmdUI* item);
+    void OnToggleBackgroundRefresh();
+    void OnUpdateBackgroundRefresh(CCmdUI* item);
     void OnNewProjectDefaults();
     void OnHardDiskCleaning();
     void OnVideoRecorder();

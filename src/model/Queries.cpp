@@ -456,6 +456,10 @@ PlayListEntry* FindFirstSelectedAudioObject(ProjektInfo* p)
 {
     return FirstInTrackOrder(p, nullptr, [](PlayListEntry* o) { return (o->ple_Flags & PLE_SELECTED) && IsAudio(o); });
 }
+PlayListEntry* FindFirstMidiObject(ProjektInfo* p)
+{
+    return FirstInTrackOrder(p, nullptr, [](PlayListEntry* o) { return HasMedia(o, MF_MIDI); });
+}
 PlayListEntry* FindFirstSelectedMidiObject(ProjektInfo* p)
 {
     return FirstInTrackOrder(p, nullptr,

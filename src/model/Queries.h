@@ -40,6 +40,7 @@ PlayListEntry* FindFirstSelectedObjectAndTrack(ProjektInfo* project, SampleInfo*
 PlayListEntry* FindCurrentObject(ProjektInfo* project, SampleInfo** track);
 PlayListEntry* GetCurrentOrFirstSelectedObject(ProjektInfo* project, SampleInfo** track = nullptr);
 PlayListEntry* FindFirstSelectedAudioObject(ProjektInfo* project);
+PlayListEntry* FindFirstMidiObject(ProjektInfo* project);
 PlayListEntry* FindFirstSelectedMidiObject(ProjektInfo* project);
 
 PlayListEntry* FindObjectOnNextTrack(PlayListEntry* object, SampleInfo* track, uint32_t flags, int32_t position);

@@ -90,7 +90,8 @@ double StartValue(ProjektInfo* project, unsigned command)
     if (command == kResample)
         return 100.0;
     if (command == kTranspose) {
-        const PlayListEntry* midi = FindFirstSelectedMidiObject(project);
+        // The transposition starts where the movie's first MIDI object stands, selected or not.
+        const PlayListEntry* midi = FindFirstMidiObject(project);
         return midi ? midi->ple_Transpose : 0.0;
     }
     return 0.0;

@@ -1,5 +1,6 @@
 #include "shell/OnlineCommands.h"
 
+#include "audio/ShellServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/CmdTarget.h"
@@ -24,6 +25,8 @@ std::unique_ptr<IAlbumBridge> CreateAlbumBridge(int mode)
 
 bool CollectAcceptedExplorerFiles(IAlbumBridge& bridge, std::vector<std::string>* paths)
 {
+    // Asking the component about each file can take a while.
+    ScopedWaitCursor waiting;
     bool added = false;
     std::vector<std::string> selected;
     GetExplorerServices().GetExplorerSelectedFiles(&selected);

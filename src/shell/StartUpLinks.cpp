@@ -68,9 +68,18 @@ int AskRecordThreeButtons(const char* text, UINT first, UINT second, UINT third)
     return AskThreeButtonsWithIcon(text, first, second, third, MB_ICONEXCLAMATION);
 }
 
+// After a finished job Return only closes the box: it answers as the
+// second button, as Escape does, rather than starting what the first offers.
 int AskThreeButtonsAfterSuccess(const char* text, UINT first, UINT second, UINT third)
 {
-    return AskThreeButtonsWithIcon(text, first, second, third, MB_ICONINFORMATION);
+    const DWORD style = FlexStyle::EnterButton(3) | FlexStyle::EscapeButton(3);
+    const std::string a = StringTableText(first), b = StringTableText(second), c = StringTableText(third);
+    switch (ShowReqDialogSimple(style, text, a.c_str(), c.c_str(), b.c_str(), nullptr, MB_ICONINFORMATION, nullptr) &
+            7) {
+    case 1: return 1;
+    case 2: return 3;
+    default: return 2;
+    }
 }
 
 bool AskRecordSavePath(UINT titleId, UINT filterId, char* path, int size)

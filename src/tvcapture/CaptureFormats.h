@@ -34,9 +34,7 @@ struct PinCapability {
 
 enum : int16_t { PIN_KIND_PREVIEW = 1, PIN_KIND_CAPTURE = 2 };
 
-// clang-format off
-inline constexpr GUID kMediaSubtypeI420 = {0x30323449, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-// clang-format on
+inline constexpr GUID kMediaSubtypeI420 = MEDIASUBTYPE_I420;
 
 struct FormatRequest {
     uint32_t rateNumerator = 0;

@@ -3,6 +3,7 @@
 
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
+#include "core/UsageCounterServices.h"
 #include "monitor/VideoModeCreation.h"
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/Tees.h"
@@ -215,10 +216,6 @@ int CDirectShowController::IsPreviewPinConnected()
     return SUCCEEDED(hr) && hr != VFW_E_NOT_CONNECTED ? 1 : 0;
 }
 
-// The writer of a preset arrives with the presets; without one nothing records.
-
-uint32_t CDirectShowController::GetWrittenFrameTableSize() { return 0; }
-
 VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* format, int32_t kind)
 {
     if (!format)
@@ -231,6 +228,15 @@ VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* form
             *format = m_currentFormat;
     } else if (kind == VIDEO_FORMAT_PREVIEW_PIN) {
         StorePinFormat(m_previewPin, format);
+    } else if (kind == VIDEO_FORMAT_RENDERER && m_previewRenderer) {
+        IPin* input = nullptr;
+        AM_MEDIA_TYPE type{};
+        if (GetVideoModeRendererInputPin(m_previewRenderer, &input, FALSE) == S_OK && input &&
+            SUCCEEDED(input->ConnectionMediaType(&type))) {
+            StoreVideoFormat(type, format);
+            FreeMediaType(type);
+        }
+        SafeRelease(input);
     }
     return format;
 }
@@ -486,12 +492,21 @@ HRESULT CDirectShowController::ConnectVideoRenderer(IUnknown** videoMode, int32_
         dshow->Release();
     }
     if (FAILED(hr)) {
+        CountRendererConnectionError(modeId);
         RemoveVideoModeRenderer(graph, mode);
         mode->Release();
         return hr;
     }
     *videoMode = mode;
     return hr;
+}
+
+void CDirectShowController::CountRendererConnectionError(int32_t modeId)
+{
+    if (modeId == 3)
+        GetUsageCounterServices().CountUse("DSHOW_VMR9_CaptureconnectionError", "SESSION", 0, 1, 1);
+    else if (modeId == 4)
+        GetUsageCounterServices().CountUse("DSHOW_OVERLAY_CaptureconnectionError", "SESSION", 0, 1, 1);
 }
 
 bool CDirectShowController::IsVideoPortDevice() const { return (m_deviceKind & 0xF0) == DEVICE_FLAG_DISPLAY; }
@@ -693,6 +708,31 @@ HRESULT CDirectShowController::DisconnectGraph()
     RemoveAndReleaseFilter(m_graph, m_videoStatistics);
     RemoveAndReleaseFilter(m_graph, m_grabFilter);
     RemoveAndReleaseFilter(m_graph, m_nullRenderer);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::RemoveFilterStuff()
+{
+    if (m_previewRenderer && m_graph)
+        RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+    SafeRelease(m_previewRenderer);
+    RemoveAndReleaseFilter(m_graph, m_audioRenderer);
+    RemoveAndReleaseFilter(m_graph, m_smartTee);
+    ReleaseRecordFilters();
+    ReleaseAudioDevice();
+    RemoveAndReleaseFilter(m_graph, m_deviceFilter);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::CloseVideoDevice()
+{
+    StoreCurrentPreset();
+    DisconnectGraph();
+    RemoveFilterStuff();
+    ReleaseDeviceGraph();
+    if (m_channelStore)
+        m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
+    m_knownKind = KNOWN_DEVICE_NONE;
     return S_OK;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class CZQVFileInfo;
 struct RecordItemBaseInfo;
 
 // What the capture dialog shows of a preset: its description and the data
@@ -67,7 +68,7 @@ public:
     HRESULT SetStatusContext(const StatusContext* context) override;
 
     HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
-    HRESULT CloseVideoDevice() override { return E_NOTIMPL; }
+    HRESULT CloseVideoDevice() override;
     HRESULT EnumerateDevices(int* count, int32_t flags) override;
     HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
     HRESULT GetDeviceInfo(void* block) override;
@@ -172,7 +173,7 @@ public:
     int ReadCapturePinCaps() override;
     int ReadPreviewPinCaps() override;
     HRESULT FillFormatBlock(VideoFormatRecord format) override;
-    HRESULT RemoveFilterStuff() override { return E_NOTIMPL; }
+    HRESULT RemoveFilterStuff() override;
     HRESULT DisconnectGraph() override;
     HRESULT GetCapturePin(IPin** pin) override;
     HRESULT GetPreviewPin(IPin** pin) override;
@@ -367,6 +368,8 @@ public:
     void SetTimeLimit(double seconds);
 
 protected:
+    // The session's count of renderers of the VMR9 and overlay modes that did not connect.
+    static void CountRendererConnectionError(int32_t modeId);
     // The renderer's offset is sent a second after the first ask of a
     // recording: the first call starts the timer.
     bool RendererOffsetDue();
@@ -453,6 +456,8 @@ private:
     GUID CapturePinSubtype();
     GUID RecordedSubtype();
     IPin* RecordSoundSource();
+    // The ZQV file the recording writes, with a reference; null for another writer or none.
+    CZQVFileInfo* WrittenZqvFile();
     HRESULT ConnectRecordSound(IPin* source, bool monitor);
     // One try of the record graph in the pin's present colours: S_OK when it
     // connected, S_FALSE when its preview did not.

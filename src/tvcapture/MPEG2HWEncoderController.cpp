@@ -3,7 +3,6 @@
 #include "core/InfoException.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
-#include "core/UsageCounterServices.h"
 #include "export/ExportUtilities.h"
 #include "monitor/VideoModeCreation.h"
 #include "platform/dshow/Bda.h"
@@ -631,10 +630,7 @@ HRESULT CMPEG2HWEncoderController::ConnectVideoRenderer(IUnknown** videoMode, in
         }
     }
     if (FAILED(hr)) {
-        if (modeId == 3)
-            GetUsageCounterServices().CountUse("DSHOW_VMR9_CaptureconnectionError", "SESSION", 0, 1, 1);
-        else if (modeId == 4)
-            GetUsageCounterServices().CountUse("DSHOW_OVERLAY_CaptureconnectionError", "SESSION", 0, 1, 1);
+        CountRendererConnectionError(modeId);
         RemoveVideoModeRenderer(graph, mode);
         mode->Release();
         return hr;

@@ -708,10 +708,30 @@ HRESULT CDirectShowController::HasZqvWriterOutput()
 
 int CDirectShowController::IsRecordingActive() { return m_writer && m_dsCapture ? (IsGraphRunning() ? 1 : 0) : 0; }
 
+CZQVFileInfo* CDirectShowController::WrittenZqvFile()
+{
+    auto* zqv = m_dsCapture ? dynamic_cast<CJpegVideoExport*>(Writer()) : nullptr;
+    return zqv ? zqv->OpenFileInfo() : nullptr;
+}
+
+uint32_t CDirectShowController::GetWrittenFrameTableSize()
+{
+    CZQVFileInfo* file = WrittenZqvFile();
+    if (!file)
+        return 0;
+    const auto size = uint32_t(file->FrameTableSize());
+    file->Release();
+    return size;
+}
+
 int CDirectShowController::HasWrittenFrames()
 {
-    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
-    return zqv && zqv->VideoFramesWritten() > 0 ? 1 : 0;
+    CZQVFileInfo* file = WrittenZqvFile();
+    if (!file)
+        return 0;
+    const bool written = file->NumVideoFrames() > 1;
+    file->Release();
+    return written ? 1 : 0;
 }
 
 HRESULT CDirectShowController::GetAudioStatistics(CaptureStatistics* statistics)

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -235,6 +236,28 @@ TEST_F(CaptureDialogTest, TheSoundListOffersTheSystemsInputsBesideTheConvertersO
         EXPECT_EQ(d.Controller()->AudioDeviceName(), GetAudioInputDeviceName(0));
     });
     UseVirtualAudioInput(nullptr);
+}
+
+TEST_F(CaptureDialogTest, SoundInputsOfOneNameAreOfferedOnceUnlessTheDeviceIsOfTheEm2861Family)
+{
+    const struct {
+        const char* usbIds;
+        size_t listed;
+    } cases[] = {{CaptureDevices::kConverterIds, 1}, {"VID_EB1A&PID_2861", 2}};
+    for (const auto& [usbIds, listed] : cases) {
+        CaptureDevices local;
+        local.AddConverter({}, {}, "Alfa", usbIds);
+        local.AddConverter({}, {}, "Beta");
+        local.AddConverter({}, {}, "Beta");
+        Run([&](ScriptedCapture& d) {
+            ASSERT_NE(d.Controller(), nullptr);
+            ASSERT_EQ(d.Controller()->GetDeviceName(), "Alfa");
+            const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+            const auto beta = std::count_if(audio.begin(), audio.end(),
+                                            [](const std::string& text) { return text.rfind("Beta", 0) == 0; });
+            EXPECT_EQ(size_t(beta), listed) << usbIds << ": " << ::testing::PrintToString(audio);
+        });
+    }
 }
 
 TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)

@@ -6,6 +6,7 @@
 #include "capture/RecordItemList.h"
 
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/DarkeningMainWindow.h"
 #include "tests/support/DocumentFixture.h"
 
 #include "core/MainFrameServices.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -32,7 +34,12 @@ namespace {
 class RecordedDialog : public CCaptureDlgBase {
 public:
     void SetProject(ProjektInfo* p) override { project = p; }
-    INT_PTR DoModal() override { return result; }
+    INT_PTR DoModal() override
+    {
+        if (whileModal)
+            whileModal();
+        return result;
+    }
     int GetCommand() override { return int(ID_CAPTURE_ANALOG); }
     DWORD GetStoredCaptureFlags() override { return storedFlags; }
     int GetRecordedCount() override { return int(items.GetCount()); }
@@ -47,6 +54,7 @@ public:
     bool burn = false;
     ProjektInfo* project = nullptr;
     CRecordItemList items;
+    std::function<void()> whileModal;
 };
 
 // The dialog the next capture command opens (the run deletes it).
@@ -73,6 +81,12 @@ uint32_t& OptionWord()
     return word;
 }
 
+uint32_t& ThirdOptionWord()
+{
+    static uint32_t word = 0;
+    return word;
+}
+
 class CaptureRunTest : public DocumentTest {
 protected:
     void SetUp() override
@@ -84,7 +98,9 @@ protected:
         frame.GetCurrentProject = [] { return CurrentMovie(); };
         frame.GetMainScreenMode = [] { return 0; }; // record and import
         GetSettingsServices().GetWord = [](SettingWord w) {
-            return w == SettingWord::FactorsFlags ? OptionWord() : 0u;
+            return w == SettingWord::FactorsFlags    ? OptionWord()
+                   : w == SettingWord::FactorsFlags3 ? ThirdOptionWord()
+                                                     : 0u;
         };
         GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
             if (w == SettingWord::FactorsFlags)
@@ -100,6 +116,7 @@ protected:
         delete std::exchange(NextDialog(), nullptr);
         SetCaptureDialogMaker(IDD_CAPTURE_VIDEO, nullptr);
         CurrentMovie() = nullptr;
+        ThirdOptionWord() = 0;
         movieHolder.reset();
         RemoveEditingServices();
         DocumentTest::TearDown();
@@ -324,6 +341,23 @@ TEST_F(CaptureRunTest, TheFiveKeptCaptureOptionsLeaveTheRestOfTheOptionWord)
     OptionWord() = 0;
     ASSERT_TRUE(Capture({}, IDOK, CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_START_TAPE));
     EXPECT_EQ(OptionWord(), 0x200u | 0x400);
+}
+
+TEST_F(CaptureRunTest, TheDialogRunsOverTheBrightMainWindowWhichDarkensAgainAsTheUserKeepsIt)
+{
+    for (const uint32_t flags3 : {0x800u, 0u}) {
+        ThirdOptionWord() = flags3;
+        DarkeningMainWindow darkening;
+        CWnd* frame = std::exchange(app->m_pMainWnd, &darkening);
+        auto* dialog = new RecordedDialog;
+        bool darkenedDuring = true;
+        dialog->whileModal = [&] { darkenedDuring = darkening.HasDarkenWindow(); };
+        NextDialog() = dialog;
+        StartCapture(movieVip, ID_CAPTURE_ANALOG, ID_CAPTURE_ANALOG);
+        app->m_pMainWnd = frame;
+        EXPECT_FALSE(darkenedDuring) << flags3;
+        EXPECT_EQ(darkening.HasDarkenWindow(), flags3 != 0);
+    }
 }
 
 TEST_F(CaptureRunTest, ACancelledCaptureDeletesTheRecordingsOrKeepsThemOutOfTheMovie)

@@ -17,6 +17,11 @@ def fail(msg):
     sys.exit(1)
 
 
+def fourcc(code):
+    """A compression code as its four characters; 0 to 3 (RGB and its kin) as numbers."""
+    return struct.pack("<I", code).decode("latin-1") if code > 3 else str(code)
+
+
 def children(data, start, end):
     at = start
     while at < end:
@@ -114,7 +119,7 @@ def main():
     facts = dict(version=version, frames=nvideo, entries=len(vfte), dropped=dropped, audio=naudio,
                  audio_entries=len(afte), audio_length=audio_len, flags=flags, width=width, height=height,
                  quality=quality, maxv=maxv, maxv_actual=max(len(p) for p in payloads),
-                 maxa=maxa, rate=rate, audio_start=afte[0][2] if afte else -1,
+                 maxa=maxa, rate=rate, compression=fourcc(compression), audio_start=afte[0][2] if afte else -1,
                  audio_first_length=afte[0][3] if afte else -1, sample_rate=sample_rate)
     for key in sorted(facts):
         print("%s=%s" % (key, facts[key]))

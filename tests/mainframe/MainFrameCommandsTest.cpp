@@ -28,6 +28,11 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
+#include "video/VideoEngine.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
+#include "audio/RequesterServices.h"
+#include "model/Sample.h"
 #include "platform/user/Window.h"
 #include "shell/OnlineServices.h"
 #include "shell/PakoToolTip.h"
@@ -941,6 +946,63 @@ TEST_F(FrameCommands, TheMoviesVideoSettingsOpenForTheCurrentProject)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, &current);
     EXPECT_EQ(opened[0].second, 2) << "the first tab, in the disc project's mode";
+}
+
+// "Effetti video..." switches the principal arranger mode of the current
+// project; its check mark shows the mode choice.
+TEST_F(FrameCommands, TheArrangerViewOptionSwitchesTheCurrentProject)
+{
+    static ProjektInfo current{};
+    static std::vector<ProjektInfo*> toggled;
+    toggled.clear();
+    GetMainFrameServices().GetCurrentProject = [] { return &current; };
+    GetViewServices().ToggleViewModeOption = [](ProjektInfo* project) { toggled.push_back(project); };
+    const uint32_t kept = GetArrangerDrawModeOptions();
+    SetArrangerDrawModeOptions(kept & ~1u);
+    EXPECT_EQ(CheckOf(34309), 0);
+    SetArrangerDrawModeOptions(kept | 1u);
+    EXPECT_EQ(CheckOf(34309), 1);
+    SetArrangerDrawModeOptions(kept);
+    Command(34309);
+    GetViewServices().ToggleViewModeOption = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    EXPECT_EQ(toggled, std::vector<ProjektInfo*>{&current});
+}
+
+// "Aggiornamento in background" switches bit 0 of the threaded-handling
+// setting and of the drawing's copy; an open movie with a 3D transition that
+// cannot draw on the worker keeps it off, with the transitions' message.
+TEST_F(FrameCommands, TheBackgroundRefreshTogglesAndStaysOffForA3DTransition)
+{
+    static int messages = 0;
+    messages = 0;
+    int32_t& flags = SaveSampleBase.ThreadedArrangerHandlingFlags;
+    const int32_t kept = flags;
+    flags = 0x1F;
+    EXPECT_EQ(CheckOf(35006), 1);
+    Command(35006);
+    EXPECT_EQ(flags, 0x1E);
+    EXPECT_EQ(GetVideoEngineSettings().threadedArrangerHandlingFlags, 0x1Eu);
+    EXPECT_EQ(CheckOf(35006), 0);
+    {
+        ArrangementBuilder movie(1);
+        movie.Add(0, 0, 1000);
+        GetVideoServices().Is3DTransitionObject = [](PlayListEntry*) { return true; };
+        GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
+            messages += id == 6555 ? 1 : 100;
+            return 0;
+        };
+        Command(35006);
+        GetVideoServices().Is3DTransitionObject = nullptr;
+        GetRequesterServices().AskMessage = nullptr;
+    }
+    EXPECT_EQ(flags, 0x1E) << "refused while a 3D transition cannot draw on the worker";
+    EXPECT_EQ(messages, 1);
+    Command(35006);
+    EXPECT_EQ(flags, 0x1F);
+    EXPECT_EQ(GetVideoEngineSettings().threadedArrangerHandlingFlags, 0x1Fu);
+    flags = kept;
+    GetVideoEngineSettings().threadedArrangerHandlingFlags = static_cast<uint32_t>(kept);
 }
 
 TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)

@@ -8,17 +8,23 @@
 #include "shell/DocumentChecks.h"
 #include "shell/ObjectCommands.h"
 
+#include "audio/RequesterServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 
 #include "model/ProjectAccessors.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "model/TitleServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +223,169 @@ TEST_F(ConditionTest, AZoomCommandZoomsThePicturesAndBringsThePlayCursorOntoEach
     views.GetPlayCursorPos = keptGet;
     views.SetPlayCursorPos = keptSet;
     monitor.SetObjectTool = keptTool;
+}
+
+struct AskedNumber {
+    double start;
+    unsigned title, caption, text;
+    double minimum, maximum;
+};
+std::vector<AskedNumber> g_numberAsked;
+double g_numberAnswer = 0.0;
+bool g_numberConfirmed = false;
+std::vector<std::pair<PlayListEntry*, double>> g_numberProcessed;
+
+TEST_F(ConditionTest, TheNumberRequestersOfferTheirRangeAndHandTheBlockCommandItsValue)
+{
+    RequesterServices& requesters = GetRequesterServices();
+    MusicServices& music = GetMusicServices();
+    const auto keptAsk = requesters.AskNumberValue.Provided();
+    const auto keptProcess = music.ProcessMidiObject.Provided();
+    music.ProcessMidiObject = [](ProjektInfo*, PlayListEntry* object, int32_t, double value) {
+        g_numberProcessed.emplace_back(object, value);
+    };
+    requesters.AskNumberValue = [](double* value, unsigned title, unsigned caption, unsigned text, double minimum,
+                                   double maximum) {
+        g_numberAsked.push_back({*value, title, caption, text, minimum, maximum});
+        if (g_numberConfirmed)
+            *value = g_numberAnswer;
+        return g_numberConfirmed;
+    };
+
+    ArrangementBuilder b(2);
+    ProjektInfo material{};
+    material.pi_MediaFlags = MF_MIDI;
+    PlayListEntry* first = b.Add(0, 0, 1000, MF_MIDI);
+    PlayListEntry* chosen = b.Add(1, 0, 1000, MF_MIDI);
+    first->ple_PI = chosen->ple_PI = &material;
+    first->ple_Transpose = 5;
+    chosen->ple_Transpose = -2;
+    chosen->ple_Flags |= PLE_SELECTED;
+
+    struct Case {
+        unsigned command;
+        double answer;
+        AskedNumber asked;
+        double passed;
+    };
+    const Case cases[] = {
+        {33150, 80.0, {100.0, 187, 5634, 365, 50.0, 200.0}, 1.25},
+        {33152, -12.0, {0.0, 188, 5634, 366, -12.0, 12.0}, std::pow(1.0594, -12.0)},
+        // The start is the first MIDI object's transposition, though another one is selected.
+        {33153, 7.0, {5.0, 369, 5634, 368, -36.0, 36.0}, 7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const bool confirmed : {false, true}) {
+            g_numberAsked.clear();
+            g_numberProcessed.clear();
+            g_numberAnswer = c.answer;
+            g_numberConfirmed = confirmed;
+            AskValueAndProcess(b.vip, c.command);
+            EXPECT_EQ(g_numberAsked.size(), 1u);
+            if (g_numberAsked.size() != 1)
+                continue;
+            const AskedNumber& asked = g_numberAsked.front();
+            EXPECT_DOUBLE_EQ(asked.start, c.asked.start);
+            EXPECT_EQ(asked.title, c.asked.title);
+            EXPECT_EQ(asked.caption, c.asked.caption);
+            EXPECT_EQ(asked.text, c.asked.text);
+            EXPECT_DOUBLE_EQ(asked.minimum, c.asked.minimum);
+            EXPECT_DOUBLE_EQ(asked.maximum, c.asked.maximum);
+            if (!confirmed) {
+                EXPECT_TRUE(g_numberProcessed.empty()) << "a cancelled requester changes nothing";
+                continue;
+            }
+            EXPECT_EQ(g_numberProcessed.size(), 1u) << "only the selected object";
+            if (g_numberProcessed.size() != 1)
+                continue;
+            EXPECT_EQ(g_numberProcessed.front().first, chosen);
+            EXPECT_NEAR(g_numberProcessed.front().second, c.passed, 1e-6);
+        }
+    }
+    first->ple_PI = chosen->ple_PI = nullptr;
+    // Without MIDI objects the transposition starts at 0.
+    ArrangementBuilder video(1);
+    video.Add(0, 0, 1000, MF_VIDEO)->ple_Transpose = 5;
+    g_numberAsked.clear();
+    g_numberConfirmed = false;
+    AskValueAndProcess(video.vip, 33153);
+    EXPECT_EQ(g_numberAsked.size(), 1u);
+    EXPECT_TRUE(!g_numberAsked.empty() && g_numberAsked.front().start == 0.0);
+
+    requesters.AskNumberValue = keptAsk;
+    music.ProcessMidiObject = keptProcess;
+}
+
+std::vector<std::pair<std::string, PlayListEntry*>> g_titleCalls;
+
+TEST_F(ConditionTest, TheTitleEditorOpensOnTheEarliestTitleOrInsertsADefaultOne)
+{
+    TitleServices& titles = GetTitleServices();
+    const auto keptOpen = titles.OpenTitleEditor.Provided();
+    const auto keptBitmap = titles.UpdateTitleObjectBitmap.Provided();
+    const auto keptInsert = titles.InsertDefaultTitle.Provided();
+    titles.OpenTitleEditor = [](ProjektInfo*, PlayListEntry* title) {
+        g_titleCalls.emplace_back("open", title);
+        return true;
+    };
+    titles.UpdateTitleObjectBitmap = [](PlayListEntry* title, ProjektInfo*, int keep) {
+        g_titleCalls.emplace_back("bitmap " + std::to_string(keep), title);
+    };
+    titles.InsertDefaultTitle = [](ProjektInfo*, int flags) {
+        g_titleCalls.emplace_back("insert " + std::to_string(flags), nullptr);
+    };
+
+    ArrangementBuilder b(3);
+    b.Add(0, 1000, 2000, MF_VIDEO); // the first track starts later than 0
+    b.Add(1, 3000, 4000, MF_TITLE);
+    PlayListEntry* earliest = b.Add(2, 2000, 3000, MF_TITLE);
+    g_titleCalls.clear();
+    OpenFirstTitleEditor(b.vip);
+    EXPECT_EQ(g_titleCalls,
+              (std::vector<std::pair<std::string, PlayListEntry*>>{{"open", earliest}, {"bitmap 0", earliest}}));
+
+    ArrangementBuilder untitled(1);
+    untitled.Add(0, 0, 1000, MF_VIDEO);
+    g_titleCalls.clear();
+    OpenFirstTitleEditor(untitled.vip);
+    EXPECT_EQ(g_titleCalls, (std::vector<std::pair<std::string, PlayListEntry*>>{{"insert 0", nullptr}}));
+
+    titles.OpenTitleEditor = keptOpen;
+    titles.UpdateTitleObjectBitmap = keptBitmap;
+    titles.InsertDefaultTitle = keptInsert;
+}
+
+TEST_F(ConditionTest, TheTrackParityValuesGoByTheIndexOfEachSelectedObjectsTrack)
+{
+    ArrangementBuilder b(2);
+    ProjektInfo material{};
+    material.pi_MediaFlags = MF_FILE;
+    PlayListEntry* even = b.Add(0, 0, 1000, MF_FILE);
+    PlayListEntry* odd = b.Add(1, 0, 1000, MF_FILE);
+    PlayListEntry* unselected = b.Add(1, 2000, 3000, MF_FILE);
+    for (PlayListEntry* object : {even, odd, unselected})
+        object->ple_PI = &material;
+    even->ple_Flags |= PLE_SELECTED;
+    odd->ple_Flags |= PLE_SELECTED;
+    constexpr float kUntouched = -7.0f;
+    struct Case {
+        unsigned command;
+        float odd, even;
+    };
+    const Case cases[] = {{33296, 1.0f, 0.0f}, {33297, 0.5f, 0.0f}, {33298, 0.0f, 0.5f},
+                          {33299, 0.0f, 1.0f}, {33300, 0.0f, 0.0f}, {33301, kUntouched, kUntouched}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (PlayListEntry* object : {even, odd, unselected})
+            object->ple_Balance = kUntouched;
+        SetTrackParityValue(b.vip, c.command);
+        EXPECT_EQ(odd->ple_Balance, c.odd);
+        EXPECT_EQ(even->ple_Balance, c.even);
+        EXPECT_EQ(unselected->ple_Balance, kUntouched);
+    }
+    for (PlayListEntry* object : {even, odd, unselected})
+        object->ple_PI = nullptr;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/MainFrameServices.h"
 #include "model/ExplorerServices.h"
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
 #include "listeners/PictureServices.h"
 #include "core/UsageCounterServices.h"
 #include "editing/MaintenanceServices.h"
@@ -209,6 +210,7 @@ public:
     static inline bool loaded = true;
     static inline std::vector<std::string> calls;
     static inline std::vector<std::string> selection;
+    static inline bool waiting = false;
 };
 
 } // namespace
@@ -218,8 +220,10 @@ TEST(OnlineAlbum, UploadTakesAcceptedFilesExceptTypesFiveAndSix)
     GetOnlineServices().CreateAlbumBridge = [](int) -> std::unique_ptr<IAlbumBridge> {
         return std::make_unique<FakeAlbum>();
     };
+    // The wait cursor stands while the selection is read and asked about.
+    GetShellServices().SetWaitCursor = [](bool on) { FakeAlbum::waiting = on; };
     GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
-        *files = FakeAlbum::selection;
+        *files = FakeAlbum::waiting ? FakeAlbum::selection : std::vector<std::string>{};
     };
     struct Case {
         std::vector<std::string> selection;
@@ -237,7 +241,9 @@ TEST(OnlineAlbum, UploadTakesAcceptedFilesExceptTypesFiveAndSix)
         UploadExplorerSelectionToAlbum(0, 1);
         EXPECT_EQ(FakeAlbum::calls, c.calls);
         EXPECT_EQ(CanUploadExplorerSelectionToAlbum(0, nullptr), c.calls.size() > 1);
+        EXPECT_FALSE(FakeAlbum::waiting);
     }
+    GetShellServices().SetWaitCursor = nullptr;
     GetOnlineServices().CreateAlbumBridge = nullptr;
     GetExplorerServices().GetExplorerSelectedFiles = nullptr;
     GetOnlineServices().QueryRedirectValue = nullptr;

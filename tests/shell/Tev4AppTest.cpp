@@ -1032,14 +1032,24 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
     ASSERT_EQ(script.seen.size(), 4u);
     EXPECT_EQ(script.seen[0].captions[1], FindStringTableText(2717)) << "repeat in the middle";
     EXPECT_EQ(script.seen[0].icon, 32515u) << "a question warns";
-    // A finished job's offer reports a success: the information icon, and
-    // the same buttons and answers.
-    script.Queue({tev::test::Press(2)});
-    EXPECT_EQ((GetRequesterServices().AskThreeButtonsAfterSuccess
-                   ? GetRequesterServices().AskThreeButtonsAfterSuccess("Fatto.", 62315u, 2719u, 62316u)
-                   : 0),
-              3);
-    ASSERT_EQ(script.seen.size(), 5u);
+    // A finished job's offer reports a success: the information icon, the
+    // same buttons and answers, and Return, like Escape, only closes it.
+    const struct {
+        RequesterAction action;
+        int answer;
+    } offers[] = {{tev::test::Press(1), 1},
+                  {tev::test::Press(2), 3},
+                  {tev::test::Press(3), 2},
+                  {tev::test::Do(tev::test::Kind::Ok), 2},
+                  {tev::test::Do(tev::test::Kind::Cancel), 2}};
+    for (const auto& offer : offers) {
+        script.Queue({offer.action});
+        EXPECT_EQ((GetRequesterServices().AskThreeButtonsAfterSuccess
+                       ? GetRequesterServices().AskThreeButtonsAfterSuccess("Fatto.", 62315u, 2719u, 62316u)
+                       : 0),
+                  offer.answer);
+    }
+    ASSERT_EQ(script.seen.size(), 9u);
     EXPECT_EQ(script.seen[4].icon, 32516u);
     EXPECT_EQ(script.seen[4].captions[1], FindStringTableText(62316));
 

@@ -5,6 +5,7 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "core/DebugFlags.h"
+#include "core/UsageCounterServices.h"
 
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedAudioSource.h"
@@ -172,6 +173,51 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
 }
 
+// The format of the renderer's connection is read like a pin's: the
+// capture pin's size in the renderer's colour format.
+TEST_F(CapturePreviewTest, TheRenderersConnectionIsReadLikeAPinsFormat)
+{
+    VideoFormatRecord format{};
+    EXPECT_EQ(controller->GetVideoFormat(&format, VIDEO_FORMAT_RENDERER)->info.bmiHeader.biWidth, 0)
+        << "no renderer yet";
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    VideoFormatRecord capture{};
+    controller->GetVideoFormat(&capture, VIDEO_FORMAT_CAPTURE_PIN);
+    ASSERT_GT(capture.info.bmiHeader.biWidth, 0);
+    controller->GetVideoFormat(&format, VIDEO_FORMAT_RENDERER);
+    EXPECT_EQ(format.info.bmiHeader.biWidth, capture.info.bmiHeader.biWidth);
+    EXPECT_EQ(std::abs(format.info.bmiHeader.biHeight), std::abs(capture.info.bmiHeader.biHeight));
+    EXPECT_EQ(format.mediaType.majortype, MEDIATYPE_Video);
+    EXPECT_EQ(format.mediaType.subtype, MEDIASUBTYPE_YUY2);
+}
+
+// A renderer that does not connect is counted for the session by its mode:
+// VMR9 (3) and overlay (4) only.
+TEST_F(CapturePreviewTest, ARendererThatDoesNotConnectIsCountedForItsMode)
+{
+    static std::vector<std::string> counted;
+    counted.clear();
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t value, int32_t) {
+        counted.push_back(std::string(section) + "/" + key + "+" + std::to_string(value));
+    };
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_TRUE(counted.empty()) << "the preview connected at once";
+    IPin* taken = nullptr;
+    ASSERT_EQ(controller->GetCapturePin(&taken), S_OK);
+    const RECT frame{0, 0, 320, 240};
+    for (const int32_t mode : {3, 4, 5}) {
+        IUnknown* made = nullptr;
+        EXPECT_TRUE(FAILED(controller->ConnectVideoRenderer(&made, mode, controller->Graph(), taken, &MEDIASUBTYPE_YUY2,
+                                                            &frame, 4.0 / 3.0, 1)))
+            << "mode " << mode << ": the pin is in use";
+        EXPECT_EQ(made, nullptr);
+    }
+    taken->Release();
+    GetUsageCounterServices().CountUse = nullptr;
+    EXPECT_EQ(counted, (std::vector<std::string>{"SESSION/DSHOW_VMR9_CaptureconnectionError+1",
+                                                 "SESSION/DSHOW_OVERLAY_CaptureconnectionError+1"}));
+}
+
 TEST_F(CapturePreviewTest, AStillOfTheRunningPreviewIsAJpegOfTheFrame)
 {
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
@@ -311,6 +357,39 @@ TEST_F(CaptureAudioPreviewTest, TheVideoDevicesOwnSoundKeepsItInTheGraphWhenLetG
     EXPECT_EQ(controller->AudioDeviceCode(), 0u);
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_SimulatedCaptureSource));
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK) << "the video still previews";
+}
+
+// Closing the device empties the graph of every filter the preview and the
+// sound put there, and lets the device go, so it opens again.
+TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceGo)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_WITH_AUDIO, 0), S_OK);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(200);
+    ASSERT_EQ(controller->StopGraph(), S_OK);
+    IGraphBuilder* graph = controller->Graph();
+    graph->AddRef();
+
+    EXPECT_EQ(controller->CloseVideoDevice(), S_OK);
+    IBaseFilter* left = nullptr;
+    EXPECT_EQ(graph->GetFilter(0, &left), S_FALSE) << "no filter stays in the old graph";
+    SafeRelease(left);
+    graph->Release();
+    EXPECT_EQ(controller->Graph(), nullptr);
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr);
+    EXPECT_EQ(controller->AudioDeviceName(), "");
+    IPin* pin = nullptr;
+    EXPECT_EQ(controller->GetCapturePin(&pin), E_POINTER);
+
+    int count = 0;
+    CCaptureControllerBase& base = *controller;
+    ASSERT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
+    CaptureDeviceOpenInfo info;
+    CCaptureControllerBase::InitDeviceOpenInfo(&info);
+    info.flags = OPEN_BY_INDEX;
+    ASSERT_EQ(controller->BuildDeviceGraph(&info), S_OK) << "the device opens again";
+    EXPECT_EQ(controller->SetupPreview(0, 0), S_OK);
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)

@@ -32,7 +32,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -87,21 +86,25 @@ protected:
         return OpenFirstDevice(presetType, rgb24);
     }
 
-    // UYVY, colours the record sink does not take, in place of YUY2 (and,
-    // without RGB24, the only colours), and the capture pin in UYVY (the
-    // presets set RGB24).
-    CDirectShowController* OpenUyvyConverter(bool withRgb24 = true)
+    // The given colours in place of YUY2 (and, without RGB24, the only
+    // colours), and the capture pin in them (the presets set RGB24).
+    CDirectShowController* OpenConverterIn(const GUID& subtype, bool withRgb24 = true)
     {
         std::vector<SimulatedVideoCapability> formats;
         for (SimulatedVideoCapability format : StandardAnalogCapabilities()) {
             if (format.subtype == MEDIASUBTYPE_YUY2)
-                format.subtype = MEDIASUBTYPE_UYVY;
-            if (withRgb24 || format.subtype == MEDIASUBTYPE_UYVY)
+                format.subtype = subtype;
+            if (withRgb24 || format.subtype == subtype)
                 formats.push_back(format);
         }
         CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_ZQV, std::move(formats));
-        EXPECT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_UYVY), 1);
+        EXPECT_EQ(controller->ApplyFormatRequest(subtype), 1);
         return controller;
+    }
+    // UYVY: colours the record sink does not take.
+    CDirectShowController* OpenUyvyConverter(bool withRgb24 = true)
+    {
+        return OpenConverterIn(MEDIASUBTYPE_UYVY, withRgb24);
     }
 
     // The preset sets RGB24 on the capture pin, which a device without it refuses.
@@ -161,6 +164,42 @@ protected:
             "monitor/read_ini_section.py",
             {(m_dir.Path() / "tev4.ini").string(), controller->AudioDeviceName() + " | 48000"});
         return read.exitCode == 0 ? KeyValues(read.output) : std::map<std::string, std::string>{};
+    }
+
+    // The recorded pictures read back by a viewer: their frame numbers in
+    // order, none skipped, and the first one's bars in the device's colours
+    // (luma and chroma were read from their places).
+    void ExpectNumberedBarPictures(const std::string& path)
+    {
+        const auto frames = m_dir.Path() / "frames";
+        std::filesystem::create_directory(frames);
+        const auto read = tev::test::RunPythonScript("tvcapture/zqv_record_frames.py", {path, frames.string()});
+        ASSERT_EQ(read.exitCode, 0) << read.output;
+        const std::vector<int64_t> numbers = Numbers(KeyValues(read.output)["numbers"]);
+        ASSERT_GT(numbers.size(), 40u) << read.output.substr(0, 600);
+        for (size_t i = 1; i < numbers.size(); ++i) {
+            ASSERT_GE(numbers[i], numbers[i - 1]) << "in order at " << i;
+            ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
+        }
+        EXPECT_GT(numbers.back(), numbers.front() + 40);
+        // The bars a third of the way down and on the top rows, each in the
+        // order of one of the device's inputs: from the tuner as they are,
+        // mirrored from composite, turned by half from S-Video (swapped red
+        // and blue give none of them).
+        for (const char* row : {"bars", "top_bars"}) {
+            const std::vector<int64_t> bars = Numbers(KeyValues(read.output)[row]);
+            ASSERT_EQ(bars.size(), 24u) << row << ": " << read.output.substr(0, 600);
+            const auto inOrder = [&](auto colourOfBar) {
+                for (int bar = 0; bar < 8; ++bar)
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(bars[size_t(3 * bar + c)] - kDeviceBars[colourOfBar(bar)][c]) > 40)
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE(inOrder([](int bar) { return bar; }) || inOrder([](int bar) { return 7 - bar; }) ||
+                        inOrder([](int bar) { return (bar + 4) % 8; }))
+                << row << " " << KeyValues(read.output)[row];
+        }
     }
 
     CaptureDevices devices;
@@ -248,6 +287,32 @@ TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollows
     controller->StopRecord();
     EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the record preview goes with the record branch";
     EXPECT_EQ(controller->GetRecordPosition(&position, &lost), E_FAIL);
+    controller->Release();
+}
+
+// While it records, the ZQV file tells the size of its frame table, which
+// grows with the frames, and that it holds frames; closed, it tells nothing.
+TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableAndItsFrames)
+{
+    CDirectShowController* controller = OpenConverter();
+    EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u);
+    EXPECT_EQ(controller->HasWrittenFrames(), 0);
+    auto* item = new TestRecordItem((m_dir.Path() / "table.zqv").string(), TestRecordItem::kAudio);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(2000);
+    EXPECT_EQ(controller->HasWrittenFrames(), 1);
+    const uint32_t early = controller->GetWrittenFrameTableSize();
+    EXPECT_GT(early, 0u);
+    devices.AdvanceMs(2000);
+    EXPECT_GT(controller->GetWrittenFrameTableSize(), early) << "fifty frames more";
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u) << "the file is closed";
+    EXPECT_EQ(controller->HasWrittenFrames(), 0);
+    controller->StopRecord();
     controller->Release();
 }
 
@@ -389,29 +454,21 @@ TEST_F(RecordRoadTest, ColoursTheSinkRefusesAreConvertedOnTheCaptureGraphBuilder
     controller->SetAndRewriteSampleRate();
     controller->StopRecord();
 
-    const auto frames = m_dir.Path() / "frames";
-    std::filesystem::create_directory(frames);
-    const auto read = tev::test::RunPythonScript("tvcapture/zqv_record_frames.py", {path, frames.string()});
-    ASSERT_EQ(read.exitCode, 0) << read.output;
-    const std::vector<int64_t> numbers = Numbers(KeyValues(read.output)["numbers"]);
-    ASSERT_GT(numbers.size(), 40u) << read.output.substr(0, 600);
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        ASSERT_GE(numbers[i], numbers[i - 1]) << "in order at " << i;
-        ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
-    }
-    EXPECT_GT(numbers.back(), numbers.front() + 40);
-    // Every bar in its own one of the device's colours: luma and chroma
-    // were read from their places.
-    const std::vector<int64_t> bars = Numbers(KeyValues(read.output)["bars"]);
-    ASSERT_EQ(bars.size(), 24u) << read.output.substr(0, 600);
-    std::set<int> matched;
-    for (size_t bar = 0; bar < 8; ++bar)
-        for (int colour = 0; colour < 8; ++colour)
-            if (std::abs(bars[3 * bar] - kDeviceBars[colour][0]) <= 40 &&
-                std::abs(bars[3 * bar + 1] - kDeviceBars[colour][1]) <= 40 &&
-                std::abs(bars[3 * bar + 2] - kDeviceBars[colour][2]) <= 40)
-                matched.insert(colour);
-    EXPECT_EQ(matched.size(), 8u) << "bars " << KeyValues(read.output)["bars"];
+    ExpectNumberedBarPictures(path);
+    controller->Release();
+}
+
+// I420, planar colours the sink takes for the ZQV writer as they come: the
+// file names them, and a viewer finds the pictures in their colours.
+TEST_F(RecordRoadTest, PlanarI420IsRecordedUnderItsOwnHeader)
+{
+    CDirectShowController* controller = OpenConverterIn(MEDIASUBTYPE_I420);
+    const std::string path = (m_dir.Path() / "i420.zqv").string();
+    Record(controller, path, 2);
+    const auto checked = tev::test::RunPythonScript("export/zqv_check.py", {path});
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    EXPECT_EQ(KeyValues(checked.output)["compression"], "I420");
+    ExpectNumberedBarPictures(path);
     controller->Release();
 }
 

@@ -2,7 +2,8 @@
 """Reads a recorded ZQV file as a viewer would: checks it with zqv_check.py,
 then prints the frame number drawn into the picture of every frame-table
 entry (a dropped frame repeats the picture before it), the colours of the
-first picture's eight bars (R, G, B each, left to right) and the sample
+first picture's eight bars (R, G, B each, left to right; a third of the
+way down, and on its second row as top_bars) and the sample
 positions of the clicks in its sound (a run of full-scale samples at the
 start of each second of the device's sound).
 
@@ -27,10 +28,11 @@ def frame_number(path):
     return sum(1 << bit for bit in range(16) if sum(image.getpixel((bit * block + block // 2, row))) > 3 * 128)
 
 
-def bar_colours(path):
+def bar_colours(path, row=None):
     image = Image.open(path).convert("RGB")
     width, height = image.size
-    return [value for eighth in range(8) for value in image.getpixel(((2 * eighth + 1) * width // 16, height // 3))]
+    row = height // 3 if row is None else row
+    return [value for eighth in range(8) for value in image.getpixel(((2 * eighth + 1) * width // 16, row))]
 
 
 def main():
@@ -53,6 +55,7 @@ def main():
     print("numbers=" + ",".join(map(str, numbers)))
     if video:
         print("bars=" + ",".join(map(str, bar_colours(os.path.join(folder, "0.jpg")))))
+        print("top_bars=" + ",".join(map(str, bar_colours(os.path.join(folder, "0.jpg"), 1))))
     clicks, last = [], -10
     for pos, size, start, length in audio:
         pcm = data[pos + 32:pos + size]

@@ -38,6 +38,7 @@ void InstallDrawModeServices(ViewServices& services)
     services.SwitchViewMode = [](ProjektInfo* project, int32_t mode, int redraw) {
         SwitchViewMode(project, mode, redraw != 0);
     };
+    services.ToggleViewModeOption = [](ProjektInfo* current) { ToggleViewModeOption(current, true); };
     services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
     services.ZoomDrawModeWindow = [](ProjektInfo* project, bool in) {
         CTev4View* view = CTev4View::OfProject(project);
@@ -121,6 +122,7 @@ void RemoveDrawModeServices(ViewServices& services)
     services.SetViewDisplayOptions = nullptr;
     services.IsStoryboardDrawMode = nullptr;
     services.SwitchViewMode = nullptr;
+    services.ToggleViewModeOption = nullptr;
     services.ZoomDrawModeWindow = nullptr;
     services.UpdateProjectModeFlag = nullptr;
     services.UpdateToolWindows = nullptr;
