@@ -1100,6 +1100,10 @@ TEST_F(ExplorerPane, ALayoutWithoutToolBarControlGivesTabsWithoutStrip)
     EXPECT_EQ(pane->GetTabRecords().size(), 2u);
     EXPECT_FALSE(pane->GetTabStrip());
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST), nullptr);
+    // The layout's first control is bound to its tab's window as any other.
+    tagsZQBDDControlDesc first;
+    ASSERT_EQ(pane->FindControlDesc("IDC_FILEMANAGER1", &first), 0);
+    EXPECT_EQ(first.object, pane->GetConfig().GetMainWindow());
     // The tabs still switch, by command.
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_FADES);
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER2");
