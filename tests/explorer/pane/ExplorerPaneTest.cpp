@@ -964,6 +964,34 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     }
 }
 
+// A list lent to a tab's page keeps the page's right half as the pane is
+// resized, shown or behind another tab.
+TEST_F(ExplorerPane, ALentListFollowsTheResizedPane)
+{
+    const TestContentFolder content(temp.Path());
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CExplorerConfigEasyKRVT* config = pane->GetTabConfig(EXPLORER_TAB_TITLES);
+    ASSERT_TRUE(config);
+    CZQExplorerZqtlcFileList* tabList = config->GetFileList("IDC_ZQTLC2");
+    ASSERT_TRUE(tabList);
+    CWnd* list = tabList->GetView()->GetControl();
+    CWnd* container = list->GetParent();
+    ASSERT_TRUE(dynamic_cast<UberDialog*>(container));
+    for (int width : {900, 700, 1000}) {
+        pane->OnTabCommand(EXPLORER_TAB_FIRST);
+        pane->MoveWindow(0, 0, width, 380);
+        pane->OnTabCommand(EXPLORER_TAB_TITLES);
+        RECT client{};
+        container->GetClientRect(&client);
+        EXPECT_EQ(client.right, width - EXPLORER_TAB_TOOLBAR_WIDTH) << width;
+        RECT place{};
+        list->GetWindowRect(&place);
+        container->ScreenToClient(&place);
+        EXPECT_EQ(place, (RECT{client.right / 2, 0, client.right, client.bottom})) << width;
+    }
+}
+
 // Each tab keeps its own list: the transitions and titles open on the
 // folder of their first button, the content's "standard" groups, and the
 // files tab's list keeps its folder meanwhile.
