@@ -562,5 +562,6 @@ TEST(PresenterTest, EndsAtOnceWhenItsDisplayGoesAwayWhilePainting)
         GTEST_SKIP() << "xdotool and Xvfb are needed";
     auto run = RunChildOnPrivateDisplay("EndsAtOnceWhenItsDisplayGoesAwayWhilePainting", "800x600x24");
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("the program ends: its display went away"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the program ends: its display went away\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\0'), std::string::npos) << "the note is text alone";
 }
