@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -268,6 +270,17 @@ void WatchDragPositions()
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+// A display that goes away (a logout, a server shut down) leaves every
+// thread that talks to it with an error, and X's own answer is exit(): run
+// by two threads at once, or with the window thread still painting, it tears
+// down the program's objects under them. The program ends there at once.
+int OnDisplayLost(Display*)
+{
+    constexpr char kNote[] = "the program ends: its display went away\n";
+    (void)!write(STDERR_FILENO, kNote, sizeof kNote - 1);
+    _exit(1);
+}
+
 void NoteDragPosition(const SDL_SysWMmsg& msg)
 {
     if (msg.subsystem != SDL_SYSWM_X11 || !g.display)
@@ -485,6 +498,8 @@ bool StartPresenter(const PresenterOptions& options)
     }
     SetScreenFromDisplay(size.cx, size.cy);
     WatchDragPositions();
+    if (g.display)
+        XSetIOErrorHandler(OnDisplayLost);
     g.wakeEvent = SDL_RegisterEvents(1);
     g.forcePresent = true;
     Uint32 wake = g.wakeEvent;

@@ -3,6 +3,7 @@
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/NonModalObjectDialog.h"
 #include "effectpages/UberDialog.h"
+#include "gui/core/LayoutManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -86,9 +87,8 @@ void CExplorerLayoutWindow::AddTabWindow(int tabId, std::shared_ptr<CWnd> window
 {
     if (!window || !window->m_hWnd)
         return;
-    const RECT client = GetPageArea(tabId);
-    window->MoveWindow(&client);
     m_pages.push_back({tabId, std::move(window), {}});
+    FitToPageArea(m_pages.back());
     ShowPagesOfCurrentTab();
 }
 
@@ -229,10 +229,17 @@ void CExplorerLayoutWindow::FitPagesToClient()
     // while it is back here, where it then takes its own place again.
     for (bool containers : {true, false})
         for (Page& page : m_pages)
-            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers) {
-                const RECT area = GetPageArea(page.tabId);
-                page.window->MoveWindow(&area);
-            }
+            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers)
+                FitToPageArea(page);
+}
+
+void CExplorerLayoutWindow::FitToPageArea(const Page& page)
+{
+    int rule = 0;
+    if (CZQLayoutManager* layout = GetLayoutManager(); layout && layout->FindRule(page.window.get(), nullptr, &rule))
+        return;
+    const RECT area = GetPageArea(page.tabId);
+    page.window->MoveWindow(&area);
 }
 
 int CExplorerLayoutWindow::ActivateTab(int tabId)

@@ -127,6 +127,8 @@ private:
     // A window lent to a container is the container's to show and place.
     bool IsAtHome(const Page& page) const;
     void FitPagesToClient();
+    // Into the page area of its tab, unless the layout's rules place it.
+    void FitToPageArea(const Page& page);
     // A container dialog of pages beside the explorer list.
     CWnd* AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window);
 

@@ -2,6 +2,7 @@
 // committing changes, curve events, the page registry and the tool tips.
 #include "CommandRecorder.h"
 #include "EffectAreaFixture.h"
+#include "RectCompare.h"
 
 #include "core/SettingsServices.h"
 #include "gui/controls/Static.h"
@@ -326,6 +327,22 @@ TEST_F(PageBaseTest, APagesHelpCommandGoesToTheFramesHelp)
     EXPECT_EQ(frame.commands, std::vector<UINT>{ID_HELP});
     app.m_pMainWnd = nullptr;
     frame.DestroyWindow();
+}
+
+// A window added to a tab takes the tab's page area at once, below the
+// top rows and short of the tab's right strip, before any resize.
+TEST_F(PageBaseTest, AWindowAddedToATabTakesItsPageAreaAtOnce)
+{
+    area->SetPageTop(24);
+    area->SetPageRightStrip(EXPLORER_TAB_EFFECTS, 100);
+    auto window = std::make_shared<CWnd>();
+    ASSERT_TRUE(window->CreateEx(0, tev::test::PlainWindowClass(), "", WS_CHILD, 0, 0, 10, 10, area->m_hWnd, nullptr));
+    area->AddTabWindow(EXPLORER_TAB_EFFECTS, window);
+    RECT placed{};
+    window->GetWindowRect(&placed);
+    area->ScreenToClient(&placed);
+    EXPECT_EQ(placed, (RECT{0, 24, 300, 300}));
+    EXPECT_EQ(placed, area->GetPageArea(EXPLORER_TAB_EFFECTS));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 
@@ -81,6 +82,10 @@ CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
     // its entries ask their configuration to the end: the tabs' windows go
     // now, not after their configurations.
     RemovePagesOwnedWith(m_mainWindowToken);
+    // The layout's rules name the tabs' windows, which go with their
+    // configurations before the layout.
+    if (CZQLayoutManager* layout = CZQ_BeautyDialogDesigner::GetLayoutManager())
+        (void)layout->ClearRules();
     for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
         config->ShowLocation(std::string());
         if (CZQExplorerMainWindow* window = config->GetMainWindow(); window && window->m_hWnd)
@@ -226,8 +231,15 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
         return false;
     CZQExplorerMainWindow* window = config.GetMainWindow();
     window->EnableToolTips(ProgramToolTipsOn());
-    const RECT area = GetPageArea();
-    window->MoveWindow(&area);
+    // The tab's control in the layout places its window from now on.
+    if (CZQLayoutManager* layout = CZQ_BeautyDialogDesigner::GetLayoutManager();
+        layout && BindControlWindow(record.controlName, window)) {
+        (void)layout->ClearRules();
+        (void)ReloadAlignmentRules();
+        RECT client{};
+        GetClientRect(&client);
+        (void)ApplyLayout(client.right, client.bottom);
+    }
     CZQExplorerZqtlcFileList* list = config.GetFileList(kFilesTabList);
     if (list) {
         config.SetActiveFileList(list);
@@ -333,13 +345,27 @@ std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId)
     return {};
 }
 
-void CExplorerLayoutWindowKRVT::PlaceTabWindows()
+void CExplorerLayoutWindowKRVT::PlaceFileLists()
 {
-    const RECT area = GetPageArea();
-    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs()) {
-        config->GetMainWindow()->MoveWindow(&area);
+    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
         config->PlaceFileList();
-    }
+}
+
+bool CExplorerLayoutWindowKRVT::BindControlWindow(const std::string& controlName, CWnd* window)
+{
+    if (controlName.empty() || !window)
+        return false;
+    (void)UnregisterControlName(controlName.c_str(), 0);
+    (void)RegisterControlName(controlName.c_str(), 0, window, this);
+    tagsZQBDDControlDesc desc;
+    const int index = FindControlDesc(controlName.c_str(), &desc);
+    return index >= 0 && SetControlObject(index, window);
+}
+
+bool CExplorerLayoutWindowKRVT::ReloadAlignmentRules()
+{
+    ReadAllAlignmentRules();
+    return true;
 }
 
 CZQ_UniButton* CExplorerLayoutWindowKRVT::GetToolBarButton(const std::string& name) const
@@ -398,7 +424,7 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_SIZE) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
-        PlaceTabWindows();
+        PlaceFileLists();
         return result;
     }
     // The pane has no help id of its own: help on it is the base topic of the windows.

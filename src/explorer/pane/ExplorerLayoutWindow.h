@@ -93,6 +93,13 @@ public:
     void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templ, const RECT& rect,
                                bool create, HWND* window, int* id, CZQControlTemplateCacheEntry* entry) override;
 
+    // The layout's rules of the control place the window from now on (the
+    // name registered with id 0 and the window). False without the window
+    // or a control of that name.
+    bool BindControlWindow(const std::string& controlName, CWnd* window);
+    // The layout's rules read again, now naming the windows bound since.
+    bool ReloadAlignmentRules();
+
     // A copy of the record of the tab in front; an empty one for none.
     ExplorerTabRecord GetTabRecord() const;
     // A tool-bar button pressed by the program, its tab brought to the
@@ -152,7 +159,8 @@ private:
     bool InitialiseTab(ExplorerTabRecord& record, int tabId);
     // The current tab's record; null for none.
     ExplorerTabRecord* GetActiveRecord();
-    void PlaceTabWindows();
+    // The tabs' windows are the layout's to place; their lists follow.
+    void PlaceFileLists();
     // The first visit of a tab presses its checked or first button.
     void PressFirstButtonOfTab(int tabId);
     CExplorerConfigEasyKRVT m_config;

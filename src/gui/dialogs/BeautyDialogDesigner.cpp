@@ -484,7 +484,9 @@ CWnd* CZQ_BeautyDialogDesigner::ResolveRuleWindow(const char* name)
     const int id = GetControlId(name);
     if (id == -1)
         return nullptr;
-    if (id > -666 && m_dialog)
+    // Id 0 names no item of the dialog: the window bound to the name is its
+    // description's.
+    if (id != 0 && id > -666 && m_dialog)
         if (CWnd* item = m_dialog->GetDlgItem(id))
             return item;
     tagsZQBDDControlDesc desc;
@@ -666,6 +668,14 @@ bool CZQ_BeautyDialogDesigner::GetControlDesc(int index, tagsZQBDDControlDesc* c
     if (!copy || index < 0 || index >= GetControlDescCount())
         return false;
     *copy = m_descriptions[size_t(index)];
+    return true;
+}
+
+bool CZQ_BeautyDialogDesigner::SetControlObject(int index, CWnd* object)
+{
+    if (index < 0 || index >= GetControlDescCount())
+        return false;
+    m_descriptions[size_t(index)].object = object;
     return true;
 }
 

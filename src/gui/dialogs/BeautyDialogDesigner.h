@@ -126,6 +126,8 @@ public:
     bool RemoveControlDesc(int index);
     int FindControlDesc(const char* name, tagsZQBDDControlDesc* copy) const;
     bool GetControlDesc(int index, tagsZQBDDControlDesc* copy) const;
+    // The window a description's rules place from now on.
+    bool SetControlObject(int index, CWnd* object);
     bool GetDialogDesc(tagsZQBDDDialogDesc* copy) const;
     int GetControlDescCount() const { return static_cast<int>(m_descriptions.size()); }
     CZQControlTemplateCacheEntry* FindTemplateFile(const char* templateName) const;
@@ -158,6 +160,8 @@ public:
 protected:
     virtual bool ReadDialogSection(CZQIniFileReader* reader);
     virtual void ReadAlignmentRules(CZQIniFileReader* reader);
+    // The rules of the general controls file, then the layout's own.
+    void ReadAllAlignmentRules();
 
 private:
     template <class Call>
@@ -171,7 +175,6 @@ private:
     void ReadControlSections(CZQIniFileReader* reader, bool fromGeneralFile);
     bool ObtainTemplateFiles();
     void ApplyDialogTemplate();
-    void ReadAllAlignmentRules();
     void CollectAlignmentText();
     CZQIniFileReader* OpenGeneralControlsFile();
     // The Vista dialog look: the library's switch is on, the layout does not

@@ -16,6 +16,7 @@
 #include "MediaDbMachine.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
+#include "RectCompare.h"
 #include "TestSupport.h"
 #include "RequesterFixture.h"
 #include "WindowScreenshot.h"
@@ -963,6 +964,34 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     }
 }
 
+// A list lent to a tab's page keeps the page's right half as the pane is
+// resized, shown or behind another tab.
+TEST_F(ExplorerPane, ALentListFollowsTheResizedPane)
+{
+    const TestContentFolder content(temp.Path());
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CExplorerConfigEasyKRVT* config = pane->GetTabConfig(EXPLORER_TAB_TITLES);
+    ASSERT_TRUE(config);
+    CZQExplorerZqtlcFileList* tabList = config->GetFileList("IDC_ZQTLC2");
+    ASSERT_TRUE(tabList);
+    CWnd* list = tabList->GetView()->GetControl();
+    CWnd* container = list->GetParent();
+    ASSERT_TRUE(dynamic_cast<UberDialog*>(container));
+    for (int width : {900, 700, 1000}) {
+        pane->OnTabCommand(EXPLORER_TAB_FIRST);
+        pane->MoveWindow(0, 0, width, 380);
+        pane->OnTabCommand(EXPLORER_TAB_TITLES);
+        RECT client{};
+        container->GetClientRect(&client);
+        EXPECT_EQ(client.right, width - EXPLORER_TAB_TOOLBAR_WIDTH) << width;
+        RECT place{};
+        list->GetWindowRect(&place);
+        container->ScreenToClient(&place);
+        EXPECT_EQ(place, (RECT{client.right / 2, 0, client.right, client.bottom})) << width;
+    }
+}
+
 // Each tab keeps its own list: the transitions and titles open on the
 // folder of their first button, the content's "standard" groups, and the
 // files tab's list keeps its folder meanwhile.
@@ -1080,13 +1109,15 @@ TEST_F(ExplorerPane, TheDesignersLayoutGivesATabPerFileManagerAndTheStrip)
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER1");
     EXPECT_TRUE(tabs[0].initialised);
     EXPECT_FALSE(tabs[1].initialised);
-    // The strip is the layout's tool-bar control; the tabs' controls have
-    // no window of the designer's.
+    // The strip is the layout's tool-bar control; a tab's control is bound
+    // to its explorer window once made, under id 0.
     ASSERT_TRUE(pane->GetTabStrip());
     EXPECT_EQ(pane->GetControlWindow("IDC_TOPTOOLBAR"), pane->GetTabStrip());
     EXPECT_EQ(pane->GetControlId("IDC_TOPTOOLBAR"), 666);
     EXPECT_EQ(pane->GetTabStrip()->GetDlgCtrlID(), int(IDC_EXPLORER_TAB_TOOLBAR));
-    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER1"), nullptr);
+    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER1"), pane->GetConfig().GetMainWindow());
+    EXPECT_EQ(pane->GetControlId("IDC_FILEMANAGER1"), 0);
+    EXPECT_EQ(pane->GetControlWindow("IDC_FILEMANAGER2"), nullptr);
 }
 
 TEST_F(ExplorerPane, ALayoutWithoutToolBarControlGivesTabsWithoutStrip)
@@ -1097,6 +1128,10 @@ TEST_F(ExplorerPane, ALayoutWithoutToolBarControlGivesTabsWithoutStrip)
     EXPECT_EQ(pane->GetTabRecords().size(), 2u);
     EXPECT_FALSE(pane->GetTabStrip());
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST), nullptr);
+    // The layout's first control is bound to its tab's window as any other.
+    tagsZQBDDControlDesc first;
+    ASSERT_EQ(pane->FindControlDesc("IDC_FILEMANAGER1", &first), 0);
+    EXPECT_EQ(first.object, pane->GetConfig().GetMainWindow());
     // The tabs still switch, by command.
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_FADES);
     EXPECT_EQ(pane->GetTabRecord().controlName, "IDC_FILEMANAGER2");
@@ -2227,6 +2262,37 @@ TEST_F(ExplorerPane, TheStripSpansThePanesTopByItsLayoutRuleAtEveryWidth)
         const RECT beyond{area.right, area.top, area.right + 100, area.top + EXPLORER_TAB_BAR_HEIGHT};
         EXPECT_GE(PixelsNear(rightEnd, picture), 10) << width;
         EXPECT_EQ(PixelsNear(beyond, picture), 0) << width;
+    }
+}
+
+// Each tab's window is placed by its file-manager rule of the layout: below
+// the strip to the pane's right and bottom edges at every width, so that the
+// pane's own ground fills no band at its right end.
+TEST_F(ExplorerPane, TheTabsWindowsFillThePaneBelowTheStripByTheirLayoutRules)
+{
+    ASSERT_TRUE(MakePane());
+    SetWindowPos(parent, nullptr, 0, 20, 1100, 420, SWP_NOZORDER);
+    const COLORREF ground = GetSysColor(COLOR_BTNFACE);
+    for (unsigned position = 0; position < pane->GetTabRecords().size(); ++position) {
+        pane->ActivateTab(position);
+        CWnd* window = pane->GetExplorerWindow();
+        ASSERT_TRUE(window) << position;
+        int rule = 0;
+        EXPECT_TRUE(pane->CZQ_BeautyDialogDesigner::GetLayoutManager()->FindRule(window, nullptr, &rule)) << position;
+        for (int width : {1000, 760, 900}) {
+            pane->MoveWindow(0, 0, width, 400);
+            RECT placed{};
+            window->GetWindowRect(&placed);
+            pane->ScreenToClient(&placed);
+            EXPECT_EQ(placed, (RECT{0, EXPLORER_TAB_BAR_HEIGHT, width, 400})) << position << " " << width;
+            pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PumpWindowMessages();
+            RECT area{};
+            pane->GetWindowRect(&area);
+            const RECT band{area.right - 100, area.top + EXPLORER_TAB_BAR_HEIGHT, area.right, area.bottom};
+            // The right end of the window's tool-bar column, not the ground.
+            EXPECT_LT(PixelsNear(band, ground), 100 * (area.bottom - band.top) / 2) << position << " " << width;
+        }
     }
 }
 

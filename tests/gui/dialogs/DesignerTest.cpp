@@ -133,6 +133,15 @@ TEST(Designer, DescriptionsRegistryAndUnknownControls)
         EXPECT_STREQ(dialog.GetControlName(202), "idc_a");
         EXPECT_FALSE(dialog.UnregisterControlName("IDC_A", 201));
         EXPECT_TRUE(dialog.UnregisterControlName("IDC_A", 200));
+
+        // A window given to a description: only to one of the list.
+        const int customIndex = dialog.FindControlDesc("IDC_CUSTOM", &d);
+        CWnd* const made = d.object;
+        EXPECT_FALSE(dialog.SetControlObject(-1, &dialog));
+        EXPECT_FALSE(dialog.SetControlObject(dialog.GetControlDescCount(), &dialog));
+        ASSERT_TRUE(dialog.SetControlObject(customIndex, &dialog));
+        EXPECT_EQ(dialog.GetControlNameOfObject(&dialog), "IDC_CUSTOM");
+        ASSERT_TRUE(dialog.SetControlObject(customIndex, made));
         dialog.DestroyWindow();
     }
     EXPECT_EQ(supplier.released, std::vector<std::string>{"IDC_CUSTOM"});

@@ -443,6 +443,27 @@ void CheckScreenFitsTheDisplay()
     tev::presenter::StopPresenter();
 }
 
+// Runs one test of this program in a child on a private X server.
+tev::test::CommandResult RunChildOnPrivateDisplay(const char* testName, const char* screen)
+{
+    setenv("TEV_PRESENTER_CHILD", "1", 1);
+    // Under the sanitizers the X, SDL and session-bus libraries keep
+    // allocations until the process ends, with stacks the leak checker
+    // cannot name; the window layer's own leaks are checked in process
+    // by the headless tests.
+    const char* oldLsan = std::getenv("LSAN_OPTIONS");
+    std::string keptLsan = oldLsan ? oldLsan : "";
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    auto run = tev::test::RunOnPrivateDisplay(screen, {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                       std::string("--gtest_filter=PresenterTest.") + testName});
+    unsetenv("TEV_PRESENTER_CHILD");
+    if (oldLsan)
+        setenv("LSAN_OPTIONS", keptLsan.c_str(), 1);
+    else
+        unsetenv("LSAN_OPTIONS");
+    return run;
+}
+
 // Runs the check in a child on a private X server (so nothing shows on the
 // developer's screen), or on the display of this run when there is none.
 void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
@@ -454,21 +475,7 @@ void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
     if (!tev::test::OnPath("xdotool") || !tev::test::OnPath("import"))
         GTEST_SKIP() << "xdotool and imagemagick are needed";
     if (tev::test::OnPath("Xvfb")) {
-        setenv("TEV_PRESENTER_CHILD", "1", 1);
-        // Under the sanitizers the X, SDL and session-bus libraries keep
-        // allocations until the process ends, with stacks the leak checker
-        // cannot name; the window layer's own leaks are checked in process
-        // by the headless tests.
-        const char* oldLsan = std::getenv("LSAN_OPTIONS");
-        std::string keptLsan = oldLsan ? oldLsan : "";
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        auto run = tev::test::RunOnPrivateDisplay(screen, {std::filesystem::read_symlink("/proc/self/exe").string(),
-                                                           std::string("--gtest_filter=PresenterTest.") + testName});
-        unsetenv("TEV_PRESENTER_CHILD");
-        if (oldLsan)
-            setenv("LSAN_OPTIONS", keptLsan.c_str(), 1);
-        else
-            unsetenv("LSAN_OPTIONS");
+        auto run = RunChildOnPrivateDisplay(testName, screen);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
         return;
@@ -476,6 +483,30 @@ void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display and no Xvfb";
     check();
+}
+
+// The display goes away while a window keeps painting (the server shut
+// down at a logout): the program ends at once, through its own note, not
+// through X's exit() tearing its objects down under the painting threads.
+void CheckDisplayGoneWhilePainting()
+{
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(RegisterCheckClass());
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    HWND painted = CreateWindowEx(0, "PresenterCheck", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(painted, nullptr);
+    const ShownWindow shown = FindShownWindow();
+    ASSERT_FALSE(shown.id.empty());
+    ASSERT_EQ(tev::test::RunCommand({"xdotool", "windowkill", shown.id}).exitCode, 0);
+    for (int i = 0; i < 300; ++i) {
+        SetWindowLongPtr(painted, GWLP_USERDATA, i * 0x010101);
+        InvalidateRect(painted, nullptr, FALSE);
+        tev::presenter::PresentNow();
+        PumpPendingMessages();
+        SDL_Delay(10);
+    }
+    ADD_FAILURE() << "the program outlived its display";
 }
 
 } // namespace
@@ -519,4 +550,18 @@ TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
 TEST(PresenterTest, KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt)
 {
     RunOnDisplay("KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt", &CheckLargeWindowOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, EndsAtOnceWhenItsDisplayGoesAwayWhilePainting)
+{
+    if (std::getenv("TEV_PRESENTER_CHILD")) {
+        CheckDisplayGoneWhilePainting();
+        return;
+    }
+    if (!tev::test::OnPath("xdotool") || !tev::test::OnPath("Xvfb"))
+        GTEST_SKIP() << "xdotool and Xvfb are needed";
+    auto run = RunChildOnPrivateDisplay("EndsAtOnceWhenItsDisplayGoesAwayWhilePainting", "800x600x24");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("the program ends: its display went away\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\0'), std::string::npos) << "the note is text alone";
 }
