@@ -25,8 +25,7 @@ using tev::test::PushedStreamSource;
 using tev::test::ReadBytes;
 
 // Runs source -> decoder -> sink over the stream in 1000-byte pieces; the sink keeps what came out.
-void Decode(REFCLSID decoderClass, const AM_MEDIA_TYPE& input, const std::vector<BYTE>& stream,
-            CollectingSink& sink)
+void Decode(REFCLSID decoderClass, const AM_MEDIA_TYPE& input, const std::vector<BYTE>& stream, CollectingSink& sink)
 {
     RegisterFilterGraphClasses();
     IGraphBuilder* graph = nullptr;
@@ -56,6 +55,31 @@ void Decode(REFCLSID decoderClass, const AM_MEDIA_TYPE& input, const std::vector
     graph->Release();
 }
 
+// 50 pictures of 176 x 144 with B-frames, so the decoder hands pictures out in another order than it takes them.
+bool WriteTestVideo(const std::string& path)
+{
+    return tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                  "testsrc=size=176x144:rate=25:duration=2", "-c:v", "mpeg2video", "-bf", "2", "-g",
+                                  "12", "-f", "mpeg2video", path})
+               .exitCode == 0;
+}
+
+// MPEG-2 video whose format names the picture size and frame time (no format block for a size of 0 x 0).
+AM_MEDIA_TYPE Mpeg2VideoType(LONG width, LONG height, int64_t frameTime)
+{
+    AM_MEDIA_TYPE type{};
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = MEDIASUBTYPE_MPEG2_VIDEO;
+    if ((width == 0 && height == 0) || !AllocFormatBlock(type, sizeof(VIDEOINFOHEADER2)))
+        return type;
+    type.formattype = FORMAT_MPEG2Video;
+    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = height;
+    info->AvgTimePerFrame = frameTime;
+    return type;
+}
+
 } // namespace
 
 TEST(Mpeg2DecodersTest, VideoDecoderGivesEveryPictureAsYuy2WithFfmpegsLuma)
@@ -64,26 +88,13 @@ TEST(Mpeg2DecodersTest, VideoDecoderGivesEveryPictureAsYuy2WithFfmpegsLuma)
         GTEST_SKIP() << "no ffmpeg";
     tev::test::TempDir dir;
     const std::string video = dir / "video.m2v", planes = dir / "planes.yuv";
-    // 50 pictures with B-frames, so the decoder hands out pictures out of its input's order.
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc=size=176x144:rate=25:duration=2", "-c:v", "mpeg2video", "-bf", "2",
-                                     "-g", "12", "-f", "mpeg2video", video})
-                  .exitCode,
-              0);
+    ASSERT_TRUE(WriteTestVideo(video));
     ASSERT_EQ(tev::test::RunCommand(
                   {"ffmpeg", "-loglevel", "error", "-y", "-i", video, "-f", "rawvideo", "-pix_fmt", "yuv420p", planes})
                   .exitCode,
               0);
 
-    AM_MEDIA_TYPE input{};
-    input.majortype = MEDIATYPE_Video;
-    input.subtype = MEDIASUBTYPE_MPEG2_VIDEO;
-    input.formattype = FORMAT_MPEG2Video;
-    ASSERT_TRUE(AllocFormatBlock(input, sizeof(VIDEOINFOHEADER2)));
-    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(input.pbFormat);
-    info->bmiHeader.biWidth = 176;
-    info->bmiHeader.biHeight = 144;
-    info->AvgTimePerFrame = 400000;
+    AM_MEDIA_TYPE input = Mpeg2VideoType(176, 144, 400000);
     auto* sink = new CollectingSink;
     Decode(CLSID_McVideoDecoder, input, ReadBytes(video), *sink);
     FreeMediaType(input);
@@ -111,6 +122,41 @@ TEST(Mpeg2DecodersTest, VideoDecoderGivesEveryPictureAsYuy2WithFfmpegsLuma)
     sink->Release();
 }
 
+TEST(Mpeg2DecodersTest, VideoDecodersPicturesTakeTheSizeAndFrameTimeItsInputNames)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "no ffmpeg";
+    tev::test::TempDir dir;
+    const std::string video = dir / "video.m2v";
+    ASSERT_TRUE(WriteTestVideo(video));
+    std::vector<BYTE> start = ReadBytes(video);
+    start.resize(std::min<size_t>(start.size(), 20000));
+    struct Case {
+        LONG width, height;
+        int64_t frameTime;
+        LONG outWidth, outHeight;
+        int64_t outFrameTime;
+    };
+    // The picture is scaled to the size the format names; without one it is 352 x 288 at 25 a second.
+    for (const Case& c : {Case{176, 144, 333667, 176, 144, 333667}, Case{352, -288, 0, 352, 288, 400000},
+                          Case{0, 0, 0, 352, 288, 400000}, Case{0, 144, 400000, 352, 288, 400000},
+                          Case{-5, 144, 400000, 352, 288, 400000}, Case{176, 0, 400000, 352, 288, 400000}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.frameTime));
+        AM_MEDIA_TYPE input = Mpeg2VideoType(c.width, c.height, c.frameTime);
+        auto* sink = new CollectingSink;
+        Decode(CLSID_McVideoDecoder, input, start, *sink);
+        FreeMediaType(input);
+        const VIDEOINFOHEADER2* out = VideoInfo2Of(sink->Type());
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->bmiHeader.biWidth, c.outWidth);
+        EXPECT_EQ(std::abs(out->bmiHeader.biHeight), c.outHeight);
+        EXPECT_EQ(out->AvgTimePerFrame, c.outFrameTime);
+        ASSERT_FALSE(sink->samples.empty());
+        EXPECT_EQ(sink->samples[0].size(), size_t(2 * c.outWidth * c.outHeight));
+        sink->Release();
+    }
+}
+
 TEST(Mpeg2DecodersTest, AudioDecoderGivesStereoAt48kHzWithEachChannelsCodedTone)
 {
     if (!tev::test::OnPath("ffmpeg"))
@@ -131,7 +177,7 @@ TEST(Mpeg2DecodersTest, AudioDecoderGivesStereoAt48kHzWithEachChannelsCodedTone)
                       0);
             AM_MEDIA_TYPE input{};
             input.majortype = MEDIATYPE_Audio;
-            input.subtype = MEDIASUBTYPE_MPEG2_AUDIO;
+            input.subtype = stereo ? MEDIASUBTYPE_MPEG2_AUDIO : MEDIASUBTYPE_MPEG1Payload;
             auto* sink = new CollectingSink;
             Decode(CLSID_McAudioDecoder, input, ReadBytes(sound), *sink);
 
@@ -162,5 +208,43 @@ TEST(Mpeg2DecodersTest, AudioDecoderGivesStereoAt48kHzWithEachChannelsCodedTone)
             }
             sink->Release();
         }
+    }
+}
+
+TEST(Mpeg2DecodersTest, EachDecoderTakesOnlyItsOwnStreamTypes)
+{
+    RegisterFilterGraphClasses();
+    struct Case {
+        const char* what;
+        const CLSID& decoder;
+        GUID major, subtype;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"MPEG-2 video", CLSID_McVideoDecoder, MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO, true},
+          Case{"YUY2 video", CLSID_McVideoDecoder, MEDIATYPE_Video, MEDIASUBTYPE_YUY2, false},
+          Case{"MPEG-2 sound as video", CLSID_McVideoDecoder, MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_VIDEO, false},
+          Case{"MPEG-1 sound", CLSID_McAudioDecoder, MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1Payload, true},
+          Case{"MPEG-2 sound", CLSID_McAudioDecoder, MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO, true},
+          Case{"PCM sound", CLSID_McAudioDecoder, MEDIATYPE_Audio, MEDIASUBTYPE_PCM, false},
+          Case{"MPEG-2 video as sound", CLSID_McAudioDecoder, MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_AUDIO, false}}) {
+        SCOPED_TRACE(c.what);
+        IGraphBuilder* graph = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&graph)),
+                  S_OK);
+        IBaseFilter* decoder = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, c.decoder, &decoder, "Decoder"), S_OK);
+        AM_MEDIA_TYPE type{};
+        type.majortype = c.major;
+        type.subtype = c.subtype;
+        auto* source = new PushedStreamSource(type);
+        graph->AddFilter(source, "source");
+        EXPECT_EQ(ConnectFilters(graph, source, decoder, nullptr, true) == S_OK, c.taken);
+        graph->RemoveFilter(source);
+        source->Release();
+        graph->RemoveFilter(decoder);
+        decoder->Release();
+        graph->Release();
     }
 }
