@@ -2,80 +2,23 @@
 // video and sound, the demultiplexer takes it in pieces that cut packs and
 // packets apart, and each mapped stream id's pin must deliver exactly the
 // elementary stream ffmpeg itself extracts from the same file.
-#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/Bda.h"
-#include "platform/dshow/BdaPins.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/Mpeg2Filters.h"
 #include "platform/win32/Errors.h"
 
+#include "tests/platform/dshow/PushedStreamFilters.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<BYTE> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-}
-
-// A source pin offering a program stream, pushed by the test.
-class StreamSource final : public CBaseFilter {
-public:
-    StreamSource() : CBaseFilter("Program Stream"), m_pin(*this) {}
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
-    HRESULT Send(const BYTE* data, LONG size) { return m_pin.Deliver(data, size); }
-
-private:
-    class Pin final : public CBasePin {
-    public:
-        explicit Pin(CBaseFilter& owner) : CBasePin(owner, PINDIR_OUTPUT, "Output") {}
-        HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-        {
-            return type.subtype == MEDIASUBTYPE_MPEG2_PROGRAM ? S_OK : S_FALSE;
-        }
-        HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-        {
-            if (index != 0)
-                return S_FALSE;
-            *type = AM_MEDIA_TYPE{};
-            type->majortype = MEDIATYPE_Stream;
-            type->subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
-            return S_OK;
-        }
-    } m_pin;
-};
-
-// A sink that keeps every byte it receives.
-class CollectingSink final : public CBaseFilter {
-public:
-    CollectingSink()
-        : CBaseFilter("Collector"), m_pin(
-                                        *this, "Input", [](const AM_MEDIA_TYPE&) { return true; },
-                                        [this](const BYTE* data, LONG size) {
-                                            received.insert(received.end(), data, data + size);
-                                            return S_OK;
-                                        })
-    {
-    }
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
-    std::vector<BYTE> received;
-
-private:
-    bda::CCallbackInputPin m_pin;
-};
-
-} // namespace
+using tev::test::CollectingSink;
+using tev::test::PushedStreamSource;
+using tev::test::ReadBytes;
 
 TEST(Mpeg2DemultiplexerTest, EachMappedStreamIdDeliversTheElementaryStreamFfmpegExtracts)
 {
@@ -106,7 +49,10 @@ TEST(Mpeg2DemultiplexerTest, EachMappedStreamIdDeliversTheElementaryStreamFfmpeg
                   S_OK);
         IBaseFilter* demux = nullptr;
         ASSERT_EQ(AddFilterByCLSID(graph, CLSID_MPEG2Demultiplexer, &demux, "Demultiplexer"), S_OK);
-        auto* source = new StreamSource;
+        AM_MEDIA_TYPE programStream{};
+        programStream.majortype = MEDIATYPE_Stream;
+        programStream.subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
+        auto* source = new PushedStreamSource(programStream);
         graph->AddFilter(source, "source");
         ASSERT_EQ(ConnectFilters(graph, source, demux, nullptr, true), S_OK);
 
@@ -140,10 +86,10 @@ TEST(Mpeg2DemultiplexerTest, EachMappedStreamIdDeliversTheElementaryStreamFfmpeg
         media->Stop();
         media->Release();
 
-        EXPECT_TRUE(sinks[0]->received == ReadBytes(video))
-            << sinks[0]->received.size() << " video bytes, ffmpeg " << ReadBytes(video).size();
-        EXPECT_TRUE(sinks[1]->received == ReadBytes(sound))
-            << sinks[1]->received.size() << " sound bytes, ffmpeg " << ReadBytes(sound).size();
+        EXPECT_TRUE(sinks[0]->Bytes() == ReadBytes(video))
+            << sinks[0]->Bytes().size() << " video bytes, ffmpeg " << ReadBytes(video).size();
+        EXPECT_TRUE(sinks[1]->Bytes() == ReadBytes(sound))
+            << sinks[1]->Bytes().size() << " sound bytes, ffmpeg " << ReadBytes(sound).size();
         for (CollectingSink* sink : sinks)
             graph->RemoveFilter(sink), sink->Release();
         graph->RemoveFilter(source);
