@@ -611,7 +611,7 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     EXPECT_EQ(::GetCursor(), arrow);
 }
 
-TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSize)
+TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameKeepsItsClientSizeAndMayBeDragged)
 {
     CLayoutWndManager manager(std::vector<_creationEntry>{});
     SetLayoutManager(&manager);
@@ -634,15 +634,24 @@ TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSi
         client ? pane->GetClientRect(&r) : pane->GetWindowRect(&r);
         return std::pair(r.right - r.left, r.bottom - r.top);
     };
+    // A skin that lets the pane be dragged anywhere: only in its host is it.
+    pane->ModifyDialogFlags(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE, false);
+    const auto hitMiddle = [&] {
+        RECT r{};
+        pane->GetWindowRect(&r);
+        return pane->SendMessage(WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
     // Free, it keeps the caption and sizing frame it is given: it has no other.
     EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
     EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME), DWORD(WS_CAPTION | WS_THICKFRAME));
+    EXPECT_EQ(hitMiddle(), HTCLIENT);
     pane->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     pane->ModifyStyle(0, DS_MODALFRAME, SWP_FRAMECHANGED);
     EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
     EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME), 0u);
     EXPECT_EQ(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
     EXPECT_EQ(size(true), size(false)) << "no frame is left around the client";
+    EXPECT_EQ(hitMiddle(), HTCAPTION);
     // The place unchanged, nothing changes; nor for a layout without the pane.
     const auto before = size(false);
     EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
@@ -650,6 +659,7 @@ TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSi
     manager.SetCurrentLayout(LAYOUT_NUM_IMPORT);
     EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
     EXPECT_NE(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_EQ(hitMiddle(), HTCLIENT) << "a layout without the pane frees it as well";
     EXPECT_EQ(size(false), before);
     DestroyWindow(pane->m_hWnd);
     pane = nullptr;
