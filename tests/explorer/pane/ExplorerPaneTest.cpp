@@ -3779,6 +3779,40 @@ TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
     SetDriveRoot('F', nullptr);
 }
 
+TEST_F(ExplorerPane, EveryDeviceChangeReachesTheMediaPool)
+{
+    ASSERT_TRUE(MakePane());
+    struct Heard {
+        HWND window;
+        WPARAM event;
+        DWORD deviceType;
+    };
+    static std::vector<Heard> heard;
+    heard.clear();
+    HHOOK hook = SetWindowsHookEx(
+        WH_CALLWNDPROC,
+        [](int, WPARAM, LPARAM l) -> LRESULT {
+            if (const auto* sent = reinterpret_cast<CWPSTRUCT*>(l); sent->message == WM_DEVICECHANGE)
+                heard.push_back(
+                    {sent->hwnd, sent->wParam,
+                     sent->lParam ? reinterpret_cast<DEV_BROADCAST_HDR*>(sent->lParam)->dbch_devicetype : DWORD(-1)});
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    // A port, then a volume no drive of the map holds.
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, 3, 1u << ('F' - 'A'));
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, 1u << ('Q' - 'A'));
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].window, pane->m_hWnd);
+    EXPECT_EQ(heard[0].event, WPARAM(DBT_DEVICEARRIVAL));
+    EXPECT_EQ(heard[0].deviceType, 3u);
+    EXPECT_EQ(heard[1].window, pane->m_hWnd);
+    EXPECT_EQ(heard[1].event, WPARAM(DBT_DEVICEREMOVECOMPLETE));
+    EXPECT_EQ(heard[1].deviceType, DWORD(DBT_DEVTYP_VOLUME));
+}
+
 namespace {
 
 // The files tab's tool bar: its buttons open their folders and keep the
