@@ -72,7 +72,9 @@ private:
     std::set<std::string> m_mounted;
 };
 
-// The arrival and removal of a volume as the explorer's configuration hears of them.
+// The arrival and removal of a volume as the explorer's configuration hears
+// of them, and the message that tells a window of them.
+constexpr UINT WM_DEVICECHANGE = 0x0219;
 constexpr UINT DBT_DEVICEARRIVAL = 0x8000;
 constexpr UINT DBT_DEVICEREMOVECOMPLETE = 0x8004;
 constexpr DWORD DBT_DEVTYP_VOLUME = 2;

@@ -138,6 +138,8 @@ bool CExplorerLayoutWindowKRVT::OnLayoutChanged(_tLayoutWndID windows, DWORD opt
         SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                      SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
     }
+    // Only in its layout host may the pane be dragged by its skin.
+    ModifyDialogFlags(ZQBDLG_FLG_NO_DRAGNDROP, (options & LAYOUT_OPT_EMBEDDED) != 0);
     return changed;
 }
 

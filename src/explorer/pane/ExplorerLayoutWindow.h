@@ -70,7 +70,8 @@ public:
     // The layout's change of the pane's place (the base's answer): put into
     // its layout host, the pane loses any frame of its own and keeps its
     // client size. A free pane keeps the caption and sizing frame it is
-    // given, the only ones it has to be moved and sized by.
+    // given, the only ones it has to be moved and sized by, and is not
+    // dragged by its skin; in its host it may be.
     bool OnLayoutChanged(_tLayoutWndID windows, DWORD options) override;
 
     // Tabs 1391..1397 as the tab commands run them; any other id only reads

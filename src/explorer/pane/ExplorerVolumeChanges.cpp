@@ -4,6 +4,7 @@
 // is not there are reported to the user.
 #include "explorer/pane/ExplorerConfigEasy.h"
 
+#include "effectpages/EffectAreaHost.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/FolderWatch.h"
 #include "explorer/library/MainWindow.h"
@@ -62,14 +63,16 @@ std::string UnavailableFileMessage(IScannerResult* result)
 void CExplorerConfigEasy::OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data)
 {
     CZQExplorerConfig::OnDeviceChange(event, data);
-    if ((event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) || !data ||
-        data->dbch_devicetype != DBT_DEVTYP_VOLUME)
-        return;
-    char letter = 'A';
-    for (DWORD units = static_cast<DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask; units; units >>= 1, ++letter)
-        if (units & 1)
-            OnVolumeChanged(letter);
-    // The pane's host window has no volume handling of its own.
+    if ((event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && data &&
+        data->dbch_devicetype == DBT_DEVTYP_VOLUME) {
+        char letter = 'A';
+        for (DWORD units = static_cast<DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask; units; units >>= 1, ++letter)
+            if (units & 1)
+                OnVolumeChanged(letter);
+    }
+    // The Media Pool hears every device change, after its lists.
+    if (CExplorerLayoutWindow* pane = GetExplorerLayoutWindow(); pane && pane->m_hWnd)
+        pane->SendMessage(WM_DEVICECHANGE, event, LPARAM(data));
 }
 
 void CExplorerConfigEasy::OnVolumeChanged(char letter)

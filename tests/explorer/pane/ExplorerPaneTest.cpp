@@ -612,7 +612,7 @@ TEST_F(ExplorerPane, EveryTabCommandIsToldToTheListeners)
     EXPECT_EQ(::GetCursor(), arrow);
 }
 
-TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSize)
+TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameKeepsItsClientSizeAndMayBeDragged)
 {
     CLayoutWndManager manager(std::vector<_creationEntry>{});
     SetLayoutManager(&manager);
@@ -635,15 +635,24 @@ TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSi
         client ? pane->GetClientRect(&r) : pane->GetWindowRect(&r);
         return std::pair(r.right - r.left, r.bottom - r.top);
     };
+    // A skin that lets the pane be dragged anywhere: only in its host is it.
+    pane->ModifyDialogFlags(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE, false);
+    const auto hitMiddle = [&] {
+        RECT r{};
+        pane->GetWindowRect(&r);
+        return pane->SendMessage(WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
     // Free, it keeps the caption and sizing frame it is given: it has no other.
     EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
     EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME), DWORD(WS_CAPTION | WS_THICKFRAME));
+    EXPECT_EQ(hitMiddle(), HTCLIENT);
     pane->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     pane->ModifyStyle(0, DS_MODALFRAME, SWP_FRAMECHANGED);
     EXPECT_TRUE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
     EXPECT_EQ(pane->GetStyle() & (WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME), 0u);
     EXPECT_EQ(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
     EXPECT_EQ(size(true), size(false)) << "no frame is left around the client";
+    EXPECT_EQ(hitMiddle(), HTCAPTION);
     // The place unchanged, nothing changes; nor for a layout without the pane.
     const auto before = size(false);
     EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_EMBEDDED));
@@ -651,6 +660,7 @@ TEST_F(ExplorerPane, PutIntoItsLayoutHostThePaneDropsItsFrameAndKeepsItsClientSi
     manager.SetCurrentLayout(LAYOUT_NUM_IMPORT);
     EXPECT_FALSE(pane->OnLayoutChanged(LAYOUT_WINDOW_VISIBLE_EXPLORER, LAYOUT_OPT_FREE));
     EXPECT_NE(pane->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_EQ(hitMiddle(), HTCLIENT) << "a layout without the pane frees it as well";
     EXPECT_EQ(size(false), before);
     DestroyWindow(pane->m_hWnd);
     pane = nullptr;
@@ -3833,6 +3843,40 @@ TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
     EXPECT_EQ(list.GetContentKind(), VideoDiscPath);
     SetDriveRoot('D', nullptr);
     SetDriveRoot('F', nullptr);
+}
+
+TEST_F(ExplorerPane, EveryDeviceChangeReachesTheMediaPool)
+{
+    ASSERT_TRUE(MakePane());
+    struct Heard {
+        HWND window;
+        WPARAM event;
+        DWORD deviceType;
+    };
+    static std::vector<Heard> heard;
+    heard.clear();
+    HHOOK hook = SetWindowsHookEx(
+        WH_CALLWNDPROC,
+        [](int, WPARAM, LPARAM l) -> LRESULT {
+            if (const auto* sent = reinterpret_cast<CWPSTRUCT*>(l); sent->message == WM_DEVICECHANGE)
+                heard.push_back(
+                    {sent->hwnd, sent->wParam,
+                     sent->lParam ? reinterpret_cast<DEV_BROADCAST_HDR*>(sent->lParam)->dbch_devicetype : DWORD(-1)});
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    // A port, then a volume no drive of the map holds.
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, 3, 1u << ('F' - 'A'));
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, 1u << ('Q' - 'A'));
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].window, pane->m_hWnd);
+    EXPECT_EQ(heard[0].event, WPARAM(DBT_DEVICEARRIVAL));
+    EXPECT_EQ(heard[0].deviceType, 3u);
+    EXPECT_EQ(heard[1].window, pane->m_hWnd);
+    EXPECT_EQ(heard[1].event, WPARAM(DBT_DEVICEREMOVECOMPLETE));
+    EXPECT_EQ(heard[1].deviceType, DWORD(DBT_DEVTYP_VOLUME));
 }
 
 namespace {
