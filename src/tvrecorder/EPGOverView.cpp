@@ -340,8 +340,10 @@ bool CEPGOverView::CloseIfIdle()
     CloseGrid();
     if (m_hWnd)
         EndDialog(IDOK);
-    if (CRecorder* recorder = GetRecorderWindow())
+    if (CRecorder* recorder = GetRecorderWindow()) {
+        recorder->UpdateBottomBarControls();
         recorder->CancelLiveBufferWait();
+    }
     return true;
 }
 

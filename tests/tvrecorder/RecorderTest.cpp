@@ -20,6 +20,8 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
+#include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VideoRecorderBottomBar.h"
 #include "ResourceIds.h"
 
 #include "tests/support/ArrangementBuilder.h"
@@ -3068,14 +3070,21 @@ TEST_F(RecorderDigitalLiveTest, AGuideWindowClosedWhenIdleGivesUpTheLiveBufferWa
     StepMs(5000);
     ASSERT_TRUE(recorder->IsLiveBufferingPending());
 
+    CVideoRecorderBottomBar* bar = recorder->ControlsContainer() ? recorder->ControlsContainer()->CurrentBar()
+                                                                 : nullptr;
+    ASSERT_TRUE(bar);
     bool listGaveUp = false, overviewWaited = false, overviewClosed = false, overviewGaveUp = false;
+    bool barUpdated = false;
     DialogSteps overview("Guida TV Online", {[&](HWND window) {
                              listGaveUp = !recorder->IsLiveBufferingPending();
                              CEPGOverView* shown = recorder->ProgrammeOverview();
                              recorder->RestartLiveBuffering();
                              StepMs(5000);
                              overviewWaited = recorder->IsLiveBufferingPending();
+                             // A live bar enables its set-up button again when it is updated.
+                             ::EnableWindow(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SETUP), FALSE);
                              overviewClosed = shown && shown->CloseIfIdle();
+                             barUpdated = ::IsWindowEnabled(::GetDlgItem(bar->GetSafeHwnd(), IDC_VCRBAR_SETUP));
                              overviewGaveUp = !recorder->IsLiveBufferingPending();
                              if (!overviewClosed)
                                  PostMessage(window, WM_COMMAND, IDC_EPGO_CLOSE, 0);
@@ -3086,6 +3095,7 @@ TEST_F(RecorderDigitalLiveTest, AGuideWindowClosedWhenIdleGivesUpTheLiveBufferWa
     EXPECT_TRUE(listGaveUp) << "the idle timer list closed for the overview";
     EXPECT_TRUE(overviewWaited);
     EXPECT_TRUE(overviewClosed);
+    EXPECT_TRUE(barUpdated) << "closing when idle updates the recorder's bar";
     EXPECT_TRUE(overviewGaveUp);
 }
 
