@@ -478,7 +478,9 @@ void CMainFrameCommands::OnOnlineService(UINT id)
         return GetOnlineServices().OpenRegisterPage();
     if (id == ID_ONLINE_MEDIA_LIBRARY)
         return GetOnlineServices().OpenOnlineMediaOrganiser();
-    if (id == 52000)
+    // The overview is a page of the online service: an installation that
+    // names no service has none to show.
+    if (id == 52000 && !ReadInstallationString(kInstallKind, "WEB", "ServiceBaseURL", "").empty())
         if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
             if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2)) {
                 bridge->Run(0);

@@ -193,29 +193,40 @@ void OpenKnowledgeBase(int kind)
     CountOnlineUse("OpenKnowledgeBase");
 }
 
+namespace {
+
+// The address of the service's link, carrying the account's parameters;
+// empty when neither the service nor the installation names one.
+std::string ServiceLinkAddress(const ServiceLink& link)
+{
+    COrvexKeb bridge(0);
+    KebPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
+    if (!accounts)
+        return {};
+    CountOnlineUse(link.counter);
+    const std::string fallback = ReadInstallationString(kInstallationWebSettings, "WEB", link.key, "");
+    std::unique_ptr<KebLoginParameters> connection = EmptyConnection();
+    uint8_t key[128] = {};
+    if (FAILED(accounts->GetServiceKey(link.kind, key, sizeof key)) ||
+        FAILED(accounts->GetLoginParameters(&bridge, connection.get(), 0, key, 0, 0)))
+        return {};
+    std::string address = Text(connection->address, sizeof connection->address);
+    if (address.empty())
+        address = fallback;
+    return address.empty() ? address : WithConnectionParameters(address, *connection);
+}
+
+} // namespace
+
 void OpenServiceLink(int kind)
 {
     const ServiceLink* link = nullptr;
     for (const ServiceLink& entry : kServiceLinks)
         if (entry.kind == kind)
             link = &entry;
-    if (!link)
-        return;
-    COrvexKeb bridge(0);
-    KebPart<IZqKEBAccounts> accounts = Part<IZqKEBAccounts>(bridge, IID_IZqKEBAccounts);
-    if (!accounts)
-        return;
-    CountOnlineUse(link->counter);
-    const std::string fallback = ReadInstallationString(kInstallationWebSettings, "WEB", link->key, "");
-    std::unique_ptr<KebLoginParameters> connection = EmptyConnection();
-    uint8_t key[128] = {};
-    if (FAILED(accounts->GetServiceKey(kind, key, sizeof key)) ||
-        FAILED(accounts->GetLoginParameters(&bridge, connection.get(), 0, key, 0, 0)))
-        return;
-    std::string address = Text(connection->address, sizeof connection->address);
+    const std::string address = link ? ServiceLinkAddress(*link) : std::string();
+    // A link this installation has no address for is a service it does not offer yet.
     if (address.empty())
-        address = fallback;
-    if (address.empty())
-        return;
-    OpenServiceAddress(WithConnectionParameters(address, *connection));
+        return ShowNotAvailableYet();
+    OpenServiceAddress(address);
 }

@@ -34,6 +34,7 @@
 #include "audio/RequesterServices.h"
 #include "model/Sample.h"
 #include "platform/user/Window.h"
+#include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
@@ -752,6 +753,36 @@ TEST_F(OnlineAddresses, OnlyWebAddressesOpenAndOnlyOpenedOnesAreCounted)
     Run(52003);
     EXPECT_EQ(Opened(), "https://film.example/?a=1&b=2|");
     EXPECT_EQ(g_seen.counted, std::vector<std::string>{"ONLINE_SERVICES/OpenOnlineMoviesPortal"});
+}
+
+// "Panoramica online" runs the album component's services page, which lives
+// on the installation's service; without one the user is told.
+TEST_F(OnlineAddresses, TheOnlineOverviewRunsOnlyWithAService)
+{
+    static int runs;
+    runs = 0;
+    class OverviewBridge final : public IAlbumBridge {
+    public:
+        bool IsComponentLoaded() override { return true; }
+        bool IsAcceptedMediaFile(const char*, int*) override { return false; }
+        void ShowUnsupportedMediaMessage() override {}
+        void AddFile(const char*, int, int) override {}
+        void Run(uint32_t) override { ++runs; }
+    };
+    GetOnlineServices().CreateAlbumBridge = [](int mode) -> std::unique_ptr<IAlbumBridge> {
+        EXPECT_EQ(mode, 2);
+        return std::make_unique<OverviewBridge>();
+    };
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    Run(52000);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, "Questa funzione non è ancora disponibile.");
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "ServiceBaseURL", "https://services.example"));
+    Run(52000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows)

@@ -283,18 +283,25 @@ TEST_F(ServicePagesTest, ServiceLinksCarryTheAccountsParametersOnlyToSealedAddre
         {8, "OpenBlogServiceLink", "http://plain.example/blog"},
         // The service names no address: the installation's link.
         {10, "OpenMyPELTALink", "https://pelta.example/p?client=tev4%20album&user=&service=10"},
-        // Neither names one: nothing opens, the use still counts.
+        // Neither names one: nothing opens and the user is told; the use still counts.
         {12, "OpenPhotoBookLink", nullptr},
         {14, "OpenMusicShopLink", "https://shop.example/14?client=tev4%20album&user=&service=14"},
     };
     for (const Case& c : cases) {
+        HeadlessUiSink sink;
+        UiSinkScope scope(sink);
         OpenServiceLink(c.kind);
         EXPECT_EQ(Opened(), c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{}) << c.kind;
+        EXPECT_EQ(sink.Events(UiEventKind::Box).size(), c.opened ? 0u : 1u) << c.kind;
         EXPECT_EQ(Uses(c.counter), 1) << c.kind;
         EXPECT_NE(Log().find("connection " + std::to_string(c.kind) + " "), std::string::npos) << c.kind;
     }
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
     OpenServiceLink(7); // no link of that kind
     EXPECT_EQ(Opened(), std::vector<std::string>{});
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, "Questa funzione non è ancora disponibile.");
 }
 
 TEST_F(ServicePagesTest, TheMediaOrganiserRegistrationAndPlugInPagesOpen)
