@@ -92,6 +92,11 @@ HRESULT CRecorderPreviewMonitor::ConfigureDevice()
     return IsOwnPictureState(RecorderState()) ? CGraphicsPreviewMonitor::ConfigureDevice() : E_FAIL;
 }
 
+HRESULT CRecorderPreviewMonitor::ReleaseVideoMode()
+{
+    return IsOwnPictureState(RecorderState()) ? CGraphicsPreviewMonitor::ReleaseVideoMode() : E_FAIL;
+}
+
 bool CRecorderPreviewMonitor::IsCaptureOnVideoPort() const
 {
     VideoModeDescription description;

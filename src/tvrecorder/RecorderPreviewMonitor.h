@@ -28,6 +28,8 @@ public:
     // With a mode already made, the mode takes the window anew and the
     // other owners' pictures are repainted.
     HRESULT CreateVideoMode(int32_t modeId) override;
+    // As the other mode operations, only in the states with a mode of its own.
+    HRESULT ReleaseVideoMode() override;
     // A television picture: the mode's capture settings, the picture
     // trimmed by the recorder's stretch setting; the explorer's media the
     // recorder plays: the playback settings, the whole picture.

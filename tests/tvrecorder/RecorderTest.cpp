@@ -479,6 +479,20 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
             output->Release();
         }
     }
+    // The mode is given up only in the states that own it.
+    for (int32_t state = VRS_STOPPED; state <= VRS_MEDIACENTER; ++state) {
+        SCOPED_TRACE(state);
+        SampleBase->sb_nVideoRecorderState = VRS_PLAYBACK;
+        if (!monitor->GetOwnVideoOutput()) {
+            ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+        }
+        SampleBase->sb_nVideoRecorderState = state;
+        const bool own = IsOwnPictureState(state);
+        EXPECT_EQ(monitor->ReleaseVideoMode(), own ? S_OK : E_FAIL);
+        EXPECT_EQ(monitor->GetOwnVideoOutput() == nullptr, own);
+    }
+    SampleBase->sb_nVideoRecorderState = VRS_PLAYBACK;
+    EXPECT_EQ(monitor->ReleaseVideoMode(), S_OK);
     SampleBase->sb_nVideoRecorderState = VRS_LIVE;
     EXPECT_EQ(monitor->SendMessage(WM_PREVIEW_START_MODE), 1) << "the recorder makes the monitor's mode itself";
     EXPECT_EQ(monitor->GetOwnVideoOutput(), nullptr);
