@@ -140,7 +140,7 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
                                                {}}));
     m_interfaceKeys.push_back(
         EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, capturePath, friendlyName, m_deviceInstance));
-    EnterRecordButton(m_recordButton);
+    EnterRecordButton(m_recordButton, m_deviceInstance);
     m_mixer = std::make_unique<CRegisteredMixerModel>(StandardMixerModel(friendlyName, hasTuner ? "Tuner" : "Video",
                                                                          hasTuner ? "TV Tuner Audio" : "Video Audio",
                                                                          MIXERLINE_COMPONENTTYPE_SRC_ANALOG));

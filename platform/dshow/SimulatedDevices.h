@@ -102,8 +102,9 @@ public:
     const std::string& DeviceInstance() const { return m_deviceInstance; }
     // Leaves the lists and its identity records; open filters tell their graphs EC_DEVICE_LOST.
     void Unplug();
-    // The converter's record button, which the remote-control module reports.
+    // The converter's record button and its light, which the makers' modules report and switch.
     void PressRecordButton() { m_recordButton->Press(); }
+    bool RecordLightOn() const { return m_recordButton->LightOn(); }
 
 private:
     void Leave();

@@ -235,10 +235,11 @@ public:
     HRESULT UpdateDeviceName();
     // The makers' modules of known devices, from the module folder; a
     // machine without them has no buttons or remote, and nothing is said.
+    // A simulated device serves its own button and light in their place.
     // The Grabby's record button and light, loaded when the preview starts:
     void LoadButtonModule();
     void UnloadButtonModule();
-    bool HasButtonModule() const { return m_buttonModule != nullptr; }
+    bool HasButtonModule() const { return m_buttonModule || m_deviceButton; }
 
     // The media control reports the running state within 100 ms (and the
     // event interface exists).
@@ -420,6 +421,7 @@ protected:
     };
     std::unique_ptr<CZQDLL> m_buttonModule;
     ButtonModuleEntries m_buttonEntries;
+    std::shared_ptr<CRecordButton> m_deviceButton; // a simulated device's, in place of the module
     std::shared_ptr<const CRecordButton> m_remoteButton;
     int m_remoteRecordState = 0; // the record status of the last poll
     // The tuner state of the channel scan and the channel store.

@@ -254,6 +254,8 @@ void OnRecordButton(uint32_t pressed)
         PostMessage(recorder, WM_COMMAND, kRecorderRecordCommand, 0);
 }
 
+void OnSimulatedRecordButton() { OnRecordButton(1); }
+
 } // namespace
 
 void SetRecordButtonHandler(std::function<void()> handler)
@@ -265,15 +267,21 @@ void SetRecordButtonHandler(std::function<void()> handler)
 // A module without all of its entries is refused.
 void CDirectShowController::LoadButtonModule()
 {
-    if (m_knownKind != KNOWN_DEVICE_GRABBY || m_buttonModule)
+    if (m_knownKind != KNOWN_DEVICE_GRABBY || m_buttonModule || m_deviceButton)
         return;
     std::unique_ptr<CZQDLL> module = LoadVendorModule("ButtonGrab.dll");
     ButtonModuleEntries entries;
     if (!module || !TakeEntry(*module, "Button_HookInstaller", &entries.installHook) ||
         !TakeEntry(*module, "Button_HookUninstaller", &entries.uninstallHook) ||
         !TakeEntry(*module, "Button_LedOn", &entries.lightOn) ||
-        !TakeEntry(*module, "Button_LedOff", &entries.lightOff))
+        !TakeEntry(*module, "Button_LedOff", &entries.lightOff)) {
+        // Without the maker's module a simulated device serves its own button.
+        if ((m_deviceButton = FindDeviceRecordButton(GetCaptureDeviceInstance(m_deviceMoniker)))) {
+            m_deviceButton->SetPressHook(&OnSimulatedRecordButton);
+            m_deviceButton->SwitchLight(false);
+        }
         return;
+    }
     m_buttonModule = std::move(module);
     m_buttonEntries = entries;
     entries.installHook(&OnRecordButton);
@@ -282,6 +290,9 @@ void CDirectShowController::LoadButtonModule()
 
 void CDirectShowController::UnloadButtonModule()
 {
+    if (m_deviceButton)
+        m_deviceButton->SetPressHook(nullptr);
+    m_deviceButton.reset();
     if (!m_buttonModule)
         return;
     m_buttonEntries.uninstallHook();
@@ -291,6 +302,10 @@ void CDirectShowController::UnloadButtonModule()
 
 void CDirectShowController::SwitchButtonLight(bool on)
 {
-    if (m_knownKind == KNOWN_DEVICE_GRABBY && m_buttonModule)
+    if (m_knownKind != KNOWN_DEVICE_GRABBY)
+        return;
+    if (m_deviceButton)
+        m_deviceButton->SwitchLight(on);
+    else if (m_buttonModule)
         on ? m_buttonEntries.lightOn() : m_buttonEntries.lightOff();
 }

@@ -175,6 +175,24 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
 
 // "Registra audio" records the sound; "Anteprima audio" only lets it be
 // heard: with it alone the file has no sound.
+// The Grabby's own record button starts and stops the recording, and its
+// light is on while it records.
+TEST_F(CaptureRecordingTest, TheGrabbysRecordButtonStartsAndStopsTheRecordingAndItsLightShowsIt)
+{
+    CSimulatedAnalogDevice& grabby = devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
+    std::vector<std::pair<bool, bool>> recordingAndLight;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        for (int press = 0; press < 2; ++press) {
+            grabby.PressRecordButton();
+            StepMs(1000);
+            recordingAndLight.emplace_back(Recording(d), grabby.RecordLightOn());
+        }
+    });
+    EXPECT_EQ(recordingAndLight, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+}
+
 TEST_F(CaptureRecordingTest, TheSoundIsRecordedWithRecordAudioCheckedNotWithOnlyTheAudioPreview)
 {
     devices.AddConverter();

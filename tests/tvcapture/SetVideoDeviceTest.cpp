@@ -4,7 +4,9 @@
 // and a second opening that replaces the first device.
 #include "export/ModuleHost.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "listeners/TvRecorderServices.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/DShowHelpers.h"
@@ -94,6 +96,44 @@ TEST_F(SetVideoDeviceTest, TheOrvexConvertersRecordButtonIsPolledWhileTheirPrevi
     }
 }
 
+// The Grabby's record button, served by the simulated device once the
+// preview has started: a press goes to the capture dialog's handler and, as
+// command 4185, to the TV recorder's window, until the device is closed.
+TEST_F(SetVideoDeviceTest, TheGrabbysButtonReachesTheDialogAndTheRecorderWhileTheDeviceIsOpen)
+{
+    CSimulatedAnalogDevice& grabby = devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
+    ASSERT_EQ(OpenListed(0), S_OK);
+    static HWND recorder = nullptr;
+    recorder = CreateWindowEx(0, tev::test::PlainWindowClass(), "recorder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    int presses = 0;
+    SetRecordButtonHandler([&presses] { ++presses; });
+    const auto recorderCommands = [] {
+        int commands = 0;
+        MSG message{};
+        while (PeekMessage(&message, recorder, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            commands += message.wParam == 4185;
+        return commands;
+    };
+
+    grabby.PressRecordButton();
+    EXPECT_EQ(presses, 0) << "no button before the preview";
+    ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    controller.StopPreview();
+    grabby.PressRecordButton();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(recorderCommands(), 1);
+    EXPECT_FALSE(grabby.RecordLightOn());
+    controller.CloseVideoDevice();
+    grabby.PressRecordButton();
+    EXPECT_EQ(presses, 1) << "the button leaves with the device";
+    EXPECT_EQ(recorderCommands(), 0);
+    SetRecordButtonHandler(nullptr);
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    DestroyWindow(recorder);
+}
+
 TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
 {
     SimulatedAnalogSetup noFormats;
@@ -170,7 +210,7 @@ TEST_F(SetVideoDeviceTest, EachOpenedDeviceDecidesAfreshWhetherSoundBringsTheMpe
 
 // The maker's button module of a Grabby is looked for in the module folder
 // when the preview starts: a library there without its entries is not kept,
-// and the preview runs without the button.
+// and the simulated device's own button serves in its place.
 TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
 {
     tev::test::TempDir folder;
@@ -180,7 +220,7 @@ TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
     ASSERT_EQ(OpenListed(0), S_OK);
     ASSERT_EQ(controller.KnownKind(), KNOWN_DEVICE_GRABBY);
     ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
-    EXPECT_FALSE(controller.HasButtonModule());
+    EXPECT_TRUE(controller.HasButtonModule()) << "the device's own button";
     controller.StopPreview();
     SetModuleLibraryFolder(nullptr);
 }

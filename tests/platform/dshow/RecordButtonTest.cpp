@@ -1,5 +1,6 @@
-// The record buttons the remote-control module reports: the first present
-// converter's, flipped by each press, gone with its converter.
+// The record buttons the makers' modules report: the remote-control module
+// the first present converter's, the button module the opened device's; each
+// press flips it; gone with its converter.
 #include "platform/dshow/RecordButtons.h"
 #include "platform/dshow/SimulatedDevices.h"
 
@@ -22,6 +23,10 @@ TEST(RecordButtonTest, TheModuleFindsTheFirstPresentConvertersButtonWhichEachPre
         EXPECT_EQ(button->RecordStatus(), 1);
         first.PressRecordButton();
         EXPECT_EQ(button->RecordStatus(), 0);
+
+        EXPECT_NE(FindDeviceRecordButton(second.DeviceInstance()), button) << "each device its own";
+        EXPECT_EQ(FindDeviceRecordButton(first.DeviceInstance()), button);
+        EXPECT_EQ(FindDeviceRecordButton("USB\\VID_0000"), nullptr);
 
         first.Unplug();
         const std::shared_ptr<const CRecordButton> left = FindRemoteRecordButton();
