@@ -167,8 +167,7 @@ BOOL CRecorder::OnInitDialog()
     ApplyWindowPlacement(true);
     // Again with the recorder placed: the bar shows the next recording.
     NextRecord();
-    if (m_pBottomBar)
-        m_pBottomBar->UpdateControls();
+    UpdateBottomBarControls();
     CreateMediaCenterScreens();
     if (SaveSampleBase.VidRecFlags & VRF_STATUSBAR_VISIBLE)
         ToggleStatusBar();
