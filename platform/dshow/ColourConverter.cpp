@@ -14,7 +14,15 @@ BYTE ClampToByte(int value) { return BYTE(std::clamp(value, 0, 255)); }
 void PackedRgbToYuy2(const BYTE* pixels, int rowBytes, bool bgr, int width, int height, BYTE* yuy2)
 {
     const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
-    for (int row = 0; row < height; ++row)
+    for (int row = 0; row < height; ++row) {
+        // A row like the one above converts like it (test pictures and
+        // letterbox bands are made of such rows; others differ at once).
+        const BYTE* source = pixels + size_t(row) * rowBytes;
+        if (row > 0 && std::memcmp(source, source - rowBytes, size_t(3) * width) == 0) {
+            BYTE* t = yuy2 + size_t(row) * width * 2;
+            std::memcpy(t, t - size_t(width) * 2, size_t(width / 2) * 4);
+            continue;
+        }
         for (int x = 0; x + 1 < width; x += 2) {
             const BYTE* p = pixels + size_t(row) * rowBytes + size_t(x) * 3;
             int y[2], u = 0, v = 0;
@@ -27,6 +35,7 @@ void PackedRgbToYuy2(const BYTE* pixels, int rowBytes, bool bgr, int width, int 
             BYTE* t = yuy2 + size_t(row) * width * 2 + size_t(x) * 2;
             t[0] = ClampToByte(y[0]), t[1] = ClampToByte(u / 2), t[2] = ClampToByte(y[1]), t[3] = ClampToByte(v / 2);
         }
+    }
 }
 
 CColourConverter::CColourConverter(const GUID& output)

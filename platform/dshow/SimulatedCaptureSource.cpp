@@ -835,7 +835,13 @@ void CSimulatedCaptureSource::DrawFrame(uint32_t number, int width, int height, 
     rgb.assign(size_t(3) * width * height, 0);
     const int barsEnd = height * 2 / 3, counterTop = height - height / 6, inputTop = counterTop - height / 12;
     const int barX = int((number * 8u) % uint32_t(width)), blockWidth = width / kCounterBits;
-    for (int row = 0; row < height; ++row)
+    const size_t rowBytes = size_t(3) * width;
+    for (int row = 0; row < height; ++row) {
+        // The picture is four bands of equal rows: the first row of each is drawn, the others copy it.
+        if (row != 0 && row != barsEnd && row != inputTop && row != counterTop) {
+            std::memcpy(rgb.data() + row * rowBytes, rgb.data() + (row - 1) * rowBytes, rowBytes);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             BYTE* p = rgb.data() + (size_t(row) * width + x) * 3;
             if (row < barsEnd) {
@@ -851,6 +857,7 @@ void CSimulatedCaptureSource::DrawFrame(uint32_t number, int width, int height, 
                 p[0] = p[1] = p[2] = 235;
             }
         }
+    }
 }
 
 namespace {

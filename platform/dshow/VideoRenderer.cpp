@@ -65,6 +65,11 @@ bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size,
         for (int row = 0; row < height; ++row) {
             const BYTE* s = data + size_t(row) * rowBytes;
             BYTE* t = target + size_t(row) * targetRowBytes;
+            // A row like the one above converts like it.
+            if (row > 0 && std::memcmp(s, s - rowBytes, size_t(rowBytes)) == 0) {
+                std::memcpy(t, t - targetRowBytes, size_t(3) * width);
+                continue;
+            }
             for (int x = 0; x < width; x += 2, s += 4) {
                 YuvToBgr(s[y0], s[u], s[v], t + 3 * x);
                 if (x + 1 < width)

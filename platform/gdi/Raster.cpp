@@ -487,6 +487,17 @@ std::vector<uint32_t> ScaleVisible(const Source& src, Dc& dst, int x, int y, int
         y1(static_cast<size_t>(vh));
     ranges(vw, sw, sx - qx0, w, qw, fx, vis.left - x, x0, x1, combineX);
     ranges(vh, sh, sy - qy0, h, qh, fy, vis.top - y, y0, y1, combineY);
+    // One source pixel for each destination pixel: a video shown in a
+    // window takes this road for every frame.
+    if (!combineX && !combineY) {
+        for (int j = 0; j < vh; ++j) {
+            const uint32_t* row = &staged[size_t(y0[size_t(j)]) * qw];
+            uint32_t* o = &out[size_t(j) * vw];
+            for (int i = 0; i < vw; ++i)
+                o[i] = row[x0[size_t(i)]];
+        }
+        return out;
+    }
     for (int j = 0; j < vh; ++j) {
         uint32_t* o = &out[size_t(j) * vw];
         for (int i = 0; i < vw; ++i) {
