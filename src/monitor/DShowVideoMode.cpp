@@ -122,8 +122,11 @@ HRESULT CZqDShowVideoModeBase::Create(const VideoModeDescription* description, v
     if (!m_messageWindow)
         m_messageWindow = std::make_unique<CZqVideoModeMessageWindow>(*this);
     CZqVideoModeHelperWindow& helper = GetVideoModeHelperWindow();
+    // Parked off the screen, it must never become the active window: a box
+    // opened then would centre on it, out of sight.
     if (!helper.Window())
-        helper.Create(0, GetProductName().c_str(), WS_POPUP, RECT{0, 0, 0, 0}, GetMainFrameHwnd(), false);
+        helper.Create(WS_EX_NOACTIVATE, GetProductName().c_str(), WS_POPUP, RECT{0, 0, 0, 0}, GetMainFrameHwnd(),
+                      false);
     if (!helper.Window())
         return hr;
     RECT parking;
