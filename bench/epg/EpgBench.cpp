@@ -3,8 +3,8 @@
 // service on each of the three transponders carries a day of schedule
 // written by tests/support/make_si.py, and each is requested in turn as the
 // guide does, until its sections are all in and its events saved. The
-// reference reads the same transport-stream files into memory, as
-// bench/dvbscan does and (vs_single_reads) in one read of each file.
+// reference reads the same transport-stream files into memory, each in one
+// read of its size.
 #include "BdaTunerFixture.h"
 
 #include "bench/BenchRatios.h"
@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,18 +92,8 @@ struct GuideBroadcast final : tev::test::BdaTunerFixture {
     std::vector<std::string> services;
 };
 
-// As bench/dvbscan reads them, through the stream's iterator.
-void ReadFilesIntoMemory(const std::string& folder, size_t* bytes)
-{
-    for (const auto& t : TsTunerBroadcast::Transponders()) {
-        std::ifstream in(folder + "/" + std::to_string(t.frequency) + ".ts", std::ios::binary);
-        const std::vector<char> file{std::istreambuf_iterator<char>(in), {}};
-        *bytes += file.size();
-    }
-}
-
 // Each file in one read of its size.
-void ReadFilesAtOnce(const std::string& folder, size_t* bytes)
+void ReadFilesIntoMemory(const std::string& folder, size_t* bytes)
 {
     for (const auto& t : TsTunerBroadcast::Transponders()) {
         std::ifstream in(folder + "/" + std::to_string(t.frequency) + ".ts", std::ios::binary | std::ios::ate);
@@ -132,8 +121,6 @@ void BM_CollectScheduleAgainstFileReads(benchmark::State& state)
     ReportInTurns(
         state, "vs_file_reads", [&] { ReadFilesIntoMemory(program.folder, &bytes); }, 2.0,
         [&] { collected = program.Collect(midnight); });
-    state.counters["vs_single_reads"] = BestRatio([&] { collected = program.Collect(midnight); },
-                                                  [&] { ReadFilesAtOnce(program.folder, &bytes); });
     state.counters["services"] = double(collected);
     int files = 0;
     for (const auto& t : TsTunerBroadcast::Transponders())

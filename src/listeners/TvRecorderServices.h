@@ -195,6 +195,10 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(GetRecorderRecordingLength, int32_t(), 0);
     // Empty: Without the recorder nothing keeps it busy.
     SERVICE(IsRecorderBusy, bool(), false);
+    // Marks the recorder window busy (a channel scan runs) until the time-out
+    // or until called with false; the mark is checked every pollMs.
+    // Empty: Without the recorder there is nothing to mark.
+    SERVICE(SetRecorderBusy, void(bool on, DWORD timeoutMs, UINT pollMs));
     // The recorder window's position display (permille of the recording, -1
     // leaves it) and its time text.
     // Empty: Without the recorder there is no position display to move.

@@ -266,6 +266,10 @@ void CBDACaptureCtrl::TransferEvents(IServiceEventSink* sink)
 {
     if (!sink)
         return;
+    // Outside the guide's collection a worker may still be writing the
+    // event files read here: it ends first.
+    if (!m_epgCollecting)
+        EndEventThread();
     const DVB_PROGRAM* service = CurrentChannelExists() ? CurrentService() : nullptr;
     const bool one = GuideDialogWantsSchedule() && service && service->serviceId != -1;
     CProgramAssociationTable::GetEvents(sink, one ? service->serviceId : -1);

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/UiSink.h"
 #include "gui/core/SafeWindow.h"
+#include "listeners/TvRecorderServices.h"
 #include "shell/RequesterQuestions.h"
 #include "tvcapture/BDACaptureCtrl.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr UINT kDvbScanStepMs = 500, kDvbScanEndMs = 1000, kSignalMs = 500, kFirstRepeatMs = 500;
 constexpr int kRepeatUp = 1, kRepeatDown = 2;
+// The recorder stays busy for as long as a scan may take, checked twice a second.
+constexpr DWORD kScanBusyMs = 0xFFFFFFF, kScanIdleMs = 10000;
+constexpr UINT kBusyPollMs = 500;
 constexpr const char* kSearchListName = "IDC_DVB_SEARCH_TVCHANNEL_LIST";
 
 const char* const kFecNames[] = {"not defined", "1/2", "2/3", "3/4", "3/5", "4/5", "5/6", "5/11", "7/8"};
@@ -255,6 +259,7 @@ HRESULT CChannelPropertyPage_DVB::StartScan()
     start.commandOrState = 1;
     if (FAILED(m_controller->SetScanState(&start, 0)))
         return 0;
+    GetTvRecorderServices().SetRecorderBusy(true, kScanBusyMs, kBusyPollMs);
     SetDlgItemText(IDC_DVB_SCAN, PageText(4215, "Interrompi scansione canale").c_str());
     EnableItem(IDC_DVB_SCAN, false);
     m_controller->StopGraph();
@@ -351,6 +356,7 @@ HRESULT CChannelPropertyPage_DVB::FinishScan(bool skipApply)
     if (m_store)
         m_store->RefreshDialog();
     KillTimer(PAGE_TIMER_SCAN);
+    GetTvRecorderServices().SetRecorderBusy(false, kScanIdleMs, kBusyPollMs);
     ShowItem(IDC_CHANNEL_PAGE_PROGRESS, false);
     EnableItem(IDC_DVB_SCAN, true);
     if (m_controller->freshScan && !Single() && !skipApply) {

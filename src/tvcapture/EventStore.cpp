@@ -167,9 +167,13 @@ bool CProgramAssociationTable::SaveTable(const std::string& path)
     int n = int(GetPrivateProfileInt("Base", "NumOfEntrys", 0, catalogue.c_str()));
     char text[32], key[32];
     std::snprintf(text, sizeof text, "%d", n + 1);
-    WritePrivateProfileString("Base", "NumOfEntrys", text, catalogue.c_str());
     std::snprintf(key, sizeof key, "Entry%d", n);
-    WritePrivateProfileString("Base", key, path.c_str(), catalogue.c_str());
+    {
+        // The count and its new entry reach the catalogue in one rewrite.
+        ProfileWriteBatch batch;
+        WritePrivateProfileString("Base", "NumOfEntrys", text, catalogue.c_str());
+        WritePrivateProfileString("Base", key, path.c_str(), catalogue.c_str());
+    }
     TracePrintf("%s needs %d ms\n", path.c_str(), int(GetUserClockTime() - startTick));
     return true;
 }

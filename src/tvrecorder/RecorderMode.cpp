@@ -221,6 +221,10 @@ void InstallRecorderServices()
         CRecorder* recorder = GetRecorderWindow();
         return recorder && recorder->IsBusy() != 0;
     };
+    services.SetRecorderBusy = [](bool on, DWORD timeoutMs, UINT pollMs) {
+        if (CRecorder* recorder = GetRecorderWindow())
+            recorder->ArmTuningGuard(on, timeoutMs, pollMs);
+    };
     services.GetRecorderRecordingLength = []() -> int32_t {
         int64_t samples = 0;
         return GetRecorderTimeshiftLength(&samples) ? int32_t(std::min<int64_t>(samples, INT32_MAX)) : 0;

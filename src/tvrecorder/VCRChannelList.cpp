@@ -19,6 +19,7 @@
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvrecorder/EPGDlg.h"
 
 #include <cstring>
 #include <strings.h>
@@ -496,7 +497,12 @@ HRESULT CVCRChannelList::MoveSelected(bool up)
 
 // ---- selection and tuning ----
 
-bool CVCRChannelList::IsGuideUpdating() const { return GetTvRecorderServices().IsEpgDialogWindowOpen(); }
+bool CVCRChannelList::IsGuideUpdating() const
+{
+    // Only an update that runs holds the channel: an open guide alone does not.
+    const CEPGDlg* guide = GetProgrammeGuideDialog();
+    return GetTvRecorderServices().IsEpgDialogWindowOpen() && guide && guide->IsUpdating();
+}
 
 bool CVCRChannelList::OnSelectionChanged(const CZQ_Sender&, int cause)
 {

@@ -14,6 +14,7 @@
 #include "core/HeadlessUiSink.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "platform/user/FileDialogs.h"
+#include "listeners/TvRecorderServices.h"
 #include "tvcapture/ChannelPropertyPageDVB.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -328,6 +330,7 @@ protected:
             controller->ShowChannelPage(&close);
         }
         DestroyWindow(host);
+        GetTvRecorderServices().SetRecorderBusy = nullptr;
         BdaTunerFixture::TearDown();
     }
     CChannelPropertyPage_DVB* OpenPage()
@@ -349,8 +352,15 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     CChannelPropertyPage_DVB* page = OpenPage();
     ASSERT_NE(page, nullptr);
     UseFixtureFrequencies(); // the page chose its region; the fixture's frequencies stand for it
+    // The recorder is busy from the scan's start to its end.
+    static std::vector<std::tuple<bool, DWORD, UINT>> busy;
+    busy.clear();
+    GetTvRecorderServices().SetRecorderBusy = [](bool on, DWORD timeoutMs, UINT pollMs) {
+        busy.emplace_back(on, timeoutMs, pollMs);
+    };
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
     ASSERT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
+    EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}}));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     std::vector<std::string> counts;
     ASSERT_TRUE(StepUntil(
@@ -365,6 +375,7 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
         << ::testing::PrintToString(counts) << " state " << page->ScanState();
     EXPECT_NE(std::find(counts.begin(), counts.end(), "Emittenti trovate: 3 (3)"), counts.end());
     EXPECT_EQ(counts.back(), "Emittenti trovate: 0 (7)");
+    EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}, {false, 10000u, 500u}}));
     EXPECT_TRUE(ChannelNamed("Rete Uno"));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     EXPECT_GE(window->rebuilds, 1);

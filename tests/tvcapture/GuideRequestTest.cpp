@@ -330,6 +330,20 @@ TEST_F(GuideWorkerTest, TheGuidesWorkerCollectsTheScheduleOnlyAndTheRecordersTak
     EXPECT_EQ(controller->EventWorkerMode(), EVENT_WORKER_SCHEDULED | EVENT_WORKER_TIME) << "the recorder's";
 }
 
+TEST_F(GuideWorkerTest, HandingOverTheStoredEventsEndsTheWorkerOutsideTheCollection)
+{
+    struct NoEvents final : IServiceEventSink {
+        bool AddServiceEvent(std::unique_ptr<TZQEvent>, int) override { return true; }
+    } sink;
+    ASSERT_TRUE(controller->StartEventThread());
+    ASSERT_NE(controller->EventWorkerMode(), -1);
+    controller->TransferEvents(nullptr);
+    EXPECT_NE(controller->EventWorkerMode(), -1) << "no list, nothing done";
+    controller->TransferEvents(&sink);
+    EXPECT_EQ(controller->EventWorkerMode(), -1);
+    EXPECT_TRUE(controller->StopEventThread());
+}
+
 TEST_F(GuideWorkerTest, CollectionRunsThePreviewWithoutItsWriterAndAnEndedRequestGivesItBack)
 {
     ASSERT_EQ(controller->EventWorkerMode(), -1);

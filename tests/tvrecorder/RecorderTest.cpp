@@ -2104,6 +2104,21 @@ TEST_F(RecorderDigitalTest, TheTuningGuardHoldsTheCommandsForTenSecondsWhileNoPi
     EXPECT_EQ(recorder->IsBusy(), 0);
 }
 
+// A channel page's scan marks the recorder busy through the recorder's
+// services until it ends.
+TEST_F(RecorderDigitalTest, AScanMarksTheRecorderBusyUntilItEnds)
+{
+    CRecorder* recorder = OpenScanned();
+    ASSERT_TRUE(recorder);
+    TvRecorderServices& services = GetTvRecorderServices();
+    services.SetRecorderBusy(true, 0xFFFFFFF, 500);
+    EXPECT_TRUE(services.IsRecorderBusy());
+    StepMs(20'000);
+    EXPECT_TRUE(services.IsRecorderBusy()) << "a scan may take long";
+    services.SetRecorderBusy(false, 10000, 500);
+    EXPECT_FALSE(services.IsRecorderBusy());
+}
+
 // A stopped digital recording waits for the live picture to come back, ten
 // seconds at most; a recording started meanwhile, or leaving the recorder,
 // finishes it first.

@@ -233,6 +233,7 @@ protected:
         auto& recorder = GetTvRecorderServices();
         recorder.GetRecorderWindow = nullptr;
         recorder.CreateChannelListWindow = nullptr;
+        recorder.IsEpgDialogWindowOpen = nullptr;
         DestroyWindow(parent);
     }
     void ExpectPlacedBesideTheMonitor() const
@@ -306,6 +307,26 @@ TEST_F(ChannelListWindowTest, ArrowKeysMoveWithoutTuningAndEnterTunes)
     EXPECT_STREQ(Window()->SelectedEntry()->name, "Tre");
     PumpWindowMessages();
     SaveWindowScreenshot(Window()->GetSafeHwnd(), "channel-list");
+}
+
+// An open programme guide that runs no update leaves the list's choice
+// and its channel page to the user.
+TEST_F(ChannelListWindowTest, AnOpenGuideWithoutAnUpdateLetsTheListTuneAndOpenThePage)
+{
+    CHANNEL_LIST_ENTRY* one = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
+    Add(CHANNEL_ENTRY_CHANNEL, "Due", 2, device);
+    store->SelectChannel(one, true);
+    auto& recorder = GetTvRecorderServices();
+    recorder.IsEpgDialogWindowOpen = [] { return true; };
+    store->ShowDialog(true);
+    ASSERT_NE(Window(), nullptr);
+    tuner.tuned.clear();
+    CChannelListZQTLC* tree = Window()->Tree();
+    tree->SelectItemNotify(tree->GetNextItem(tree->GetFirstSelectedItem()), true, false);
+    ASSERT_EQ(tuner.tuned.size(), 1u);
+    EXPECT_STREQ(tuner.tuned[0]->name, "Due");
+    SendMessage(Window()->GetSafeHwnd(), WM_COMMAND, IDC_CHANNEL_LIST_ADVANCED, 0);
+    EXPECT_TRUE(Window()->IsChannelPageOpen());
 }
 
 // Each line drawn offscreen: the skin's picture for an expanded group, a
