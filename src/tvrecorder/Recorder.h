@@ -583,6 +583,9 @@ private:
     void UseDigitalPlaybackBuffers(bool digital);
     // Every tick of a timeshift capture until its file is open as the recording's project.
     void OpenTimeshiftProject();
+    // Every timer message of an analog timeshift: the file the writer went
+    // on to when the last grew too big joins the watched project.
+    void FollowTimeshiftSplitFiles();
     void OnTimeshiftCursorTimer();
     // False when the stop went ahead (the message ends there).
     bool OnTimeshiftStopTimer();
@@ -727,6 +730,10 @@ void MarkRecorderProject(ProjektInfo* project);
 // The project and the sources of its first track take the aspect ratio
 // (0.1 to 10; others, and a project without tracks, are left as they are).
 void SetProjectAspectRatio(ProjektInfo* project, double ratio);
+// A digital recording's first picture object plays its content 2 s earlier
+// against the sound. It keeps its place, as nothing goes before the
+// project's start, and ends 2 s sooner.
+void ShiftProjectStartBack(ProjektInfo* project);
 
 // ---- the program's ways to the recorder ----------------------------------------------------
 

@@ -3212,6 +3212,16 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
         << "the recording's project reads the file whole";
+    // Its picture plays 2 s ahead of its sound: the picture object starts
+    // where the sound does, with the content 2 s in, and ends 2 s sooner.
+    PlayListEntry* picture = FindFirstVideoObject(recording);
+    PlayListEntry* sound = FindFirstAudioObject(recording);
+    ASSERT_TRUE(picture && sound && picture->ple_PI);
+    EXPECT_EQ(picture->ple_StartZeit, 0);
+    EXPECT_EQ(sound->ple_StartZeit, 0);
+    EXPECT_EQ(sound->ple_StartSample, 0);
+    EXPECT_EQ(picture->ple_StartSample, 2 * picture->ple_PI->pi_Periods);
+    EXPECT_NEAR(double(picture->ple_EndZeit) / rate, std::atof(duration.output.c_str()) - 2.0, 0.5);
 }
 
 // A digital recording, plain or timeshift, takes the picture shape its
@@ -3708,6 +3718,56 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     const double sound = std::stod(facts["audio_length"]) / std::stod(facts["sample_rate"]);
     EXPECT_GT(sound, 6.0) << read.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
+    // An analog recording's picture keeps its place against the sound.
+    ASSERT_NE(FindFirstVideoObject(recording), nullptr);
+    EXPECT_EQ(FindFirstVideoObject(recording)->ple_StartSample, 0);
+}
+
+// A recording goes on in a new file where the largest file of its volume
+// would end: the watched timeshift takes each new file in as it comes, and
+// the recording's project holds them all.
+TEST_F(RecorderTimeshiftTest, AWatchedTimeshiftTakesInEachFileItsRecordingGoesOnInto)
+{
+    SetMaxFileSizeInMegaByte(1);
+    struct ResetSize {
+        ~ResetSize() { SetMaxFileSizeInMegaByte(0); }
+    } reset;
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(8000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    int32_t files = 0;
+    ASSERT_EQ(recorder->Controller()->GetWriterFileCount(&files), S_OK);
+    ASSERT_GE(files, 3) << "the recording went on in further files";
+    EXPECT_EQ(CountPlainVideoObjects(watched), files) << "each file joined the watched project";
+    std::vector<std::string> written, watchedFiles;
+    for (int32_t index = 0; index < files; ++index) {
+        std::string path;
+        ASSERT_EQ(recorder->Controller()->GetRecordFilePath(index, &path), S_OK);
+        written.push_back(std::filesystem::path(path).filename().string());
+        EXPECT_LE(std::filesystem::file_size(path), 1u << 20) << path;
+    }
+    for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&watched->pi_SampleInfoList)))
+        if (object->ple_PI)
+            watchedFiles.push_back(object->ple_PI->pi_FileName);
+    EXPECT_EQ(watchedFiles, written) << "one after the other, in the order written";
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(600);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    EXPECT_GE(CountPlainVideoObjects(recording), files);
+    // Every part is a whole file of its own.
+    std::string last;
+    ASSERT_EQ(recorder->Controller()->GetRecordFilePath(files - 1, &last), S_OK);
+    const auto read = RunPythonScript("export/zqv_check.py", {last});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_GT(std::stoi(ScriptValues(read.output)["frames"]), 0) << read.output;
 }
 
 // A display adapter's capture shows its picture as an overlay fed through
