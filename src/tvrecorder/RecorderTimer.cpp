@@ -85,6 +85,7 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_SCHEDULE_REQUEST_TIMER: OnScheduleRequestTimer(); break;
     default: break;
     }
+    UpdateInfoWindow();
     OnLiveBuffering();
     if (id == ID_RECORDER_SCHEDULE_TIMER)
         OnScheduleTimer();

@@ -18,6 +18,7 @@
 #include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -448,6 +449,32 @@ TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProc
     MSG close;
     EXPECT_TRUE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
         << "the main frame is asked to close";
+}
+
+// An analog channel has neither a multiplexer's buffer nor a live
+// picture project: the status window says so in their fields, and its
+// " + " has no picture to move.
+TEST_F(RecorderTest, TheStatusWindowOfAnAnalogChannelShowsNoBufferAndNoLivePicture)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    StepMs(300);
+    char text[64] = {};
+    for (int id : {4974, 4976, 4977, 4978, 4980, 4981}) {
+        ::GetDlgItemText(info->GetSafeHwnd(), id, text, int(sizeof text));
+        EXPECT_STREQ(text, "no IZQ") << id;
+    }
+    for (int id : {4965, 4966, 4967, 4970, 4982}) {
+        ::GetDlgItemText(info->GetSafeHwnd(), id, text, int(sizeof text));
+        EXPECT_STREQ(text, " -- ") << id;
+    }
+    ::GetDlgItemText(info->GetSafeHwnd(), 4963, text, int(sizeof text));
+    EXPECT_STREQ(text, " -- ") << "the capture's column";
+    ::SendMessage(info->GetSafeHwnd(), WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    EXPECT_EQ(recorder->InfoWindowCorrection(), 0);
+    info->DestroyWindow();
 }
 
 TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOwnsItsModeOtherwise)
@@ -3066,6 +3093,72 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItP
     const auto later = FrameAt(reader, LONGLONG(fileSeconds * 1000) + 1500);
     ASSERT_FALSE(later.empty());
     EXPECT_NE(later, fileEnd) << "a reader of the file alone shows its last picture on";
+}
+
+// The status window shows, every tick, where the multiplexer's buffer
+// stands against its reader, the live picture's stream and the capture's
+// column; its buttons open the live picture and move its picture a frame.
+TEST_F(RecorderDigitalLiveTest, TheStatusWindowFollowsTheLiveBufferAndItsButtonsMoveTheLivePicture)
+{
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
+    ASSERT_TRUE(recorder && recorder->DigitalLiveProject());
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    const HWND window = info->GetSafeHwnd();
+    const auto text = [window](int id) {
+        char buffer[128] = {};
+        ::GetDlgItemText(window, id, buffer, int(sizeof buffer));
+        return std::string(buffer);
+    };
+    const auto number = [&](int id) { return std::stoll(text(id)); };
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    FrameAt(reader, 1000); // the picture reads on in the buffer
+    StepMs(300);
+    auto* ring = dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer())->RingBuffer();
+    uint64_t base = 0, end = 0;
+    ASSERT_TRUE(ReadRingRange(ring, &base, &end));
+    EXPECT_EQ(uint64_t(number(4974)), base) << "the buffer's first byte";
+    EXPECT_EQ(uint64_t(number(4977)), end - base) << "the bytes it holds";
+    EXPECT_GE(uint64_t(number(4976)), end - base) << "the most it held";
+    const int64_t request = number(4978);
+    EXPECT_GT(request, 0) << "the picture asked for more than the start";
+    EXPECT_EQ(number(4980), int64_t(end) - request) << "held ahead of the reader";
+    EXPECT_EQ(number(4981), request - int64_t(base)) << "held behind it";
+    EXPECT_EQ(text(4965), "(mpeg2)160x120 frames") << "the broadcast's stream";
+    EXPECT_EQ(text(4970), " " + std::to_string(recorder->DigitalLiveProject()->pi_Periods) + " Hz");
+    EXPECT_EQ(text(4963), " -- ") << "the capture's column";
+    EXPECT_NE(text(4971).find(" Hz"), std::string::npos);
+
+    // " + " moves the picture a frame on, " - " back; at the start it goes no further.
+    ProjektInfo* live = recorder->DigitalLiveProject();
+    PlayListEntry* picture = FindFirstPictureObject(live);
+    ASSERT_TRUE(picture);
+    const int32_t start = picture->ple_StartZeit, frame = live->pi_Periods / 25;
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start + 2 * frame);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "2 Frames");
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_MINUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start + frame);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "1 Frames");
+    recorder->OnInfoWindowButton(IDC_RECINFO_PLUS, true); // Shift: back to where it was
+    EXPECT_EQ(picture->ple_StartZeit, start);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "0 Frames");
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_MINUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "0 Frames") << "nothing goes before the start";
+
+    // "Go" opens the live picture when there is none, with Shift at 480 x 576.
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_GO, 0);
+    EXPECT_EQ(recorder->DigitalLiveProject(), live) << "one is open";
+    CloseRecorderDigitalLive(true);
+    ASSERT_FALSE(recorder->DigitalLiveProject());
+    recorder->OnInfoWindowButton(IDC_RECINFO_GO, true);
+    ASSERT_TRUE(recorder->DigitalLiveProject());
+    EXPECT_EQ(recorder->DigitalLiveProject()->pi_Res[0], 480);
+    EXPECT_EQ(recorder->DigitalLiveProject()->pi_Res[1], 576);
+    info->DestroyWindow();
 }
 
 // A guide window that closes for being idle gives up the live picture's
