@@ -474,6 +474,16 @@ TEST_F(RecorderTest, TheStatusWindowOfAnAnalogChannelShowsNoBufferAndNoLivePictu
     EXPECT_STREQ(text, " -- ") << "the capture's column";
     ::SendMessage(info->GetSafeHwnd(), WM_COMMAND, IDC_RECINFO_PLUS, 0);
     EXPECT_EQ(recorder->InfoWindowCorrection(), 0);
+    // A timeshift shows the recording it plays.
+    recorder->StartRecording(true);
+    StepMs(1000);
+    ASSERT_NE(recorder->RecordVIP(), nullptr);
+    StepMs(300);
+    ::GetDlgItemText(info->GetSafeHwnd(), 4970, text, int(sizeof text));
+    EXPECT_EQ(text, " " + std::to_string(recorder->RecordVIP()->pi_Periods) + " Hz");
+    ::GetDlgItemText(info->GetSafeHwnd(), 4965, text, int(sizeof text));
+    EXPECT_STRNE(text, " -- ");
+    recorder->StartRecording(true);
     info->DestroyWindow();
 }
 
@@ -3150,14 +3160,22 @@ TEST_F(RecorderDigitalLiveTest, TheStatusWindowFollowsTheLiveBufferAndItsButtons
     EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "0 Frames") << "nothing goes before the start";
 
     // "Go" opens the live picture when there is none, with Shift at 480 x 576.
-    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_GO, 0);
+    const auto size = [recorder] {
+        ProjektInfo* project = recorder->DigitalLiveProject();
+        return project ? std::pair(project->pi_Res[0], project->pi_Res[1]) : std::pair(-1, -1);
+    };
+    const auto natural = size();
+    ASSERT_NE(natural, std::pair(480, 576));
+    recorder->OnInfoWindowButton(IDC_RECINFO_GO, true);
     EXPECT_EQ(recorder->DigitalLiveProject(), live) << "one is open";
+    EXPECT_EQ(size(), natural) << "and keeps its size";
+    CloseRecorderDigitalLive(true);
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_GO, 0);
+    EXPECT_EQ(size(), natural) << "opened again as it comes";
     CloseRecorderDigitalLive(true);
     ASSERT_FALSE(recorder->DigitalLiveProject());
     recorder->OnInfoWindowButton(IDC_RECINFO_GO, true);
-    ASSERT_TRUE(recorder->DigitalLiveProject());
-    EXPECT_EQ(recorder->DigitalLiveProject()->pi_Res[0], 480);
-    EXPECT_EQ(recorder->DigitalLiveProject()->pi_Res[1], 576);
+    EXPECT_EQ(size(), std::pair(480, 576));
     info->DestroyWindow();
 }
 
