@@ -105,7 +105,7 @@ void CRecorder::FollowTimeshiftSplitFiles()
     std::string path;
     if (SUCCEEDED(controller->GetRecordFilePath(files - 1, &path)))
         AddFileToArrangement(path.c_str(), path.c_str(), 0, 0x7fffffff, m_RecordVIP, 8, 1, 0,
-                             AddedSoundInsertFlags() | 1, -1);
+                             AddedSoundInsertFlags() | ADD_NO_REDRAW, -1);
 }
 
 void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)
