@@ -3,7 +3,7 @@
 // the recorder keep it current.
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/user/UserTypes.h"
 
 class CDirectShowController;
 
