@@ -5,6 +5,7 @@
 // controls belong here too.
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureDlgControls.h"
+#include "capture/CaptureStatusColumn.h"
 
 #include "core/File.h"
 #include "core/Messages.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr UINT kProgressDiskFull = 3302, kProgressBurnNotice = 2775;
 constexpr uint64_t kProgressMiB = 1048576;
-
-// The "Record / Preview" column of the TV recorder's status window.
-constexpr int kVcrTimeShift = 4963, kVcrColor = 4964, kVcrRenderer = 4969, kVcrSampleRate = 4971, kVcrInserted = 4972,
-              kVcrDropped = 4973, kVcrVideoMode = 4975;
-// Recorder states that keep the synchronisation counters.
-constexpr int32_t kRecorderStateSyncFirst = 3, kRecorderStateSyncLast = 4;
 
 } // namespace
 
@@ -86,36 +81,8 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
 
 void CCaptureDlg::UpdateVcrStatus()
 {
-    if (!::IsWindow(m_RecorderStatusWindow)) // none shown, or closed since
-        return;
-    const auto subtypeName = [this](int32_t kind) {
-        VideoFormatRecord format{};
-        m_Controller->GetVideoFormat(&format, kind);
-        return GetMediaSubtypeName(format.mediaType.subtype, true);
-    };
-    const auto show = [this](int id, const std::string& text) {
-        ::SetDlgItemText(m_RecorderStatusWindow, id, text.c_str());
-    };
-    show(kVcrTimeShift, " -- ");
-    int sampleRate = 0;
-    int64_t inserted = 0, dropped = 0;
-    if (m_Controller) {
-        const std::string color = m_Controller->IsPreviewPinConnected() ? "<P> " + subtypeName(VIDEO_FORMAT_PREVIEW_PIN)
-                                                                        : std::string("P  -- ");
-        show(kVcrColor, color + " C " + subtypeName(VIDEO_FORMAT_CAPTURE_PIN));
-        show(kVcrRenderer, "(Default) " + subtypeName(VIDEO_FORMAT_RENDERER));
-        m_Controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
-        sampleRate = int(m_Controller->CorrectedWaveFrequency());
-        const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : 0;
-        if (state >= kRecorderStateSyncFirst && state <= kRecorderStateSyncLast) {
-            inserted = m_Controller->GetSyncInsertedFrames();
-            dropped = m_Controller->GetSyncDroppedFrames();
-        }
-    }
-    show(kVcrSampleRate, " " + std::to_string(sampleRate) + " Hz");
-    show(kVcrInserted, " " + std::to_string(inserted));
-    show(kVcrDropped, " " + std::to_string(dropped));
-    show(kVcrVideoMode, LookupResourceName(GetDefaultVideoModeId()));
+    if (::IsWindow(m_RecorderStatusWindow)) // none shown, or closed since
+        ShowCaptureStatusColumn(m_RecorderStatusWindow, m_Controller);
 }
 
 void CCaptureDlg::PressRecordButton() { PostMessage(WM_COMMAND, m_Recording ? IDC_CAP_STOP : IDC_CAP_RECORD); }

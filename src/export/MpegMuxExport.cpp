@@ -8,6 +8,7 @@
 #include "export/ModuleHost.h"
 #include "listeners/TvRecorderServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,12 @@ uint64_t CDVBRingBuffer::Base()
     return m_base;
 }
 
+RingBufferFigures CDVBRingBuffer::Figures()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return {m_base, m_fill, m_request, m_peak};
+}
+
 HRESULT CDVBRingBuffer::AddData(uint32_t stream, const void* data, uint64_t size)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -136,6 +143,7 @@ HRESULT CDVBRingBuffer::AddData(uint32_t stream, const void* data, uint64_t size
     }
     std::memcpy(m_buffer.get() + m_fill, data, size);
     m_fill += size;
+    m_peak = std::max(m_peak, m_fill);
     --m_waits;
     return S_OK;
 }
@@ -147,6 +155,7 @@ HRESULT CDVBRingBuffer::GetData(uint32_t stream, void* destination, uint64_t pos
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_reset)
             return VID_S_RING_RESET;
+        m_request = position;
         if (position == 0) {
             if (m_waits > 20)
                 return E_FAIL;

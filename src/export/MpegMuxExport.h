@@ -41,6 +41,16 @@ static_assert(sizeof(MuxFileSetRecord) == 384);
 
 class CMPEGMuxExport;
 
+// What the recorder's status window shows of the buffer: the stream
+// position of its first byte, the bytes it holds, the position its reader
+// last asked for, and the most bytes it has held.
+struct RingBufferFigures {
+    uint64_t position = 0;
+    uint64_t fill = 0;
+    uint64_t request = 0;
+    uint64_t peak = 0;
+};
+
 class CDVBRingBuffer final : public RefCounted<IZQAbstractStreamRead, IZQStatus> {
 public:
     CDVBRingBuffer(CMPEGMuxExport* owner, uint64_t preBuffer);
@@ -56,6 +66,7 @@ public:
     HRESULT AddData(uint32_t stream, const void* data, uint64_t size);
     bool IsReset();
     uint64_t Base();
+    RingBufferFigures Figures();
 
 private:
     ~CDVBRingBuffer() override;
@@ -64,6 +75,8 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
     uint64_t m_fill = 0;
     uint64_t m_base = 0;
+    uint64_t m_request = 0;
+    uint64_t m_peak = 0;
     uint64_t m_preBuffer;
     int32_t m_waits = 0;
     bool m_reset = false;

@@ -499,6 +499,10 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         }
 
         m_recordFileName = info.filePath;
+        // Our record items name no split size: a recording goes on in a new
+        // file where the largest file its volume holds would end (the FAT
+        // limits, or [Video] MaxFileSizeInMegaByte), as the encoder cards' do.
+        m_splitSize = GetMaxFileSizeForPath(m_recordFileName.c_str());
         BITMAPINFOHEADER header{};
         header.biSize = sizeof header;
         header.biPlanes = 1;

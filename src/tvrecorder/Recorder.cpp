@@ -505,8 +505,13 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRecorderCommand(ID_RECORDER_CLOSE);
         return 0;
     }
-    if (message == WM_TIMER && !OnRecorderTimer(UINT(wParam)))
-        return 0;
+    if (message == WM_TIMER) {
+        if (!OnRecorderTimer(UINT(wParam)))
+            return 0;
+        const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
+        FollowTimeshiftSplitFiles();
+        return result;
+    }
     if (message == WM_MOUSEMOVE && OnMouseMove(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
         return 0;
     if (LRESULT result = 0; OnWindowMessage(message, wParam, lParam, &result))

@@ -381,6 +381,14 @@ public:
         if (m_pInfoWnd == info)
             m_pInfoWnd = nullptr;
     }
+    // Every timer message while the status window is open: the figures of
+    // the capture, of the picture watched and of the multiplexer's buffer.
+    void UpdateInfoWindow();
+    // "Go" opens the digital live picture (Shift: at 480 x 576); " + " and
+    // " - " move its picture object by a frame (Shift: back to where it was).
+    void OnInfoWindowButton(UINT id, bool shift);
+    // Samples the status window's buttons have moved the live picture object.
+    int32_t InfoWindowCorrection() const { return m_nInfoCorrection; }
 
     // The media browser of the browsing mode (ID_RECORDER_BROWSE_...),
     // made at its first need; it opens where the last one was, the media
@@ -583,6 +591,9 @@ private:
     void UseDigitalPlaybackBuffers(bool digital);
     // Every tick of a timeshift capture until its file is open as the recording's project.
     void OpenTimeshiftProject();
+    // Every timer message of an analog timeshift: the file the writer went
+    // on to when the last grew too big joins the watched project.
+    void FollowTimeshiftSplitFiles();
     void OnTimeshiftCursorTimer();
     // False when the stop went ahead (the message ends there).
     bool OnTimeshiftStopTimer();
@@ -623,6 +634,7 @@ private:
     std::atomic<int32_t> m_nAnalysedFrames = 0;
     int32_t m_nOnlineAnalysedFrames = 0;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
+    int32_t m_nInfoCorrection = 0;
     int m_bTuning = 0;
     DWORD m_nTuneStart = 0, m_nTuneTimeout = 0;
     bool m_bCaptureStartFailed = false;
@@ -727,6 +739,10 @@ void MarkRecorderProject(ProjektInfo* project);
 // The project and the sources of its first track take the aspect ratio
 // (0.1 to 10; others, and a project without tracks, are left as they are).
 void SetProjectAspectRatio(ProjektInfo* project, double ratio);
+// A digital recording's first picture object plays its content 2 s earlier
+// against the sound. It keeps its place, as nothing goes before the
+// project's start, and ends 2 s sooner.
+void ShiftProjectStartBack(ProjektInfo* project);
 
 // ---- the program's ways to the recorder ----------------------------------------------------
 

@@ -31,6 +31,7 @@
 #include "core/SectionScope.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
+#include "model/ObjectMoves.h"
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
 #include "model/Undo.h"
@@ -121,6 +122,13 @@ void SetProjectAspectRatio(ProjektInfo* project, double ratio)
         if (object->ple_PI)
             object->ple_PI->pi_AspectRatio = ratio;
     project->pi_AspectRatio = ratio;
+}
+
+void ShiftProjectStartBack(ProjektInfo* project)
+{
+    PlayListEntry* object = FindFirstVideoObject(project);
+    if (object)
+        ResizeObjectStart(project, -2 * project->pi_Periods, object, MOA_NO_GROUP);
 }
 
 void CRecorder::StartRecording(bool timeshift)
@@ -254,6 +262,8 @@ int CRecorder::StopCapture(bool closing)
                 AddFileToArrangement(path.c_str(), path.c_str(), 0, 0x7fffffff, m_RecordVIP, 2, 1, 0, 0x800000, -1);
             first = false;
         }
+        if (m_RecordVIP && digital)
+            ShiftProjectStartBack(m_RecordVIP);
         if (m_RecordVIP)
             UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
         StoreProgramInfoInRecording();

@@ -19,7 +19,9 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/UiSink.h"
+#include "editing/AddFile.h"
 #include "export/MpegMuxExport.h"
+#include "model/Queries.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
 #include "tvcapture/DirectShowController.h"
@@ -83,10 +85,27 @@ bool CRecorder::OnRecorderTimer(UINT id)
     case ID_RECORDER_SCHEDULE_REQUEST_TIMER: OnScheduleRequestTimer(); break;
     default: break;
     }
+    UpdateInfoWindow();
     OnLiveBuffering();
     if (id == ID_RECORDER_SCHEDULE_TIMER)
         OnScheduleTimer();
     return true;
+}
+
+void CRecorder::FollowTimeshiftSplitFiles()
+{
+    CDirectShowController* controller = Controller();
+    if (RecorderState() != VRS_RECORD_TIMESHIFT || IsDVBDevice() || !controller)
+        return;
+    const int32_t objects = CountPlainVideoObjects(m_RecordVIP);
+    int32_t files = 0;
+    if (objects <= 0 || FAILED(controller->GetWriterFileCount(&files)) || objects >= files ||
+        !controller->IsRecordingActive())
+        return;
+    std::string path;
+    if (SUCCEEDED(controller->GetRecordFilePath(files - 1, &path)))
+        AddFileToArrangement(path.c_str(), path.c_str(), 0, 0x7fffffff, m_RecordVIP, 8, 1, 0,
+                             AddedSoundInsertFlags() | ADD_NO_REDRAW, -1);
 }
 
 void CRecorder::ArmTuningGuard(bool on, DWORD timeoutMs, UINT pollMs)

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr short kInfoFieldLeft = 110, kInfoRowHeight = 12;
+constexpr UINT IDC_RECINFO_AV_OFFSET = 4982;
 
 DialogItemTemplate StaticItem(const char* text, UINT id, short x, short y, short cx, DWORD style = 0)
 {
@@ -21,6 +22,14 @@ DialogItemTemplate StaticItem(const char* text, UINT id, short x, short y, short
     item.style = WS_CHILD | WS_VISIBLE | style;
     item.x = x, item.y = y, item.cx = cx, item.cy = 10;
     item.id = WORD(id);
+    return item;
+}
+
+DialogItemTemplate ButtonItem(const char* text, UINT id, short x, short y, short cx)
+{
+    DialogItemTemplate item = StaticItem(text, id, x, y, cx, WS_TABSTOP | BS_PUSHBUTTON);
+    item.className = "BUTTON";
+    item.cy = 12;
     return item;
 }
 
@@ -58,6 +67,7 @@ constexpr InfoLine kInfoLines[] = {
     {"Start Offset Buffer", 4974, 4976, "StrBfPos", "StrBfPeak"},
     {"End Data Buffer", 4977, 4978, "StrBfFill", "StrBfReq"},
     {"Video Engine Request", 4980, 4981, "FutureCount", "FutureTime"},
+    {"A - V", IDC_RECINFO_AV_OFFSET},
 };
 
 void RegisterInfoTemplate()
@@ -69,7 +79,7 @@ void RegisterInfoTemplate()
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.title = "VCR Status";
     t.cx = kRecordLeft + kColumnWidth + 8;
-    t.cy = kFirstLineTop + kInfoRowHeight * short(std::size(kInfoLines)) + 6;
+    t.cy = kFirstLineTop + kInfoRowHeight * short(std::size(kInfoLines) + 1) + 10;
     t.items.push_back(StaticItem("Playback / TS", 0xFFFF, kInfoFieldLeft, 4, kColumnWidth));
     t.items.push_back(StaticItem("Record / Preview", 0xFFFF, kRecordLeft, 4, kColumnWidth));
     short y = kFirstLineTop;
@@ -81,6 +91,11 @@ void RegisterInfoTemplate()
             t.items.push_back(StaticItem(line.recordText, line.record, kRecordLeft, y, kColumnWidth));
         y += kInfoRowHeight;
     }
+    y += 4;
+    t.items.push_back(ButtonItem("Go", IDC_RECINFO_GO, 6, y, 30));
+    t.items.push_back(ButtonItem(" + ", IDC_RECINFO_PLUS, 40, y, 20));
+    t.items.push_back(ButtonItem(" - ", IDC_RECINFO_MINUS, 64, y, 20));
+    t.items.push_back(StaticItem("Korrektur", IDC_RECINFO_CORRECTION, kInfoFieldLeft, y + 2, kColumnWidth));
     RegisterDialogTemplate(IDD_RECORDER_INFO, t);
 }
 
@@ -136,6 +151,16 @@ BOOL CVideoRecorderINFO::PreTranslateMessage(MSG* message)
     if (HWND parent = ::GetParent(m_hWnd))
         ::PostMessage(parent, message->message, message->wParam, message->lParam);
     return TRUE;
+}
+
+BOOL CVideoRecorderINFO::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (m_pRecorder && (id == IDC_RECINFO_GO || id == IDC_RECINFO_PLUS || id == IDC_RECINFO_MINUS)) {
+        m_pRecorder->OnInfoWindowButton(id, (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return TRUE;
+    }
+    return CZQ_DebugDialog::OnCommand(wParam, lParam);
 }
 
 CVideoRecorderINFO* ShowRecorderInfoWindow()

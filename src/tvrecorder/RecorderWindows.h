@@ -9,6 +9,8 @@
 class CRecorder;
 
 constexpr UINT IDD_RECORDER_WORKER = 5402, IDD_RECORDER_INFO = 134;
+// The status window's buttons and its picture correction ("Korrektur").
+constexpr UINT IDC_RECINFO_GO = 4983, IDC_RECINFO_PLUS = 4984, IDC_RECINFO_MINUS = 4985, IDC_RECINFO_CORRECTION = 4986;
 
 // "Connessione all'hardware in corso!": shown from construction, over the
 // owner, to destruction.
@@ -32,6 +34,8 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
 
 protected:
+    // The buttons are the recorder's (with Shift as it is held).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override { delete this; }
 
 private:

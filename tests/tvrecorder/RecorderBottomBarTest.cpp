@@ -212,7 +212,7 @@ TEST_F(RecorderBarTest, TheStatusWindowKeepsEachValueInItsLineAndColumn)
     }
     const auto rectOf = [&](std::string_view text, int id = 0xFFFF) {
         for (const Child& c : children)
-            if (c.id == id && (id != 0xFFFF || c.text == text))
+            if (c.id == id && (c.text == text || (id != 0xFFFF && text.empty())))
                 return c.rect;
         ADD_FAILURE() << "no control " << text << " " << id;
         return RECT{};
@@ -231,14 +231,21 @@ TEST_F(RecorderBarTest, TheStatusWindowKeepsEachValueInItsLineAndColumn)
     }
     for (const char* line : {"Start Offset Buffer", "End Data Buffer", "Video Engine Request"})
         EXPECT_GT(rectOf(line).top, rectOf("DVB RingBuffer Engine").top) << line << " in the ring buffer's block";
+    // Below the lines: the buttons, and the picture's correction under "Playback / TS".
+    const RECT go = rectOf("Go", IDC_RECINFO_GO), plus = rectOf(" + ", IDC_RECINFO_PLUS);
+    const RECT minus = rectOf(" - ", IDC_RECINFO_MINUS), correction = rectOf("Korrektur", IDC_RECINFO_CORRECTION);
+    EXPECT_GT(go.top, rectOf("A - V").top);
+    EXPECT_TRUE(go.right <= plus.left && plus.right <= minus.left && minus.right <= correction.left);
+    EXPECT_EQ(correction.left, playback.left);
     size_t fields = 0;
     for (const Child& c : children) {
-        if (c.id == 0xFFFF)
+        if (c.id == 0xFFFF || c.id == int(IDC_RECINFO_GO) || c.id == int(IDC_RECINFO_PLUS) ||
+            c.id == int(IDC_RECINFO_MINUS))
             continue;
         ++fields;
         EXPECT_TRUE(c.rect.left == record.left || c.rect.left == playback.left) << c.id << " in a column";
     }
-    EXPECT_EQ(fields, 17u);
+    EXPECT_EQ(fields, 19u) << "the 17 values, the picture's offset to its sound and its correction";
     for (size_t i = 0; i < children.size(); ++i)
         for (size_t j = i + 1; j < children.size(); ++j) {
             RECT common{};

@@ -18,6 +18,7 @@
 #include "tvrecorder/MediaCentreHelpers.h"
 #include "tvrecorder/RecordNameDialog.h"
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 #include "tvrecorder/TrayServer.h"
 #include "tvrecorder/VCRControlsContainer.h"
@@ -448,6 +449,42 @@ TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProc
     MSG close;
     EXPECT_TRUE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
         << "the main frame is asked to close";
+}
+
+// An analog channel has neither a multiplexer's buffer nor a live
+// picture project: the status window says so in their fields, and its
+// " + " has no picture to move.
+TEST_F(RecorderTest, TheStatusWindowOfAnAnalogChannelShowsNoBufferAndNoLivePicture)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    StepMs(300);
+    char text[64] = {};
+    for (int id : {4974, 4976, 4977, 4978, 4980, 4981}) {
+        ::GetDlgItemText(info->GetSafeHwnd(), id, text, int(sizeof text));
+        EXPECT_STREQ(text, "no IZQ") << id;
+    }
+    for (int id : {4965, 4966, 4967, 4970, 4982}) {
+        ::GetDlgItemText(info->GetSafeHwnd(), id, text, int(sizeof text));
+        EXPECT_STREQ(text, " -- ") << id;
+    }
+    ::GetDlgItemText(info->GetSafeHwnd(), 4963, text, int(sizeof text));
+    EXPECT_STREQ(text, " -- ") << "the capture's column";
+    ::SendMessage(info->GetSafeHwnd(), WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    EXPECT_EQ(recorder->InfoWindowCorrection(), 0);
+    // A timeshift shows the recording it plays.
+    recorder->StartRecording(true);
+    StepMs(1000);
+    ASSERT_NE(recorder->RecordVIP(), nullptr);
+    StepMs(300);
+    ::GetDlgItemText(info->GetSafeHwnd(), 4970, text, int(sizeof text));
+    EXPECT_EQ(text, " " + std::to_string(recorder->RecordVIP()->pi_Periods) + " Hz");
+    ::GetDlgItemText(info->GetSafeHwnd(), 4965, text, int(sizeof text));
+    EXPECT_STRNE(text, " -- ");
+    recorder->StartRecording(true);
+    info->DestroyWindow();
 }
 
 TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOwnsItsModeOtherwise)
@@ -3083,6 +3120,80 @@ TEST_F(RecorderDigitalLiveTest, TheLivePictureWaitsForTheBufferAndThenFollowsItP
     EXPECT_NE(later, fileEnd) << "a reader of the file alone shows its last picture on";
 }
 
+// The status window shows, every tick, where the multiplexer's buffer
+// stands against its reader, the live picture's stream and the capture's
+// column; its buttons open the live picture and move its picture a frame.
+TEST_F(RecorderDigitalLiveTest, TheStatusWindowFollowsTheLiveBufferAndItsButtonsMoveTheLivePicture)
+{
+    CRecorder* recorder = OpenLiveOn("Rete Uno");
+    ASSERT_TRUE(recorder && recorder->DigitalLiveProject());
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    const HWND window = info->GetSafeHwnd();
+    const auto text = [window](int id) {
+        char buffer[128] = {};
+        ::GetDlgItemText(window, id, buffer, int(sizeof buffer));
+        return std::string(buffer);
+    };
+    const auto number = [&](int id) { return std::stoll(text(id)); };
+    IZQVideoStream* reader = LiveReader(recorder);
+    ASSERT_TRUE(reader);
+    FrameAt(reader, 1000); // the picture reads on in the buffer
+    StepMs(300);
+    auto* ring = dynamic_cast<CMPEGMuxExport*>(recorder->Controller()->Writer())->RingBuffer();
+    uint64_t base = 0, end = 0;
+    ASSERT_TRUE(ReadRingRange(ring, &base, &end));
+    EXPECT_EQ(uint64_t(number(4974)), base) << "the buffer's first byte";
+    EXPECT_EQ(uint64_t(number(4977)), end - base) << "the bytes it holds";
+    EXPECT_GE(uint64_t(number(4976)), end - base) << "the most it held";
+    const int64_t request = number(4978);
+    EXPECT_GT(request, 0) << "the picture asked for more than the start";
+    EXPECT_EQ(number(4980), int64_t(end) - request) << "held ahead of the reader";
+    EXPECT_EQ(number(4981), request - int64_t(base)) << "held behind it";
+    EXPECT_EQ(text(4965), "(mpeg2)160x120 frames") << "the broadcast's stream";
+    EXPECT_EQ(text(4970), " " + std::to_string(recorder->DigitalLiveProject()->pi_Periods) + " Hz");
+    EXPECT_EQ(text(4963), " -- ") << "the capture's column";
+    EXPECT_NE(text(4971).find(" Hz"), std::string::npos);
+
+    // " + " moves the picture a frame on, " - " back; at the start it goes no further.
+    ProjektInfo* live = recorder->DigitalLiveProject();
+    PlayListEntry* picture = FindFirstPictureObject(live);
+    ASSERT_TRUE(picture);
+    const int32_t start = picture->ple_StartZeit, frame = live->pi_Periods / 25;
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_PLUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start + 2 * frame);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "2 Frames");
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_MINUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start + frame);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "1 Frames");
+    recorder->OnInfoWindowButton(IDC_RECINFO_PLUS, true); // Shift: back to where it was
+    EXPECT_EQ(picture->ple_StartZeit, start);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "0 Frames");
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_MINUS, 0);
+    EXPECT_EQ(picture->ple_StartZeit, start);
+    EXPECT_EQ(text(IDC_RECINFO_CORRECTION), "0 Frames") << "nothing goes before the start";
+
+    // "Go" opens the live picture when there is none, with Shift at 480 x 576.
+    const auto size = [recorder] {
+        ProjektInfo* project = recorder->DigitalLiveProject();
+        return project ? std::pair(project->pi_Res[0], project->pi_Res[1]) : std::pair(-1, -1);
+    };
+    const auto natural = size();
+    ASSERT_NE(natural, std::pair(480, 576));
+    recorder->OnInfoWindowButton(IDC_RECINFO_GO, true);
+    EXPECT_EQ(recorder->DigitalLiveProject(), live) << "one is open";
+    EXPECT_EQ(size(), natural) << "and keeps its size";
+    CloseRecorderDigitalLive(true);
+    ::SendMessage(window, WM_COMMAND, IDC_RECINFO_GO, 0);
+    EXPECT_EQ(size(), natural) << "opened again as it comes";
+    CloseRecorderDigitalLive(true);
+    ASSERT_FALSE(recorder->DigitalLiveProject());
+    recorder->OnInfoWindowButton(IDC_RECINFO_GO, true);
+    EXPECT_EQ(size(), std::pair(480, 576));
+    info->DestroyWindow();
+}
+
 // A guide window that closes for being idle gives up the live picture's
 // pending buffer wait: the timer list as "Programma" opens over it, the
 // overview when its own idle close runs.
@@ -3227,6 +3338,16 @@ TEST_F(RecorderDigitalLiveTest, ADigitalTimeshiftRecordingGrowsWhileWrittenAndBe
     EXPECT_NEAR(std::atof(duration.output.c_str()), 6.0, 1.0) << duration.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, std::atof(duration.output.c_str()), 0.5)
         << "the recording's project reads the file whole";
+    // Its picture plays 2 s ahead of its sound: the picture object starts
+    // where the sound does, with the content 2 s in, and ends 2 s sooner.
+    PlayListEntry* picture = FindFirstVideoObject(recording);
+    PlayListEntry* sound = FindFirstAudioObject(recording);
+    ASSERT_TRUE(picture && sound && picture->ple_PI);
+    EXPECT_EQ(picture->ple_StartZeit, 0);
+    EXPECT_EQ(sound->ple_StartZeit, 0);
+    EXPECT_EQ(sound->ple_StartSample, 0);
+    EXPECT_EQ(picture->ple_StartSample, 2 * picture->ple_PI->pi_Periods);
+    EXPECT_NEAR(double(picture->ple_EndZeit) / rate, std::atof(duration.output.c_str()) - 2.0, 0.5);
 }
 
 // A digital recording, plain or timeshift, takes the picture shape its
@@ -3723,6 +3844,56 @@ TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWait
     const double sound = std::stod(facts["audio_length"]) / std::stod(facts["sample_rate"]);
     EXPECT_GT(sound, 6.0) << read.output;
     EXPECT_NEAR(double(recording->pi_Size) / rate, sound, 0.05);
+    // An analog recording's picture keeps its place against the sound.
+    ASSERT_NE(FindFirstVideoObject(recording), nullptr);
+    EXPECT_EQ(FindFirstVideoObject(recording)->ple_StartSample, 0);
+}
+
+// A recording goes on in a new file where the largest file of its volume
+// would end: the watched timeshift takes each new file in as it comes, and
+// the recording's project holds them all.
+TEST_F(RecorderTimeshiftTest, AWatchedTimeshiftTakesInEachFileItsRecordingGoesOnInto)
+{
+    SetMaxFileSizeInMegaByte(1);
+    struct ResetSize {
+        ~ResetSize() { SetMaxFileSizeInMegaByte(0); }
+    } reset;
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(8000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    int32_t files = 0;
+    ASSERT_EQ(recorder->Controller()->GetWriterFileCount(&files), S_OK);
+    ASSERT_GE(files, 3) << "the recording went on in further files";
+    EXPECT_EQ(CountPlainVideoObjects(watched), files) << "each file joined the watched project";
+    std::vector<std::string> written, watchedFiles;
+    for (int32_t index = 0; index < files; ++index) {
+        std::string path;
+        ASSERT_EQ(recorder->Controller()->GetRecordFilePath(index, &path), S_OK);
+        written.push_back(std::filesystem::path(path).filename().string());
+        EXPECT_LE(std::filesystem::file_size(path), 1u << 20) << path;
+    }
+    for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&watched->pi_SampleInfoList)))
+        if (object->ple_PI)
+            watchedFiles.push_back(object->ple_PI->pi_FileName);
+    EXPECT_EQ(watchedFiles, written) << "one after the other, in the order written";
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    StepMs(600);
+    ASSERT_EQ(recorder->IsRecordingActive(), 0);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* recording = recorder->RecordProjects()[0];
+    EXPECT_GE(CountPlainVideoObjects(recording), files);
+    // Every part is a whole file of its own.
+    std::string last;
+    ASSERT_EQ(recorder->Controller()->GetRecordFilePath(files - 1, &last), S_OK);
+    const auto read = RunPythonScript("export/zqv_check.py", {last});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_GT(std::stoi(ScriptValues(read.output)["frames"]), 0) << read.output;
 }
 
 // A display adapter's capture shows its picture as an overlay fed through
