@@ -34,6 +34,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/user/Input.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/UserLocale.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
@@ -44,6 +45,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -567,6 +569,16 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_Log*>(this);
     else if (iid == IID_IZqKEBCB_GetIESize)
         *object = static_cast<IZqKEBCB_GetIESize*>(this);
+    else if (iid == IID_IZqKEBCB_GetDesiredLanguage)
+        *object = static_cast<IZqKEBCB_GetDesiredLanguage*>(this);
+    else if (iid == IID_IZqKEBCB_SelectResource)
+        *object = static_cast<IZqKEBCB_SelectResource*>(this);
+    else if (iid == IID_IZqKEBCB_DataSink)
+        *object = static_cast<IZqKEBCB_DataSink*>(this);
+    else if (iid == IID_IZqKEBCB_PodcastInfo)
+        *object = static_cast<IZqKEBCB_PodcastInfo*>(this);
+    else if (iid == IID_IZqWap_CB)
+        *object = static_cast<IZqWap_CB*>(this);
     else if (iid == IID_IZqKEBCB_SyncInfo)
         *object = static_cast<IZqKEBCB_SyncInfo*>(this);
     else if (iid == IID_IZqKEBCB_Tags)
@@ -1226,5 +1238,65 @@ HRESULT COrvexKeb::GetIESize(int32_t* width, int32_t* height)
         return E_FAIL;
     *width = ieWidth;
     *height = ieHeight;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::AddDesiredLanguage(KebLanguageList* list)
+{
+    if (!list)
+        return E_POINTER;
+    if (list->count >= 0 && list->count < static_cast<int32_t>(std::size(list->ids)))
+        list->ids[list->count++] = GetVersionLanguage();
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetResourceLibrary(char* buffer, uint32_t size)
+{
+    const char* name = LoadResStringDefault(4390, "");
+    if (buffer && size > 0)
+        std::snprintf(buffer, size, "%s", name);
+    return *name ? S_OK : S_FALSE;
+}
+
+HRESULT COrvexKeb::Clear()
+{
+    if (!dataSink)
+        return E_FAIL;
+    std::vector<uint8_t>().swap(*dataSink);
+    return S_OK;
+}
+
+HRESULT COrvexKeb::Write(const void* data, uint32_t length)
+{
+    if (!dataSink)
+        return E_FAIL;
+    if (length == 0)
+        return S_OK;
+    if (!data)
+        return E_POINTER;
+    // Grows by an eighth of its size (4 to 1024 bytes), or to what the
+    // write needs, so that many small writes do not copy it each time.
+    const size_t needed = dataSink->size() + length;
+    if (needed > dataSink->capacity())
+        dataSink->reserve(std::max(needed, dataSink->size() + std::clamp<size_t>(dataSink->size() / 8, 4, 1024)));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    dataSink->insert(dataSink->end(), bytes, bytes + length);
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetWapInfo(KebWapInfo* info)
+{
+    if (!info)
+        return E_POINTER;
+    // Each text only when it fits its field, without its end when it fills it.
+    const auto put = [](char* field, size_t capacity, const std::string& text) {
+        if (!text.empty() && text.size() <= capacity)
+            std::memcpy(field, text.data(), text.size());
+    };
+    info->localeId = static_cast<int32_t>(UserLocaleId());
+    info->languageId = GetVersionLanguage();
+    put(info->productVersion, 128, GetProductVersion());
+    put(info->productName, sizeof info->productName, GetProductName());
+    put(info->mandant, sizeof info->mandant, QueryRedirectValue("web", "keb_mandant", "", REDIRECT_LOCAL));
     return S_OK;
 }

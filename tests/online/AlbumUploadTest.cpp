@@ -18,6 +18,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/LogChannels.h"
 #include "core/Messages.h"
+#include "core/ProgramVersion.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
@@ -282,7 +283,8 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
     COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
     ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
     EXPECT_EQ(bridge.Run(0), S_OK);
-    EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{server.Url("/services/overview")});
+    EXPECT_EQ(RecordedArguments(Root("opened.txt")),
+              std::vector<std::string>{server.Url("/services/overview?lang=0410")});
     setenv("PATH", path.c_str(), 1);
     WriteFileText(Root("prog/Install.cfg"),
                   "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
@@ -352,7 +354,11 @@ TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
 TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
 {
     fs::create_directories(received / "catalogue");
-    WriteFileText(received / "catalogue/Clip.ZQV", "clip bytes");
+    // Longer than one piece handed to a data sink.
+    std::string clip;
+    for (int line = 0; clip.size() < 150'000; ++line)
+        clip += "clip line " + std::to_string(line) + "\n";
+    WriteFileText(received / "catalogue/Clip.ZQV", clip);
     COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
     ASSERT_TRUE(bridge.IsComponentLoaded());
     EXPECT_EQ(bridge.RunDownload(nullptr, false), E_FAIL) << "nothing asked";
@@ -360,8 +366,16 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     bridge.downloadAddress = server.Url("/brinlo/files/Clip.ZQV");
     bridge.downloadTarget = target.string();
     EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
-    EXPECT_EQ(ReadFileText(target), "clip bytes");
+    EXPECT_EQ(ReadFileText(target), clip);
     EXPECT_EQ(bridge.downloadedFile, target.string());
+    // A caller's data sink gets the same bytes in place of what it held.
+    std::vector<uint8_t> kept{'o', 'l', 'd'};
+    bridge.dataSink = &kept;
+    fs::remove(target);
+    EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), clip);
+    EXPECT_EQ(ReadFileText(target), clip);
+    bridge.dataSink = nullptr;
     // A protected picture needs a key this program does not have.
     bridge.protectedDownload = true;
     EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL);
@@ -398,6 +412,11 @@ struct SetupSeen {
 
 TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOverTheWindowItStartedFrom)
 {
+    // The page in the program's language, for its partner.
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "keb_mandant=m 1&x\nServiceBaseURL=" +
+                      server.Url("") + "\n");
     HWND settings = CreateWindowEx(0, "STATIC", "Impostazioni", WS_POPUP | WS_VISIBLE, 100, 40, 400, 300, nullptr,
                                    nullptr, nullptr, nullptr);
     ASSERT_NE(settings, nullptr);
@@ -446,7 +465,8 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
                               seen.focused = GetFocus() == window;
                               seen.pageAsked = WaitUntil([&] {
                                   PumpPendingMessages();
-                                  return Received().find("settings setup", asked) != std::string::npos;
+                                  return Received().find("settings setup lang=0410&mandant=m%201%26x\n", asked) !=
+                                         std::string::npos;
                               });
                               PostMessage(window, c.close, c.close == WM_KEYDOWN ? VK_ESCAPE : 0, 0);
                           }});
@@ -1174,11 +1194,79 @@ TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
                            "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
                            "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}",
                            "{2613C53E-0E92-4243-B3E2-91466C8E3230}", "{BE4F0673-680C-4729-B527-D49752E78A23}",
-                           "{FABCEAB4-CEF6-42CC-9B00-55AA41E06448}"}) {
+                           "{FABCEAB4-CEF6-42CC-9B00-55AA41E06448}", "{E92C6E69-1B03-45F7-98DD-5AF1E84DB7BA}",
+                           "{613418B2-6CC0-408F-A30D-F51AC2C1264D}", "{7E58B7C6-9F2D-4361-BA48-01757D77263A}",
+                           "{B41BD3CA-F749-412E-BF57-B89FF0CE9C06}", "{6B7C628C-B2D2-4196-86A5-385C139AE491}"}) {
         void* found = nullptr;
         EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
         EXPECT_NE(found, nullptr) << id;
     }
+}
+
+// The component's questions about the program: its language added to the
+// wanted ones while there is room, the name of the texts' library within
+// the buffer, no podcast, and who it works for with texts only where they
+// fit.
+TEST_F(AlbumUploadTest, TheBridgeTellsTheComponentItsLanguageTextsAndPartner)
+{
+    COrvexKeb bridge(zqkeb::KEB_RUN_ALBUM_UPLOAD);
+    const struct {
+        int32_t count, added;
+    } lists[] = {{0, 1}, {15, 16}, {16, 16}};
+    for (const auto& list : lists) {
+        zqkeb::KebLanguageList languages{};
+        languages.count = list.count;
+        EXPECT_EQ(bridge.AddDesiredLanguage(&languages), S_OK);
+        EXPECT_EQ(languages.count, list.added) << list.count;
+        EXPECT_EQ(languages.ids[std::min(list.count, 15)], list.count < 16 ? 0x0410 : 0) << list.count;
+    }
+    char library[260] = {};
+    EXPECT_EQ(bridge.GetResourceLibrary(library, sizeof library), S_OK);
+    EXPECT_STREQ(library, "OrvexKEB-it.dll");
+    EXPECT_EQ(bridge.GetResourceLibrary(library, 6), S_OK);
+    EXPECT_STREQ(library, "Orvex");
+    EXPECT_EQ(bridge.GetPodcastInfo(library), S_FALSE);
+
+    const char* locale = std::getenv("LC_ALL");
+    const std::string keptLocale = locale ? locale : "";
+    setenv("LC_ALL", "de_CH.UTF-8", 1);
+    for (const size_t length : {2u, 256u, 257u}) {
+        const std::string mandant(length, 'm');
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\nkeb_mandant=" + mandant + "\n");
+        auto wap = std::make_unique<zqkeb::KebWapInfo>();
+        EXPECT_EQ(bridge.GetWapInfo(wap.get()), S_OK);
+        EXPECT_EQ(std::string(wap->mandant, strnlen(wap->mandant, sizeof wap->mandant)), length <= 256 ? mandant : "");
+        EXPECT_EQ(std::string(wap->productName), GetProductName());
+        EXPECT_EQ(std::string(wap->productVersion), GetProductVersion());
+        EXPECT_EQ(wap->languageId, 0x0410);
+        EXPECT_EQ(wap->localeId, 0x0807);
+    }
+    if (locale)
+        setenv("LC_ALL", keptLocale.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+// A data sink grows by what is written and empties; without one the
+// component is told so at every call.
+TEST(AlbumItemsTest, TheDataSinkKeepsWhatTheComponentWritesOnlyWhenTheCallerGaveOne)
+{
+    COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+    EXPECT_EQ(bridge.IsReady(), E_FAIL);
+    EXPECT_EQ(bridge.Clear(), E_FAIL);
+    EXPECT_EQ(bridge.Write("ab", 2), E_FAIL);
+    std::vector<uint8_t> sink;
+    bridge.dataSink = &sink;
+    EXPECT_EQ(bridge.IsReady(), S_OK);
+    EXPECT_EQ(bridge.Write("ab", 0), S_OK);
+    EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(bridge.Write("ab", 2), S_OK);
+    EXPECT_EQ(bridge.Write("cde", 3), S_OK);
+    EXPECT_EQ(std::string(sink.begin(), sink.end()), "abcde");
+    EXPECT_EQ(bridge.Clear(), S_OK);
+    EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(sink.capacity(), 0u);
 }
 
 TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
