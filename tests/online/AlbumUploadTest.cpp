@@ -1849,8 +1849,8 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
     IUnknown* component = bridge.QueryComponent<IUnknown>(IID_IUnknown);
     ASSERT_NE(component, nullptr);
     keb::IZqKEBCB_ApplicationInfo* callback = &bridge;
-    CCommunityDialog dialog(component, callback, nullptr);
-    component->Release();
+    CCommunityDialog* made = new CCommunityDialog(component, callback, nullptr);
+    CCommunityDialog& dialog = *made;
     dialog.title = "Vacanze";
     struct Seen {
         std::vector<std::string> communities, categories, clipCategories;
@@ -1920,6 +1920,20 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
         EXPECT_EQ(dialog.categoryId, 2);
         EXPECT_EQ(dialog.categoryName, "Musica & Danza");
     }
+
+    // Counted from one, answering only its IUnknown; the last release
+    // deletes it and lets its reference to the component go.
+    void* unknown = nullptr;
+    EXPECT_EQ(made->QueryInterface(IID_IUnknown, &unknown), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(made));
+    void* other = &upload;
+    EXPECT_EQ(made->QueryInterface(keb::IID_IZqKEBCommunity, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(made->Release(), 1u);
+    const ULONG withDialog = component->Release();
+    EXPECT_EQ(made->Release(), 0u);
+    EXPECT_EQ(component->AddRef(), withDialog);
+    component->Release();
 }
 
 TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTheUploadFinishes)
