@@ -63,6 +63,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -2097,6 +2098,27 @@ TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
         EXPECT_EQ(audio["sample_rate"], "32000");
         EXPECT_EQ(audio["channels"], "1");
     }
+
+    // Quality-based, the finest quality keeps more of the picture than the
+    // coarsest (the clip's flat patterns need few bytes at either).
+    request.videoBitRate = 0;
+    std::vector<uintmax_t> sizes;
+    for (const int32_t quality : {100, 1}) {
+        request.quality = quality;
+        std::string target = (m_dir.Path() / ("quality" + std::to_string(quality) + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target));
+        EXPECT_EQ(ProbeStream(target, "v:0")["nb_read_frames"], "100");
+        const std::string packets = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                "packet=size", "-of", "csv=p=0", target})
+                                        .output;
+        std::istringstream lines(packets);
+        uintmax_t bytes = 0;
+        for (std::string line; std::getline(lines, line);)
+            bytes += std::stoull(line);
+        sizes.push_back(bytes);
+    }
+    EXPECT_GT(sizes[0] * 4, sizes[1] * 5) << sizes[0] << " " << sizes[1];
+    request.quality = 0;
 
     // A WMA holds the sound alone.
     request.kind = zqkeb::KEB_KIND_WMA;
