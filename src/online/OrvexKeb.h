@@ -234,6 +234,9 @@ private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
     void ReadMediaInfo(const _TExtPicInfo& item, keb::KebMediaInfo* media) const;
     HRESULT PictureDescription(const _TExtPicInfo& item, char* buffer, uint32_t* size) const;
+    // The title over the picture in its movie, else the one its file brings
+    // along into the clip arrangement.
+    HRESULT PictureCaption(const _TExtPicInfo& item, keb::KebCaption* caption) const;
     bool ExportItem(const _TExtPicInfo& item, const keb::KebExportRequest& request, std::string* target) const;
     // Appends the item to the group of its album name (ignoring case), the
     // categories merged, or to a new group.

@@ -2527,6 +2527,99 @@ TEST_F(AlbumMovieTest, APicturesDescriptionInAMovieIsTheTitleOverIt)
 
 // The component learns an item's media from its object in the movie, or
 // from its file opened for the while; a movie's from its length.
+// The caption of a picture in a movie: the words of the title over it
+// (the rich edit's form read as the user sees it, also as the picture's
+// description), the look of its first character, its place and the title
+// record's effects; nothing without a title or words, or for another kind.
+TEST_F(AlbumMovieTest, APicturesCaptionIsTheTitleOverItWithItsLookAndPlace)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    PlayListEntry& picture = movie.clip.object;
+    picture.ple_TempEndZeit = picture.ple_EndZeit;
+    SampleInfo titleMedia{};
+    titleMedia.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &titleMedia;
+    title.ple_StartZeit = picture.ple_StartZeit;
+    title.ple_EndZeit = picture.ple_EndZeit;
+    title.ple_Flags = 0x301; // only the low byte goes with the caption
+    ASSERT_EQ(CreateTitleData(&title), 1);
+    const std::string form =
+        "TEVRICH 1\nF 0 1 0 0 0 480 255 Arial\nF 1 0 1 0 0 200 65280 Tahoma\nP 2\n"
+        "R 0 3\nAl \nR 1 8\ntramonto\nR 1 1\n\n\n";
+    ASSERT_TRUE(SetTitleText(&title, form.data(), int32_t(form.size())));
+    TitleData& record = *GetTitleData(&title);
+    record.td_Flags = 0x04000000 | 0x400 | 0x100;
+    record.td_ShadowColor = 0x112233;
+    record.td_ShadowOffsetY = -2;
+    record.td_ShadowOffsetX = 3;
+    record.td_OutlineColor = 0x445566;
+    record.td_OutlineWidth = 4;
+    record.td_OutlineFilled = 1;
+    record.td_3DColor = 0x778899;
+    record.td_3DHeight = 5;
+    record.td_3DWidth = -6;
+    SampleInfo& below = movie.arrangement->track;
+    AddTailNode(&below.si_PlayListEntryList, &title, &below.si_PlayListEntryCount, 0);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo item;
+    item.project = movie.Project();
+    item.object = &picture;
+    item.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    COrvexKeb bridge(0);
+    bridge.AddItem(item, true, 0, 0);
+    bridge.AddFile(NoisyPicture(dir, "Sola/luna.jpg", 64, 48).c_str(), true, 0);
+    ASSERT_EQ(bridge.ItemCount(), 2u);
+
+    zqkeb::KebCaption caption{};
+    caption.styleFlags = 0x10000; // the component's own bits stay
+    uint32_t size = sizeof caption;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), S_OK);
+    EXPECT_EQ(caption.durationMs, (picture.ple_EndZeit - picture.ple_StartZeit) * 1000 / 44100);
+    EXPECT_STREQ(caption.text, "Al tramonto");
+    // A title without a placement of its own stands in the middle.
+    EXPECT_FLOAT_EQ(caption.layoutX, 0.5f);
+    EXPECT_FLOAT_EQ(caption.layoutY, 0.5f);
+    EXPECT_EQ(caption.color, 255u);
+    EXPECT_EQ(caption.fontSize, 48);
+    EXPECT_STREQ(caption.fontName, "Arial");
+    EXPECT_STREQ(caption.weight, "BOLD");
+    EXPECT_EQ(caption.styleFlags, 0x10000u | 0x500u | 0x01u);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(caption.look), std::end(caption.look)),
+              (std::vector<int32_t>{0x112233, -2, 3, 0x445566, 4, 1, 0x778899, 5, -6}));
+    char description[64] = "";
+    size = sizeof description;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, description, &size), S_OK);
+    EXPECT_STREQ(description, "Al tramonto");
+
+    // Plain words in the first character's look: not bold.
+    const std::string plain = "TEVRICH 1\nF 0 0 0 0 0 300 -1 Verdana\nP 1\nR 0 4\nLuna\n";
+    ASSERT_TRUE(SetTitleText(&title, plain.data(), int32_t(plain.size())));
+    caption = {};
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), S_OK);
+    EXPECT_STREQ(caption.text, "Luna");
+    EXPECT_STREQ(caption.weight, "NORMAL");
+    EXPECT_EQ(caption.fontSize, 30);
+    EXPECT_EQ(caption.color, 0u) << "the automatic colour";
+
+    // A title without words, no title, a picture alone (its file brings no
+    // caption) and a null record give none.
+    const std::string empty = "TEVRICH 1\nF 0 0 0 0 0 300 -1 Verdana\nP 1\nR 0 1\n\n\n";
+    ASSERT_TRUE(SetTitleText(&title, empty.data(), int32_t(empty.size())));
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    RemoveNode(&title, &below.si_PlayListEntryCount, 0);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    const COrvexKeb::_TExtPicInfo* lone = bridge.GetItem(1, 0);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_EQ(lone->kind, zqkeb::KEB_KIND_PICTURE);
+    EXPECT_EQ(bridge.GetItemInfo(1, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, nullptr, &size), E_FAIL);
+    FreeTitleData(&title);
+}
+
 TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
 {
     if (!OnPath("ffmpeg"))

@@ -138,6 +138,21 @@ struct KebMediaInfo {
 };
 static_assert(sizeof(KebMediaInfo) == 44);
 
+// The caption of a picture (GetItemInfo's caption type): the title over
+// it, its look and its place.
+struct KebCaption {
+    uint32_t size;
+    int32_t durationMs; // of the picture
+    char text[256];
+    float layoutX, layoutY; // 0..1
+    uint32_t color;
+    int32_t fontSize; // the character height in twips / 10
+    char fontName[128];
+    char weight[128];    // "BOLD" or "NORMAL"
+    uint32_t styleFlags; // shadow, outline, 3D and fine rendering in bits 8-15
+    int32_t look[9];     // shadow colour and offsets, outline, 3D colour and depth
+};
+
 // The languages the component may speak, the most wanted first.
 struct KebLanguageList {
     int32_t ids[16];
@@ -165,6 +180,9 @@ static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 
 static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
 static_assert(sizeof(KebMandator) == 516 && offsetof(KebMandator, text) == 260);
 static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
+static_assert(offsetof(KebCaption, layoutX) == 264 && offsetof(KebCaption, fontName) == 280 &&
+              offsetof(KebCaption, weight) == 408 && offsetof(KebCaption, styleFlags) == 536 &&
+              sizeof(KebCaption) == 576);
 static_assert(sizeof(KebLanguageList) == 68 && offsetof(KebWapInfo, productVersion) == 516);
 static_assert(offsetof(KebWapInfo, languageId) == 772 && offsetof(KebWapInfo, localeId) == 776);
 
@@ -198,7 +216,7 @@ constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
 // GetItemInfo's types the component asks.
 constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_WRITE_TIME = 2, KEB_INFO_PICTURE_HEADER = 5,
-                  KEB_INFO_DESCRIPTION = 7, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9;
+                  KEB_INFO_DESCRIPTION = 7, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9, KEB_INFO_CAPTION = 10;
 // The login the upload takes: the album service's.
 constexpr int32_t KEB_ALBUM_SERVICE = 2;
 
