@@ -197,9 +197,9 @@ TEST_F(AlbumUploadTest, TheComponentsTraceReachesTheLogAsFarAsItsChannelAsksAndN
     };
     const Case cases[] = {
         {5,
-         {"run of mode 0 (flags 0x300000)", "login to service 2: refused", "login to service 2: accepted",
-          "album \"Musica\" (2): 1 items", "item song.mp3 (kind 2, 21 bytes): 0x00000000",
-          "run of mode 0 ended with 0x00000000"},
+         {"run of mode 0 (flags 0x300000, texts of OrvexKEB-it.dll)", "login to service 2: refused",
+          "login to service 2: accepted", "no podcast", "album \"Musica\" (2): 1 items",
+          "item song.mp3 (kind 2, 21 bytes): 0x00000000", "run of mode 0 ended with 0x00000000"},
          {}},
         {4, {"login to service 2: accepted", "run of mode 0 ended with 0x00000000"}, {"item song.mp3"}},
         {1, {"run of mode 0 ended with 0x00000000"}, {"run of mode 0 (", "login to service"}},
