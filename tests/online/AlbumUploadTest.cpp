@@ -1262,9 +1262,20 @@ TEST(AlbumItemsTest, TheDataSinkKeepsWhatTheComponentWritesOnlyWhenTheCallerGave
     EXPECT_EQ(bridge.IsReady(), S_OK);
     EXPECT_EQ(bridge.Write("ab", 0), S_OK);
     EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(bridge.Write(nullptr, 2), E_POINTER);
+    EXPECT_TRUE(sink.empty());
+    // It grows by an eighth of its size, at least 4 bytes, or to what is
+    // written; what fits takes no new room.
     EXPECT_EQ(bridge.Write("ab", 2), S_OK);
-    EXPECT_EQ(bridge.Write("cde", 3), S_OK);
+    EXPECT_EQ(sink.capacity(), 4u);
+    EXPECT_EQ(bridge.Write("cd", 2), S_OK);
+    EXPECT_EQ(sink.capacity(), 4u);
+    EXPECT_EQ(bridge.Write("e", 1), S_OK);
+    EXPECT_EQ(sink.capacity(), 8u);
     EXPECT_EQ(std::string(sink.begin(), sink.end()), "abcde");
+    const std::string many(600, 'x');
+    EXPECT_EQ(bridge.Write(many.data(), uint32_t(many.size())), S_OK);
+    EXPECT_EQ(sink.capacity(), 605u);
     EXPECT_EQ(bridge.Clear(), S_OK);
     EXPECT_TRUE(sink.empty());
     EXPECT_EQ(sink.capacity(), 0u);
