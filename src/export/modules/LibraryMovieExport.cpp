@@ -684,7 +684,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     } else if (m_keyFrameSeconds > 0) {
         format.gopSize = std::max(1, static_cast<int32_t>(std::lround(m_keyFrameSeconds * FrameRate())));
         format.videoQuantiser = m_quantiser;
-        if (m_quantiser == 0 && m_peakBitRate > 0) {
+        if (m_quantiser == 0) {
             format.videoMaxRate = std::max<int64_t>(m_peakBitRate, format.videoBitRate);
             format.videoBufferBits = static_cast<int32_t>(
                 std::min(format.videoMaxRate * m_bufferSeconds, double(INT32_MAX)));
