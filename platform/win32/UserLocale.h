@@ -3,6 +3,7 @@
 // LANG), read on each use, whatever locale the program itself runs in.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <locale.h>
 #include <string>
@@ -25,3 +26,8 @@ private:
 std::string FormatUserDate(const tm& local);
 // The local time of day in the user's time format; empty when it has none.
 std::string FormatUserTime(const tm& local);
+
+// The user's locale as a locale id (language in the low ten bits, region
+// above): of the environment's LC_ALL, else LANG; 0x0409 for "C", an empty
+// or an unknown name, as the system's own default.
+uint32_t UserLocaleId();

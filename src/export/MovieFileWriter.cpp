@@ -348,6 +348,10 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         s.video->rc_min_rate = format.videoMinRate;
         if (format.videoBufferBits > 0)
             s.video->rc_buffer_size = format.videoBufferBits;
+        if (format.videoQuantiser > 0) {
+            s.video->flags |= AV_CODEC_FLAG_QSCALE;
+            s.video->global_quality = FF_QP2LAMBDA * format.videoQuantiser;
+        }
         if (format.gopSize > 0)
             s.video->gop_size = format.gopSize;
         if (format.maxBFrames >= 0)
@@ -496,6 +500,8 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame, bool keyFram
     p.pts = s.framesWritten++;
     // A picture taken back from the encoder keeps the type it was given.
     p.pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    // A fixed quantiser is taken from each picture (0 for the rate's own).
+    p.quality = s.video->global_quality;
     EncoderWork piece;
     piece.picture = picture;
     return s.Queue(std::move(piece));

@@ -30,6 +30,7 @@ struct MovieFormat {
     int64_t videoMaxRate = 0;    // bits per second, 0: none
     int64_t videoMinRate = 0;    // bits per second, 0: none
     int32_t videoBufferBits = 0; // the decoder's buffer, 0: the encoder's default
+    int32_t videoQuantiser = 0;  // a fixed quantiser (2 finest to 31), 0: by the bit rate
     int64_t muxRate = 0;         // of a program stream, 0: the muxer's default
     int32_t muxPacketSize = 0;   // 0: the muxer's default
     int32_t gopSize = 0;         // 0: the encoder's default

@@ -42,3 +42,15 @@ int32_t WMExportSettings::CheckedVideoBitRate() const
     const double w = width < 16 ? 320 : width, h = height < 16 ? 240 : height;
     return static_cast<int32_t>(0.02 * rate * w * h * 3);
 }
+
+uint8_t WMExportSettings::CheckedQuality() const { return quality >= 1 && quality <= 100 ? quality : 75; }
+
+int32_t WMExportSettings::CheckedPeakBitRate() const
+{
+    return InBitRateRange(peakBitRate) ? peakBitRate : 3 * CheckedVideoBitRate();
+}
+
+double WMExportSettings::CheckedBufferSeconds() const
+{
+    return bufferSeconds >= 0.1 && bufferSeconds <= 60.0 ? bufferSeconds : 3.0;
+}

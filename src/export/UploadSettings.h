@@ -49,7 +49,7 @@ struct WMExportSettings {
     uint8_t reserved149[3];
     int32_t videoBitRate;
     int32_t peakBitRate;
-    double value160;
+    double bufferSeconds; // the window the peak rate is kept over
     uint8_t reserved168[1304];
 
     void SetDefaults();
@@ -57,6 +57,10 @@ struct WMExportSettings {
     // (2 s; a rate of 0.02 bits a pixel per frame over three planes).
     double CheckedKeyFrameSeconds() const;
     int32_t CheckedVideoBitRate() const;
+    // 75; three times the video rate; a window of 3 s.
+    uint8_t CheckedQuality() const;
+    int32_t CheckedPeakBitRate() const;
+    double CheckedBufferSeconds() const;
 };
 #pragma pack(pop)
 static_assert(sizeof(WMExportSettings) == 1472);
@@ -64,4 +68,4 @@ static_assert(offsetof(WMExportSettings, audioBitRate) == 64 && offsetof(WMExpor
               offsetof(WMExportSettings, frameRate) == 88 && offsetof(WMExportSettings, aspectRatio) == 120 &&
               offsetof(WMExportSettings, keyFrameSeconds) == 132 && offsetof(WMExportSettings, qualityBased) == 144 &&
               offsetof(WMExportSettings, quality) == 148 && offsetof(WMExportSettings, videoBitRate) == 152 &&
-              offsetof(WMExportSettings, value160) == 160);
+              offsetof(WMExportSettings, peakBitRate) == 156 && offsetof(WMExportSettings, bufferSeconds) == 160);

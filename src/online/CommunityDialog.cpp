@@ -45,6 +45,27 @@ CCommunityDialog::~CCommunityDialog()
         m_component->Release();
 }
 
+HRESULT CCommunityDialog::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid != IID_IUnknown) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    *object = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CCommunityDialog::Release()
+{
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
 LRESULT CCommunityDialog::ListMessage(int list, UINT message, WPARAM wParam, LPARAM lParam) const
 {
     return ::SendMessage(::GetDlgItem(m_hWnd, list), message, wParam, lParam);

@@ -10,11 +10,17 @@
 #include <memory>
 #include <string>
 
-class CCommunityDialog : public CZQPako_BeautyDialog {
+// Counted from one: the last Release deletes it, so it is made with new.
+class CCommunityDialog : public CZQPako_BeautyDialog, public IUnknown {
 public:
-    // The component and the callback it is handed stay the caller's.
+    // The dialog holds a reference to the component and to the callback it
+    // is handed.
     CCommunityDialog(IUnknown* component, IUnknown* callback, CWnd* parent);
-    ~CCommunityDialog() override;
+
+    // Answers IID_IUnknown only.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override;
 
     // DoModal: IDOK with valid data, -1 when no community could be chosen.
     // Title, description, keywords, category and privacy into the record.
@@ -29,6 +35,7 @@ public:
     int32_t isPrivate = 0;
 
 protected:
+    ~CCommunityDialog() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -39,6 +46,7 @@ private:
     LRESULT ListMessage(int list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     int32_t SelectedData(int list) const;
 
+    ULONG m_references = 1;
     IUnknown* m_component;
     IUnknown* m_callback;
     zqkeb::IZqKEBCommunity* m_community = nullptr;

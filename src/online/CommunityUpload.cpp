@@ -101,7 +101,9 @@ void UploadToCommunity(ProjektInfo* arrangement)
     if (!component)
         return;
     zqkeb::IZqKEBCB_ApplicationInfo* callback = &bridge;
-    CCommunityDialog dialog(component.get(), callback, AfxGetMainWnd());
+    std::unique_ptr<CCommunityDialog, CommunityReleaser> made(
+        new CCommunityDialog(component.get(), callback, AfxGetMainWnd()));
+    CCommunityDialog& dialog = *made;
     std::unique_ptr<zqkeb::IZqKEBCommunity, CommunityReleaser> community(
         bridge.QueryComponent<zqkeb::IZqKEBCommunity>(zqkeb::IID_IZqKEBCommunity));
     if (!community)

@@ -30,10 +30,14 @@
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
 #include "core/InstallationFiles.h"
+#include "editing/VirtClip.h"
+#include "titles/TitlePlacement.h"
+#include "platform/user/RichTextForm.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Input.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/UserLocale.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
@@ -44,6 +48,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -567,6 +572,16 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_Log*>(this);
     else if (iid == IID_IZqKEBCB_GetIESize)
         *object = static_cast<IZqKEBCB_GetIESize*>(this);
+    else if (iid == IID_IZqKEBCB_GetDesiredLanguage)
+        *object = static_cast<IZqKEBCB_GetDesiredLanguage*>(this);
+    else if (iid == IID_IZqKEBCB_SelectResource)
+        *object = static_cast<IZqKEBCB_SelectResource*>(this);
+    else if (iid == IID_IZqKEBCB_DataSink)
+        *object = static_cast<IZqKEBCB_DataSink*>(this);
+    else if (iid == IID_IZqKEBCB_PodcastInfo)
+        *object = static_cast<IZqKEBCB_PodcastInfo*>(this);
+    else if (iid == IID_IZqWap_CB)
+        *object = static_cast<IZqWap_CB*>(this);
     else if (iid == IID_IZqKEBCB_SyncInfo)
         *object = static_cast<IZqKEBCB_SyncInfo*>(this);
     else if (iid == IID_IZqKEBCB_Tags)
@@ -681,18 +696,98 @@ void COrvexKeb::ReadMediaInfo(const _TExtPicInfo& item, KebMediaInfo* media) con
 
 // A picture's description: the text of the title over it in its movie, else
 // the comment of its description file.
+namespace {
+
+// What a title shows: its words and the look of its first character. A
+// text that is not the rich edit's form is taken as it stands.
+struct TitleLook {
+    std::string text;
+    RichTextFormat format;
+};
+
+bool ReadTitleLook(const PlayListEntry* title, TitleLook* look)
+{
+    int32_t length = 0;
+    const char* text = title ? GetTitleText(title, &length) : nullptr;
+    if (!text || length <= 0)
+        return false;
+    const std::string data(text, static_cast<size_t>(length));
+    RichTextDocument document;
+    if (ParseRichTextForm(data, &document)) {
+        look->text = document.text;
+        if (!document.formats.empty())
+            look->format = document.formats.front();
+    } else {
+        look->text = data;
+    }
+    while (!look->text.empty() && (look->text.back() == '\n' || look->text.back() == '\r'))
+        look->text.pop_back();
+    return !look->text.empty();
+}
+
+PlayListEntry* TitleOver(ProjektInfo* project, PlayListEntry* object)
+{
+    return FindOverlappingVisualObject(object, FindTrackOfObjectInProjekt(project, object), MF_TITLE, 0);
+}
+
+// The caption of the picture from the title over it; E_FAIL without a
+// title or words.
+HRESULT FillCaption(const ProjektInfo* project, const PlayListEntry* picture, PlayListEntry* title, KebCaption* caption)
+{
+    const TitleData* record = title ? GetTitleData(title) : nullptr;
+    TitleLook look;
+    if (!record || !ReadTitleLook(title, &look))
+        return E_FAIL;
+    const int64_t rate = std::max(project->pi_Periods, 1);
+    caption->durationMs = static_cast<int32_t>((static_cast<int64_t>(picture->ple_EndZeit) - picture->ple_StartZeit) *
+                                               1000 / rate);
+    std::snprintf(caption->text, sizeof caption->text, "%s", look.text.c_str());
+    caption->layoutX = static_cast<float>(std::clamp(GetTitlePosX(title), 0.0, 1.0));
+    caption->layoutY = static_cast<float>(std::clamp(GetTitlePosY(title), 0.0, 1.0));
+    caption->color = look.format.effects & CFE_AUTOCOLOR ? 0 : look.format.color;
+    caption->fontSize = look.format.twips / 10;
+    std::snprintf(caption->fontName, sizeof caption->fontName, "%s", look.format.face.c_str());
+    std::snprintf(caption->weight, sizeof caption->weight, "%s", look.format.effects & CFE_BOLD ? "BOLD" : "NORMAL");
+    caption->styleFlags |= (record->td_Flags & 0xFF00u) | (title->ple_Flags & 0xFFu);
+    const int32_t titleLook[] = {
+        static_cast<int32_t>(record->td_ShadowColor),  record->td_ShadowOffsetY, record->td_ShadowOffsetX,
+        static_cast<int32_t>(record->td_OutlineColor), record->td_OutlineWidth,  record->td_OutlineFilled,
+        static_cast<int32_t>(record->td_3DColor),      record->td_3DHeight,      record->td_3DWidth};
+    std::copy(std::begin(titleLook), std::end(titleLook), caption->look);
+    return S_OK;
+}
+
+// A lone picture goes into the clip arrangement as a file is added; a
+// title at its start there is its caption.
+constexpr uint32_t kCaptionInsertFlags = 0x9440;
+
+} // namespace
+
+HRESULT COrvexKeb::PictureCaption(const _TExtPicInfo& item, KebCaption* caption) const
+{
+    if (item.kind != KEB_KIND_PICTURE || !caption)
+        return E_FAIL;
+    if (item.project && item.object)
+        return FillCaption(item.project, item.object, TitleOver(item.project, item.object), caption);
+    CVirtClip clip;
+    ProjektInfo* clipProject = clip.GetProjekt();
+    PlayListEntry* picture = clipProject ? clip.ImportFile(item.file.c_str(), 0, 0, kCaptionInsertFlags) : nullptr;
+    const HRESULT result = picture
+                               ? FillCaption(clipProject, picture,
+                                             FindObjectAtTimeWithFlags(clipProject, picture->ple_StartZeit, MF_TITLE),
+                                             caption)
+                               : E_FAIL;
+    clip.Close();
+    return result;
+}
+
 HRESULT COrvexKeb::PictureDescription(const _TExtPicInfo& item, char* buffer, uint32_t* size) const
 {
     if (item.kind != KEB_KIND_PICTURE)
         return E_FAIL;
-    if (item.project && item.object) {
-        PlayListEntry* title = FindOverlappingVisualObject(
-            item.object, FindTrackOfObjectInProjekt(item.project, item.object), MF_TITLE, 0);
-        int32_t length = 0;
-        const char* text = title ? GetTitleText(title, &length) : nullptr;
-        if (text && length > 0)
-            return CopyKebText(std::string(text, static_cast<size_t>(length)).c_str(), buffer, size);
-    }
+    TitleLook look;
+    if (item.project && item.object && ReadTitleLook(TitleOver(item.project, item.object), &look))
+        return CopyKebText(look.text, buffer, size);
     if (!item.sidecar.empty()) {
         char comment[1024] = "";
         GetPrivateProfileString("Description", "Comment", "", comment, sizeof comment, item.sidecar.c_str());
@@ -736,6 +831,7 @@ HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void*
     }
     case KEB_INFO_DESCRIPTION: return PictureDescription(*item, static_cast<char*>(buffer), size);
     case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
+    case KEB_INFO_CAPTION: return PictureCaption(*item, static_cast<KebCaption*>(buffer));
     case KEB_INFO_MEDIA: {
         KebMediaInfo& media = m_items[m_groups[static_cast<size_t>(group)][static_cast<size_t>(index)]].media;
         if (IsVideoKind(item->kind, false) || IsAudioKind(item->kind, false))
@@ -1226,5 +1322,65 @@ HRESULT COrvexKeb::GetIESize(int32_t* width, int32_t* height)
         return E_FAIL;
     *width = ieWidth;
     *height = ieHeight;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::AddDesiredLanguage(KebLanguageList* list)
+{
+    if (!list)
+        return E_POINTER;
+    if (list->count >= 0 && list->count < static_cast<int32_t>(std::size(list->ids)))
+        list->ids[list->count++] = GetVersionLanguage();
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetResourceLibrary(char* buffer, uint32_t size)
+{
+    const char* name = LoadResStringDefault(4390, "");
+    if (buffer && size > 0)
+        std::snprintf(buffer, size, "%s", name);
+    return *name ? S_OK : S_FALSE;
+}
+
+HRESULT COrvexKeb::Clear()
+{
+    if (!dataSink)
+        return E_FAIL;
+    std::vector<uint8_t>().swap(*dataSink);
+    return S_OK;
+}
+
+HRESULT COrvexKeb::Write(const void* data, uint32_t length)
+{
+    if (!dataSink)
+        return E_FAIL;
+    if (length == 0)
+        return S_OK;
+    if (!data)
+        return E_POINTER;
+    // Grows by an eighth of its size (4 to 1024 bytes), or to what the
+    // write needs, so that many small writes do not copy it each time.
+    const size_t needed = dataSink->size() + length;
+    if (needed > dataSink->capacity())
+        dataSink->reserve(std::max(needed, dataSink->size() + std::clamp<size_t>(dataSink->size() / 8, 4, 1024)));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    dataSink->insert(dataSink->end(), bytes, bytes + length);
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetWapInfo(KebWapInfo* info)
+{
+    if (!info)
+        return E_POINTER;
+    // Each text only when it fits its field, without its end when it fills it.
+    const auto put = [](char* field, size_t capacity, const std::string& text) {
+        if (!text.empty() && text.size() <= capacity)
+            std::memcpy(field, text.data(), text.size());
+    };
+    info->localeId = static_cast<int32_t>(UserLocaleId());
+    info->languageId = GetVersionLanguage();
+    put(info->productVersion, 128, GetProductVersion());
+    put(info->productName, sizeof info->productName, GetProductName());
+    put(info->mandant, sizeof info->mandant, QueryRedirectValue("web", "keb_mandant", "", REDIRECT_LOCAL));
     return S_OK;
 }

@@ -49,6 +49,11 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_GetParentWindow,
                         public keb::IZqKEBCB_Log,
                         public keb::IZqKEBCB_GetIESize,
+                        public keb::IZqKEBCB_GetDesiredLanguage,
+                        public keb::IZqKEBCB_SelectResource,
+                        public keb::IZqKEBCB_DataSink,
+                        public keb::IZqKEBCB_PodcastInfo,
+                        public keb::IZqWap_CB,
                         public keb::IZqUserDataCB,
                         public keb::IZqKEBCB_SyncInfo,
                         public keb::IZqKEBCB_Tags {
@@ -116,6 +121,8 @@ public:
     // The size of the component's browser window; 0 leaves it to the component.
     int32_t ieWidth = 0;
     int32_t ieHeight = 0;
+    // Where the caller wants a run's downloaded bytes; none by default.
+    std::vector<uint8_t>* dataSink = nullptr;
 
     static int32_t ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo);
     static int32_t CategoryOfKind(int32_t kind);
@@ -201,6 +208,14 @@ public:
     HRESULT GetLogLevel(int32_t* level) override;
     HRESULT Log(const char* text) override;
     HRESULT GetIESize(int32_t* width, int32_t* height) override;
+    HRESULT AddDesiredLanguage(keb::KebLanguageList* list) override;
+    HRESULT GetResourceLibrary(char* buffer, uint32_t size) override;
+    HRESULT Clear() override;
+    HRESULT IsReady() override { return dataSink ? S_OK : E_FAIL; }
+    HRESULT Write(const void* data, uint32_t length) override;
+    // This program offers no podcast with its uploads.
+    HRESULT GetPodcastInfo(void*) override { return S_FALSE; }
+    HRESULT GetWapInfo(keb::KebWapInfo* info) override;
 
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request,
@@ -219,6 +234,9 @@ private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
     void ReadMediaInfo(const _TExtPicInfo& item, keb::KebMediaInfo* media) const;
     HRESULT PictureDescription(const _TExtPicInfo& item, char* buffer, uint32_t* size) const;
+    // The title over the picture in its movie, else the one its file brings
+    // along into the clip arrangement.
+    HRESULT PictureCaption(const _TExtPicInfo& item, keb::KebCaption* caption) const;
     bool ExportItem(const _TExtPicInfo& item, const keb::KebExportRequest& request, std::string* target) const;
     // Appends the item to the group of its album name (ignoring case), the
     // categories merged, or to a new group.

@@ -346,6 +346,22 @@ TEST(UploadSettingsTest, OutOfRangeValuesTakeTheirStandIns)
         settings.frameRate = c.frameRate;
         EXPECT_EQ(settings.CheckedVideoBitRate(), c.used) << c.rate << " " << c.width;
     }
+    // The quality, the peak rate (three times the video rate) and its window.
+    for (const auto& [given, used] : {std::pair{0, 75}, std::pair{1, 1}, std::pair{100, 100}, std::pair{101, 75}}) {
+        settings.quality = static_cast<uint8_t>(given);
+        EXPECT_EQ(settings.CheckedQuality(), used) << given;
+    }
+    settings.videoBitRate = 500000;
+    for (const auto& [given, used] : {std::pair{0, 1500000}, std::pair{999, 1500000}, std::pair{1000, 1000},
+                                      std::pair{100000000, 100000000}, std::pair{100000001, 1500000}}) {
+        settings.peakBitRate = given;
+        EXPECT_EQ(settings.CheckedPeakBitRate(), used) << given;
+    }
+    for (const auto& [given, used] : {std::pair{0.0, 3.0}, std::pair{0.09, 3.0}, std::pair{0.1, 0.1},
+                                      std::pair{60.0, 60.0}, std::pair{60.5, 3.0}}) {
+        settings.bufferSeconds = given;
+        EXPECT_DOUBLE_EQ(settings.CheckedBufferSeconds(), used) << given;
+    }
 }
 
 } // namespace

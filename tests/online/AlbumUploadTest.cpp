@@ -18,6 +18,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/LogChannels.h"
 #include "core/Messages.h"
+#include "core/ProgramVersion.h"
 #include "core/StringTable.h"
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
@@ -62,6 +63,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -195,9 +197,9 @@ TEST_F(AlbumUploadTest, TheComponentsTraceReachesTheLogAsFarAsItsChannelAsksAndN
     };
     const Case cases[] = {
         {5,
-         {"run of mode 0 (flags 0x300000)", "login to service 2: refused", "login to service 2: accepted",
-          "album \"Musica\" (2): 1 items", "item song.mp3 (kind 2, 21 bytes): 0x00000000",
-          "run of mode 0 ended with 0x00000000"},
+         {"run of mode 0 (flags 0x300000, texts of OrvexKEB-it.dll)", "login to service 2: refused",
+          "login to service 2: accepted", "no podcast", "album \"Musica\" (2): 1 items",
+          "item song.mp3 (kind 2, 21 bytes): 0x00000000", "run of mode 0 ended with 0x00000000"},
          {}},
         {4, {"login to service 2: accepted", "run of mode 0 ended with 0x00000000"}, {"item song.mp3"}},
         {1, {"run of mode 0 ended with 0x00000000"}, {"run of mode 0 (", "login to service"}},
@@ -282,7 +284,8 @@ TEST_F(AlbumUploadTest, TheServicesBridgeOpensTheOverviewAndUpdatesTheSettings)
     COrvexKeb bridge(zqkeb::KEB_RUN_SERVICES);
     ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
     EXPECT_EQ(bridge.Run(0), S_OK);
-    EXPECT_EQ(RecordedArguments(Root("opened.txt")), std::vector<std::string>{server.Url("/services/overview")});
+    EXPECT_EQ(RecordedArguments(Root("opened.txt")),
+              std::vector<std::string>{server.Url("/services/overview?lang=0410")});
     setenv("PATH", path.c_str(), 1);
     WriteFileText(Root("prog/Install.cfg"),
                   "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
@@ -352,7 +355,11 @@ TEST_F(AlbumUploadTest, TheOverviewOfAPlainRemoteServiceDoesNotOpen)
 TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
 {
     fs::create_directories(received / "catalogue");
-    WriteFileText(received / "catalogue/Clip.ZQV", "clip bytes");
+    // Longer than one piece handed to a data sink.
+    std::string clip;
+    for (int line = 0; clip.size() < 150'000; ++line)
+        clip += "clip line " + std::to_string(line) + "\n";
+    WriteFileText(received / "catalogue/Clip.ZQV", clip);
     COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
     ASSERT_TRUE(bridge.IsComponentLoaded());
     EXPECT_EQ(bridge.RunDownload(nullptr, false), E_FAIL) << "nothing asked";
@@ -360,8 +367,16 @@ TEST_F(AlbumUploadTest, TheDownloadRunWritesTheAskedFileAndNamesIt)
     bridge.downloadAddress = server.Url("/brinlo/files/Clip.ZQV");
     bridge.downloadTarget = target.string();
     EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
-    EXPECT_EQ(ReadFileText(target), "clip bytes");
+    EXPECT_EQ(ReadFileText(target), clip);
     EXPECT_EQ(bridge.downloadedFile, target.string());
+    // A caller's data sink gets the same bytes in place of what it held.
+    std::vector<uint8_t> kept{'o', 'l', 'd'};
+    bridge.dataSink = &kept;
+    fs::remove(target);
+    EXPECT_EQ(bridge.RunDownload(nullptr, true), S_OK);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), clip);
+    EXPECT_EQ(ReadFileText(target), clip);
+    bridge.dataSink = nullptr;
     // A protected picture needs a key this program does not have.
     bridge.protectedDownload = true;
     EXPECT_EQ(bridge.RunDownload(nullptr, true), E_FAIL);
@@ -398,6 +413,11 @@ struct SetupSeen {
 
 TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOverTheWindowItStartedFrom)
 {
+    // The page in the program's language, for its partner.
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "keb_mandant=m 1&x\nServiceBaseURL=" +
+                      server.Url("") + "\n");
     HWND settings = CreateWindowEx(0, "STATIC", "Impostazioni", WS_POPUP | WS_VISIBLE, 100, 40, 400, 300, nullptr,
                                    nullptr, nullptr, nullptr);
     ASSERT_NE(settings, nullptr);
@@ -446,7 +466,8 @@ TEST_F(AlbumUploadTest, TheServicesSetupShowsTheServicesPageInTheBrowserSizeOver
                               seen.focused = GetFocus() == window;
                               seen.pageAsked = WaitUntil([&] {
                                   PumpPendingMessages();
-                                  return Received().find("settings setup", asked) != std::string::npos;
+                                  return Received().find("settings setup lang=0410&mandant=m%201%26x\n", asked) !=
+                                         std::string::npos;
                               });
                               PostMessage(window, c.close, c.close == WM_KEYDOWN ? VK_ESCAPE : 0, 0);
                           }});
@@ -1174,11 +1195,90 @@ TEST(AlbumItemsTest, TheBridgeAnswersTheCallbackIdsTheComponentAsksFor)
                            "{98A39FD9-F39C-49AA-8C4E-3155FAF3306C}", "{68D20CEF-2DC0-41E8-BE59-77B5EC3AA9BE}",
                            "{1BC4B43F-D272-48ED-A5EA-419A0DBB624F}", "{D8466031-69A2-400A-A061-A474E3DFC847}",
                            "{2613C53E-0E92-4243-B3E2-91466C8E3230}", "{BE4F0673-680C-4729-B527-D49752E78A23}",
-                           "{FABCEAB4-CEF6-42CC-9B00-55AA41E06448}"}) {
+                           "{FABCEAB4-CEF6-42CC-9B00-55AA41E06448}", "{E92C6E69-1B03-45F7-98DD-5AF1E84DB7BA}",
+                           "{613418B2-6CC0-408F-A30D-F51AC2C1264D}", "{7E58B7C6-9F2D-4361-BA48-01757D77263A}",
+                           "{B41BD3CA-F749-412E-BF57-B89FF0CE9C06}", "{6B7C628C-B2D2-4196-86A5-385C139AE491}"}) {
         void* found = nullptr;
         EXPECT_EQ(bridge.QueryInterface(IidOfText(id), &found), S_OK) << id;
         EXPECT_NE(found, nullptr) << id;
     }
+}
+
+// The component's questions about the program: its language added to the
+// wanted ones while there is room, the name of the texts' library within
+// the buffer, no podcast, and who it works for with texts only where they
+// fit.
+TEST_F(AlbumUploadTest, TheBridgeTellsTheComponentItsLanguageTextsAndPartner)
+{
+    COrvexKeb bridge(zqkeb::KEB_RUN_ALBUM_UPLOAD);
+    const struct {
+        int32_t count, added;
+    } lists[] = {{0, 1}, {15, 16}, {16, 16}};
+    for (const auto& list : lists) {
+        zqkeb::KebLanguageList languages{};
+        languages.count = list.count;
+        EXPECT_EQ(bridge.AddDesiredLanguage(&languages), S_OK);
+        EXPECT_EQ(languages.count, list.added) << list.count;
+        EXPECT_EQ(languages.ids[std::min(list.count, 15)], list.count < 16 ? 0x0410 : 0) << list.count;
+    }
+    char library[260] = {};
+    EXPECT_EQ(bridge.GetResourceLibrary(library, sizeof library), S_OK);
+    EXPECT_STREQ(library, "OrvexKEB-it.dll");
+    EXPECT_EQ(bridge.GetResourceLibrary(library, 6), S_OK);
+    EXPECT_STREQ(library, "Orvex");
+    EXPECT_EQ(bridge.GetPodcastInfo(library), S_FALSE);
+
+    const char* locale = std::getenv("LC_ALL");
+    const std::string keptLocale = locale ? locale : "";
+    setenv("LC_ALL", "de_CH.UTF-8", 1);
+    for (const size_t length : {2u, 256u, 257u}) {
+        const std::string mandant(length, 'm');
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\nkeb_mandant=" + mandant + "\n");
+        auto wap = std::make_unique<zqkeb::KebWapInfo>();
+        EXPECT_EQ(bridge.GetWapInfo(wap.get()), S_OK);
+        EXPECT_EQ(std::string(wap->mandant, strnlen(wap->mandant, sizeof wap->mandant)), length <= 256 ? mandant : "");
+        EXPECT_EQ(std::string(wap->productName), GetProductName());
+        EXPECT_EQ(std::string(wap->productVersion), GetProductVersion());
+        EXPECT_EQ(wap->languageId, 0x0410);
+        EXPECT_EQ(wap->localeId, 0x0807);
+    }
+    if (locale)
+        setenv("LC_ALL", keptLocale.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+// A data sink grows by what is written and empties; without one the
+// component is told so at every call.
+TEST(AlbumItemsTest, TheDataSinkKeepsWhatTheComponentWritesOnlyWhenTheCallerGaveOne)
+{
+    COrvexKeb bridge(zqkeb::KEB_RUN_DOWNLOAD);
+    EXPECT_EQ(bridge.IsReady(), E_FAIL);
+    EXPECT_EQ(bridge.Clear(), E_FAIL);
+    EXPECT_EQ(bridge.Write("ab", 2), E_FAIL);
+    std::vector<uint8_t> sink;
+    bridge.dataSink = &sink;
+    EXPECT_EQ(bridge.IsReady(), S_OK);
+    EXPECT_EQ(bridge.Write("ab", 0), S_OK);
+    EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(bridge.Write(nullptr, 2), E_POINTER);
+    EXPECT_TRUE(sink.empty());
+    // It grows by an eighth of its size, at least 4 bytes, or to what is
+    // written; what fits takes no new room.
+    EXPECT_EQ(bridge.Write("ab", 2), S_OK);
+    EXPECT_EQ(sink.capacity(), 4u);
+    EXPECT_EQ(bridge.Write("cd", 2), S_OK);
+    EXPECT_EQ(sink.capacity(), 4u);
+    EXPECT_EQ(bridge.Write("e", 1), S_OK);
+    EXPECT_EQ(sink.capacity(), 8u);
+    EXPECT_EQ(std::string(sink.begin(), sink.end()), "abcde");
+    const std::string many(600, 'x');
+    EXPECT_EQ(bridge.Write(many.data(), uint32_t(many.size())), S_OK);
+    EXPECT_EQ(sink.capacity(), 605u);
+    EXPECT_EQ(bridge.Clear(), S_OK);
+    EXPECT_TRUE(sink.empty());
+    EXPECT_EQ(sink.capacity(), 0u);
 }
 
 TEST(AlbumItemsTest, TagsCarryTheEventsDayOfTheDiscProjectElseOfTheItemsMovie)
@@ -1761,8 +1861,8 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
     IUnknown* component = bridge.QueryComponent<IUnknown>(IID_IUnknown);
     ASSERT_NE(component, nullptr);
     keb::IZqKEBCB_ApplicationInfo* callback = &bridge;
-    CCommunityDialog dialog(component, callback, nullptr);
-    component->Release();
+    CCommunityDialog* made = new CCommunityDialog(component, callback, nullptr);
+    CCommunityDialog& dialog = *made;
     dialog.title = "Vacanze";
     struct Seen {
         std::vector<std::string> communities, categories, clipCategories;
@@ -1832,6 +1932,20 @@ TEST_F(AlbumUploadTest, TheCommunityDialogListsCommunitiesAndTheirCategoriesAndW
         EXPECT_EQ(dialog.categoryId, 2);
         EXPECT_EQ(dialog.categoryName, "Musica & Danza");
     }
+
+    // Counted from one, answering only its IUnknown; the last release
+    // deletes it and lets its reference to the component go.
+    void* unknown = nullptr;
+    EXPECT_EQ(made->QueryInterface(IID_IUnknown, &unknown), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(made));
+    void* other = &upload;
+    EXPECT_EQ(made->QueryInterface(keb::IID_IZqKEBCommunity, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(made->Release(), 1u);
+    const ULONG withDialog = component->Release();
+    EXPECT_EQ(made->Release(), 0u);
+    EXPECT_EQ(component->AddRef(), withDialog);
+    component->Release();
 }
 
 TEST_F(AlbumUploadTest, ChosenFilesGoToTheCommunityUntilADialogIsCancelledThenTheUploadFinishes)
@@ -1995,6 +2109,27 @@ TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
         EXPECT_EQ(audio["sample_rate"], "32000");
         EXPECT_EQ(audio["channels"], "1");
     }
+
+    // Quality-based, the finest quality keeps more of the picture than the
+    // coarsest (the clip's flat patterns need few bytes at either).
+    request.videoBitRate = 0;
+    std::vector<uintmax_t> sizes;
+    for (const int32_t quality : {100, 1}) {
+        request.quality = quality;
+        std::string target = (m_dir.Path() / ("quality" + std::to_string(quality) + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target));
+        EXPECT_EQ(ProbeStream(target, "v:0")["nb_read_frames"], "100");
+        const std::string packets = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                "packet=size", "-of", "csv=p=0", target})
+                                        .output;
+        std::istringstream lines(packets);
+        uintmax_t bytes = 0;
+        for (std::string line; std::getline(lines, line);)
+            bytes += std::stoull(line);
+        sizes.push_back(bytes);
+    }
+    EXPECT_GT(sizes[0] * 4, sizes[1] * 5) << sizes[0] << " " << sizes[1];
+    request.quality = 0;
 
     // A WMA holds the sound alone.
     request.kind = zqkeb::KEB_KIND_WMA;
@@ -2403,6 +2538,99 @@ TEST_F(AlbumMovieTest, APicturesDescriptionInAMovieIsTheTitleOverIt)
 
 // The component learns an item's media from its object in the movie, or
 // from its file opened for the while; a movie's from its length.
+// The caption of a picture in a movie: the words of the title over it
+// (the rich edit's form read as the user sees it, also as the picture's
+// description), the look of its first character, its place and the title
+// record's effects; nothing without a title or words, or for another kind.
+TEST_F(AlbumMovieTest, APicturesCaptionIsTheTitleOverItWithItsLookAndPlace)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    PlayListEntry& picture = movie.clip.object;
+    picture.ple_TempEndZeit = picture.ple_EndZeit;
+    SampleInfo titleMedia{};
+    titleMedia.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &titleMedia;
+    title.ple_StartZeit = picture.ple_StartZeit;
+    title.ple_EndZeit = picture.ple_EndZeit;
+    title.ple_Flags = 0x301; // only the low byte goes with the caption
+    ASSERT_EQ(CreateTitleData(&title), 1);
+    const std::string form =
+        "TEVRICH 1\nF 0 1 0 0 0 480 255 Arial\nF 1 0 1 0 0 200 65280 Tahoma\nP 2\n"
+        "R 0 3\nAl \nR 1 8\ntramonto\nR 1 1\n\n\n";
+    ASSERT_TRUE(SetTitleText(&title, form.data(), int32_t(form.size())));
+    TitleData& record = *GetTitleData(&title);
+    record.td_Flags = 0x04000000 | 0x400 | 0x100;
+    record.td_ShadowColor = 0x112233;
+    record.td_ShadowOffsetY = -2;
+    record.td_ShadowOffsetX = 3;
+    record.td_OutlineColor = 0x445566;
+    record.td_OutlineWidth = 4;
+    record.td_OutlineFilled = 1;
+    record.td_3DColor = 0x778899;
+    record.td_3DHeight = 5;
+    record.td_3DWidth = -6;
+    SampleInfo& below = movie.arrangement->track;
+    AddTailNode(&below.si_PlayListEntryList, &title, &below.si_PlayListEntryCount, 0);
+    TempDir dir;
+    COrvexKeb::_TExtPicInfo item;
+    item.project = movie.Project();
+    item.object = &picture;
+    item.sourceName = NoisyPicture(dir, "Gita/sole.jpg", 64, 48);
+    COrvexKeb bridge(0);
+    bridge.AddItem(item, true, 0, 0);
+    bridge.AddFile(NoisyPicture(dir, "Sola/luna.jpg", 64, 48).c_str(), true, 0);
+    ASSERT_EQ(bridge.ItemCount(), 2u);
+
+    zqkeb::KebCaption caption{};
+    caption.styleFlags = 0x10000; // the component's own bits stay
+    uint32_t size = sizeof caption;
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), S_OK);
+    EXPECT_EQ(caption.durationMs, (picture.ple_EndZeit - picture.ple_StartZeit) * 1000 / 44100);
+    EXPECT_STREQ(caption.text, "Al tramonto");
+    // A title without a placement of its own stands in the middle.
+    EXPECT_FLOAT_EQ(caption.layoutX, 0.5f);
+    EXPECT_FLOAT_EQ(caption.layoutY, 0.5f);
+    EXPECT_EQ(caption.color, 255u);
+    EXPECT_EQ(caption.fontSize, 48);
+    EXPECT_STREQ(caption.fontName, "Arial");
+    EXPECT_STREQ(caption.weight, "BOLD");
+    EXPECT_EQ(caption.styleFlags, 0x10000u | 0x500u | 0x01u);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(caption.look), std::end(caption.look)),
+              (std::vector<int32_t>{0x112233, -2, 3, 0x445566, 4, 1, 0x778899, 5, -6}));
+    char description[64] = "";
+    size = sizeof description;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_DESCRIPTION, description, &size), S_OK);
+    EXPECT_STREQ(description, "Al tramonto");
+
+    // Plain words in the first character's look: not bold.
+    const std::string plain = "TEVRICH 1\nF 0 0 0 0 0 300 -1 Verdana\nP 1\nR 0 4\nLuna\n";
+    ASSERT_TRUE(SetTitleText(&title, plain.data(), int32_t(plain.size())));
+    caption = {};
+    ASSERT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), S_OK);
+    EXPECT_STREQ(caption.text, "Luna");
+    EXPECT_STREQ(caption.weight, "NORMAL");
+    EXPECT_EQ(caption.fontSize, 30);
+    EXPECT_EQ(caption.color, 0u) << "the automatic colour";
+
+    // A title without words, no title, a picture alone (its file brings no
+    // caption) and a null record give none.
+    const std::string empty = "TEVRICH 1\nF 0 0 0 0 0 300 -1 Verdana\nP 1\nR 0 1\n\n\n";
+    ASSERT_TRUE(SetTitleText(&title, empty.data(), int32_t(empty.size())));
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    RemoveNode(&title, &below.si_PlayListEntryCount, 0);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    const COrvexKeb::_TExtPicInfo* lone = bridge.GetItem(1, 0);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_EQ(lone->kind, zqkeb::KEB_KIND_PICTURE);
+    EXPECT_EQ(bridge.GetItemInfo(1, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, nullptr, &size), E_FAIL);
+    FreeTitleData(&title);
+}
+
 TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
 {
     if (!OnPath("ffmpeg"))

@@ -983,7 +983,9 @@ HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::stri
     return S_OK;
 }
 
-HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
+std::string EscapeAlbumText(const std::string& text) { return Escaped(text); }
+
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path, std::string* bytes)
 {
     Answer answer = Exchange("GET", url, "", nullptr, nullptr, kMaxListBytes);
     if (!answer.Ok())
@@ -998,6 +1000,8 @@ HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
         unlink(temporary.c_str());
         return E_FAIL;
     }
+    if (bytes)
+        *bytes = std::move(answer.body);
     return S_OK;
 }
 

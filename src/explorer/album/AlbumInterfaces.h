@@ -306,7 +306,9 @@ HRESULT LogInToService(IZqKEBAlbumAccess* album, IUnknown* callback, int32_t ser
 // The rows of a list of the service that needs no login.
 HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows);
 // Fetches a file of the service (at most a few megabytes) and writes it
-// whole to the path.
-HRESULT DownloadAlbumFile(const std::string& url, const std::string& path);
+// whole to the path; its bytes also into bytes when given.
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path, std::string* bytes = nullptr);
+// A text as one value of an address's query.
+std::string EscapeAlbumText(const std::string& text);
 
 } // namespace zqkeb

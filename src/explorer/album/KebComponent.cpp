@@ -31,13 +31,13 @@ namespace {
 
 // The service's overview page in the desktop's browser: only an https
 // address, or plain http on this machine, and never through a shell.
-HRESULT KebOpenServicesOverview(const std::string& service)
+HRESULT KebOpenServicesOverview(const std::string& service, const std::string& query)
 {
     const bool local = service.rfind("http://127.0.0.1:", 0) == 0 || service.rfind("http://127.0.0.1/", 0) == 0;
     if ((service.rfind("https://", 0) != 0 && !local) ||
         std::any_of(service.begin(), service.end(), [](unsigned char c) { return c <= ' '; }))
         return E_FAIL;
-    std::string address = service + "/services/overview";
+    std::string address = service + "/services/overview" + query;
     char opener[] = "xdg-open";
     char* argv[] = {opener, address.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -53,6 +53,8 @@ HRESULT KebOpenServicesOverview(const std::string& service)
 }
 
 constexpr int32_t kKebUploadFolder = 0; // the service's folder of loose albums
+// The language of the component's own texts, which the program may not want.
+constexpr int32_t kKebTextLanguage = 0x0410;
 
 // The kinds an upload run takes.
 constexpr int32_t kKebUploadKinds[] = {KEB_KIND_PICTURE,       KEB_KIND_MP3,           KEB_KIND_WMV,
@@ -127,6 +129,15 @@ KebExportRequest RequestForKind(int32_t kind, bool mp4Offered)
         request.sampleRate = 44100;
     }
     return request;
+}
+
+// Whether the program offers a podcast record with its upload; this
+// component sends none, so it only traces the answer.
+bool OffersPodcast(IUnknown* callback)
+{
+    KebPointer<IZqKEBCB_PodcastInfo> podcast(KebQuery<IZqKEBCB_PodcastInfo>(callback, IID_IZqKEBCB_PodcastInfo));
+    std::vector<uint8_t> record(4096);
+    return podcast && podcast->GetPodcastInfo(record.data()) == S_OK;
 }
 
 bool OffersMp4(IZqKEBCB_ExportInfoEx* exportInfo)
@@ -234,7 +245,8 @@ public:
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
         KebTrace trace(callback);
-        trace.Line(KebTrace::kSteps, "run of mode %d (flags 0x%x)", static_cast<int>(mode), flags);
+        trace.Line(KebTrace::kSteps, "run of mode %d (flags 0x%x, texts of %s)", static_cast<int>(mode), flags,
+                   ResourceLibrary(callback).c_str());
         const HRESULT result = RunMode(callback, mode, flags, trace);
         trace.Line(KebTrace::kOutcomes, "run of mode %d ended with 0x%08x", static_cast<int>(mode),
                    static_cast<unsigned>(result));
@@ -245,7 +257,7 @@ public:
     {
         if (!info)
             return E_POINTER;
-        info->languageId = 0x0410;
+        info->languageId = kKebTextLanguage;
         info->settingsQuery = 1;
         return S_OK;
     }
@@ -280,7 +292,7 @@ private:
         if (flags == KEB_RUN_MANDATORS)
             return DeliverMandators(callback);
         if (mode == KEB_RUN_SERVICES)
-            return KebOpenServicesOverview(ServiceAddress(callback));
+            return KebOpenServicesOverview(ServiceAddress(callback), PageQuery(callback));
         if (mode == KEB_RUN_SERVICES_UPDATE || mode == KEB_RUN_DOWNLOAD)
             return Download(callback, mode == KEB_RUN_SERVICES_UPDATE, flags & KEB_RUN_INTERACTIVE, trace);
         return Upload(callback, trace);
@@ -305,7 +317,12 @@ private:
         // The query stays out of the log: it may carry the download's key.
         trace.Line(KebTrace::kSteps, "download of %s into %s", address.substr(0, address.find('?')).c_str(),
                    target.c_str());
-        if (target.empty() || FAILED(DownloadAlbumFile(address, target)))
+        KebPointer<IZqKEBCB_DataSink> sink(KebQuery<IZqKEBCB_DataSink>(callback, IID_IZqKEBCB_DataSink));
+        const bool keep = sink && sink->IsReady() == S_OK;
+        std::string bytes;
+        if (target.empty() || FAILED(DownloadAlbumFile(address, target, keep ? &bytes : nullptr)))
+            return E_FAIL;
+        if (keep && FAILED(HandToSink(*sink, bytes)))
             return E_FAIL;
         if (request->done)
             request->done(target.c_str(), request->context);
@@ -331,7 +348,53 @@ private:
             return E_FAIL;
         KebPointer<IKebPageWindow> window(static_cast<IKebPageWindow*>(made));
         trace.Line(KebTrace::kSteps, "services setup in %d x %d", static_cast<int>(width), static_cast<int>(height));
-        return window->ShowPage(parent, width, height, kServicesSetupTitle, (address + "/services/setup").c_str());
+        return window->ShowPage(parent, width, height, kServicesSetupTitle,
+                                (address + "/services/setup" + PageQuery(callback)).c_str());
+    }
+
+    // The downloaded bytes where the program keeps them, in pieces.
+    static HRESULT HandToSink(IZqKEBCB_DataSink& sink, const std::string& bytes)
+    {
+        constexpr size_t kPiece = 64 * 1024;
+        if (FAILED(sink.Clear()))
+            return E_FAIL;
+        for (size_t at = 0; at < bytes.size(); at += kPiece)
+            if (FAILED(sink.Write(bytes.data() + at, static_cast<uint32_t>(std::min(kPiece, bytes.size() - at)))))
+                return E_FAIL;
+        return S_OK;
+    }
+
+    // The service's pages in the language the program wants first (else
+    // the component's own) and for the partner it is sold for.
+    static std::string PageQuery(IUnknown* callback)
+    {
+        KebLanguageList languages{};
+        KebPointer<IZqKEBCB_GetDesiredLanguage> wanted(
+            KebQuery<IZqKEBCB_GetDesiredLanguage>(callback, IID_IZqKEBCB_GetDesiredLanguage));
+        if (!wanted || FAILED(wanted->AddDesiredLanguage(&languages)))
+            languages.count = 0;
+        char query[16];
+        std::snprintf(query, sizeof query, "?lang=%04x",
+                      static_cast<unsigned>(languages.count > 0 ? languages.ids[0] & 0xFFFF : kKebTextLanguage));
+        auto wap = std::make_unique<KebWapInfo>();
+        wap->size = sizeof *wap;
+        KebPointer<IZqWap_CB> program(KebQuery<IZqWap_CB>(callback, IID_IZqWap_CB));
+        const std::string mandant = program && SUCCEEDED(program->GetWapInfo(wap.get()))
+                                        ? KebText(wap->mandant, sizeof wap->mandant)
+                                        : std::string();
+        return mandant.empty() ? query : query + ("&mandant=" + EscapeAlbumText(mandant));
+    }
+
+    // The program's name of the library of the component's texts; this
+    // component has its texts inside and only names it in its trace.
+    static std::string ResourceLibrary(IUnknown* callback)
+    {
+        char name[260] = {};
+        KebPointer<IZqKEBCB_SelectResource> select(
+            KebQuery<IZqKEBCB_SelectResource>(callback, IID_IZqKEBCB_SelectResource));
+        if (!select || select->GetResourceLibrary(name, sizeof name) != S_OK)
+            return "its own";
+        return KebText(name, sizeof name);
     }
 
     // The service's menu entries, one record each, handed over in one block.
@@ -386,6 +449,7 @@ private:
         KebPointer<IZqKEBCB_ExportInfoEx> exportInfo(
             KebQuery<IZqKEBCB_ExportInfoEx>(callback, IID_IZqKEBCB_ExportInfoEx));
         const bool mp4 = OffersMp4(exportInfo.get());
+        trace.Line(KebTrace::kSteps, "%s", OffersPodcast(callback) ? "podcast offered, not sent" : "no podcast");
         HRESULT result = S_OK;
         int32_t groups = 0;
         list->GetAlbumCount(&groups);

@@ -138,6 +138,39 @@ struct KebMediaInfo {
 };
 static_assert(sizeof(KebMediaInfo) == 44);
 
+// The caption of a picture (GetItemInfo's caption type): the title over
+// it, its look and its place.
+struct KebCaption {
+    uint32_t size;
+    int32_t durationMs; // of the picture
+    char text[256];
+    float layoutX, layoutY; // 0..1
+    uint32_t color;
+    int32_t fontSize; // the character height in twips / 10
+    char fontName[128];
+    char weight[128];    // "BOLD" or "NORMAL"
+    uint32_t styleFlags; // shadow, outline, 3D and fine rendering in bits 8-15
+    int32_t look[9];     // shadow colour and offsets, outline, 3D colour and depth
+};
+
+// The languages the component may speak, the most wanted first.
+struct KebLanguageList {
+    int32_t ids[16];
+    int32_t count;
+};
+
+// Who the component works for: the partner (mandant), the program's name
+// and version, its language and the user's locale. Texts without their end
+// when they fill the field.
+struct KebWapInfo {
+    uint32_t size;
+    char mandant[256];
+    char productName[256];
+    char productVersion[256];
+    int32_t languageId;
+    int32_t localeId;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(KebProductInfo) == 144);
@@ -147,6 +180,11 @@ static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 
 static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
 static_assert(sizeof(KebMandator) == 516 && offsetof(KebMandator, text) == 260);
 static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
+static_assert(offsetof(KebCaption, layoutX) == 264 && offsetof(KebCaption, fontName) == 280 &&
+              offsetof(KebCaption, weight) == 408 && offsetof(KebCaption, styleFlags) == 536 &&
+              sizeof(KebCaption) == 576);
+static_assert(sizeof(KebLanguageList) == 68 && offsetof(KebWapInfo, productVersion) == 516);
+static_assert(offsetof(KebWapInfo, languageId) == 772 && offsetof(KebWapInfo, localeId) == 776);
 
 // The kinds of the component's items and requests.
 enum KebKind : int32_t {
@@ -178,7 +216,7 @@ constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
 // GetItemInfo's types the component asks.
 constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_WRITE_TIME = 2, KEB_INFO_PICTURE_HEADER = 5,
-                  KEB_INFO_DESCRIPTION = 7, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9;
+                  KEB_INFO_DESCRIPTION = 7, KEB_INFO_KIND = 8, KEB_INFO_MEDIA = 9, KEB_INFO_CAPTION = 10;
 // The login the upload takes: the album service's.
 constexpr int32_t KEB_ALBUM_SERVICE = 2;
 
@@ -212,6 +250,15 @@ inline constexpr IID IID_IZqKEBCB_Impersonation = {
 inline constexpr IID IID_IZqKEBCB_ApplicationInfo = {
     0x98A39FD9, 0xF39C, 0x49AA, {0x8C, 0x4E, 0x31, 0x55, 0xFA, 0xF3, 0x30, 0x6C}};
 inline constexpr IID IID_IZqKEBCB_Tags = {0x68D20CEF, 0x2DC0, 0x41E8, {0xBE, 0x59, 0x77, 0xB5, 0xEC, 0x3A, 0xA9, 0xBE}};
+inline constexpr IID IID_IZqKEBCB_GetDesiredLanguage = {
+    0xE92C6E69, 0x1B03, 0x45F7, {0x98, 0xDD, 0x5A, 0xF1, 0xE8, 0x4D, 0xB7, 0xBA}};
+inline constexpr IID IID_IZqKEBCB_SelectResource = {
+    0x613418B2, 0x6CC0, 0x408F, {0xA3, 0x0D, 0xF5, 0x1A, 0xC2, 0xC1, 0x26, 0x4D}};
+inline constexpr IID IID_IZqKEBCB_DataSink = {
+    0x7E58B7C6, 0x9F2D, 0x4361, {0xBA, 0x48, 0x01, 0x75, 0x7D, 0x77, 0x26, 0x3A}};
+inline constexpr IID IID_IZqKEBCB_PodcastInfo = {
+    0xB41BD3CA, 0xF749, 0x412E, {0xBF, 0x57, 0xB8, 0x9F, 0xF0, 0xCE, 0x9C, 0x06}};
+inline constexpr IID IID_IZqWap_CB = {0x6B7C628C, 0xB2D2, 0x4196, {0x86, 0xA5, 0x38, 0x5C, 0x13, 0x9A, 0xE4, 0x91}};
 
 // The component's main object.
 class IZqKEB : public IUnknown {
@@ -320,6 +367,55 @@ public:
 
 protected:
     ~IZqKEBCB_GetIESize() = default;
+};
+
+// The program's language, added to the component's list of wanted ones.
+class IZqKEBCB_GetDesiredLanguage : public IUnknown {
+public:
+    virtual HRESULT AddDesiredLanguage(KebLanguageList* list) = 0;
+
+protected:
+    ~IZqKEBCB_GetDesiredLanguage() = default;
+};
+
+// The library of the component's texts in the program's language.
+class IZqKEBCB_SelectResource : public IUnknown {
+public:
+    virtual HRESULT GetResourceLibrary(char* buffer, uint32_t size) = 0;
+
+protected:
+    ~IZqKEBCB_SelectResource() = default;
+};
+
+// Where the program wants a download's bytes kept in memory; every call
+// fails while it wants none.
+class IZqKEBCB_DataSink : public IUnknown {
+public:
+    virtual HRESULT Clear() = 0;
+    virtual HRESULT IsReady() = 0;
+    virtual HRESULT Write(const void* data, uint32_t length) = 0;
+
+protected:
+    ~IZqKEBCB_DataSink() = default;
+};
+
+// A podcast the program offers with an upload (S_OK and the record), or
+// none (1).
+class IZqKEBCB_PodcastInfo : public IUnknown {
+public:
+    virtual HRESULT GetPodcastInfo(void* record) = 0;
+
+protected:
+    ~IZqKEBCB_PodcastInfo() = default;
+};
+
+class IZqWap_CB : public IUnknown {
+public:
+    // Into a zeroed record.
+    virtual HRESULT GetWapInfo(KebWapInfo* info) = 0;
+
+protected:
+    ~IZqWap_CB() = default;
 };
 
 // The component's steps in the program's log, as far as its level asks

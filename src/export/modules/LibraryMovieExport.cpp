@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -504,6 +505,12 @@ private:
         if (given.aspectRatio > 0)
             m_aspect = given.aspectRatio;
         m_keyFrameSeconds = given.CheckedKeyFrameSeconds();
+        // Quality 100 the finest quantiser, 1 the coarsest.
+        m_quantiser = given.qualityBased
+                          ? 2 + static_cast<int32_t>(std::lround((100 - given.CheckedQuality()) * 29.0 / 99))
+                          : 0;
+        m_peakBitRate = given.CheckedPeakBitRate();
+        m_bufferSeconds = given.CheckedBufferSeconds();
         return S_OK;
     }
 
@@ -553,6 +560,8 @@ private:
         m_audioChannels = 2;
         m_soundOnly = false;
         m_keyFrameSeconds = 0;
+        m_quantiser = 0;
+        m_peakBitRate = 0;
         m_givenEncoder = nullptr;
     }
 
@@ -574,6 +583,11 @@ private:
     uint16_t m_audioChannels = 2;
     bool m_soundOnly = false;
     double m_keyFrameSeconds = 0;
+    // A quality-based file's quantiser (0 by its rate), else the peak rate
+    // its rate keeps to over the buffer window.
+    int32_t m_quantiser = 0;
+    int32_t m_peakBitRate = 0;
+    double m_bufferSeconds = 0;
     const char* m_givenEncoder = nullptr; // of a given wave format, else the class's
 };
 
@@ -669,6 +683,12 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         format.maxBFrames = 2;
     } else if (m_keyFrameSeconds > 0) {
         format.gopSize = std::max(1, static_cast<int32_t>(std::lround(m_keyFrameSeconds * FrameRate())));
+        format.videoQuantiser = m_quantiser;
+        if (m_quantiser == 0) {
+            format.videoMaxRate = std::max<int64_t>(m_peakBitRate, format.videoBitRate);
+            format.videoBufferBits = static_cast<int32_t>(
+                std::min(format.videoMaxRate * m_bufferSeconds, double(INT32_MAX)));
+        }
     }
     std::string target = path;
     if (std::strcmp(m_class.container, "image2") == 0) {
