@@ -178,6 +178,58 @@ TEST(ToolDialogBarWindow, TheBandsAreStretchedOverTheBarAndTheStatusLineIsDrawn)
     bar.DestroyWindow();
 }
 
+// A progress begins with a frame around the status line. The bar is drawn
+// over the line's background afresh each time, so inverted lines drawn
+// again do not take the last bar away, and the text goes over a filled bar.
+TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStartsAfresh)
+{
+    CZQ_DIB picture;
+    PaintBands(picture);
+    CToolDialogBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, {40, 40, 440, 80}, nullptr, 0));
+    bar.SetupSkin(&picture, TDB_TOP_BOTTOM_BANDS, 4, 0, 0);
+    bar.SetStatusRect({100, 8, 390, 32});
+    PumpWindowMessages();
+    const COLORREF green = RGB(0, 200, 0), frame = GetCommonSkinColor(12);
+    const auto at = [](int x, int y) { return ComposeScreen().ColorAt(40 + x, 40 + y); };
+
+    bar.ShowStatusText("Pronto", true);
+    if (frame != SKIN_COLOR_NONE) {
+        EXPECT_EQ(at(250, 8), frame);
+        EXPECT_EQ(at(100, 20), frame);
+    }
+    bar.ShowStatusText("Pronto", false);
+    EXPECT_EQ(at(250, 8), green) << "the next text takes the frame away";
+    EXPECT_EQ(at(100, 20), green);
+
+    for (int round = 0; round < 2; ++round) {
+        HDC dc = bar.GetProgressDC();
+        ASSERT_NE(dc, nullptr);
+        const int old = ::SetROP2(dc, R2_NOT);
+        ::MoveToEx(dc, 300, 9, nullptr);
+        ::LineTo(dc, 300, 31);
+        ::SetROP2(dc, old);
+        bar.ReleaseProgressDC(dc, false);
+    }
+    EXPECT_EQ(at(300, 20), RGB(255, 55, 255)) << "the second bar inverted the first back";
+
+    HDC dc = bar.GetProgressDC();
+    ASSERT_NE(dc, nullptr);
+    const COLORREF fill = RGB(200, 0, 0);
+    const RECT filled{101, 9, 389, 31};
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &filled, brush);
+    ::DeleteObject(brush);
+    bar.ReleaseProgressDC(dc, true);
+    EXPECT_EQ(at(380, 20), fill);
+    int text = 0;
+    for (int y = 9; y < 31; ++y)
+        for (int x = 112; x < 160; ++x)
+            text += at(x, y) != fill;
+    EXPECT_GT(text, 10) << "the text is hidden under the bar";
+    bar.DestroyWindow();
+}
+
 } // namespace
 
 namespace {
