@@ -183,6 +183,17 @@ TEST(ToolDialogBarWindow, TheBandsAreStretchedOverTheBarAndTheStatusLineIsDrawn)
 // again do not take the last bar away, and the text goes over a filled bar.
 TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStartsAfresh)
 {
+    KeptServiceTables kept;
+    GetTransportServices().ReadSkinColor = [](const char*, const char* key, COLORREF* out) {
+        if (!std::strstr(key, "COMMON_COLOR_WORK_DISPLAY_FRAME"))
+            return 0;
+        *out = RGB(250, 250, 0);
+        return 1;
+    };
+    ForgetCommonSkinTables();
+    struct SkinForgotten {
+        ~SkinForgotten() { ForgetCommonSkinTables(); }
+    } forgotten;
     CZQ_DIB picture;
     PaintBands(picture);
     CToolDialogBar bar;
@@ -190,17 +201,18 @@ TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStarts
     bar.SetupSkin(&picture, TDB_TOP_BOTTOM_BANDS, 4, 0, 0);
     bar.SetStatusRect({100, 8, 390, 32});
     PumpWindowMessages();
-    const COLORREF green = RGB(0, 200, 0), frame = GetCommonSkinColor(12);
+    const COLORREF green = RGB(0, 200, 0), frame = RGB(250, 250, 0);
     const auto at = [](int x, int y) { return ComposeScreen().ColorAt(40 + x, 40 + y); };
 
     bar.ShowStatusText("Pronto", true);
-    if (frame != SKIN_COLOR_NONE) {
-        EXPECT_EQ(at(250, 8), frame);
-        EXPECT_EQ(at(100, 20), frame);
-    }
+    EXPECT_EQ(at(250, 8), frame);
+    EXPECT_EQ(at(100, 20), frame);
     bar.ShowStatusText("Pronto", false);
     EXPECT_EQ(at(250, 8), green) << "the next text takes the frame away";
     EXPECT_EQ(at(100, 20), green);
+    bar.ShowStatusText("Pronto", true);
+    bar.ClearProgress();
+    EXPECT_EQ(at(250, 8), green) << "a cleared progress leaves no frame";
 
     for (int round = 0; round < 2; ++round) {
         HDC dc = bar.GetProgressDC();
@@ -228,6 +240,26 @@ TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStarts
             text += at(x, y) != fill;
     EXPECT_GT(text, 10) << "the text is hidden under the bar";
     bar.DestroyWindow();
+
+    // A status area of the skin shows its own piece of the picture: here the
+    // rows of the top band, stretched over the line in the green middle.
+    GetTransportServices().GetSkinRect = [](const char*, const char* key, int32_t rect[4]) {
+        if (std::strcmp(key, "STATUSBAR") != 0)
+            return false;
+        rect[0] = 0, rect[1] = 0, rect[2] = 20, rect[3] = 4;
+        return true;
+    };
+    CToolDialogBar skinned;
+    ASSERT_TRUE(skinned.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, {40, 40, 440, 80}, nullptr, 0));
+    skinned.SetHasStatusArea(true);
+    skinned.SetupSkin(&picture, TDB_TOP_BOTTOM_BANDS, 4, 0, 0);
+    skinned.SetStatusRect({100, 8, 390, 32});
+    PumpWindowMessages();
+    EXPECT_EQ(at(250, 20), green);
+    skinned.ShowStatusText("", false);
+    EXPECT_EQ(at(250, 20), at(250, 1));
+    EXPECT_NE(at(250, 20), green);
+    skinned.DestroyWindow();
 }
 
 } // namespace
