@@ -35,7 +35,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Menu.h"
-#include "gui/controls/Menu.h"
+#include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
@@ -1383,12 +1383,13 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
         if (message != WM_TIMER)
             return DefWindowProc(hwnd, message, wParam, lParam);
         if (HMENU menu = GetTrackedPopupMenu()) {
-            // The skinned menu keeps the texts of its owner-drawn entries.
-            auto* skinned = dynamic_cast<CZQ_Menu*>(CMenu::FromHandlePermanent(menu));
+            // The owner-drawn menu keeps the texts of its entries by command.
+            auto* skinned = dynamic_cast<JX_Menu*>(CMenu::FromHandlePermanent(menu));
             for (int i = 0; skinned && i < GetMenuItemCount(menu); ++i) {
-                std::string text;
-                skinned->GetMenuString(i, text, MF_BYPOSITION);
-                items.emplace_back(GetMenuItemID(menu, i), text);
+                const UINT id = GetMenuItemID(menu, i);
+                char text[256] = "";
+                skinned->GetItemText(id, text, sizeof text, MF_BYCOMMAND);
+                items.emplace_back(id, text);
             }
             if (const char* png = std::getenv("TEV_MENU_PNG")) {
                 std::vector<uint32_t> pixels;
