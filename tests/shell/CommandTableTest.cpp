@@ -35,6 +35,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Menu.h"
+#include "audio/ShellServices.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
@@ -1377,6 +1378,11 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
 {
     static std::vector<std::pair<UINT, std::string>> items;
     items.clear();
+    static COLORREF background = 0;
+    // The skin's menu colours reach the menu.
+    ShellServices& shell = GetShellServices();
+    const auto skinColor = shell.GetCommonSkinColor;
+    shell.GetCommonSkinColor = [](int index) { return RGB(10, 20, index); };
     WNDCLASS wc{};
     wc.lpszClassName = "MenuReader";
     wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -1391,6 +1397,8 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
                 skinned->GetItemText(id, text, sizeof text, MF_BYCOMMAND);
                 items.emplace_back(id, text);
             }
+            if (skinned)
+                background = skinned->GetBackgroundColor();
             if (const char* png = std::getenv("TEV_MENU_PNG")) {
                 std::vector<uint32_t> pixels;
                 SIZE size{};
@@ -1417,6 +1425,8 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
     EXPECT_EQ(items[0].second, document->GetTitle().GetString());
     EXPECT_EQ(items[2], (std::pair<UINT, std::string>{33114, "Nuovo film"}));
     EXPECT_EQ(items[3].first, 33115u);
+    EXPECT_EQ(background, RGB(10, 20, 18)) << "the skin's menu background";
+    shell.GetCommonSkinColor = skinColor;
     DestroyWindow(selector);
     DestroyWindow(reader);
 }

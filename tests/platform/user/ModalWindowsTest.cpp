@@ -418,7 +418,7 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         const bool completes = typed.size() > start.size() && full.rfind(typed, 0) == 0;
         return completes ? std::pair{full, typed.size()} : std::pair{typed, typed.size()};
     };
-    std::string shown, opened, driveOpened;
+    std::string shown, beforeSeparator, opened, driveOpened;
     DWORD selStart = 0, selEnd = 0;
     std::filesystem::create_directories(root.Path() / "disco");
     SetDriveRoot('K', (root.Path() / "disco").c_str(), DRIVE_FIXED);
@@ -435,8 +435,11 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         PumpPendingMessages();
         shown = tev::user::WindowTextOf(field);
         SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        // Typing a separator after an existing folder opens it.
+        // Typing a separator after an existing folder opens it; its name
+        // alone does not.
         SetWindowText(field, (start + "Riprese").c_str());
+        PumpPendingMessages();
+        beforeSeparator = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
         SendMessage(field, EM_SETSEL, shown.size(), shown.size());
         InjectChar('/');
         PumpPendingMessages();
@@ -456,6 +459,7 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
     EXPECT_EQ(shown, start + "Riprese");
     EXPECT_EQ(selStart, start.size() + 1);
     EXPECT_EQ(selEnd, shown.size());
+    EXPECT_NE(beforeSeparator, start + "Riprese");
     EXPECT_EQ(opened, start + "Riprese");
     EXPECT_EQ(driveOpened, start + "disco");
     EXPECT_NE(std::find(asked.begin(), asked.end(), start + "R"), asked.end());
