@@ -254,6 +254,11 @@ void CToolDialogBar::RedrawWorkDisplay(bool frame)
 {
     if (!m_hWnd || !HasStatusArea())
         return;
+    // A worker's text waits for the bar's own thread to paint it.
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        ::InvalidateRect(m_hWnd, &m_statusRect, TRUE);
+        return;
+    }
     HDC dc = ::GetDC(m_hWnd);
     if (!dc)
         return;

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -213,6 +215,21 @@ TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStarts
     bar.ShowStatusText("Pronto", true);
     bar.ClearProgress();
     EXPECT_EQ(at(250, 8), green) << "a cleared progress leaves no frame";
+    // A worker's text is painted by the bar's own thread, without a frame.
+    // Meanwhile this thread answers what the worker sends it, so a worker
+    // drawing itself cannot hang here.
+    std::atomic<bool> shown = false;
+    std::thread worker([&] {
+        bar.ShowStatusText("Lontano", true);
+        shown = true;
+    });
+    for (MSG msg; !shown;)
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    worker.join();
+    EXPECT_EQ(at(250, 8), green);
+    PumpWindowMessages();
+    EXPECT_EQ(at(250, 8), green);
+    EXPECT_EQ(bar.GetStatusText(), "Lontano");
 
     for (int round = 0; round < 2; ++round) {
         HDC dc = bar.GetProgressDC();
