@@ -60,15 +60,14 @@ constexpr CaptureOptionBit kCaptureOptionBits[] = {
 };
 
 // The media project's description record, made from its video reader when
-// it has none (made tells). Null when there is none.
-ReaderFrameBuffer* DescriptionRecordOf(ProjektInfo* media, bool* made)
+// it has none. Null when there is none.
+ReaderFrameBuffer* DescriptionRecordOf(ProjektInfo* media)
 {
-    *made = false;
     if (!media)
         return nullptr;
     auto** record = reinterpret_cast<ReaderFrameBuffer**>(&media->pi_ReaderFrameBuffer);
     if (!*record && media->pi_VideoReader)
-        *made = CreateReaderFrameBuffer(record, static_cast<IZQVideoStream*>(media->pi_VideoReader)) != 0;
+        (void)CreateReaderFrameBuffer(record, static_cast<IZQVideoStream*>(media->pi_VideoReader));
     return *record;
 }
 
@@ -345,12 +344,14 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
 
 void FillDescriptionFromJob(RecordItem* job, ProjektInfo* media)
 {
-    bool made = false;
-    ReaderFrameBuffer* record = job ? DescriptionRecordOf(media, &made) : nullptr;
-    if (made)
-        (void)WriteVideoDescriptionFile(media, nullptr, nullptr);
+    if (!job || !media)
+        return;
+    const bool hadRecord = media->pi_ReaderFrameBuffer != nullptr;
+    ReaderFrameBuffer* record = DescriptionRecordOf(media);
     if (!record)
         return;
+    if (!hadRecord)
+        (void)WriteVideoDescriptionFile(media, nullptr, nullptr);
     RecordingDescription& d = record->rfb_Recording;
     CopyTextField(d.videoPath, sizeof d.videoPath, job->filePath);
     d.start = job->start;
@@ -376,8 +377,7 @@ void MarkDescription(RecordItem*, PlayListEntry* object)
     if (!object)
         return;
     ProjektInfo* media = object->ple_PI;
-    bool made = false;
-    if (ReaderFrameBuffer* record = DescriptionRecordOf(media, &made)) {
+    if (ReaderFrameBuffer* record = DescriptionRecordOf(media)) {
         record->rfb_Recording.marks[0] = 1;
         record->rfb_Recording.marks[1] = 1;
         if (media->pi_VideoReader)

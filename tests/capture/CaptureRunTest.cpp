@@ -391,6 +391,7 @@ TEST_F(CaptureRunTest, AnMpegFromTapeTakesTheRecordingsDescriptionAndAMarkedFile
         EXPECT_EQ(d.value, job->tail);
         EXPECT_EQ(d.marks[0] | d.marks[1], 0u) << "an MPEG from tape is not marked";
     }
+    EXPECT_TRUE(FileExists(MakeAvdFileName(fromTape->filePath, 1).c_str())) << "a record made is written at once";
     // A job without texts keeps the record's; its path and range always count.
     RecordItem* untitled = Job({}, CAPTURE_FLAG_MPEG_FROM_DV);
     FillDescriptionFromJob(untitled, video[0]->ple_PI);
