@@ -395,7 +395,9 @@ TEST_F(CaptureRunTest, AnMpegFromTapeTakesTheRecordingsDescriptionAndAMarkedFile
     // A job without texts keeps the record's; its path and range always count.
     RecordItem* untitled = Job({}, CAPTURE_FLAG_MPEG_FROM_DV);
     FillDescriptionFromJob(untitled, video[0]->ple_PI);
+    FillDescriptionFromJob(untitled, nullptr);
     untitled->Release();
+    FillDescriptionFromJob(nullptr, video[0]->ple_PI);
     EXPECT_STREQ(record(video[0])->rfb_Recording.tapeLabel, "Holiday tape");
     EXPECT_STREQ(record(video[0])->rfb_Recording.text3, "Lake");
     EXPECT_STREQ(record(video[0])->rfb_Recording.videoPath, "");
