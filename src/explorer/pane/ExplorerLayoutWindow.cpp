@@ -251,6 +251,9 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
     config.RefreshToolbars();
     config.ShowTabToolBar(tabId);
     AddTabWindow(tabId, std::shared_ptr<CWnd>(m_mainWindowToken, window));
+    // The pages the tab in front shows take the selection again.
+    if (CExplorerConfigEasyKRVT* front = GetExplorerConfig())
+        front->ActivateShownSubWindows(true);
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "audio/ShellServices.h"
 #include "effectpages/EffectPageMessagingCenter.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
@@ -884,6 +885,42 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), 1);
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 0);
+}
+
+// A tab's window made while another tab is in front gives the front tab's
+// pages the selected object again; a window made once is not made again.
+TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
+{
+    ArrangementBuilder movie(1);
+    PlayListEntry* object = movie.Add(0, 0, 48000);
+    object->ple_Flags |= PLE_SELECTED;
+    static ProjektInfo* current = nullptr;
+    current = movie.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    // The pages let go of the object before it goes.
+    struct PaneGoesFirst {
+        ExplorerPane* test;
+        ~PaneGoesFirst()
+        {
+            if (test->pane)
+                DestroyWindow(test->pane->m_hWnd);
+            test->pane = nullptr;
+            GetMainFrameServices().GetCurrentProject = nullptr;
+        }
+    } paneGoesFirst{this};
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT* effects = pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    ASSERT_EQ(effects->GetShownSubWindowPages().size(), 2u);
+    auto* page = dynamic_cast<CNonModalObjectDialog*>(effects->GetShownSubWindowPages().front());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetPageObject(), object);
+    for (bool made : {true, false}) {
+        effects->ActivateShownSubWindows(false);
+        ASSERT_EQ(page->GetPageObject(), nullptr);
+        ASSERT_TRUE(pane->GetTabConfig(EXPLORER_TAB_FADES));
+        EXPECT_EQ(page->GetPageObject(), made ? object : nullptr) << made;
+    }
 }
 
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
