@@ -300,6 +300,13 @@ TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
     ExpectNeutralCommandInterface();
 }
 
+// Taken out, the pane leaves the layout flags to the table's own answer.
+TEST_F(ExplorerPane, WithoutThePaneInstalledNoLayoutFlagIsSet)
+{
+    RemoveExplorerPane();
+    EXPECT_FALSE(GetExplorerServices().QueryExplorerLayoutFlag(0));
+}
+
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
 {
     ASSERT_TRUE(MakePane());
