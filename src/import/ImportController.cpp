@@ -14,6 +14,7 @@
 #include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/PathNames.h"
+#include "core/ProgramState.h"
 #include "pictures/PictureFiles.h"
 #include "platform/mmio/RiffChunks.h"
 #include "listeners/VideoServices.h"
@@ -27,7 +28,6 @@
 namespace {
 
 iFileImportController* g_controller = nullptr;
-DWORD g_programStateWord = 0;
 bool (*g_hardwareReaderPossible)(const char* path) = nullptr;
 
 std::string UpperExtension(const char* path)
@@ -341,7 +341,7 @@ HRESULT CFileImportController::CreateReader(GUID classId, IZQVideoImportPlugIn**
         return S_OK;
     }
     const bool timeShift = SampleBase && SampleBase->sb_nVideoRecorderState == VRS_RECORD_TIMESHIFT;
-    if (IsPooledModule(classId, nullptr) && !timeShift && !(g_programStateWord & PROGRAM_STATE_NO_READER_POOL))
+    if (IsPooledModule(classId, nullptr) && !timeShift && !(GetProgramStateWord() & PROGRAM_STATE_NO_READER_POOL))
         *reader = CreatePooledReader(m->im_Creator, &m_pool, flags, classId);
     else
         *reader = CreatePooledReader(m->im_Creator, nullptr, 0, GUID_NULL);
@@ -412,8 +412,6 @@ HRESULT CFileImportController::SetControllerFlags(DWORD bits, BOOL on)
 }
 
 // ---- process-wide ----------------------------------------------------------------------
-
-void SetProgramStateWord(DWORD word) { g_programStateWord = word; }
 
 CVideoReaderPoolManager* GetReaderPool()
 {

@@ -176,9 +176,6 @@ DWORD AudioReaderCreationFlags(const char* path);
 
 // The pool of the process-wide controller; null without one.
 CVideoReaderPoolManager* GetReaderPool();
-// The program's global state word; bit 0x4000 turns reader pooling off.
-constexpr DWORD PROGRAM_STATE_NO_READER_POOL = 0x4000;
-void SetProgramStateWord(DWORD word);
 
 bool IsImportableFile(const char* path);
 // The kind of a title file by its extension: 1 a title preset ".tpt", 2 a

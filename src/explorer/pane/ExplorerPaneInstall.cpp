@@ -11,6 +11,7 @@
 #include "mainframe/LayoutWndManager.h"
 #include "model/ExplorerServices.h"
 #include "core/MainFrameServices.h"
+#include "core/ProgramState.h"
 #include "core/SpecialFolders.h"
 #include "shell/SaveSampleBase.h"
 
@@ -293,6 +294,8 @@ void FillExplorerServices(ExplorerServices& services)
                 (void)config->UpdateUsedFileMarksInEditMode();
     };
     services.ShowFileInExplorer = [](const char* path) {
+        if (GetProgramStateWord() & PROGRAM_STATE_NO_EXPLORER_SHOW)
+            return;
         const std::string file = path ? path : "";
         const size_t cut = file.find_last_of("/\\");
         if (cut == std::string::npos)

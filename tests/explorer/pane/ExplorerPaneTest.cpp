@@ -38,6 +38,7 @@
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/PathNames.h"
+#include "core/ProgramState.h"
 #include "core/Shortcut.h"
 #include "core/StringTable.h"
 #include "shell/UsageCounters.h"
@@ -1824,6 +1825,25 @@ TEST_F(ExplorerPane, EffectCommandTable)
     const char* button = nullptr;
     EXPECT_FALSE(EffectCommandButton(52600, &tab, &button));
     EXPECT_FALSE(EffectCommandButton(52640, &tab, &button));
+}
+
+TEST_F(ExplorerPane, AFileIsNotShownWhileTheProgramStateForbidsIt)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    const uint32_t before = GetProgramStateWord();
+    SetProgramStateWord(before | PROGRAM_STATE_NO_EXPLORER_SHOW);
+    GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
+    SetProgramStateWord(before);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    std::vector<std::string> clipped;
+    bool move = false;
+    EXPECT_FALSE(ReadClipboardFiles(&clipped, &move) && !clipped.empty()) << "nothing put on the clipboard";
+    // The other bits of the word leave the explorer free.
+    SetProgramStateWord(~PROGRAM_STATE_NO_EXPLORER_SHOW);
+    GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
+    SetProgramStateWord(before);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
 }
 
 TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
