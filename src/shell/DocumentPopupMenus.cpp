@@ -23,9 +23,9 @@ namespace {
 constexpr UINT kMoviePlaceholder = 33420;
 constexpr UINT kMovieSelector = 33490;
 
-// The item pictures of the pop-up menus and their style (6: the default
-// style, without the icon column of the main menus).
-constexpr const char* kMenuPictures = "bitmaps\\menu.bmp";
+// The style of the pop-up menus (6: the default style, without the icon
+// column of the main menus). Like the program's other pop-up menus they
+// draw no item pictures, so they load none.
 constexpr DWORD kPopupMenuStyle = 6;
 
 // One entry per arrangement shown in a view, in list order, from the top.
@@ -74,7 +74,7 @@ void ShowDocumentPopupMenu(UINT menuId, const RECT& at, bool alignRight, bool us
 {
     JX_Menu menu;
     menu.LoadSkinColors();
-    if (!menu.LoadFromResource(menuId, kMenuPictures, kPopupMenuStyle))
+    if (!menu.LoadFromResource(menuId, nullptr, kPopupMenuStyle))
         return;
     if (menuId == kMovieMenu || menuId == kMovieSelectorMenu)
         InsertOpenMovieEntries(menu);
