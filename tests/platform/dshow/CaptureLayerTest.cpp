@@ -395,6 +395,34 @@ TEST_F(CaptureLayerTest, TheCrossbarInputAndTheTunedStationShowInThePicture)
     tuner->Release();
 }
 
+// The simulated picture, frame 5 of input 1 at 320 x 240: colour bars to two
+// thirds down, a mark moving 8 pixels a frame, the input's blocks, then the
+// counter's, each band of equal rows and each unlike the one above it.
+TEST(SimulatedPicture, IsFourBandsOfEqualRows)
+{
+    constexpr int width = 320, height = 240;
+    std::vector<BYTE> rgb;
+    CSimulatedCaptureSource::DrawFrame(5, width, height, rgb, 1);
+    ASSERT_EQ(rgb.size(), size_t(3) * width * height);
+    const auto row = [&](int y) {
+        return std::vector<BYTE>(rgb.begin() + 3 * width * y, rgb.begin() + 3 * width * (y + 1));
+    };
+    const auto red = [&](int x, int y) { return rgb[3 * (size_t(y) * width + x)]; };
+    for (const auto& [first, end] : {std::pair{0, 160}, {160, 180}, {180, 200}, {200, 240}}) {
+        for (int y = first + 1; y < end; ++y) {
+            ASSERT_EQ(row(y), row(first)) << "row " << y << " of the band from " << first;
+        }
+        if (first > 0) {
+            EXPECT_NE(row(first), row(first - 1)) << "the band from " << first;
+        }
+    }
+    EXPECT_EQ(red(300, 159), 191) << "input 1's bars end in white";
+    EXPECT_EQ(red(40, 160), 235) << "the mark 40 pixels in";
+    EXPECT_EQ(red(300, 160), 0);
+    EXPECT_EQ(CSimulatedCaptureSource::ReadInputId(rgb.data(), width, height, 3 * width), 1);
+    EXPECT_EQ(CSimulatedCaptureSource::ReadFrameNumber(rgb.data(), width, height, 3 * width), 5u);
+}
+
 TEST_F(CaptureLayerTest, TheScreenCaptureSourceShowsTheComposedScreen)
 {
     SetVirtualScreenSize(64, 48);
