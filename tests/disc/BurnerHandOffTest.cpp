@@ -608,6 +608,13 @@ TEST_F(BurnerHandOffTest, AResidentBurnerTakesTheProgramsBurn)
         PumpPendingMessages();
         return GetPartnerCount() == 1;
     }));
+    // On a busy machine the burner may still be starting after it announced
+    // itself, too busy to answer within the hand-off's wait.
+    ASSERT_TRUE(tev::test::WaitUntil([] {
+        SetBurnerReady(false);
+        AskPartnersReady();
+        return IsBurnerReady();
+    })) << "the burner answers that it is ready";
     tev::test::WriteFileText(media / "clip.mpg", "moving pictures");
     CBurnFileList list;
     list.AddLast((media / "clip.mpg").string());
