@@ -376,12 +376,23 @@ void CombineMaskRow(const BYTE* bits, int x, uint32_t* d, int n, const MaskWords
     }
 }
 
-// The source rectangle converted to 32-bit words, edges replicated where it
-// leaves the source.
-std::vector<uint32_t> StageSource(const Source& src, Dc& dst, int sx, int sy, int sw, int sh)
+// A buffer of at least `count` words kept from blit to blit on this thread:
+// a video shown in a window is scaled every frame, and fresh pages of a
+// frame's size cost more than the scaling.
+uint32_t* ScratchWords(size_t slot, size_t count)
+{
+    thread_local std::array<std::vector<uint32_t>, 2> buffers;
+    std::vector<uint32_t>& words = buffers.at(slot);
+    if (words.size() < count)
+        words.resize(count);
+    return words.data();
+}
+
+// The source rectangle converted to 32-bit words into `out` (sw * sh words),
+// edges replicated where it leaves the source.
+void StageSourceInto(const Source& src, Dc& dst, int sx, int sy, int sw, int sh, uint32_t* out)
 {
     const Surface& s = *src.surface;
-    std::vector<uint32_t> out(size_t(sw) * sh);
     std::vector<uint32_t> row(static_cast<size_t>(s.width));
     for (int j = 0; j < sh; ++j) {
         int yy = std::clamp(sy + j, 0, s.height - 1);
@@ -393,6 +404,12 @@ std::vector<uint32_t> StageSource(const Source& src, Dc& dst, int sx, int sy, in
         for (int i = 0; i < sw; ++i)
             o[i] = row[size_t(std::clamp(sx + i, x0, x1 - 1) - x0)];
     }
+}
+
+std::vector<uint32_t> StageSource(const Source& src, Dc& dst, int sx, int sy, int sw, int sh)
+{
+    std::vector<uint32_t> out(size_t(sw) * sh);
+    StageSourceInto(src, dst, sx, sy, sw, sh, out.data());
     return out;
 }
 
@@ -429,20 +446,22 @@ void SetScale(pixman_image_t* img, int sw, int sh, int w, int h)
 // The part `vis` (bitmap coordinates) of a destination rectangle (x, y, w, h)
 // that shows the source rectangle (sx, sy, sw, sh) scaled, mirrored by
 // fx / fy; sizes positive. Only the source pixels inside the source bitmap
-// are read (edges repeat beyond it) and only the visible part is made.
-std::vector<uint32_t> ScaleVisible(const Source& src, Dc& dst, int x, int y, int w, int h, int sx, int sy, int sw,
-                                   int sh, bool fx, bool fy, int mode, const RECT& vis)
+// are read (edges repeat beyond it) and only the visible part is made, into
+// this thread's scratch words, which the next scaling reuses.
+const uint32_t* ScaleVisible(const Source& src, Dc& dst, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                             bool fx, bool fy, int mode, const RECT& vis)
 {
     const Surface& s = *src.surface;
     int qx0 = std::clamp(sx, 0, s.width - 1), qy0 = std::clamp(sy, 0, s.height - 1);
     int qx1 = std::clamp(sx + sw, qx0 + 1, s.width), qy1 = std::clamp(sy + sh, qy0 + 1, s.height);
     int qw = qx1 - qx0, qh = qy1 - qy0;
-    auto staged = StageSource(src, dst, qx0, qy0, qw, qh);
+    uint32_t* staged = ScratchWords(0, size_t(qw) * qh);
+    StageSourceInto(src, dst, qx0, qy0, qw, qh, staged);
     int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
-    std::vector<uint32_t> out(size_t(vw) * vh);
+    uint32_t* out = ScratchWords(1, size_t(vw) * vh);
     if (mode == HALFTONE) {
-        pixman_image_t* simg = WrapWords(staged.data(), qw, qh);
-        pixman_image_t* dimg = WrapWords(out.data(), vw, vh);
+        pixman_image_t* simg = WrapWords(staged, qw, qh);
+        pixman_image_t* dimg = WrapWords(out, vw, vh);
         // Destination point u (relative to x) samples source sx + u * sw / w, mirrored when asked.
         pixman_transform_t t;
         pixman_transform_init_identity(&t);
@@ -691,9 +710,8 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
     if (IsRectEmpty(&vis))
         return TRUE;
     int mode = smooth ? HALFTONE : dst.s.stretchMode == HALFTONE ? COLORONCOLOR : dst.s.stretchMode;
-    auto scaled = ScaleVisible(*src, dst, x, y, w, h, sx, sy, sw, sh, fx, fy, mode, vis);
-    RopFromWords(dst, vis.left, vis.top, vis.right - vis.left, vis.bottom - vis.top, scaled.data(), code, keepAlpha,
-                 pat);
+    const uint32_t* scaled = ScaleVisible(*src, dst, x, y, w, h, sx, sy, sw, sh, fx, fy, mode, vis);
+    RopFromWords(dst, vis.left, vis.top, vis.right - vis.left, vis.bottom - vis.top, scaled, code, keepAlpha, pat);
     return TRUE;
 }
 
@@ -856,8 +874,8 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int
         return TRUE;
     }
     int vw = vis.right - vis.left;
-    auto scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false, COLORONCOLOR,
-                               vis);
+    const uint32_t* scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false,
+                                          COLORONCOLOR, vis);
     dst->Touch();
     std::vector<uint32_t> row;
     ForEachClipped(dst->Clip(), vis, [&](const RECT& c) {
