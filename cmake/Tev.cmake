@@ -171,11 +171,13 @@ endfunction()
 # tev_test_code(<target>): the target is test code. The code under test lives
 # in the libraries and keeps their flags; a test object is mostly gtest's
 # templates, which at -O2 with full debug information cost four times a
-# library object, and at -Og still half as much again as unoptimised. Line
-# tables keep backtraces and gdb's stepping.
+# library object. -Og with line tables keeps backtraces and gdb's stepping;
+# unoptimised, a test object compiles in two thirds of the time, but the
+# suites whose test code does much (the explorer pane's) take a third more
+# processor time and come near their time out on two processors.
 function(tev_test_code target)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${target} PRIVATE -O0 -g1)
+    target_compile_options(${target} PRIVATE -Og -g1)
   endif()
 endfunction()
 
