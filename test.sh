@@ -15,8 +15,9 @@ started=$SECONDS
 # Builds no test needs compile while the suite runs, at the lowest priority:
 # the header checks and benchmarks of tev_checks, and the clang build whose
 # libFuzzer programs replay every fuzz input under the sanitizers
-# (fuzz/CMakeLists.txt registers its tests where clang is; unoptimised, that
-# build takes half the time, and a replay needs no speed). A third of the
+# (fuzz/CMakeLists.txt registers its tests where clang is; unoptimised and
+# without the coverage a search follows, that build takes well under half the
+# time, and a replay needs neither). A third of the
 # suite's time is waiting (servers, real-time playback, other processes), and
 # these builds take the processors only then. Once the tests are through they
 # go on at the normal priority where the account may raise it again (on a busy

@@ -109,6 +109,29 @@ function(tev_vector_loops target)
   endif()
 endfunction()
 
+# The compiler launcher of the header checks.
+function(tev_header_check_launcher target)
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
+  if(CCACHE_PROGRAM)
+    list(APPEND launcher env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+  endif()
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
+endfunction()
+
+# Parsing these four standard headers was most of a header check's cost;
+# taken from a precompiled header, a header's own use of them goes
+# unchecked. Every check compiles with the same options, so all of them
+# read the one made here; each defines _REENTRANT, as the libraries that
+# use threads do.
+function(tev_header_check_pch)
+  set(source ${PROJECT_BINARY_DIR}/headers/header_check_pch.cpp)
+  file(GENERATE OUTPUT ${source} CONTENT "// The precompiled header of the header checks.\n")
+  add_library(tev_header_check_pch OBJECT EXCLUDE_FROM_ALL ${source})
+  target_compile_definitions(tev_header_check_pch PRIVATE _REENTRANT)
+  target_precompile_headers(tev_header_check_pch PRIVATE <cstdint> <memory> <string> <vector>)
+  tev_header_check_launcher(tev_header_check_pch)
+endfunction()
+
 # Compiles every header of the current folder on its own, so that each one
 # includes what it uses: one generated source per header, in an object
 # library that sees what <target> sees, parsed and not compiled. Part of
@@ -128,14 +151,9 @@ function(tev_header_check target)
   add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
   add_dependencies(tev_checks ${target}_headers)
   target_link_libraries(${target}_headers PRIVATE ${target})
-  # Parsing these four standard headers was most of a check's cost; taken
-  # from a precompiled header, a header's own use of them goes unchecked.
-  target_precompile_headers(${target}_headers PRIVATE <cstdint> <memory> <string> <vector>)
-  set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
-  if(CCACHE_PROGRAM)
-    list(APPEND launcher env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
-  endif()
-  set_property(TARGET ${target}_headers PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
+  target_compile_definitions(${target}_headers PRIVATE _REENTRANT)
+  target_precompile_headers(${target}_headers REUSE_FROM tev_header_check_pch)
+  tev_header_check_launcher(${target}_headers)
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt. Targets may link
@@ -153,7 +171,10 @@ endfunction()
 # tev_test_code(<target>): the target is test code. The code under test lives
 # in the libraries and keeps their flags; a test object is mostly gtest's
 # templates, which at -O2 with full debug information cost four times a
-# library object. -Og with line tables keeps backtraces and gdb's stepping.
+# library object. -Og with line tables keeps backtraces and gdb's stepping;
+# unoptimised, a test object compiles in two thirds of the time, but the
+# suites whose test code does much (the explorer pane's) take a third more
+# processor time and come near their time out on two processors.
 function(tev_test_code target)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -Og -g1)
