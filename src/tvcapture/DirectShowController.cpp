@@ -8,7 +8,9 @@
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/Tees.h"
 #include "tvcapture/CaptureControllerFactory.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DvFilters.h"
 #include "tvcapture/RecordSink.h"
 
 #include <algorithm>
@@ -74,7 +76,8 @@ private:
 CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, HRESULT* result)
     : m_name(name), m_outer(outer)
 {
-    static const bool filtersEntered = (RegisterCaptureFilterModules(), RegisterRecordSinkModule(), true);
+    static const bool filtersEntered = (RegisterCaptureFilterModules(), RegisterRecordSinkModule(),
+                                        RegisterDvFilterClasses(), true);
     (void)filtersEntered;
     SetCaptureRecorderFlag(0);
     if (m_outer)
@@ -92,6 +95,7 @@ CDirectShowController::~CDirectShowController()
     StopPreview();
     UnloadButtonModule();
     SafeRelease(m_previewRenderer);
+    SafeRelease(m_dvDecoder);
     SafeRelease(m_audioRenderer);
     SafeRelease(m_audioTee);
     SafeRelease(m_writer);
@@ -279,6 +283,8 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
     if (!m_capturePin)
         return E_FAIL;
     StopGraph();
+    if (PinOffersDv(m_capturePin) == S_OK)
+        return SetDvPictureWidth(format.info.bmiHeader.biWidth);
     // The wanted format becomes the current one, whose block the pin gets.
     const LONG width = format.info.bmiHeader.biWidth, height = format.info.bmiHeader.biHeight;
     m_currentFormat.info = format.info;
@@ -302,6 +308,17 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
         return hr;
     m_currentFormat.mediaType = format.mediaType;
     return hr;
+}
+
+// A DV device sends its frames as they are: the decoder gives the picture
+// at the full width, at half of it (360), a quarter (180) or an eighth (88).
+HRESULT CDirectShowController::SetDvPictureWidth(LONG width)
+{
+    if (!m_dvDecoder)
+        return E_FAIL;
+    RunGraph();
+    (void)SetDVDecoderResolution(m_dvDecoder, width == 88 ? 8 : width == 180 ? 4 : width == 360 ? 2 : 1);
+    return StopGraph();
 }
 
 int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
@@ -533,6 +550,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
     MarkVideoPortPreview();
     bool usePreviewPin = m_videoPortPreview || (m_capturePin && PinOffersMpeg2(m_capturePin));
+    const bool offersDv = m_capturePin && PinOffersDv(m_capturePin) == S_OK;
     std::vector<GUID> colours;
     GetWriterColorFormats(&colours, 0);
     if (colours.empty())
@@ -553,8 +571,14 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                                        IsScreenCaptureDevice();
                 if ((flags & PREVIEW_WITH_AUDIO) || m_screenAudioPreview)
                     SetupAudioPreview();
-                output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
-                output->AddRef();
+                if (offersDv) {
+                    output = DvDecoderOutput();
+                    if (!output)
+                        return E_FAIL;
+                } else {
+                    output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
+                    output->AddRef();
+                }
                 SafeRelease(m_videoStatisticsControl);
                 RemoveAndReleaseFilter(m_graph, m_videoStatistics);
                 // A new recording measures its sound and its start anew.
@@ -593,6 +617,10 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     }
     if (!found)
         return E_FAIL;
+    if (offersDv) {
+        ReadCapturePinCaps();
+        ReadPreviewPinCaps();
+    }
     // A video port's pictures stay in the adapter: stills come from the capture pin.
     if (!(flags & PREVIEW_NO_STILL_GRAB))
         m_videoPortPreview ? SetupSnapshotFilters(m_capturePin, false) : SetupSnapshotFilters(output, true);
@@ -605,6 +633,16 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     LoadButtonModule();
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;
+}
+
+IPin* CDirectShowController::DvDecoderOutput()
+{
+    if (!m_dvDecoder && FAILED(AddFilterByCLSID(m_graph, CLSID_DVVideoDecoder, &m_dvDecoder, "DVVideoCodec")))
+        return nullptr;
+    // Already joined to the device by an earlier attempt, which this connection leaves as it is.
+    (void)::ConnectFilters(m_graph, m_deviceFilter, m_dvDecoder, nullptr, TRUE);
+    IPin* output = nullptr;
+    return GetUnconnectedOutputPin(m_dvDecoder, &output) == S_OK ? output : nullptr;
 }
 
 HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
@@ -700,8 +738,8 @@ HRESULT CDirectShowController::DisconnectGraph()
         return S_OK;
     if (m_previewRenderer)
         DisconnectVideoModeRenderer(m_graph, m_previewRenderer);
-    if (m_deviceFilter)
-        RemoveDownstreamFilters(m_graph, m_deviceFilter);
+    if (IBaseFilter* source = m_dvDecoder ? m_dvDecoder : m_deviceFilter)
+        RemoveDownstreamFilters(m_graph, source);
     if (m_audioCaptureFilter && m_audioCaptureFilter != m_deviceFilter)
         RemoveDownstreamFilters(m_graph, m_audioCaptureFilter);
     if (m_smartTee) {
@@ -727,6 +765,7 @@ HRESULT CDirectShowController::RemoveFilterStuff()
     ReleaseRecordFilters();
     ReleaseAudioDevice();
     RemoveAndReleaseFilter(m_graph, m_deviceFilter);
+    RemoveAndReleaseFilter(m_graph, m_dvDecoder);
     return S_OK;
 }
 
