@@ -742,16 +742,23 @@ HRESULT CDirectShowController::DisconnectGraph()
         RemoveDownstreamFilters(m_graph, source);
     if (m_audioCaptureFilter && m_audioCaptureFilter != m_deviceFilter)
         RemoveDownstreamFilters(m_graph, m_audioCaptureFilter);
-    if (m_smartTee) {
-        RemoveDownstreamFilters(m_graph, m_smartTee);
-        DisconnectFilterPins(m_graph, m_smartTee);
-    }
+    for (IBaseFilter* tee : {m_smartTee, m_audioTee})
+        if (tee) {
+            RemoveDownstreamFilters(m_graph, tee);
+            DisconnectFilterPins(m_graph, tee);
+        }
     RemoveAndReleaseFilter(m_graph, m_audioRenderer);
     RemoveAndReleaseFilter(m_graph, m_smartTee);
+    RemoveAndReleaseFilter(m_graph, m_audioTee);
     SafeRelease(m_videoStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_videoStatistics);
     RemoveAndReleaseFilter(m_graph, m_grabFilter);
     RemoveAndReleaseFilter(m_graph, m_nullRenderer);
+    // The recording's writer filter goes too; its writer stays with the controller.
+    if (m_dsCaptureControl)
+        m_dsCaptureControl->SetWriter(nullptr);
+    SafeRelease(m_dsCaptureControl);
+    RemoveAndReleaseFilter(m_graph, m_dsCapture);
     return S_OK;
 }
 
