@@ -401,8 +401,12 @@ TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
     tev::test::TempDir dir;
     const DWORD start = GetUserClockTime();
+    const ULONG held = controller->AddRef() - 1;
+    controller->Release();
     EXPECT_EQ(SnapshotWhileStepping(dir.Path().string() + "/late.jpg", false), E_FAIL) << "the graph never ran";
     EXPECT_GE(GetUserClockTime() - start, CSnapShot::kWaitMs);
+    EXPECT_EQ(controller->AddRef() - 1, held) << "the grabber let go of the grab it was asked for";
+    controller->Release();
 }
 
 // The grabber's format and a sample as the snapshot receives them.
