@@ -88,7 +88,6 @@ CCaptureControllerBase::CCaptureControllerBase() = default;
 
 CCaptureControllerBase::~CCaptureControllerBase()
 {
-    ResumeScreenSaver();
     ReleaseDeviceGraph();
     ClearDeviceList();
 }
