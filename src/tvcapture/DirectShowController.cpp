@@ -31,20 +31,51 @@ IAMStreamConfig* StreamConfigOf(IPin* pin)
     return config;
 }
 
+// The pin's current format (DeleteMediaType frees it); null when it cannot be read.
+AM_MEDIA_TYPE* CurrentPinFormat(IPin* pin)
+{
+    IAMStreamConfig* config = StreamConfigOf(pin);
+    AM_MEDIA_TYPE* type = nullptr;
+    if (config && FAILED(config->GetFormat(&type)))
+        type = nullptr;
+    SafeRelease(config);
+    return type;
+}
+
+// Nothing happens for a pin without a stream configuration.
+void SetPinFormat(IPin* pin, AM_MEDIA_TYPE* type)
+{
+    if (IAMStreamConfig* config = StreamConfigOf(pin)) {
+        config->SetFormat(type);
+        config->Release();
+    }
+}
+
 // The pin's current format into the record; false when it cannot be read.
 bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
 {
-    IAMStreamConfig* config = StreamConfigOf(pin);
-    if (!config)
-        return false;
-    AM_MEDIA_TYPE* type = nullptr;
-    const HRESULT hr = config->GetFormat(&type);
-    config->Release();
-    if (FAILED(hr) || !type)
+    AM_MEDIA_TYPE* type = CurrentPinFormat(pin);
+    if (!type)
         return false;
     StoreVideoFormat(*type, record);
     DeleteMediaType(type);
     return true;
+}
+
+// The header of a plain video-info format, null for any other.
+VIDEOINFOHEADER* PlainVideoInfo(AM_MEDIA_TYPE& type)
+{
+    return type.formattype == FORMAT_VideoInfo && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER)
+               ? reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)
+               : nullptr;
+}
+
+// The picture's bytes, rows padded to four, as the image and sample size.
+void SetImageSize(AM_MEDIA_TYPE& type)
+{
+    BITMAPINFOHEADER& bitmap = PlainVideoInfo(type)->bmiHeader;
+    bitmap.biSizeImage = DWORD(((bitmap.biWidth * bitmap.biBitCount / 8 + 3) & ~3) * std::abs(bitmap.biHeight));
+    type.lSampleSize = bitmap.biSizeImage;
 }
 
 void WarnReferenceCount(const char* operation, const char* name, LONG count)
@@ -307,7 +338,36 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
     if (FAILED(hr))
         return hr;
     m_currentFormat.mediaType = format.mediaType;
+    FitPinFormats(subtype, format);
     return hr;
+}
+
+// A plain video-info format on the capture pin takes the request's frame
+// time and size, and both pins get it; an RGB24 request then makes it
+// 24-bit RGB.
+void CDirectShowController::FitPinFormats(REFGUID subtype, const VideoFormatRecord& format)
+{
+    AM_MEDIA_TYPE* type = CurrentPinFormat(m_capturePin);
+    if (VIDEOINFOHEADER* info = type && type->majortype == MEDIATYPE_Video ? PlainVideoInfo(*type) : nullptr) {
+        info->AvgTimePerFrame = format.info.AvgTimePerFrame;
+        info->bmiHeader.biWidth = format.info.bmiHeader.biWidth;
+        info->bmiHeader.biHeight = format.info.bmiHeader.biHeight;
+        SetImageSize(*type);
+        SetPinFormat(m_capturePin, type);
+        SetPinFormat(m_previewPin, type);
+    }
+    DeleteMediaType(type);
+    if (subtype != MEDIASUBTYPE_RGB24)
+        return;
+    type = CurrentPinFormat(m_capturePin);
+    if (VIDEOINFOHEADER* info = type ? PlainVideoInfo(*type) : nullptr) {
+        type->subtype = MEDIASUBTYPE_RGB24;
+        info->bmiHeader.biBitCount = 24;
+        info->bmiHeader.biCompression = 0;
+        SetImageSize(*type);
+        SetPinFormat(m_capturePin, type);
+    }
+    DeleteMediaType(type);
 }
 
 // A DV device sends its frames as they are: the decoder gives the picture

@@ -506,6 +506,7 @@ private:
     IPin* DvDecoderOutput();
     // The decoder's picture size for a DV format of that width, set on the running graph.
     HRESULT SetDvPictureWidth(LONG width);
+    void FitPinFormats(REFGUID subtype, const VideoFormatRecord& format);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);
