@@ -26,6 +26,9 @@ inline constexpr IID IID_IMediaEventEx = {0x56A868C0, 0x0AD4, 0x11CE, {0xB0, 0x3
 inline constexpr IID IID_IMediaEventSink = {0x56A868A2, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IVideoWindow = {0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IBasicVideo = {0x56A868B5, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IMediaSeeking = {0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
+inline constexpr GUID TIME_FORMAT_FRAME = {0x7B785570, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
+inline constexpr GUID TIME_FORMAT_MEDIA_TIME = {0x7B785574, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
 // clang-format on
 
 constexpr HRESULT VFW_E_INVALIDMEDIATYPE = HRESULT(0x80040200u);
@@ -143,6 +146,24 @@ public:
 
 protected:
     ~IMediaControl() = default;
+};
+
+// The length and position of a stream, counted in the time format in force:
+// 100-ns units (TIME_FORMAT_MEDIA_TIME, the first) or pictures.
+class IMediaSeeking : public IUnknown {
+public:
+    // S_OK when the stream can count in the format, S_FALSE otherwise.
+    virtual HRESULT IsFormatSupported(const GUID* format) = 0;
+    virtual HRESULT QueryPreferredFormat(GUID* format) = 0;
+    virtual HRESULT GetTimeFormat(GUID* format) = 0;
+    // E_INVALIDARG for a format the stream cannot count in.
+    virtual HRESULT SetTimeFormat(const GUID* format) = 0;
+    virtual HRESULT GetDuration(LONGLONG* duration) = 0;
+    // How far the stream has come, and where it stops.
+    virtual HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) = 0;
+
+protected:
+    ~IMediaSeeking() = default;
 };
 
 class IMediaEventEx : public IUnknown {

@@ -1,7 +1,8 @@
 // The filter graph: its filters (each with a reference), the connections
 // it asks the pins to make, the one state it gives all filters, and its
 // event queue. The video window and position interfaces come from the
-// first filter that has them, as the renderer's.
+// first filter that has them, as the renderer's; the seeking of its streams
+// from the first pin that can seek.
 #include "platform/dshow/DShow.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -69,6 +70,8 @@ public:
             *object = static_cast<IMediaFilter*>(this);
         else if (iid == IID_IVideoWindow || iid == IID_IBasicVideo)
             return FromFilters(iid, object);
+        else if (iid == IID_IMediaSeeking)
+            return FromPins(iid, object);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -304,6 +307,21 @@ private:
         for (IBaseFilter* filter : m_filters)
             if (SUCCEEDED(filter->QueryInterface(iid, object)))
                 return S_OK;
+        return E_NOINTERFACE;
+    }
+    HRESULT FromPins(REFIID iid, void** object)
+    {
+        std::lock_guard lock(m_lock);
+        for (IBaseFilter* filter : m_filters)
+            for (int i = 0;; ++i) {
+                IPin* pin = nullptr;
+                if (filter->GetPin(i, &pin) != S_OK)
+                    break;
+                const HRESULT hr = pin->QueryInterface(iid, object);
+                pin->Release();
+                if (SUCCEEDED(hr))
+                    return S_OK;
+            }
         return E_NOINTERFACE;
     }
 

@@ -5,7 +5,7 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/MediaTypes.h"
 
-class CFixedTypeOutputPin final : public CBasePin {
+class CFixedTypeOutputPin : public CBasePin {
 public:
     CFixedTypeOutputPin(CBaseFilter& owner, const char* name) : CBasePin(owner, PINDIR_OUTPUT, name) {}
     ~CFixedTypeOutputPin() override { FreeMediaType(m_type); }

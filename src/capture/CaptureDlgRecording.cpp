@@ -392,7 +392,7 @@ void CCaptureDlg::EnableControls(bool recording)
     EnableDlgItems(this, {IDC_CAP_AUDIO_PREVIEW}, idle && IsDlgItemChecked(this, IDC_CAP_VIDEO_ON));
     EnableDlgItems(this, {IDC_CAP_STOP}, recording);
     EnableDlgItems(this, {IDC_CAP_START_TIME}, idle && m_TimedStartOn);
-    EnableDlgItems(this, {IDC_CAP_SNAPSHOT}, idle && m_Controller && m_Controller->GrabFilter());
+    EnableDlgItems(this, {IDC_CAP_SNAPSHOT}, idle && m_Controller && m_Controller->HasGrabber());
     if (CWnd* record = GetDlgItem(IDC_CAP_RECORD))
         record->SendMessage(BM_SETSTATE, recording, 0);
     if (m_Kind == CAPTURE_KIND_SINGLE_FRAME) {

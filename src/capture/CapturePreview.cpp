@@ -83,7 +83,7 @@ HRESULT CCaptureDlg::OnPreview(bool reportErrors)
     ResetPeakMeters();
     hr = m_Controller->RunGraph();
     m_PreviewRunning = true;
-    EnableDlgItems(this, {IDC_CAP_SNAPSHOT}, m_Controller->GrabFilter() != nullptr);
+    EnableDlgItems(this, {IDC_CAP_SNAPSHOT}, m_Controller->HasGrabber());
     const bool encoder = m_Controller->IsHardwareEncoder() != 0;
     EnableDlgItems(this, {IDC_CAP_VOLUME, IDC_CAP_AUDIO_LABEL, IDC_CAP_AUDIO_DEVICE, IDC_CAP_TUNER}, !encoder);
     ShowDlgItems(this, {IDC_CAP_AUDIO_LABEL, IDC_CAP_AUDIO_DEVICE}, !encoder);

@@ -5,6 +5,7 @@
 #include "import/SubFileWriter.h"
 #include "platform/com/Variant.h"
 #include "platform/dshow/MediaSample.h"
+#include "platform/media/WaveFormat.h"
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DvFilters.h"
@@ -104,12 +105,33 @@ HRESULT InputTypeOf(IBaseFilter* filter, AM_MEDIA_TYPE* type)
     return hr;
 }
 
+// The byte count of the sound the graph's PCM stream will carry, from its
+// length in the stream's own time format; 0 when it cannot tell.
+int64_t ExpectedPcmBytes(IGraphBuilder* graph)
+{
+    IMediaSeeking* seeking = nullptr;
+    AM_MEDIA_TYPE type{};
+    if (FAILED(FindPcmSeekingPin(graph, &seeking, &type)))
+        return 0;
+    GUID format{};
+    LONGLONG duration = 0;
+    if (FAILED(seeking->QueryPreferredFormat(&format)) || FAILED(seeking->SetTimeFormat(&format)) ||
+        FAILED(seeking->GetDuration(&duration)))
+        duration = 0;
+    WAVEFORMATEX wave{};
+    if (type.cbFormat >= WAVEFORMATEX_BYTES)
+        ReadWaveFormatBytes(type.pbFormat, &wave);
+    FreeMediaType(type);
+    seeking->Release();
+    return int64_t(double(duration) * 0.0000001 * wave.nAvgBytesPerSec);
+}
+
 // Waits for the end of the stream, an error or a stop of the progress.
 HRESULT RunToCompletion(IGraphBuilder* graph, CExtractionProgress& progress)
 {
     IMediaControl* control = nullptr;
     IMediaEventEx* events = nullptr;
-    HRESULT hr = graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    HRESULT hr = GetGraphControlAndDuration(graph, &control, nullptr, nullptr, nullptr, TIME_FORMAT_MEDIA_TIME);
     if (SUCCEEDED(hr))
         hr = graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
     IMediaEventSink* sink = nullptr;
@@ -183,9 +205,7 @@ int ExtractAudioThroughGraph(const char* source, const char* wave, const char* o
         if (!BothSidesConnected(wavDest))
             hr = E_FAIL;
     }
-    int64_t expected = 0;
-    if (SUCCEEDED(hr))
-        GetMediaFileSourceLength(file, nullptr, &expected);
+    const int64_t expected = SUCCEEDED(hr) ? ExpectedPcmBytes(graph) : 0;
     CSubFileWriter peaks;
     std::string overviewFile;
     CExtractionProgress counter(progress, context, expected, peaks);

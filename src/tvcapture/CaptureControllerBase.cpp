@@ -7,6 +7,7 @@
 #include "platform/dshow/SimulatedDevices.h"
 #include "platform/user/MessageQueue.h"
 #include "tvcapture/DShowHelpers.h"
+#include "tvcapture/ScreenSaverInhibitor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -304,7 +305,24 @@ HRESULT CCaptureControllerBase::ChangeState(bool run)
         if (!run)
             hr = waited;
     }
+    run ? SuspendScreenSaver() : ResumeScreenSaver();
     return hr;
+}
+
+void CCaptureControllerBase::SuspendScreenSaver()
+{
+    if (m_screenSaverWasOff)
+        return;
+    CScreenSaverInhibitor& saver = GetScreenSaverInhibitor();
+    m_screenSaverWasOff = saver.IsInhibited();
+    saver.Inhibit("Capturing video");
+}
+
+void CCaptureControllerBase::ResumeScreenSaver()
+{
+    if (m_screenSaverWasOff && !*m_screenSaverWasOff)
+        GetScreenSaverInhibitor().UnInhibit();
+    m_screenSaverWasOff.reset();
 }
 
 HRESULT CCaptureControllerBase::RunGraph() { return ChangeState(true); }

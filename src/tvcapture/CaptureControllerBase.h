@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ public:
     int ProcessMediaEvents();
     HRESULT GetCapsRecord(uint32_t* target) const;
 
+    // The screen saver stays off while the graph runs; what it was before comes back after.
+    void SuspendScreenSaver();
+    void ResumeScreenSaver();
+
     IBaseFilter* DeviceFilter() const { return m_deviceFilter; }
     IMoniker* DeviceMoniker() const { return m_deviceMoniker; }
     IPin* CapturePin() const { return m_capturePin; }
@@ -127,6 +132,8 @@ protected:
     std::string m_deviceName;
     uint32_t m_streamKind = 4;
     uint32_t m_videoStandard = 16;
+    // Whether the screen saver was already kept off when the run suspended it; none while not suspended.
+    std::optional<bool> m_screenSaverWasOff;
 
 private:
     HRESULT ChangeState(bool run);

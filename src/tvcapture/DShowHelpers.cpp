@@ -3,6 +3,7 @@
 #include "core/DebugFlags.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/media/WaveFormat.h"
 #include "platform/win32/Errors.h"
 #include "tvcapture/DvFilters.h"
 #include "tvcapture/MediaFileSource.h"
@@ -869,6 +870,63 @@ HRESULT FindConnectedFilterByClass(IGraphBuilder* graph, CLSID first, CLSID seco
         });
     });
     return S_OK;
+}
+
+HRESULT GetGraphControlAndDuration(IGraphBuilder* graph, IMediaControl** control, IMediaSeeking** seeking,
+                                   LONGLONG* mediaTime, LONGLONG* frames, GUID finalFormat)
+{
+    if (!graph)
+        return E_POINTER;
+    if (control) {
+        const HRESULT hr = graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(control));
+        if (FAILED(hr))
+            return hr;
+    }
+    if (!seeking || FAILED(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(seeking))))
+        return control ? S_OK : E_FAIL;
+    LONGLONG ignored = 0;
+    HRESULT hr = (*seeking)->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
+    if (SUCCEEDED(hr))
+        hr = (*seeking)->GetDuration(mediaTime ? mediaTime : &ignored);
+    if (SUCCEEDED(hr))
+        hr = (*seeking)->SetTimeFormat(&TIME_FORMAT_FRAME);
+    if (SUCCEEDED(hr))
+        hr = (*seeking)->GetDuration(frames ? frames : &ignored);
+    if (SUCCEEDED(hr))
+        hr = (*seeking)->SetTimeFormat(&finalFormat);
+    return hr;
+}
+
+namespace {
+bool IsPcmWaveType(const AM_MEDIA_TYPE& type)
+{
+    WORD tag = 0;
+    if (type.formattype != FORMAT_WaveFormatEx || !type.pbFormat || type.cbFormat < sizeof(tag))
+        return false;
+    std::memcpy(&tag, type.pbFormat, sizeof(tag));
+    return tag == WAVE_FORMAT_PCM;
+}
+} // namespace
+
+HRESULT FindPcmSeekingPin(IGraphBuilder* graph, IMediaSeeking** seeking, AM_MEDIA_TYPE* type)
+{
+    if (!graph || !seeking || !type)
+        return E_POINTER;
+    *seeking = nullptr;
+    *type = AM_MEDIA_TYPE{};
+    AnyGraphFilter(graph, [&](IBaseFilter* filter) {
+        return AnyFilterPin(filter, [&](IPin* pin) {
+            if (FAILED(pin->ConnectionMediaType(type)))
+                return false;
+            if (IsPcmWaveType(*type) &&
+                SUCCEEDED(pin->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(seeking))))
+                return true;
+            FreeMediaType(*type);
+            *type = AM_MEDIA_TYPE{};
+            return false;
+        });
+    });
+    return *seeking ? S_OK : E_FAIL;
 }
 
 namespace {

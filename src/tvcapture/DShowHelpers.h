@@ -112,6 +112,16 @@ HRESULT SetGraphSyncSource(IGraphBuilder* graph, IUnknown* clock);
 HRESULT FindConnectedFilterByClass(IGraphBuilder* graph, CLSID first, CLSID second, CLSID third, CLSID fourth,
                                    IBaseFilter** filter, BYTE* found);
 HRESULT CountFilterPins(IBaseFilter* filter, int* inputs, int* outputs);
+// The graph's control (when asked) and seeking (when asked): the length in
+// 100-ns units and in pictures is read, then the final time format set. The
+// first failing step's error; what was obtained stays handed out. Without
+// seeking the answer is S_OK when the control was obtained, else E_FAIL.
+HRESULT GetGraphControlAndDuration(IGraphBuilder* graph, IMediaControl** control, IMediaSeeking** seeking,
+                                   LONGLONG* mediaTime, LONGLONG* frames, GUID finalFormat);
+// The seeking of the first pin whose connection carries PCM wave sound,
+// with that connection's type in the buffer (the caller frees it); E_FAIL
+// and an empty buffer when no such pin exists.
+HRESULT FindPcmSeekingPin(IGraphBuilder* graph, IMediaSeeking** seeking, AM_MEDIA_TYPE* type);
 HRESULT CountConnectedPins(IBaseFilter* filter, int* inputs, int* outputs);
 // With the developer's graph-dump flag on, a description of the graph goes
 // into the user's log folder under the file name of the path (readable by

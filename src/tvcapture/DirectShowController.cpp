@@ -8,7 +8,9 @@
 #include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/Tees.h"
 #include "tvcapture/CaptureControllerFactory.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DvFilters.h"
 #include "tvcapture/RecordSink.h"
 
 #include <algorithm>
@@ -29,20 +31,51 @@ IAMStreamConfig* StreamConfigOf(IPin* pin)
     return config;
 }
 
+// The pin's current format (DeleteMediaType frees it); null when it cannot be read.
+AM_MEDIA_TYPE* CurrentPinFormat(IPin* pin)
+{
+    IAMStreamConfig* config = StreamConfigOf(pin);
+    AM_MEDIA_TYPE* type = nullptr;
+    if (config && FAILED(config->GetFormat(&type)))
+        type = nullptr;
+    SafeRelease(config);
+    return type;
+}
+
+// Nothing happens for a pin without a stream configuration.
+void SetPinFormat(IPin* pin, AM_MEDIA_TYPE* type)
+{
+    if (IAMStreamConfig* config = StreamConfigOf(pin)) {
+        config->SetFormat(type);
+        config->Release();
+    }
+}
+
 // The pin's current format into the record; false when it cannot be read.
 bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
 {
-    IAMStreamConfig* config = StreamConfigOf(pin);
-    if (!config)
-        return false;
-    AM_MEDIA_TYPE* type = nullptr;
-    const HRESULT hr = config->GetFormat(&type);
-    config->Release();
-    if (FAILED(hr) || !type)
+    AM_MEDIA_TYPE* type = CurrentPinFormat(pin);
+    if (!type)
         return false;
     StoreVideoFormat(*type, record);
     DeleteMediaType(type);
     return true;
+}
+
+// The header of a plain video-info format, null for any other.
+VIDEOINFOHEADER* PlainVideoInfo(AM_MEDIA_TYPE& type)
+{
+    return type.formattype == FORMAT_VideoInfo && type.pbFormat && type.cbFormat >= sizeof(VIDEOINFOHEADER)
+               ? reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)
+               : nullptr;
+}
+
+// The picture's bytes, rows padded to four, as the image and sample size.
+void SetImageSize(AM_MEDIA_TYPE& type)
+{
+    BITMAPINFOHEADER& bitmap = PlainVideoInfo(type)->bmiHeader;
+    bitmap.biSizeImage = DWORD(((bitmap.biWidth * bitmap.biBitCount / 8 + 3) & ~3) * std::abs(bitmap.biHeight));
+    type.lSampleSize = bitmap.biSizeImage;
 }
 
 void WarnReferenceCount(const char* operation, const char* name, LONG count)
@@ -74,7 +107,8 @@ private:
 CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, HRESULT* result)
     : m_name(name), m_outer(outer)
 {
-    static const bool filtersEntered = (RegisterCaptureFilterModules(), RegisterRecordSinkModule(), true);
+    static const bool filtersEntered = (RegisterCaptureFilterModules(), RegisterRecordSinkModule(),
+                                        RegisterDvFilterClasses(), true);
     (void)filtersEntered;
     SetCaptureRecorderFlag(0);
     if (m_outer)
@@ -92,6 +126,7 @@ CDirectShowController::~CDirectShowController()
     StopPreview();
     UnloadButtonModule();
     SafeRelease(m_previewRenderer);
+    SafeRelease(m_dvDecoder);
     SafeRelease(m_audioRenderer);
     SafeRelease(m_audioTee);
     SafeRelease(m_writer);
@@ -279,6 +314,8 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
     if (!m_capturePin)
         return E_FAIL;
     StopGraph();
+    if (PinOffersDv(m_capturePin) == S_OK)
+        return SetDvPictureWidth(format.info.bmiHeader.biWidth);
     // The wanted format becomes the current one, whose block the pin gets.
     const LONG width = format.info.bmiHeader.biWidth, height = format.info.bmiHeader.biHeight;
     m_currentFormat.info = format.info;
@@ -301,7 +338,47 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
     if (FAILED(hr))
         return hr;
     m_currentFormat.mediaType = format.mediaType;
+    FitPinFormats(subtype, format);
     return hr;
+}
+
+// A plain video-info format on the capture pin takes the request's frame
+// time and size, and both pins get it; an RGB24 request then makes it
+// 24-bit RGB.
+void CDirectShowController::FitPinFormats(REFGUID subtype, const VideoFormatRecord& format)
+{
+    AM_MEDIA_TYPE* type = CurrentPinFormat(m_capturePin);
+    if (VIDEOINFOHEADER* info = type && type->majortype == MEDIATYPE_Video ? PlainVideoInfo(*type) : nullptr) {
+        info->AvgTimePerFrame = format.info.AvgTimePerFrame;
+        info->bmiHeader.biWidth = format.info.bmiHeader.biWidth;
+        info->bmiHeader.biHeight = format.info.bmiHeader.biHeight;
+        SetImageSize(*type);
+        SetPinFormat(m_capturePin, type);
+        SetPinFormat(m_previewPin, type);
+    }
+    DeleteMediaType(type);
+    if (subtype != MEDIASUBTYPE_RGB24)
+        return;
+    type = CurrentPinFormat(m_capturePin);
+    if (VIDEOINFOHEADER* info = type ? PlainVideoInfo(*type) : nullptr) {
+        type->subtype = MEDIASUBTYPE_RGB24;
+        info->bmiHeader.biBitCount = 24;
+        info->bmiHeader.biCompression = 0;
+        SetImageSize(*type);
+        SetPinFormat(m_capturePin, type);
+    }
+    DeleteMediaType(type);
+}
+
+// A DV device sends its frames as they are: the decoder gives the picture
+// at the full width, at half of it (360), a quarter (180) or an eighth (88).
+HRESULT CDirectShowController::SetDvPictureWidth(LONG width)
+{
+    if (!m_dvDecoder)
+        return E_FAIL;
+    RunGraph();
+    (void)SetDVDecoderResolution(m_dvDecoder, width == 88 ? 8 : width == 180 ? 4 : width == 360 ? 2 : 1);
+    return StopGraph();
 }
 
 int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
@@ -533,6 +610,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
     MarkVideoPortPreview();
     bool usePreviewPin = m_videoPortPreview || (m_capturePin && PinOffersMpeg2(m_capturePin));
+    const bool offersDv = m_capturePin && PinOffersDv(m_capturePin) == S_OK;
     std::vector<GUID> colours;
     GetWriterColorFormats(&colours, 0);
     if (colours.empty())
@@ -553,8 +631,14 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                                        IsScreenCaptureDevice();
                 if ((flags & PREVIEW_WITH_AUDIO) || m_screenAudioPreview)
                     SetupAudioPreview();
-                output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
-                output->AddRef();
+                if (offersDv) {
+                    output = DvDecoderOutput();
+                    if (!output)
+                        return E_FAIL;
+                } else {
+                    output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
+                    output->AddRef();
+                }
                 SafeRelease(m_videoStatisticsControl);
                 RemoveAndReleaseFilter(m_graph, m_videoStatistics);
                 // A new recording measures its sound and its start anew.
@@ -593,6 +677,10 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     }
     if (!found)
         return E_FAIL;
+    if (offersDv) {
+        ReadCapturePinCaps();
+        ReadPreviewPinCaps();
+    }
     // A video port's pictures stay in the adapter: stills come from the capture pin.
     if (!(flags & PREVIEW_NO_STILL_GRAB))
         m_videoPortPreview ? SetupSnapshotFilters(m_capturePin, false) : SetupSnapshotFilters(output, true);
@@ -605,6 +693,16 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
     LoadButtonModule();
     LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
     return S_OK;
+}
+
+IPin* CDirectShowController::DvDecoderOutput()
+{
+    if (!m_dvDecoder && FAILED(AddFilterByCLSID(m_graph, CLSID_DVVideoDecoder, &m_dvDecoder, "DVVideoCodec")))
+        return nullptr;
+    // Already joined to the device by an earlier attempt, which this connection leaves as it is.
+    (void)::ConnectFilters(m_graph, m_deviceFilter, m_dvDecoder, nullptr, TRUE);
+    IPin* output = nullptr;
+    return GetUnconnectedOutputPin(m_dvDecoder, &output) == S_OK ? output : nullptr;
 }
 
 HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
@@ -700,20 +798,27 @@ HRESULT CDirectShowController::DisconnectGraph()
         return S_OK;
     if (m_previewRenderer)
         DisconnectVideoModeRenderer(m_graph, m_previewRenderer);
-    if (m_deviceFilter)
-        RemoveDownstreamFilters(m_graph, m_deviceFilter);
+    if (IBaseFilter* source = m_dvDecoder ? m_dvDecoder : m_deviceFilter)
+        RemoveDownstreamFilters(m_graph, source);
     if (m_audioCaptureFilter && m_audioCaptureFilter != m_deviceFilter)
         RemoveDownstreamFilters(m_graph, m_audioCaptureFilter);
-    if (m_smartTee) {
-        RemoveDownstreamFilters(m_graph, m_smartTee);
-        DisconnectFilterPins(m_graph, m_smartTee);
-    }
+    for (IBaseFilter* tee : {m_smartTee, m_audioTee})
+        if (tee) {
+            RemoveDownstreamFilters(m_graph, tee);
+            DisconnectFilterPins(m_graph, tee);
+        }
     RemoveAndReleaseFilter(m_graph, m_audioRenderer);
     RemoveAndReleaseFilter(m_graph, m_smartTee);
+    RemoveAndReleaseFilter(m_graph, m_audioTee);
     SafeRelease(m_videoStatisticsControl);
     RemoveAndReleaseFilter(m_graph, m_videoStatistics);
     RemoveAndReleaseFilter(m_graph, m_grabFilter);
     RemoveAndReleaseFilter(m_graph, m_nullRenderer);
+    // The recording's writer filter goes too; its writer stays with the controller.
+    if (m_dsCaptureControl)
+        m_dsCaptureControl->SetWriter(nullptr);
+    SafeRelease(m_dsCaptureControl);
+    RemoveAndReleaseFilter(m_graph, m_dsCapture);
     return S_OK;
 }
 
@@ -727,6 +832,7 @@ HRESULT CDirectShowController::RemoveFilterStuff()
     ReleaseRecordFilters();
     ReleaseAudioDevice();
     RemoveAndReleaseFilter(m_graph, m_deviceFilter);
+    RemoveAndReleaseFilter(m_graph, m_dvDecoder);
     return S_OK;
 }
 

@@ -269,6 +269,7 @@ public:
     IBaseFilter* AudioStatisticsFilter() const { return m_audioStatistics; }
     IBaseFilter* SmartTee() const { return m_smartTee; }
     IUnknown* PreviewRenderer() const { return m_previewRenderer; }
+    IBaseFilter* DvDecoder() const { return m_dvDecoder; }
 
     const CaptureFormatTables& FormatTables() const { return m_tables; }
     const VideoFormatRecord& CurrentFormat() const { return m_currentFormat; }
@@ -401,6 +402,8 @@ protected:
 
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
+    // A DV device's pictures pass the decoder first; it stays with the device.
+    IBaseFilter* m_dvDecoder = nullptr;
     IBaseFilter* m_audioRenderer = nullptr;
     IBaseFilter* m_videoStatistics = nullptr;
     IJYStatisticsControl* m_videoStatisticsControl = nullptr;
@@ -499,6 +502,11 @@ private:
     // when its preview pin hands on video-port pictures.
     bool IsVideoPortDevice() const;
     void MarkVideoPortPreview();
+    // The DV decoder behind the device (added when missing): its free output, with a reference.
+    IPin* DvDecoderOutput();
+    // The decoder's picture size for a DV format of that width, set on the running graph.
+    HRESULT SetDvPictureWidth(LONG width);
+    void FitPinFormats(REFGUID subtype, const VideoFormatRecord& format);
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

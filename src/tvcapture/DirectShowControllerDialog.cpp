@@ -70,6 +70,7 @@ void CDirectShowController::Close()
 {
     StopGraph();
     StopPreview();
+    RemoveAndReleaseFilter(m_graph, m_dvDecoder);
     ReleaseDeviceGraph();
 }
 

@@ -67,6 +67,7 @@ HRESULT CDirectShowController::SetVideoDevice(const ZQVideoDevice* device)
     if (!device)
         return E_FAIL;
     // A graph of the previous device would keep the base from opening the new one.
+    RemoveAndReleaseFilter(m_graph, m_dvDecoder);
     ReleaseDeviceGraph();
     m_deviceName.clear();
     m_tables = {};

@@ -15,6 +15,76 @@
 namespace {
 
 constexpr DWORD kFramesPerBuffer = 16384;
+constexpr LONGLONG kUnitsPerSecond = 10'000'000;
+
+// The sound pin tells the stream's length and how much of it went out, in
+// 100-ns units, the only format a sound stream counts in here.
+class CSoundOutputPin final : public CFixedTypeOutputPin, public IMediaSeeking {
+public:
+    using CFixedTypeOutputPin::CFixedTypeOutputPin;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_IMediaSeeking) {
+            *object = static_cast<IMediaSeeking*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return CFixedTypeOutputPin::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return CFixedTypeOutputPin::AddRef(); }
+    ULONG Release() override { return CFixedTypeOutputPin::Release(); }
+
+    HRESULT IsFormatSupported(const GUID* format) override
+    {
+        if (!format)
+            return E_POINTER;
+        return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+    }
+    HRESULT QueryPreferredFormat(GUID* format) override { return GetTimeFormat(format); }
+    HRESULT GetTimeFormat(GUID* format) override
+    {
+        if (!format)
+            return E_POINTER;
+        *format = TIME_FORMAT_MEDIA_TIME;
+        return S_OK;
+    }
+    HRESULT SetTimeFormat(const GUID* format) override
+    {
+        const HRESULT hr = IsFormatSupported(format);
+        return hr == S_FALSE ? E_INVALIDARG : hr;
+    }
+    HRESULT GetDuration(LONGLONG* duration) override
+    {
+        if (!duration)
+            return E_POINTER;
+        *duration = m_duration;
+        return S_OK;
+    }
+    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override
+    {
+        if (current)
+            *current = m_position;
+        if (stop)
+            *stop = m_duration;
+        return S_OK;
+    }
+
+    // A newly loaded stream of that many frames at that rate.
+    void SetLength(int64_t frames, DWORD rate)
+    {
+        m_rate = rate;
+        m_duration = ToUnits(frames);
+        m_position = 0;
+    }
+    void Advance(int64_t frames) { m_position += ToUnits(frames); }
+
+private:
+    LONGLONG ToUnits(int64_t frames) const { return m_rate ? frames * kUnitsPerSecond / m_rate : 0; }
+
+    DWORD m_rate = 0;
+    std::atomic<LONGLONG> m_duration{0}, m_position{0};
+};
 
 class CMediaFileSourceFilter final : public CBaseFilter, public IFileSourceFilter {
 public:
@@ -49,7 +119,7 @@ public:
             return E_FAIL;
         }
         m_format = info.format;
-        m_frames = info.duration;
+        m_output.SetLength(info.duration, m_format.nSamplesPerSec);
         AM_MEDIA_TYPE type{};
         HRESULT hr = MakePcmMediaType(m_format, &type);
         if (SUCCEEDED(hr))
@@ -62,18 +132,6 @@ public:
     {
         std::lock_guard lock(FilterLock());
         return CopyFileNameToTaskMemory(m_path, name);
-    }
-
-    bool Length(int64_t* duration, int64_t* bytes)
-    {
-        std::lock_guard lock(FilterLock());
-        if (!m_loaded)
-            return false;
-        if (duration)
-            *duration = m_format.nSamplesPerSec ? m_frames * 10'000'000 / m_format.nSamplesPerSec : 0;
-        if (bytes)
-            *bytes = m_frames * m_format.nBlockAlign;
-        return true;
     }
 
     // The pushing ends before the filter's lock is taken: its deliveries
@@ -102,6 +160,7 @@ private:
             if (m_stream.ReadSample(&bytes) != 0 || bytes == 0)
                 break;
             hr = m_output.Deliver(buffer.data(), LONG(bytes));
+            m_output.Advance(bytes / m_format.nBlockAlign);
         }
         if (m_stop)
             return;
@@ -119,23 +178,16 @@ private:
         m_stop = false;
     }
 
-    CFixedTypeOutputPin m_output;
+    CSoundOutputPin m_output;
     MultimediaStream m_stream;
     std::string m_path;
     WAVEFORMATEX m_format{};
-    int64_t m_frames = 0;
     bool m_loaded = false;
     std::atomic<bool> m_stop{false}, m_pushed{false};
     std::thread m_pusher;
 };
 
 } // namespace
-
-bool GetMediaFileSourceLength(IBaseFilter* source, int64_t* duration, int64_t* bytes)
-{
-    auto* filter = dynamic_cast<CMediaFileSourceFilter*>(source);
-    return filter && filter->Length(duration, bytes);
-}
 
 void RegisterMediaFileSourceClass()
 {

@@ -1,14 +1,13 @@
 // The file source of an audio extraction graph ("AsyncReader"): loaded with
 // a media file, its one output pin carries the file's first sound stream as
-// 16-bit PCM, decoded by the import's stream reader. While the graph runs
+// 16-bit PCM, decoded by the import's stream reader; the pin tells the
+// stream's length and how far it came (IMediaSeeking). While the graph runs
 // it pushes the whole stream downstream on a thread of its own and then
 // reports the end (EC_COMPLETE) to the graph; a stop ends the pushing.
 #pragma once
 
 #include "platform/com/Variant.h"
 #include "platform/dshow/DShow.h"
-
-#include <cstdint>
 
 // clang-format off
 inline constexpr CLSID CLSID_AsyncReader = {0xE436EBB5, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
@@ -25,10 +24,6 @@ public:
 protected:
     ~IFileSourceFilter() = default;
 };
-
-// The loaded stream's length in 100-ns units (0 when unknown), and the
-// byte count of its PCM; false before a file is loaded.
-bool GetMediaFileSourceLength(IBaseFilter* source, int64_t* duration, int64_t* bytes);
 
 // Enters the source among the classes CoCreateInstance makes (once).
 void RegisterMediaFileSourceClass();

@@ -67,13 +67,35 @@ HRESULT CSnapShot::SampleCallback(IMediaSample* sample)
     return result;
 }
 
+namespace {
+
+// The grab filter's still interface, with a reference; null without one.
+IJYSnapShotGrabber* StillGrabberOf(IBaseFilter* filter)
+{
+    IJYSnapShotGrabber* grabber = nullptr;
+    if (filter && FAILED(filter->QueryInterface(IID_IJYSnapShotGrabber, reinterpret_cast<void**>(&grabber))))
+        grabber = nullptr;
+    return grabber;
+}
+
+} // namespace
+
+HRESULT CSnapShot::CancelSnapShot()
+{
+    IJYSnapShotGrabber* grabber = StillGrabberOf(m_grabFilter);
+    if (!grabber)
+        return E_FAIL;
+    grabber->GrabNextSample(nullptr);
+    grabber->Release();
+    return S_OK;
+}
+
 HRESULT CSnapShot::TakeSnapShot(const char* fileName)
 {
     if (!fileName)
         return E_POINTER;
-    IJYSnapShotGrabber* grabber = nullptr;
-    if (!m_grabFilter ||
-        FAILED(m_grabFilter->QueryInterface(IID_IJYSnapShotGrabber, reinterpret_cast<void**>(&grabber))))
+    IJYSnapShotGrabber* grabber = StillGrabberOf(m_grabFilter);
+    if (!grabber)
         return E_FAIL;
     {
         std::lock_guard lock(m_grabLock);
@@ -81,9 +103,9 @@ HRESULT CSnapShot::TakeSnapShot(const char* fileName)
         m_result = E_FAIL;
     }
     grabber->GrabNextSample(this);
+    grabber->Release();
     if (m_header.biWidth <= 0 || m_header.biHeight == 0) {
-        grabber->GrabNextSample(nullptr);
-        grabber->Release();
+        CancelSnapShot();
         return E_FAIL;
     }
     // The wait is measured on the user clock, so it follows a stepped clock.
@@ -95,8 +117,7 @@ HRESULT CSnapShot::TakeSnapShot(const char* fileName)
     const HRESULT result = m_result;
     lock.unlock();
     if (!done)
-        grabber->GrabNextSample(nullptr);
-    grabber->Release();
+        CancelSnapShot();
     if (!done || FAILED(result))
         return E_FAIL;
     return WriteDibToJpegFile(reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), nullptr, fileName, 90) ? S_OK

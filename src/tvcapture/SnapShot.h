@@ -21,6 +21,9 @@ public:
     // The next frame of the grabber as a JPEG file; E_FAIL when none came
     // within kWaitMs of the user clock or the frame was not whole.
     HRESULT TakeSnapShot(const char* fileName);
+    // The grabber forgets the frame asked for; E_FAIL without a grabber.
+    HRESULT CancelSnapShot();
+    bool HasGrabber() const { return m_grabFilter != nullptr; }
 
     // IJYBufferCallback: the grabber's connection type, then its sample.
     HRESULT SampleCallback(IMediaSample* sample) override;

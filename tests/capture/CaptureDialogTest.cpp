@@ -11,6 +11,7 @@
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogScripts.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/DvDeck.h"
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/RequesterFixture.h"
 #include "tests/support/InstalledSkin.h"
@@ -25,6 +26,8 @@
 #include "core/SpecialFolders.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/DvDeck.h"
+#include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/media/AudioInput.h"
 #include "platform/user/ComboBox.h"
@@ -132,9 +135,9 @@ protected:
     }
 
     // Runs the capture dialog with the script; one that does not close it ends with IDABORT.
-    INT_PTR Run(std::function<void(ScriptedCapture&)> script, bool closes = false)
+    INT_PTR Run(std::function<void(ScriptedCapture&)> script, bool closes = false, int opener = 33405)
     {
-        ScriptedCapture dialog(CAPTURE_KIND_VIDEO, nullptr, 33405, 5);
+        ScriptedCapture dialog(CAPTURE_KIND_VIDEO, nullptr, opener, 5);
         dialog.script = [&](ScriptedCapture& d) {
             script(d);
             if (!closes)
@@ -275,6 +278,33 @@ TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
             EXPECT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
         SaveWindowScreenshot(d.GetSafeHwnd(), "capture-dialog");
     });
+}
+
+// The opener's pass of 1394 devices lists a DV camcorder, whose preview
+// shows the tape's frames through the DV decoder.
+TEST_F(CaptureDialogTest, TheOpenersPassOf1394DevicesPreviewsADvCamcorderThroughTheDecoder)
+{
+    const DvTape tape;
+    ASSERT_TRUE(tape.Failure().empty()) << tape.Failure();
+    const CSimulatedDvDeck deck(DvDeckSetup{tape.Path(), "Camcorder"});
+    Run(
+        [&](ScriptedCapture& d) {
+            EXPECT_EQ(ListTexts(d, IDC_CAP_VIDEO_DEVICE), std::vector<std::string>{"Camcorder (1394 - DV) *"});
+            CDirectShowController* controller = d.Controller();
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(controller->DvDecoder(), nullptr);
+            IAMExtTransport* transport = nullptr;
+            ASSERT_EQ(
+                controller->DeviceFilter()->QueryInterface(IID_IAMExtTransport, reinterpret_cast<void**>(&transport)),
+                S_OK);
+            transport->put_Mode(ED_MODE_PLAY);
+            transport->Release();
+            devices.AdvanceMs(1000);
+            CaptureStatistics statistics{};
+            controller->GetVideoStatistics(&statistics);
+            EXPECT_GE(statistics.words[0], 20u) << "a second of tape shown";
+        },
+        false, 34175);
 }
 
 // With the TV recorder's status window open, the dialog's timers fill its

@@ -292,6 +292,32 @@ TEST_F(ZqvExport, ASizeLimitSplitsIntoNumberedPartsEachWhole)
     EXPECT_EQ(frames, 12);
 }
 
+// The file being written is handed out (the recorder asks whether a
+// recording runs): after a split the next part, after the close none.
+TEST_F(ZqvExport, TheFileBeingWrittenIsHandedOutUntilItIsClosed)
+{
+    Configure(64, 48, 0, 1);
+    const std::string path = dir / "clip.zqv";
+    const std::vector<BYTE> picture = Picture(64, 48, kGreen, kRed);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    EXPECT_EQ(writer->OpenFileInfo(), nullptr);
+    ASSERT_EQ(writer->InitWriter(path.c_str(), frame, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, frame, nullptr, 0), S_OK);
+    auto openName = [&] {
+        CZQVFileInfo* info = writer->OpenFileInfo();
+        const std::string name = info ? info->FileName() : "";
+        if (info)
+            info->Release();
+        return name;
+    };
+    EXPECT_NE(openName().find("clip.zqv"), std::string::npos) << openName();
+    ASSERT_EQ(writer->SplitFile(), S_OK);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 1, frame, nullptr, 0), S_OK);
+    EXPECT_NE(openName().find("clip_001.zqv"), std::string::npos) << openName();
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    EXPECT_EQ(writer->OpenFileInfo(), nullptr);
+}
+
 namespace {
 
 int64_t g_nowMs = 0;

@@ -9,6 +9,9 @@
 #include "audio/TvCaptureServices.h"
 #include "core/HeadlessUiSink.h"
 #include "import/AudioExtraction.h"
+#include "platform/com/ClassRegistry.h"
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/MediaFileSource.h"
 #include "tvcapture/TvCaptureServiceLinks.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,40 @@ TEST_F(AudioExtractionGraph, TheExtracterGoesThroughTheGraphOfTheCaptureLayer)
     EXPECT_FALSE(std::filesystem::exists(wave));
     EXPECT_FALSE(std::filesystem::exists(dir / "made.H0"));
     RemoveTvCaptureServices();
+}
+
+TEST_F(AudioExtractionGraph, TheFileSourcesPinTellsTheSoundsLengthInTimeOnly)
+{
+    const std::string clip = MakeAac("three.m4a");
+    RegisterMediaFileSourceClass();
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&source)),
+              S_OK);
+    ASSERT_EQ(LoadFileSource(source, clip.c_str()), S_OK);
+    IPin* pin = nullptr;
+    ASSERT_EQ(GetOutputPin(source, &pin), S_OK);
+    IPin* same = nullptr;
+    EXPECT_EQ(pin->QueryInterface(IID_IPin, reinterpret_cast<void**>(&same)), S_OK) << "its other interfaces stay";
+    EXPECT_EQ(same, pin);
+    SafeRelease(same);
+    IMediaSeeking* seeking = nullptr;
+    ASSERT_EQ(pin->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    GUID format{};
+    EXPECT_EQ(seeking->QueryPreferredFormat(&format), S_OK);
+    EXPECT_EQ(format, TIME_FORMAT_MEDIA_TIME);
+    EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_FRAME), S_FALSE);
+    EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
+    EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME), S_OK);
+    LONGLONG duration = 0, current = -1, stop = 0;
+    ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(double(duration), 30'000'000.0, 1'000'000.0) << "three seconds";
+    ASSERT_EQ(seeking->GetPositions(&current, &stop), S_OK);
+    EXPECT_EQ(current, 0) << "nothing sent yet";
+    EXPECT_EQ(stop, duration);
+    seeking->Release();
+    pin->Release();
+    source->Release();
 }
 
 } // namespace

@@ -118,6 +118,8 @@ TEST_F(CapturePreviewTest, TenSecondsOfPreviewShowEveryFrameOnce)
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_SmartTee));
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_JYFrameGrabFilter));
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_NullRenderer));
+    EXPECT_TRUE(controller->HasGrabber());
+    EXPECT_EQ(controller->CancelSnapShot(), S_OK);
     HWND window = ShowRenderer();
     ASSERT_EQ(controller->RunGraph(), S_OK);
     EXPECT_EQ(controller->IsPreviewRunning(), 1);
@@ -171,6 +173,8 @@ TEST_F(CapturePreviewTest, WithoutStillGrabThereIsNoTeeGrabberOrNullRenderer)
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_NullRenderer));
     tev::test::TempDir dir;
     EXPECT_EQ(controller->TakeSnapShot((dir.Path().string() + "/none.jpg").c_str()), E_FAIL);
+    EXPECT_FALSE(controller->HasGrabber());
+    EXPECT_EQ(controller->CancelSnapShot(), E_FAIL) << "no grabber to tell";
 }
 
 // The format of the renderer's connection is read like a pin's: the
@@ -397,8 +401,12 @@ TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
     tev::test::TempDir dir;
     const DWORD start = GetUserClockTime();
+    const ULONG held = controller->AddRef() - 1;
+    controller->Release();
     EXPECT_EQ(SnapshotWhileStepping(dir.Path().string() + "/late.jpg", false), E_FAIL) << "the graph never ran";
     EXPECT_GE(GetUserClockTime() - start, CSnapShot::kWaitMs);
+    EXPECT_EQ(controller->AddRef() - 1, held) << "the grabber let go of the grab it was asked for";
+    controller->Release();
 }
 
 // The grabber's format and a sample as the snapshot receives them.

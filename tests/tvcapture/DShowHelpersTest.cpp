@@ -1,13 +1,16 @@
 // The graph helpers against real graphs of the layer and the simulated
 // devices: connecting with and without a type, the kind of a device from
 // its identity records, the Device Parameters key of short and long
-// display names, timecodes, module registration and graph dumps.
+// display names, timecodes, module registration, graph dumps, and the
+// length of a graph's streams through the pins that seek.
 #include "tvcapture/DShowHelpers.h"
 
 #include "core/DebugFlags.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/FixedTypeOutputPin.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Tees.h"
+#include "platform/media/WaveFormat.h"
 #include "tvcapture/DvFilters.h"
 #include "tvcapture/MediaFileSource.h"
 #include "tests/support/CaptureDevices.h"
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -384,3 +388,165 @@ TEST(MediaSubtypeNameTest, ASubtypeIsNamedWithOrWithoutItsPrefix)
     for (const Case& c : cases)
         EXPECT_EQ(GetMediaSubtypeName(c.subtype, c.strip), c.name) << c.name << (c.strip ? " stripped" : "");
 }
+
+namespace {
+
+constexpr LONGLONG kFourSeconds = 40'000'000, kHundredPictures = 100;
+
+// A source of four seconds, a hundred pictures, whose one pin carries the
+// type it is given; it seeks when asked to and counts in pictures too when
+// asked to.
+class CLengthSource final : public CBaseFilter {
+public:
+    CLengthSource(bool seeks, bool countsPictures, const AM_MEDIA_TYPE& type)
+        : CBaseFilter("length source"), m_pin(*this, seeks, countsPictures)
+    {
+        m_pin.SetType(&type);
+    }
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
+    GUID Format() const { return m_pin.format; }
+
+private:
+    class Pin final : public CFixedTypeOutputPin, public IMediaSeeking {
+    public:
+        Pin(CBaseFilter& owner, bool seeks, bool countsPictures)
+            : CFixedTypeOutputPin(owner, "Out"), m_seeks(seeks), m_countsPictures(countsPictures)
+        {
+        }
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            if (m_seeks && object && iid == IID_IMediaSeeking) {
+                *object = static_cast<IMediaSeeking*>(this);
+                AddRef();
+                return S_OK;
+            }
+            return CFixedTypeOutputPin::QueryInterface(iid, object);
+        }
+        ULONG AddRef() override { return CFixedTypeOutputPin::AddRef(); }
+        ULONG Release() override { return CFixedTypeOutputPin::Release(); }
+        HRESULT IsFormatSupported(const GUID* wanted) override
+        {
+            return *wanted == TIME_FORMAT_MEDIA_TIME || (m_countsPictures && *wanted == TIME_FORMAT_FRAME) ? S_OK
+                                                                                                           : S_FALSE;
+        }
+        HRESULT QueryPreferredFormat(GUID* preferred) override { return *preferred = TIME_FORMAT_MEDIA_TIME, S_OK; }
+        HRESULT GetTimeFormat(GUID* current) override { return *current = format, S_OK; }
+        HRESULT SetTimeFormat(const GUID* wanted) override
+        {
+            if (IsFormatSupported(wanted) != S_OK)
+                return E_INVALIDARG;
+            format = *wanted;
+            return S_OK;
+        }
+        HRESULT GetDuration(LONGLONG* duration) override
+        {
+            *duration = format == TIME_FORMAT_FRAME ? kHundredPictures : kFourSeconds;
+            return S_OK;
+        }
+        HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override
+        {
+            *current = 0;
+            return GetDuration(stop);
+        }
+
+        GUID format = TIME_FORMAT_MEDIA_TIME;
+
+    private:
+        bool m_seeks, m_countsPictures;
+    };
+
+    Pin m_pin;
+};
+
+AM_MEDIA_TYPE WaveType(WORD tag)
+{
+    AM_MEDIA_TYPE type{};
+    MakePcmMediaType(WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0}, &type);
+    std::memcpy(type.pbFormat, &tag, sizeof tag);
+    return type;
+}
+
+class GraphLengthTest : public DShowHelpersTest {
+protected:
+    // A source of the kind, in the graph and (with a type) connected to a null renderer.
+    CLengthSource* AddSource(bool seeks, bool countsPictures, const AM_MEDIA_TYPE& type, bool connect)
+    {
+        auto* source = new CLengthSource(seeks, countsPictures, type);
+        EXPECT_EQ(graph->AddFilter(source, "length source"), S_OK);
+        source->Release();
+        if (connect) {
+            IBaseFilter* renderer = Add(CLSID_NullRenderer, u"Null Renderer");
+            EXPECT_EQ(ConnectFilters(graph, source, renderer, nullptr, TRUE), S_OK);
+            SafeRelease(renderer);
+        }
+        return source;
+    }
+};
+
+TEST_F(GraphLengthTest, TheLengthIsReadInTimeAndPicturesAndTheFinalFormatStays)
+{
+    IMediaControl* control = nullptr;
+    IMediaSeeking* seeking = nullptr;
+    EXPECT_EQ(GetGraphControlAndDuration(graph, &control, &seeking, nullptr, nullptr, TIME_FORMAT_FRAME), S_OK)
+        << "nothing seeks: the control alone";
+    EXPECT_NE(control, nullptr);
+    EXPECT_EQ(seeking, nullptr);
+    SafeRelease(control);
+    EXPECT_EQ(GetGraphControlAndDuration(graph, nullptr, &seeking, nullptr, nullptr, TIME_FORMAT_FRAME), E_FAIL);
+
+    const AM_MEDIA_TYPE video{MEDIATYPE_Video, MEDIASUBTYPE_YUY2};
+    CLengthSource* source = AddSource(true, true, video, false);
+    LONGLONG time = 0, pictures = 0;
+    ASSERT_EQ(GetGraphControlAndDuration(graph, &control, &seeking, &time, &pictures, TIME_FORMAT_FRAME), S_OK);
+    EXPECT_EQ(time, kFourSeconds);
+    EXPECT_EQ(pictures, kHundredPictures);
+    EXPECT_EQ(source->Format(), TIME_FORMAT_FRAME);
+    EXPECT_EQ(GetGraphControlAndDuration(graph, nullptr, &seeking, nullptr, nullptr, TIME_FORMAT_MEDIA_TIME), S_OK)
+        << "the lengths need not be wanted";
+    EXPECT_EQ(source->Format(), TIME_FORMAT_MEDIA_TIME);
+    SafeRelease(seeking);
+    SafeRelease(control);
+}
+
+TEST_F(GraphLengthTest, AStreamThatCannotCountPicturesAnswersItsRefusal)
+{
+    AddSource(true, false, AM_MEDIA_TYPE{MEDIATYPE_Video, MEDIASUBTYPE_YUY2}, false);
+    IMediaSeeking* seeking = nullptr;
+    LONGLONG time = 0, pictures = -1;
+    EXPECT_EQ(GetGraphControlAndDuration(graph, nullptr, &seeking, &time, &pictures, TIME_FORMAT_MEDIA_TIME),
+              E_INVALIDARG);
+    EXPECT_EQ(time, kFourSeconds);
+    EXPECT_EQ(pictures, -1);
+    EXPECT_NE(seeking, nullptr) << "handed out as obtained";
+    SafeRelease(seeking);
+}
+
+TEST_F(GraphLengthTest, OnlyAConnectedPcmPinThatSeeksIsFound)
+{
+    AM_MEDIA_TYPE pcm = WaveType(WAVE_FORMAT_PCM), other = WaveType(0x55);
+    IMediaSeeking* seeking = nullptr;
+    AM_MEDIA_TYPE found{};
+    AddSource(true, false, pcm, false);  // not connected
+    AddSource(false, false, pcm, true);  // cannot seek (nor can the renderer's input)
+    AddSource(true, false, other, true); // not PCM
+    EXPECT_EQ(FindPcmSeekingPin(graph, &seeking, &found), E_FAIL);
+    EXPECT_EQ(seeking, nullptr);
+    EXPECT_EQ(found.cbFormat, 0u);
+    EXPECT_EQ(found.pbFormat, nullptr);
+
+    CLengthSource* source = AddSource(true, false, pcm, true);
+    ASSERT_EQ(FindPcmSeekingPin(graph, &seeking, &found), S_OK);
+    IPin* pin = nullptr;
+    ASSERT_EQ(source->GetPin(0, &pin), S_OK);
+    EXPECT_TRUE(IsSameComObject(seeking, pin)) << "the last source's pin";
+    EXPECT_EQ(found.formattype, FORMAT_WaveFormatEx);
+    EXPECT_EQ(found.cbFormat, pcm.cbFormat);
+    SafeRelease(pin);
+    SafeRelease(seeking);
+    FreeMediaType(found);
+    FreeMediaType(pcm);
+    FreeMediaType(other);
+}
+
+} // namespace

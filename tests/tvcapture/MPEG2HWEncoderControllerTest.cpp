@@ -10,6 +10,7 @@
 #include "platform/dshow/TransformFilter.h"
 #include "platform/dshow/V4l2CaptureSource.h"
 #include "platform/dshow/V4l2MpegEncoder.h"
+#include "platform/user/Edit.h"
 #include "platform/user/TabControl.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"

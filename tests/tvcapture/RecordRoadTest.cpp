@@ -320,6 +320,26 @@ TEST_F(RecordRoadTest, TheFileBeingWrittenTellsItsFrameTableItsFramesAndThatItRe
     controller->Release();
 }
 
+// Taken apart, the graph lets the writer's input filter and the sound's tee
+// go: the recording no longer runs, while the writer stays for the next.
+TEST_F(RecordRoadTest, TakingTheGraphApartEndsTheRecordingButKeepsTheWriter)
+{
+    CDirectShowController* controller = OpenConverter();
+    auto* item = new TestRecordItem((m_dir.Path() / "apart.zqv").string(),
+                                    TestRecordItem::kAudio | TestRecordItem::kMonitor);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(controller->IsRecordingActive(), 1);
+    EXPECT_TRUE(tev::test::GraphHolds(controller->Graph(), CLSID_DSCapture));
+    ASSERT_EQ(controller->DisconnectGraph(), S_OK);
+    EXPECT_EQ(controller->IsRecordingActive(), 0) << "no input filter for the writer";
+    EXPECT_FALSE(tev::test::GraphHolds(controller->Graph(), CLSID_DSCapture));
+    EXPECT_FALSE(tev::test::GraphHolds(controller->Graph(), CLSID_SmartTee));
+    EXPECT_NE(controller->Writer(), nullptr);
+    controller->StopRecord();
+    controller->Release();
+}
+
 // The filter and pin that feed the filter's input, "filter/pin"; empty when none does.
 std::string InputFeed(IBaseFilter* filter)
 {

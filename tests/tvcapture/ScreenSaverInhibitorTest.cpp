@@ -1,8 +1,10 @@
 #include "tvcapture/ScreenSaverInhibitor.h"
 
 #include "audio/TvCaptureServices.h"
+#include "tests/support/CaptureDevices.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
+#include "tvcapture/DirectShowController.h"
 #include "tvcapture/TvCaptureServiceLinks.h"
 
 #include <dbus/dbus.h>
@@ -187,6 +189,52 @@ TEST_F(ScreenSaverInhibitor, TheDesktopServiceHoldsTheRequestUntilItIsHandedBack
                                    "Inhibit tev4 / Exporting a movie at /org/freedesktop/ScreenSaver",
                                    "UnInhibit 4711",
                                    "Inhibit tev4 / Capturing video at /org/freedesktop/ScreenSaver",
+                                   "UnInhibit 4711",
+                               }));
+}
+
+// A running capture graph keeps the screen saver off; stopped, it gives
+// back what it found: on, or kept off by someone else (an export).
+TEST_F(ScreenSaverInhibitor, ARunningCaptureGraphKeepsTheScreenSaverOffAndGivesBackWhatItFound)
+{
+    if (!tev::test::OnPath("dbus-daemon"))
+        GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon)";
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
+    ScreenSaverService service(bus.address);
+    ASSERT_TRUE(service.Serving());
+    CaptureDevices devices;
+    devices.AddConverter();
+    HRESULT made = E_FAIL;
+    auto* controller = new CDirectShowController("saver", nullptr, &made);
+    controller->AddRef();
+    int count = 0;
+    ASSERT_TRUE(
+        SUCCEEDED(static_cast<CCaptureControllerBase&>(*controller).EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
+    CaptureDeviceOpenInfo info;
+    CCaptureControllerBase::InitDeviceOpenInfo(&info);
+    info.flags = OPEN_BY_INDEX;
+    ASSERT_EQ(controller->BuildDeviceGraph(&info), S_OK);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    CScreenSaverInhibitor& saver = GetScreenSaverInhibitor();
+
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    EXPECT_TRUE(saver.IsInhibited());
+    controller->RunGraph();
+    controller->StopGraph();
+    EXPECT_FALSE(saver.IsInhibited()) << "one run, one request";
+
+    ASSERT_TRUE(saver.Inhibit("Exporting a movie"));
+    controller->RunGraph();
+    controller->StopGraph();
+    EXPECT_TRUE(saver.IsInhibited()) << "the export's request stays";
+    saver.UnInhibit();
+    controller->Release();
+    EXPECT_EQ(service.Calls(), (std::vector<std::string>{
+                                   "Inhibit tev4 / Capturing video at /org/freedesktop/ScreenSaver",
+                                   "UnInhibit 4711",
+                                   "Inhibit tev4 / Exporting a movie at /org/freedesktop/ScreenSaver",
                                    "UnInhibit 4711",
                                }));
 }
