@@ -1,5 +1,5 @@
-// Filters the platform graph tests wrap a filter between: a source that offers
-// one stream type and sends what the test pushes, and a sink that keeps each
+// Filters a graph test or bench wraps a filter between: a source that offers
+// one stream type and sends what is pushed into it, and a sink that keeps each
 // sample it receives and the type they came in.
 #pragma once
 
