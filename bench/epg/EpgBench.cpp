@@ -12,10 +12,7 @@
 
 #include "bench/BenchRatios.h"
 #include "core/InstallationFiles.h"
-#include "platform/dshow/BdaPins.h"
-#include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/Mpeg2Data.h"
-#include "platform/dshow/Mpeg2Filters.h"
 #include "tests/support/PushedStreamFilters.h"
 #include "tvcapture/EventStore.h"
 #include "tvcapture/GuideSectionCount.h"
@@ -125,48 +122,11 @@ void ReadFilesIntoMemory(const std::string& folder, size_t* bytes)
     }
 }
 
-// The digital-TV graph's road of the sections: the demultiplexer's sections
-// pin into the sections filter, fed by a source the bench pushes through.
+// The guide's reading of one service's schedule over the digital-TV graph's
+// road of the sections.
 class SectionRoad {
 public:
-    SectionRoad()
-    {
-        RegisterFilterGraphClasses();
-        RegisterMpeg2FilterClasses();
-        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                         reinterpret_cast<void**>(&m_graph));
-        if (!m_graph || FAILED(AddFilterByCLSID(m_graph, CLSID_MPEG2Demultiplexer, &m_demux, "Demux")) ||
-            FAILED(AddFilterByCLSID(m_graph, CLSID_Mpeg2Data, &m_sections, "Sections")))
-            return;
-        m_source = new tev::test::PushedStreamSource(bda::TransportStreamType());
-        m_graph->AddFilter(m_source, "Tuner");
-        IMpeg2Demultiplexer* control = nullptr;
-        IPin* output = nullptr;
-        IPin* input = nullptr;
-        const AM_MEDIA_TYPE type = bda::MakeMediaType(MEDIATYPE_MPEG2_SECTIONS, MEDIASUBTYPE_MPEG2DATA);
-        const bool connected = ConnectFilters(m_graph, m_source, m_demux, nullptr, true) == S_OK &&
-                               SUCCEEDED(m_demux->QueryInterface(IID_IMpeg2Demultiplexer,
-                                                                 reinterpret_cast<void**>(&control))) &&
-                               control->CreateOutputPin(&type, "Sections", &output) == S_OK &&
-                               GetFilterPin(m_sections, PINDIR_INPUT, true, &input) == S_OK &&
-                               m_graph->ConnectDirect(output, input, nullptr) == S_OK;
-        SafeRelease(input);
-        SafeRelease(output);
-        SafeRelease(control);
-        if (connected)
-            m_data = GetMpeg2Data(m_sections);
-    }
-    ~SectionRoad()
-    {
-        m_data.reset();
-        for (IBaseFilter* filter : {static_cast<IBaseFilter*>(m_source), m_sections, m_demux})
-            if (filter) {
-                m_graph->RemoveFilter(filter);
-                filter->Release();
-            }
-        SafeRelease(m_graph);
-    }
-    bool Ready() const { return m_data != nullptr; }
+    bool Ready() const { return m_graph.Data() != nullptr; }
 
     // One service's schedule for the day from midnight out of the stream,
     // pushed through in pieces as the guide reads it: the table's header
@@ -186,7 +146,7 @@ public:
         size_t at = 0;
         CGuideSectionCount count;
         {
-            const auto header = m_data->GetStreamOfSections(kEitPid, BYTE(kScheduleTableId), &filter);
+            const auto header = m_graph.Data()->GetStreamOfSections(kEitPid, BYTE(kScheduleTableId), &filter);
             LONG read = 0;
             if (!header || !header->SupplyDataBuffer(buffer.data(), DWORD(buffer.size())))
                 return 0;
@@ -196,7 +156,7 @@ public:
                 return 0;
             count.Start(buffer[7], kScheduleTableId);
         }
-        const auto sections = m_data->GetStreamOfSections(kEitPid, BYTE(kScheduleTableId), &filter);
+        const auto sections = m_graph.Data()->GetStreamOfSections(kEitPid, BYTE(kScheduleTableId), &filter);
         if (!sections || !sections->SupplyDataBuffer(buffer.data(), DWORD(buffer.size())))
             return 0;
         while (at < stream.size()) {
@@ -212,15 +172,11 @@ private:
     size_t Push(const std::vector<BYTE>& stream, size_t at)
     {
         const size_t part = std::min(kPieceBytes, stream.size() - at);
-        m_source->Send(stream.data() + at, LONG(part));
+        m_graph.Send(stream.data() + at, LONG(part));
         return at + part;
     }
 
-    IGraphBuilder* m_graph = nullptr;
-    IBaseFilter* m_demux = nullptr;
-    IBaseFilter* m_sections = nullptr;
-    tev::test::PushedStreamSource* m_source = nullptr;
-    std::shared_ptr<IMpeg2Data> m_data;
+    tev::test::PushedSectionsGraph m_graph;
 };
 
 void BM_SectionStreamAgainstFileReads(benchmark::State& state)
