@@ -103,8 +103,7 @@ int ReceiveEitSections(IMpeg2SectionStream& stream, std::vector<uint8_t>& buffer
                        CProgramAssociationTable& table)
 {
     int taken = 0;
-    for (bool more = true; more; ++taken) {
-        more = false;
+    for (bool more = true; more; ++taken) { // the count's Take sets `more`
         LONG read = 0;
         if (!stream.TakeFilledBuffer(&read) || read < 0)
             break;
