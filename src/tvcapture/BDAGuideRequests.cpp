@@ -143,19 +143,8 @@ int CBDACaptureCtrl::RequestNextEPGInfo()
 
 void CBDACaptureCtrl::ReceiveEPGSections(DWORD)
 {
-    if (!m_epgTable)
-        return;
-    for (bool more = true; more && m_epgStream;) {
-        more = false;
-        LONG read = 0;
-        if (!m_epgStream->TakeFilledBuffer(&read) || read < 0)
-            break;
-        if (m_epgCount.Take(m_epgBuffer.data(), size_t(read), &more))
-            m_epgTable->AddEitSection(m_epgBuffer.data(), int(read));
+    if (m_epgTable && m_epgStream && ReceiveEitSections(*m_epgStream, m_epgBuffer, m_epgCount, *m_epgTable))
         m_epgLastTableId = m_epgCount.LastTableId();
-        if (!m_epgStream->SupplyDataBuffer(m_epgBuffer.data(), DWORD(m_epgBuffer.size())))
-            TracePrintf("SupplyDataBuffer FAILED\n");
-    }
 }
 
 bool CBDACaptureCtrl::GetEPGRequestState(int* percent)

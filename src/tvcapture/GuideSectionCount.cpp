@@ -1,5 +1,9 @@
 #include "tvcapture/GuideSectionCount.h"
 
+#include "core/Logger.h"
+#include "platform/dshow/Mpeg2Data.h"
+#include "tvcapture/ServiceInformation.h"
+
 namespace {
 
 // Bytes of a schedule section the count reads: section_number (6),
@@ -93,4 +97,20 @@ int CGuideSectionCount::Percent() const
     if (percent < 100 && m_remaining <= 0)
         percent = 100;
     return percent;
+}
+
+int ReceiveEitSections(IMpeg2SectionStream& stream, std::vector<uint8_t>& buffer, CGuideSectionCount& count,
+                       CProgramAssociationTable& table)
+{
+    int taken = 0;
+    for (bool more = true; more; ++taken) { // the count's Take sets `more`
+        LONG read = 0;
+        if (!stream.TakeFilledBuffer(&read) || read < 0)
+            break;
+        if (count.Take(buffer.data(), size_t(read), &more))
+            table.AddEitSection(buffer.data(), int(read));
+        if (!stream.SupplyDataBuffer(buffer.data(), DWORD(buffer.size())))
+            TracePrintf("SupplyDataBuffer FAILED\n");
+    }
+    return taken;
 }

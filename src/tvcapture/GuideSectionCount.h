@@ -7,6 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+class CProgramAssociationTable;
+class IMpeg2SectionStream;
 
 struct GuideTableIds {
     int baseTableId;       // 0x50 with the service's schedule flag, else 0x60
@@ -45,3 +49,10 @@ private:
     bool m_wrapped = false;
     int m_lastTableId = 0x50;
 };
+
+// One step of a request's reading: the section the stream filled (and the
+// further ones the count asks for in this step), each counted and, when new,
+// parsed into the table, the stream handed the buffer again after each.
+// Answers how many sections were taken.
+int ReceiveEitSections(IMpeg2SectionStream& stream, std::vector<uint8_t>& buffer, CGuideSectionCount& count,
+                       CProgramAssociationTable& table);

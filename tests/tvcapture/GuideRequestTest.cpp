@@ -8,6 +8,7 @@
 #include "shell/SaveSampleBase.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/BdaTunerFixture.h"
+#include "tests/support/PushedStreamFilters.h"
 #include "tvcapture/EventStore.h"
 #include "tvcapture/EventWorker.h"
 #include "tvcapture/GuideSectionCount.h"
@@ -163,6 +164,59 @@ TEST_F(GuideRequestTest, ClearingRemovesOnlyTheGuideFiles)
 
 // A request on the fixture broadcast whose first transponder carries the
 // schedule of "Rete Uno" that the script wrote: its events are saved exactly.
+// A schedule written by make_si.py into a stream of null packets (each of its
+// eight sections four times), pushed whole through the demultiplexer into
+// the sections filter before the guide reads it: one section a step until
+// the table came round, then every step takes what the count still lacks;
+// nothing is taken from a stream with nothing in it.
+TEST(GuideSectionReceiving, StepsTakeTheQueuedSectionsIntoExactlyTheBroadcastEvents)
+{
+    tev::test::TempDir dir;
+    const std::string file = dir / "schedule.ts";
+    {
+        std::vector<char> nullPackets(320 * 188, char(0xFF));
+        for (size_t at = 0; at < nullPackets.size(); at += 188)
+            nullPackets[at] = 0x47, nullPackets[at + 1] = 0x1F, nullPackets[at + 3] = 0x10;
+        std::ofstream(file, std::ios::binary).write(nullPackets.data(), std::streamsize(nullPackets.size()));
+    }
+    const auto written = tev::test::RunPythonScript("support/make_si.py",
+                                                    {"schedule", file, "7", "101", "1", "2026-03-01", "0x60"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+
+    tev::test::PushedSectionsGraph graph;
+    ASSERT_TRUE(graph.Data());
+    MPEG2_FILTER filter{};
+    filter.fSpecifyTableIdExtension = TRUE;
+    filter.TableIdExtension = 7;
+    const auto stream = graph.Data()->GetStreamOfSections(0x12, 0x60, &filter);
+    ASSERT_TRUE(stream);
+    std::vector<uint8_t> buffer(kSectionBufferBytes);
+    ASSERT_TRUE(stream->SupplyDataBuffer(buffer.data(), DWORD(buffer.size())));
+    const std::vector<BYTE> bytes = tev::test::ReadBytes(file);
+    ASSERT_EQ(graph.Send(bytes.data(), LONG(bytes.size())), S_OK);
+
+    CGuideSectionCount count;
+    count.Start(7, 0x60);
+    CProgramAssociationTable table;
+    int firstSection = 0;
+    const std::time_t midnight = 1772323200; // 2026-03-01 00:00 UTC
+    table.PrepareRequest(7, CTimeSpan(24 * 3600), CTime(midnight), &firstSection);
+    std::vector<int> taken;
+    for (int step = 0; step < 40 && (taken.empty() || taken.back() > 0); ++step)
+        taken.push_back(ReceiveEitSections(*stream, buffer, count, table));
+    ASSERT_GE(taken.size(), 9u);
+    EXPECT_EQ(std::vector<int>(taken.begin(), taken.begin() + 8), std::vector<int>(8, 1));
+    EXPECT_EQ(taken.back(), 0);
+    EXPECT_EQ(count.Percent(), 100);
+
+    std::ostringstream events;
+    table.SortEvents();
+    for (const auto& event : table.Events())
+        events << event->start.GetTime() << " " << event->start.GetTime() + event->duration << " " << event->title
+               << "\n";
+    EXPECT_EQ(events.str(), written.output);
+}
+
 using GuideBroadcastTest = tev::test::BdaTunerFixture;
 
 TEST_F(GuideBroadcastTest, ARequestReachesAHundredAndSavesExactlyTheBroadcastEvents)

@@ -7,7 +7,7 @@
 #include "platform/dshow/Mpeg2Filters.h"
 #include "platform/win32/Errors.h"
 
-#include "tests/platform/dshow/PushedStreamFilters.h"
+#include "tests/support/PushedStreamFilters.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
