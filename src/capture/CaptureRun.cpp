@@ -6,6 +6,8 @@
 
 #include "editing/AddFile.h"
 #include "editing/MainWindowBright.h"
+#include "import/DecoderClassIds.h"
+#include "import/ReaderFrameBuffer.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/VideoDescription.h"
 #include "video/SceneCutMarkers.h"
@@ -14,6 +16,7 @@
 #include "core/File.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/RecordFields.h"
 #include "core/SettingsServices.h"
 #include "core/Logger.h"
 #include "core/UiSink.h"
@@ -55,6 +58,18 @@ constexpr CaptureOptionBit kCaptureOptionBits[] = {
     {CAPTURE_FLAG_VIDEO_PREVIEW, 0x80}, {CAPTURE_FLAG_AUDIO_PREVIEW, 0x100}, {CAPTURE_FLAG_SEPARATE_AUDIO, 0x200},
     {CAPTURE_FLAG_DEVICE_SCENES, 0x10}, {CAPTURE_FLAG_START_TAPE, 0x400},
 };
+
+// The media project's description record, made from its video reader when
+// it has none. Null when there is none.
+ReaderFrameBuffer* DescriptionRecordOf(ProjektInfo* media)
+{
+    if (!media)
+        return nullptr;
+    auto** record = reinterpret_cast<ReaderFrameBuffer**>(&media->pi_ReaderFrameBuffer);
+    if (!*record && media->pi_VideoReader)
+        (void)CreateReaderFrameBuffer(record, static_cast<IZQVideoStream*>(media->pi_VideoReader));
+    return *record;
+}
 
 // Question 2667: one movie for all recordings, or one each.
 constexpr UINT kAskCombineRecordings = 2667;
@@ -285,6 +300,10 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
             continue;
         if (object->ple_PI)
             object->ple_PI->pi_RecordingSourceValue = job->sourceValue;
+        if (flags & CAPTURE_FLAG_MPEG_FROM_DV)
+            FillDescriptionFromJob(job, object->ple_PI);
+        else if (flags & CAPTURE_FLAG_MARK_DESCRIPTION)
+            MarkDescription(job, object);
         if (added)
             *added = true;
         if (flags & (CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_SCENE_MARKERS))
@@ -311,8 +330,7 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
         objects = CutCommercials(project, objects);
     const int32_t firstStart = objects.empty() ? 0 : objects.front()->ple_StartZeit;
     const int32_t lastEnd = objects.empty() ? firstStart : objects.back()->ple_EndZeit;
-    if (flags & (CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_IMPORT_SCENES | CAPTURE_FLAG_SCENE_MARKERS |
-                 CAPTURE_FLAG_DETECT_SCENES)) {
+    if (flags & (CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_SCENE_MARKERS | CAPTURE_FLAG_DETECT_SCENES)) {
         SaveScenesAsTakes(project, objects,
                           (flags & (CAPTURE_FLAG_DETECT_SCENES | CAPTURE_FLAG_SCENE_MARKERS_DETECTED)) != 0,
                           (flags & (CAPTURE_FLAG_SCENES_AS_TAKES | CAPTURE_FLAG_IMPORT_SCENES)) != 0);
@@ -322,6 +340,50 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
     if (flags & CAPTURE_FLAG_CHAPTER_MARKERS)
         AddChapterMarkers(project, firstStart, lastEnd);
     return true;
+}
+
+void FillDescriptionFromJob(RecordItem* job, ProjektInfo* media)
+{
+    if (!job || !media)
+        return;
+    const bool hadRecord = media->pi_ReaderFrameBuffer != nullptr;
+    ReaderFrameBuffer* record = DescriptionRecordOf(media);
+    if (!record)
+        return;
+    if (!hadRecord)
+        (void)WriteVideoDescriptionFile(media, nullptr, nullptr);
+    RecordingDescription& d = record->rfb_Recording;
+    CopyTextField(d.videoPath, sizeof d.videoPath, job->filePath);
+    d.start = job->start;
+    d.end = job->end;
+    record->rfb_ClassId = CLSID_DecoderDv;
+    d.flags = job->PhysFiles().GetCount() > 1 ? 0x11 : 0x1;
+    d.captureFlags = job->recordFlags;
+    // The job's texts replace the record's only where the job has one.
+    const auto take = [](auto& field, const auto& text) {
+        if (text[0])
+            CopyTextField(field, int32_t(sizeof field), text);
+    };
+    take(d.tapeLabel, job->text1);
+    take(d.title, job->title);
+    take(d.text2, job->text2);
+    take(d.text3, job->text3);
+    take(d.text4, job->text4);
+    d.value = job->tail;
+}
+
+void MarkDescription(RecordItem*, PlayListEntry* object)
+{
+    if (!object)
+        return;
+    ProjektInfo* media = object->ple_PI;
+    if (ReaderFrameBuffer* record = DescriptionRecordOf(media)) {
+        record->rfb_Recording.marks[0] = 1;
+        record->rfb_Recording.marks[1] = 1;
+        if (media->pi_VideoReader)
+            (void)WriteVideoDescriptionFile(media, nullptr, nullptr);
+    }
+    object->ple_Flags &= ~0xFFu;
 }
 
 void AddSceneMarkers(ProjektInfo* project, ProjektInfo* media, const CPhysFile& file)

@@ -70,6 +70,12 @@ int RunCaptureDialog(UINT id, ProjektInfo* project, IUnknown* device, const Capt
 // without job or project; added (optional) says whether an object was made.
 bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* added, uint32_t insertFlags,
                                 bool extraFlag);
+// The media project's description record takes the recording's tape
+// range, texts and flags and the DV decoder's class (in memory).
+void FillDescriptionFromJob(RecordItem* job, ProjektInfo* media);
+// Marks the object's description record as the recording's and writes it;
+// the object's low flag byte is cleared.
+void MarkDescription(RecordItem* job, PlayListEntry* object);
 // Scene markers from the file's scene list on the media project.
 void AddSceneMarkers(ProjektInfo* project, ProjektInfo* media, const CPhysFile& file);
 // Chapter markers between start and end, with the disc type 3 defaults.

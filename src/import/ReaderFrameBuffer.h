@@ -5,7 +5,25 @@
 
 #include "import/ImportInterfaces.h"
 
+#include <cstdint>
+
 struct ProjektInfo;
+
+// What a recording from tape tells about the file it wrote: its place on
+// the tape and the job's texts.
+struct RecordingDescription {
+    DWORD flags;         // 1 when filled from a recording, with 0x10 when it wrote several files
+    DWORD marks[2];      // both 1 once a recording has marked the file
+    DWORD captureFlags;  // the recording's
+    uint32_t start, end; // tape positions
+    char videoPath[260];
+    char tapeLabel[256];
+    char title[256];
+    char text2[512];
+    char text3[256];
+    char text4[256];
+    uint16_t value;
+};
 
 struct ReaderFrameBuffer {
     DWORD rfb_Size;       // set with the field order
@@ -14,6 +32,7 @@ struct ReaderFrameBuffer {
     DWORD rfb_FieldMode;  // 1 frames, 8 fields
     ULONGLONG rfb_BlobSize;
     void* rfb_Blob; // a copy of the reader's status blob, owned
+    RecordingDescription rfb_Recording;
 };
 
 // Creates the record when *buffer is null and fills it from the reader:

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -43,6 +44,41 @@ constexpr int32_t kReaderRecordVersion = 3;
 constexpr int kPrivateSizeAt = 1456;
 constexpr int kPrivatePointerAt = 1464;
 
+// A recording's description behind the field mode: its words from 32, then
+// its texts, the last two behind the private data's fields (vdp2 only).
+constexpr int kRecordingAt = 32;
+constexpr int kRecordingValueAt = 1340;
+
+template <typename Description, typename Visit>
+void ForEachRecordingText(Description& d, Visit visit)
+{
+    visit(56, d.videoPath, int32_t(sizeof d.videoPath));
+    visit(316, d.tapeLabel, int32_t(sizeof d.tapeLabel));
+    visit(572, d.title, int32_t(sizeof d.title));
+    visit(828, d.text2, int32_t(sizeof d.text2));
+    visit(1472, d.text3, int32_t(sizeof d.text3));
+    visit(1728, d.text4, int32_t(sizeof d.text4));
+}
+
+void EncodeRecording(const RecordingDescription& d, uint8_t* out)
+{
+    const uint32_t words[] = {d.flags, d.marks[0], d.marks[1], d.captureFlags, d.start, d.end};
+    for (size_t i = 0; i < std::size(words); ++i)
+        PutU32(out, kRecordingAt + int(4 * i), words[i]);
+    ForEachRecordingText(d, [&](int at, const char* text, int32_t size) { PutText(out, at, size, text); });
+    PutU16(out, kRecordingValueAt, d.value);
+}
+
+void DecodeRecording(const uint8_t* in, RecordingDescription* d)
+{
+    uint32_t* words[] = {&d->flags, &d->marks[0], &d->marks[1], &d->captureFlags, &d->start, &d->end};
+    for (size_t i = 0; i < std::size(words); ++i)
+        *words[i] = GetU32(in, kRecordingAt + int(4 * i));
+    ForEachRecordingText(
+        *d, [&](int at, char* text, int32_t size) { CopyTextField(text, size, GetText(in, at, size).c_str()); });
+    d->value = GetU16(in, kRecordingValueAt);
+}
+
 void EncodeReaderRecord(const ReaderFrameBuffer& r, int32_t version, int32_t size, uint8_t out[kReaderRecordSize])
 {
     std::memset(out, 0, kReaderRecordSize);
@@ -51,6 +87,7 @@ void EncodeReaderRecord(const ReaderFrameBuffer& r, int32_t version, int32_t siz
     std::memcpy(out + 8, &r.rfb_ClassId, sizeof r.rfb_ClassId);
     PutU32(out, 24, r.rfb_FieldOrder);
     PutU32(out, 28, r.rfb_FieldMode);
+    EncodeRecording(r.rfb_Recording, out);
     PutU64(out, kPrivateSizeAt, r.rfb_Blob ? r.rfb_BlobSize : 0);
     PutU64(out, kPrivatePointerAt, 0);
 }
@@ -61,6 +98,7 @@ void DecodeReaderRecord(const uint8_t in[kReaderRecordSize], ReaderFrameBuffer* 
     std::memcpy(&r->rfb_ClassId, in + 8, sizeof r->rfb_ClassId);
     r->rfb_FieldOrder = GetU32(in, 24);
     r->rfb_FieldMode = GetU32(in, 28);
+    DecodeRecording(in, &r->rfb_Recording);
     r->rfb_BlobSize = GetU64(in, kPrivateSizeAt);
 }
 

@@ -682,8 +682,10 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     }
 
     // Single file: the video statistics go to the multiplexer now, the
-    // sound joins when the recording branch is attached.
-    live->flags |= 0x10000;
+    // sound joins when the recording branch is attached. The recording is
+    // marked as the camcorder's, so its file takes the tape's description.
+    live->recordFlags |= 0x10000;
+    live->sourceValue |= 0x80;
     hr = MakeFilterOnce(m_graph, CLSID_AviDest, "Avi Muxer", &m_aviMux);
     if (SUCCEEDED(hr))
         hr = MakeFilterOnce(m_graph, CLSID_FileWriter, "DV AVI FileWriter", &m_aviWriter);

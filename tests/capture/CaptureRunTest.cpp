@@ -12,9 +12,12 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "editing/EditingInstall.h"
+#include "import/DecoderClassIds.h"
+#include "import/ReaderFrameBuffer.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/VideoDescription.h"
 #include "shell/WorkFolders.h"
 #include "video/SceneCutMarkers.h"
 #include "video/SourceFrames.h"
@@ -346,6 +349,79 @@ TEST_F(CaptureRunTest, EachRecordedFilesMediaKeepsTheRecordingsSourceValue)
         EXPECT_EQ(o->ple_PI->pi_RecordingSourceValue, 0x80u);
         EXPECT_EQ(o->ple_PI->pi_VideoFlags, video[0]->ple_PI->pi_VideoFlags) << "the media's own flags are kept";
     }
+}
+
+TEST_F(CaptureRunTest, AnMpegFromTapeTakesTheRecordingsDescriptionAndAMarkedFileIsWrittenMarked)
+{
+    RecordItem* fromTape = Job({VideoClip("tape1.avi", 1), VideoClip("tape2.avi", 1)}, CAPTURE_FLAG_MPEG_FROM_DV);
+    fromTape->start = 300;
+    fromTape->end = 9300;
+    std::snprintf(fromTape->text1, sizeof fromTape->text1, "Holiday tape");
+    std::snprintf(fromTape->title, sizeof fromTape->title, "tape1");
+    std::snprintf(fromTape->text3, sizeof fromTape->text3, "Lake");
+    fromTape->tail = 7;
+    ASSERT_TRUE(AddRecordItemToArrangement(fromTape, movieVip, nullptr, 0, false));
+    RecordItem* single = Job({VideoClip("single.avi", 1)}, CAPTURE_FLAG_MPEG_FROM_DV | CAPTURE_FLAG_MARK_DESCRIPTION);
+    ASSERT_TRUE(AddRecordItemToArrangement(single, movieVip, nullptr, 0, false));
+    RecordItem* marked = Job({VideoClip("marked.avi", 1)}, CAPTURE_FLAG_MARK_DESCRIPTION);
+    ASSERT_TRUE(AddRecordItemToArrangement(marked, movieVip, nullptr, 0, false));
+    RecordItem* plain = Job({VideoClip("plain.avi", 1)}, 0);
+    ASSERT_TRUE(AddRecordItemToArrangement(plain, movieVip, nullptr, 0, false));
+
+    const std::vector<PlayListEntry*> video = Objects(movieVip, 0);
+    ASSERT_EQ(video.size(), 5u);
+    const auto record = [](PlayListEntry* o) {
+        return static_cast<ReaderFrameBuffer*>(o->ple_PI->pi_ReaderFrameBuffer);
+    };
+    for (int i : {0, 1, 2}) {
+        SCOPED_TRACE(i);
+        const ReaderFrameBuffer* r = record(video[i]);
+        ASSERT_NE(r, nullptr);
+        const RecordingDescription& d = r->rfb_Recording;
+        const RecordItem* job = i < 2 ? fromTape : single;
+        EXPECT_EQ(r->rfb_ClassId, CLSID_DecoderDv);
+        EXPECT_EQ(d.flags, i < 2 ? 0x11u : 0x1u) << "0x10 for a recording of several files";
+        EXPECT_EQ(d.captureFlags, job->recordFlags);
+        EXPECT_STREQ(d.videoPath, job->filePath);
+        EXPECT_EQ(d.start, job->start);
+        EXPECT_EQ(d.end, job->end);
+        EXPECT_STREQ(d.tapeLabel, job->text1);
+        EXPECT_STREQ(d.title, job->title);
+        EXPECT_STREQ(d.text3, job->text3);
+        EXPECT_EQ(d.value, job->tail);
+        EXPECT_EQ(d.marks[0] | d.marks[1], 0u) << "an MPEG from tape is not marked";
+    }
+    EXPECT_TRUE(FileExists(MakeAvdFileName(fromTape->filePath, 1).c_str())) << "a record made is written at once";
+    // A job without texts keeps the record's; its path and range always count.
+    RecordItem* untitled = Job({}, CAPTURE_FLAG_MPEG_FROM_DV);
+    FillDescriptionFromJob(untitled, video[0]->ple_PI);
+    FillDescriptionFromJob(untitled, nullptr);
+    untitled->Release();
+    FillDescriptionFromJob(nullptr, video[0]->ple_PI);
+    EXPECT_STREQ(record(video[0])->rfb_Recording.tapeLabel, "Holiday tape");
+    EXPECT_STREQ(record(video[0])->rfb_Recording.text3, "Lake");
+    EXPECT_STREQ(record(video[0])->rfb_Recording.videoPath, "");
+    EXPECT_EQ(record(video[0])->rfb_Recording.end, 0u);
+
+    // The marked file's description is written with its two marks; the
+    // object loses its low flags.
+    ReaderFrameBuffer written{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, single->filePath, &written), DescriptionLoad::Loaded);
+    EXPECT_EQ(written.rfb_Recording.marks[0], 0u);
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, marked->filePath, &written), DescriptionLoad::Loaded);
+    EXPECT_EQ(written.rfb_Recording.marks[0], 1u);
+    EXPECT_EQ(written.rfb_Recording.marks[1], 1u);
+    EXPECT_EQ(written.rfb_Recording.flags, 0u);
+    DeleteReaderFrameBufferBlob(&written);
+    const ReaderFrameBuffer* unmarked = record(video[4]);
+    EXPECT_TRUE(!unmarked || (unmarked->rfb_Recording.flags | unmarked->rfb_Recording.marks[0]) == 0);
+    const uint32_t flags = video[4]->ple_Flags | PLE_SELECTED | PLE_LOOP_INIT | PLE_CROSSFADE_PREV;
+    video[4]->ple_Flags = flags;
+    MarkDescription(plain, video[4]);
+    EXPECT_EQ(video[4]->ple_Flags, flags & ~0xFFu) << "only the low flag byte goes";
+    EXPECT_EQ(record(video[4])->rfb_Recording.marks[1], 1u);
+    for (RecordItem* job : {fromTape, single, marked, plain})
+        job->Release();
 }
 
 TEST_F(CaptureRunTest, TheFiveKeptCaptureOptionsLeaveTheRestOfTheOptionWord)

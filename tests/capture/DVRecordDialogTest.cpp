@@ -251,6 +251,9 @@ TEST_F(DVRecordDialogTest, ARecordingShowsItsFiguresAndWithoutADeviceTheDialogCl
         Click(d, IDC_DVR_STOP);
         EXPECT_EQ(d.GetRecordedCount(), 1);
         EXPECT_EQ(Job(d, 0)->PhysFiles().GetCount(), 1);
+        // The hand-over describes the file from the tape's recording.
+        EXPECT_EQ(Job(d, 0)->recordFlags & CAPTURE_FLAG_MPEG_FROM_DV, CAPTURE_FLAG_MPEG_FROM_DV);
+        EXPECT_EQ(Job(d, 0)->sourceValue & 0x80, 0x80u);
     });
     deck.reset();
     sink.Clear();

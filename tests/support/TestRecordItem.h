@@ -53,6 +53,7 @@ public:
     HRESULT GetStart(uint32_t*) override { return E_FAIL; }
     HRESULT GetEnd(uint32_t*) override { return E_FAIL; }
     bool Started() const { return (m_info.flags & RECORD_ITEM_FLAG4) != 0; }
+    const RecordItemBaseInfo& Info() const { return m_info; }
     // The files the recording added, in their order.
     const std::vector<std::string>& Files() const { return m_files; }
 

@@ -209,7 +209,13 @@ TEST_F(DVControllerTest, LocateMovesTheHeadAndTheTimeCodeFollows)
 TEST_F(DVControllerTest, SixSecondsOfTapeGiveOneHundredFiftyFramesWithTheirSound)
 {
     const std::string path = (m_dir.Path() / "Registra.AVI").string();
-    Record(path, 6000);
+    auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
+    Record(item, 6000);
+    // The sound travels in the file, which the camcorder's marks describe.
+    EXPECT_EQ(item->Info().recordFlags, 0x10000u);
+    EXPECT_EQ(item->Info().sourceValue, 0x80u);
+    EXPECT_EQ(item->Info().flags & 0x10000, 0u) << "the item's state word is not the capture flags";
+    item->Release();
     auto video = tev::test::ProbeStream(path, "v:0"), audio = tev::test::ProbeStream(path, "a:0");
     EXPECT_EQ(video["codec_name"], "dvvideo");
     EXPECT_EQ(video["width"], "720");
@@ -242,6 +248,7 @@ TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
         auto* item = new TestRecordItem(folder + "/Parts.AVI", 0x4, folder + "/Parts.WAV");
         Record(item, 6000);
         EXPECT_EQ(item->Files(), std::vector<std::string>{folder + "/PartsA.AVI"});
+        EXPECT_EQ(item->Info().recordFlags, TestRecordItem::kAudio) << "lettered parts are not marked";
         item->Release();
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(folder))

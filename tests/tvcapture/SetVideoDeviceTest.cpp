@@ -216,11 +216,16 @@ TEST_F(SetVideoDeviceTest, LibrariesWithoutTheMakersEntriesAreNotKept)
     tev::test::TempDir folder;
     std::filesystem::create_symlink(tev::test::BinaryDir() + "/RegModule/zqexp.so", folder.Path() / "ButtonGrab.so");
     SetModuleLibraryFolder(folder.Path().c_str());
-    devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
+    CSimulatedAnalogDevice& grabby = devices.AddConverter({}, {}, "Grabby", "VID_0CCD&PID_0096");
     ASSERT_EQ(OpenListed(0), S_OK);
     ASSERT_EQ(controller.KnownKind(), KNOWN_DEVICE_GRABBY);
     ASSERT_EQ(controller.SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
     EXPECT_TRUE(controller.HasButtonModule()) << "the device's own button";
+    int presses = 0;
+    SetRecordButtonHandler([&presses] { ++presses; });
+    grabby.PressRecordButton();
+    EXPECT_EQ(presses, 1) << "the program's own library, refused, leaves the button to the device";
+    SetRecordButtonHandler(nullptr);
     controller.StopPreview();
     SetModuleLibraryFolder(nullptr);
 }

@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -242,6 +244,42 @@ TEST_F(VideoDescription, WithoutProjectOnlyTheReaderRecordTravels)
     EXPECT_EQ(std::memcmp(read.rfb_Blob, "abc", 3), 0);
     DeleteReaderFrameBufferBlob(&read);
     EXPECT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), nullptr), DescriptionLoad::Missing);
+}
+
+// A recording's description travels whole in vdp2; vdpr's head ends before
+// its last two texts. A file's unended texts are cut to their fields.
+TEST_F(VideoDescription, ARecordingsDescriptionTravelsInTheWholeRecord)
+{
+    ReaderFrameBuffer* written = MakeReaderRecord("abc");
+    RecordingDescription& d = written->rfb_Recording;
+    d = {0x11, {1, 1}, 0x10004, 300, 9300, "/rec/tape1.mpg", "Holiday tape", "tape1", "Lake", "Shore", "Dusk", 7};
+    ASSERT_EQ(WriteVideoDescriptionFile(nullptr, media.c_str(), written), MMSYSERR_NOERROR);
+    ReaderFrameBuffer read{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), &read), DescriptionLoad::Loaded);
+    const RecordingDescription& r = read.rfb_Recording;
+    EXPECT_EQ(std::tie(r.flags, r.marks[0], r.marks[1], r.captureFlags, r.start, r.end, r.value),
+              std::tie(d.flags, d.marks[0], d.marks[1], d.captureFlags, d.start, d.end, d.value));
+    for (const auto& [got, want] : {std::pair{r.videoPath, d.videoPath},
+                                    {r.tapeLabel, d.tapeLabel},
+                                    {r.title, d.title},
+                                    {r.text2, d.text2},
+                                    {r.text3, d.text3},
+                                    {r.text4, d.text4}})
+        EXPECT_STREQ(got, want);
+    EXPECT_EQ(read.rfb_FieldMode, written->rfb_FieldMode);
+    ASSERT_EQ(read.rfb_BlobSize, 3u) << "the private data stays where it was";
+    DeleteReaderFrameBufferBlob(&read);
+    DeleteReaderFrameBuffer(&written);
+
+    std::string head(1472, 'x');
+    head.replace(0, 8, 8, '\0');
+    std::ofstream(temp / "clip_mpg.AVD", std::ios::binary) << tev::test::QowaFile(tev::test::Chunk("vdpr", head));
+    read = ReaderFrameBuffer{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), &read), DescriptionLoad::Loaded);
+    EXPECT_EQ(std::strlen(read.rfb_Recording.videoPath), sizeof read.rfb_Recording.videoPath - 1);
+    EXPECT_EQ(std::strlen(read.rfb_Recording.text2), sizeof read.rfb_Recording.text2 - 1);
+    EXPECT_STREQ(read.rfb_Recording.text3, "") << "behind the head";
+    DeleteReaderFrameBufferBlob(&read);
 }
 
 TEST_F(VideoDescription, MediaFilesOfAProjectFileAreListedSorted)
