@@ -648,7 +648,15 @@ HRESULT CDirectShowController::GetRecordPosition(int64_t* position, int64_t* los
     if (m_dsCaptureControl && m_writer) {
         uint32_t lost = 0;
         *lostFrames = SUCCEEDED(GetDroppedFrameCount(&lost)) ? lost : 0;
-        m_dsCaptureControl->GetRecordPosition(position, 0);
+        // The multiplexer's position is the bytes written to all its parts
+        // since the start, what the dialog shows and takes off the free space.
+        if (auto* multiplexer = dynamic_cast<CMPEGMuxExport*>(m_writer)) {
+            uint64_t written = 0;
+            multiplexer->GetWrittenBytes(&written);
+            *position = int64_t(written);
+        } else {
+            m_dsCaptureControl->GetRecordPosition(position, 0);
+        }
         if (!m_startAdjusted)
             ApplyRendererFrameOffset();
         return S_OK;

@@ -357,6 +357,10 @@ TEST_F(BdaCaptureTest, ARecordingHoldsExactlyTheChosenServicesStreams)
         controller->StopGraph();
         const std::string file = controller->RecordFile();
         EXPECT_EQ(file, Root(std::string(c.channel) + c.extension));
+        // The record position counts the bytes the file holds, the sound of a radio service too.
+        int64_t position = -1, lost = -1;
+        ASSERT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+        EXPECT_EQ(position, int64_t(std::filesystem::file_size(file)));
         controller->StopRecord();
         item->Release();
         EXPECT_EQ(CodecsOf(file), c.codecs);
