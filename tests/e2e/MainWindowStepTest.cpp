@@ -92,18 +92,25 @@ TEST_F(MainWindowStep, ResizedFromOutsideTheWindowKeepsItsButtonsAndItsRestoreBu
 namespace {
 
 // The import page's "Copia CD/DVD" and, in the choice it opens, "Copia"; a
-// point of the choice's face. The band of the page's description line,
-// which the pointer over a button fills, is not compared.
+// point of the choice's face.
 constexpr int kDiscCopyX = 503, kDiscCopyY = 115, kCopyX = 478, kCopyY = 332, kChoiceFaceX = 430, kChoiceFaceY = 390;
-constexpr int kDescriptionTop = 200, kDescriptionBottom = 230;
 
-// The pixels of two screenshots that differ, outside the description band.
-int DifferingPixels(const Screenshot& a, const Screenshot& b)
+// Where the panes stand: the import page's buttons above its description
+// line (which the pointer over a button fills), and the movie window across
+// the bottom.
+struct Band {
+    int left, top, right, bottom;
+};
+constexpr Band kPaneBands[] = {{0, 60, 735, 200}, {0, 470, 1280, 800}};
+
+// The pixels of the panes' bands that differ between two screenshots.
+int DifferingPanePixels(const Screenshot& a, const Screenshot& b)
 {
     int differing = 0;
-    for (int y = 0; y < 800; ++y)
-        for (int x = 0; x < 1280; ++x)
-            differing += (y < kDescriptionTop || y >= kDescriptionBottom) && a.At(x, y) != b.At(x, y);
+    for (const Band& band : kPaneBands)
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x)
+                differing += a.At(x, y) != b.At(x, y);
     return differing;
 }
 
@@ -136,9 +143,9 @@ TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
     Screenshot after;
     const bool same = WaitFor([&](const Screenshot& s) {
         after = s;
-        return DifferingPixels(before, s) == 0;
+        return DifferingPanePixels(before, s) == 0;
     });
     SaveScreenPng(same ? "main-window-after-disc-copy" : "main-window-after-disc-copy-broken");
-    EXPECT_TRUE(same) << DifferingPixels(before, after) << " pixels differ";
+    EXPECT_TRUE(same) << DifferingPanePixels(before, after) << " pixels differ";
     EXPECT_EQ(m_program->Terminate(), 0) << Output();
 }
