@@ -129,7 +129,8 @@ TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
     std::filesystem::permissions(burner, std::filesystem::perms::owner_all);
     const auto installation = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini";
     WriteFileText(installation, "[install]\nBurnerPath=" + burner.string() + "\n");
-    std::filesystem::permissions(installation, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(installation,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
                                                  std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
