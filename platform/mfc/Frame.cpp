@@ -177,12 +177,10 @@ void CFrameWnd::RecalcLayout(BOOL)
     ::MoveWindow(pane, 0, 0, client.right, client.bottom, TRUE);
 }
 
-void CFrameWnd::OnSize(UINT type, int, int)
+void CFrameWnd::OnSize(UINT, int, int)
 {
     Default();
-    // Minimised, the frame has no client to lay its bars and panes out in.
-    if (type != SIZE_MINIMIZED)
-        RecalcLayout();
+    RecalcLayout();
 }
 
 void CFrameWnd::OnSetFocus(CWnd*)
