@@ -322,6 +322,7 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_WM_CREATE()
+    ON_WM_SIZE()
     ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
     ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
     ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTileVertically)
@@ -354,6 +355,14 @@ void CMDIFrameWnd::RecalcLayout(BOOL)
     GetClientRect(&client);
     if (m_hWndMDIClient)
         ::MoveWindow(m_hWndMDIClient, 0, 0, client.right, client.bottom, TRUE);
+}
+
+void CMDIFrameWnd::OnSize(UINT type, int, int)
+{
+    // Not the default handling: it stretches the client over the whole
+    // frame, which the layout then takes for the client's own rectangle.
+    if (type != SIZE_MINIMIZED)
+        RecalcLayout();
 }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame() { return m_pActiveChild ? static_cast<CFrameWnd*>(m_pActiveChild) : this; }

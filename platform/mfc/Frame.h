@@ -108,6 +108,7 @@ protected:
     friend class CMDIChildWnd;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(UINT type, int cx, int cy);
     void OnWindowCascade() { MDICascade(); }
     void OnWindowTile() { MDITile(TRUE); }
     void OnWindowTileVertically() { MDITile(FALSE); }

@@ -37,6 +37,10 @@ CLayoutDock* ActiveDock(CLayoutWndManager* manager)
     return layout ? layout->GetDock() : nullptr;
 }
 
+// A minimised window, or one inside it, stands where the system parks it
+// and at the size of a caption: no rectangle its layout should keep.
+bool InsideMinimisedWindow(HWND hwnd) { return ::IsIconic(::GetAncestor(hwnd, GA_ROOT)) != FALSE; }
+
 } // namespace
 
 CLayoutWnd::~CLayoutWnd() { UnregisterLayoutWindow(); }
@@ -296,7 +300,7 @@ bool CLayoutWnd::OnSysCommand(UINT command)
 void CLayoutWnd::OnMoved()
 {
     HWND hwnd = GetLayoutHwnd();
-    if (!hwnd || !IsWindowVisible(hwnd))
+    if (!hwnd || !IsWindowVisible(hwnd) || InsideMinimisedWindow(hwnd))
         return;
     RECT client;
     if (GetClientScreenRect(&client))
@@ -308,7 +312,7 @@ void CLayoutWnd::OnMoved()
 void CLayoutWnd::OnSized()
 {
     HWND hwnd = GetLayoutHwnd();
-    if (!hwnd || !IsWindowVisible(hwnd))
+    if (!hwnd || !IsWindowVisible(hwnd) || InsideMinimisedWindow(hwnd))
         return;
     RECT client;
     if (GetClientScreenRect(&client))

@@ -1,11 +1,13 @@
 // The main window of the real program when its desktop window is resized
 // from outside (xdotool windowsize, as a window manager does): it lays
 // itself out at the new size, so that its caption buttons stay on the
-// screen and work, its own restore button included.
+// screen and work, its own restore button included. Minimised while a disc
+// is copied and restored, it shows its panes where they were.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,4 +87,66 @@ TEST_F(MainWindowStep, ResizedFromOutsideTheWindowKeepsItsButtonsAndItsRestoreBu
     })) << "the caption's buttons after the restore";
     ASSERT_TRUE(Click(CaptionButtons(shot, kWidth).back(), (kCaptionTop + kCaptionBottom) / 2)) << "close";
     EXPECT_EQ(m_program->WaitForExit(), 0) << Output();
+}
+
+namespace {
+
+// The import page's "Copia CD/DVD" and, in the choice it opens, "Copia"; a
+// point of the choice's face.
+constexpr int kDiscCopyX = 503, kDiscCopyY = 115, kCopyX = 478, kCopyY = 332, kChoiceFaceX = 430, kChoiceFaceY = 390;
+
+// Where the panes stand: the import page's buttons above its description
+// line (which the pointer over a button fills), and the movie window across
+// the bottom.
+struct Band {
+    int left, top, right, bottom;
+};
+constexpr Band kPaneBands[] = {{0, 60, 735, 200}, {0, 470, 1280, 800}};
+
+// The pixels of the panes' bands that differ between two screenshots.
+int DifferingPanePixels(const Screenshot& a, const Screenshot& b)
+{
+    int differing = 0;
+    for (const Band& band : kPaneBands)
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = band.left; x < band.right; ++x)
+                differing += a.At(x, y) != b.At(x, y);
+    return differing;
+}
+
+} // namespace
+
+// "Copia" hands the disc to the burner and minimises the main window until
+// the burner ends; restored, the window shows its panes where they were.
+TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const auto burner = m_dir.Path() / "burner";
+    WriteFileText(burner, "#!/bin/sh\nsleep 1\n");
+    std::filesystem::permissions(burner, std::filesystem::perms::owner_all);
+    const auto installation = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini";
+    WriteFileText(installation, "[install]\nBurnerPath=" + burner.string() + "\n");
+    std::filesystem::permissions(installation,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    const Screenshot before = TakeScreenshot(m_dir.Path() / "before.rgb");
+
+    ASSERT_TRUE(Click(kDiscCopyX, kDiscCopyY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kChoiceFaceX, kChoiceFaceY)); }))
+        << "no copy choice";
+    ASSERT_TRUE(Click(kCopyX, kCopyY));
+    Screenshot after;
+    const bool same = WaitFor([&](const Screenshot& s) {
+        after = s;
+        return DifferingPanePixels(before, s) == 0;
+    });
+    SaveScreenPng(same ? "main-window-after-disc-copy" : "main-window-after-disc-copy-broken");
+    EXPECT_TRUE(same) << DifferingPanePixels(before, after) << " pixels differ";
+    EXPECT_EQ(m_program->Terminate(), 0) << Output();
 }
