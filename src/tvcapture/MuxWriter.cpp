@@ -53,6 +53,8 @@ public:
         return S_OK;
     }
     HRESULT Reserved(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    // The video packets handed on: that the picture flows. The bytes
+    // written are the multiplexer's to tell.
     HRESULT GetRecordPosition(int64_t* frames, uint32_t) override
     {
         if (!frames)

@@ -61,6 +61,8 @@ public:
                                                    reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), &report, 0);
         writer->Release();
         m_frames = number + 1;
+        if (SUCCEEDED(hr))
+            m_sink.m_written += report;
         return FAILED(hr) ? hr : S_OK;
     }
 
@@ -69,7 +71,6 @@ public:
         m_frames = m_skipped = 0;
         m_first = -1;
     }
-    int64_t Frames() const { return m_frames; }
     int64_t Skipped() const { return m_skipped; }
 
 private:
@@ -124,6 +125,8 @@ public:
         const HRESULT hr = writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, m_position, data, frames, &report, 0);
         writer->Release();
         m_position += frames;
+        if (SUCCEEDED(hr))
+            m_sink.m_written += report;
         return FAILED(hr) ? hr : S_OK;
     }
 
@@ -177,6 +180,7 @@ HRESULT CDSCaptureFilter::SetWriter(IZQVideoExport* writer)
     if (writer) {
         m_video->Restart();
         m_audio->Restart();
+        m_written = 0;
     }
     return S_OK;
 }
@@ -189,11 +193,11 @@ IZQVideoExport* CDSCaptureFilter::TakeWriter()
     return m_writer;
 }
 
-HRESULT CDSCaptureFilter::GetRecordPosition(int64_t* frames, uint32_t)
+HRESULT CDSCaptureFilter::GetRecordPosition(int64_t* bytes, uint32_t)
 {
-    if (!frames)
+    if (!bytes)
         return E_POINTER;
-    *frames = m_video->Frames();
+    *bytes = int64_t(m_written.load());
     return S_OK;
 }
 

@@ -2,8 +2,8 @@
 // "Video" input hands each frame as a packed DIB, its "Audio" input each
 // buffer of PCM, to the writer of the recording: frames numbered from 0 by
 // when they come (a lost frame leaves its number out), audio frames counted
-// from 0; the frames up to the last one written are the record position,
-// the numbers left out the frames lost on the way.
+// from 0. The record position is the bytes the writer reports written for
+// them since it was set; the numbers left out are the frames lost on the way.
 #pragma once
 
 #include "export/ExportInterfaces.h"
@@ -21,9 +21,12 @@ inline constexpr IID IID_IDSCaptureControl = {0xA007FC32, 0x48E3, 0x4534, {0xAC,
 
 struct IDSCaptureControl : public IUnknown {
     // The writer to hand the samples to; null detaches it.
-    virtual HRESULT SetWriter(IZQVideoExport* writer) = 0;                     // 3
-    virtual HRESULT Reserved(DWORD_PTR a, DWORD_PTR b) = 0;                    // 4
-    virtual HRESULT GetRecordPosition(int64_t* frames, uint32_t reserved) = 0; // 5
+    virtual HRESULT SetWriter(IZQVideoExport* writer) = 0;  // 3
+    virtual HRESULT Reserved(DWORD_PTR a, DWORD_PTR b) = 0; // 4
+    // The bytes the writer has reported written since it was set (the
+    // multiplex writer counts the video packets it hands on, and the
+    // controller asks the multiplexer itself for its bytes).
+    virtual HRESULT GetRecordPosition(int64_t* bytes, uint32_t reserved) = 0; // 5
     // A video subtype the writer takes besides RGB24.
     virtual HRESULT AddAcceptedSubtype(GUID subtype) = 0; // 6
     // The frame numbers left out since the first frame: pictures the device
@@ -47,7 +50,7 @@ public:
 
     HRESULT SetWriter(IZQVideoExport* writer) override;
     HRESULT Reserved(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
-    HRESULT GetRecordPosition(int64_t* frames, uint32_t reserved) override;
+    HRESULT GetRecordPosition(int64_t* bytes, uint32_t reserved) override;
     HRESULT AddAcceptedSubtype(GUID subtype) override;
     HRESULT GetSkippedFrameCount(int64_t* frames) override;
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<AudioInput> m_audio;
     std::mutex m_lock;
     IZQVideoExport* m_writer = nullptr;
+    std::atomic<uint64_t> m_written{0};
     std::vector<GUID> m_subtypes;
 };
 

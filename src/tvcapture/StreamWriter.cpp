@@ -37,14 +37,17 @@ public:
         if (m_writer)
             m_writer->Release();
         m_writer = writer;
+        if (writer)
+            m_written = 0;
         return S_OK;
     }
     HRESULT Reserved(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
-    HRESULT GetRecordPosition(int64_t* frames, uint32_t) override
+    // The bytes of the stream the writer took since it was set.
+    HRESULT GetRecordPosition(int64_t* bytes, uint32_t) override
     {
-        if (!frames)
+        if (!bytes)
             return E_POINTER;
-        *frames = 0; // the stream carries its own pictures
+        *bytes = int64_t(m_written.load());
         return S_OK;
     }
     HRESULT AddAcceptedSubtype(GUID) override { return E_NOTIMPL; }
@@ -53,8 +56,6 @@ public:
     HRESULT GetStatus(void*, uint64_t*, int32_t) override { return E_NOTIMPL; }
     HRESULT SetStatus(const void*, uint64_t, uint32_t) override { return E_NOTIMPL; }
     HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
-
-    uint64_t Written() const { return m_written; }
 
 private:
     class Input final : public CBaseInputPin {
@@ -102,14 +103,6 @@ private:
 };
 
 } // namespace
-
-uint64_t StreamWriterBytes(IBaseFilter* filter)
-{
-    CLSID clsid{};
-    if (!filter || FAILED(filter->GetClassID(&clsid)) || clsid != CLSID_StreamWriter)
-        return 0;
-    return static_cast<CStreamWriterFilter*>(filter)->Written();
-}
 
 void RegisterStreamWriterModule()
 {

@@ -2,7 +2,7 @@
 // of a card with its own encoder. Its one input takes the card's MPEG-2
 // program stream and hands every sample unchanged to the writer of the
 // recording (WriteProprietaryData), through the same control interface as
-// the record sink.
+// the record sink; its record position is the bytes the writer took.
 #pragma once
 
 #include "tvcapture/RecordSink.h"
@@ -10,9 +10,6 @@
 // clang-format off
 inline constexpr CLSID CLSID_StreamWriter = {0xD3B06B06, 0x3667, 0x4175, {0xB2, 0xD2, 0xD5, 0x4D, 0xCE, 0xD5, 0xE9, 0xF1}};
 // clang-format on
-
-// The bytes the writer took of the stream so far (of a stream writer; 0 for another filter).
-uint64_t StreamWriterBytes(IBaseFilter* filter);
 
 // Enters the filter as the program's module "Streamwriter".
 void RegisterStreamWriterModule();

@@ -20,7 +20,6 @@
 #include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/KnownDevices.h"
-#include "tvcapture/StreamWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -486,11 +485,14 @@ TEST_F(MPEG2HWEncoderControllerTest, TwentySecondsOfSvcdAreAnMpeg2ProgramStreamA
     ASSERT_EQ(m_controller->RunGraph(), S_OK);
     for (int step = 0; step < 20 * 25; ++step)
         devices.AdvanceMs(40);
-    EXPECT_GT(StreamWriterBytes(m_controller->StreamWriterFilter()), 100'000u);
+    // The record position is the bytes of the stream written: all the file holds.
+    int64_t position = 0, lost = 0;
+    ASSERT_EQ(m_controller->GetRecordPosition(&position, &lost), S_OK);
     m_controller->StopGraph();
     m_controller->StopRecord();
     if (auto* writer = m_controller->Writer())
         writer->CloseWriter();
+    EXPECT_EQ(position, int64_t(std::filesystem::file_size(path)));
 
     const auto probe = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",
                                               "stream=codec_name,width,height,sample_rate:format=duration,bit_rate",

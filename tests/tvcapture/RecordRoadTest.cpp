@@ -130,7 +130,8 @@ protected:
         return controller;
     }
 
-    // Records for that many virtual seconds, then closes the recording as the capture dialog does.
+    // Records for that many virtual seconds, then closes the recording as the
+    // capture dialog does; the record position at its end goes to recordPosition.
     void Record(CDirectShowController* controller, const std::string& path, int seconds,
                 uint32_t flags = TestRecordItem::kAudio)
     {
@@ -151,6 +152,8 @@ protected:
                 EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
             }
         }
+        int64_t lost = 0;
+        EXPECT_EQ(controller->GetRecordPosition(&recordPosition, &lost), S_OK);
         controller->StopGraph();
         controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
         controller->WriteCorrectAudioSampleRateToINI();
@@ -203,6 +206,7 @@ protected:
     }
 
     CaptureDevices devices;
+    int64_t recordPosition = 0;
     tev::test::TempDir m_dir;
     std::unique_ptr<CProfileProgramIni> m_ini;
 };
@@ -265,21 +269,24 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     controller->Release();
 }
 
-TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollowsTheFrames)
+TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollowsTheBytesWritten)
 {
     CDirectShowController* controller = OpenConverter();
-    auto* item = new TestRecordItem((m_dir.Path() / "seen.zqv").string(),
-                                    TestRecordItem::kAudio | TestRecordItem::kPreview);
+    const auto path = m_dir.Path() / "seen.zqv";
+    auto* item = new TestRecordItem(path.string(), TestRecordItem::kAudio | TestRecordItem::kPreview);
     ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
     EXPECT_TRUE(item->Started());
     item->Release();
     EXPECT_NE(controller->PreviewRenderer(), nullptr);
+    const auto headers = int64_t(std::filesystem::file_size(path));
     devices.AdvanceMs(1000);
     ASSERT_EQ(controller->RunGraph(), S_OK);
     devices.AdvanceMs(2000);
     int64_t position = 0, lost = 0;
     EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
-    EXPECT_NEAR(double(position), 50, 1) << "frames written";
+    // Two seconds of pictures and sound: what the file has grown by on disk.
+    EXPECT_GT(position, 50 * 1000);
+    EXPECT_EQ(position, int64_t(std::filesystem::file_size(path)) - headers);
     controller->StopGraph();
     controller->SetAndRewriteSampleRate();
     EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
@@ -747,6 +754,11 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
     const std::string path = (m_dir.Path() / "minute.mpg").string();
     Record(controller, path, 60);
     EXPECT_NEAR(controller->CorrectedWaveFrequency(), 48048, 2) << "the proxy measured the sound";
+    // The position is what the encoder wrote, all but what the proxy's worker
+    // and the encoder still held when it was read (93 to 98 % of the file).
+    const auto size = int64_t(std::filesystem::file_size(path));
+    EXPECT_LE(recordPosition, size);
+    EXPECT_GT(recordPosition, size * 8 / 10);
     controller->Release();
     ReopenDllPool();
     SetModuleLibraryFolder(nullptr);

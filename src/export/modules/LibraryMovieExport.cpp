@@ -226,8 +226,15 @@ public:
                              uint32_t) override
     {
         if (written)
-            *written = frames * 4;
-        return m_measuring ? S_OK : m_writer.WriteAudio(samples, frames);
+            *written = 0;
+        if (m_measuring)
+            return S_OK;
+        // The sound is encoded and multiplexed as it comes: what reaches the file now.
+        const int64_t before = m_writer.BytesWritten();
+        const HRESULT result = m_writer.WriteAudio(samples, frames);
+        if (written)
+            *written = static_cast<uint32_t>(m_writer.BytesWritten() - before);
+        return result;
     }
     HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return S_OK; }
     HRESULT PreviewFile() override { return E_NOTIMPL; }
