@@ -19,6 +19,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
+#include "tvcapture/RecordSink.h"
 
 #include "platform/dshow/Tees.h"
 #include "platform/user/ComboBox.h"
