@@ -117,12 +117,13 @@ TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
 TEST_F(MainFrameWindow, TimersBackUpTheProjectOnceTheIntervalHasPassed)
 {
     static int backups = 0;
-    static bool recording = false;
+    static bool recording = false, burning = false;
     const DiscServices keptDisc = GetDiscServices();
     const AudioEngineServices keptAudio = GetAudioEngineServices();
     const int32_t keptInterval = SaveSampleBase.AutoSaveInterval;
     GetDiscServices().GetCurrentDiscProject = []() -> ProjektInfo* { return ++backups, nullptr; };
     GetAudioEngineServices().IsAudioRecordingRunning = [] { return recording; };
+    GetDiscServices().IsDiscMakerBusy = [] { return burning; };
     SaveSampleBase.AutoSaveInterval = 2;
     UseManualUserClock(120000);
 
@@ -132,8 +133,10 @@ TEST_F(MainFrameWindow, TimersBackUpTheProjectOnceTheIntervalHasPassed)
     Send(WM_TIMER, CMainFrame::kPreviewTimer);
     recording = true;
     Send(WM_TIMER, CMainFrame::kScheduleTimer);
-    EXPECT_EQ(backups, 0) << "the preview step and a running recording leave it";
-    recording = false;
+    recording = false, burning = true;
+    Send(WM_TIMER, CMainFrame::kFrameTimer);
+    EXPECT_EQ(backups, 0) << "the preview step, a running recording and a disc being made leave it";
+    burning = false;
     Send(WM_TIMER, CMainFrame::kNewsTimer);
     EXPECT_EQ(backups, 1);
     AdvanceUserClock(120000);
@@ -157,24 +160,23 @@ TEST_F(MainFrameWindow, TheScheduleTimerSwitchesToTheRecorderForARecordingDueWit
 {
     struct Case {
         int64_t start, end;
-        bool recorderOpen, exporting;
+        bool recorderOpen, exporting, discBusy;
         UINT_PTR timer;
         bool switches;
     };
+    constexpr UINT_PTR kSchedule = CMainFrame::kScheduleTimer;
     static const Case kCases[] = {
-        {59, 1, false, false, CMainFrame::kScheduleTimer, true},
-        {-600, 1, false, false, CMainFrame::kScheduleTimer, true},
-        {60, 600, false, false, CMainFrame::kScheduleTimer, false},
-        {-600, 0, false, false, CMainFrame::kScheduleTimer, false},
-        {0, 600, true, false, CMainFrame::kScheduleTimer, false},
-        {0, 600, false, true, CMainFrame::kScheduleTimer, false},
-        {0, 600, false, false, CMainFrame::kFrameTimer, false},
+        {59, 1, false, false, false, kSchedule, true},    {-600, 1, false, false, false, kSchedule, true},
+        {60, 600, false, false, false, kSchedule, false}, {-600, 0, false, false, false, kSchedule, false},
+        {0, 600, true, false, false, kSchedule, false},   {0, 600, false, true, false, kSchedule, false},
+        {0, 600, false, false, true, kSchedule, false},   {0, 600, false, false, false, CMainFrame::kFrameTimer, false},
     };
     static constexpr int64_t kNow = 1'800'000'000;
     static const Case* current = nullptr;
     static int switches = 0;
     const TvRecorderServices keptRecorder = GetTvRecorderServices();
     const ExportServices keptExport = GetExportServices();
+    const DiscServices keptDisc = GetDiscServices();
     TvRecorderServices& recorder = GetTvRecorderServices();
     recorder.GetFirstScheduledRecording = [](int64_t* start, int64_t* end) {
         *start = kNow + current->start, *end = kNow + current->end;
@@ -183,6 +185,7 @@ TEST_F(MainFrameWindow, TheScheduleTimerSwitchesToTheRecorderForARecordingDueWit
     recorder.GetRecorderWindow = []() -> HWND { return current->recorderOpen ? GetMainFrameHwnd() : nullptr; };
     recorder.SwitchToRecorderMode = [] { ++switches; };
     GetExportServices().IsExportRunning = [] { return current->exporting; };
+    GetDiscServices().IsDiscMakerBusy = [] { return current->discBusy; };
     UseManualWallClock(kNow);
     for (const Case& c : kCases) {
         current = &c;
@@ -191,6 +194,7 @@ TEST_F(MainFrameWindow, TheScheduleTimerSwitchesToTheRecorderForARecordingDueWit
         EXPECT_EQ(switches, c.switches ? 1 : 0) << "start " << c.start << ", end " << c.end;
     }
     UseRealWallClock();
+    GetDiscServices() = keptDisc;
     GetExportServices() = keptExport;
     GetTvRecorderServices() = keptRecorder;
 }
