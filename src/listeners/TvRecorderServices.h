@@ -101,6 +101,11 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: The program stays in the editor.
     SERVICE(SwitchToRecorderMode, void());
 
+    // The start and end (seconds since 1970) of the first scheduled recording;
+    // false when the list does not exist or is empty.
+    // Empty: No scheduled recordings, so none is due.
+    SERVICE(GetFirstScheduledRecording, bool(int64_t* start, int64_t* end), false);
+
     // Empty: No tray server to close.
     SERVICE(CloseRecorderTrayServer, void());
 

@@ -2,6 +2,9 @@
 
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/LayoutWndManager.h"
+
+#include "listeners/MonitorServices.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Messages.h"
@@ -143,6 +146,18 @@ void PaintFrameBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces
     ::SetStretchBltMode(dc, mode);
 }
 
+SIZE ActiveLayoutMonitorSize(bool* embedded)
+{
+    CLayoutWndManager* manager = GetLayoutManager();
+    CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
+    *embedded = layout && (layout->GetOptions() & LAYOUT_OPT_EMBEDDED);
+    RECT r{};
+    if (!layout || !GetMonitorServices().GetVideoMonitorWindow(nullptr) ||
+        !layout->GetWindowRect(LAYOUT_WINDOW_VISIBLE_VIDEO, &r, 0))
+        return SIZE{0, 0};
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 void PaintClientBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces& a, int W, int H, SIZE monitor,
                        bool embedded)
 {
@@ -242,8 +257,9 @@ void CMDIClientWnd::OnPaint()
         StretchPiece(dc, pieces.border[6], {W - 2, 2, 2, H - 4}, whole(pieces.border[6]));
         StretchPiece(dc, pieces.border[7], {0, H - 2, W, 2}, whole(pieces.border[7]));
     } else {
-        // No video monitor yet: its rectangle in the layout is empty.
-        PaintClientBorder(dc, pieces, frame->GetArrangerPieces(), W, H, SIZE{0, 0}, false);
+        bool embedded = false;
+        const SIZE monitor = ActiveLayoutMonitorSize(&embedded);
+        PaintClientBorder(dc, pieces, frame->GetArrangerPieces(), W, H, monitor, embedded);
     }
     ::ReleaseDC(m_hWnd, dc);
 }

@@ -46,6 +46,9 @@ void PaintFrameBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces
                       bool embedded);
 // With border pieces, pieces 0 to 3 stretched over the four sides instead.
 void PaintBorderPieces(HDC dc, const MainFramePieces& frame, int width, int height, int borderX, int borderY);
+// The size the active layout gives the video monitor (none without the
+// monitor or its rectangle), and whether that layout embeds its windows.
+SIZE ActiveLayoutMonitorSize(bool* embedded);
 // The MDI client's 2-pixel border from the edges and the video monitor's
 // background (monitor: the size the layout gives the video monitor).
 void PaintClientBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces& arranger, int width, int height,

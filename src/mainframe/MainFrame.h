@@ -276,6 +276,13 @@ private:
     bool LoadVideoRecorderBitmap();
     // The common work of every timer but the preview step.
     void RunTimerWork();
+    // The project backup when nothing plays, records or is burnt and the
+    // interval set in minutes has passed since the last one.
+    void RunDueBackup(DWORD now);
+    // Switches into recorder mode when the first scheduled recording begins
+    // within a minute and has not ended, unless the recorder, an export or
+    // the disc maker is busy.
+    void CheckRecordingSchedule();
     // The close questions in order; true when all agreed.
     bool MayClose();
     // The skin's pieces, cut from the four faces of the frame's pictures
@@ -365,6 +372,7 @@ private:
     CaptionButtonLook m_childButtonLook;
     // False while another application is active.
     bool m_applicationActive = true;
+    DWORD m_lastBackupTime = 0;
     std::unique_ptr<CHelpWizardCtrl> m_helpWizard;
     // The entry whose text the tooltip shows last.
     WPARAM m_helpWizardTextEntry = 0;

@@ -4,6 +4,7 @@
 // all of them agreed, so a refused close leaves the program as it was.
 #include "mainframe/MainFrame.h"
 
+#include "audio/SampleBase.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MusicServices.h"
@@ -37,8 +38,17 @@ bool AskEveryDocumentToSave()
 bool CMainFrame::MayClose()
 {
     DiscServices& disc = GetDiscServices();
-    return disc.QueryCloseOnDiscEditing() == 0 && disc.QueryCloseDiscProject() != 0 &&
-           disc.TakeOverDiscProjectChanges() && AskEveryDocumentToSave();
+    if (disc.QueryCloseOnDiscEditing() != 0)
+        return false;
+    // Started as the recorder or the media centre, the user never edited
+    // the disc project: it goes without a save question.
+    if (SampleBase && (SampleBase->sb_Flags & (SB_FLAG_STARTED_FOR_RECORDER | SB_FLAG_STARTED_FOR_MEDIA_CENTER))) {
+        if (ProjektInfo* project = disc.GetCurrentDiscProject())
+            SetProjektChangeCount(project, 0);
+    } else if (disc.QueryCloseDiscProject() == 0) {
+        return false;
+    }
+    return disc.TakeOverDiscProjectChanges() && AskEveryDocumentToSave();
 }
 
 void CMainFrame::OnClose()

@@ -191,6 +191,14 @@ void InstallRecorderServices()
     InstallMediaCentreServices();
     services.IsRecorderMode = &IsRecorderMode;
     services.SwitchToRecorderMode = &SwitchToRecorderMode;
+    services.GetFirstScheduledRecording = [](int64_t* start, int64_t* end) {
+        const CExtRecCtrl* list = GetScheduledRecordings();
+        const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
+        if (!entry || !entry->pStartTime || !entry->pEndTime)
+            return false;
+        *start = entry->pStartTime->GetTime(), *end = entry->pEndTime->GetTime();
+        return true;
+    };
     services.LeaveRecorderMode = [] { LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK)); };
     services.GetRecorderWindow = []() -> HWND {
         CRecorder* recorder = GetRecorderWindow();

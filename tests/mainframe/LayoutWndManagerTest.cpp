@@ -4,7 +4,10 @@
 // layout, linked layouts, and windows brought back onto a monitor.
 #include "LayoutFixture.h"
 
+#include "mainframe/FramePainting.h"
 #include "mainframe/MainFrame.h"
+
+#include "listeners/MonitorServices.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/CompiledResources.h"
 #include "shell/Tev4App.h"
@@ -135,6 +138,31 @@ TEST_F(LayoutWndManagerTest, TheFreeVariantKeepsDropsAndAddsWindowsAndFloatsThem
     EXPECT_EQ(m.GetActiveLayout(), embedded);
     EXPECT_EQ(GetParent(video->GetSafeHwnd()), frame->GetSafeHwnd());
     EXPECT_EQ(Style(video) & (WS_CHILD | WS_POPUP), DWORD(WS_CHILD));
+}
+
+// The MDI client's border takes the video monitor's size from the active
+// layout, and whether that layout embeds its windows; without a monitor
+// window there is no size.
+TEST_F(LayoutWndManagerTest, TheClientBorderTakesTheMonitorsSizeFromTheActiveLayout)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    bool embedded = false;
+    SIZE size = ActiveLayoutMonitorSize(&embedded);
+    EXPECT_EQ(size.cx, 0) << "no monitor window";
+    EXPECT_TRUE(embedded);
+    static HWND monitor = nullptr;
+    monitor = video->GetSafeHwnd();
+    const MonitorServices kept = GetMonitorServices();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
+    size = ActiveLayoutMonitorSize(&embedded);
+    EXPECT_EQ(size.cx, 160);
+    EXPECT_EQ(size.cy, 120);
+    ToggleLayoutMode();
+    ActiveLayoutMonitorSize(&embedded);
+    EXPECT_FALSE(embedded) << "the free variant";
+    GetMonitorServices() = kept;
 }
 
 TEST_F(LayoutWndManagerTest, StartUpFlagsKeepEveryWindowHiddenTheMainFrameIncluded)

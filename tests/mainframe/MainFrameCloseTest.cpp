@@ -9,7 +9,9 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ProgramBrushes.h"
 
+#include "audio/SampleBase.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
 #include "model/Projekt.h"
 #include "shell/ProgramIni.h"
 
@@ -98,6 +100,39 @@ TEST_F(MainFrameClose, AnAnsweredSaveQuestionIsAskedOnceAndTheFrameCloses)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+// Started as the recorder or the media centre, the close gives the disc
+// project up unasked; otherwise the disc authoring is asked, and its no
+// keeps the frame.
+TEST_F(MainFrameClose, AStartForTheRecorderClosesTheDiscProjectUnasked)
+{
+    static ProjektInfo disc{};
+    static int questions = 0;
+    const DiscServices kept = GetDiscServices();
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    GetDiscServices().QueryCloseDiscProject = [] { return ++questions, 0; };
+    SetProjektChangeCount(&disc, 5);
+    const uint32_t flags = SampleBase->sb_Flags;
+
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(GetMainFrame(), frame) << "the disc authoring kept it";
+    EXPECT_EQ(GetProjektChangeCount(&disc), 5);
+    for (uint32_t start : {SB_FLAG_STARTED_FOR_MEDIA_CENTER, SB_FLAG_STARTED_FOR_RECORDER}) {
+        SampleBase->sb_Flags = flags | start;
+        SetProjektChangeCount(&disc, 5);
+        if (start == SB_FLAG_STARTED_FOR_MEDIA_CENTER)
+            GetDiscServices().TakeOverDiscProjectChanges = [] { return false; };
+        else
+            GetDiscServices().TakeOverDiscProjectChanges = kept.TakeOverDiscProjectChanges;
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(questions, 1) << start;
+        EXPECT_EQ(GetProjektChangeCount(&disc), 0) << start;
+    }
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    SampleBase->sb_Flags = flags;
+    GetDiscServices() = kept;
 }
 
 TEST_F(MainFrameClose, NewMovieWithoutAMovieWindowMakesOne)

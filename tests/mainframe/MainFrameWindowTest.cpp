@@ -9,14 +9,22 @@
 #include "mainframe/ProgramBrushes.h"
 #include "mainframe/VelocityColors.h"
 
+#include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TvRecorderServices.h"
+
 #include "pictures/DIB.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
+#include "platform/win32/Time.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "shell/ChildCaptionButtons.h"
 #include "shell/FlexReq.h"
 #include "shell/ReqZQGUI.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +109,94 @@ TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
     EXPECT_EQ(GetCaptionButtonLook(), nullptr);
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
+}
+
+// The timers run the project backup once more than the set minutes have
+// passed, never while a recording runs; the backup's own look at the disc
+// project counts its runs.
+TEST_F(MainFrameWindow, TimersBackUpTheProjectOnceTheIntervalHasPassed)
+{
+    static int backups = 0;
+    static bool recording = false, burning = false;
+    const DiscServices keptDisc = GetDiscServices();
+    const AudioEngineServices keptAudio = GetAudioEngineServices();
+    const int32_t keptInterval = SaveSampleBase.AutoSaveInterval;
+    GetDiscServices().GetCurrentDiscProject = []() -> ProjektInfo* { return ++backups, nullptr; };
+    GetAudioEngineServices().IsAudioRecordingRunning = [] { return recording; };
+    GetDiscServices().IsDiscMakerBusy = [] { return burning; };
+    SaveSampleBase.AutoSaveInterval = 2;
+    UseManualUserClock(120000);
+
+    Send(WM_TIMER, CMainFrame::kFrameTimer);
+    EXPECT_EQ(backups, 0) << "exactly two minutes since the clock's start";
+    AdvanceUserClock(1);
+    Send(WM_TIMER, CMainFrame::kPreviewTimer);
+    recording = true;
+    Send(WM_TIMER, CMainFrame::kScheduleTimer);
+    recording = false, burning = true;
+    Send(WM_TIMER, CMainFrame::kFrameTimer);
+    EXPECT_EQ(backups, 0) << "the preview step, a running recording and a disc being made leave it";
+    burning = false;
+    Send(WM_TIMER, CMainFrame::kNewsTimer);
+    EXPECT_EQ(backups, 1);
+    AdvanceUserClock(120000);
+    Send(WM_TIMER, CMainFrame::kFrameTimer);
+    EXPECT_EQ(backups, 1) << "the next one waits for the interval again";
+    SaveSampleBase.AutoSaveInterval = 0;
+    AdvanceUserClock(1);
+    Send(WM_TIMER, CMainFrame::kFrameTimer);
+    EXPECT_EQ(backups, 2) << "without an interval every tick that moved on runs it";
+
+    UseRealUserClock();
+    SaveSampleBase.AutoSaveInterval = keptInterval;
+    GetAudioEngineServices() = keptAudio;
+    GetDiscServices() = keptDisc;
+}
+
+// The schedule timer switches into recorder mode for a recording that has
+// not ended and begins within the next minute, unless the recorder is open
+// or an export runs.
+TEST_F(MainFrameWindow, TheScheduleTimerSwitchesToTheRecorderForARecordingDueWithinAMinute)
+{
+    struct Case {
+        int64_t start, end;
+        bool recorderOpen, exporting, discBusy;
+        UINT_PTR timer;
+        bool switches;
+    };
+    constexpr UINT_PTR kSchedule = CMainFrame::kScheduleTimer;
+    static const Case kCases[] = {
+        {59, 1, false, false, false, kSchedule, true},    {-600, 1, false, false, false, kSchedule, true},
+        {60, 600, false, false, false, kSchedule, false}, {-600, 0, false, false, false, kSchedule, false},
+        {0, 600, true, false, false, kSchedule, false},   {0, 600, false, true, false, kSchedule, false},
+        {0, 600, false, false, true, kSchedule, false},   {0, 600, false, false, false, CMainFrame::kFrameTimer, false},
+    };
+    static constexpr int64_t kNow = 1'800'000'000;
+    static const Case* current = nullptr;
+    static int switches = 0;
+    const TvRecorderServices keptRecorder = GetTvRecorderServices();
+    const ExportServices keptExport = GetExportServices();
+    const DiscServices keptDisc = GetDiscServices();
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    recorder.GetFirstScheduledRecording = [](int64_t* start, int64_t* end) {
+        *start = kNow + current->start, *end = kNow + current->end;
+        return true;
+    };
+    recorder.GetRecorderWindow = []() -> HWND { return current->recorderOpen ? GetMainFrameHwnd() : nullptr; };
+    recorder.SwitchToRecorderMode = [] { ++switches; };
+    GetExportServices().IsExportRunning = [] { return current->exporting; };
+    GetDiscServices().IsDiscMakerBusy = [] { return current->discBusy; };
+    UseManualWallClock(kNow);
+    for (const Case& c : kCases) {
+        current = &c;
+        switches = 0;
+        Send(WM_TIMER, c.timer);
+        EXPECT_EQ(switches, c.switches ? 1 : 0) << "start " << c.start << ", end " << c.end;
+    }
+    UseRealWallClock();
+    GetDiscServices() = keptDisc;
+    GetExportServices() = keptExport;
+    GetTvRecorderServices() = keptRecorder;
 }
 
 TEST(ProgramBrushes, AreThereBetweenCreationAndDeletion)

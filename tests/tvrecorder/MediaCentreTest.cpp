@@ -885,6 +885,23 @@ TEST_F(MediaCentreTest, TheTrayIniIsTheUsersAloneAndNamesTheFirstScheduledRecord
         << "not in the folder every user can write";
 }
 
+// The main frame's schedule check reads the earliest recording's times.
+TEST_F(MediaCentreTest, TheFirstScheduledRecordingsTimesAreTheEarliestEntrys)
+{
+    int64_t start = 0, end = 0;
+    TvRecorderServices& services = GetTvRecorderServices();
+    EXPECT_FALSE(services.GetFirstScheduledRecording(&start, &end)) << "an empty list";
+    for (int hour : {21, 20}) {
+        auto* entry = new struct_ExtendedRecordList;
+        entry->pStartTime = CTime(2030, 5, 1, hour, 0, 0);
+        entry->pEndTime = CTime(2030, 5, 1, hour, 30, 0);
+        GetScheduledRecordings()->InsertEntry(entry);
+    }
+    ASSERT_TRUE(services.GetFirstScheduledRecording(&start, &end));
+    EXPECT_EQ(start, CTime(2030, 5, 1, 20, 0, 0).GetTime());
+    EXPECT_EQ(end - start, 30 * 60);
+}
+
 TEST_F(MediaCentreTest, TheTrayServerRunsOnlyAsTheProgramFoldersOwnProgramWithItsArgument)
 {
     std::string found;
