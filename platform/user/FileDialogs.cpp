@@ -207,10 +207,12 @@ void CompletePath(Chooser& c)
     SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const bool grew = text.size() > c.typedPath.size() && start == text.size();
     c.typedPath = text;
-    // A path ending in a separator that names a folder opens that folder.
+    // A path ending in a separator that names a folder opens that folder: a
+    // drive's root ("E:\\") too, and a name in the folder shown.
     std::error_code ec;
-    if (!text.empty() && (text.back() == '/' || text.back() == '\\') && fs::is_directory(text, ec)) {
-        const std::string folder = fs::weakly_canonical(text, ec).string();
+    const fs::path typed = TypedPath(text, c.folder);
+    if (!text.empty() && (text.back() == '/' || text.back() == '\\') && fs::is_directory(typed, ec)) {
+        const std::string folder = fs::weakly_canonical(typed, ec).string();
         if (!ec && folder != c.folder) {
             c.folder = folder;
             Fill(c);

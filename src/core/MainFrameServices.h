@@ -143,6 +143,11 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No status line: the text is not shown.
     SERVICE(SetStatusText, void(const char* text));
 
+    // A message box takes the keyboard from the main window, which gets it
+    // back when the box closes.
+    // Empty: No main frame: the focus stays where it is.
+    SERVICE(GiveFocusToMainFrame, void());
+
     // A help topic and its text at a point of the main window; the flag
     // asks to show it.
     // Empty: The program shows no help tips.

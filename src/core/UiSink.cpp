@@ -1,6 +1,7 @@
 #include "core/UiSink.h"
 
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 
 #include <atomic>
@@ -79,10 +80,15 @@ int ShowMessageBox(const char* text, UINT type, DWORD helpContext)
     return GetUiSink().ShowBox(box);
 }
 
-int ShowMessageText(const char* text, UINT type) { return ShowMessageBox(text, type, 0); }
+int ShowMessageText(const char* text, UINT type)
+{
+    GetMainFrameServices().GiveFocusToMainFrame();
+    return ShowMessageBox(text, type, 0);
+}
 
 int ShowMessageId(UINT id, UINT type)
 {
+    GetMainFrameServices().GiveFocusToMainFrame();
     if (const char* text = FindStringTableText(id))
         return ShowMessageBox(text, type, 0);
     // A missing text has nothing to ask: a plain notice with the number.

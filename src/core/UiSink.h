@@ -111,10 +111,12 @@ private:
 // The skinned requester: text, box type, help context; the code of the
 // pressed button.
 int ShowMessageBox(const char* text, UINT type, DWORD helpContext);
-// The skinned box with a text; the button pressed.
+// The skinned box with a text; the button pressed. The main window takes
+// the keyboard first, so that it has it back when the box closes.
 int ShowMessageText(const char* text, UINT type);
 // The skinned box with the text of a string id; "Error #%ld" with the id
-// when the table lacks it. The button pressed.
+// when the table lacks it. The button pressed. The main window takes the
+// keyboard first, as above.
 int ShowMessageId(UINT id, UINT type);
 // The answer of a command whose part of the program is not built yet: a
 // one-line notice that says so, instead of nothing happening.

@@ -142,6 +142,7 @@ void InstallMainFrameServices()
         PostToMainFrame(message, wParam, lParam);
     };
     services.SetStatusText = &SetStatusText;
+    services.GiveFocusToMainFrame = &GiveFocusToMainFrame;
     services.GetExplorerImagesPath = &GetExplorerImagesPath;
     services.DoMainFrameIdleWork = [] {
         if (CMainFrame* frame = GetMainFrame())
@@ -235,6 +236,7 @@ void RemoveMainFrameServices()
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
+    services.GiveFocusToMainFrame = nullptr;
     services.GetExplorerImagesPath = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;

@@ -6,6 +6,7 @@
 #include "audio/SampleBase.h"
 #include "core/Rounding.h"
 #include "core/SpecialFolders.h"
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "gui/core/ProgramFont.h"
 #include "gui/dialogs/SkinFiles.h"
@@ -150,6 +151,10 @@ std::vector<TriangleLine> WorkDisplayTriangle(const RECT& display)
     return lines;
 }
 
+CToolDialogBar::CToolDialogBar() = default;
+
+CToolDialogBar::~CToolDialogBar() = default;
+
 void CToolDialogBar::SetupSkin(const CZQ_DIBBase* picture, DWORD flags, int top, int left, int right)
 {
     m_picture = picture && !picture->IsEmpty() ? picture : nullptr;
@@ -237,28 +242,81 @@ void CToolDialogBar::DrawFields(HDC dc)
     ::DeleteObject(font);
 }
 
-void CToolDialogBar::ShowStatusText(const char* text, bool redraw)
+void CToolDialogBar::ShowStatusText(const char* text, bool frame)
 {
     m_text = text ? text : "";
+    RedrawWorkDisplay(frame);
+}
+
+void CToolDialogBar::ClearProgress() { RedrawWorkDisplay(false); }
+
+void CToolDialogBar::RedrawWorkDisplay(bool frame)
+{
     if (!m_hWnd || !HasStatusArea())
         return;
-    ::InvalidateRect(m_hWnd, &m_statusRect, TRUE);
-    if (redraw)
-        ::UpdateWindow(m_hWnd);
-}
-
-void CToolDialogBar::ClearProgress()
-{
-    if (m_hWnd && HasStatusArea())
+    // A worker's text waits for the bar's own thread to paint it.
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
         ::InvalidateRect(m_hWnd, &m_statusRect, TRUE);
+        return;
+    }
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc)
+        return;
+    DrawWorkBackground(dc, frame);
+    DrawWorkText(dc);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
-HDC CToolDialogBar::GetProgressDC() { return m_hWnd ? ::GetDC(m_hWnd) : nullptr; }
-
-void CToolDialogBar::ReleaseProgressDC(HDC dc, bool)
+void CToolDialogBar::DrawWorkBackground(HDC dc, bool frame)
 {
-    if (dc)
-        ::ReleaseDC(m_hWnd, dc);
+    const RECT& skin = m_statusSkinRect;
+    if (m_picture && skin.right > skin.left && skin.bottom > skin.top) {
+        m_picture->StretchDraw(dc, m_statusRect.left, m_statusRect.top, m_statusRect.right - m_statusRect.left,
+                               m_statusRect.bottom - m_statusRect.top, skin.left, skin.top, skin.right - skin.left,
+                               skin.bottom - skin.top, SRCCOPY);
+    } else {
+        // Without a skin rectangle of its own the line shows the bar's
+        // background at its place.
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, m_statusRect.left, m_statusRect.top, m_statusRect.right, m_statusRect.bottom);
+        ::SendMessage(m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ::RestoreDC(dc, saved);
+    }
+    if (frame)
+        DrawWorkDisplayFrame(dc, m_statusRect);
+}
+
+HDC CToolDialogBar::GetProgressDC()
+{
+    if (!m_hWnd || !HasStatusArea())
+        return nullptr;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (!m_workLayer || !::EqualRect(&client, &m_workLayerClient)) {
+        HDC window = ::GetDC(m_hWnd);
+        m_workLayer = std::make_unique<CZQDCLayer>(window, &client, false);
+        ::ReleaseDC(m_hWnd, window);
+        m_workLayerClient = client;
+    }
+    if (!m_workLayer->IsValid())
+        return nullptr;
+    // A fresh background each time: inverted lines drawn again over the
+    // last bar would put it back.
+    HDC dc = m_workLayer->GetDC();
+    DrawWorkBackground(dc, false);
+    DrawWorkText(dc);
+    return dc;
+}
+
+void CToolDialogBar::ReleaseProgressDC(HDC dc, bool coloured)
+{
+    if (!dc || !m_workLayer || dc != m_workLayer->GetDC())
+        return;
+    if (coloured) // the bar was filled over the text
+        DrawWorkText(dc);
+    HDC window = ::GetDC(m_hWnd);
+    m_workLayer->BlitTo(window, &m_statusRect);
+    ::ReleaseDC(m_hWnd, window);
 }
 
 void CToolDialogBar::DrawBackground(HDC dc)
@@ -348,6 +406,16 @@ void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, i
                  static_cast<UINT>(text.size()), nullptr);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
+}
+
+void DrawWorkDisplayFrame(HDC dc, const RECT& display)
+{
+    const COLORREF color = GetCommonSkinColor(kWorkFrameColor);
+    if (color == SKIN_COLOR_NONE)
+        return;
+    HBRUSH brush = ::CreateSolidBrush(color);
+    ::FrameRect(dc, &display, brush);
+    ::DeleteObject(brush);
 }
 
 void CToolDialogBar::DrawWorkText(HDC dc)

@@ -7,10 +7,12 @@
 
 #include "platform/mfc/Wnd.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CZQ_DIBBase;
+class CZQDCLayer;
 
 // Setup flags of CToolDialogBar::SetupSkin.
 constexpr DWORD TDB_TOP_BOTTOM_BANDS = 0x1;
@@ -64,10 +66,13 @@ std::vector<TriangleLine> WorkDisplayTriangle(const RECT& display);
 // bottom-aligned bottomInset above the display's bottom; nothing for an
 // empty text.
 void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, int fontHeight, int bottomInset);
+// The one-pixel frame around the work display, in the skin's colour.
+void DrawWorkDisplayFrame(HDC dc, const RECT& display);
 
 class CToolDialogBar : public CWnd, public COldWorkDisplay {
 public:
-    CToolDialogBar() = default;
+    CToolDialogBar();
+    ~CToolDialogBar() override;
 
     // The picture stays the caller's. A bar with a status area (set before)
     // takes it from the skin's STATUSBAR rectangle.
@@ -87,7 +92,7 @@ public:
     void SetField(int id, const RECT& rect, const std::string& text, int level = -1);
     const std::string* GetFieldText(int id) const;
 
-    void ShowStatusText(const char* text, bool redraw) override;
+    void ShowStatusText(const char* text, bool frame) override;
     RECT GetProgressRect() override { return m_statusRect; }
     void ClearProgress() override;
     HDC GetProgressDC() override;
@@ -101,6 +106,9 @@ private:
     LRESULT EraseThroughParent(HDC dc);
     bool OnToolTipNeedText(NMHDR* header);
     void DrawWorkText(HDC dc);
+    // The status line drawn at once, over its own background.
+    void RedrawWorkDisplay(bool frame);
+    void DrawWorkBackground(HDC dc, bool frame);
     void DrawFields(HDC dc);
     bool HasStatusArea() const { return m_statusRect.right > m_statusRect.left; }
 
@@ -122,4 +130,7 @@ private:
     RECT m_statusSkinRect{};
     // The status line shows a text a tool tip put there.
     bool m_statusFromTip = false;
+    // The progress bar is drawn here, then copied to the status line.
+    std::unique_ptr<CZQDCLayer> m_workLayer;
+    RECT m_workLayerClient{};
 };

@@ -289,12 +289,11 @@ void CZQGUIToolBar::PlaceDialog()
     }
 }
 
-void CZQGUIToolBar::ShowStatusText(const char* text, bool redraw)
+void CZQGUIToolBar::ShowStatusText(const char* text, bool frame)
 {
     if (text)
         m_text.assign(text, std::min<size_t>(std::strlen(text), 1023));
-    if (redraw)
-        RedrawWorkDisplay();
+    RedrawWorkDisplay(frame);
 }
 
 HDC CZQGUIToolBar::GetProgressDC() { return m_dialog && m_dialog->m_hWnd ? ::GetDC(m_dialog->m_hWnd) : nullptr; }
@@ -305,7 +304,7 @@ void CZQGUIToolBar::ReleaseProgressDC(HDC dc, bool)
         ::ReleaseDC(m_dialog->m_hWnd, dc);
 }
 
-void CZQGUIToolBar::RedrawWorkDisplay()
+void CZQGUIToolBar::RedrawWorkDisplay(bool frame)
 {
     if (!m_dialog || !m_dialog->m_hWnd || ::IsRectEmpty(&m_displayRect))
         return;
@@ -316,6 +315,8 @@ void CZQGUIToolBar::RedrawWorkDisplay()
     ::MapWindowPoints(m_hWnd, m_dialog->m_hWnd, reinterpret_cast<POINT*>(&display), 2);
     CDC* surface = CDC::FromHandle(dc);
     m_dialog->DrawBackground(surface, &display, nullptr, nullptr, false);
+    if (frame)
+        DrawWorkDisplayFrame(dc, display);
     DrawWorkDisplayText(dc, display, m_text, kGuiToolBarFontHeight, 0);
     ::ReleaseDC(m_dialog->m_hWnd, dc);
 }

@@ -80,12 +80,12 @@ public:
 
     void OnLayoutLoaded(CZQ_Sender* sender, CZQIniFileReader* reader) override;
 
-    void ShowStatusText(const char* text, bool redraw) override;
+    void ShowStatusText(const char* text, bool frame) override;
     RECT GetProgressRect() override { return m_displayRect; }
     void ClearProgress() override { RedrawWorkDisplay(); }
     HDC GetProgressDC() override;
     void ReleaseProgressDC(HDC dc, bool coloured) override;
-    void RedrawWorkDisplay();
+    void RedrawWorkDisplay(bool frame = false);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -8,13 +8,16 @@
 class COldWorkDisplay {
 public:
     virtual ~COldWorkDisplay() = default;
-    virtual void ShowStatusText(const char* text, bool redraw) = 0;
+    // Shows the text at once; frame: with a one-pixel frame around the
+    // line, as a progress begins in it.
+    virtual void ShowStatusText(const char* text, bool frame) = 0;
     // The rectangle the progress bar fills, in the status line's client
     // coordinates.
     virtual RECT GetProgressRect() = 0;
     virtual void ClearProgress() = 0;
-    // The drawing surface of the progress bar; handed back with whether the
-    // bar was drawn in colour (else inverted lines).
+    // The drawing surface of the progress bar, holding the line's background
+    // and text afresh each time; handed back with whether the bar was drawn
+    // in colour (the text then goes over it again) or in inverted lines.
     virtual HDC GetProgressDC() = 0;
     virtual void ReleaseProgressDC(HDC dc, bool coloured) = 0;
 };

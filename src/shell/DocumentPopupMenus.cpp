@@ -1,12 +1,11 @@
 #include "shell/DocumentPopupMenus.h"
 
-#include "shell/CommonSkin.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
+#include "transport/controls/OwnerDrawnMenu.h"
 
 #include "audio/SampleBase.h"
 #include "core/PathNames.h"
-#include "gui/controls/Menu.h"
 #include "gui/core/ProgramFont.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
@@ -24,16 +23,21 @@ namespace {
 constexpr UINT kMoviePlaceholder = 33420;
 constexpr UINT kMovieSelector = 33490;
 
+// The item pictures of the pop-up menus and their style (6: the default
+// style, without the icon column of the main menus).
+constexpr const char* kMenuPictures = "bitmaps\\menu.bmp";
+constexpr DWORD kPopupMenuStyle = 6;
+
 // One entry per arrangement shown in a view, in list order, from the top.
-void InsertOpenMovieEntries(CZQ_Menu& menu)
+void InsertOpenMovieEntries(JX_Menu& menu)
 {
-    menu.RemoveItem(kMoviePlaceholder, MF_BYCOMMAND);
+    menu.DeleteMenu(kMoviePlaceholder, MF_BYCOMMAND);
     if (!SampleBase)
         return;
     UINT index = 0, position = 0;
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p), ++index)
         if (HasProjektView(p))
-            menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, kFirstOpenMovie + index,
+            menu.InsertItem(position++, MF_BYPOSITION | MF_OWNERDRAW, kFirstOpenMovie + index,
                             NameWithoutExtension(p->pi_FileName).c_str());
 }
 
@@ -68,22 +72,17 @@ HWND FindLastControl(HWND parent, int id)
 
 void ShowDocumentPopupMenu(UINT menuId, const RECT& at, bool alignRight, bool useBottom)
 {
-    CZQ_Menu menu(nullptr, ZQM_DEFAULT_FLAGS);
-    menu.LoadMenuResource(menuId, ZQM_DEFAULT_FLAGS, nullptr);
+    JX_Menu menu;
+    menu.LoadSkinColors();
+    if (!menu.LoadFromResource(menuId, kMenuPictures, kPopupMenuStyle))
+        return;
     if (menuId == kMovieMenu || menuId == kMovieSelectorMenu)
         InsertOpenMovieEntries(menu);
-    // The skin's menu colours, also where the program's default menu
-    // description is not set.
-    menu.SetItemTextColors(GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_NORMAL),
-                           GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_SELECTED));
-    menu.SetBackgroundColors(GetCommonSkinColor(SKIN_COLOR_MENU_BKG_NORMAL),
-                             GetCommonSkinColor(SKIN_COLOR_MENU_BKG_SELECTED));
-    menu.SetFont(MenuFont());
-    menu.SetFontHeights(11, 11);
-    CWnd* owner = AfxGetMainWnd();
+    menu.SetLogFont(MenuFont());
+    menu.SetFontSize(11, 11);
     const UINT flags = TPM_RIGHTBUTTON | (alignRight ? TPM_RIGHTALIGN : 0u);
-    (void)::TrackPopupMenu(menu, flags, alignRight ? at.right : at.left, useBottom ? at.bottom : at.top, 0,
-                           owner ? owner->GetSafeHwnd() : nullptr, nullptr);
+    (void)CZQMenu_TrackPopup(&menu, flags, alignRight ? at.right : at.left, useBottom ? at.bottom : at.top,
+                             AfxGetMainWnd(), nullptr);
 }
 
 void ShowCutMenu()

@@ -98,9 +98,13 @@ CReq::CReq(DWORD style, const char* text, const char* checkText, const char* con
     int count = 1;
     if (checkText)
         texts[count++] = checkText;
+    // Captions are measured for the button widths: blanks around them
+    // would only widen the buttons.
+    std::string captions[4];
     for (int n = 1; n <= m_buttonCount; ++n) {
         shown |= ReqStyle::ShowButton(n);
-        texts[count++] = buttons[n - 1] ? buttons[n - 1] : "";
+        captions[n - 1] = TrimRequesterBlanks(buttons[n - 1] ? buttons[n - 1] : "");
+        texts[count++] = captions[n - 1].c_str();
         m_helpIds[n - 1] = helpIds ? helpIds[n - 1] : 0;
     }
     SetContent(texts, count, shown, DescribeMessageBox(iconBits & 0xF0, 0).icon, 0);

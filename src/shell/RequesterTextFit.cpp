@@ -30,15 +30,6 @@ size_t CharacterLength(std::string_view text, size_t at)
     return end - at;
 }
 
-std::string Trimmed(std::string_view line)
-{
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = line.find_last_not_of(" \t");
-    return std::string(line.substr(first, last - first + 1));
-}
-
 // The line cut after each separator it may break at.
 std::vector<std::string_view> Pieces(std::string_view line, DWORD style)
 {
@@ -72,6 +63,15 @@ void CutByCharacters(std::string_view piece, int width, const MeasureLine& measu
 
 } // namespace
 
+std::string TrimRequesterBlanks(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 std::vector<std::string> SplitRequesterLines(std::string_view text)
 {
     std::vector<std::string> lines(1);
@@ -81,7 +81,7 @@ std::vector<std::string> SplitRequesterLines(std::string_view text)
         else if (c != '\r')
             lines.back() += c;
     }
-    while (!lines.empty() && Trimmed(lines.back()).empty())
+    while (!lines.empty() && TrimRequesterBlanks(lines.back()).empty())
         lines.pop_back();
     return lines;
 }
@@ -109,7 +109,7 @@ std::vector<std::string> WrapRequesterLines(const std::vector<std::string>& line
                                             const MeasureLine& measure)
 {
     const auto finish = [style](std::string_view line) {
-        return (style & kKeepBlanks) ? std::string(line) : Trimmed(line);
+        return (style & kKeepBlanks) ? std::string(line) : TrimRequesterBlanks(line);
     };
     std::vector<std::string> wrapped;
     for (const std::string& line : lines) {

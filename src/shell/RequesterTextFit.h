@@ -17,6 +17,8 @@ constexpr int kRequesterMaxTextHeight = 360;
 // The size of one line of text in the control's font.
 using MeasureLine = std::function<SIZE(std::string_view line)>;
 
+// The text without the blanks and tabs at either end.
+std::string TrimRequesterBlanks(std::string_view text);
 // The text split at LF (CR dropped, blank lines at the end removed).
 std::vector<std::string> SplitRequesterLines(std::string_view text);
 // Width: the widest line; height: the sum of the line heights.

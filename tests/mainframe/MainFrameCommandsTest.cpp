@@ -380,6 +380,35 @@ TEST_F(FrameCommands, TheToolTipSwitchReachesTheSkinnedDialogs)
     SaveSampleBase.Flags2 = saved;
 }
 
+// A message box takes the keyboard from the main window, so the window
+// must hold it when the box opens: then it gets it back when the box closes.
+TEST_F(FrameCommands, AMessageBoxFirstGivesTheKeyboardToTheMainWindow)
+{
+    struct FocusAtBox : ProgressPassingUiSink {
+        FocusAtBox() : ProgressPassingUiSink(GetUiSink()) {}
+        int ShowBox(const UiMessageBox&) override
+        {
+            focus.push_back(::GetFocus());
+            return IDOK;
+        }
+        int AskTwoButtons(const UiTwoButtonQuestion&) override { return 0; }
+        std::vector<HWND> focus;
+    } sink;
+    UiSinkScope scope(sink);
+    CWnd field;
+    ASSERT_TRUE(field.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, frame, 77));
+    ::SetFocus(field.m_hWnd);
+    ShowMessageText("Nome non valido", MB_ICONERROR);
+    ::SetFocus(field.m_hWnd);
+    ShowMessageId(4000000000u, MB_OK); // no such text: the box with its number
+    ASSERT_EQ(sink.focus.size(), 2u);
+    for (HWND focus : sink.focus) {
+        // The frame hands the keyboard on to its client area.
+        EXPECT_NE(focus, field.m_hWnd);
+        EXPECT_TRUE(focus == frame->m_hWnd || ::IsChild(frame->m_hWnd, focus));
+    }
+}
+
 TEST_F(FrameCommands, TheStatusTextReachesTheRecorderWhileItsWindowExists)
 {
     static std::vector<std::string> recorder;

@@ -232,7 +232,7 @@ TEST_F(MainFrameTopBar, TheTitleAndTheWorkDisplayStandBetweenTheMenusAndTheTabs)
     bar->ShowStatusText("Rendering", true);
     EXPECT_GT(inkIn(display), 40);
     EXPECT_EQ(bar->GetWorkText(), "Rendering");
-    bar->ShowStatusText("", true);
+    bar->ShowStatusText("", false);
     EXPECT_EQ(inkIn(display), 0);
 }
 

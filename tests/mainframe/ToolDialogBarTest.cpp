@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -176,6 +178,105 @@ TEST(ToolDialogBarWindow, TheBandsAreStretchedOverTheBarAndTheStatusLineIsDrawn)
     }
     EXPECT_NE(screen.ColorAt(40 + 104, 40 + 16), middle);
     bar.DestroyWindow();
+}
+
+// A progress begins with a frame around the status line. The bar is drawn
+// over the line's background afresh each time, so inverted lines drawn
+// again do not take the last bar away, and the text goes over a filled bar.
+TEST(ToolDialogBarWindow, TheStatusLineIsFramedOnAskingAndEachProgressDrawStartsAfresh)
+{
+    KeptServiceTables kept;
+    GetTransportServices().ReadSkinColor = [](const char*, const char* key, COLORREF* out) {
+        if (!std::strstr(key, "COMMON_COLOR_WORK_DISPLAY_FRAME"))
+            return 0;
+        *out = RGB(250, 250, 0);
+        return 1;
+    };
+    ForgetCommonSkinTables();
+    struct SkinForgotten {
+        ~SkinForgotten() { ForgetCommonSkinTables(); }
+    } forgotten;
+    CZQ_DIB picture;
+    PaintBands(picture);
+    CToolDialogBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, {40, 40, 440, 80}, nullptr, 0));
+    bar.SetupSkin(&picture, TDB_TOP_BOTTOM_BANDS, 4, 0, 0);
+    bar.SetStatusRect({100, 8, 390, 32});
+    PumpWindowMessages();
+    const COLORREF green = RGB(0, 200, 0), frame = RGB(250, 250, 0);
+    const auto at = [](int x, int y) { return ComposeScreen().ColorAt(40 + x, 40 + y); };
+
+    bar.ShowStatusText("Pronto", true);
+    EXPECT_EQ(at(250, 8), frame);
+    EXPECT_EQ(at(100, 20), frame);
+    bar.ShowStatusText("Pronto", false);
+    EXPECT_EQ(at(250, 8), green) << "the next text takes the frame away";
+    EXPECT_EQ(at(100, 20), green);
+    bar.ShowStatusText("Pronto", true);
+    bar.ClearProgress();
+    EXPECT_EQ(at(250, 8), green) << "a cleared progress leaves no frame";
+    // A worker's text is painted by the bar's own thread, without a frame.
+    // Meanwhile this thread answers what the worker sends it, so a worker
+    // drawing itself cannot hang here.
+    std::atomic<bool> shown = false;
+    std::thread worker([&] {
+        bar.ShowStatusText("Lontano", true);
+        shown = true;
+    });
+    for (MSG msg; !shown;)
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    worker.join();
+    EXPECT_EQ(at(250, 8), green);
+    PumpWindowMessages();
+    EXPECT_EQ(at(250, 8), green);
+    EXPECT_EQ(bar.GetStatusText(), "Lontano");
+
+    for (int round = 0; round < 2; ++round) {
+        HDC dc = bar.GetProgressDC();
+        ASSERT_NE(dc, nullptr);
+        const int old = ::SetROP2(dc, R2_NOT);
+        ::MoveToEx(dc, 300, 9, nullptr);
+        ::LineTo(dc, 300, 31);
+        ::SetROP2(dc, old);
+        bar.ReleaseProgressDC(dc, false);
+    }
+    EXPECT_EQ(at(300, 20), RGB(255, 55, 255)) << "the second bar inverted the first back";
+
+    HDC dc = bar.GetProgressDC();
+    ASSERT_NE(dc, nullptr);
+    const COLORREF fill = RGB(200, 0, 0);
+    const RECT filled{101, 9, 389, 31};
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &filled, brush);
+    ::DeleteObject(brush);
+    bar.ReleaseProgressDC(dc, true);
+    EXPECT_EQ(at(380, 20), fill);
+    int text = 0;
+    for (int y = 9; y < 31; ++y)
+        for (int x = 112; x < 160; ++x)
+            text += at(x, y) != fill;
+    EXPECT_GT(text, 10) << "the text is hidden under the bar";
+    bar.DestroyWindow();
+
+    // A status area of the skin shows its own piece of the picture: here the
+    // rows of the top band, stretched over the line in the green middle.
+    GetTransportServices().GetSkinRect = [](const char*, const char* key, int32_t rect[4]) {
+        if (std::strcmp(key, "STATUSBAR") != 0)
+            return false;
+        rect[0] = 0, rect[1] = 0, rect[2] = 20, rect[3] = 4;
+        return true;
+    };
+    CToolDialogBar skinned;
+    ASSERT_TRUE(skinned.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, {40, 40, 440, 80}, nullptr, 0));
+    skinned.SetHasStatusArea(true);
+    skinned.SetupSkin(&picture, TDB_TOP_BOTTOM_BANDS, 4, 0, 0);
+    skinned.SetStatusRect({100, 8, 390, 32});
+    PumpWindowMessages();
+    EXPECT_EQ(at(250, 20), green);
+    skinned.ShowStatusText("", false);
+    EXPECT_EQ(at(250, 20), at(250, 1));
+    EXPECT_NE(at(250, 20), green);
+    skinned.DestroyWindow();
 }
 
 } // namespace

@@ -35,7 +35,8 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Menu.h"
-#include "gui/controls/Menu.h"
+#include "audio/ShellServices.h"
+#include "transport/controls/OwnerDrawnMenu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
@@ -1377,19 +1378,27 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
 {
     static std::vector<std::pair<UINT, std::string>> items;
     items.clear();
+    static COLORREF background = 0;
+    // The skin's menu colours reach the menu.
+    ShellServices& shell = GetShellServices();
+    const auto skinColor = shell.GetCommonSkinColor;
+    shell.GetCommonSkinColor = [](int index) { return RGB(10, 20, index); };
     WNDCLASS wc{};
     wc.lpszClassName = "MenuReader";
     wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (message != WM_TIMER)
             return DefWindowProc(hwnd, message, wParam, lParam);
         if (HMENU menu = GetTrackedPopupMenu()) {
-            // The skinned menu keeps the texts of its owner-drawn entries.
-            auto* skinned = dynamic_cast<CZQ_Menu*>(CMenu::FromHandlePermanent(menu));
+            // The owner-drawn menu keeps the texts of its entries by command.
+            auto* skinned = dynamic_cast<JX_Menu*>(CMenu::FromHandlePermanent(menu));
             for (int i = 0; skinned && i < GetMenuItemCount(menu); ++i) {
-                std::string text;
-                skinned->GetMenuString(i, text, MF_BYPOSITION);
-                items.emplace_back(GetMenuItemID(menu, i), text);
+                const UINT id = GetMenuItemID(menu, i);
+                char text[256] = "";
+                skinned->GetItemText(id, text, sizeof text, MF_BYCOMMAND);
+                items.emplace_back(id, text);
             }
+            if (skinned)
+                background = skinned->GetBackgroundColor();
             if (const char* png = std::getenv("TEV_MENU_PNG")) {
                 std::vector<uint32_t> pixels;
                 SIZE size{};
@@ -1416,6 +1425,8 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
     EXPECT_EQ(items[0].second, document->GetTitle().GetString());
     EXPECT_EQ(items[2], (std::pair<UINT, std::string>{33114, "Nuovo film"}));
     EXPECT_EQ(items[3].first, 33115u);
+    EXPECT_EQ(background, RGB(10, 20, 18)) << "the skin's menu background";
+    shell.GetCommonSkinColor = skinColor;
     DestroyWindow(selector);
     DestroyWindow(reader);
 }

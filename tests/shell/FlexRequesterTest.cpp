@@ -116,9 +116,11 @@ TEST_F(Requester, KeysAndButtonsEndTheBoxWithTheirCodes)
     }
     script.actions.clear();
     script.seen.clear();
-    Ask(0x8000, "Continuare?", {"Uno", "Due", "Tre"});
+    Ask(0x8000, "Continuare?", {"  Uno ", "Due\t", "Tre"});
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(script.seen[0].focusId, IDC_REQ_BUTTON3) << "the Enter button has the focus";
+    EXPECT_EQ(script.seen[0].captions[0], "Uno") << "captions lose the blanks around them";
+    EXPECT_EQ(script.seen[0].captions[1], "Due");
     EXPECT_FALSE(script.seen[0].style & ReqStyle::Check) << "no check box without its text";
     EXPECT_FALSE(script.seen[0].shown[3]) << "three buttons";
 }

@@ -418,8 +418,13 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         const bool completes = typed.size() > start.size() && full.rfind(typed, 0) == 0;
         return completes ? std::pair{full, typed.size()} : std::pair{typed, typed.size()};
     };
-    std::string shown, opened;
+    std::string shown, beforeSeparator, opened, driveOpened;
     DWORD selStart = 0, selEnd = 0;
+    std::filesystem::create_directories(root.Path() / "disco");
+    SetDriveRoot('K', (root.Path() / "disco").c_str(), DRIVE_FIXED);
+    struct DriveGone {
+        ~DriveGone() { SetDriveRoot('K', nullptr); }
+    } driveGone;
     WhenShown([&] {
         HWND chooser = FindWindow("TevFileDialog", nullptr);
         HWND field = GetDlgItem(chooser, 101);
@@ -430,12 +435,21 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         PumpPendingMessages();
         shown = tev::user::WindowTextOf(field);
         SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        // Typing a separator after an existing folder opens it.
+        // Typing a separator after an existing folder opens it; its name
+        // alone does not.
         SetWindowText(field, (start + "Riprese").c_str());
+        PumpPendingMessages();
+        beforeSeparator = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
         SendMessage(field, EM_SETSEL, shown.size(), shown.size());
         InjectChar('/');
         PumpPendingMessages();
         opened = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
+        // So does a drive's root, typed with its letter.
+        SetWindowText(field, "K:");
+        SendMessage(field, EM_SETSEL, 2, 2);
+        InjectChar('\\');
+        PumpPendingMessages();
+        driveOpened = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
         SetWindowText(field, shown.c_str());
         Key(VK_RETURN);
         Key(VK_RETURN);
@@ -445,7 +459,9 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
     EXPECT_EQ(shown, start + "Riprese");
     EXPECT_EQ(selStart, start.size() + 1);
     EXPECT_EQ(selEnd, shown.size());
+    EXPECT_NE(beforeSeparator, start + "Riprese");
     EXPECT_EQ(opened, start + "Riprese");
+    EXPECT_EQ(driveOpened, start + "disco");
     EXPECT_NE(std::find(asked.begin(), asked.end(), start + "R"), asked.end());
     EXPECT_EQ(paths, (std::vector<std::string>{start + "Riprese"}));
 }
