@@ -126,7 +126,6 @@ std::string CEasyFx_DecorateSubPage::EasyfxIniPath() { return ProgramFilePath(kE
 bool CEasyFx_DecorateSubPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
-    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     for (int i = 0; i < DECORATION_TAB_COUNT; ++i)
         RegisterControlName(("IDC_EASYFX_FUN_CONTENT_TAB_" + std::to_string(i + 1)).c_str(), int(kTabIds[i]),
                             &m_tabButtons[size_t(i)], nullptr);

@@ -114,7 +114,7 @@ std::string ResolveContentPath(const std::string& value)
 {
     if (value.empty())
         return value;
-    if (value.rfind("Bitmaps", 0) == 0) {
+    if (strncasecmp(value.c_str(), "Bitmaps", 7) == 0) {
         char program[4096] = {};
         GetProgramFolderPath(program, nullptr, nullptr, false);
         return JoinPathString(program, value.c_str());

@@ -61,7 +61,7 @@ private:
 // with a line in the log, when a length there is out of its range.
 std::string GetTranslatedName(const std::string& path, int32_t* minimumObjectLength = nullptr,
                               int32_t* minimumDecorationLength = nullptr);
-// A configured folder: "Bitmaps..." below the program folder, anything else
+// A configured folder: "Bitmaps..." (in any case) below the program folder, anything else
 // below the content folder (full paths stay as they are).
 std::string ResolveContentPath(const std::string& value);
 // The file a decoration.ini `path` names inside its folder, or empty when

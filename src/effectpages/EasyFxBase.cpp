@@ -26,6 +26,8 @@ bool CEasyFx_Base::HasUsableObject() const { return m_project && IsVideoEffectOb
 
 BOOL CEasyFx_Base::OnInitDialog()
 {
+    // The pages take part in the creation of their own controls.
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     CNonModalObjectDialog::OnInitDialog();
     // The hint takes its looks from the skin's frame template, placed over
     // the page; without the template it is a plain static.

@@ -1,11 +1,11 @@
 #include "effectpages/OptimizePage.h"
 
-#include "core/ConfigurationManager.h"
 #include "core/ResourceString.h"
 #include "core/Rounding.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/EffectFileLoading.h"
+#include "effectpages/DecorationCatalogue.h"
 #include "effectpages/VideoFramePtr.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
@@ -196,17 +196,8 @@ std::vector<PlayListEntry*> OptimizeApplyTargets(ProjektInfo* project, PlayListE
     return targets;
 }
 
-std::string ResolvePresetPath(const char* path)
-{
-    if (strncasecmp(path, "Bitmaps", 7) == 0) {
-        CConfigurationManager* config = GetConfigurationManager();
-        return config ? config->GetProgramFolder() + path : std::string(path);
-    }
-    return GetContentFilePath(path, 0);
-}
-
-std::string AutoColorPresetPath() { return ResolvePresetPath(kAutoColorPreset); }
-std::string AutoExposurePresetPath() { return ResolvePresetPath(kAutoExposurePreset); }
+std::string AutoColorPresetPath() { return ResolveContentPath(kAutoColorPreset); }
+std::string AutoExposurePresetPath() { return ResolveContentPath(kAutoExposurePreset); }
 
 CEasyFx_OptimizeSubPage::CEasyFx_OptimizeSubPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_OPTIMIZE) {}
 

@@ -40,9 +40,6 @@ std::vector<PlayListEntry*> OptimizeApplyTargets(ProjektInfo* project, PlayListE
 // The full paths of the automatic colour and automatic exposure presets.
 std::string AutoColorPresetPath();
 std::string AutoExposurePresetPath();
-// Resolves a preset path: "Bitmaps..." beside the program, any other in the
-// content folder.
-std::string ResolvePresetPath(const char* path);
 
 class CEasyFx_OptimizeSubPage : public CEasyFx_Base_VideoFx {
 public:

@@ -275,7 +275,7 @@ void CEasyFx_QuickTitleDialog::ApplyTitleText(const std::string& text)
         GetPictureServices().InvalidateObjectFrameCache(title, kTextChangedCacheLevel);
     } else if (text.empty() && title && GetTitleData(title)) {
         GetTitleData(title)->td_Flags |= TD_TO_DELETE;
-        UpdateTitleObjectBitmap(&title, project, true);
+        UpdateTitleObjectBitmap(&title, project, false);
     }
     CommitChange(true);
     (void)RedrawArrangement(project, 1);
@@ -287,7 +287,7 @@ void CEasyFx_QuickTitleDialog::OnTitleEditor()
     PlayListEntry* object = m_object;
     if (PlayListEntry* title = GetTitleObject()) {
         const bool changed = GetTitleServices().OpenTitleEditor(project, title);
-        UpdateTitleObjectBitmap(&title, project, true);
+        UpdateTitleObjectBitmap(&title, project, false);
         if (title && changed)
             m_templateTitle = title;
     } else if (project && object) {
@@ -304,7 +304,7 @@ void CEasyFx_QuickTitleDialog::OnDeleteTitle()
             (void)CreateTitleData(title);
         if (TitleData* data = GetTitleData(title))
             data->td_Flags |= TD_TO_DELETE;
-        UpdateTitleObjectBitmap(&title, m_project, true);
+        UpdateTitleObjectBitmap(&title, m_project, false);
     }
     UpdateControls();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 class ArtFiltersPageTest : public EffectAreaFixture {
@@ -25,6 +27,17 @@ protected:
     bool Checked(int id) { return page->IsDlgButtonChecked(id) == BST_CHECKED; }
     CEasyFxArtFiltersPage* page = nullptr;
 };
+
+TEST_F(ArtFiltersPageTest, AClickOnAFadersCaptionSelectsItsEffect)
+{
+    for (auto [label, shown, hidden] :
+         {std::tuple{IDC_EASYFX_ART_MOVELABEL, IDC_EASYFX_ART_MOVEFRAME, IDC_EASYFX_ART_QUANTFRAME},
+          std::tuple{IDC_EASYFX_ART_QUANTLABEL, IDC_EASYFX_ART_QUANTFRAME, IDC_EASYFX_ART_MOVEFRAME}}) {
+        ClickOnControl(*page, int(label));
+        EXPECT_TRUE(page->GetDlgItem(int(shown))->IsWindowVisible()) << label;
+        EXPECT_FALSE(page->GetDlgItem(int(hidden))->IsWindowVisible()) << label;
+    }
+}
 
 TEST_F(ArtFiltersPageTest, TheMoveFaderSwitchesOneEffectOfItsGroup)
 {

@@ -199,10 +199,10 @@ TEST_F(BrightnessPageTest, AnAudioObjectHidesTheRowsAndShowsTheDefaults)
 
 TEST_F(BrightnessPageTest, ClickingALabelSelectsItsRowAlone)
 {
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_BRT_CONLABEL, 0), 0);
+    ClickOnControl(*page, IDC_EASYFX_BRT_CONLABEL);
     EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_BRT_CONFRAME)->IsWindowVisible());
     EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_BRT_BRTFRAME)->IsWindowVisible());
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_BRT_BRTLABEL, 0), 0);
+    ClickOnControl(*page, IDC_EASYFX_BRT_BRTLABEL);
     EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_BRT_CONFRAME)->IsWindowVisible());
     EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_BRT_BRTFRAME)->IsWindowVisible());
     // Key frames go to the selected row at the cursor.

@@ -131,7 +131,7 @@ TEST_F(ColorPageTest, ResetBringsEveryColourEffectBack)
 
 TEST_F(ColorPageTest, KeyFramesOfTheSelectedWheel)
 {
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_HUELABEL, STN_CLICKED), 0);
+    ClickOnControl(*page, IDC_EASYFX_COL_HUELABEL);
     EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_COL_WHEELFRAME)->IsWindowVisible());
     page->GetWheel().SetReticlePercent(0, 100);
     ASSERT_TRUE(page->InsertKeysAtPosition(0));

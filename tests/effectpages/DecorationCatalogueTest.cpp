@@ -3,6 +3,7 @@
 // their folder.
 #include "ModelFixture.h"
 
+#include "core/SpecialFolders.h"
 #include "effectpages/DecorationCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,16 @@ TEST_F(Catalogue, AnEntryAskingALengthOutOfRangeIsNotOffered)
                                       : Names_{"Full moon", "Star", "Altre..."}));
         EXPECT_EQ(Names(catalogue, 0), (c.offered ? Names_{"Listed sun", "Altre..."} : Names_{"Altre..."}));
     }
+}
+
+TEST_F(Catalogue, AFolderInTheSkinIsFoundWhateverTheCaseOfItsFirstWord)
+{
+    const std::string upper = ResolveContentPath("Bitmaps/easyfx");
+    const std::string lower = ResolveContentPath("bitmaps/easyfx");
+    ASSERT_GE(upper.size(), 14u);
+    EXPECT_EQ(lower.substr(0, lower.size() - 14), upper.substr(0, upper.size() - 14));
+    EXPECT_NE(lower, GetContentFilePath("bitmaps/easyfx", 0));
+    EXPECT_EQ(ResolveContentPath("Mine/easyfx"), GetContentFilePath("Mine/easyfx", 0));
 }
 
 TEST_F(Catalogue, MissingSettingsFileGivesNoTabs)

@@ -12,9 +12,21 @@
 #include "model/EffectTable.h"
 #include "platform/mfc/Dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 constexpr UINT IDD_TEST_PAGE = 7990;
+
+// A left click on a page's control, pressed and released on its own window
+// as the user clicks it.
+inline void ClickOnControl(CWnd& page, int id)
+{
+    CWnd* control = page.GetDlgItem(id);
+    ASSERT_NE(control, nullptr) << id;
+    control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
 
 class CountingEffectPage : public CEasyFx_Base_EffectPage {
 public:

@@ -194,6 +194,22 @@ TEST_F(QuickTitlePageTest, TheTitleEditorsDeletionMarkRemovesTheTitle)
     EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
 }
 
+TEST_F(QuickTitlePageTest, ATitleTheEditorMovedToAndDeletedIsRemoved)
+{
+    // The editor stepped on to the next title of the track and deleted it.
+    static PlayListEntry* next = nullptr;
+    next = secondTitle;
+    GetTitleServices().OpenTitleEditor = [](ProjektInfo*, PlayListEntry*) {
+        GetTitleData(next)->td_Flags |= TD_TO_DELETE | TD_BEING_EDITED;
+        return true;
+    };
+    page->GetDlgItem(IDC_EASYFX_QT_EDITOR)->SendMessage(BM_CLICK);
+    GetTitleServices().OpenTitleEditor = nullptr;
+    EXPECT_FALSE(InArrangement(secondTitle));
+    EXPECT_TRUE(InArrangement(title));
+    EXPECT_EQ(GetTitleData(title)->td_Flags & TD_BEING_EDITED, 0u);
+}
+
 TEST_F(QuickTitlePageTest, TheFocusTitleEventSelectsTheWholeText)
 {
     NotifyApplicationStateEvent(ApplicationStateEvent::FocusTitleRequested);

@@ -110,7 +110,7 @@ TEST_F(SharpenPageTest, WithAnAnimationBothEffectsGetKeyFrames)
 TEST_F(SharpenPageTest, ResetAndTheFocusCaptionWhileBlurring)
 {
     MoveFocus(20);
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SHA_FOCUSLABEL, STN_CLICKED), 0);
+    ClickOnControl(*page, IDC_EASYFX_SHA_FOCUSLABEL);
     EXPECT_TRUE(Shown(IDC_EASYFX_SHA_FOCUSFRAME));
     EXPECT_FALSE(Shown(IDC_EASYFX_SHA_APPLYFRAME));
     page->SetApplyValue(10);
