@@ -347,6 +347,11 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     SetMouseModeWord(saved);
     frame->DestroyWindow();
     RemoveMainFrameServices();
+
+    // Once its window is gone, the tab has no explorer window to give.
+    window->DestroyWindow();
+    EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
+    EXPECT_FALSE(services.IsExplorerWindow(window));
 }
 
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
