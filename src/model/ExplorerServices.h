@@ -8,6 +8,8 @@
 #include "core/ServiceCall.h"
 
 class CTarniskInfoInterface;
+class CWnd;
+class CZQExplorerMainWindow;
 
 // Folders the media explorer is asked to show.
 enum class ExplorerFolder { AudioEffects, VideoMixEffects, VisualEffects, SpecialFolder1 };
@@ -18,6 +20,9 @@ constexpr int kExplorerRecordingsButton = 1, kExplorerProjectsButton = 2, kExplo
 
 struct ExplorerServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"ExplorerServices", 32, "media explorer pane"};
+
+    // The neutral answer of the lists below: no media explorer, no paths.
+    static void ClearFiles(std::vector<std::string>* files) { files->clear(); }
 
     // A volume came or went (WM_DEVICECHANGE with its event, the broadcast's
     // device type and the volume's drive letters, bit 0 = A:).
@@ -32,8 +37,12 @@ struct ExplorerServices : ServiceTableBase {
     SERVICE(IsScreenPointOverExplorer, bool(int x, int y), false);
 
     // The paths selected in the media explorer.
-    // Empty: No media explorer: the list stays empty.
-    SERVICE(GetExplorerSelectedFiles, void(std::vector<std::string>* files));
+    // Empty: No media explorer: the list is emptied.
+    SERVICE(GetExplorerSelectedFiles, void(std::vector<std::string>* files), &ClearFiles);
+
+    // The selection as the batch conversion takes it.
+    // Empty: No media explorer: the list is emptied.
+    SERVICE(GetExplorerSelectedFilesForConversion, void(std::vector<std::string>* files), &ClearFiles);
 
     // The media explorer shows the folder of an exported file.
     // Empty: No media explorer: the folder is not shown.
@@ -93,8 +102,8 @@ struct ExplorerServices : ServiceTableBase {
     SERVICE(ExplorerBrowseTo, void(const char* location));
 
     // Every file of the active list.
-    // Empty: No media explorer: the list stays empty.
-    SERVICE(GetExplorerAllFiles, void(std::vector<std::string>* files));
+    // Empty: No media explorer: the list is emptied.
+    SERVICE(GetExplorerAllFiles, void(std::vector<std::string>* files), &ClearFiles);
 
     // The selected files as one text: each path in double quotes, "," between
     // them, as far as they fit into `size` bytes; answers the length the
@@ -146,6 +155,24 @@ struct ExplorerServices : ServiceTableBase {
     SERVICE(IsExplorerTarniskMode, bool(), false);
     // Empty: No media explorer, no place: the values are left as they are.
     SERVICE(GetExplorerDropInsertInfo, void(int* position, int* track));
+    // Whether the smart preview fits a file it prepares to the harmony of
+    // the playing project.
+    // Empty: No media explorer asks for it.
+    SERVICE(GetExplorerPreviewSyncFlag, bool(), false);
+
+    // The explorer window of the pane's current tab, once it is made.
+    // Empty: No media explorer, no window.
+    SERVICE(GetExplorerMainWindow, CZQExplorerMainWindow*(), nullptr);
+
+    // Whether the window is the pane or lies inside it.
+    // Empty: No pane, so no window belongs to it.
+    SERVICE(IsExplorerWindow, bool(CWnd* window), false);
+
+    // Sets the arrangement's mouse mode through the main frame (a mouse
+    // mode command); answers the command of the mode before.
+    // Empty: No main frame, no mode set.
+    SERVICE(SetMainFrameMouseMode, int(int mode), 0);
+
     // A flag of the explorer window's layout by its id.
     // Empty: No explorer window, so no flag is set.
     SERVICE(QueryExplorerLayoutFlag, bool(int id), false);

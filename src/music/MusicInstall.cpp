@@ -18,6 +18,7 @@
 #include "core/List.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectReader.h"
 
@@ -79,7 +80,8 @@ void InstallSmartPreviewServices()
     s.HandleSmartPreviewKey = &HandleSmartPreviewKey;
     s.RunSmartPreview = [](const char* path, bool play) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
-        return preview->PrepareFile(path, false, true) && preview->Run(true, play) != nullptr;
+        return preview->PrepareFile(path, GetExplorerServices().GetExplorerPreviewSyncFlag(), true) &&
+               preview->Run(true, play) != nullptr;
     };
 }
 

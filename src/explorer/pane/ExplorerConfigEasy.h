@@ -271,6 +271,9 @@ public:
     // rather than where the file action puts it, and that place (position,
     // track). No variant of the pane places loops itself.
     virtual bool IsTarniskMode() { return false; }
+    // Whether the smart preview fits the files it plays from the pane to
+    // the harmony of the playing project: no variant asks for it.
+    virtual bool GetPreviewSyncFlag() { return false; }
     virtual void GetDropInsertInfo(int* position, int* track)
     {
         *position = 0;

@@ -7,8 +7,11 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/FolderWatch.h"
+#include "explorer/library/MainWindow.h"
 #include "platform/mmio/FileSystem.h"
 #include "mainframe/LayoutWndManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/ExplorerServices.h"
 #include "core/MainFrameServices.h"
 #include "core/ProgramState.h"
@@ -165,6 +168,12 @@ void EachListButTheTree(const std::function<void(CExplorerConfigEasyKRVT&, CZQEx
                 act(*config, *list);
 }
 
+void SelectedFilePaths(std::vector<std::string>* files)
+{
+    CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+    *files = pane ? pane->GetActiveConfig().GetSelectedFiles() : std::vector<std::string>();
+}
+
 void FillExplorerServices(ExplorerServices& services)
 {
     services.ActivateExplorerTab = [](int tabId) { return ActivateTab(tabId); };
@@ -226,6 +235,26 @@ void FillExplorerServices(ExplorerServices& services)
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             pane->GetConfig().GetDropInsertInfo(position, track);
     };
+    services.GetExplorerPreviewSyncFlag = [] {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        return pane && pane->GetConfig().GetPreviewSyncFlag();
+    };
+    services.GetExplorerMainWindow = []() -> CZQExplorerMainWindow* {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        CExplorerConfigEasyKRVT* config = pane ? pane->GetExplorerConfig() : nullptr;
+        CZQExplorerMainWindow* window = config ? config->GetMainWindow() : nullptr;
+        return window && window->GetSafeHwnd() ? window : nullptr;
+    };
+    services.IsExplorerWindow = [](CWnd* window) {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        return pane && window && window->m_hWnd &&
+               (window->m_hWnd == pane->m_hWnd || ::IsChild(pane->m_hWnd, window->m_hWnd));
+    };
+    // The explorer passes the mode on; it has none of its own.
+    services.SetMainFrameMouseMode = [](int mode) {
+        CMainFrame* frame = GetMainFrame();
+        return frame ? int(frame->GetCommands().SetMouseMode(UINT(mode))) : 0;
+    };
     services.QueryExplorerLayoutFlag = [](int id) {
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane && pane->QueryLayoutFlag(id);
@@ -272,10 +301,9 @@ void FillExplorerServices(ExplorerServices& services)
             return 1;
         return pane->GetConfig().AssignButtonFolder(folder ? folder : "", name) ? 1 : 0;
     };
-    services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
-        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
-        *files = pane ? pane->GetActiveConfig().GetSelectedFiles() : std::vector<std::string>();
-    };
+    services.GetExplorerSelectedFiles = SelectedFilePaths;
+    // The batch conversion takes the selection as it stands.
+    services.GetExplorerSelectedFilesForConversion = SelectedFilePaths;
     services.ForwardExplorerDeviceChange = [](unsigned event, unsigned long deviceType, unsigned long unitMask) {
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         if (!pane)
@@ -389,6 +417,10 @@ void RemoveExplorerPane()
     services.GetExplorerTarniskInfo = nullptr;
     services.IsExplorerTarniskMode = nullptr;
     services.GetExplorerDropInsertInfo = nullptr;
+    services.GetExplorerPreviewSyncFlag = nullptr;
+    services.GetExplorerMainWindow = nullptr;
+    services.IsExplorerWindow = nullptr;
+    services.SetMainFrameMouseMode = nullptr;
     services.QueryExplorerLayoutFlag = nullptr;
     services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
@@ -396,6 +428,7 @@ void RemoveExplorerPane()
     services.OpenExplorerEffectSubPage = nullptr;
     services.ExecuteExplorerCommand = nullptr;
     services.GetExplorerSelectedFiles = nullptr;
+    services.GetExplorerSelectedFilesForConversion = nullptr;
     services.SetExplorerButtonFolder = nullptr;
     services.RefreshExplorerUsedFiles = nullptr;
     services.ForwardExplorerDeviceChange = nullptr;

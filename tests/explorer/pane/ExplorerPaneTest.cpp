@@ -21,6 +21,7 @@
 #include "RequesterFixture.h"
 #include "WindowScreenshot.h"
 
+#include "audio/MouseModes.h"
 #include "audio/ShellServices.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/NonModalObjectDialog.h"
@@ -184,9 +185,16 @@ void ExpectNeutralCommandInterface()
     EXPECT_EQ(services.GetExplorerFocusedFile(), "");
     EXPECT_EQ(services.GetExplorerCurrentFolder(true), "");
     EXPECT_EQ(services.GetExplorerCurrentFolderPlain(), "");
-    std::vector<std::string> files{"left over"};
-    services.GetExplorerAllFiles(&files);
-    EXPECT_TRUE(files.empty());
+    using FileQuery = decltype(services.GetExplorerAllFiles)&;
+    for (FileQuery query : {std::ref(services.GetExplorerAllFiles), std::ref(services.GetExplorerSelectedFiles),
+                            std::ref(services.GetExplorerSelectedFilesForConversion)}) {
+        std::vector<std::string> files{"left over"};
+        query(&files);
+        EXPECT_TRUE(files.empty()) << query.Name();
+    }
+    EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
+    EXPECT_FALSE(services.IsExplorerWindow(nullptr));
+    EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
     EXPECT_FALSE(services.IsExplorerInFileMode());
     EXPECT_EQ(services.GetExplorerTarniskInfo(), nullptr);
     EXPECT_FALSE(services.IsExplorerTarniskMode());
@@ -301,11 +309,49 @@ TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
     ExpectNeutralCommandInterface();
 }
 
-// Taken out, the pane leaves the layout flags to the table's own answer.
-TEST_F(ExplorerPane, WithoutThePaneInstalledNoLayoutFlagIsSet)
+// Taken out, the pane leaves every answer to the table's own: the lists
+// handed in come back empty, and no mouse mode is set.
+TEST_F(ExplorerPane, WithoutThePaneInstalledTheTableGivesItsNeutralAnswers)
 {
     RemoveExplorerPane();
-    EXPECT_FALSE(GetExplorerServices().QueryExplorerLayoutFlag(0));
+    ExpectNeutralCommandInterface();
+    const uint32_t saved = GetMouseModeWord();
+    EXPECT_EQ(GetExplorerServices().SetMainFrameMouseMode(int(MOUSE_MODE_OBJECT)), 0);
+    EXPECT_EQ(GetMouseModeWord(), saved);
+}
+
+// The pane's windows are known to the program by the pane, and the main
+// frame's mouse mode is set through it.
+TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
+{
+    ASSERT_TRUE(MakePane());
+    ExplorerServices& services = GetExplorerServices();
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(services.GetExplorerMainWindow(), window);
+    EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
+    InstallMainFrameServices();
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    const struct {
+        CWnd* window;
+        bool inside;
+    } cases[] = {{pane, true}, {window, true}, {pane->GetFileListWindow(), true}, {frame, false}, {nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(services.IsExplorerWindow(c.window), c.inside) << (c.window ? c.window->m_hWnd : nullptr);
+
+    const uint32_t saved = GetMouseModeWord();
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    EXPECT_EQ(services.SetMainFrameMouseMode(int(MOUSE_MODE_OBJECT)), int(MOUSE_MODE_INTELLI));
+    EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_OBJECT));
+    SetMouseModeWord(saved);
+    frame->DestroyWindow();
+    RemoveMainFrameServices();
+
+    // Once its window is gone, the tab has no explorer window to give.
+    window->DestroyWindow();
+    EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
+    EXPECT_FALSE(services.IsExplorerWindow(window));
 }
 
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
@@ -547,6 +593,9 @@ TEST_F(ExplorerPane, TheSelectionGoesToTheBurnerTheAlbumAndTheBatchConversion)
     EXPECT_EQ(VideoTakingAlbum::runFlags, 0x300000u);
 
     // The batch conversion takes the selected movies, offered on its dialog.
+    std::vector<std::string> forConversion;
+    GetExplorerServices().GetExplorerSelectedFilesForConversion(&forConversion);
+    EXPECT_EQ(forConversion, (std::vector<std::string>{a, b}));
     static std::vector<std::string> offered;
     offered.clear();
     GetExportServices().ShowConfigDialog = [](CBatchExporter* batch) {
