@@ -146,6 +146,9 @@ struct ExplorerServices : ServiceTableBase {
     SERVICE(IsExplorerTarniskMode, bool(), false);
     // Empty: No media explorer, no place: the values are left as they are.
     SERVICE(GetExplorerDropInsertInfo, void(int* position, int* track));
+    // A flag of the explorer window's layout by its id.
+    // Empty: No explorer window, so no flag is set.
+    SERVICE(QueryExplorerLayoutFlag, bool(int id), false);
 
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.

@@ -16,7 +16,6 @@
 #include "core/StringTable.h"
 #include "gui/core/GuiLibrary.h"
 #include "gui/dialogs/SkinFiles.h"
-#include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Input.h"
@@ -252,6 +251,9 @@ bool CExplorerLayoutWindowKRVT::InitialiseTab(ExplorerTabRecord& record, int tab
     config.RefreshToolbars();
     config.ShowTabToolBar(tabId);
     AddTabWindow(tabId, std::shared_ptr<CWnd>(m_mainWindowToken, window));
+    // The pages the tab in front shows take the selection again.
+    if (CExplorerConfigEasyKRVT* front = GetExplorerConfig())
+        front->ActivateShownSubWindows(true);
     return true;
 }
 
@@ -440,13 +442,6 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
     if (message == WM_CLOSE) {
         ShowWindow(SW_HIDE);
         return 0;
-    }
-    // The tab bar's ground; the tabs' windows cover the rest.
-    if (message == WM_ERASEBKGND) {
-        RECT client{};
-        GetClientRect(&client);
-        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-        return TRUE;
     }
     return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
 }

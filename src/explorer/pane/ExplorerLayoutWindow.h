@@ -115,6 +115,8 @@ public:
     std::string GetToolBarOfButton(const char* buttonName) const;
     // The current tab's configuration, its window not made; null for none.
     CExplorerConfigEasyKRVT* GetExplorerConfig() const;
+    // The pane's layout flags, which other windows may ask for: it sets none.
+    bool QueryLayoutFlag(int) const { return false; }
     // The current tab's explorer window, made on the first ask; null
     // without a tab or when it could not be made.
     CWnd* GetExplorerWindow();

@@ -225,6 +225,10 @@ void FillExplorerServices(ExplorerServices& services)
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             pane->GetConfig().GetDropInsertInfo(position, track);
     };
+    services.QueryExplorerLayoutFlag = [](int id) {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        return pane && pane->QueryLayoutFlag(id);
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -382,6 +386,7 @@ void RemoveExplorerPane()
     services.GetExplorerTarniskInfo = nullptr;
     services.IsExplorerTarniskMode = nullptr;
     services.GetExplorerDropInsertInfo = nullptr;
+    services.QueryExplorerLayoutFlag = nullptr;
     services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;

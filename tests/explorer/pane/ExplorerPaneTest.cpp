@@ -23,6 +23,7 @@
 
 #include "audio/ShellServices.h"
 #include "effectpages/EffectPageMessagingCenter.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
@@ -191,6 +192,7 @@ void ExpectNeutralCommandInterface()
     int position = 7, track = 7;
     services.GetExplorerDropInsertInfo(&position, &track);
     EXPECT_EQ(std::pair(position, track), std::pair(7, 7));
+    EXPECT_FALSE(services.QueryExplorerLayoutFlag(0));
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -249,6 +251,33 @@ public:
         return nullptr;
     }
     bool Shows(CWnd* window) { return window && window->IsWindowVisible(); }
+    // The list lent to the titles tab's page keeps the page's right half as
+    // the pane is resized, in front or behind another tab.
+    void ExpectTitlesListBesideItsPageAtEveryWidth(bool behind)
+    {
+        pane->OnTabCommand(EXPLORER_TAB_TITLES);
+        CExplorerConfigEasyKRVT* config = pane->GetTabConfig(EXPLORER_TAB_TITLES);
+        ASSERT_TRUE(config);
+        CZQExplorerZqtlcFileList* tabList = config->GetFileList("IDC_ZQTLC2");
+        ASSERT_TRUE(tabList);
+        CWnd* list = tabList->GetView()->GetControl();
+        CWnd* container = list->GetParent();
+        ASSERT_TRUE(dynamic_cast<UberDialog*>(container));
+        for (int width : {900, 700, 1000}) {
+            if (behind)
+                pane->OnTabCommand(EXPLORER_TAB_FIRST);
+            pane->MoveWindow(0, 0, width, 380);
+            if (behind)
+                pane->OnTabCommand(EXPLORER_TAB_TITLES);
+            RECT client{};
+            container->GetClientRect(&client);
+            EXPECT_EQ(client.right, width - EXPLORER_TAB_TOOLBAR_WIDTH) << width;
+            RECT place{};
+            list->GetWindowRect(&place);
+            container->ScreenToClient(&place);
+            EXPECT_EQ(place, (RECT{client.right / 2, 0, client.right, client.bottom})) << width;
+        }
+    }
 
     std::string folder;
     HWND parent = nullptr;
@@ -271,6 +300,13 @@ TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
     ExpectNeutralCommandInterface();
 }
 
+// Taken out, the pane leaves the layout flags to the table's own answer.
+TEST_F(ExplorerPane, WithoutThePaneInstalledNoLayoutFlagIsSet)
+{
+    RemoveExplorerPane();
+    EXPECT_FALSE(GetExplorerServices().QueryExplorerLayoutFlag(0));
+}
+
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
 {
     ASSERT_TRUE(MakePane());
@@ -282,6 +318,9 @@ TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
     int position = 7, track = 7;
     GetExplorerServices().GetExplorerDropInsertInfo(&position, &track);
     EXPECT_EQ(std::pair(position, track), std::pair(0, 0));
+    // Nor does its layout set any flag.
+    for (int id : {0, 1, 4, -1})
+        EXPECT_FALSE(GetExplorerServices().QueryExplorerLayoutFlag(id)) << id;
     GetExplorerServices().DestroyExplorerLayoutWindow();
     pane = nullptr;
     EXPECT_EQ(GetExplorerPane(), nullptr);
@@ -855,6 +894,42 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 0);
 }
 
+// A tab's window made while another tab is in front gives the front tab's
+// pages the selected object again; a window made once is not made again.
+TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
+{
+    ArrangementBuilder movie(1);
+    PlayListEntry* object = movie.Add(0, 0, 48000);
+    object->ple_Flags |= PLE_SELECTED;
+    static ProjektInfo* current = nullptr;
+    current = movie.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    // The pages let go of the object before it goes.
+    struct PaneGoesFirst {
+        ExplorerPane* test;
+        ~PaneGoesFirst()
+        {
+            if (test->pane)
+                DestroyWindow(test->pane->m_hWnd);
+            test->pane = nullptr;
+            GetMainFrameServices().GetCurrentProject = nullptr;
+        }
+    } paneGoesFirst{this};
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT* effects = pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    ASSERT_EQ(effects->GetShownSubWindowPages().size(), 2u);
+    auto* page = dynamic_cast<CNonModalObjectDialog*>(effects->GetShownSubWindowPages().front());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetPageObject(), object);
+    for (bool made : {true, false}) {
+        effects->ActivateShownSubWindows(false);
+        ASSERT_EQ(page->GetPageObject(), nullptr);
+        ASSERT_TRUE(pane->GetTabConfig(EXPLORER_TAB_FADES));
+        EXPECT_EQ(page->GetPageObject(), made ? object : nullptr) << made;
+    }
+}
+
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
 {
     ASSERT_TRUE(MakePane());
@@ -980,26 +1055,8 @@ TEST_F(ExplorerPane, ALentListFollowsTheResizedPane)
 {
     const TestContentFolder content(temp.Path());
     ASSERT_TRUE(MakePane());
-    pane->OnTabCommand(EXPLORER_TAB_TITLES);
-    CExplorerConfigEasyKRVT* config = pane->GetTabConfig(EXPLORER_TAB_TITLES);
-    ASSERT_TRUE(config);
-    CZQExplorerZqtlcFileList* tabList = config->GetFileList("IDC_ZQTLC2");
-    ASSERT_TRUE(tabList);
-    CWnd* list = tabList->GetView()->GetControl();
-    CWnd* container = list->GetParent();
-    ASSERT_TRUE(dynamic_cast<UberDialog*>(container));
-    for (int width : {900, 700, 1000}) {
-        pane->OnTabCommand(EXPLORER_TAB_FIRST);
-        pane->MoveWindow(0, 0, width, 380);
-        pane->OnTabCommand(EXPLORER_TAB_TITLES);
-        RECT client{};
-        container->GetClientRect(&client);
-        EXPECT_EQ(client.right, width - EXPLORER_TAB_TOOLBAR_WIDTH) << width;
-        RECT place{};
-        list->GetWindowRect(&place);
-        container->ScreenToClient(&place);
-        EXPECT_EQ(place, (RECT{client.right / 2, 0, client.right, client.bottom})) << width;
-    }
+    for (bool behind : {true, false})
+        ExpectTitlesListBesideItsPageAtEveryWidth(behind);
 }
 
 // Each tab keeps its own list: the transitions and titles open on the
@@ -1064,20 +1121,33 @@ TEST(ExplorerTabRecords, TheLayoutsTabControlsGiveTheTabsAndTheirSkins)
     }
 }
 
-// The pane's layout as a user's copy of it puts it, read by the designer
-// in place of the skin's.
-class PaneLayoutOverlay {
+// A layout file as a user's copy of it puts it, read by the designer in
+// place of the skin's.
+class LayoutOverlay {
 public:
-    explicit PaneLayoutOverlay(const std::string& controls)
+    LayoutOverlay(const std::string& file, const std::string& text)
         : m_before(CZQ_BeautyDialogDesigner::GetLayoutOverlayFolder())
     {
-        tev::test::WriteFileText((m_folder.Path() / kExplorerPaneLayout).string(),
-                                 "[dialog]\nname=CExplorerLayoutWindowKRVT\nposition=0,0,724,398\n" + controls);
+        tev::test::WriteFileText((m_folder.Path() / file).string(), text);
         CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((m_folder.Path().string() + "/").c_str());
     }
-    ~PaneLayoutOverlay() { CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder(m_before.c_str()); }
-    PaneLayoutOverlay(const PaneLayoutOverlay&) = delete;
-    PaneLayoutOverlay& operator=(const PaneLayoutOverlay&) = delete;
+    ~LayoutOverlay() { CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder(m_before.c_str()); }
+    LayoutOverlay(const LayoutOverlay&) = delete;
+    LayoutOverlay& operator=(const LayoutOverlay&) = delete;
+
+private:
+    tev::test::TempDir m_folder;
+    std::string m_before;
+};
+
+// The pane's layout of the controls; the dialog keys go to its dialog section.
+class PaneLayoutOverlay : public LayoutOverlay {
+public:
+    explicit PaneLayoutOverlay(const std::string& controls, const std::string& dialogKeys = {})
+        : LayoutOverlay(kExplorerPaneLayout,
+                        "[dialog]\nname=CExplorerLayoutWindowKRVT\nposition=0,0,724,398\n" + dialogKeys + controls)
+    {
+    }
 
     // A control of the layout that the pane makes itself.
     static std::string Control(const std::string& name, const char* position)
@@ -1085,11 +1155,23 @@ public:
         return "[" + name + "]\ncreate=create\ntype=unknown\ntemplate=Dialog.Explorer\nposition=" + position +
                "\nstyle=WS_CHILD\n";
     }
-
-private:
-    tev::test::TempDir m_folder;
-    std::string m_before;
 };
+
+// Whatever order the tab's rules place the list's home and the page that
+// borrows it, the page's own layout has the last word on the list.
+TEST_F(ExplorerPane, ALentListKeepsItsPlaceWhenTheTabsRulesPlaceItsHomeLast)
+{
+    const TestContentFolder content(temp.Path());
+    // The rules go in the order of their names: the list's home rule renamed
+    // comes after the page's.
+    std::string skin = tev::test::ReadFileText(ProgramFilePath(kExplorerSkinFolder) + TabSkinFileName(2));
+    const size_t rule = skin.find("\nlist=IDC_ZQTLC2,");
+    ASSERT_NE(rule, std::string::npos);
+    skin.insert(rule + 1, "zz");
+    const LayoutOverlay overlay(TabSkinFileName(2), skin);
+    ASSERT_TRUE(MakePane());
+    ExpectTitlesListBesideItsPageAtEveryWidth(false);
+}
 
 // While the designer reads the layout, each file-manager control becomes a
 // tab in the layout's order and the tool-bar control the strip of tabs.
@@ -2273,6 +2355,30 @@ TEST_F(ExplorerPane, TheStripSpansThePanesTopByItsLayoutRuleAtEveryWidth)
         EXPECT_GE(PixelsNear(rightEnd, picture), 10) << width;
         EXPECT_EQ(PixelsNear(beyond, picture), 0) << width;
     }
+}
+
+// The pane's ground is its skinned dialog's background, of the template its
+// layout names: it shows where no tab's window covers the pane.
+TEST_F(ExplorerPane, ThePanesGroundIsTheBackgroundOfItsLayoutsTemplate)
+{
+    const COLORREF ground = RGB(20, 140, 60);
+    const tev::test::TempDir templates;
+    const std::string file = (templates.Path() / "ground.ini").string();
+    tev::test::WriteFileText(file,
+                             "[Dialog.Ground]\ncontrolClass=CZQ_BeautyDialog\noptions=ZQBDLG_OPT_INIT\n"
+                             "flags=ZQBDLG_FLG_CUSTOMBKGND|ZQBDLG_FLG_SOLIDERASEBKGND\nbackgroundColor=20,140,60\n");
+    const PaneLayoutOverlay overlay(PaneLayoutOverlay::Control("IDC_TOPTOOLBAR", "0,0,724,24"),
+                                    "template=Dialog.Ground\ncontrolTemplateFile=" + file + "\n");
+    ASSERT_TRUE(MakePane());
+    ASSERT_TRUE(pane->GetTabRecords().empty());
+    SetWindowPos(parent, nullptr, 0, 20, 1100, 420, SWP_NOZORDER);
+    pane->MoveWindow(0, 0, 600, 300);
+    pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpWindowMessages();
+    RECT area{};
+    pane->GetWindowRect(&area);
+    const RECT below{area.left, area.top + EXPLORER_TAB_BAR_HEIGHT, area.right, area.bottom};
+    EXPECT_EQ(PixelsNear(below, ground), (below.right - below.left) * (below.bottom - below.top));
 }
 
 // Each tab's window is placed by its file-manager rule of the layout: below
