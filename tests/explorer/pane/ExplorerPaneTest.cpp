@@ -193,6 +193,7 @@ void ExpectNeutralCommandInterface()
     services.GetExplorerDropInsertInfo(&position, &track);
     EXPECT_EQ(std::pair(position, track), std::pair(7, 7));
     EXPECT_FALSE(services.QueryExplorerLayoutFlag(0));
+    EXPECT_EQ(services.QueryExplorerEffectConfig(true), 0);
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -305,6 +306,7 @@ TEST_F(ExplorerPane, WithoutThePaneInstalledNoLayoutFlagIsSet)
 {
     RemoveExplorerPane();
     EXPECT_FALSE(GetExplorerServices().QueryExplorerLayoutFlag(0));
+    EXPECT_EQ(GetExplorerServices().QueryExplorerEffectConfig(true), 0);
 }
 
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
@@ -896,7 +898,7 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
 
 // A tab's window made while another tab is in front gives the front tab's
 // pages the selected object again; a window made once is not made again.
-TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
+TEST_F(ExplorerPane, TheFrontTabsPagesTakeTheSelectionAgainAfterATabMadeBehindAndOnTheEditScreen)
 {
     ArrangementBuilder movie(1);
     PlayListEntry* object = movie.Add(0, 0, 48000);
@@ -927,6 +929,11 @@ TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
         ASSERT_EQ(page->GetPageObject(), nullptr);
         ASSERT_TRUE(pane->GetTabConfig(EXPLORER_TAB_FADES));
         EXPECT_EQ(page->GetPageObject(), made ? object : nullptr) << made;
+    }
+    // The main frame tells the pages when the edit screen comes and goes.
+    for (bool editScreen : {true, false, true}) {
+        EXPECT_EQ(GetExplorerServices().QueryExplorerEffectConfig(editScreen), 1);
+        EXPECT_EQ(page->GetPageObject(), editScreen ? object : nullptr) << editScreen;
     }
 }
 
