@@ -137,7 +137,7 @@ CWnd* CExplorerLayoutWindow::AddPage(int tabId, std::shared_ptr<CWnd> window)
         return nullptr;
     const RECT client = GetPageArea(tabId);
     page->MoveWindow(&client);
-    page->InitPageCursor();
+    page->SetHostedCursor();
     m_pages.push_back({tabId, window, {}});
     ShowPagesOfCurrentTab();
     if (tabId != m_currentTab && page->IsActive())

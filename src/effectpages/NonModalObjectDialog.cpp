@@ -138,7 +138,7 @@ void CNonModalObjectDialog::SetActive(bool active)
     }
 }
 
-bool CNonModalObjectDialog::InitPageCursor()
+bool CNonModalObjectDialog::SetHostedCursor()
 {
     SetNcCursor(1, IDC_PAGE_CURSOR);
     return true;

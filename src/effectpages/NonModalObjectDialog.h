@@ -49,7 +49,8 @@ public:
 
     virtual void SetActive(bool active);
     virtual void RefreshObject(bool take) { TakeCurrentObject(take); }
-    virtual bool InitPageCursor();
+    // The drag cursor of a page that a scroll view holds.
+    virtual bool SetHostedCursor();
     virtual bool CreatePageControls() = 0;
     // The tool tip of a control; empty for none.
     virtual void GetToolTipText(CString& text, int controlId) = 0;

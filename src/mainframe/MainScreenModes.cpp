@@ -14,6 +14,7 @@
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "model/records/ModelRecords.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
@@ -127,7 +128,10 @@ int CMainFrameCommands::SetMainScreenMode(int mode, int flags)
 
 void CMainFrameCommands::LeaveMainScreen()
 {
-    if (m_mainScreenMode == kBurnScreen)
+    // The effect pages follow the selection on the edit screen only.
+    if (m_mainScreenMode == kEditScreen)
+        (void)GetExplorerServices().QueryExplorerEffectConfig(false);
+    else if (m_mainScreenMode == kBurnScreen)
         GetDiscServices().HideDiscMakerEditTab();
 }
 
@@ -153,6 +157,7 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
             project->pi_Flags &= ~kRecordScreenProjectFlag;
         layouts.SetCurrentLayout(1);
         GetMonitorServices().FitVideoMonitor();
+        (void)GetExplorerServices().QueryExplorerEffectConfig(true);
         break;
     default: {
         layouts.SetCurrentLayout(2);

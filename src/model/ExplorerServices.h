@@ -177,6 +177,12 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No explorer window, so no flag is set.
     SERVICE(QueryExplorerLayoutFlag, bool(int id), false);
 
+    // The pages the explorer's current tab shows let go of the selected
+    // object (false) or take it again (true), as the edit screen is left or
+    // entered; non-zero when the tab's configuration had its pages told.
+    // Empty: No explorer pages to tell.
+    SERVICE(QueryExplorerEffectConfig, int(bool activate), 0);
+
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.
     SERVICE(DestroyExplorerLayoutWindow, void());

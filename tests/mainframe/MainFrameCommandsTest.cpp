@@ -66,6 +66,8 @@ struct Seen {
     int64_t discSize = -1;
     std::vector<int> explorerViews;
     std::vector<int> discMakerStarts;
+    // The effect pages told to let go of (0) or take (1) the selection.
+    std::vector<int> effectPageQueries;
     uint32_t settingsPage = 0;
 };
 Seen g_seen;
@@ -109,6 +111,10 @@ struct FrameCommands : ModelFixture {
         GetExplorerServices().ExecuteExplorerCommand = [](int view) {
             g_seen.explorerViews.push_back(view);
             return 0;
+        };
+        GetExplorerServices().QueryExplorerEffectConfig = [](bool activate) {
+            g_seen.effectPageQueries.push_back(activate);
+            return 1;
         };
         InstallMainFrameServices();
         // The layouts chosen are seen here, in place of the layout manager.
@@ -205,6 +211,24 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
     EXPECT_EQ(g_seen.layouts.size(), 12u);
+}
+
+TEST_F(FrameCommands, TheEffectPagesFollowTheSelectionOnlyOnTheEditScreen)
+{
+    ArrangementBuilder movie(1);
+    const auto queriesAfter = [](std::initializer_list<UINT> commands) {
+        g_seen.effectPageQueries.clear();
+        for (UINT command : commands)
+            ::SendMessage(GetMainFrame()->m_hWnd, WM_COMMAND, command, 0);
+        return g_seen.effectPageQueries;
+    };
+    EXPECT_EQ(queriesAfter({1075, 1075}), (std::vector<int>{1}));
+    EXPECT_EQ(queriesAfter({1074}), (std::vector<int>{0}));
+    EXPECT_EQ(queriesAfter({1076, 1074}), (std::vector<int>{}));
+    EXPECT_EQ(queriesAfter({1075, 1076}), (std::vector<int>{1, 0}));
+    // A burn screen that does not come up gives the edit screen back.
+    g_seen.discMakerComesUp = false;
+    EXPECT_EQ(queriesAfter({1075, 1076}), (std::vector<int>{1, 0, 1}));
 }
 
 // The start goes to the screen the program ini stores: the import screen

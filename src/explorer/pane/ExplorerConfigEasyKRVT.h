@@ -23,6 +23,7 @@
 
 class CExplorerLayoutWindowKRVT;
 class CWndEnclosingCWnd;
+class CZQ_ScrollView;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileList;
 class JX_Menu;
@@ -70,6 +71,9 @@ struct SubWindowRecord {
     // Made again each time the sub-window comes to show; its window lives
     // while it shows.
     CRefCountPtr<CWnd> page;
+    // Between the child window and an effect page, which may be larger
+    // than its place; none for the other pages.
+    CRefCountPtr<CZQ_ScrollView> scrollView;
     int templateId = 0;
     std::string name;
 };

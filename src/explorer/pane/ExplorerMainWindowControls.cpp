@@ -5,11 +5,13 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "gui/composite/ScrollView.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/WndEnclosingCWnd.h"
 #include "gui/controls/UniButton.h"
 #include "gui/core/GuiLibrary.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
 #include "core/IniFileReader.h"
@@ -26,6 +28,8 @@ constexpr const char* kTabToolBarPrefix = "IDC_TOOLBAR_";
 constexpr const char* kSubWindowPrefix = "IDC_DIALOG_";
 constexpr const char* kFolderTree = "IDC_ZQTLC1";
 constexpr const char* kFileList = "IDC_ZQTLC2";
+// The layout of the scroll view round an effect page, in the tab's skin folder.
+constexpr const char* kScrollViewLayout = "ZQ_ScrollView.ini";
 constexpr const char* kDirectoriesButton = "IDC_BTN_EXPDIRECTORIES";
 constexpr const char* kUpButton = "IDC_BTN_EXPBROWSEUP";
 // The look buttons share one place; the one of the list's look shows.
@@ -155,6 +159,12 @@ void CExplorerConfigEasyKRVT::CreateSubWindowControl(const std::string& name, co
         return;
     enclosing.MoveWindow(&rect);
     enclosing.ShowWindow(SW_HIDE);
+    if (IsEffectSubPage(name)) {
+        auto view = std::make_shared<CZQ_ScrollView>(&enclosing);
+        if (view->GetSafeHwnd() &&
+            view->LoadLayout({GetSkinFilePath(std::string(GetLayoutFolder()) + kScrollViewLayout), nullptr}))
+            it->second.scrollView = std::move(view);
+    }
     *window = enclosing.GetSafeHwnd();
     *id = kSyntheticPressId;
 }

@@ -259,6 +259,14 @@ void FillExplorerServices(ExplorerServices& services)
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane && pane->QueryLayoutFlag(id);
     };
+    services.QueryExplorerEffectConfig = [](bool activate) {
+        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        CExplorerConfigEasyKRVT* config = pane ? pane->GetExplorerConfig() : nullptr;
+        if (!config)
+            return 0;
+        config->ActivateShownSubWindows(activate);
+        return 1;
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -422,6 +430,7 @@ void RemoveExplorerPane()
     services.IsExplorerWindow = nullptr;
     services.SetMainFrameMouseMode = nullptr;
     services.QueryExplorerLayoutFlag = nullptr;
+    services.QueryExplorerEffectConfig = nullptr;
     services.EnableExplorerToolTips = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;

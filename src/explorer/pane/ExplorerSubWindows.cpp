@@ -7,6 +7,7 @@
 #include "effectpages/NonModalObjectDialog.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "gui/composite/ScrollView.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/composite/WndEnclosingCWnd.h"
 #include "gui/core/GuiLibrary.h"
@@ -92,6 +93,11 @@ std::vector<CWnd*> CExplorerConfigEasyKRVT::GetShownSubWindowPages() const
 
 void CExplorerConfigEasyKRVT::ReleasePage(SubWindowRecord& record)
 {
+    if (record.scrollView) {
+        (void)record.scrollView->SetContent(nullptr);
+        if (record.scrollView->GetSafeHwnd())
+            record.scrollView->ShowWindow(SW_HIDE);
+    }
     if (record.page && record.page->GetSafeHwnd())
         record.page->DestroyWindow();
     record.page.reset();
@@ -110,8 +116,8 @@ void CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
         page->SetExplorerTabId(m_tabId);
         if (!page->CreatePage(window))
             record.page.reset();
-        else
-            (void)page->InitPageCursor();
+        else if (record.scrollView)
+            (void)page->SetHostedCursor();
     } else if (auto* container = dynamic_cast<UberDialog*>(record.page.get())) {
         if (!container->CreateContainer(window))
             record.page.reset();
@@ -120,12 +126,22 @@ void CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
     }
     if (!record.page)
         return;
-    (void)record.enclosing->SetHostedWindow(record.page.get());
+    // A scrolled page keeps its own size; the view fills the child window.
+    CZQ_ScrollView* view = record.scrollView && record.scrollView->GetSafeHwnd() ? record.scrollView.get() : nullptr;
+    CWnd* hosted = view ? static_cast<CWnd*>(view) : record.page.get();
+    (void)record.enclosing->SetHostedWindow(hosted);
+    if (view) {
+        (void)view->SetContent(record.page.get());
+        record.page->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     RECT client{};
     record.enclosing->GetClientRect(&client);
-    record.page->MoveWindow(&client);
+    hosted->MoveWindow(&client);
     record.enclosing->ShowWindow(SW_SHOW);
+    hosted->ShowWindow(SW_SHOW);
     record.page->ShowWindow(SW_SHOW);
+    if (view)
+        view->UpdateScrollBars(true);
 }
 
 void CExplorerConfigEasyKRVT::SelectLayoutSet(int set)

@@ -30,6 +30,7 @@
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/OnlineAlbum.h"
 #include "explorer/library/Scanner.h"
+#include "gui/composite/ScrollView.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "gui/composite/TreeListView.h"
@@ -202,6 +203,7 @@ void ExpectNeutralCommandInterface()
     services.GetExplorerDropInsertInfo(&position, &track);
     EXPECT_EQ(std::pair(position, track), std::pair(7, 7));
     EXPECT_FALSE(services.QueryExplorerLayoutFlag(0));
+    EXPECT_EQ(services.QueryExplorerEffectConfig(true), 0);
     services.ExplorerBrowseTo("/");
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
@@ -946,7 +948,7 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
 
 // A tab's window made while another tab is in front gives the front tab's
 // pages the selected object again; a window made once is not made again.
-TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
+TEST_F(ExplorerPane, TheFrontTabsPagesTakeTheSelectionAgainAfterATabMadeBehindAndOnTheEditScreen)
 {
     ArrangementBuilder movie(1);
     PlayListEntry* object = movie.Add(0, 0, 48000);
@@ -977,6 +979,11 @@ TEST_F(ExplorerPane, ATabMadeBehindGivesTheFrontTabsPagesTheSelectionAgain)
         ASSERT_EQ(page->GetPageObject(), nullptr);
         ASSERT_TRUE(pane->GetTabConfig(EXPLORER_TAB_FADES));
         EXPECT_EQ(page->GetPageObject(), made ? object : nullptr) << made;
+    }
+    // The main frame tells the pages when the edit screen comes and goes.
+    for (bool editScreen : {true, false, true}) {
+        EXPECT_EQ(GetExplorerServices().QueryExplorerEffectConfig(editScreen), 1);
+        EXPECT_EQ(page->GetPageObject(), editScreen ? object : nullptr) << editScreen;
     }
 }
 
@@ -1402,9 +1409,9 @@ TEST_F(ExplorerPane, TheSubWindowsOfATabComeFromTheFactoryAndShowByLayout)
     EXPECT_TRUE(Shows(page));
     CZQLayoutManager* layout = config.GetMainWindow()->GetLayoutManager();
     EXPECT_EQ(layout->GetCurrentSet(), 1);
-    // The row lies below the page, across the same width.
+    // The row lies below the page's place, across the same width.
     RECT pageRect{}, rowRect{};
-    page->GetWindowRect(&pageRect);
+    records.at("IDC_DIALOG_SM_COLOR_SUB_PAGE").enclosing->GetWindowRect(&pageRect);
     row->GetWindowRect(&rowRect);
     EXPECT_LE(pageRect.bottom, rowRect.top);
     EXPECT_EQ(pageRect.left, rowRect.left);
@@ -1428,6 +1435,61 @@ TEST_F(ExplorerPane, TheSubWindowsOfATabComeFromTheFactoryAndShowByLayout)
     EXPECT_EQ(layout->GetCurrentSet(), 0);
     for (const auto& [name, record] : records)
         EXPECT_FALSE(record.enclosing && Shows(record.enclosing.get())) << name;
+}
+
+// An effect page lies in a scroll view that fills the page's place: the
+// page keeps its own size, and a bar comes when it is larger than its place.
+TEST_F(ExplorerPane, AnEffectPageLargerThanItsPlaceScrollsInsideIt)
+{
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT& config = *pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    const auto& records = config.GetSubWindowRecords();
+    // The decoration kinds scroll, their overview page and the row do not.
+    for (const auto& [name, scrolls] :
+         {std::pair("IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", true), std::pair("IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE", true),
+          std::pair("IDC_DIALOG_SM_DECORATE_SUB_PAGE", false), std::pair("IDC_DIALOG_PREV_NEXT", false)})
+        EXPECT_EQ(records.at(name).scrollView != nullptr, scrolls) << name;
+    const SubWindowRecord& record = records.at("IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    CZQ_ScrollView* view = record.scrollView.get();
+    CWnd* page = record.page.get();
+    ASSERT_TRUE(view && page && Shows(page));
+    EXPECT_EQ(page->GetParent(), &view->GetCanvas());
+    EXPECT_EQ(record.enclosing->GetHostedWindow(), view);
+    const auto inEnclosing = [&](CWnd* window) {
+        RECT r{};
+        window->GetWindowRect(&r);
+        record.enclosing->ScreenToClient(&r);
+        return r;
+    };
+    RECT pageSize{};
+    page->GetWindowRect(&pageSize);
+    const int pageHeight = pageSize.bottom - pageSize.top;
+    CZQ_ScrollBar* bar = view->GetVerticalBar();
+    ASSERT_TRUE(bar);
+    // Low and high panes: the bar at the right of the place, or none.
+    for (int height : {pageHeight / 2, pageHeight + 200}) {
+        pane->MoveWindow(0, 0, 600, height);
+        RECT place{};
+        record.enclosing->GetClientRect(&place);
+        const bool scrolls = place.bottom < pageHeight;
+        EXPECT_EQ(inEnclosing(view), place) << height;
+        EXPECT_EQ(Shows(bar), scrolls) << height;
+        RECT canvas = inEnclosing(&view->GetCanvas());
+        EXPECT_EQ(canvas.bottom, place.bottom) << height;
+        if (scrolls) {
+            EXPECT_EQ(inEnclosing(bar).right, place.right) << height;
+            EXPECT_EQ(canvas.right, inEnclosing(bar).left) << height;
+        } else {
+            EXPECT_EQ(canvas.right, place.right) << height;
+        }
+        RECT shown{};
+        page->GetWindowRect(&shown);
+        EXPECT_EQ(shown.bottom - shown.top, pageHeight) << "the page keeps its height";
+    }
+    // Back to the list, the page leaves the view.
+    config.ShowLocation("fs::" + folder);
+    EXPECT_EQ(view->GetContent(), nullptr);
 }
 
 // The files tab is an explorer window laid out by its skin: the list, the
@@ -1830,14 +1892,16 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars
         CString caption;
         button->GetWindowText(caption);
         EXPECT_STREQ(caption, c.caption);
-        // The page leaves the column of the tool bar free.
+        // The page leaves the column of the tool bar free; a wider one is
+        // cut by its scroll view.
         CWnd* page = nullptr;
         for (CWnd* each : pane->GetSubWindows())
             if (Shows(each))
                 page = each;
         ASSERT_TRUE(page) << c.page;
+        CWnd* visible = dynamic_cast<ScrollViewCanvas*>(page->GetParent()) ? page->GetParent() : page;
         RECT pageRect{}, buttonRect{};
-        page->GetWindowRect(&pageRect);
+        visible->GetWindowRect(&pageRect);
         button->GetWindowRect(&buttonRect);
         EXPECT_LE(pageRect.right, buttonRect.left) << c.page;
         // The other tab's tool bar is hidden.
