@@ -7,7 +7,7 @@ set(TEV_SHIPPED_CONTENT_FOLDER _Content) # kShippedContentFolder
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
                    COMMAND tev4content ${TEV_CONTENT_OUT}
                    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/content.stamp
-                   DEPENDS tev4content
+                   DEPENDS tev4content zqmpeg4
                    COMMENT "Making the shipped content")
 # The loop collection, synthesized by a script of its own into a folder of
 # its own: tev4content clears the content folder it writes.

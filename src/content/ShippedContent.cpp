@@ -11,13 +11,14 @@
 #include "content/TransitionSet.h"
 #include "content/VideoPresetSet.h"
 #include "content/VideoStyleSet.h"
+#include "content/WebPresetSet.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
-bool WriteShippedContent(ContentSession& session, const std::string& programFolder)
+bool WriteShippedContent(ContentSession& session, const std::string& programFolder, const std::string& moduleFolder)
 {
     const fs::path content = fs::path(programFolder) / kShippedContentFolder;
     std::error_code error;
@@ -28,6 +29,7 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) && WriteDvDefaultClips((content / "Default").string()) &&
            WriteVideoPresets(session, (content / "Default").string()) &&
+           WriteWebPresets((content / "Default").string(), moduleFolder) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
            WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&

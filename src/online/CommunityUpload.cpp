@@ -86,7 +86,8 @@ bool ExportMovieForCommunity(ProjektInfo* arrangement, const std::string& title,
     if (folder.back() != '/')
         folder += '/';
     std::string target = folder + title;
-    if (!ExportForUpload(arrangement, CommunityExportRequest(arrangement), &target))
+    zqkeb::KebExportRequest request = CommunityExportRequest(arrangement);
+    if (!ExportForUpload(arrangement, request, &target))
         return false;
     CopyCommunityFile(upload, target);
     return true;

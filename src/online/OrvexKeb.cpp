@@ -1064,7 +1064,7 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
 
 // The item's movie (for a video of it, the object's span alone), else its
 // file through an arrangement of its own, in the requested form.
-bool COrvexKeb::ExportItem(const _TExtPicInfo& item, const KebExportRequest& request, std::string* target) const
+bool COrvexKeb::ExportItem(const _TExtPicInfo& item, KebExportRequest& request, std::string* target) const
 {
     ProjektInfo* movie = item.project;
     if (!movie)
@@ -1114,7 +1114,9 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
     if (folder.back() != '/')
         folder += '/';
     std::string target = folder + FileNameOf(targetName);
-    if (!ExportItem(*item, *request, &target))
+    // An MP4's request comes back with its preset's frame.
+    KebExportRequest exported = *request;
+    if (!ExportItem(*item, exported, &target))
         return E_FAIL;
     CProgramIni* ini = GetAppIni();
     if (ini && item->project && item->project->pi_FileName[0]) {
@@ -1122,8 +1124,8 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         ini->WriteIniText("keb", "LastExportedFile", target.c_str(), nullptr);
     }
     std::snprintf(file->path, sizeof file->path, "%s", target.c_str());
-    file->result.width = request->maxWidth;
-    file->result.height = request->maxHeight;
+    file->result.width = exported.maxWidth;
+    file->result.height = exported.maxHeight;
     return S_OK;
 }
 

@@ -237,7 +237,7 @@ private:
     // The title over the picture in its movie, else the one its file brings
     // along into the clip arrangement.
     HRESULT PictureCaption(const _TExtPicInfo& item, keb::KebCaption* caption) const;
-    bool ExportItem(const _TExtPicInfo& item, const keb::KebExportRequest& request, std::string* target) const;
+    bool ExportItem(const _TExtPicInfo& item, keb::KebExportRequest& request, std::string* target) const;
     // Appends the item to the group of its album name (ignoring case), the
     // categories merged, or to a new group.
     void AppendItem(const _TExtPicInfo& item);

@@ -5,8 +5,10 @@
 #include "export/Export.h"
 #include "export/ExportInterfaces.h"
 #include "export/ExportParams.h"
+#include "export/ExportPresets.h"
 #include "export/ModuleHost.h"
 #include "export/UploadSettings.h"
+#include "export/WebPresets.h"
 #include "import/ImportInterfaces.h"
 #include "editing/AddFile.h"
 #include "model/Projekt.h"
@@ -26,18 +28,6 @@
 namespace {
 
 constexpr int kWebMaxWidth = 768;
-
-struct WebPreset {
-    const char* name;
-    int width, height;
-};
-// LD presets for up to 640 pixels, SD above; both sizes for 4:3 and 16:9.
-constexpr WebPreset kWebPresets[] = {
-    {"WebDVD_LD_4to3_25FPS.prs", 640, 480}, {"WebDVD_LD_16to9_25FPS.prs", 640, 360},
-    {"WebDVD_LD_4to3_30FPS.prs", 640, 480}, {"WebDVD_LD_16to9_30FPS.prs", 640, 360},
-    {"WebDVD_SD_4to3_25FPS.prs", 768, 576}, {"WebDVD_SD_16to9_25FPS.prs", 768, 432},
-    {"WebDVD_SD_4to3_30FPS.prs", 768, 576}, {"WebDVD_SD_16to9_30FPS.prs", 768, 432},
-};
 
 struct ModuleReleaser {
     void operator()(IUnknown* module) const
@@ -60,20 +50,20 @@ void SetUploadSetting(IZQVideoExport* module, uint32_t setting, const SettingVal
     settings->Release();
 }
 
-void SetUploadFrame(IZQVideoExport* module, int width, int height, double frameRate, double aspect)
+// The frame the module exports; 0 x 0 when it tells none.
+void GetUploadFrame(IZQVideoExport* module, int32_t* width, int32_t* height)
 {
+    *width = *height = 0;
+    IZQExportSettings* settings = nullptr;
+    if (FAILED(module->QueryInterface(IID_IZQExportSettings, reinterpret_cast<void**>(&settings))))
+        return;
     SettingValue value{};
-    value.sv_Width = width & ~1;
-    value.sv_Height = height & ~1;
-    SetUploadSetting(module, SETTING_FRAME_SIZE, value);
-    if (frameRate > 0) {
-        value.sv_FrameRate = frameRate;
-        SetUploadSetting(module, SETTING_FRAME_RATE, value);
+    value.sv_Size = sizeof value;
+    if (SUCCEEDED(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_GET))) {
+        *width = value.sv_Width;
+        *height = value.sv_Height;
     }
-    if (aspect > 0) {
-        value.sv_AspectRatio = aspect;
-        SetUploadSetting(module, SETTING_ASPECT, value);
-    }
+    settings->Release();
 }
 
 // The request's sample rate, else the arrangement's.
@@ -154,7 +144,7 @@ double UploadFrameRate(ProjektInfo* arrangement)
 }
 
 // The module for the request's kind, set up for it.
-ModulePointer CreateUploadModule(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request)
+ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportRequest& request)
 {
     switch (request.kind) {
     case zqkeb::KEB_KIND_MP3: return ModulePointer(CreateMp3sExportModule());
@@ -179,9 +169,12 @@ ModulePointer CreateUploadModule(ProjektInfo* arrangement, const zqkeb::KebExpor
             std::snprintf(shown, sizeof shown, text, SaveSampleBase.ProgName);
             ShowMessageText(shown, MB_OK | MB_ICONINFORMATION);
         }
-        int width = 0, height = 0;
-        WebPresetFrameSize(preset, &width, &height);
-        SetUploadFrame(module.get(), width, height, rate, aspect);
+        // A missing or damaged preset leaves the module's defaults.
+        (void)CExportPresets::Load(preset.c_str(), module.get(), kWebPresetTarget, PRESET_LOAD_RESET_ON_FAILURE);
+        SettingValue shape{};
+        shape.sv_AspectRatio = aspect;
+        SetUploadSetting(module.get(), SETTING_ASPECT, shape);
+        GetUploadFrame(module.get(), &request.maxWidth, &request.maxHeight);
         return module;
     }
     default: return nullptr;
@@ -219,21 +212,10 @@ HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string*
     const bool wide = std::fabs(aspect - 16.0 / 9.0) <= 0.000001;
     const size_t index = (used > 640 ? 4 : 0) + (thirty ? 2 : 0) + (wide ? 1 : 0);
     if (preset)
-        *preset = kWebPresets[index].name;
+        *preset = kWebPresets[index].file;
     if (usedWidth)
         *usedWidth = used;
     return width > kWebMaxWidth ? E_INVALIDARG : S_OK;
-}
-
-bool WebPresetFrameSize(const std::string& preset, int* width, int* height)
-{
-    for (const WebPreset& known : kWebPresets)
-        if (preset == known.name) {
-            *width = known.width;
-            *height = known.height;
-            return true;
-        }
-    return false;
 }
 
 bool IsMp4ExportAvailable()
@@ -242,8 +224,8 @@ bool IsMp4ExportAvailable()
     return module != nullptr;
 }
 
-bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target,
-                     int32_t start, int32_t length)
+bool ExportForUpload(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, std::string* target, int32_t start,
+                     int32_t length)
 {
     if (request.size != sizeof request || !target || target->empty() || !arrangement)
         return false;
@@ -341,7 +323,7 @@ int CreateExportProjectForFile(const char* file, const zqkeb::KebExportRequest& 
     return 1;
 }
 
-bool ExportFileForUpload(const char* file, const zqkeb::KebExportRequest& request, std::string* target)
+bool ExportFileForUpload(const char* file, zqkeb::KebExportRequest& request, std::string* target)
 {
     if (!file || COrvexKeb::ClassifyFile(file, nullptr, false) == zqkeb::KEB_KIND_FLV || !IsExistingFile(file))
         return false;

@@ -18,14 +18,13 @@ HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string*
 // 2000 when quality-based (no rate), else from 8000 at 22 kbit/s down to
 // 3000 at 2 Mbit/s, in steps of 100.
 int32_t WmvKeyFrameDistance(int32_t videoBitRate);
-// The frame size a web preset exports.
-bool WebPresetFrameSize(const std::string& preset, int* width, int* height);
 // Exports the arrangement into the target's folder and title with the
 // module's extension; the target receives the written file's name. An
-// MP4 takes the web preset of the arrangement's width. A length above 0
-// exports only that span from start.
-bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target,
-                     int32_t start = 0, int32_t length = 0);
+// MP4 takes the web preset of the arrangement's width, and the request
+// takes the preset's frame as its size. A length above 0 exports only that
+// span from start.
+bool ExportForUpload(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, std::string* target, int32_t start = 0,
+                     int32_t length = 0);
 // A temporary arrangement holding the file alone, at the request's sample
 // rate (48000 without one); both null when the file does not exist or
 // cannot be added. The caller deletes the arrangement.
@@ -34,7 +33,7 @@ int CreateExportProjectForFile(const char* file, const zqkeb::KebExportRequest& 
 // Exports a media file in the requested form through a temporary
 // arrangement (44100 Hz without a rate in the request); false for an FLV
 // or a missing file.
-bool ExportFileForUpload(const char* file, const zqkeb::KebExportRequest& request, std::string* target);
+bool ExportFileForUpload(const char* file, zqkeb::KebExportRequest& request, std::string* target);
 // Whether the MPEG-4 module is there to export MP4 files.
 bool IsMp4ExportAvailable();
 // The file read whole; false when it cannot be read.

@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(session.Ready());
         // Made in one folder and copied beside the program, as the build does,
         // with the text content and the installation file the program ships.
-        ASSERT_TRUE(WriteShippedContent(session, made.string()));
+        ASSERT_TRUE(WriteShippedContent(session, made.string(), tev::test::BinaryDir() + "/RegModule"));
         for (const std::filesystem::path& from :
              {std::filesystem::path(tev::test::SourceDir() + "/resources/content"), made})
             std::filesystem::copy(from, program, std::filesystem::copy_options::recursive);

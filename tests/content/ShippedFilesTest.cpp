@@ -43,13 +43,13 @@ protected:
 
 TEST_F(ShippedFiles, AreTheSameOnEveryRun)
 {
-    ASSERT_TRUE(WriteShippedContent(session, made.string()));
+    ASSERT_TRUE(WriteShippedContent(session, made.string(), tev::test::BinaryDir() + "/RegModule"));
     const auto first = Files(made);
     // A second later, in a folder of another name: anything taken from the
     // clock or the folder would differ.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const fs::path elsewhere = dir.Path() / "built elsewhere";
-    ASSERT_TRUE(WriteShippedContent(session, elsewhere.string()));
+    ASSERT_TRUE(WriteShippedContent(session, elsewhere.string(), tev::test::BinaryDir() + "/RegModule"));
     EXPECT_EQ(DifferingFiles(Files(elsewhere), first), "");
     for (const char* file :
          {"_Content/Titles/standard/title.tfx", "_Content/Default/PreviewIFX.zqv",
