@@ -31,6 +31,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "core/InstallationFiles.h"
 #include "editing/VirtClip.h"
+#include "titles/TitleCaptions.h"
 #include "titles/TitlePlacement.h"
 #include "platform/user/RichTextForm.h"
 #include "platform/mfc/WinApp.h"
@@ -772,6 +773,9 @@ HRESULT COrvexKeb::PictureCaption(const _TExtPicInfo& item, KebCaption* caption)
     CVirtClip clip;
     ProjektInfo* clipProject = clip.GetProjekt();
     PlayListEntry* picture = clipProject ? clip.ImportFile(item.file.c_str(), 0, 0, kCaptionInsertFlags) : nullptr;
+    // A picture whose media carries a caption brings it as a title over it.
+    if (picture)
+        (void)CreateCaptionTitle(picture, item.file.c_str(), 0);
     const HRESULT result = picture
                                ? FillCaption(clipProject, picture,
                                              FindObjectAtTimeWithFlags(clipProject, picture->ple_StartZeit, MF_TITLE),

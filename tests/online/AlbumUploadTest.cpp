@@ -57,6 +57,12 @@
 #include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
+#include "projectfiles/ProjectFileServices.h"
+#include "listeners/VideoServices.h"
+#include "core/SpecialFolders.h"
+#include "editing/EditingInstall.h"
+#include "titles/TitlesInstall.h"
+#include "titles/TitleCaptions.h"
 
 #include <cctype>
 #include <ctime>
@@ -2684,6 +2690,51 @@ TEST_F(AlbumMovieTest, APicturesCaptionIsTheTitleOverItWithItsLookAndPlace)
     EXPECT_EQ(bridge.GetItemInfo(1, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size), E_FAIL);
     EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, nullptr, &size), E_FAIL);
     FreeTitleData(&title);
+}
+
+// A picture alone whose media carries a caption: the caption title it
+// brings into the clip arrangement (from the shipped "ticker1.tfx") is its
+// caption.
+TEST_F(AlbumMovieTest, APictureAlonesCaptionIsTheCaptionTitleItsMediaBrings)
+{
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    InstallProjectFileServices();
+    InstallEditingServices();
+    InstallTitleServices();
+    const std::string titles = BinaryDir() + "/content/_Content/Titles/standard/";
+    ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", titles.c_str()));
+    GetVideoServices().GetCaptionStyle = [](PlayListEntry*, void* style, char* text, int32_t size) {
+        std::memset(style, 0, kCaptionStyleBytes);
+        const int32_t twips = 400;
+        const COLORREF red = 0x0000FF;
+        std::memcpy(style, &twips, sizeof twips);
+        std::memcpy(static_cast<char*>(style) + 4, &red, sizeof red);
+        std::memcpy(static_cast<char*>(style) + 8, "DejaVu Sans", 12);
+        const double middle = 0.5;
+        std::memcpy(static_cast<char*>(style) + 64, &middle, sizeof middle);
+        std::memcpy(static_cast<char*>(style) + 72, &middle, sizeof middle);
+        std::snprintf(text, size_t(size), "%s", "Luna piena");
+        return S_OK;
+    };
+    TempDir dir;
+    COrvexKeb bridge(0);
+    bridge.AddFile(NoisyPicture(dir, "Sola/luna.jpg", 64, 48).c_str(), true, 0);
+    ASSERT_EQ(bridge.ItemCount(), 1u);
+    zqkeb::KebCaption caption{};
+    uint32_t size = sizeof caption;
+    const HRESULT asked = bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_CAPTION, &caption, &size);
+    GetVideoServices().GetCaptionStyle = nullptr;
+    (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+    RemoveTitleServices();
+    RemoveEditingServices();
+    RemoveProjectFileServices();
+    ASSERT_EQ(asked, S_OK);
+    EXPECT_STREQ(caption.text, "Luna piena");
+    EXPECT_EQ(caption.color, 0x0000FFu);
+    EXPECT_EQ(caption.fontSize, 40);
+    EXPECT_STREQ(caption.fontName, "DejaVu Sans");
+    EXPECT_GT(caption.durationMs, 0);
 }
 
 TEST_F(AlbumMovieTest, AnItemsMediaComeFromItsObjectElseFromItsFile)
