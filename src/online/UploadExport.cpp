@@ -16,6 +16,9 @@
 #include "shell/WorkFolders.h"
 #include "model/TimeFormats.h"
 #include "shell/SaveSampleBase.h"
+#include "video/ObjectGeometry.h"
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -143,8 +146,25 @@ double UploadFrameRate(ProjektInfo* arrangement)
     return rate > 0 ? rate : 25.0;
 }
 
+// The source width of an export for no item: the pixel width of the
+// arrangement's object of the target's file name, else the asked width.
+int NamedSourceWidth(ProjektInfo* arrangement, const std::string& target, int askedWidth)
+{
+    const std::string name = std::filesystem::path(target).filename().string();
+    for (auto* track = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); track; track = NextEntry(track))
+        for (auto* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); object; object = NextEntry(object))
+            if (object->ple_PI &&
+                strcasecmp(std::filesystem::path(object->ple_PI->pi_FileName).filename().c_str(), name.c_str()) == 0) {
+                const SIZE size = GetSourceVideoSize(object);
+                if (size.cx > 0)
+                    return size.cx;
+            }
+    return askedWidth;
+}
+
 // The module for the request's kind, set up for it.
-ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportRequest& request)
+ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, const std::string& target,
+                                 bool ofItem)
 {
     switch (request.kind) {
     case zqkeb::KEB_KIND_MP3: return ModulePointer(CreateMp3sExportModule());
@@ -156,7 +176,8 @@ ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportReque
         ModulePointer module(CreateMpeg4ExportModule());
         if (!module)
             return nullptr;
-        const int sourceWidth = arrangement && arrangement->pi_Res[0] > 0 ? arrangement->pi_Res[0] : 720;
+        const int sourceWidth = ofItem ? (arrangement->pi_Res[0] > 0 ? arrangement->pi_Res[0] : 720)
+                                       : NamedSourceWidth(arrangement, target, request.maxWidth);
         const double aspect = arrangement ? GetProjektAspectRatio(arrangement) : 4.0 / 3.0;
         const double rate = UploadFrameRate(arrangement);
         std::string preset;
@@ -225,11 +246,11 @@ bool IsMp4ExportAvailable()
 }
 
 bool ExportForUpload(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, std::string* target, int32_t start,
-                     int32_t length)
+                     int32_t length, bool ofItem)
 {
     if (request.size != sizeof request || !target || target->empty() || !arrangement)
         return false;
-    ModulePointer module = CreateUploadModule(arrangement, request);
+    ModulePointer module = CreateUploadModule(arrangement, request, *target, ofItem);
     if (!module)
         return false;
     UploadSettings settings;
@@ -331,7 +352,7 @@ bool ExportFileForUpload(const char* file, zqkeb::KebExportRequest& request, std
     if (!arrangement)
         return false;
     const bool exported = AddUploadFile(file, arrangement, SeriesInsertFlags(kUploadInsertFlags)) &&
-                          ExportForUpload(arrangement, request, target);
+                          ExportForUpload(arrangement, request, target, 0, 0, false);
     DeleteProjekt(arrangement);
     return exported;
 }

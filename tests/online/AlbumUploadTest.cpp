@@ -2176,59 +2176,6 @@ TEST_F(AlbumMovieTest, TheRequestsSoundSizeAndRateReachTheWmvAndTheMp3)
     EXPECT_FALSE(ExportForUpload(project, request, &target));
 }
 
-TEST_F(AlbumMovieTest, AnMp4IsMadeByTheShippedWebPresetOfTheMoviesWidthRateAndAspect)
-{
-    for (const char* tool : {"ffmpeg", "ffprobe"})
-        if (!OnPath(tool))
-            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
-    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
-    if (!IsMp4ExportAvailable())
-        GTEST_SKIP() << "this FFmpeg has no H.264 encoder";
-    // The presets as the build ships them, in this installation's folder.
-    const fs::path shipped = BinaryDir() + "/content/_Content/Default/Presets/" +
-                             CExportPresets::GetPresetFolderName(0x7000000, kWebPresetTarget);
-    const fs::path installed = CExportPresets::GetPresetFolder(0x7000000, kWebPresetTarget);
-    fs::create_directories(installed);
-    for (const WebPreset& preset : kWebPresets)
-        fs::copy_file(shipped / preset.file, installed / preset.file, fs::copy_options::overwrite_existing);
-
-    struct Case {
-        int sourceWidth, fps;
-        double aspect;
-        const char *width, *height, *rate;
-    };
-    for (const Case& c :
-         {Case{720, 25, 16.0 / 9.0, "768", "432", "25/1"}, Case{640, 25, 4.0 / 3.0, "640", "480", "25/1"},
-          Case{640, 30, 16.0 / 9.0, "640", "360", "30000/1001"}}) {
-        IndexClipMovie movie;
-        ASSERT_TRUE(movie.Make(m_dir.Path().string(), c.fps * 2, c.fps, 44100));
-        ProjektInfo* project = movie.Project();
-        movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
-        movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
-        project->pi_Res[0] = c.sourceWidth;
-        project->pi_AspectRatio = c.aspect;
-        zqkeb::KebExportRequest request{};
-        request.size = sizeof request;
-        request.kind = zqkeb::KEB_KIND_MP4;
-        request.maxWidth = 1024;
-        std::string target = (m_dir.Path() / ("web" + std::to_string(c.sourceWidth) + "-" + c.height + ".x")).string();
-        ASSERT_TRUE(ExportForUpload(project, request, &target)) << c.sourceWidth;
-        EXPECT_EQ(fs::path(target).extension(), ".mp4");
-        EXPECT_EQ(std::to_string(request.maxWidth), c.width) << "the request takes the preset's frame";
-        EXPECT_EQ(std::to_string(request.maxHeight), c.height);
-        auto video = ProbeStream(target, "v:0");
-        EXPECT_EQ(video["codec_name"], "h264");
-        EXPECT_EQ(video["width"], c.width);
-        EXPECT_EQ(video["height"], c.height);
-        EXPECT_EQ(ProbeStream(target, "a:0")["codec_name"], "aac");
-        const std::string probed = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                               "stream=r_frame_rate:format=duration", "-of", "csv=p=0", target})
-                                       .output;
-        EXPECT_EQ(probed.substr(0, probed.find('\n')), c.rate);
-        EXPECT_NEAR(std::stod(probed.substr(probed.find('\n') + 1)), 2.0, 0.1) << probed;
-    }
-}
-
 TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
 {
     for (const char* tool : {"ffmpeg", "ffprobe"})
@@ -2382,6 +2329,85 @@ struct MediaReaders {
 // MP4 goes as a WMV through an arrangement of its own when the MPEG-4
 // module is missing, a movie's MPEG clip as the movie's span of it; an FLV
 // never.
+TEST_F(AlbumMovieTest, AnMp4IsMadeByTheShippedWebPresetOfTheMoviesWidthRateAndAspect)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    if (!IsMp4ExportAvailable())
+        GTEST_SKIP() << "this FFmpeg has no H.264 encoder";
+    // The presets as the build ships them, in this installation's folder.
+    const fs::path shipped = BinaryDir() + "/content/_Content/Default/Presets/" +
+                             CExportPresets::GetPresetFolderName(0x7000000, kWebPresetTarget);
+    const fs::path installed = CExportPresets::GetPresetFolder(0x7000000, kWebPresetTarget);
+    fs::create_directories(installed);
+    for (const WebPreset& preset : kWebPresets)
+        fs::copy_file(shipped / preset.file, installed / preset.file, fs::copy_options::overwrite_existing);
+
+    struct Case {
+        int sourceWidth, fps;
+        double aspect;
+        const char *width, *height, *rate;
+    };
+    for (const Case& c :
+         {Case{720, 25, 16.0 / 9.0, "768", "432", "25/1"}, Case{640, 25, 4.0 / 3.0, "640", "480", "25/1"},
+          Case{640, 30, 16.0 / 9.0, "640", "360", "30000/1001"}}) {
+        IndexClipMovie movie;
+        ASSERT_TRUE(movie.Make(m_dir.Path().string(), c.fps * 2, c.fps, 44100));
+        ProjektInfo* project = movie.Project();
+        movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+        movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+        project->pi_Res[0] = c.sourceWidth;
+        project->pi_AspectRatio = c.aspect;
+        zqkeb::KebExportRequest request{};
+        request.size = sizeof request;
+        request.kind = zqkeb::KEB_KIND_MP4;
+        request.maxWidth = 1024;
+        std::string target = (m_dir.Path() / ("web" + std::to_string(c.sourceWidth) + "-" + c.height + ".x")).string();
+        ASSERT_TRUE(ExportForUpload(project, request, &target)) << c.sourceWidth;
+        EXPECT_EQ(fs::path(target).extension(), ".mp4");
+        EXPECT_EQ(std::to_string(request.maxWidth), c.width) << "the request takes the preset's frame";
+        EXPECT_EQ(std::to_string(request.maxHeight), c.height);
+        auto video = ProbeStream(target, "v:0");
+        EXPECT_EQ(video["codec_name"], "h264");
+        EXPECT_EQ(video["width"], c.width);
+        EXPECT_EQ(video["height"], c.height);
+        EXPECT_EQ(ProbeStream(target, "a:0")["codec_name"], "aac");
+        const std::string probed = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                               "stream=r_frame_rate:format=duration", "-of", "csv=p=0", target})
+                                       .output;
+        EXPECT_EQ(probed.substr(0, probed.find('\n')), c.rate);
+        EXPECT_NEAR(std::stod(probed.substr(probed.find('\n') + 1)), 2.0, 0.1) << probed;
+    }
+
+    // A file alone follows its own width: 320 pixels take the
+    // low-definition preset.
+    const MediaReaders readers;
+    ASSERT_TRUE(readers.created);
+    const ProjectFolderScope projectFolder((m_dir.Path() / "projects").c_str());
+    fs::create_directories(m_dir.Path() / "projects");
+    const fs::path clip = m_dir.Path() / "media" / "mare.mov";
+    fs::create_directories(clip.parent_path());
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f",
+                    "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-shortest", clip.string()})
+            .exitCode,
+        0);
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    request.kind = zqkeb::KEB_KIND_MP4;
+    request.maxWidth = 1024;
+    fs::create_directories(m_dir.Path() / "export");
+    std::string target = (m_dir.Path() / "export" / "mare.mov").string();
+    ASSERT_TRUE(ExportFileForUpload(clip.c_str(), request, &target));
+    EXPECT_EQ(fs::path(target).extension(), ".mp4");
+    auto video = ProbeStream(target, "v:0");
+    EXPECT_EQ(video["width"], "640");
+    EXPECT_EQ(video["height"], "480");
+    EXPECT_EQ(request.maxWidth, 640);
+}
+
 TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
 {
     for (const char* tool : {"ffmpeg", "ffprobe"})
