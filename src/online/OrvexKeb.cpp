@@ -18,6 +18,7 @@
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "core/Logger.h"
+#include "online/ContentBrowser.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/PageView.h"
@@ -1127,6 +1128,7 @@ HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequ
         ini->WriteIniText("keb", "LastExportedProject", item->project->pi_FileName, nullptr);
         ini->WriteIniText("keb", "LastExportedFile", target.c_str(), nullptr);
     }
+    ShowFolderInExplorer(folder);
     std::snprintf(file->path, sizeof file->path, "%s", target.c_str());
     file->result.width = exported.maxWidth;
     file->result.height = exported.maxHeight;

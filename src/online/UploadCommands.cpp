@@ -23,7 +23,9 @@
 namespace {
 
 constexpr uint32_t kUploadSelectionBit = 1;
-constexpr int kReuseExportButton = 2;
+// The reuse question's first button, "Esporta film...": any other answer
+// ("Carica film...") sends the earlier export.
+constexpr int kExportAgainAnswer = 1;
 // The online menu's entries that open their address.
 constexpr int32_t kBrowserEntryMode = 6;
 // Their kinds of upload.
@@ -103,7 +105,7 @@ void UploadCurrentMovie(ProjektInfo* arrangement, int mode, int keep, int asVide
         std::error_code error;
         if (arrangement->pi_FileName[0] && lastProject == arrangement->pi_FileName && !lastFile.empty() &&
             std::filesystem::is_regular_file(lastFile, error) &&
-            AskTwoButtonsId(5763, 402, 5762) == kReuseExportButton) {
+            AskTwoButtonsId(5763, 402, 5762) != kExportAgainAnswer) {
             file = lastFile;
             source = nullptr;
         }

@@ -2408,6 +2408,83 @@ TEST_F(AlbumMovieTest, AnMp4IsMadeByTheShippedWebPresetOfTheMoviesWidthRateAndAs
     EXPECT_EQ(request.maxWidth, 640);
 }
 
+// The MP4 files the album keeps, recursively.
+std::vector<fs::path> ReceivedMp4s(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".mp4")
+            files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(AlbumMovieTest, TheMovieGoesAsAnMp4OfItsLengthAndAnEarlierExportOfItCanGoAgain)
+{
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    if (!IsMp4ExportAvailable())
+        GTEST_SKIP() << "this FFmpeg has no H.264 encoder";
+    const fs::path exports = m_dir.Path() / "export";
+    const WorkFolderScope exportFolder(kWorkFolderExport, exports.c_str());
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetExplorerServices().ShowFileInExplorer = [](const char* path) { shown.emplace_back(path); };
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    IndexClipMovie movie;
+    ASSERT_TRUE(movie.Make(m_dir.Path().string(), 50, 25, 44100));
+    ProjektInfo* project = movie.Project();
+    movie.clip.object.ple_TempEndZeit = movie.clip.object.ple_EndZeit;
+    movie.arrangement->object.ple_TempEndZeit = movie.arrangement->object.ple_EndZeit;
+    std::snprintf(project->pi_DirName, sizeof project->pi_DirName, "%s/", m_dir.Path().c_str());
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Gita.MVM");
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+
+    UploadCurrentMovie(project, 0, 1, 1, 0);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty()) << "nothing exported before: no question";
+    std::vector<fs::path> uploads = ReceivedMp4s(received);
+    ASSERT_EQ(uploads.size(), 1u) << Received();
+    EXPECT_EQ(ProbeStream(uploads[0].string(), "v:0")["codec_name"], "h264");
+    const std::string duration = RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                             "csv=p=0", uploads[0].string()})
+                                     .output;
+    EXPECT_NEAR(std::stod(duration), 2.0, 0.1);
+    CProgramIni* ini = GetAppIni();
+    ASSERT_NE(ini, nullptr);
+    const std::string exported = ini->GetIniText("keb", "LastExportedFile", "");
+    EXPECT_EQ(ini->GetIniText("keb", "LastExportedProject", ""), "Gita.MVM");
+    ASSERT_EQ(fs::path(exported).parent_path(), exports);
+    EXPECT_EQ(Sha256Of(exported), Sha256Of(uploads[0])) << "the album has the file the export wrote";
+    ASSERT_FALSE(shown.empty()) << "the explorer shows the export folder";
+    EXPECT_EQ(fs::path(shown.back()).lexically_normal(), (exports / "").lexically_normal());
+
+    // Asked again, "Carica film..." sends the earlier export as it is:
+    // nothing is exported, and the file the album gets is the same.
+    fs::remove(uploads[0]);
+    const fs::file_time_type written = fs::last_write_time(exported);
+    shown.clear();
+    sink.QueueAnswer(0);
+    UploadCurrentMovie(project, 0, 1, 1, 0);
+    const std::vector<UiEvent> asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].secondButton, "Carica film...");
+    uploads = ReceivedMp4s(received);
+    ASSERT_EQ(uploads.size(), 1u) << Received();
+    EXPECT_EQ(Sha256Of(uploads[0]), Sha256Of(exported));
+    EXPECT_EQ(fs::last_write_time(exported), written);
+    EXPECT_TRUE(shown.empty()) << "no export, no folder to show";
+    EXPECT_EQ(ini->GetIniText("keb", "LastExportedFile", ""), exported);
+
+    // "Esporta film...": exported anew.
+    sink.QueueAnswer(1);
+    UploadCurrentMovie(project, 0, 1, 1, 0);
+    EXPECT_NE(fs::last_write_time(exported), written);
+    EXPECT_EQ(shown.size(), 1u);
+    GetExplorerServices().ShowFileInExplorer = nullptr;
+}
+
 TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
 {
     for (const char* tool : {"ffmpeg", "ffprobe"})
