@@ -87,7 +87,7 @@ bool ExportMovieForCommunity(ProjektInfo* arrangement, const std::string& title,
         folder += '/';
     std::string target = folder + title;
     zqkeb::KebExportRequest request = CommunityExportRequest(arrangement);
-    if (!ExportForUpload(arrangement, request, &target, 0, 0, false))
+    if (!ExportForUpload(arrangement, request, &target))
         return false;
     CopyCommunityFile(upload, target);
     return true;

@@ -146,8 +146,8 @@ double UploadFrameRate(ProjektInfo* arrangement)
     return rate > 0 ? rate : 25.0;
 }
 
-// The source width of an export for no item: the pixel width of the
-// arrangement's object of the target's file name, else the asked width.
+// The pixel width of the arrangement's object of the target's file name,
+// else the asked width.
 int NamedSourceWidth(ProjektInfo* arrangement, const std::string& target, int askedWidth)
 {
     const std::string name = std::filesystem::path(target).filename().string();
@@ -164,7 +164,7 @@ int NamedSourceWidth(ProjektInfo* arrangement, const std::string& target, int as
 
 // The module for the request's kind, set up for it.
 ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, const std::string& target,
-                                 bool ofItem)
+                                 bool byTargetName)
 {
     switch (request.kind) {
     case zqkeb::KEB_KIND_MP3: return ModulePointer(CreateMp3sExportModule());
@@ -176,8 +176,8 @@ ModulePointer CreateUploadModule(ProjektInfo* arrangement, zqkeb::KebExportReque
         ModulePointer module(CreateMpeg4ExportModule());
         if (!module)
             return nullptr;
-        const int sourceWidth = ofItem ? (arrangement->pi_Res[0] > 0 ? arrangement->pi_Res[0] : 720)
-                                       : NamedSourceWidth(arrangement, target, request.maxWidth);
+        const int sourceWidth = byTargetName ? NamedSourceWidth(arrangement, target, request.maxWidth)
+                                             : (arrangement->pi_Res[0] > 0 ? arrangement->pi_Res[0] : 720);
         const double aspect = arrangement ? GetProjektAspectRatio(arrangement) : 4.0 / 3.0;
         const double rate = UploadFrameRate(arrangement);
         std::string preset;
@@ -246,11 +246,11 @@ bool IsMp4ExportAvailable()
 }
 
 bool ExportForUpload(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, std::string* target, int32_t start,
-                     int32_t length, bool ofItem)
+                     int32_t length, bool byTargetName)
 {
     if (request.size != sizeof request || !target || target->empty() || !arrangement)
         return false;
-    ModulePointer module = CreateUploadModule(arrangement, request, *target, ofItem);
+    ModulePointer module = CreateUploadModule(arrangement, request, *target, byTargetName);
     if (!module)
         return false;
     UploadSettings settings;
@@ -352,7 +352,7 @@ bool ExportFileForUpload(const char* file, zqkeb::KebExportRequest& request, std
     if (!arrangement)
         return false;
     const bool exported = AddUploadFile(file, arrangement, SeriesInsertFlags(kUploadInsertFlags)) &&
-                          ExportForUpload(arrangement, request, target, 0, 0, false);
+                          ExportForUpload(arrangement, request, target, 0, 0, true);
     DeleteProjekt(arrangement);
     return exported;
 }

@@ -20,12 +20,13 @@ HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string*
 int32_t WmvKeyFrameDistance(int32_t videoBitRate);
 // Exports the arrangement into the target's folder and title with the
 // module's extension; the target receives the written file's name. An
-// MP4 takes a web preset, and the request takes the preset's frame as its
-// size: for an upload item the preset of the arrangement's own width, else
-// of its object of the target's file name, or of the asked width. A length
-// above 0 exports only that span from start.
+// MP4 takes the web preset of the source's width, and the request takes
+// the preset's frame as its size: the source is the arrangement (720 pixels
+// without a size of its own), or with `byTargetName` its object of the
+// target's file name (the file exported alone), else the asked width. A
+// length above 0 exports only that span from start.
 bool ExportForUpload(ProjektInfo* arrangement, zqkeb::KebExportRequest& request, std::string* target, int32_t start = 0,
-                     int32_t length = 0, bool ofItem = true);
+                     int32_t length = 0, bool byTargetName = false);
 // A temporary arrangement holding the file alone, at the request's sample
 // rate (48000 without one); both null when the file does not exist or
 // cannot be added. The caller deletes the arrangement.
