@@ -6,6 +6,7 @@
 #include "export/ModuleHost.h"
 #include "export/WebPresets.h"
 #include "import/ImportInterfaces.h"
+#include "platform/com/Com.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,56 +17,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Interface>
-struct Held {
-    Interface* pointer = nullptr;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (pointer)
-            pointer->Release();
-    }
-};
-
-template <class Interface>
-bool Query(IUnknown* module, REFIID iid, Held<Interface>* out)
-{
-    return SUCCEEDED(module->QueryInterface(iid, reinterpret_cast<void**>(&out->pointer))) && out->pointer;
-}
-
 bool SetSetting(IZQExportSettings* settings, uint32_t setting, SettingValue value)
 {
     value.sv_Size = sizeof value;
     return SUCCEEDED(settings->DoWithSettings(&value, setting | SETTING_OP_SET));
 }
 
-// The module's state for one preset, or empty when it refuses a value.
-std::vector<char> PresetState(IZQVideoExport* module, const WebPreset& preset)
+// The module's state set to one preset's values, or empty when it refuses one.
+std::vector<char> StateOf(IZQStatus* status, IZQExportSettings* settings, IZQBitrateInfoAndControl* rates,
+                          const WebPreset& preset)
 {
-    Held<IZQStatus> status;
-    Held<IZQExportSettings> settings;
-    Held<IZQBitrateInfoAndControl> rates;
-    if (!Query(module, IID_IZQStatus, &status) || !Query(module, IID_IZQExportSettings, &settings) ||
-        !Query(module, IID_IZQBitrateInfoAndControl, &rates))
-        return {};
-    (void)status.pointer->SetStatus(nullptr, 0, kWebPresetTarget | STATUS_FLAG_RESET);
+    (void)status->SetStatus(nullptr, 0, kWebPresetTarget | STATUS_FLAG_RESET);
     SettingValue frame{};
     frame.sv_Width = preset.width;
     frame.sv_Height = preset.height;
     SettingValue rate{};
     rate.sv_FrameRate = preset.frameRate;
     const uint32_t bitRate = preset.videoKbps * 1000;
-    if (!SetSetting(settings.pointer, SETTING_FRAME_SIZE, frame) ||
-        !SetSetting(settings.pointer, SETTING_FRAME_RATE, rate) || FAILED(rates.pointer->SetBitrate(&bitRate, 2)))
+    constexpr uint32_t kVideoRate = 2;
+    if (!SetSetting(settings, SETTING_FRAME_SIZE, frame) || !SetSetting(settings, SETTING_FRAME_RATE, rate) ||
+        FAILED(rates->SetBitrate(&bitRate, kVideoRate)))
         return {};
     uint64_t size = 0;
-    if (FAILED(status.pointer->GetStatus(nullptr, &size, 0)) || size == 0)
+    if (FAILED(status->GetStatus(nullptr, &size, 0)) || size == 0)
         return {};
     std::vector<char> state(static_cast<size_t>(size));
-    if (FAILED(status.pointer->GetStatus(state.data(), &size, 0)))
+    if (FAILED(status->GetStatus(state.data(), &size, 0)))
         return {};
+    return state;
+}
+
+std::vector<char> PresetState(IZQVideoExport* module, const WebPreset& preset)
+{
+    IZQStatus* status = nullptr;
+    IZQExportSettings* settings = nullptr;
+    IZQBitrateInfoAndControl* rates = nullptr;
+    std::vector<char> state;
+    if (SUCCEEDED(module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) &&
+        SUCCEEDED(module->QueryInterface(IID_IZQExportSettings, reinterpret_cast<void**>(&settings))) &&
+        SUCCEEDED(module->QueryInterface(IID_IZQBitrateInfoAndControl, reinterpret_cast<void**>(&rates))))
+        state = StateOf(status, settings, rates, preset);
+    SafeRelease(status);
+    SafeRelease(settings);
+    SafeRelease(rates);
     return state;
 }
 

@@ -15,6 +15,7 @@
 #include "export/ExportPresets.h"
 #include "export/ExportUtilities.h"
 #include "export/ExporterSettings.h"
+#include "export/WebPresets.h"
 #include "platform/mmio/RiffChunks.h"
 #include "platform/profile/Profile.h"
 
@@ -30,7 +31,8 @@ namespace {
 constexpr const char* kSection = "ENCODERSETTINGS";
 constexpr const char* kInstallationSection = "DiscMaker";
 constexpr DWORD kInstallationKind = 0xC0006;
-constexpr const char* kWebPreset = "WebDVD_LD_4to3_25FPS.prs";
+// The web disc starts from the first web preset.
+constexpr const char* kWebPreset = kWebPresets[0].file;
 constexpr FOURCC kChunkDiscType = mmioFOURCC('D', 'P', 'L', 'S');
 constexpr FOURCC kChunkStatus = mmioFOURCC('D', 'P', 'E', 'S');
 constexpr FOURCC kChunkHost = mmioFOURCC('D', 'P', 'S', 'H');
@@ -154,7 +156,7 @@ HRESULT ApplyDefaultPreset(IZQVideoExport* exporter, int discType)
 {
     if (discType != disctype::kWeb || GetEncoderToUse() != 1)
         return E_FAIL;
-    return CExportPresets::Load(kWebPreset, exporter, 92, 16);
+    return CExportPresets::Load(kWebPreset, exporter, kWebPresetTarget, PRESET_LOAD_RESET_ON_FAILURE);
 }
 
 void LoadSettingsHost(const char* file, const char* text)
@@ -303,7 +305,7 @@ HRESULT ShowEncoderSettingsDialog()
             }();
             if (info.vsi_ExportKind == kExporterH264) {
                 dialog.SetText(LoadStringChecked(8419).c_str());
-                (void)dialog.SetTarget(kExporterH264, 92, kWebPreset);
+                (void)dialog.SetTarget(kExporterH264, kWebPresetTarget, kWebPreset);
             } else if (info.vsi_ExportKind == kExporterFlash) {
                 dialog.SetText(LoadStringChecked(8131).c_str());
             }
