@@ -4,6 +4,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/ProgramVersion.h"
+#include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "export/ExportSegmenter.h"
 #include "import/FileKinds.h"
@@ -1158,7 +1159,13 @@ HRESULT COrvexKeb::GetApplicationInfo(KebApplicationInfo* info)
 {
     if (!info)
         return E_INVALIDARG;
-    std::snprintf(info->contentFolder, sizeof info->contentFolder, "%sDefault", KebProgramFolder().c_str());
+    // The "Default" folder of the program's content, wherever the installation keeps it.
+    char folder[MAX_PATH] = {};
+    (void)GetProgramFolderPath(folder, "Default", nullptr, false);
+    std::string content = folder;
+    while (content.size() > 1 && content.back() == '/')
+        content.pop_back();
+    std::snprintf(info->contentFolder, sizeof info->contentFolder, "%s", content.c_str());
     if (CProgramIni* ini = GetAppIni())
         std::snprintf(info->iniPath, sizeof info->iniPath, "%s", ini->GetProgramIniPath().c_str());
     std::snprintf(info->serviceAddress, sizeof info->serviceAddress, "%s", GetServiceBaseUrl().c_str());

@@ -14,6 +14,7 @@
 
 #include "ResourceIds.h"
 #include "audio/SampleBase.h"
+#include "core/ConfigurationManager.h"
 #include "core/DateTime.h"
 #include "core/HeadlessUiSink.h"
 #include "core/LogChannels.h"
@@ -1255,6 +1256,15 @@ TEST_F(AlbumUploadTest, TheBridgeTellsTheComponentItsLanguageTextsAndPartner)
         setenv("LC_ALL", keptLocale.c_str(), 1);
     else
         unsetenv("LC_ALL");
+
+    // The content's "Default" folder, where the shipped default files lie,
+    // not a folder of that name beside the program.
+    auto application = std::make_unique<zqkeb::KebApplicationInfo>();
+    EXPECT_EQ(bridge.GetApplicationInfo(application.get()), S_OK);
+    const std::string content = GetConfigurationManager()->GetContentPath();
+    EXPECT_EQ(fs::path(application->contentFolder), fs::path(content) / "Default");
+    EXPECT_NE(fs::path(application->contentFolder), fs::path(CurrentProgramFolder()) / "Default");
+    EXPECT_EQ(std::string(application->iniPath), GetAppIni()->GetProgramIniPath());
 }
 
 // A data sink grows by what is written and empties; without one the
