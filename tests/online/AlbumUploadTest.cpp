@@ -2416,6 +2416,17 @@ TEST_F(AlbumMovieTest, AnMp4IsMadeByTheShippedWebPresetOfTheMoviesWidthRateAndAs
     EXPECT_EQ(video["width"], "640");
     EXPECT_EQ(video["height"], "480");
     EXPECT_EQ(request.maxWidth, 640);
+
+    // A sound alone has no width of its own: the asked one decides.
+    const fs::path song = m_dir.Path() / "media" / "canto.wav";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "sine=frequency=440:duration=2:sample_rate=48000", song.string()})
+                  .exitCode,
+              0);
+    request.maxWidth = 1024;
+    target = (m_dir.Path() / "export" / "canto.wav").string();
+    ASSERT_TRUE(ExportFileForUpload(song.c_str(), request, &target));
+    EXPECT_EQ(request.maxWidth, 768);
 }
 
 // The MP4 files the album keeps, recursively.
