@@ -393,6 +393,9 @@ protected:
     // The renderer's offset is sent a second after the first ask of a
     // recording: the first call starts the timer.
     bool RendererOffsetDue();
+    // The inserted start frames to the preview renderer, which shows its
+    // pictures that much later; E_POINTER when it takes no offset.
+    HRESULT SendRendererOffset();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();
