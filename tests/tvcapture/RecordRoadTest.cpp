@@ -155,6 +155,16 @@ protected:
             if (step % 25 == 0) {
                 int64_t position = 0, lost = 0;
                 EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+                // The disk load is the ZQV writer's alone.
+                int32_t load = -1;
+                double peak = -1;
+                const bool zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer()) != nullptr;
+                EXPECT_EQ(SUCCEEDED(controller->GetZqvWriterLoad(&load, &peak)), zqv);
+                EXPECT_EQ(controller->GetZqvWriterLoad(nullptr, &peak), E_FAIL);
+                if (zqv) {
+                    EXPECT_GE(load, 0);
+                    EXPECT_GE(peak, 0);
+                }
             }
         }
         int64_t lost = 0;
