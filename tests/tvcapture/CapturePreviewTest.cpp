@@ -186,6 +186,7 @@ TEST_F(CapturePreviewOfI420Test, TheSecondAttemptConvertsItForTheRenderer)
     }
     for (size_t i = 1; i < shown.size(); ++i)
         ASSERT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
+    SaveWindowScreenshot(window, "capture_preview_i420");
     controller->StopGraph();
     DestroyWindow(window);
 }
