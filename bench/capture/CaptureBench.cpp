@@ -6,13 +6,18 @@
 // - the capture proxy pairing the same frames and sound for an exporter that
 //   keeps nothing, against a memcpy of their bytes (counter vs_memcpy;
 //   limit 3).
-// Both stages run on the stepped clock, so the recording's whole work is on
-// the calling thread; the proxy's worker is timed by the wall clock.
+// - a minute of the converter's live preview, 720x576 YUY2 through the
+//   statistics filter, the still tee, the grabber and the renderer, against
+//   libswscale turning the same pictures into RGB24 (counter vs_swscale;
+//   limit 2).
+// The stages run on the stepped clock, so the graph's whole work is on the
+// calling thread; the proxy's worker is timed by the wall clock.
 #include "TestSupport.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchRatios.h"
 #include "export/ZqvExport.h"
+#include "platform/dshow/ColourConverter.h"
 #include "platform/win32/Time.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -23,6 +28,10 @@
 #include "tvcapture/ExportCaptureProxy.h"
 
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include <algorithm>
 #include <cstring>
@@ -65,10 +74,9 @@ void SoundBlock(uint64_t first, std::vector<int16_t>& pcm)
         pcm[size_t(i) * 2] = pcm[size_t(i) * 2 + 1] = CSimulatedAudioSource::SampleAt(first + uint64_t(i), setup);
 }
 
-void RecordThroughTheGraph(const std::filesystem::path& folder)
+// The converter's video device opened on a new controller.
+CDirectShowController* OpenConverter()
 {
-    CaptureDevices devices;
-    devices.AddConverter();
     auto* controller = new CDirectShowController("bench", nullptr, nullptr);
     controller->AddRef();
     int count = 0;
@@ -78,6 +86,16 @@ void RecordThroughTheGraph(const std::filesystem::path& folder)
     CCaptureControllerBase::InitDeviceOpenInfo(&info);
     info.flags = OPEN_BY_INDEX;
     controller->BuildDeviceGraph(&info);
+    return controller;
+}
+
+void RecordThroughTheGraph(const std::filesystem::path& folder)
+{
+    CaptureDevices devices;
+    devices.AddConverter();
+    CDirectShowController* controller = OpenConverter();
+    int count = 0;
+    CCaptureControllerBase& base = *controller;
     base.EnumerateDevices(&count, ENUM_AUDIO);
     ZQVideoDevice sound{};
     sound.size = kVideoDeviceRecordSize;
@@ -203,5 +221,79 @@ void BM_ProxyPairing(benchmark::State& state)
     state.counters["limit"] = 3.0;
 }
 BENCHMARK(BM_ProxyPairing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A minute of the live preview; false when the capture pin does not give
+// 720x576 YUY2, the pictures the reference converts, or a frame was not shown.
+bool PreviewAMinute()
+{
+    CaptureDevices devices;
+    devices.AddConverter();
+    CDirectShowController* controller = OpenConverter();
+    // A DVD-size preset, its size and rate in YUY2 on the capture pin.
+    controller->AddPreset(PRESET_TYPE_ZQV, 42, kWidth, kHeight, 25.0, 48000, 3284);
+    controller->SelectPreset(0);
+    controller->ApplyFormatRequest(MEDIASUBTYPE_YUY2);
+    VideoFormatRecord format{};
+    controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    const bool yuy2 = format.mediaType.subtype == MEDIASUBTYPE_YUY2 && format.info.bmiHeader.biWidth == kWidth &&
+                      std::abs(format.info.bmiHeader.biHeight) == kHeight;
+    bool shown = false;
+    if (yuy2 && controller->SetupPreview(0, 0) == S_OK && controller->RunGraph() == S_OK) {
+        for (int step = 0; step < kFrames; ++step)
+            devices.AdvanceMs(40);
+        CaptureStatistics statistics{};
+        controller->GetVideoStatistics(&statistics);
+        shown = statistics.words[0] >= uint32_t(kFrames);
+        controller->StopGraph();
+        controller->StopPreview();
+    }
+    controller->Release();
+    return shown;
+}
+
+// The converter's pictures of a second in YUY2, each turned into RGB24 by
+// libswscale as often as the preview shows pictures.
+void ConvertAMinute(const std::vector<std::vector<BYTE>>& second, std::vector<BYTE>& rgb)
+{
+    SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUYV422, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                                        SWS_POINT, nullptr, nullptr, nullptr);
+    rgb.resize(size_t(kWidth) * kHeight * 3);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const uint8_t* planes[1] = {second[size_t(frame) % second.size()].data()};
+        const int strides[1] = {kWidth * 2};
+        uint8_t* target[1] = {rgb.data()};
+        const int targetStrides[1] = {kWidth * 3};
+        sws_scale(scaler, planes, strides, 0, kHeight, target, targetStrides);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    sws_freeContext(scaler);
+}
+
+void BM_PreviewAgainstSwscale(benchmark::State& state)
+{
+    std::vector<std::vector<BYTE>> second(25);
+    std::vector<BYTE> rgb;
+    for (size_t n = 0; n < second.size(); ++n) {
+        CSimulatedCaptureSource::DrawFrame(uint32_t(n), kWidth, kHeight, rgb);
+        second[n].resize(size_t(kWidth) * kHeight * 2);
+        PackedRgbToYuy2(rgb.data(), kWidth * 3, false, kWidth, kHeight, second[n].data());
+    }
+    double preview = 1e9, converted = 1e9;
+    for (auto _ : state)
+        for (int turn = 0; turn < 3; ++turn) {
+            double t0 = ThreadSeconds();
+            ConvertAMinute(second, rgb);
+            converted = std::min(converted, ThreadSeconds() - t0);
+            t0 = ThreadSeconds();
+            if (!PreviewAMinute()) {
+                state.SkipWithError("no minute of 720x576 YUY2 shown");
+                return;
+            }
+            preview = std::min(preview, ThreadSeconds() - t0);
+        }
+    state.counters["vs_swscale"] = preview / converted;
+    state.counters["limit"] = 2.0;
+}
+BENCHMARK(BM_PreviewAgainstSwscale)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -48,7 +48,8 @@ HRESULT CColourConverter::CheckInputType(const AM_MEDIA_TYPE& type)
     const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
     if (type.majortype != MEDIATYPE_Video || !info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
         return S_FALSE;
-    for (const GUID& subtype : {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12})
+    for (const GUID& subtype :
+         {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY, MEDIASUBTYPE_YV12, MEDIASUBTYPE_I420})
         if (type.subtype == subtype)
             return S_OK;
     return S_FALSE;

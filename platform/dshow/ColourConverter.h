@@ -1,7 +1,7 @@
 // The colour converter the graph puts between two video pins whose types do
-// not meet: its input takes RGB24, YUY2, UYVY or YV12 pictures, its output
-// gives each picture in one colour format (YUY2 or top-down RGB24) of the
-// same size and frame rate.
+// not meet: its input takes RGB24, YUY2, UYVY, YV12 or I420 pictures (the
+// renderer takes all but I420 as they are), its output gives each picture in
+// one colour format (YUY2 or top-down RGB24) of the same size and frame rate.
 #pragma once
 
 #include "platform/dshow/TransformFilter.h"

@@ -78,14 +78,18 @@ bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size,
         }
         return true;
     }
-    if (subtype == MEDIASUBTYPE_YV12) {
+    // The planar ones: YV12 keeps V before U, I420 U before V.
+    const bool yv12 = subtype == MEDIASUBTYPE_YV12;
+    if (yv12 || subtype == MEDIASUBTYPE_I420) {
         const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
         const LONG needed = LONG(width) * height + 2 * LONG(chromaWidth) * chromaHeight;
         if (size < needed)
             return false;
         const BYTE* yPlane = data;
-        const BYTE* vPlane = data + size_t(width) * height;
-        const BYTE* uPlane = vPlane + size_t(chromaWidth) * chromaHeight;
+        const BYTE* firstChroma = data + size_t(width) * height;
+        const BYTE* secondChroma = firstChroma + size_t(chromaWidth) * chromaHeight;
+        const BYTE* uPlane = yv12 ? secondChroma : firstChroma;
+        const BYTE* vPlane = yv12 ? firstChroma : secondChroma;
         for (int row = 0; row < height; ++row) {
             BYTE* t = target + size_t(row) * targetRowBytes;
             for (int x = 0; x < width; ++x) {

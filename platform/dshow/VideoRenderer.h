@@ -105,8 +105,9 @@ private:
 // DWORD as DIB rows are.
 inline int RgbRowBytes(LONG width) { return int((3 * width + 3) & ~3); }
 
-// The colour formats the renderer takes, into top-down RGB24 rows of
-// `targetRowBytes` (BT.601 studio range). False for any other subtype or a
-// sample too small for the picture.
+// The colour formats the renderer takes, and planar I420 that the colour
+// converter takes for it, into top-down RGB24 rows of `targetRowBytes`
+// (BT.601 studio range). False for any other subtype or a sample too small
+// for the picture.
 bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size, int width, int height, bool bottomUp,
                                BYTE* target, int targetRowBytes);

@@ -90,11 +90,6 @@ std::string DriverModuleOf(IMoniker* moniker)
     return instance.substr(0, instance.rfind('\\'));
 }
 
-bool IsOwnAudioDevice(CDirectShowController* controller, IMoniker* moniker)
-{
-    return controller->KnownKind() != KNOWN_DEVICE_NONE && GetKnownDeviceKind(moniker) == controller->KnownKind();
-}
-
 std::string ComboText(HWND combo, int index)
 {
     const LRESULT length = ::SendMessage(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
@@ -196,7 +191,7 @@ HRESULT FillAudioCaptureDeviceCategory(std::vector<uintptr_t>* entries, REFGUID 
         const std::string module = DriverModuleOf(moniker);
         moniker->AddRef();
         const auto entry = reinterpret_cast<uintptr_t>(moniker);
-        if ((module != videoModule || module.empty()) && !IsOwnAudioDevice(controller, moniker)) {
+        if ((module != videoModule || module.empty()) && !controller->IsSameKnownDevice(moniker)) {
             LogPrintfEx(level, 0, "FillAudioCaptureDeviceCategory (new way) -> add item (%s for %s)\n", name.c_str(),
                         controller->GetDeviceName().c_str());
             entries->push_back(entry);

@@ -53,7 +53,7 @@ void CCaptureDlg::OnTimer(UINT_PTR timerId)
         int32_t current = 0;
         double maximum = 0;
         std::string text;
-        if (subtype == RECORD_SUBTYPE_ZQV && SUCCEEDED(m_Controller->GetWriterDiskUse(&current, &maximum))) {
+        if (subtype == RECORD_SUBTYPE_ZQV && SUCCEEDED(m_Controller->GetZqvWriterLoad(&current, &maximum))) {
             m_LoadStatistics.AddDisk(current, maximum);
             text = std::to_string(current) + " %";
         }
@@ -205,5 +205,5 @@ void CCaptureDlg::ShowDiskUseLabel()
         return;
     int32_t current = 0;
     double maximum = 0;
-    ShowDlgItems(this, {IDC_CAP_DISK_USE}, m_Controller->GetWriterDiskUse(&current, &maximum) != E_FAIL);
+    ShowDlgItems(this, {IDC_CAP_DISK_USE}, m_Controller->GetZqvWriterLoad(&current, &maximum) != E_FAIL);
 }

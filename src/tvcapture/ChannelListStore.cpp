@@ -5,6 +5,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "pictures/DIB.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/DirectShowController.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -314,6 +315,23 @@ CHANNEL_LIST_ENTRY* CChannelListStore::GetDeviceOf(CHANNEL_LIST_ENTRY* entry) co
 
 // ---- devices -----------------------------------------------------------------------------------
 
+namespace {
+
+// The device entry's name and device from the tuner's controller; false
+// for a tuner without one of ours or a controller without a device name.
+bool FillFromController(IZQTuner* device, CHANNEL_LIST_ENTRY& entry)
+{
+    IZQCaptureController* controller = nullptr;
+    if (FAILED(device->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&controller))) || !controller)
+        return false;
+    auto* own = dynamic_cast<CDirectShowController*>(controller);
+    const bool filled = own && SUCCEEDED(own->FillDeviceEntry(&entry)) && entry.name[0];
+    controller->Release();
+    return filled;
+}
+
+} // namespace
+
 void CChannelListStore::AdoptDevice(CHANNEL_LIST_ENTRY* deviceEntry, IZQTuner* device)
 {
     deviceEntry->device = device;
@@ -350,9 +368,13 @@ HRESULT CChannelListStore::RegisterDevice(IZQTuner* device, const TSettings* set
     auto entry = std::make_unique<CHANNEL_LIST_ENTRY>();
     entry->type = CHANNEL_ENTRY_DEVICE;
     entry->settingsIndex = index;
-    // The controller's device name is the record's video driver.
-    const std::string own(settings->videoDriver, strnlen(settings->videoDriver, sizeof settings->videoDriver));
-    SetChannelEntryName(*entry, own.c_str());
+    // Named after the controller's device; a tuner of no controller of ours
+    // goes by the record's video driver, where the capture engine keeps that name.
+    if (!FillFromController(device, *entry))
+        SetChannelEntryName(
+            *entry,
+            std::string(settings->videoDriver, strnlen(settings->videoDriver, sizeof settings->videoDriver)).c_str());
+    const std::string own = entry->name;
     for (int n = 2; DeviceNameExists(entry->name); ++n)
         std::snprintf(entry->name, sizeof entry->name, "%s (%d)", own.c_str(), n);
     if (wasCurrent)

@@ -531,11 +531,6 @@ HRESULT CDirectShowController::GetPreviewPin(IPin** pin)
 
 // ---- preview ---------------------------------------------------------------------------------
 
-namespace {
-
-// Direct, else through intelligent connect.
-} // namespace
-
 HRESULT CDirectShowController::GetPreviewVideoModes(std::vector<int32_t>* modes)
 {
     if (!modes)

@@ -381,7 +381,7 @@ public:
     StreamStatistics GetAudioStreamStats();
     // The ZQV writer's write load in percent since the last question and the
     // highest load of the recording; E_FAIL for any other writer.
-    HRESULT GetWriterDiskUse(int32_t* current, double* maximum);
+    HRESULT GetZqvWriterLoad(int32_t* current, double* maximum);
     bool IsRecording() { return IsRecordingActive() != 0; }
     // The recording's planned length: a disc preset's bit rate is fitted to it when
     // the user agrees.
@@ -393,6 +393,9 @@ protected:
     // The renderer's offset is sent a second after the first ask of a
     // recording: the first call starts the timer.
     bool RendererOffsetDue();
+    // The inserted start frames to the preview renderer, which shows its
+    // pictures that much later; E_POINTER when it takes no offset.
+    HRESULT SendRendererOffset();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();

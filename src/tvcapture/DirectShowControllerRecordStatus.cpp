@@ -32,9 +32,9 @@ CDirectShowController::StreamStatistics CDirectShowController::GetAudioStreamSta
     return ReadStreamStatistics(m_audioStatisticsControl);
 }
 
-HRESULT CDirectShowController::GetWriterDiskUse(int32_t* current, double* maximum)
+HRESULT CDirectShowController::GetZqvWriterLoad(int32_t* current, double* maximum)
 {
-    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+    auto* zqv = IsZqvRecord() ? dynamic_cast<CJpegVideoExport*>(Writer()) : nullptr;
     if (!zqv || !current || !maximum)
         return E_FAIL;
     *current = zqv->GetAverageLoad();

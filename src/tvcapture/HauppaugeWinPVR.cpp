@@ -7,6 +7,8 @@ HRESULT CHauppaugeWinPVR::SetVideoDevice(const ZQVideoDevice* device)
 {
     static const bool convertersEntered = (RegisterCardColorConverterClasses(), true);
     (void)convertersEntered;
+    // The card's first preset list decides again whether sound brings the MPEG presets back.
+    m_withMpegPresets = -1;
     if (!device)
         return E_FAIL;
     SafeRelease(m_colorConverter);

@@ -896,24 +896,8 @@ HRESULT CMPEG2HWEncoderController::ApplyRendererFrameOffset()
     if (!RendererOffsetDue())
         return S_OK;
     AdjustVideoStart();
-    IZqDShowVideoMode* mode = nullptr;
-    HRESULT hr = m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode));
-    if (FAILED(hr) || !mode)
-        return FAILED(hr) ? hr : E_POINTER;
-    IUnknown* renderer = nullptr;
-    hr = mode->GetRendererFilter(&renderer);
-    mode->Release();
-    if (FAILED(hr) || !renderer)
-        return FAILED(hr) ? hr : E_POINTER;
-    IZQStatus* status = nullptr;
-    renderer->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status));
-    renderer->Release();
-    if (!status)
-        return E_POINTER;
-    LogPrintf(1, "VMR9ConnSettings -> OffsetFrames = %d\n", int(m_insertedStartFrames));
-    int32_t offset[3] = {3, 30, m_insertedStartFrames};
-    status->SetStatus(offset, sizeof offset, 0);
-    status->Release();
+    if (const HRESULT hr = SendRendererOffset(); FAILED(hr))
+        return hr;
     m_rendererOffsetTimer = 0;
     m_startAdjusted = true;
     return S_OK;

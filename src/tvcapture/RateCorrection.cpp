@@ -14,6 +14,7 @@
 #include "tvcapture/ExportCaptureProxy.h"
 #include "tvcapture/RecordSink.h"
 #include "tvcapture/UsageMinutes.h"
+#include "video/VideoModeInterfaces.h"
 
 #include <algorithm>
 #include <clocale>
@@ -167,13 +168,40 @@ bool CDirectShowController::RendererOffsetDue()
     return now - m_rendererOffsetTimer >= 1000;
 }
 
+HRESULT CDirectShowController::SendRendererOffset()
+{
+    IZqDShowVideoMode* mode = nullptr;
+    HRESULT hr = m_previewRenderer
+                     ? m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))
+                     : E_POINTER;
+    if (FAILED(hr) || !mode)
+        return FAILED(hr) ? hr : E_POINTER;
+    IUnknown* renderer = nullptr;
+    hr = mode->GetRendererFilter(&renderer);
+    mode->Release();
+    if (FAILED(hr) || !renderer)
+        return FAILED(hr) ? hr : E_POINTER;
+    IZQStatus* status = nullptr;
+    renderer->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status));
+    renderer->Release();
+    if (!status)
+        return E_POINTER;
+    LogPrintf(1, "VMR9ConnSettings -> OffsetFrames = %d\n", int(m_insertedStartFrames));
+    int32_t offset[3] = {3, 30, m_insertedStartFrames};
+    status->SetStatus(offset, sizeof offset, 0);
+    status->Release();
+    return S_OK;
+}
+
+// A recording without a preview has its start matched all the same: the
+// writer inserts the frames, only the renderer's offset needs a renderer.
 HRESULT CDirectShowController::ApplyRendererFrameOffset()
 {
     if (m_startAdjusted || !RendererOffsetDue())
         return S_OK;
     AdjustVideoStart();
     m_rendererOffsetTimer = 0;
-    return S_OK;
+    return m_previewRenderer && !m_kernelStreaming ? SendRendererOffset() : S_OK;
 }
 
 void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int, int)

@@ -346,6 +346,9 @@ HRESULT CDirectShowController::ConnectRecordVideo(int32_t presetType, const Reco
             shown = true;
             break;
         }
+    // A renderer that takes more than one picture gets the tee's other output too.
+    if (shown && !videoPort)
+        (void)ConnectFilterToVideoModeRenderer(m_graph, m_smartTee, m_previewRenderer, nullptr, FALSE);
     SafeRelease(previewPin);
     return shown ? S_OK : S_FALSE;
 }

@@ -7,6 +7,8 @@
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ScreenSaverInhibitor.h"
 
+#include <algorithm>
+
 void InstallTvCaptureServices()
 {
     TvCaptureServices& services = GetTvCaptureServices();
@@ -28,8 +30,10 @@ void InstallTvCaptureServices()
     // The controller a dialog found is a capture controller; the stored rates are its audio device's.
     services.GetCorrectedSampleRates = [](void* controller, const double* nominal, double* corrected, int count) {
         auto* owner = dynamic_cast<CDirectShowController*>(static_cast<IZQCaptureController*>(controller));
-        for (int i = 0; owner && i < count; ++i)
-            corrected[i] = owner->ReadCorrectSampleRate(int32_t(nominal[i]));
+        double* rates = nullptr;
+        if (owner && owner->ReadCorrectSampleRates(&rates, nominal, count))
+            std::copy(rates, rates + count, corrected);
+        delete[] rates;
     };
     services.SetCorrectedSampleRates = [](void* controller, const double* nominal, const double* corrected, int count,
                                           int64_t weight) {

@@ -265,6 +265,30 @@ TEST_F(CaptureDialogTest, SoundInputsOfOneNameAreOfferedOnceUnlessTheDeviceIsOfT
     }
 }
 
+// A sound device known by its ids as the video device's kind counts as its
+// hardware, though it is another device: its sound comes before the sound
+// of other devices. (A simulated sound device's display name is its name.)
+TEST_F(CaptureDialogTest, TheSoundOfADeviceOfTheSameKnownKindComesFirst)
+{
+    constexpr const char* kEasyCap = "VID_05E1&PID_0408";
+    CaptureDevices local;
+    local.AddConverter({}, {}, "Alfa", kEasyCap);
+    local.AddConverter({}, {}, "Beta");
+    local.AddConverter({}, {}, std::string("Gamma ") + kEasyCap, kEasyCap);
+    Run([&](ScriptedCapture& d) {
+        ASSERT_NE(d.Controller(), nullptr);
+        ASSERT_EQ(d.Controller()->GetDeviceName(), "Alfa");
+        const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+        const auto first = [&](const char* name) {
+            return std::find_if(audio.begin(), audio.end(),
+                                [&](const std::string& text) { return text.rfind(name, 0) == 0; }) -
+                   audio.begin();
+        };
+        EXPECT_LT(first("Gamma"), first("Beta")) << ::testing::PrintToString(audio);
+        EXPECT_LT(first("Beta"), std::ptrdiff_t(audio.size())) << "listed";
+    });
+}
+
 TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
 {
     devices.AddConverter();

@@ -131,11 +131,12 @@ TEST_F(AnalogTunerTest, ARegisteredDeviceIsHandedTheStoreWhichGetsItsInputs)
     {
         CChannelListStore other{""};
         TSettings settings;
-        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", device->name);
+        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", "an older name");
         ASSERT_EQ(other.RegisterDevice(static_cast<IZQTuner*>(controller), &settings), S_OK);
         CHANNEL_LIST_ENTRY* registered = other.GetCurrentDevice();
         ASSERT_NE(registered, nullptr);
-        EXPECT_STREQ(registered->name, device->name);
+        EXPECT_STREQ(registered->name, controller->GetDeviceName().c_str()) << "named by the controller";
+        EXPECT_EQ(registered->device, static_cast<IZQTuner*>(controller));
         std::string inputs;
         for (const CHANNEL_LIST_ENTRY* c = registered->firstChild; c; c = c->next)
             inputs += std::string(c->name) + ",";

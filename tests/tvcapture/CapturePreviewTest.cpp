@@ -7,6 +7,7 @@
 #include "core/DebugFlags.h"
 #include "core/UsageCounterServices.h"
 
+#include "platform/dshow/ColourConverter.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -38,9 +39,11 @@ using tev::test::GraphHolds;
 
 class CapturePreviewTest : public ::testing::Test {
 protected:
+    // The simulated device the preview is built for.
+    virtual SimulatedAnalogSetup Device() { return {}; }
     void SetUp() override
     {
-        devices.AddConverter();
+        devices.AddConverter(Device());
         HRESULT made = E_FAIL;
         controller = new CDirectShowController("preview", nullptr, &made);
         controller->AddRef();
@@ -144,6 +147,47 @@ TEST_F(CapturePreviewTest, TenSecondsOfPreviewShowEveryFrameOnce)
     EXPECT_EQ(controller->VideoStatisticsFilter(), nullptr);
     EXPECT_EQ(controller->PreviewRenderer(), nullptr);
     EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_SimulatedCaptureSource)) << "the device stays for the next";
+    DestroyWindow(window);
+}
+
+// A device that gives only I420, which the renderer does not take as it
+// comes: the first attempt's direct connection finds no renderer for it,
+// the second puts the colour converter in front of the renderer, and the
+// preview shows every frame in turn.
+class CapturePreviewOfI420Test : public CapturePreviewTest {
+protected:
+    SimulatedAnalogSetup Device() override
+    {
+        SimulatedAnalogSetup setup;
+        setup.capabilities.clear();
+        for (SimulatedVideoCapability format : StandardAnalogCapabilities())
+            if (format.subtype == MEDIASUBTYPE_YUY2) {
+                format.subtype = MEDIASUBTYPE_I420;
+                setup.capabilities.push_back(format);
+            }
+        return setup;
+    }
+};
+
+TEST_F(CapturePreviewOfI420Test, TheSecondAttemptConvertsItForTheRenderer)
+{
+    // A ZQV preset, whose RGB24 the device refuses, offers the writer's colours I420 among them.
+    controller->AddPreset(PRESET_TYPE_ZQV, 42, 720, 576, 25.0, 48000, 3284);
+    EXPECT_TRUE(FAILED(controller->SelectPreset(0)));
+    ASSERT_EQ(controller->ApplyFormatRequest(MEDIASUBTYPE_I420), 1);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_TRUE(GraphHolds(controller->Graph(), CLSID_Colour));
+    HWND window = ShowRenderer();
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    std::vector<uint32_t> shown;
+    for (int frame = 0; frame < 50; ++frame) {
+        devices.AdvanceMs(40);
+        shown.push_back(ShownNumber(window));
+    }
+    for (size_t i = 1; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
+    SaveWindowScreenshot(window, "capture_preview_i420");
+    controller->StopGraph();
     DestroyWindow(window);
 }
 

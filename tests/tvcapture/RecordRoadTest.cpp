@@ -12,15 +12,19 @@
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/GraphContents.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/PropertyPageControls.h"
 #include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/WindowScreenshot.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
 #include "tvcapture/RecordSink.h"
+#include "video/VideoModeInterfaces.h"
 
+#include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Tees.h"
 #include "platform/user/ComboBox.h"
 #include "platform/user/Window.h"
@@ -151,6 +155,16 @@ protected:
             if (step % 25 == 0) {
                 int64_t position = 0, lost = 0;
                 EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+                // The disk load is the ZQV writer's alone.
+                int32_t load = -1;
+                double peak = -1;
+                const bool zqv = dynamic_cast<CJpegVideoExport*>(controller->Writer()) != nullptr;
+                EXPECT_EQ(SUCCEEDED(controller->GetZqvWriterLoad(&load, &peak)), zqv);
+                EXPECT_EQ(controller->GetZqvWriterLoad(nullptr, &peak), E_FAIL);
+                if (zqv) {
+                    EXPECT_GE(load, 0);
+                    EXPECT_GE(peak, 0);
+                }
             }
         }
         int64_t lost = 0;
@@ -546,6 +560,69 @@ TEST_F(RecordRoadTest, WithAPreviewOnlyColoursTheSinkRefusesFailAfterTheSecondRo
     controller->GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
     EXPECT_TRUE(format.mediaType.subtype == MEDIASUBTYPE_UYVY);
     EXPECT_EQ(controller->PreviewRenderer(), nullptr);
+    controller->Release();
+}
+
+// A device giving only I420, planar colours the sink takes but the renderer
+// does not: with a preview, the first round's direct connections find no
+// renderer for them, and the second round's intelligent connect puts the
+// colour converter in front of it. The preview shows every frame in turn
+// and the file keeps the device's own I420 pictures.
+TEST_F(RecordRoadTest, APreviewOfColoursTheRendererRefusesIsConvertedInTheSecondRound)
+{
+    CDirectShowController* controller = OpenConverterIn(MEDIASUBTYPE_I420, false);
+    tev::test::TraceCapture trace("record-i420.log");
+    const std::string path = (m_dir.Path() / "i420-preview.zqv").string();
+    auto* item = new TestRecordItem(path, TestRecordItem::kAudio | TestRecordItem::kPreview);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(trace.Count("DShow BEFORE RECORD graph:"), 5)
+        << "YUY2, YV12, I420, RGB24 connected directly, then I420 through the converter";
+    ASSERT_NE(controller->PreviewRenderer(), nullptr);
+    IZqDShowVideoMode* mode = nullptr;
+    ASSERT_EQ(controller->PreviewRenderer()->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode)),
+              S_OK);
+    IUnknown* rendererObject = nullptr;
+    mode->GetRendererFilter(&rendererObject);
+    mode->Release();
+    IBaseFilter* renderer = nullptr;
+    IVideoWindow* window = nullptr;
+    ASSERT_EQ(rendererObject->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&renderer)), S_OK);
+    ASSERT_EQ(rendererObject->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    rendererObject->Release();
+    EXPECT_EQ(InputFeed(renderer), "Colour Converter/Output");
+    EXPECT_EQ(InputFeed(controller->VideoStatisticsFilter()), "SmartTee Video/Capture");
+    HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "preview", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+                                nullptr, nullptr, nullptr, nullptr);
+    window->put_Owner(owner);
+    window->SetWindowPosition(0, 0, 320, 240);
+    window->put_Visible(OATRUE);
+
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    std::vector<uint32_t> shown;
+    for (int step = 0; step < 50; ++step) {
+        devices.AdvanceMs(40);
+        PumpWindowMessages();
+        shown.push_back(
+            CSimulatedCaptureSource::ReadFrameNumber(WindowRgb24(owner, 320, 240).data(), 320, 240, 320 * 3));
+    }
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    controller->StopRecord();
+    window->put_Owner(nullptr);
+    window->Release();
+    renderer->Release();
+    DestroyWindow(owner);
+    for (size_t i = 1; i < shown.size(); ++i)
+        ASSERT_LE(shown[i] - shown[i - 1], 2u)
+            << "the preview goes on at " << i << " (" << shown[i - 1] << ", " << shown[i] << ")";
+    EXPECT_GE(shown.back(), shown.front() + 40);
+
+    const auto checked = tev::test::RunPythonScript("export/zqv_check.py", {path});
+    ASSERT_EQ(checked.exitCode, 0) << checked.output;
+    EXPECT_EQ(KeyValues(checked.output)["compression"], "I420");
+    ExpectNumberedBarPictures(path);
     controller->Release();
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/HauppaugeWinPVR.h"
 #include "tvcapture/DShowHelpers.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,22 @@ namespace {
 
 class SetVideoDeviceTest : public ::testing::Test {
 protected:
-    // The flags' bit 4 asks for the MPEG presets.
-    HRESULT OpenListed(int index, uint32_t flags = 0)
+    // The flags' bit 4 asks for the MPEG presets; `on` another controller than the fixture's.
+    HRESULT OpenListed(int index, uint32_t flags = 0, CDirectShowController* on = nullptr)
     {
+        CDirectShowController& opener = on ? *on : controller;
         int count = 0;
-        controller.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
+        opener.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
         ZQVideoDevice record{};
         record.size = sizeof record;
-        if (FAILED(controller.GetDeviceItem(index, &record)))
+        if (FAILED(opener.GetDeviceItem(index, &record)))
             return E_UNEXPECTED;
         record.kind = (record.kind & ~OPEN_PREVIEW_FLAG) | flags;
-        return controller.SetVideoDevice(&record);
+        return opener.SetVideoDevice(&record);
     }
-    bool HasMpegPresets() const
+    bool HasMpegPresets(const CDirectShowController* on = nullptr) const
     {
-        const auto& presets = controller.Presets();
+        const auto& presets = (on ? *on : controller).Presets();
         return std::any_of(presets.begin(), presets.end(),
                            [](const CCapturePresetData& preset) { return preset.type != PRESET_TYPE_ZQV; });
     }
@@ -187,25 +189,35 @@ TEST_F(SetVideoDeviceTest, AGrabsterFindsItsCrossbarAmongTheCrossbarDevices)
 }
 
 // Sound brings the MPEG presets back when the device's first list had them:
-// a device opened with them after one opened without them has them back.
+// a device opened with them after one opened without them has them back,
+// on the plain controller as on the PVR card's.
 TEST_F(SetVideoDeviceTest, EachOpenedDeviceDecidesAfreshWhetherSoundBringsTheMpegPresetsBack)
 {
     SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
     devices.AddConverter();
-    ASSERT_EQ(OpenListed(0), S_OK);
-    EXPECT_FALSE(HasMpegPresets());
-    ASSERT_EQ(OpenListed(0, OPEN_PREVIEW_FLAG), S_OK);
-    EXPECT_TRUE(HasMpegPresets());
-    controller.SetAudioDevice(nullptr);
-    EXPECT_FALSE(HasMpegPresets()) << "MPEG presets record sound";
-    int count = 0;
-    ASSERT_TRUE(SUCCEEDED(controller.EnumerateDevices(&count, ENUM_AUDIO)));
-    ZQVideoDevice sound{};
-    sound.size = kVideoDeviceRecordSize;
-    ASSERT_EQ(controller.GetDeviceEntry(0, &sound), S_OK);
-    EXPECT_EQ(controller.SetAudioDevice(&sound), S_OK);
-    EXPECT_TRUE(HasMpegPresets());
-    SetModuleLibraryFolder(nullptr); // the controller's writer keeps its module loaded
+    devices.AddConverter({}, {}, "WinTV PVR", "VEN_4444&DEV_0016&SUBSYS_88010070");
+    CHauppaugeWinPVR card("card", nullptr, nullptr);
+    const struct {
+        CDirectShowController* opener;
+        int device;
+    } cases[] = {{&controller, 0}, {&card, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_EQ(OpenListed(c.device, 0, c.opener), S_OK);
+        EXPECT_FALSE(HasMpegPresets(c.opener));
+        ASSERT_EQ(OpenListed(c.device, OPEN_PREVIEW_FLAG, c.opener), S_OK);
+        EXPECT_TRUE(HasMpegPresets(c.opener));
+        c.opener->SetAudioDevice(nullptr);
+        EXPECT_FALSE(HasMpegPresets(c.opener)) << "MPEG presets record sound";
+        int count = 0;
+        ASSERT_TRUE(SUCCEEDED(c.opener->EnumerateDevices(&count, ENUM_AUDIO)));
+        ZQVideoDevice sound{};
+        sound.size = kVideoDeviceRecordSize;
+        ASSERT_EQ(c.opener->GetDeviceEntry(0, &sound), S_OK);
+        EXPECT_EQ(c.opener->SetAudioDevice(&sound), S_OK);
+        EXPECT_TRUE(HasMpegPresets(c.opener));
+    }
+    SetModuleLibraryFolder(nullptr); // the controllers' writers keep their module loaded
 }
 
 // The maker's button module of a Grabby is looked for in the module folder
