@@ -172,7 +172,11 @@ CVideoRecorderINFO* ShowRecorderInfoWindow()
         delete info;
         return nullptr;
     }
-    info->ShowWindow(SW_SHOW);
+    // Above the recorder, which keeps the keyboard: the recorder takes the
+    // activation again whenever it focuses a control, and an activated
+    // window comes to the top of the windows that are not topmost.
+    ::SetWindowPos(info->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    info->ShowWindow(SW_SHOWNOACTIVATE);
     if (CRecorder* recorder = GetRecorderWindow()) {
         info->LinkRecorder(recorder);
         recorder->SetInfoWindow(info);

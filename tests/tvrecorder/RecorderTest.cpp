@@ -4911,3 +4911,22 @@ TEST_F(RecorderWindowTest, WatchedMinutesAreCountedInWholeMinutes)
         << "the device's own minutes";
     EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 0);
 }
+
+// The recorder takes the activation back as it focuses its bar after its
+// first paint: the status window stays above it all the same, and the
+// keyboard stays with the recorder.
+TEST_F(RecorderTest, TheStatusWindowOpensAboveTheRecorderAndStaysThere)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    StepMs(300);
+    RECT place{};
+    ::GetWindowRect(info->GetSafeHwnd(), &place);
+    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    EXPECT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), info->GetSafeHwnd());
+    EXPECT_EQ(::GetActiveWindow(), recorder->GetSafeHwnd());
+    info->DestroyWindow();
+}
