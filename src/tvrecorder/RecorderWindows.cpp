@@ -78,6 +78,8 @@ void RegisterInfoTemplate()
     DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.title = "VCR Status";
+    // The template places the client area: its caption stays on the screen.
+    t.x = 4, t.y = 16;
     t.cx = kRecordLeft + kColumnWidth + 8;
     t.cy = kFirstLineTop + kInfoRowHeight * short(std::size(kInfoLines) + 1) + 10;
     t.items.push_back(StaticItem("Playback / TS", 0xFFFF, kInfoFieldLeft, 4, kColumnWidth));

@@ -4927,6 +4927,7 @@ TEST_F(RecorderTest, TheStatusWindowOpensAboveTheRecorderAndStaysThere)
     ::GetWindowRect(info->GetSafeHwnd(), &place);
     const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
     EXPECT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), info->GetSafeHwnd());
+    EXPECT_GE(place.top, 0) << "its caption is on the screen";
     EXPECT_EQ(::GetActiveWindow(), recorder->GetSafeHwnd());
     info->DestroyWindow();
 }
