@@ -12,6 +12,7 @@
 #include "ResourceIds.h"
 #include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
+#include "export/MpegMuxExport.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "platform/user/FileDialogs.h"
 #include "listeners/TvRecorderServices.h"
@@ -360,6 +361,7 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     };
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
     ASSERT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
+    EXPECT_EQ(controller->PreviewFlags(), BDA_PREVIEW_NEEDS_CHANNEL);
     EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}}));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     std::vector<std::string> counts;
@@ -377,6 +379,11 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     EXPECT_EQ(counts.back(), "Emittenti trovate: 0 (7)");
     EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}, {false, 10000u, 500u}}));
     EXPECT_TRUE(ChannelNamed("Rete Uno"));
+    // Live again after the scan: the multiplexer fills its ring buffer for the picture.
+    EXPECT_EQ(controller->PreviewFlags() & (BDA_PREVIEW_LIVE | BDA_PREVIEW_NEEDS_CHANNEL), BDA_PREVIEW_LIVE);
+    auto* mux = dynamic_cast<CMPEGMuxExport*>(controller->Writer());
+    ASSERT_NE(mux, nullptr);
+    EXPECT_NE(mux->RingBuffer(), nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     EXPECT_GE(window->rebuilds, 1);
     Screenshot(host, "channel_page_dvbt");
