@@ -5,6 +5,7 @@
 // and the Up/Down auto-repeat.
 #include "tests/support/AnalogTunerFixture.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/BdaTunerFixture.h"
@@ -16,6 +17,7 @@
 #include "gui/controls/ProgressCtrl.h"
 #include "platform/user/FileDialogs.h"
 #include "listeners/TvRecorderServices.h"
+#include "tvcapture/BDAAdvanced.h"
 #include "tvcapture/ChannelPropertyPageDVB.h"
 
 #include <gtest/gtest.h>
@@ -635,3 +637,60 @@ TEST_F(DvbPageTest, HoldingUpMovesAfterHalfASecondThenFasterAndAClickMovesOnce)
 }
 
 } // namespace
+
+// "Configurazione Multi-LNB": the dialog shows the device's LNB, a frequency
+// typed before a tick is kept, and "Applica" gives every transponder the
+// LNB's words and the second LNB its satellite.
+TEST_F(DvbPageTest, TheLnbDialogShowsTheLnbAndAppliesItToEveryTransponder)
+{
+    Open(DVB_NETWORK_S, DVB_NETWORK_S);
+    for (int frequency : {11766000, 12111000}) {
+        controller->transponders.push_back(std::make_unique<DVB_STREAM_INFO>());
+        controller->transponders.back()->tuning[TUNE_FREQUENCY] = frequency;
+    }
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    DvbTuningBlock tuning{};
+    controller->GetTuning(&tuning);
+    tuning[TUNE_INVERSION] = 1, tuning[TUNE_LNB_LOW] = 9750000, tuning[TUNE_LNB_HIGH] = 10600000,
+    tuning[TUNE_LNB_SWITCH] = 11700000;
+    controller->SetTuning(tuning, false);
+    controller->useLnb2 = -1, controller->useLnb3 = 2, controller->useLnb4 = -1;
+    tev::test::DialogSteps steps(
+        "Configurazione LNB", {[&](HWND dialog) {
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR), std::to_string(tuning[TUNE_LNB_HIGH]));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_SWITCH), std::to_string(tuning[TUNE_LNB_SWITCH]));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_LOW_OSCILLATOR), std::to_string(tuning[TUNE_LNB_LOW]));
+            const HWND inversion = GetDlgItem(dialog, IDC_LNB_INVERSION);
+            EXPECT_EQ(SendMessage(inversion, CB_GETCOUNT, 0, 0), 5);
+            EXPECT_TRUE(IsWindowEnabled(inversion));
+            EXPECT_EQ(SendMessage(inversion, CB_GETCURSEL, 0, 0), tuning[TUNE_INVERSION] + 1);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LNB_USE_SECOND), UINT(BST_UNCHECKED));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND)));
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LNB_USE_THIRD), UINT(BST_CHECKED));
+            EXPECT_EQ(SendMessage(GetDlgItem(dialog, IDC_LNB_SATELLITE_THIRD), CB_GETCURSEL, 0, 0), 2);
+            Screenshot(dialog, "lnb_dialog");
+
+            SetDlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR, "10700000");
+            SetDlgItemText(dialog, IDC_LNB_SWITCH, "11800000");
+            SetDlgItemText(dialog, IDC_LNB_LOW_OSCILLATOR, "9800000");
+            SendMessage(inversion, CB_SETCURSEL, 3, 0);
+            SendMessage(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND), CB_SETCURSEL, 1, 0);
+            ClickDlgItem(dialog, IDC_LNB_USE_SECOND);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND)));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR), "10700000") << "the typed value stays";
+            ClickDlgItem(dialog, IDC_LNB_USE_THIRD);
+            ClickDlgItem(dialog, IDOK);
+        }});
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_MULTI_LNB);
+    EXPECT_EQ(steps.opened, 1);
+    for (const auto& transponder : controller->transponders) {
+        EXPECT_EQ(transponder->tuning[TUNE_INVERSION], 2);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_LOW], 9800000);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_HIGH], 10700000);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_SWITCH], 11800000);
+    }
+    EXPECT_EQ(controller->useLnb2, 1);
+    EXPECT_EQ(controller->useLnb3, -1) << "its tick taken away";
+    EXPECT_EQ(controller->useLnb4, -1);
+}
