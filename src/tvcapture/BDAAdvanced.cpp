@@ -60,7 +60,7 @@ BOOL CBDAAdvanced::OnInitDialog()
     UpdateData(FALSE);
 
     for (const char* name : kInversionNames)
-        m_inversion.AddString(name);
+        m_inversion.SetItemData(m_inversion.AddString(name), ZQCB_DATA_ENABLE);
     m_inversion.SetCurSel(tuning[TUNE_INVERSION] + 1);
     for (int i = 0; i < kExtraLnbs; ++i) {
         CheckDlgButton(kCheckIds[i], m_useLnb[size_t(i)] ? BST_CHECKED : BST_UNCHECKED);
