@@ -604,6 +604,13 @@ TEST_F(DvbPageTest, TheSatellitePresetQuestionScansOnlyOnNo)
         ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
         EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
     }
+    // Yes with the satellite's preset list installed: the list, then the live picture again, no scan.
+    ASSERT_TRUE(controller->SaveDatabase(Root("prog/Bitmaps/default/SatFiles/DVBS_Def_Astra.dat")));
+    controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
+    page->SetPresetQuestion([] { return IDYES; });
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+    EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
+    EXPECT_EQ(controller->PreviewFlags() & (BDA_PREVIEW_LIVE | BDA_PREVIEW_NEEDS_CHANNEL), BDA_PREVIEW_LIVE);
     page->SetPresetQuestion([] { return IDNO; });
     UseFixtureFrequencies();
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);

@@ -430,6 +430,8 @@ TEST_F(MPEG2HWEncoderControllerTest, ThePreviewDecodesTheCardsStreamForTheRender
     ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_DVD)), S_OK);
     ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
     // Another sound device chosen: the sound stays the card's own stream.
+    m_controller->CDirectShowController::SetAudioDevice(nullptr); // the sound let go
+    ASSERT_EQ(m_controller->AudioDeviceCode(), 0u);
     ZQVideoDevice soundCard{};
     soundCard.size = sizeof soundCard;
     EXPECT_EQ(m_controller->SetAudioDevice(&soundCard), S_OK);
