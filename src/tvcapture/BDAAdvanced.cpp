@@ -47,9 +47,9 @@ BOOL CBDAAdvanced::OnInitDialog()
     for (const auto& binding : bindings)
         if (GetDlgItem(binding.id))
             RegisterControlName(binding.name, binding.id, binding.control, this);
-    if (!LoadDialogLayout("vcr/CBDAAdvancedOptions.ini", false))
-        return TRUE;
-    SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    // Without its skin the dialog still shows and takes the values.
+    if (LoadDialogLayout("vcr/CBDAAdvancedOptions.ini", false))
+        SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
 
     DvbTuningBlock tuning{};
     if (m_controller)
@@ -60,7 +60,7 @@ BOOL CBDAAdvanced::OnInitDialog()
     UpdateData(FALSE);
 
     for (const char* name : kInversionNames)
-        m_inversion.AddString(name);
+        m_inversion.SetItemData(m_inversion.AddString(name), ZQCB_DATA_ENABLE);
     m_inversion.SetCurSel(tuning[TUNE_INVERSION] + 1);
     for (int i = 0; i < kExtraLnbs; ++i) {
         CheckDlgButton(kCheckIds[i], m_useLnb[size_t(i)] ? BST_CHECKED : BST_UNCHECKED);
@@ -94,7 +94,7 @@ void CBDAAdvanced::OnLnbCheck(UINT id)
     const int lnb = LnbOfControl(id);
     if (lnb < 0)
         return;
-    UpdateData(FALSE);
+    // The frequencies typed so far stay as they are.
     const bool on = IsDlgButtonChecked(kCheckIds[lnb]) == BST_CHECKED;
     CComboBox& combo = m_satelliteCombos[size_t(lnb)];
     combo.EnableWindow(on);

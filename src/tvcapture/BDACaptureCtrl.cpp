@@ -31,7 +31,7 @@ constexpr const char* kSectionsFilterName = "Mpeg2 Sections and Tables";
 // Writer modes: preview without a file, the same for a radio service, a recording.
 constexpr uint32_t kPreviewMode = MUX_NO_RING_BUFFER | MUX_NO_FILE | MUX_MULTIPLEX;
 constexpr uint32_t kRadioPreviewMode = BDA_LIVE_RADIO_WRITER_MODE;
-constexpr uint32_t kAudioOnlyPreviewMode = BDA_LIVE_TV_WRITER_MODE;
+constexpr uint32_t kLivePreviewMode = BDA_LIVE_TV_WRITER_MODE;
 static_assert(BDA_LIVE_TV_WRITER_MODE == (MUX_NO_FILE | MUX_MULTIPLEX) &&
               BDA_LIVE_RADIO_WRITER_MODE == (MUX_NO_FILE | MUX_AUDIO_PASS));
 
@@ -646,7 +646,7 @@ HRESULT CBDACaptureCtrl::SetupPreview(uint32_t flags, uint32_t)
             if (SUCCEEDED(hr)) {
                 Writer()->PrepareSettings(nullptr, 0, 0, 0, nullptr);
                 const uint32_t mode = (flags & BDA_PREVIEW_FLAG_RADIO) ? kRadioPreviewMode
-                                      : (flags & 1)                    ? kAudioOnlyPreviewMode
+                                      : (flags & BDA_PREVIEW_LIVE)     ? kLivePreviewMode
                                                                        : kPreviewMode;
                 hr = Writer()->InitWriter(nullptr, nullptr, BDA_WRITER_BLOCK, nullptr, mode);
             }

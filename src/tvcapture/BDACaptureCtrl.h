@@ -34,8 +34,10 @@ enum BdaTuningWord : int {
     TUNE_SERVICE_ID = 31,
 };
 
-// Writer modes of a digital preview and recording.
-constexpr uint32_t BDA_PREVIEW_FLAG_RADIO = 0x2, BDA_PREVIEW_NEEDS_CHANNEL = 0x2000;
+// Writer modes of a digital preview and recording: a live picture (the
+// multiplexer fills its ring buffer), a radio channel, and a preview that
+// adds its writer only once a channel is tuned (a scan's).
+constexpr uint32_t BDA_PREVIEW_LIVE = 0x1, BDA_PREVIEW_FLAG_RADIO = 0x2, BDA_PREVIEW_NEEDS_CHANNEL = 0x2000;
 // The "VidRecFlags" bits that prefer an AC-3 stream and that ask for the
 // sound of every audio track (a switch then always rebuilds the graph).
 constexpr int32_t VIDREC_PREFER_AC3 = 0x800, VIDREC_AUDIO_CHANNEL_INFO = 0x2000;

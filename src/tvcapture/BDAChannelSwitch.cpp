@@ -7,6 +7,7 @@
 
 #include "core/Logger.h"
 #include "export/MpegMuxExport.h"
+#include "gui/controls/ComboBox.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/win32/Time.h"
@@ -153,7 +154,8 @@ void CBDACaptureCtrl::FillAudioCombo(CComboBox* combo)
         char text[32];
         std::snprintf(text, sizeof text, "Audio %d%s", combo->GetCount(), IsAc3Stream(stream) ? " (AC3)" : "");
         const int item = combo->AddString(text);
-        combo->SetItemData(item, DWORD_PTR(stream.pid));
+        // Enabled, so the page's skinned box draws it dark.
+        combo->SetItemData(item, ZQCB_DATA_ENABLE | DWORD_PTR(stream.pid));
         if (preferred ? &stream == preferred : stream.pid == program->audioPid)
             combo->SetCurSel(item);
     }
@@ -165,7 +167,7 @@ void CBDACaptureCtrl::ChangeAudioTrack(CComboBox* combo)
     if (!program)
         return;
     const int32_t oldPid = ActiveAudioPid();
-    const int32_t newPid = int32_t(combo->GetItemData(combo->GetCurSel()));
+    const int32_t newPid = int32_t(combo->GetItemData(combo->GetCurSel()) & ~ZQCB_DATA_ENABLE);
     program->audioPid = uint16_t(newPid);
     currentTuning[TUNE_AUDIO_PID] = newPid;
     const DVB_SERVICE* oldStream = StreamWithPid(program, oldPid);

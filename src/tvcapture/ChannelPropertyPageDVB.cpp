@@ -365,9 +365,10 @@ HRESULT CChannelPropertyPage_DVB::FinishScan(bool skipApply)
         if (m_store)
             m_store->RefreshDialog();
     }
+    // The live picture again, with its ring buffer.
     m_controller->StopGraph();
     m_controller->StopPreview();
-    m_controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
+    m_controller->SetupPreview(BDA_PREVIEW_LIVE, 0);
     m_controller->RunGraph();
     PageScanRecord stop;
     stop.commandOrState = 3;
@@ -699,7 +700,7 @@ HRESULT CChannelPropertyPage_DVBS::StartScan()
         }
         m_store->RefreshDialog();
     }
-    m_controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
+    m_controller->SetupPreview(BDA_PREVIEW_LIVE, 0);
     m_controller->RunGraph();
     // No scan follows: the page stays idle.
     return E_FAIL;

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
 #include "export/ExportOptions.h"
+#include "gui/controls/ComboBox.h"
 #include "platform/mfc/File.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/profile/Profile.h"
@@ -194,8 +195,9 @@ void CDVBCaptureController::FillNetworkCombo(CComboBox* combo, int filter) const
     if (!combo)
         return;
     combo->ResetContent();
+    // The skinned boxes draw an item dark only when its data says it is enabled.
     for (const auto& [name, index] : NetworkNames(filter))
-        combo->SetItemData(combo->AddString(name.c_str()), DWORD_PTR(index));
+        combo->SetItemData(combo->AddString(name.c_str()), ZQCB_DATA_ENABLE | DWORD_PTR(index));
     combo->EnableWindow(m_device.networkType != DVB_NETWORK_C);
 }
 

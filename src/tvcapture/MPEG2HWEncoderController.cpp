@@ -111,12 +111,28 @@ HRESULT CMPEG2HWEncoderController::SetVideoDevice(const ZQVideoDevice* device)
     const HRESULT hr = CDirectShowController::SetVideoDevice(device);
     if (FAILED(hr))
         return hr;
-    // The encoder's audio is the card's own stream.
-    SafeRelease(m_audioCapturePin);
-    RemoveAndReleaseFilter(m_graph, m_audioCaptureFilter);
-    m_audioDeviceName = m_deviceName;
+    UseCardSound();
     SetGraphSyncSource(m_graph, m_deviceFilter);
     return S_OK;
+}
+
+void CMPEG2HWEncoderController::UseCardSound()
+{
+    SafeRelease(m_audioCapturePin);
+    SafeRelease(m_audioInputPin);
+    if (m_audioCaptureFilter == m_deviceFilter)
+        SafeRelease(m_audioCaptureFilter);
+    else
+        RemoveAndReleaseFilter(m_graph, m_audioCaptureFilter);
+    m_audioDeviceName = m_deviceName;
+    m_audioDeviceCode = AUDIO_OF_VIDEO_DEVICE;
+}
+
+HRESULT CMPEG2HWEncoderController::SetAudioDevice(const ZQVideoDevice*)
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    UseCardSound();
+    return m_deviceFilter ? AddAudioRenderer() : E_FAIL;
 }
 
 // ---- presets ---------------------------------------------------------------------------
@@ -300,9 +316,10 @@ HRESULT CMPEG2HWEncoderController::GetEncoderFormat(VideoFormatRecord* format, u
         if (FAILED(GetEncoderWord(m_deviceFilter, ENCODER_PROP_RESOLUTION, &code))) {
             failed = true;
         } else {
+            // An unknown code stands for the full size; the encoder is asked once more.
+            size = EncoderFrameSize(code, standardBefore);
             if (code < 0 || code > 2)
-                GetEncoderWord(m_deviceFilter, ENCODER_PROP_RESOLUTION, &code); // once more
-            size = EncoderFrameSize(code < 0 || code > 2 ? 0 : code, standardBefore);
+                GetEncoderWord(m_deviceFilter, ENCODER_PROP_RESOLUTION, &code);
         }
     }
     if (flags & ENCODER_FORMAT_BITRATE) {
@@ -693,6 +710,10 @@ HRESULT CMPEG2HWEncoderController::SetupPreview(uint32_t flags, uint32_t)
     }
     if (!connected)
         return E_FAIL;
+    if (PinOffersDv(m_capturePin) == S_OK) {
+        ReadCapturePinCaps();
+        ReadPreviewPinCaps();
+    }
     // Stills are grabbed from the decoded pictures.
     if (!(flags & kPreviewNoSnapshotFlag)) {
         IPin* decoded = nullptr;

@@ -47,6 +47,8 @@ public:
     ~CMPEG2HWEncoderController() override;
 
     HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
+    // The sound is always the card's own stream, whatever device is asked for.
+    HRESULT SetAudioDevice(const ZQVideoDevice* device) override;
     HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) override;
     // The device's own dialog is the encoder's format pages.
     HRESULT ShowDeviceProperties(HWND parent) override { return ShowEncoderPropertyPage(parent, ENCODER_PAGES_FORMAT); }
@@ -94,6 +96,8 @@ private:
     HRESULT BuildEncoderBranch(bool insertTee);
     HRESULT AddDecoders();
     void ReleaseDecoders();
+    // Lets any other sound device go: the card's own stream is the sound.
+    void UseCardSound();
     // Step 4 of the preset rebuild: the encoder's format for preset 49, handed to the writer.
     void PassEncoderFormatToWriter();
 

@@ -326,6 +326,10 @@ public:
     void ShowStatusBar(int command);
     void ToggleStatusBar();
     bool IsStatusBarVisible() const;
+    // The window rectangles of the status bar and of the controls container;
+    // false without the window or the rectangle.
+    bool GetStatusBarRect(RECT* rect) const;
+    bool GetControlsContainerRect(RECT* rect) const;
     CVCRStatusBarCtrl* StatusBar() const { return m_pStatusBar; }
     // The status bar's texts (kinds and flags of CVCRStatusBarCtrl).
     void SetStatusText(const std::string& text, int kind, unsigned flags);

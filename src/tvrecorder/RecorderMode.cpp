@@ -160,7 +160,12 @@ SIZE GetRecorderMinimumSize()
     const int frame = ::GetSystemMetrics(SM_CXFRAME) - ::GetSystemMetrics(SM_CXBORDER);
     constexpr int kPictureMargins = 7 + 7;
     const int width = kPictureMargins + 2 * frame + int(video.cx);
-    const int height = ::GetSystemMetrics(SM_CYCAPTION) + 2 * frame + int(video.cy);
+    // The status bar and the controls under the picture take their heights too.
+    const CRecorder* recorder = GetRecorderWindow();
+    RECT bar{}, controls{};
+    const int bars = (recorder->GetStatusBarRect(&bar) ? bar.bottom - bar.top : 0) +
+                     (recorder->GetControlsContainerRect(&controls) ? controls.bottom - controls.top : 0);
+    const int height = ::GetSystemMetrics(SM_CYCAPTION) + 2 * frame + int(video.cy) + bars;
     return SIZE{std::max(width, 845), std::max(height, 738)};
 }
 

@@ -561,3 +561,16 @@ void CRecorder::SetPreviewStretch(int mode)
     monitor->RefreshVideoMode();
     GivePreviewWindowToEngine();
 }
+
+namespace {
+
+bool WindowRectOf(const CWnd* window, RECT* rect)
+{
+    return window && rect && window->GetSafeHwnd() && ::GetWindowRect(window->GetSafeHwnd(), rect);
+}
+
+} // namespace
+
+bool CRecorder::GetStatusBarRect(RECT* rect) const { return WindowRectOf(m_pStatusBar, rect); }
+
+bool CRecorder::GetControlsContainerRect(RECT* rect) const { return WindowRectOf(m_pControlsContainer, rect); }

@@ -78,6 +78,8 @@ void RegisterInfoTemplate()
     DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.title = "VCR Status";
+    // The template places the client area: its caption stays on the screen.
+    t.x = 4, t.y = 16;
     t.cx = kRecordLeft + kColumnWidth + 8;
     t.cy = kFirstLineTop + kInfoRowHeight * short(std::size(kInfoLines) + 1) + 10;
     t.items.push_back(StaticItem("Playback / TS", 0xFFFF, kInfoFieldLeft, 4, kColumnWidth));
@@ -172,7 +174,11 @@ CVideoRecorderINFO* ShowRecorderInfoWindow()
         delete info;
         return nullptr;
     }
-    info->ShowWindow(SW_SHOW);
+    // Above the recorder, which keeps the keyboard: the recorder takes the
+    // activation again whenever it focuses a control, and an activated
+    // window comes to the top of the windows that are not topmost.
+    ::SetWindowPos(info->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    info->ShowWindow(SW_SHOWNOACTIVATE);
     if (CRecorder* recorder = GetRecorderWindow()) {
         info->LinkRecorder(recorder);
         recorder->SetInfoWindow(info);

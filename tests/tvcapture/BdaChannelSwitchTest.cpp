@@ -6,6 +6,7 @@
 #include "tests/support/BdaTunerFixture.h"
 
 #include "export/MpegMuxExport.h"
+#include "gui/controls/ComboBox.h"
 #include "platform/mfc/StandardControls.h"
 #include "shell/SaveSampleBase.h"
 
@@ -244,8 +245,8 @@ TEST_F(BdaChannelSwitchTest, TheAudioComboListsTheTracksAndSelectsThePreferredOn
         ASSERT_EQ(combo.GetCount(), 2);
         EXPECT_EQ(tracks.Text(0), "Audio 0");
         EXPECT_EQ(tracks.Text(1), "Audio 1 (AC3)");
-        EXPECT_EQ(int32_t(combo.GetItemData(0)), pids[0]);
-        EXPECT_EQ(int32_t(combo.GetItemData(1)), pids[1]);
+        EXPECT_EQ(combo.GetItemData(0), ZQCB_DATA_ENABLE | DWORD_PTR(pids[0]));
+        EXPECT_EQ(combo.GetItemData(1), ZQCB_DATA_ENABLE | DWORD_PTR(pids[1]));
         EXPECT_EQ(combo.GetCurSel(), flags ? 1 : 0);
     }
 }

@@ -5,6 +5,7 @@
 // and the Up/Down auto-repeat.
 #include "tests/support/AnalogTunerFixture.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/BdaTunerFixture.h"
@@ -12,9 +13,11 @@
 #include "ResourceIds.h"
 #include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
+#include "export/MpegMuxExport.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "platform/user/FileDialogs.h"
 #include "listeners/TvRecorderServices.h"
+#include "tvcapture/BDAAdvanced.h"
 #include "tvcapture/ChannelPropertyPageDVB.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +363,7 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     };
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
     ASSERT_EQ(page->ScanState(), PAGE_SCAN_STARTED);
+    EXPECT_EQ(controller->PreviewFlags(), BDA_PREVIEW_NEEDS_CHANNEL);
     EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}}));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     std::vector<std::string> counts;
@@ -377,6 +381,11 @@ TEST_F(DvbPageTest, AScanOfTheTerrestrialFixtureCountsItsServicesAndFillsTheStor
     EXPECT_EQ(counts.back(), "Emittenti trovate: 0 (7)");
     EXPECT_EQ(busy, (std::vector<std::tuple<bool, DWORD, UINT>>{{true, 0xFFFFFFFu, 500u}, {false, 10000u, 500u}}));
     EXPECT_TRUE(ChannelNamed("Rete Uno"));
+    // Live again after the scan: the multiplexer fills its ring buffer for the picture.
+    EXPECT_EQ(controller->PreviewFlags() & (BDA_PREVIEW_LIVE | BDA_PREVIEW_NEEDS_CHANNEL), BDA_PREVIEW_LIVE);
+    auto* mux = dynamic_cast<CMPEGMuxExport*>(controller->Writer());
+    ASSERT_NE(mux, nullptr);
+    EXPECT_NE(mux->RingBuffer(), nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page->GetSafeHwnd(), IDC_CHANNEL_PAGE_IMPORT)));
     EXPECT_GE(window->rebuilds, 1);
     Screenshot(host, "channel_page_dvbt");
@@ -595,6 +604,13 @@ TEST_F(DvbPageTest, TheSatellitePresetQuestionScansOnlyOnNo)
         ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
         EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
     }
+    // Yes with the satellite's preset list installed: the list, then the live picture again, no scan.
+    ASSERT_TRUE(controller->SaveDatabase(Root("prog/Bitmaps/default/SatFiles/DVBS_Def_Astra.dat")));
+    controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0);
+    page->SetPresetQuestion([] { return IDYES; });
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
+    EXPECT_EQ(page->ScanState(), PAGE_SCAN_IDLE);
+    EXPECT_EQ(controller->PreviewFlags() & (BDA_PREVIEW_LIVE | BDA_PREVIEW_NEEDS_CHANNEL), BDA_PREVIEW_LIVE);
     page->SetPresetQuestion([] { return IDNO; });
     UseFixtureFrequencies();
     ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_SCAN);
@@ -628,3 +644,60 @@ TEST_F(DvbPageTest, HoldingUpMovesAfterHalfASecondThenFasterAndAClickMovesOnce)
 }
 
 } // namespace
+
+// "Configurazione Multi-LNB": the dialog shows the device's LNB, a frequency
+// typed before a tick is kept, and "Applica" gives every transponder the
+// LNB's words and the second LNB its satellite.
+TEST_F(DvbPageTest, TheLnbDialogShowsTheLnbAndAppliesItToEveryTransponder)
+{
+    Open(DVB_NETWORK_S, DVB_NETWORK_S);
+    for (int frequency : {11766000, 12111000}) {
+        controller->transponders.push_back(std::make_unique<DVB_STREAM_INFO>());
+        controller->transponders.back()->tuning[TUNE_FREQUENCY] = frequency;
+    }
+    CChannelPropertyPage_DVB* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    DvbTuningBlock tuning{};
+    controller->GetTuning(&tuning);
+    tuning[TUNE_INVERSION] = 1, tuning[TUNE_LNB_LOW] = 9750000, tuning[TUNE_LNB_HIGH] = 10600000,
+    tuning[TUNE_LNB_SWITCH] = 11700000;
+    controller->SetTuning(tuning, false);
+    controller->useLnb2 = -1, controller->useLnb3 = 2, controller->useLnb4 = -1;
+    tev::test::DialogSteps steps(
+        "Configurazione LNB", {[&](HWND dialog) {
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR), std::to_string(tuning[TUNE_LNB_HIGH]));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_SWITCH), std::to_string(tuning[TUNE_LNB_SWITCH]));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_LOW_OSCILLATOR), std::to_string(tuning[TUNE_LNB_LOW]));
+            const HWND inversion = GetDlgItem(dialog, IDC_LNB_INVERSION);
+            EXPECT_EQ(SendMessage(inversion, CB_GETCOUNT, 0, 0), 5);
+            EXPECT_TRUE(IsWindowEnabled(inversion));
+            EXPECT_EQ(SendMessage(inversion, CB_GETCURSEL, 0, 0), tuning[TUNE_INVERSION] + 1);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LNB_USE_SECOND), UINT(BST_UNCHECKED));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND)));
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LNB_USE_THIRD), UINT(BST_CHECKED));
+            EXPECT_EQ(SendMessage(GetDlgItem(dialog, IDC_LNB_SATELLITE_THIRD), CB_GETCURSEL, 0, 0), 2);
+            Screenshot(dialog, "lnb_dialog");
+
+            SetDlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR, "10700000");
+            SetDlgItemText(dialog, IDC_LNB_SWITCH, "11800000");
+            SetDlgItemText(dialog, IDC_LNB_LOW_OSCILLATOR, "9800000");
+            SendMessage(inversion, CB_SETCURSEL, 3, 0);
+            SendMessage(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND), CB_SETCURSEL, 1, 0);
+            ClickDlgItem(dialog, IDC_LNB_USE_SECOND);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_LNB_SATELLITE_SECOND)));
+            EXPECT_EQ(DlgItemText(dialog, IDC_LNB_HIGH_OSCILLATOR), "10700000") << "the typed value stays";
+            ClickDlgItem(dialog, IDC_LNB_USE_THIRD);
+            ClickDlgItem(dialog, IDOK);
+        }});
+    ClickDlgItem(page->GetSafeHwnd(), IDC_DVB_MULTI_LNB);
+    EXPECT_EQ(steps.opened, 1);
+    for (const auto& transponder : controller->transponders) {
+        EXPECT_EQ(transponder->tuning[TUNE_INVERSION], 2);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_LOW], 9800000);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_HIGH], 10700000);
+        EXPECT_EQ(transponder->tuning[TUNE_LNB_SWITCH], 11800000);
+    }
+    EXPECT_EQ(controller->useLnb2, 1);
+    EXPECT_EQ(controller->useLnb3, -1) << "its tick taken away";
+    EXPECT_EQ(controller->useLnb4, -1);
+}

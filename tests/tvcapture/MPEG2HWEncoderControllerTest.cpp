@@ -416,6 +416,7 @@ TEST_F(MPEG2HWEncoderControllerTest, WithoutAWriterThereIsNoColourAndThePreviewF
     EXPECT_EQ(bare.GetWriterColorFormats(&colours, 0), 0);
     EXPECT_EQ(bare.SetupPreview(0, 0), E_FAIL);
     EXPECT_EQ(bare.SetVideoFormat(GUID_NULL, 0, 0, {}), E_FAIL) << "no capture filter";
+    EXPECT_EQ(bare.SetAudioDevice(nullptr), E_FAIL);
     EXPECT_EQ(bare.UpdateWriterBitrateInfo(), 1);
     IUnknown* mode = nullptr;
     const RECT frame{0, 0, 352, 288};
@@ -428,6 +429,15 @@ TEST_F(MPEG2HWEncoderControllerTest, ThePreviewDecodesTheCardsStreamForTheRender
     Open();
     ASSERT_EQ(m_controller->SelectPreset(PresetIndex(PRESET_MPEG_DVD)), S_OK);
     ASSERT_EQ(m_controller->SetVideoFormat(GUID_NULL, 0, 0, {}), S_OK);
+    // Another sound device chosen: the sound stays the card's own stream.
+    m_controller->CDirectShowController::SetAudioDevice(nullptr); // the sound let go
+    ASSERT_EQ(m_controller->AudioDeviceCode(), 0u);
+    ZQVideoDevice soundCard{};
+    soundCard.size = sizeof soundCard;
+    EXPECT_EQ(m_controller->SetAudioDevice(&soundCard), S_OK);
+    EXPECT_EQ(m_controller->AudioDeviceCode(), AUDIO_OF_VIDEO_DEVICE);
+    EXPECT_EQ(m_controller->AudioDeviceName(), m_controller->GetDeviceName());
+    EXPECT_NE(m_controller->AudioRenderer(), nullptr);
     ASSERT_EQ(m_controller->SetupPreview(kPreviewWithAudio, 0), S_OK);
     EXPECT_NE(m_controller->PreviewRenderer(), nullptr);
     ASSERT_EQ(m_controller->RunGraph(), S_OK);

@@ -73,6 +73,7 @@
 #include "core/File.h"
 #include "model/ObjectNumbers.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "monitor/DShowVideoMode.h"
 #include "monitor/VideoModeOwner.h"
@@ -4512,6 +4513,28 @@ protected:
 
 } // namespace
 
+// With 768-pixel PAL pictures the smallest recorder holds the picture, its
+// caption and frame, and the status bar and controls beneath it.
+TEST_F(RecorderWindowTest, TheSmallestRecorderHoldsThePictureAndTheBarsBeneathIt)
+{
+    CRecorder* recorder = Open();
+    ASSERT_TRUE(recorder);
+    auto& options = GetSettingsServices().GetProgramOptionFlags;
+    const auto kept = options.Provided();
+    options = []() -> uint32_t { return kProgramOption768Pal; };
+    RECT bar{}, controls{};
+    ASSERT_TRUE(recorder->GetStatusBarRect(&bar));
+    ASSERT_TRUE(recorder->GetControlsContainerRect(&controls));
+    EXPECT_FALSE(recorder->GetStatusBarRect(nullptr));
+    const int frame = ::GetSystemMetrics(SM_CXFRAME) - ::GetSystemMetrics(SM_CXBORDER);
+    const int height = ::GetSystemMetrics(SM_CYCAPTION) + 2 * frame + 576 + int(bar.bottom - bar.top) +
+                       int(controls.bottom - controls.top);
+    const SIZE minimum = GetRecorderMinimumSize();
+    options = kept;
+    EXPECT_EQ(minimum.cx, std::max(845, 14 + 2 * frame + 768));
+    EXPECT_EQ(minimum.cy, std::max(738, height)) << height;
+}
+
 // The first start takes the maximised size at the top-left corner and
 // stores it; a stored size below the minimum grows to it; a stored place
 // is kept; the slave operation has its own small place.
@@ -4910,4 +4933,24 @@ TEST_F(RecorderWindowTest, WatchedMinutesAreCountedInWholeMinutes)
     EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_PREVIEW), deviceBefore + 1)
         << "the device's own minutes";
     EXPECT_EQ(GetUsageMinutes(device.c_str(), CAPTURE_MINUTES_VCR_RECORD), 0);
+}
+
+// The recorder takes the activation back as it focuses its bar after its
+// first paint: the status window stays above it all the same, and the
+// keyboard stays with the recorder.
+TEST_F(RecorderTest, TheStatusWindowOpensAboveTheRecorderAndStaysThere)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CVideoRecorderINFO* info = ShowRecorderInfoWindow();
+    ASSERT_TRUE(info);
+    StepMs(300);
+    RECT place{};
+    ::GetWindowRect(info->GetSafeHwnd(), &place);
+    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    EXPECT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), info->GetSafeHwnd());
+    EXPECT_GE(place.top, 0) << "its caption is on the screen";
+    EXPECT_EQ(::GetActiveWindow(), recorder->GetSafeHwnd());
+    info->DestroyWindow();
 }
