@@ -182,6 +182,11 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No explorer pages to tell.
     SERVICE(QueryExplorerEffectConfig, int(bool activate), 0);
 
+    // Every tab's tool bar sets its scroll bar again for the size it has, its
+    // tips following the program's switch.
+    // Empty: No explorer tool bars.
+    SERVICE(RefreshExplorerToolBars, void());
+
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.
     SERVICE(DestroyExplorerLayoutWindow, void());

@@ -250,6 +250,11 @@ void FillExplorerServices(ExplorerServices& services)
         config->ActivateShownSubWindows(activate);
         return 1;
     };
+    services.RefreshExplorerToolBars = [] {
+        if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
+            for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+                config->RefreshToolbars();
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -415,6 +420,7 @@ void RemoveExplorerPane()
     services.QueryExplorerLayoutFlag = nullptr;
     services.QueryExplorerEffectConfig = nullptr;
     services.EnableExplorerToolTips = nullptr;
+    services.RefreshExplorerToolBars = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;

@@ -208,6 +208,7 @@ void ExpectNeutralCommandInterface()
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
     services.SortExplorerListsByDate();
+    services.RefreshExplorerToolBars();
     services.DestroyExplorerLayoutWindow();
 }
 
