@@ -2,12 +2,21 @@
 // records what they asked of the program.
 #include "mainframe/DeviceEvents.h"
 
+#include "ModelFixture.h"
+
+#include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "platform/mmio/FileSystem.h"
 #include "shell/AutoPlayServer.h"
+
+#include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -229,6 +238,37 @@ TEST(ProgramDeviceEvents, AutoPlayPostsTheBurnCheckToTheFrame)
     EXPECT_EQ(GetMainFrameServices().HandleAutoplayAndAPDlg(FindAutoPlayEvent(HANDLE_CD_BURNING), "F:\\"), 0);
     GetShellServices().IsProgramInForeground = nullptr;
     GetMainFrameServices().PostToMainFrame = nullptr;
+}
+
+// In the program the explorer's folder is the pane's, under its drive's
+// letter: a volume that holds it going away sends the pane to the export
+// folder; another volume leaves it where it is.
+class ProgramDeviceRemoval : public ModelFixture {};
+
+TEST_F(ProgramDeviceRemoval, TheExplorerLeavesTheDriveThatGoesForTheExportFolder)
+{
+    static std::vector<std::string> browsed;
+    static std::string shown;
+    browsed.clear();
+    SetDriveRoot('E', "/media/card", DRIVE_REMOVABLE);
+    std::snprintf(SampleBase->ssb_ExportDirectory, sizeof SampleBase->ssb_ExportDirectory, "/home/u/Export/");
+    GetExplorerServices().GetExplorerCurrentFolderPlain = [] { return shown; };
+    GetExplorerServices().ExplorerBrowseTo = [](const char* location) { browsed.emplace_back(location); };
+    InstallProgramDeviceEvents();
+    const DeviceVolumeHeader card{DBT_DEVTYP_VOLUME, 16}, other{DBT_DEVTYP_VOLUME, 8};
+    for (const auto& [folder, removed, browses] :
+         {std::tuple("/media/card/DCIM/", &card, true), std::tuple("/media/card/DCIM/", &other, false),
+          std::tuple("/media/cardigan/", &card, false), std::tuple("", &card, false)}) {
+        shown = folder;
+        browsed.clear();
+        GetProgramDeviceEvents()->OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, removed);
+        EXPECT_EQ(browsed, browses ? std::vector<std::string>{"/home/u/Export/"} : std::vector<std::string>{})
+            << folder;
+    }
+    RemoveProgramDeviceEvents();
+    SetDriveRoot('E', nullptr);
+    GetExplorerServices().GetExplorerCurrentFolderPlain = nullptr;
+    GetExplorerServices().ExplorerBrowseTo = nullptr;
 }
 
 } // namespace
