@@ -9,6 +9,7 @@
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
+#include "core/SpecialFolders.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
@@ -816,6 +817,9 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         calls.push_back("cd button");
         return 0;
     };
+    char documentsFolder[MAX_PATH] = {};
+    GetSpecialWindowsFolder(documentsFolder, FOLDER_MY_DOCUMENTS);
+    const std::string documents = documentsFolder;
     const SaveSampleBaseInfo savedFolders = SaveSampleBase;
     std::strcpy(SaveSampleBase.AFXDirectory, "/fx/Audio/");
     std::strcpy(SaveSampleBase.IFXDirectory, "/fx/");
@@ -865,6 +869,7 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
          33434,
          [] { SaveSampleBase.IFXDirectory[0] = 0; },
          {"folder 3 "}},
+        {"the documents folder", 35274, nothing, {"folder 3 " + documents}},
         {"the CD-ROM button is clicked", 35275, nothing, {"cd button"}},
     };
     for (const Case& c : cases) {
