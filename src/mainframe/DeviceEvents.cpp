@@ -5,6 +5,8 @@
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "core/StringTable.h"
+#include "explorer/library/FileEntry.h"
+#include "explorer/library/VideoDiscScanner.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ExplorerServices.h"
@@ -197,8 +199,18 @@ std::string ExplorerFolderOnDrive()
     return std::string(1, letter) + ":\\" + rest;
 }
 
-// Where the program has no answer yet (the video-disc view, the disc type),
-// the host answers as if nothing was there.
+// The video-disc view of the DVD, camera or card layout on the drive of a
+// root; empty for a drive without one.
+std::string VideoDiscLocation(const std::string& root)
+{
+    std::string folder;
+    if (!IsVideoDiscFolder(ToNativePath(root.c_str()), folder))
+        return {};
+    return std::string(PathKindPrefix(VideoDiscPath)) + "\n" + folder;
+}
+
+// Where the program has no answer yet (the disc type), the host answers as
+// if nothing was there.
 class CProgramDeviceHost : public IDeviceEventHost {
 public:
     bool IsForeground() override
@@ -206,7 +218,8 @@ public:
         return GetShellServices().IsProgramInForeground() && !GetTvRecorderServices().IsRecorderMode();
     }
     int MainScreenMode() override { return GetMainFrameServices().GetMainScreenMode(); }
-    void SetMainScreenMode(int mode) override { GetMainFrameServices().SetMainScreenMode(mode, 0); }
+    // Through the mode's command: the screen's layout comes with it.
+    void SetMainScreenMode(int mode) override { GetMainFrameServices().SetMainScreenMode(mode, 1); }
     void SendCommand(int command) override
     {
         GetMainFrameServices().PostToMainFrame(WM_COMMAND, uintptr_t(command), 0);
@@ -236,8 +249,12 @@ public:
         return AskFlexTwoButtonsKeyed(StringTableText(kBurnInsertedQuestion).c_str(), kBurnButton, kIgnoreButton,
                                       "DeviceEvents", kBurnInsertedQuestion, nullptr, MB_ICONQUESTION) == 1;
     }
-    bool HoldsVideoDisc(const std::string&) override { return false; }
-    void ShowVideoDisc(const std::string&) override {}
+    bool HoldsVideoDisc(const std::string& root) override { return !VideoDiscLocation(root).empty(); }
+    void ShowVideoDisc(const std::string& root) override
+    {
+        if (const std::string location = VideoDiscLocation(root); !location.empty())
+            GetExplorerServices().ExplorerBrowseTo(location.c_str());
+    }
     bool CanRecordFromCamera() override { return true; }
 };
 
