@@ -333,6 +333,18 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(services.GetExplorerMainWindow(), window);
     EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
+    // A point lies in the explorer over the pane while it shows, not beside
+    // it, and not while the pane is hidden.
+    RECT shown{};
+    window->GetWindowRect(&shown);
+    const POINT inside{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    EXPECT_TRUE(services.IsScreenPointOverExplorer(inside.x, inside.y));
+    RECT paneRect{};
+    pane->GetWindowRect(&paneRect);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(paneRect.right + 5, inside.y));
+    pane->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, inside.y));
+    pane->ShowWindow(SW_SHOW);
     InstallMainFrameServices();
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "tev4"));
@@ -348,10 +360,15 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     EXPECT_EQ(services.SetMainFrameMouseMode(int(MOUSE_MODE_OBJECT)), int(MOUSE_MODE_INTELLI));
     EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_OBJECT));
     SetMouseModeWord(saved);
+    // The frame made here is not the pane's: its end leaves the pane standing.
+    const auto destroyPane = services.DestroyExplorerLayoutWindow;
+    services.DestroyExplorerLayoutWindow = nullptr;
     frame->DestroyWindow();
+    services.DestroyExplorerLayoutWindow = destroyPane;
     RemoveMainFrameServices();
 
     // Once its window is gone, the tab has no explorer window to give.
+    ASSERT_TRUE(window->GetSafeHwnd());
     window->DestroyWindow();
     EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
     EXPECT_FALSE(services.IsExplorerWindow(window));
