@@ -3,6 +3,7 @@
 // position effects and answers what the tracker is to show, the tracker
 // shows it, and the 1920 x 1080 frame of the arrangement is computed.
 // Reported as a multiple of computing the same frame alone in the same run.
+#include "EffectTabPages.h"
 #include "InstalledSkin.h"
 #include "PagePictureArrangement.h"
 #include "PlainWindowClass.h"
@@ -48,11 +49,14 @@ public:
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 600, nullptr,
                                 nullptr, nullptr, nullptr);
         area = std::make_unique<CExplorerLayoutWindow>();
-        if (area->Create(CWnd::FromHandle(parent), RECT{0, 0, 500, 600}))
-            page = area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE");
+        if (area->Create(CWnd::FromHandle(parent), RECT{0, 0, 500, 600})) {
+            pages = std::make_unique<EffectTabPages>(*area);
+            page = pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE");
+        }
     }
     ~DraggedPage()
     {
+        pages.reset();
         area.reset();
         DestroyWindow(parent);
         SetVideoMonitorTrackerOwner(nullptr);
@@ -89,6 +93,7 @@ public:
 private:
     HWND parent = nullptr;
     std::unique_ptr<CExplorerLayoutWindow> area;
+    std::unique_ptr<EffectTabPages> pages;
     CWnd* page = nullptr;
     int shift = 4;
 };

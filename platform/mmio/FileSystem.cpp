@@ -421,6 +421,24 @@ std::string GetDriveRoot(char letter)
 
 char GetSystemDriveLetter() { return 'C'; }
 
+char GetDriveLetterOfPath(const char* path)
+{
+    const std::string native = ToNativePath(path ? path : "");
+    char best = GetSystemDriveLetter();
+    size_t bestLength = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root = GetDriveRoot(letter);
+        // "/media/card" holds "/media/card/x", not "/media/cardigan".
+        const bool holds = !root.empty() && native.compare(0, root.size(), root) == 0 &&
+                           (native.size() == root.size() || root.back() == '/' || native[root.size()] == '/');
+        if (holds && root.size() > bestLength) {
+            best = letter;
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
 UINT GetDriveType(const char* rootOrPath)
 {
     if (!rootOrPath || !*rootOrPath)

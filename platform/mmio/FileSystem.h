@@ -52,6 +52,9 @@ void SetDriveLabel(char letter, const char* label);
 std::string GetDriveRoot(char letter);
 // The letter of the drive that holds the system files ('C').
 char GetSystemDriveLetter();
+// The letter of the mapped drive whose root holds the path (the longest
+// such root; 'C' for the root of all).
+char GetDriveLetterOfPath(const char* path);
 
 // Drive type of a root ("D:", "D:\") or of the mount holding a plain path;
 // DRIVE_NO_ROOT_DIR for an unmapped letter or a path that does not exist.

@@ -66,13 +66,13 @@ bool CheckFolder(const std::string& folder)
 bool RoomFor(const std::string& folder, int64_t size)
 {
     const int64_t free = FreeBytes(folder);
-    TracePrintf("Diskfree %c: %lld MBytes\n", DriveLetterOf(folder), static_cast<long long>(free >> 20));
+    TracePrintf("Diskfree %c: %lld MBytes\n", GetDriveLetterOfPath(folder.c_str()), static_cast<long long>(free >> 20));
     if (free >= size + kSpare)
         return true;
     char freeText[64], sizeText[64], text[512];
     FormatThousands64(free, freeText);
     FormatThousands64(size, sizeText);
-    std::snprintf(text, sizeof text, LoadResString(1611), DriveLetterOf(folder), freeText, sizeText);
+    std::snprintf(text, sizeof text, LoadResString(1611), GetDriveLetterOfPath(folder.c_str()), freeText, sizeText);
     return AskTwoButtons(text, 1633, 1583, MB_ICONWARNING) == 1;
 }
 
@@ -85,21 +85,6 @@ std::string HdpPath(const char* path)
 }
 
 } // namespace
-
-char DriveLetterOf(const std::string& folder)
-{
-    const std::string native = ToNativePath(folder.c_str());
-    char best = 'C';
-    size_t bestLength = 0;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string root = GetDriveRoot(letter);
-        if (!root.empty() && native.compare(0, root.size(), root) == 0 && root.size() > bestLength) {
-            best = letter;
-            bestLength = root.size();
-        }
-    }
-    return best;
-}
 
 int64_t GetWaveProjektFileSize(ProjektInfo* p)
 {

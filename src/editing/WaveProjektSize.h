@@ -15,5 +15,3 @@ int64_t GetWaveProjektFileSize(ProjektInfo* project);
 int CheckDiskSpaceForSample(ProjektInfo* project, const NewProjektParams* params);
 // 1 when done (out: the new project), 0 otherwise.
 int SaveWaveProjektCopyAs(ProjektInfo* project, const char* path, ProjektInfo** out);
-// The letter of the mapped drive that holds a folder ('C' for the root).
-char DriveLetterOf(const std::string& folder);

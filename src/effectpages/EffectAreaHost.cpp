@@ -1,12 +1,10 @@
 #include "effectpages/EffectAreaHost.h"
 
-#include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/NonModalObjectDialog.h"
 #include "effectpages/UberDialog.h"
 #include "gui/core/LayoutManager.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -49,11 +47,11 @@ CExplorerLayoutWindow::CExplorerLayoutWindow() = default;
 
 CExplorerLayoutWindow::~CExplorerLayoutWindow()
 {
-    // Pages leave first: their windows tell their listeners they go.
-    for (Page& page : m_pages)
-        if (page.window->m_hWnd)
-            page.window->DestroyWindow();
-    m_pages.clear();
+    // The tabs' windows leave first: their pages tell their listeners they go.
+    for (TabWindow& tab : m_tabWindows)
+        if (tab.window->m_hWnd)
+            tab.window->DestroyWindow();
+    m_tabWindows.clear();
     if (m_hWnd)
         DestroyWindow();
     if (g_effectArea == this)
@@ -75,97 +73,27 @@ BOOL CExplorerLayoutWindow::Create(CWnd* parent, const RECT& area)
     return TRUE;
 }
 
-CWnd* CExplorerLayoutWindow::AddPage(int tabId, const char* dialogName)
-{
-    CWnd* page = AddPage(tabId, CreateEffectPage(dialogName));
-    if (page)
-        m_pages.back().dialogName = dialogName;
-    return page;
-}
-
 void CExplorerLayoutWindow::AddTabWindow(int tabId, std::shared_ptr<CWnd> window)
 {
     if (!window || !window->m_hWnd)
         return;
-    m_pages.push_back({tabId, std::move(window), {}});
-    FitToPageArea(m_pages.back());
-    ShowPagesOfCurrentTab();
+    m_tabWindows.push_back({tabId, std::move(window)});
+    FitToPageArea(m_tabWindows.back());
+    ShowWindowOfCurrentTab();
 }
 
-void CExplorerLayoutWindow::RemovePagesOwnedWith(const std::shared_ptr<void>& owner)
+void CExplorerLayoutWindow::RemoveTabWindowsOwnedWith(const std::shared_ptr<void>& owner)
 {
-    std::erase_if(m_pages, [&](const Page& page) {
-        return !page.window.owner_before(owner) && !owner.owner_before(page.window);
+    std::erase_if(m_tabWindows, [&](const TabWindow& tab) {
+        return !tab.window.owner_before(owner) && !owner.owner_before(tab.window);
     });
-}
-
-CWnd* CExplorerLayoutWindow::ShowSubPage(int tabId, const char* dialogName)
-{
-    CWnd* shown = nullptr;
-    for (const Page& page : m_pages)
-        if (page.tabId == tabId && page.dialogName == dialogName)
-            shown = page.window.get();
-    // Chosen before it is made, so that it comes up shown.
-    std::string previous = std::exchange(m_subPages[tabId], dialogName);
-    if (!shown)
-        shown = AddPage(tabId, dialogName);
-    if (!shown) {
-        m_subPages[tabId] = std::move(previous);
-        return nullptr;
-    }
-    ShowPagesOfCurrentTab();
-    return shown;
-}
-
-std::string CExplorerLayoutWindow::GetShownSubPage(int tabId) const
-{
-    const auto it = m_subPages.find(tabId);
-    return it == m_subPages.end() ? std::string() : it->second;
-}
-
-CWnd* CExplorerLayoutWindow::AddPage(int tabId, std::shared_ptr<CWnd> window)
-{
-    if (auto* container = dynamic_cast<UberDialog*>(window.get()))
-        return AddContainer(tabId, container, window);
-    auto* page = dynamic_cast<CNonModalObjectDialog*>(window.get());
-    if (!page || !m_hWnd)
-        return nullptr;
-    page->SetExplorerTabId(tabId);
-    // Creating the window activates the page; one of a hidden tab is
-    // switched off again below.
-    if (!page->CreatePage(this))
-        return nullptr;
-    const RECT client = GetPageArea(tabId);
-    page->MoveWindow(&client);
-    page->SetHostedCursor();
-    m_pages.push_back({tabId, window, {}});
-    ShowPagesOfCurrentTab();
-    if (tabId != m_currentTab && page->IsActive())
-        page->SetActive(false);
-    else if (tabId == m_currentTab)
-        page->RefreshObject(true); // it was created hidden, without object
-    return page;
-}
-
-CWnd* CExplorerLayoutWindow::AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window)
-{
-    if (!m_hWnd || !container->CreateContainer(this))
-        return nullptr;
-    const RECT client = GetPageArea(tabId);
-    container->MoveWindow(&client);
-    m_pages.push_back({tabId, std::move(window), {}});
-    ShowPagesOfCurrentTab();
-    if (tabId == m_currentTab)
-        (void)container->RefreshSubWindows(true);
-    else // made hidden: what it borrowed goes back
-        container->ShowSubWindows(false);
-    return container;
 }
 
 void CExplorerLayoutWindow::SetPageTop(int top)
 {
     m_pageTop = top;
-    FitPagesToClient();
+    for (const TabWindow& tab : m_tabWindows)
+        FitToPageArea(tab);
 }
 
 RECT CExplorerLayoutWindow::GetPageArea() const
@@ -177,69 +105,51 @@ RECT CExplorerLayoutWindow::GetPageArea() const
     return client;
 }
 
-void CExplorerLayoutWindow::SetPageRightStrip(int tabId, int width)
+namespace {
+
+// The pages and containers at or below the window, not those inside them.
+void CollectPages(HWND window, std::vector<CWnd*>& pages)
 {
-    m_rightStrips[tabId] = width;
-    FitPagesToClient();
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (dynamic_cast<CNonModalObjectDialog*>(object) || dynamic_cast<UberDialog*>(object)) {
+        pages.push_back(object);
+        return;
+    }
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        CollectPages(child, pages);
 }
 
-RECT CExplorerLayoutWindow::GetPageArea(int tabId) const
-{
-    RECT area = GetPageArea();
-    if (const auto it = m_rightStrips.find(tabId); it != m_rightStrips.end())
-        area.right = std::max(area.left, area.right - it->second);
-    return area;
-}
+} // namespace
 
 std::vector<CWnd*> CExplorerLayoutWindow::GetSubWindows() const
 {
-    std::vector<CWnd*> windows;
-    for (const Page& page : m_pages)
-        windows.push_back(page.window.get());
-    return windows;
+    std::vector<CWnd*> pages;
+    for (const TabWindow& tab : m_tabWindows)
+        if (tab.window->m_hWnd)
+            CollectPages(tab.window->m_hWnd, pages);
+    return pages;
 }
 
-bool CExplorerLayoutWindow::IsAtHome(const Page& page) const
+void CExplorerLayoutWindow::ShowWindowOfCurrentTab()
 {
-    return page.window->m_hWnd && ::GetParent(page.window->m_hWnd) == m_hWnd;
+    // Hidden first: a tab's window never lies under another one.
+    for (const TabWindow& tab : m_tabWindows)
+        if (tab.tabId != m_currentTab && tab.window->m_hWnd)
+            tab.window->ShowWindow(SW_HIDE);
+    for (const TabWindow& tab : m_tabWindows)
+        if (tab.tabId == m_currentTab && tab.window->m_hWnd)
+            tab.window->ShowWindow(SW_SHOW);
 }
 
-bool CExplorerLayoutWindow::IsShown(const Page& page) const
-{
-    if (page.tabId != m_currentTab)
-        return false;
-    const std::string chosen = GetShownSubPage(page.tabId);
-    return chosen.empty() || page.dialogName.empty() || page.dialogName == chosen;
-}
-
-void CExplorerLayoutWindow::ShowPagesOfCurrentTab()
-{
-    // Hidden first: a page shown alone never lies under another one.
-    for (Page& page : m_pages)
-        if (!IsShown(page) && IsAtHome(page))
-            page.window->ShowWindow(SW_HIDE);
-    for (Page& page : m_pages)
-        if (IsShown(page))
-            page.window->ShowWindow(SW_SHOW);
-}
-
-void CExplorerLayoutWindow::FitPagesToClient()
-{
-    // Containers first: a container's layout places what it borrows even
-    // while it is back here, where it then takes its own place again.
-    for (bool containers : {true, false})
-        for (Page& page : m_pages)
-            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers)
-                FitToPageArea(page);
-}
-
-void CExplorerLayoutWindow::FitToPageArea(const Page& page)
+void CExplorerLayoutWindow::FitToPageArea(const TabWindow& tab)
 {
     int rule = 0;
-    if (CZQLayoutManager* layout = GetLayoutManager(); layout && layout->FindRule(page.window.get(), nullptr, &rule))
+    if (CZQLayoutManager* layout = GetLayoutManager(); layout && layout->FindRule(tab.window.get(), nullptr, &rule))
         return;
-    const RECT area = GetPageArea(page.tabId);
-    page.window->MoveWindow(&area);
+    if (!tab.window->m_hWnd || ::GetParent(tab.window->m_hWnd) != m_hWnd)
+        return;
+    const RECT area = GetPageArea();
+    tab.window->MoveWindow(&area);
 }
 
 int CExplorerLayoutWindow::ActivateTab(int tabId)
@@ -254,21 +164,11 @@ bool CExplorerLayoutWindow::ShowTab(int tabId)
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED || tabId == m_currentTab)
         return false;
     m_currentTab = tabId;
-    ShowPagesOfCurrentTab();
+    ShowWindowOfCurrentTab();
     return true;
 }
 
-void CExplorerLayoutWindow::TellTabActivated(int tabId)
-{
-    m_listeners.NotifyTabActivated(this, tabId);
-    if (tabId != m_currentTab)
-        return;
-    // The pages in a container were activated hidden: they take the
-    // selection now that they show.
-    for (Page& page : m_pages)
-        if (auto* container = dynamic_cast<UberDialog*>(page.window.get()); container && page.tabId == tabId)
-            (void)container->RefreshSubWindows(true);
-}
+void CExplorerLayoutWindow::TellTabActivated(int tabId) { m_listeners.NotifyTabActivated(this, tabId); }
 
 LRESULT CExplorerLayoutWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -276,6 +176,25 @@ LRESULT CExplorerLayoutWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_SHOWWINDOW)
         m_listeners.NotifyShown(this, wParam != 0);
     else if (message == WM_SIZE)
-        FitPagesToClient();
+        for (const TabWindow& tab : m_tabWindows)
+            FitToPageArea(tab);
     return result;
+}
+
+bool CreateEffectPageWindow(CWnd& window, CWnd* parent, int tabId)
+{
+    if (auto* container = dynamic_cast<UberDialog*>(&window))
+        return container->CreateContainer(parent);
+    auto* page = dynamic_cast<CNonModalObjectDialog*>(&window);
+    if (!page)
+        return false;
+    page->SetExplorerTabId(tabId);
+    // Creating the window activates the page; one of a tab behind is
+    // switched off again.
+    if (!page->CreatePage(parent))
+        return false;
+    const CExplorerLayoutWindow* area = GetExplorerLayoutWindow();
+    if (area && area->GetCurrentTab() != tabId && page->IsActive())
+        page->SetActive(false);
+    return true;
 }

@@ -1,23 +1,20 @@
 // The explorer window of the main screen as the effect pages see it: a
-// window whose tabs (1391..1397) hold effect pages created by dialog name,
-// and which tells its listeners of each tab switch and of its own showing and
-// hiding. It is a skinned dialog, so that the media explorer pane's tabbed
-// window, which derives from it, lays itself out from its layout file; a
-// bare one holds the pages where no pane is made (the effect pages' own tests).
+// window whose tabs (1391..1397) each show a window of their own, which holds
+// the tab's effect pages, and which tells its listeners of each tab switch
+// and of its own showing and hiding. It is a skinned dialog, so that the
+// media explorer pane's tabbed window, which derives from it, lays itself out
+// from its layout file.
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 class CExplorerLayoutWindow;
-class UberDialog;
 struct NMTTDISPINFO;
 
 // Explorer tabs.
@@ -60,39 +57,24 @@ public:
 
     // A child window of the parent; it becomes the program's effect area.
     BOOL Create(CWnd* parent, const RECT& area);
-    // Makes a page of the dialog name (the entry table) on a tab: it is
-    // created as a child, hidden unless its tab is current. Null for a name
-    // the table does not know.
-    CWnd* AddPage(int tabId, const char* dialogName);
-    // The same for a page made elsewhere; null when its window fails.
-    CWnd* AddPage(int tabId, std::shared_ptr<CWnd> page);
-    // A window made elsewhere, already a child of this one, shown on the tab.
+    // A window made elsewhere, already a child of this one, shown while its
+    // tab is in front: it holds the tab's pages.
     void AddTabWindow(int tabId, std::shared_ptr<CWnd> window);
-    // Lets go of the windows whose ownership it shares with the owner (a
-    // window of the object's, added as a page owned with it).
-    void RemovePagesOwnedWith(const std::shared_ptr<void>& owner);
-    // Shows the page of the dialog name alone on its tab, making it the
-    // first time; null for a name the entry table does not know.
-    CWnd* ShowSubPage(int tabId, const char* dialogName);
-    // The dialog name of the page the tab shows alone; empty when it shows all.
-    std::string GetShownSubPage(int tabId) const;
+    // Lets go of the tab windows whose ownership it shares with the owner.
+    void RemoveTabWindowsOwnedWith(const std::shared_ptr<void>& owner);
     // Switches to tabs 1391..1395 and tells the listeners; any other id only
     // reads the tab. Answers the current tab.
     int ActivateTab(int tabId);
     int GetCurrentTab() const { return m_currentTab; }
 
-    // The pages lie below the top rows of the window (a tab bar's).
+    // The tabs' windows lie below the top rows of the window (a tab bar's).
     void SetPageTop(int top);
     RECT GetPageArea() const;
-    // On the tab the pages leave a strip of that width free at the right
-    // (for the tab's own buttons).
-    void SetPageRightStrip(int tabId, int width);
-    // The area of the pages of the tab, without its strip.
-    RECT GetPageArea(int tabId) const;
 
     CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
-    // The pages in the order they were added.
-    virtual std::vector<CWnd*> GetSubWindows() const;
+    // The effect pages and containers the tabs' windows hold (not the pages
+    // inside a container).
+    std::vector<CWnd*> GetSubWindows() const;
 
     // The tip of a command on the pane's controls (the tab buttons, the
     // browse controls): its string up to a line feed goes to the status
@@ -117,26 +99,16 @@ protected:
     void TellTabActivated(int tabId);
 
 private:
-    struct Page {
+    struct TabWindow {
         int tabId;
         std::shared_ptr<CWnd> window;
-        std::string dialogName;
     };
-    void ShowPagesOfCurrentTab();
-    bool IsShown(const Page& page) const;
-    // A window lent to a container is the container's to show and place.
-    bool IsAtHome(const Page& page) const;
-    void FitPagesToClient();
-    // Into the page area of its tab, unless the layout's rules place it.
-    void FitToPageArea(const Page& page);
-    // A container dialog of pages beside the explorer list.
-    CWnd* AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window);
+    void ShowWindowOfCurrentTab();
+    // Into the page area, unless the layout's rules place it.
+    void FitToPageArea(const TabWindow& tab);
 
     CExplorerLayoutWindowKRVTListenerAccu m_listeners;
-    std::vector<Page> m_pages;
-    // Per tab, the dialog name of the one page it shows.
-    std::map<int, std::string> m_subPages;
-    std::map<int, int> m_rightStrips;
+    std::vector<TabWindow> m_tabWindows;
     int m_currentTab = EXPLORER_TAB_EFFECTS;
     int m_pageTop = 0;
     bool m_tipShown = false;
@@ -144,3 +116,9 @@ private:
 
 // The program's effect area; null while none exists.
 CExplorerLayoutWindow* GetExplorerLayoutWindow();
+
+// Makes the window of a page or container of the entry table
+// (CreateEffectPage) as a child of the parent, for the tab; a page made for
+// a tab that is not in front waits inactive for it. False for another kind
+// of window or one whose window fails.
+bool CreateEffectPageWindow(CWnd& page, CWnd* parent, int tabId);

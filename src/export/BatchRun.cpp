@@ -223,7 +223,7 @@ void CBatchExporter::CountStatistics()
 bool IsBatchConversionAvailable()
 {
     std::vector<std::string> paths;
-    GetExplorerServices().GetExplorerSelectedFiles(&paths);
+    GetExplorerServices().GetExplorerSelectedFilesForConversion(&paths);
     for (const std::string& path : paths)
         if (IsBatchInputFile(path.c_str()))
             return true;
@@ -269,7 +269,7 @@ void RunBatchConversion(bool fromDocument, ProjektInfo* project)
         goOn = added >= 0;
     } else {
         std::vector<std::string> paths;
-        GetExplorerServices().GetExplorerSelectedFiles(&paths);
+        GetExplorerServices().GetExplorerSelectedFilesForConversion(&paths);
         if (paths.empty()) {
             ShowMessageId(8411, MB_OK);
             goOn = true;

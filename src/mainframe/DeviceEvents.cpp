@@ -1,12 +1,17 @@
 #include "mainframe/DeviceEvents.h"
 
 #include "audio/Playback.h"
+#include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
 #include "core/StringTable.h"
+#include "explorer/library/FileEntry.h"
+#include "explorer/library/VideoDiscScanner.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/ExplorerServices.h"
 #include "model/ModelServices.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Messages.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/AutoPlayServer.h"
@@ -16,6 +21,7 @@
 #include "mainframe/DeviceMonitor.h"
 #include "platform/user/Timer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -178,8 +184,33 @@ namespace {
 
 constexpr UINT kBurnInsertedQuestion = 4272, kBurnButton = 5118, kIgnoreButton = 1089;
 
-// Where the program has no answer yet (the explorer's folder and video-disc
-// view, the disc type), the host answers as if nothing was there.
+// The media explorer's folder under its drive's letter (as D:\clips for a
+// folder below the root of drive D), so that its drive compares with a
+// volume's letters; empty without a folder.
+std::string ExplorerFolderOnDrive()
+{
+    const std::string folder = ToNativePath(GetExplorerServices().GetExplorerCurrentFolderPlain().c_str());
+    if (folder.empty())
+        return folder;
+    const char letter = GetDriveLetterOfPath(folder.c_str());
+    const size_t start = folder.find_first_not_of('/', std::min(GetDriveRoot(letter).size(), folder.size()));
+    std::string rest = start == std::string::npos ? std::string() : folder.substr(start);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return std::string(1, letter) + ":\\" + rest;
+}
+
+// The video-disc view of the DVD, camera or card layout on the drive of a
+// root; empty for a drive without one.
+std::string VideoDiscLocation(const std::string& root)
+{
+    std::string folder;
+    if (!IsVideoDiscFolder(ToNativePath(root.c_str()), folder))
+        return {};
+    return std::string(PathKindPrefix(VideoDiscPath)) + "\n" + folder;
+}
+
+// Where the program has no answer yet (the disc type), the host answers as
+// if nothing was there.
 class CProgramDeviceHost : public IDeviceEventHost {
 public:
     bool IsForeground() override
@@ -187,7 +218,8 @@ public:
         return GetShellServices().IsProgramInForeground() && !GetTvRecorderServices().IsRecorderMode();
     }
     int MainScreenMode() override { return GetMainFrameServices().GetMainScreenMode(); }
-    void SetMainScreenMode(int mode) override { GetMainFrameServices().SetMainScreenMode(mode, 0); }
+    // Through the mode's command: the screen's layout comes with it.
+    void SetMainScreenMode(int mode) override { GetMainFrameServices().SetMainScreenMode(mode, 1); }
     void SendCommand(int command) override
     {
         GetMainFrameServices().PostToMainFrame(WM_COMMAND, uintptr_t(command), 0);
@@ -197,9 +229,12 @@ public:
         // Handled after AutoPlay's call returned.
         GetMainFrameServices().PostToMainFrame(WM_DEVICE_BURN_CHECK, uintptr_t(state), intptr_t(unitMask));
     }
-    std::string ExplorerFolder() override { return {}; }
-    void BrowseExplorerTo(const std::string&) override {}
-    std::string ExportDirectory() override { return {}; }
+    std::string ExplorerFolder() override { return ExplorerFolderOnDrive(); }
+    void BrowseExplorerTo(const std::string& folder) override
+    {
+        GetExplorerServices().ExplorerBrowseTo(folder.c_str());
+    }
+    std::string ExportDirectory() override { return SampleBase ? SampleBase->ssb_ExportDirectory : ""; }
     bool IsDiscMakerVisible() override { return GetDiscServices().IsDiscMakerVisible(); }
     bool HasProject() override { return HookCurrentProject() != nullptr; }
     int CurrentDiscType() override { return 0; }
@@ -214,8 +249,12 @@ public:
         return AskFlexTwoButtonsKeyed(StringTableText(kBurnInsertedQuestion).c_str(), kBurnButton, kIgnoreButton,
                                       "DeviceEvents", kBurnInsertedQuestion, nullptr, MB_ICONQUESTION) == 1;
     }
-    bool HoldsVideoDisc(const std::string&) override { return false; }
-    void ShowVideoDisc(const std::string&) override {}
+    bool HoldsVideoDisc(const std::string& root) override { return !VideoDiscLocation(root).empty(); }
+    void ShowVideoDisc(const std::string& root) override
+    {
+        if (const std::string location = VideoDiscLocation(root); !location.empty())
+            GetExplorerServices().ExplorerBrowseTo(location.c_str());
+    }
     bool CanRecordFromCamera() override { return true; }
 };
 

@@ -26,6 +26,7 @@
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/gdi/Gdi.h"
@@ -487,6 +488,8 @@ int GetScreenColorDepth() { return g_screenColorDepth; }
 
 void CMainFrame::OnDestroy()
 {
+    // The media explorer goes first: its pages and lists still ask the frame.
+    GetExplorerServices().DestroyExplorerLayoutWindow();
     // The control listens to its opener, which goes with the top bar.
     CloseNewsFeed();
     // The progress window belongs to the frame and goes before it.

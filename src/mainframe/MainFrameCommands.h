@@ -196,6 +196,8 @@ protected:
 private:
     // Leaves the current mode: the disc maker goes with the burn screen.
     void LeaveMainScreen();
+    // The edit screen's monitor and explorer pages as it is entered.
+    void EnterEditScreen(ProjektInfo* project);
 
     CMainFrame& m_frame;
     int m_mainScreenMode = -1;

@@ -26,6 +26,8 @@ namespace {
 
 // The current project's flag of the record screen.
 constexpr uint32_t kRecordScreenProjectFlag = 0x8;
+// The edit screen fits the video monitor to the movie's picture format.
+constexpr uint32_t kEditScreenMonitorFit = 7;
 constexpr uint32_t kContextWord = 0x40000;
 constexpr UINT IDS_PROJECT_CAPTION = 2730;
 // The disc maker's start flags of the burn commands.
@@ -135,6 +137,18 @@ void CMainFrameCommands::LeaveMainScreen()
         GetDiscServices().HideDiscMakerEditTab();
 }
 
+void CMainFrameCommands::EnterEditScreen(ProjektInfo* project)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.RefreshVideoMonitorPicture();
+    (void)monitor.FitVideoMonitorToProject(project, kEditScreenMonitorFit);
+    ExplorerServices& explorer = GetExplorerServices();
+    (void)explorer.QueryExplorerEffectConfig(true);
+    // The tool bars of a pane that was hidden take the size it shows in.
+    if (GetMainFrameServices().IsLayoutWindowVisible(int(LAYOUT_WINDOW_VISIBLE_EXPLORER)))
+        explorer.RefreshExplorerToolBars();
+}
+
 void CMainFrameCommands::SwitchMainScreen(UINT command)
 {
     const int mode = static_cast<int>(command - ID_FIRST_SCREEN_MODE);
@@ -156,8 +170,7 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
         if (project)
             project->pi_Flags &= ~kRecordScreenProjectFlag;
         layouts.SetCurrentLayout(1);
-        GetMonitorServices().FitVideoMonitor();
-        (void)GetExplorerServices().QueryExplorerEffectConfig(true);
+        EnterEditScreen(project);
         break;
     default: {
         layouts.SetCurrentLayout(2);

@@ -11,9 +11,6 @@ class CTarniskInfoInterface;
 class CWnd;
 class CZQExplorerMainWindow;
 
-// Folders the media explorer is asked to show.
-enum class ExplorerFolder { AudioEffects, VideoMixEffects, VisualEffects, SpecialFolder1 };
-
 // The folder buttons other parts of the program hand their folders to.
 constexpr int kExplorerRecordingsButton = 1, kExplorerProjectsButton = 2, kExplorerTvRecordingsButton = 13,
               kExplorerTakesButton = 15;
@@ -80,8 +77,10 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No button to click.
     SERVICE(ClickExplorerCdButton, int(), 0);
 
+    // Mode 0 brings the files tab to the front; then the active list shows
+    // the folder, unless mode 1 comes without one.
     // Empty: No folder is shown.
-    SERVICE(ShowExplorerFolder, void(int mode, ExplorerFolder folder));
+    SERVICE(ShowExplorerFolder, void(int mode, const char* folder));
 
     // Gives a folder button of the pane a new folder and opens it (the
     // button kinds below; the TV recordings have no button); non-zero when
@@ -182,6 +181,11 @@ struct ExplorerServices : ServiceTableBase {
     // entered; non-zero when the tab's configuration had its pages told.
     // Empty: No explorer pages to tell.
     SERVICE(QueryExplorerEffectConfig, int(bool activate), 0);
+
+    // Every tab's tool bar sets its scroll bar again for the size it has, its
+    // tips following the program's switch.
+    // Empty: No explorer tool bars.
+    SERVICE(RefreshExplorerToolBars, void());
 
     // The explorer window goes away (the main frame closes).
     // Empty: No explorer window to destroy.

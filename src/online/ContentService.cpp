@@ -121,8 +121,11 @@ void RequestTimeContent(int noRequester)
 void ShowFolderInExplorer(const std::string& folder)
 {
     const std::string shown = folder.empty() ? std::string(GetLastDownloadDirectory()) : folder;
-    GetExplorerServices().ShowFileInExplorer(shown.c_str());
-    GetExplorerServices().RefreshExplorerUsedFiles();
+    // The files tab shows the folder with the downloads at the top of its lists.
+    ExplorerServices& explorer = GetExplorerServices();
+    explorer.ShowExplorerFolder(0, shown.c_str());
+    explorer.ShowExplorerListsAsList();
+    explorer.SortExplorerListsByDate();
 }
 
 void RunOnlineServicesSetup(HWND parent)

@@ -79,8 +79,23 @@
 #include "video/SettingsDialogServices.h"
 #include "shell/OnlineServices.h"
 #include "shell/RestorationServices.h"
+#include "shell/SaveSampleBase.h"
+#include "core/SpecialFolders.h"
 
 namespace {
+
+// The video-mix effects under the video effects folder; none without that folder.
+std::string VideoMixEffectsFolder()
+{
+    return SaveSampleBase.IFXDirectory[0] ? SaveSampleBase.IFXDirectory + std::string("VideoMixFX") : std::string();
+}
+
+std::string DocumentsFolder()
+{
+    char documents[MAX_PATH] = {};
+    GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
+    return documents;
+}
 
 constexpr uint32_t kFlagsAutomation = 0x400; // pi_Flags bit switched by 34971
 constexpr uint32_t kViewFlagsHighlight = 0x10;
@@ -1021,11 +1036,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         GetExplorerServices().ActivateExplorerTab(1394);
         GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_3DDIST_SUB_PAGE");
     })
-    DOC_COMMAND(33389, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::AudioEffects))
-    DOC_COMMAND(33434, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::VideoMixEffects))
-    DOC_COMMAND(33435, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::VisualEffects))
-    DOC_COMMAND(35274, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::SpecialFolder1))
-    DOC_COMMAND(35275, GetExplorerServices().ClickExplorerButton("IDC_BUTTON_CDROM"))
+    DOC_COMMAND(33389, GetExplorerServices().ShowExplorerFolder(3, SaveSampleBase.AFXDirectory))
+    DOC_COMMAND(33434, GetExplorerServices().ShowExplorerFolder(3, VideoMixEffectsFolder().c_str()))
+    DOC_COMMAND(33435, GetExplorerServices().ShowExplorerFolder(3, SaveSampleBase.VisualsDirectory))
+    DOC_COMMAND(35274, GetExplorerServices().ShowExplorerFolder(3, DocumentsFolder().c_str()))
+    DOC_COMMAND(35275, (void)GetExplorerServices().ClickExplorerCdButton())
     DOC_COMMAND(34525, GetExplorerServices().ExecuteExplorerCommand(16))
     DOC_COMMAND_RANGE(52600, 52699, GetExplorerServices().OpenExplorerEffectSubPage(command))
     DOC_COMMAND_RANGE(34559, 34565, (void)RunArrangerAction(command))

@@ -19,7 +19,7 @@ protected:
         EffectAreaFixture::SetUp();
         object->ple_Flags |= PLE_SELECTED;
         page = dynamic_cast<CEasyFxArtFiltersPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->GetMoveFader().m_hWnd, nullptr);
     }

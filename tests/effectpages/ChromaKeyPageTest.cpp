@@ -56,7 +56,7 @@ protected:
         };
         picture->ple_Flags |= PLE_SELECTED;
         page = dynamic_cast<CEasyFxChromakeyPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->GetPageObject(), picture);
     }

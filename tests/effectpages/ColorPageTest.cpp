@@ -53,7 +53,7 @@ protected:
     {
         EffectAreaFixture::SetUp();
         object->ple_Flags |= PLE_SELECTED;
-        page = dynamic_cast<CEasyFxColorPage*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_COLOR_SUB_PAGE"));
+        page = dynamic_cast<CEasyFxColorPage*>(pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_COLOR_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->GetPageObject(), object);
         ASSERT_NE(page->GetWheel().m_hWnd, nullptr);

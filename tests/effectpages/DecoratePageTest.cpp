@@ -93,7 +93,7 @@ protected:
     template <class Page = CEasyFx_DecorateSubPage>
     Page* Open(const char* dialogName = "IDC_DIALOG_SM_DECORATE_SUB_PAGE")
     {
-        return dynamic_cast<Page*>(area->AddPage(EXPLORER_TAB_EFFECTS, dialogName));
+        return dynamic_cast<Page*>(pages->Add(EXPLORER_TAB_EFFECTS, dialogName));
     }
     // The index of the entry of the current tab with the file name.
     static int EntryIndex(CEasyFx_DecorateSubPage* page, const char* fileName)

@@ -49,7 +49,7 @@ protected:
         SetVideoMonitorTrackerOwner(&monitor);
         OpenEffectArea(500, 600);
         page = dynamic_cast<CEasyFx_DecorateSubPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_DECORATE_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_DECORATE_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->GetQuickTitle(), nullptr);
     }

@@ -20,7 +20,7 @@ protected:
         EffectAreaFixture::SetUp();
         object->ple_Flags |= PLE_SELECTED;
         page = dynamic_cast<CEasyFxDistortionPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_DISTORTION_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_DISTORTION_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->GetRows().size(), 7u);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EffectPagesFixture.h"
+#include "EffectTabPages.h"
 #include "PlainWindowClass.h"
 
 #include "core/MainFrameServices.h"
@@ -66,9 +67,11 @@ protected:
                                 nullptr, nullptr, nullptr);
         area = std::make_unique<CExplorerLayoutWindow>();
         ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, 400, 300}));
+        pages = std::make_unique<EffectTabPages>(*area);
     }
     void TearDown() override
     {
+        pages.reset();
         area.reset();
         DestroyWindow(parent);
         GetMainFrameServices().GetCurrentProject = nullptr;
@@ -78,7 +81,7 @@ protected:
     CountingEffectPage* AddPage(int tab = EXPLORER_TAB_EFFECTS)
     {
         auto page = std::make_shared<CountingEffectPage>();
-        return static_cast<CountingEffectPage*>(area->AddPage(tab, page));
+        return static_cast<CountingEffectPage*>(pages->Add(tab, page));
     }
     void Select(PlayListEntry* o)
     {
@@ -105,4 +108,5 @@ protected:
     PlayListEntry* second = nullptr;
     HWND parent = nullptr;
     std::unique_ptr<CExplorerLayoutWindow> area;
+    std::unique_ptr<EffectTabPages> pages;
 };

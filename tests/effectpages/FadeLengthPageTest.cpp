@@ -52,8 +52,9 @@ protected:
         page = std::make_shared<CountingFadePage>();
         auto container = std::make_shared<UberDialog>("UberDialogFades.ini");
         container->AddCreator("IDC_EASYFX_FADE_LENGTH", page.get(), page);
-        ASSERT_NE(area->AddPage(EXPLORER_TAB_FADES, container), nullptr);
+        // As in the Media Pool, the tab is in front when its button makes the page.
         area->ActivateTab(EXPLORER_TAB_FADES);
+        ASSERT_NE(pages->Add(EXPLORER_TAB_FADES, container), nullptr);
         ASSERT_EQ(page->GetPageObject(), object);
     }
     void TearDown() override

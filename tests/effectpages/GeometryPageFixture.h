@@ -30,7 +30,7 @@ protected:
         object->ple_PI = &picture;
         object->ple_Flags |= PLE_SELECTED;
         SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
-        page = dynamic_cast<Page*>(area->AddPage(EXPLORER_TAB_EFFECTS, m_dialogName));
+        page = dynamic_cast<Page*>(pages->Add(EXPLORER_TAB_EFFECTS, m_dialogName));
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override

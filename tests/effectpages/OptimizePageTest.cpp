@@ -65,7 +65,7 @@ protected:
         EffectAreaFixture::SetUp();
         object->ple_Flags |= PLE_SELECTED;
         page = dynamic_cast<CEasyFx_OptimizeSubPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_OPTIMIZE_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_OPTIMIZE_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->GetPageObject(), object);
     }

@@ -329,20 +329,28 @@ TEST_F(PageBaseTest, APagesHelpCommandGoesToTheFramesHelp)
     frame.DestroyWindow();
 }
 
-// A window added to a tab takes the tab's page area at once, below the
-// top rows and short of the tab's right strip, before any resize.
-TEST_F(PageBaseTest, AWindowAddedToATabTakesItsPageAreaAtOnce)
+// A window added to a tab takes the page area at once, below the top rows,
+// before any resize; the tab in front shows its window alone.
+TEST_F(PageBaseTest, AWindowAddedToATabTakesThePageAreaAtOnce)
 {
     area->SetPageTop(24);
-    area->SetPageRightStrip(EXPLORER_TAB_EFFECTS, 100);
-    auto window = std::make_shared<CWnd>();
-    ASSERT_TRUE(window->CreateEx(0, tev::test::PlainWindowClass(), "", WS_CHILD, 0, 0, 10, 10, area->m_hWnd, nullptr));
-    area->AddTabWindow(EXPLORER_TAB_EFFECTS, window);
+    std::vector<std::shared_ptr<CWnd>> windows;
+    for (int tab : {EXPLORER_TAB_EFFECTS, EXPLORER_TAB_TITLES}) {
+        windows.push_back(std::make_shared<CWnd>());
+        ASSERT_TRUE(windows.back()->CreateEx(0, tev::test::PlainWindowClass(), "", WS_CHILD, 0, 0, 10, 10, area->m_hWnd,
+                                             nullptr));
+        area->AddTabWindow(tab, windows.back());
+    }
     RECT placed{};
-    window->GetWindowRect(&placed);
+    windows[0]->GetWindowRect(&placed);
     area->ScreenToClient(&placed);
-    EXPECT_EQ(placed, (RECT{0, 24, 300, 300}));
-    EXPECT_EQ(placed, area->GetPageArea(EXPLORER_TAB_EFFECTS));
+    EXPECT_EQ(placed, (RECT{0, 24, 400, 300}));
+    EXPECT_EQ(placed, area->GetPageArea());
+    EXPECT_TRUE(windows[0]->IsWindowVisible());
+    EXPECT_FALSE(windows[1]->IsWindowVisible());
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(windows[0]->IsWindowVisible());
+    EXPECT_TRUE(windows[1]->IsWindowVisible());
 }
 
 } // namespace

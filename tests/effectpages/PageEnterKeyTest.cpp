@@ -37,7 +37,7 @@ TEST_F(PageEnterKeyTest, EnterInAnEditLeavesItsPageOpen)
           "IDC_DIALOG_SM_COLOR_SUB_PAGE", "IDC_DIALOG_SM_DISTORTION_SUB_PAGE", "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE",
           "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE",
           "IDC_DIALOG_SM_3DDIST_SUB_PAGE", "IDC_DIALOG_SM_ROT_SUB_PAGE", "IDC_DIALOG_SM_MOVE_SUB_PAGE"}) {
-        CWnd* page = area->ShowSubPage(EXPLORER_TAB_EFFECTS, name);
+        CWnd* page = pages->Add(EXPLORER_TAB_EFFECTS, name);
         ASSERT_NE(page, nullptr) << name;
         ASSERT_TRUE(page->IsWindowVisible()) << name;
         for (HWND edit : VisibleEdits(page->m_hWnd)) {
@@ -48,6 +48,8 @@ TEST_F(PageEnterKeyTest, EnterInAnEditLeavesItsPageOpen)
             EXPECT_TRUE(page->IsWindowVisible()) << name << ", edit " << GetDlgCtrlID(edit);
             ++checked;
         }
+        // The next page is the one shown.
+        page->ShowWindow(SW_HIDE);
     }
     EXPECT_GT(checked, 10) << "the pages' edits";
 }

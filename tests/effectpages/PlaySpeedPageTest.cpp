@@ -28,7 +28,7 @@ protected:
         }
         object->ple_Flags |= PLE_SELECTED;
         page = dynamic_cast<CEasyFxPlayspeedPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE"));
+            pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->GetSpeedFader().m_hWnd, nullptr);
     }

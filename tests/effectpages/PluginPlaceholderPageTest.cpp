@@ -18,8 +18,7 @@ TEST_F(PluginPlaceholderPageTest, ShowingAndHidingLeavesTheObjectAlone)
     object->ple_Flags |= PLE_SELECTED;
     ProjektInfo* undo = GetCurrentUndoProjekt(builder->vip);
     const uint32_t flags = object->ple_Flags;
-    auto* page = dynamic_cast<CEasyFxVideoPluginManagerDummy*>(
-        area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_VPM"));
+    auto* page = dynamic_cast<CEasyFxVideoPluginManagerDummy*>(pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_VPM"));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->IsWindowVisible());
     area->ActivateTab(EXPLORER_TAB_TITLES);

@@ -64,8 +64,8 @@ protected:
         other = builder->Add(1, 0, 40000);
         Select(object);
         page = static_cast<ApplyRecordingPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, std::make_shared<ApplyRecordingPage>()));
-        row = dynamic_cast<CEasyFx_PrevNextRow*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_PREV_NEXT"));
+            pages->Add(EXPLORER_TAB_EFFECTS, std::make_shared<ApplyRecordingPage>()));
+        row = dynamic_cast<CEasyFx_PrevNextRow*>(pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_PREV_NEXT"));
         ASSERT_NE(row, nullptr);
         ASSERT_NE(page, nullptr);
     }
@@ -198,7 +198,7 @@ TEST_F(PrevNextRowTest, TheLengthButtonOpensTheDialogForTheRowsObject)
 TEST_F(PrevNextRowTest, HidingTheOverviewConfirmsTheFirstPageAndRedrawsTheOthers)
 {
     auto* other = static_cast<ApplyRecordingPage*>(
-        area->AddPage(EXPLORER_TAB_EFFECTS, std::make_shared<ApplyRecordingPage>()));
+        pages->Add(EXPLORER_TAB_EFFECTS, std::make_shared<ApplyRecordingPage>()));
     ASSERT_NE(other, nullptr);
     row->GetDlgItem(IDC_EASYFX_ROW_HIDE_OVERVIEW)->ShowWindow(SW_SHOW);
     Click(IDC_EASYFX_ROW_HIDE_OVERVIEW);

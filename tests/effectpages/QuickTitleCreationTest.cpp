@@ -79,8 +79,9 @@ protected:
         page = std::make_shared<CEasyFx_QuickTitleDialog>();
         auto container = std::make_shared<UberDialog>("UberDialogTitles.ini");
         container->AddCreator("IDC_EASYFX_QUICK_TITLE", page.get(), page);
-        ASSERT_NE(area->AddPage(EXPLORER_TAB_TITLES, container), nullptr);
+        // As in the Media Pool, the tab is in front when its button makes the page.
         area->ActivateTab(EXPLORER_TAB_TITLES);
+        ASSERT_NE(pages->Add(EXPLORER_TAB_TITLES, container), nullptr);
     }
     void Type(const char* text)
     {

@@ -48,8 +48,9 @@ protected:
         page = std::make_shared<CEasyFx_QuickTitleDialog>();
         auto container = std::make_shared<UberDialog>("UberDialogTitles.ini");
         container->AddCreator("IDC_EASYFX_QUICK_TITLE", page.get(), page);
-        ASSERT_NE(area->AddPage(EXPLORER_TAB_TITLES, container), nullptr);
+        // As in the Media Pool, the tab is in front when its button makes the page.
         area->ActivateTab(EXPLORER_TAB_TITLES);
+        ASSERT_NE(pages->Add(EXPLORER_TAB_TITLES, container), nullptr);
         ASSERT_EQ(page->GetPageObject(), object);
         // The comparison shortly after opening finds nothing to write.
         Advance(QUICK_TITLE_DELAY_MS);

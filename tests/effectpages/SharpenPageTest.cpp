@@ -18,7 +18,7 @@ protected:
     {
         EffectAreaFixture::SetUp();
         object->ple_Flags |= PLE_SELECTED;
-        page = dynamic_cast<CEasyFxSharpenPage*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SHARPEN_SUB_PAGE"));
+        page = dynamic_cast<CEasyFxSharpenPage*>(pages->Add(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SHARPEN_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->GetPageObject(), object);
         ASSERT_NE(page->GetFocusFader().m_hWnd, nullptr);

@@ -62,7 +62,7 @@ protected:
     }
     TrackingPage* AddTrackingPage(int tab = EXPLORER_TAB_EFFECTS)
     {
-        return static_cast<TrackingPage*>(area->AddPage(tab, std::make_shared<TrackingPage>()));
+        return static_cast<TrackingPage*>(pages->Add(tab, std::make_shared<TrackingPage>()));
     }
     CTrackerOwnerListenerAccu monitor;
     ProjektInfo picture{};

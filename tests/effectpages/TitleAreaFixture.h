@@ -2,6 +2,7 @@
 // and the fixture's arrangement as the current project.
 #pragma once
 
+#include "EffectTabPages.h"
 #include "PlainWindowClass.h"
 #include "TitleFilesFixture.h"
 
@@ -15,6 +16,7 @@ class TitleAreaFixture : public TitleFilesFixture {
 protected:
     void TearDown() override
     {
+        pages.reset();
         area.reset();
         if (parent)
             DestroyWindow(parent);
@@ -32,6 +34,7 @@ protected:
                                 nullptr, nullptr, nullptr, nullptr);
         area = std::make_unique<CExplorerLayoutWindow>();
         ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, width, height}));
+        pages = std::make_unique<EffectTabPages>(*area);
     }
     static ProjektInfo*& Current()
     {
@@ -41,4 +44,5 @@ protected:
 
     HWND parent = nullptr;
     std::unique_ptr<CExplorerLayoutWindow> area;
+    std::unique_ptr<EffectTabPages> pages;
 };

@@ -33,6 +33,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 #include "TestSupport.h"
 
 namespace {
@@ -84,7 +86,7 @@ protected:
     void TearDown() override
     {
         GetEditingServices().ImportFileIntoProject = nullptr;
-        GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+        GetExplorerServices().GetExplorerSelectedFilesForConversion = nullptr;
         GetExportServices().ShowConfigDialog = nullptr;
         GetExportServices().ShowResultsList = nullptr;
         GetRequesterServices().ShowFlexRequester = nullptr;
@@ -458,6 +460,26 @@ TEST_F(BatchExporterTest, TargetNamePatterns)
     EXPECT_STREQ(input, "/d/disc.MFI::Holiday.MVM");
     ComposeInputName("", "/v/clip.avi", input);
     EXPECT_STREQ(input, "/v/clip.avi");
+}
+
+} // namespace
+
+namespace {
+
+// The media explorer's batch command is offered while the selection the
+// explorer hands the conversion holds a movie or project.
+TEST_F(BatchExporterTest, TheExplorersBatchCommandLooksAtTheSelectionForTheConversion)
+{
+    static std::vector<std::string> selection;
+    GetExplorerServices().GetExplorerSelectedFilesForConversion = [](std::vector<std::string>* files) {
+        *files = selection;
+    };
+    for (const auto& [files, available] :
+         {std::pair(std::vector<std::string>{"/v/notes.txt", "/v/clip.avi"}, true),
+          std::pair(std::vector<std::string>{"/v/notes.txt"}, false), std::pair(std::vector<std::string>{}, false)}) {
+        selection = files;
+        EXPECT_EQ(IsBatchConversionAvailable(), available) << files.size();
+    }
 }
 
 } // namespace

@@ -2,12 +2,24 @@
 // records what they asked of the program.
 #include "mainframe/DeviceEvents.h"
 
+#include "ModelFixture.h"
+#include "TestSupport.h"
+
+#include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "platform/mmio/FileSystem.h"
 #include "shell/AutoPlayServer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -229,6 +241,69 @@ TEST(ProgramDeviceEvents, AutoPlayPostsTheBurnCheckToTheFrame)
     EXPECT_EQ(GetMainFrameServices().HandleAutoplayAndAPDlg(FindAutoPlayEvent(HANDLE_CD_BURNING), "F:\\"), 0);
     GetShellServices().IsProgramInForeground = nullptr;
     GetMainFrameServices().PostToMainFrame = nullptr;
+}
+
+// In the program the explorer's folder is the pane's, under its drive's
+// letter: a volume that holds it going away sends the pane to the export
+// folder; another volume leaves it where it is.
+class ProgramDeviceHost : public ModelFixture {};
+
+TEST_F(ProgramDeviceHost, TheExplorerLeavesTheDriveThatGoesForTheExportFolder)
+{
+    static std::vector<std::string> browsed;
+    static std::string shown;
+    browsed.clear();
+    SetDriveRoot('E', "/media/card", DRIVE_REMOVABLE);
+    std::snprintf(SampleBase->ssb_ExportDirectory, sizeof SampleBase->ssb_ExportDirectory, "/home/u/Export/");
+    GetExplorerServices().GetExplorerCurrentFolderPlain = [] { return shown; };
+    GetExplorerServices().ExplorerBrowseTo = [](const char* location) { browsed.emplace_back(location); };
+    InstallProgramDeviceEvents();
+    const DeviceVolumeHeader card{DBT_DEVTYP_VOLUME, 16}, other{DBT_DEVTYP_VOLUME, 8};
+    for (const auto& [folder, removed, browses] :
+         {std::tuple("/media/card/DCIM/", &card, true), std::tuple("/media/card/DCIM/", &other, false),
+          std::tuple("/media/cardigan/", &card, false), std::tuple("", &card, false)}) {
+        shown = folder;
+        browsed.clear();
+        GetProgramDeviceEvents()->OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, removed);
+        EXPECT_EQ(browsed, browses ? std::vector<std::string>{"/home/u/Export/"} : std::vector<std::string>{})
+            << folder;
+    }
+    RemoveProgramDeviceEvents();
+    SetDriveRoot('E', nullptr);
+    GetExplorerServices().GetExplorerCurrentFolderPlain = nullptr;
+    GetExplorerServices().ExplorerBrowseTo = nullptr;
+}
+
+// A DVD put into a drive switches to the edit screen through its command and
+// opens in the explorer's video-disc view; a data disc does neither.
+TEST_F(ProgramDeviceHost, AVideoDiscInADriveOpensOnTheEditScreensExplorer)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    tev::test::TempDir video, data;
+    std::filesystem::create_directories(video.Path() / "VIDEO_TS");
+    std::ofstream(video.Path() / "VIDEO_TS" / "VTS_01_1.VOB") << "x";
+    std::ofstream(data.Path() / "notes.txt") << "x";
+    GetShellServices().IsProgramInForeground = [] { return true; };
+    GetMainFrameServices().SetMainScreenMode = [](int mode, int flags) {
+        calls.push_back("screen " + std::to_string(mode) + " " + std::to_string(flags));
+        return 1;
+    };
+    GetExplorerServices().ExplorerBrowseTo = [](const char* location) { calls.emplace_back(location); };
+    InstallProgramDeviceEvents();
+    for (const auto& [root, opens] : {std::pair(video.Path().string(), true), std::pair(data.Path().string(), false)}) {
+        calls.clear();
+        SetDriveRoot('F', root.c_str(), DRIVE_CDROM);
+        const bool handled = GetMainFrameServices().HandleAutoplayAndAPDlg(FindAutoPlayEvent(PLAY_DVD_MOVIE), "F:\\");
+        EXPECT_EQ(handled, opens) << root;
+        const std::vector<std::string> expected{"screen 1 1", "vb::\n" + (video.Path() / "VIDEO_TS/").string()};
+        EXPECT_EQ(calls, opens ? expected : std::vector<std::string>{}) << root;
+    }
+    RemoveProgramDeviceEvents();
+    SetDriveRoot('F', nullptr);
+    GetShellServices().IsProgramInForeground = nullptr;
+    GetMainFrameServices().SetMainScreenMode = nullptr;
+    GetExplorerServices().ExplorerBrowseTo = nullptr;
 }
 
 } // namespace

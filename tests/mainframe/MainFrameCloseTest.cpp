@@ -12,10 +12,12 @@
 #include "audio/SampleBase.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
+#include "model/ExplorerServices.h"
 #include "model/Projekt.h"
 #include "shell/ProgramIni.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,19 @@ TEST_F(MainFrameClose, AnAnsweredSaveQuestionIsAskedOnceAndTheFrameCloses)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+// The media explorer's window goes with the frame, before the frame's own
+// windows.
+TEST_F(MainFrameClose, TheFramesEndDestroysTheExplorerWindowFirst)
+{
+    static std::vector<bool> frameStood;
+    frameStood.clear();
+    GetExplorerServices().DestroyExplorerLayoutWindow = [] { frameStood.push_back(GetMainFrame() != nullptr); };
+    frame->DestroyWindow();
+    GetExplorerServices().DestroyExplorerLayoutWindow = nullptr;
+    EXPECT_EQ(frameStood, std::vector<bool>{true});
+    EXPECT_EQ(GetMainFrame(), nullptr);
 }
 
 // Started as the recorder or the media centre, the close gives the disc

@@ -30,7 +30,9 @@
 #include "video/SettingsDialogServices.h"
 #include "video/VideoEngine.h"
 #include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "audio/RequesterServices.h"
 #include "model/Sample.h"
 #include "platform/user/Window.h"
@@ -229,6 +231,36 @@ TEST_F(FrameCommands, TheEffectPagesFollowTheSelectionOnlyOnTheEditScreen)
     // A burn screen that does not come up gives the edit screen back.
     g_seen.discMakerComesUp = false;
     EXPECT_EQ(queriesAfter({1075, 1076}), (std::vector<int>{1, 0, 1}));
+}
+
+// Entering the edit screen draws the monitor's picture at the play cursor
+// and fits the monitor to the movie, and the explorer's tool bars are set
+// again when the layout shows the explorer.
+TEST_F(FrameCommands, TheEditScreenFitsTheMonitorToTheMovieAndSetsTheExplorersToolBarsAgain)
+{
+    ArrangementBuilder movie(1);
+    static std::vector<std::string> calls;
+    static bool explorerShown = false;
+    static ProjektInfo* current = nullptr;
+    current = movie.vip;
+    calls.clear();
+    GetMonitorServices().RefreshVideoMonitorPicture = [] { calls.push_back("picture"); };
+    GetMonitorServices().FitVideoMonitorToProject = [](ProjektInfo* project, uint32_t flags) {
+        calls.push_back("fit " + std::to_string(flags) + (project == current ? " current" : ""));
+        return true;
+    };
+    GetExplorerServices().RefreshExplorerToolBars = [] { calls.push_back("tool bars"); };
+    GetMainFrameServices().IsLayoutWindowVisible = [](int window) { return explorerShown && window == 0x4; };
+    Command(1074);
+    EXPECT_TRUE(calls.empty()) << "the record screen";
+    Command(1075);
+    EXPECT_EQ(calls, (std::vector<std::string>{"picture", "fit 7 current"}));
+    Command(1074);
+    explorerShown = true;
+    calls.clear();
+    Command(1075);
+    EXPECT_EQ(calls, (std::vector<std::string>{"picture", "fit 7 current", "tool bars"}));
+    explorerShown = false;
 }
 
 // The start goes to the screen the program ini stores: the import screen

@@ -17,6 +17,7 @@
 #include "model/records/ModelRecords.h"
 #include "audio/CaptureServices.h"
 #include "audio/SampleBase.h"
+#include "model/ExplorerServices.h"
 #include "model/ModelServices.h"
 #include "online/BrowserSelection.h"
 #include "online/ContentBrowser.h"
@@ -1205,3 +1206,25 @@ TEST_F(ContentBrowserTest, TheAudioRecordingOpensTheRecordWindowOnTheMusicFolder
     EXPECT_NE(opened.folder, GetTargetFolderForFile("test.zqv"));
     EXPECT_EQ(opened.mode, 0);
 }
+
+namespace {
+
+// Downloads are shown on the explorer's files tab, every list in the list
+// look and sorted newest first, so that they come at the top.
+TEST(DownloadFolderTest, TheFilesTabShowsTheFolderWithTheNewestFilesFirst)
+{
+    KeptServiceTables kept;
+    static std::vector<std::string> calls;
+    calls.clear();
+    ExplorerServices& explorer = GetExplorerServices();
+    explorer.ShowExplorerFolder = [](int mode, const char* folder) {
+        calls.push_back("show " + std::to_string(mode) + " " + folder);
+    };
+    explorer.ShowExplorerListsAsList = [] { calls.push_back("as list"); };
+    explorer.SortExplorerListsByDate = [] { calls.push_back("by date"); };
+    explorer.ShowFileInExplorer = [](const char*) { calls.push_back("file put on the clipboard"); };
+    ShowFolderInExplorer("/home/u/Downloads/");
+    EXPECT_EQ(calls, (std::vector<std::string>{"show 0 /home/u/Downloads/", "as list", "by date"}));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
+#include "core/SpecialFolders.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
@@ -809,6 +810,20 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         calls.push_back("explorer " + std::to_string(command));
         return 0;
     };
+    GetExplorerServices().ShowExplorerFolder = [](int mode, const char* folder) {
+        calls.push_back("folder " + std::to_string(mode) + " " + folder);
+    };
+    GetExplorerServices().ClickExplorerCdButton = [] {
+        calls.push_back("cd button");
+        return 0;
+    };
+    char documentsFolder[MAX_PATH] = {};
+    GetSpecialWindowsFolder(documentsFolder, FOLDER_MY_DOCUMENTS);
+    const std::string documents = documentsFolder;
+    const SaveSampleBaseInfo savedFolders = SaveSampleBase;
+    std::strcpy(SaveSampleBase.AFXDirectory, "/fx/Audio/");
+    std::strcpy(SaveSampleBase.IFXDirectory, "/fx/");
+    std::strcpy(SaveSampleBase.VisualsDirectory, "/fx/Visuals/");
     GetTransportServices().GetPreviewState = [] { return previewState; };
     GetEffectServices().OpenGaterDialog = [](ProjektInfo*) { calls.push_back("gater"); };
     GetEffectServices().OpenLoopFinderDialog = [](ProjektInfo*) { calls.push_back("loop finder"); };
@@ -847,6 +862,15 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         {"gater", 33147, nothing, {"gater"}},
         {"loop finder", 33427, nothing, {"loop finder"}},
         {"tempo finder", 33425, nothing, {"bpm finder"}},
+        {"the audio effects folder", 33389, nothing, {"folder 3 /fx/Audio/"}},
+        {"the video-mix effects folder", 33434, nothing, {"folder 3 /fx/VideoMixFX"}},
+        {"the visual effects folder", 33435, nothing, {"folder 3 /fx/Visuals/"}},
+        {"no video effects folder, no video-mix folder",
+         33434,
+         [] { SaveSampleBase.IFXDirectory[0] = 0; },
+         {"folder 3 "}},
+        {"the documents folder", 35274, nothing, {"folder 3 " + documents}},
+        {"the CD-ROM button is clicked", 35275, nothing, {"cd button"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -857,6 +881,8 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         EXPECT_TRUE(Run(c.id));
         EXPECT_EQ(calls, c.calls);
     }
+    SaveSampleBase = savedFolders;
+    GetExplorerServices().ClickExplorerCdButton = nullptr;
     GetCaptureServices().RunCaptureCommand = nullptr;
     GetCaptureServices().SetDvRecording = nullptr;
     GetCaptureServices().PlayFullScreenOnDevice = nullptr;

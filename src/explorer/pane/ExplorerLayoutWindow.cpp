@@ -80,7 +80,7 @@ CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
     // The pages and the containers that borrow a list go first; the list and
     // its entries ask their configuration to the end: the tabs' windows go
     // now, not after their configurations.
-    RemovePagesOwnedWith(m_mainWindowToken);
+    RemoveTabWindowsOwnedWith(m_mainWindowToken);
     // The layout's rules name the tabs' windows, which go with their
     // configurations before the layout.
     if (CZQLayoutManager* layout = CZQ_BeautyDialogDesigner::GetLayoutManager())
@@ -327,15 +327,6 @@ std::vector<CExplorerConfigEasyKRVT*> CExplorerLayoutWindowKRVT::GetInitialisedC
         if (record.initialised && record.config->GetMainWindow())
             configs.push_back(record.config.get());
     return configs;
-}
-
-std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
-{
-    std::vector<CWnd*> windows = CLayoutWndTmpl::GetSubWindows();
-    for (CExplorerConfigEasyKRVT* config : GetInitialisedConfigs())
-        for (CWnd* page : config->GetShownSubWindowPages())
-            windows.push_back(page);
-    return windows;
 }
 
 std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId)

@@ -134,8 +134,6 @@ public:
     // The page the tab's layout shows (its row of the previous and next
     // object aside); empty when it shows the list.
     std::string GetShownSubPage(int tabId);
-    // The pages the tabs show, besides those of the effect area.
-    std::vector<CWnd*> GetSubWindows() const override;
     CZQExplorerZqtlcFileList* GetFileList() const { return m_fileList; }
     // The window the files tab's list draws in; null without a list.
     CWnd* GetFileListWindow() const;

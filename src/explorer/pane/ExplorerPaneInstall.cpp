@@ -101,23 +101,6 @@ void ShowFolder(int mode, const std::string& folder)
         pane->BrowseTo(folder);
 }
 
-// The folder a document command names; empty where the settings give none.
-std::string ExplorerFolderPath(ExplorerFolder folder)
-{
-    switch (folder) {
-    case ExplorerFolder::AudioEffects: return SaveSampleBase.AFXDirectory;
-    case ExplorerFolder::VideoMixEffects:
-        return SaveSampleBase.IFXDirectory[0] ? SaveSampleBase.IFXDirectory + std::string("VideoMixFX") : std::string();
-    case ExplorerFolder::VisualEffects: return SaveSampleBase.VisualsDirectory;
-    case ExplorerFolder::SpecialFolder1: {
-        char documents[MAX_PATH] = {};
-        GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
-        return documents;
-    }
-    }
-    return {};
-}
-
 // The modification date's column of the lists.
 constexpr int kDateColumn = 6;
 
@@ -267,6 +250,11 @@ void FillExplorerServices(ExplorerServices& services)
         config->ActivateShownSubWindows(activate);
         return 1;
     };
+    services.RefreshExplorerToolBars = [] {
+        if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
+            for (CExplorerConfigEasyKRVT* config : pane->GetInitialisedConfigs())
+                config->RefreshToolbars();
+    };
     services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerLayoutWindowKRVT* pane = GetExplorerPane())
             DestroyWindow(pane->m_hWnd);
@@ -340,7 +328,7 @@ void FillExplorerServices(ExplorerServices& services)
         PutFilesOnClipboard({file}, false);
         ShowFolder(0, file.substr(0, cut + 1));
     };
-    services.ShowExplorerFolder = [](int mode, ExplorerFolder folder) { ShowFolder(mode, ExplorerFolderPath(folder)); };
+    services.ShowExplorerFolder = [](int mode, const char* folder) { ShowFolder(mode, folder ? folder : ""); };
     services.GetExplorerPage = [] {
         CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
         return pane ? int32_t(pane->GetCurrentTab() - EXPLORER_TAB_FIRST + 1) : -1;
@@ -432,6 +420,7 @@ void RemoveExplorerPane()
     services.QueryExplorerLayoutFlag = nullptr;
     services.QueryExplorerEffectConfig = nullptr;
     services.EnableExplorerToolTips = nullptr;
+    services.RefreshExplorerToolBars = nullptr;
     services.DestroyExplorerLayoutWindow = nullptr;
     services.SetExplorerCaptureLock = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;

@@ -4,6 +4,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "effectpages/EasyFxPageEntries.h"
+#include "effectpages/EffectAreaHost.h"
 #include "effectpages/NonModalObjectDialog.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
@@ -112,20 +113,13 @@ void CExplorerConfigEasyKRVT::ShowPage(SubWindowRecord& record)
         return;
     ReleasePage(record);
     record.page = CreateSubWindowPage(record.name);
-    if (auto* page = dynamic_cast<CNonModalObjectDialog*>(record.page.get())) {
-        page->SetExplorerTabId(m_tabId);
-        if (!page->CreatePage(window))
-            record.page.reset();
-        else if (record.scrollView)
-            (void)page->SetHostedCursor();
-    } else if (auto* container = dynamic_cast<UberDialog*>(record.page.get())) {
-        if (!container->CreateContainer(window))
-            record.page.reset();
-    } else {
+    if (!record.page || !CreateEffectPageWindow(*record.page, window, m_tabId)) {
         record.page.reset();
-    }
-    if (!record.page)
         return;
+    }
+    // A page in a scroll view takes the view's drag cursor.
+    if (auto* page = dynamic_cast<CNonModalObjectDialog*>(record.page.get()); page && record.scrollView)
+        (void)page->SetHostedCursor();
     // A scrolled page keeps its own size; the view fills the child window.
     CZQ_ScrollView* view = record.scrollView && record.scrollView->GetSafeHwnd() ? record.scrollView.get() : nullptr;
     CWnd* hosted = view ? static_cast<CWnd*>(view) : record.page.get();

@@ -208,6 +208,7 @@ void ExpectNeutralCommandInterface()
     services.RefreshExplorerViews();
     services.ShowExplorerListsAsList();
     services.SortExplorerListsByDate();
+    services.RefreshExplorerToolBars();
     services.DestroyExplorerLayoutWindow();
 }
 
@@ -332,6 +333,18 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(services.GetExplorerMainWindow(), window);
     EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
+    // A point lies in the explorer over the pane while it shows, not beside
+    // it, and not while the pane is hidden.
+    RECT shown{};
+    window->GetWindowRect(&shown);
+    const POINT inside{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    EXPECT_TRUE(services.IsScreenPointOverExplorer(inside.x, inside.y));
+    RECT paneRect{};
+    pane->GetWindowRect(&paneRect);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(paneRect.right + 5, inside.y));
+    pane->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, inside.y));
+    pane->ShowWindow(SW_SHOW);
     InstallMainFrameServices();
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "tev4"));
@@ -347,10 +360,15 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     EXPECT_EQ(services.SetMainFrameMouseMode(int(MOUSE_MODE_OBJECT)), int(MOUSE_MODE_INTELLI));
     EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_OBJECT));
     SetMouseModeWord(saved);
+    // The frame made here is not the pane's: its end leaves the pane standing.
+    const auto destroyPane = services.DestroyExplorerLayoutWindow;
+    services.DestroyExplorerLayoutWindow = nullptr;
     frame->DestroyWindow();
+    services.DestroyExplorerLayoutWindow = destroyPane;
     RemoveMainFrameServices();
 
     // Once its window is gone, the tab has no explorer window to give.
+    ASSERT_TRUE(window->GetSafeHwnd());
     window->DestroyWindow();
     EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
     EXPECT_FALSE(services.IsExplorerWindow(window));
@@ -1492,6 +1510,35 @@ TEST_F(ExplorerPane, AnEffectPageLargerThanItsPlaceScrollsInsideIt)
     EXPECT_EQ(view->GetContent(), nullptr);
 }
 
+// A page in a scroll view takes the hand cursor of a hosted page, which a
+// page that its whole ground drags shows over it; a page shown without a
+// view has none and keeps the arrow.
+TEST_F(ExplorerPane, AScrolledPageShowsTheHostedPagesCursorOverItsGround)
+{
+    ASSERT_TRUE(MakePane());
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CExplorerConfigEasyKRVT& config = *pane->GetTabConfig(EXPLORER_TAB_EFFECTS);
+    const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    const HCURSOR hand = ::LoadCursor(nullptr, MAKEINTRESOURCE(IDC_PAGE_CURSOR));
+    ASSERT_TRUE(hand);
+    for (const auto& [location, name, scrolled] :
+         {std::tuple("cl::IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", true),
+          std::tuple("cl::IDC_DIALOG_SM_DECORATE_SUB_PAGE", "IDC_DIALOG_SM_DECORATE_SUB_PAGE", false)}) {
+        config.ShowLocation(location);
+        auto* page = dynamic_cast<CZQ_BeautyDialog*>(config.GetSubWindowRecords().at(name).page.get());
+        ASSERT_TRUE(page && Shows(page)) << name;
+        (void)page->ModifyDialogFlags(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE, false);
+        RECT ground{};
+        page->GetWindowRect(&ground);
+        const LPARAM point = MAKELPARAM(ground.left + 1, ground.top + 1);
+        ::SetCursor(arrow);
+        const LRESULT hit = page->SendMessage(WM_NCHITTEST, 0, point);
+        EXPECT_EQ(hit, HTCAPTION) << name;
+        page->SendMessage(WM_NCMOUSEMOVE, WPARAM(hit), point);
+        EXPECT_EQ(::GetCursor(), scrolled ? hand : arrow) << name;
+    }
+}
+
 // The files tab is an explorer window laid out by its skin: the list, the
 // tab's tool bar made for the layout's control, the way up and the look
 // buttons beside it, the folder tree hidden.
@@ -1977,31 +2024,20 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     EXPECT_EQ(SelectedFiles(), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
     EXPECT_FALSE(GetExplorerServices().IsExplorerInDvdMode());
     // Mode 1 with no folder browses nowhere.
-    const SaveSampleBaseInfo saved = SaveSampleBase;
-    SaveSampleBase.VisualsDirectory[0] = '\0';
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
-    GetExplorerServices().ShowExplorerFolder(1, ExplorerFolder::VisualEffects);
+    GetExplorerServices().ShowExplorerFolder(1, "");
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
-    GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
+    GetExplorerServices().ShowExplorerFolder(0, nullptr);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
-    // The document's commands name the effect folders of the settings: the
-    // active list opens them, and the tab stays.
+    // The document's folder commands (mode 3): the active list opens the
+    // folder, and the tab stays.
     const std::string effects = (temp.Path() / "fx").string() + "/";
-    MakeEntries(effects, {"VideoMixFX/", "Audio/", "Visuals/"});
-    strcpy(SaveSampleBase.AFXDirectory, (effects + "Audio/").c_str());
-    strcpy(SaveSampleBase.IFXDirectory, effects.c_str());
-    strcpy(SaveSampleBase.VisualsDirectory, (effects + "Visuals/").c_str());
-    const std::pair<ExplorerFolder, std::string> folders[] = {{ExplorerFolder::AudioEffects, effects + "Audio/"},
-                                                              {ExplorerFolder::VideoMixEffects, effects + "VideoMixFX"},
-                                                              {ExplorerFolder::VisualEffects, effects + "Visuals/"}};
-    for (const auto& [named, path] : folders) {
-        GetExplorerServices().ShowExplorerFolder(3, named);
-        EXPECT_EQ(AppendSchemeSeparator(list->GetCurrentPath().GetString()), AppendSchemeSeparator("fs::" + path))
-            << path;
-    }
+    MakeEntries(effects, {"VideoMixFX/"});
+    GetExplorerServices().ShowExplorerFolder(3, (effects + "VideoMixFX").c_str());
+    EXPECT_EQ(AppendSchemeSeparator(list->GetCurrentPath().GetString()),
+              AppendSchemeSeparator("fs::" + effects + "VideoMixFX"));
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
-    SaveSampleBase = saved;
 }
 
 TEST_F(ExplorerPane, TheDetailsColumnsCarryTheProgramsOwnTitles)

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 
 namespace {
@@ -324,6 +325,20 @@ TEST(FileSystem, DriveLettersMapToRoots)
     SetDriveRoot('Q', nullptr);
     EXPECT_EQ(GetDriveType("Q:\\"), DRIVE_NO_ROOT_DIR);
     EXPECT_EQ(ToNativePath("Q:\\a"), "Q:/a");
+}
+
+// A path lies on the drive with the longest root that holds it, below the
+// root or at it; a name that only begins like a root lies elsewhere.
+TEST(FileSystem, APathLiesOnTheDriveWhoseRootHoldsItLongest)
+{
+    SetDriveRoot('D', "/media");
+    SetDriveRoot('Z', "/media/card");
+    for (const auto& [path, letter] :
+         {std::pair("/media/card/DCIM/a.jpg", 'Z'), std::pair("/media/card", 'Z'), std::pair("/media/cardigan/x", 'D'),
+          std::pair("/media/x", 'D'), std::pair("/mediation", 'C'), std::pair("Z:\\DCIM", 'Z'), std::pair("", 'C')})
+        EXPECT_EQ(GetDriveLetterOfPath(path), letter) << path;
+    SetDriveRoot('D', nullptr);
+    SetDriveRoot('Z', nullptr);
 }
 
 TEST(FileSystem, DriveMapFromASpec)
