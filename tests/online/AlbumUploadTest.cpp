@@ -2451,7 +2451,7 @@ TEST_F(AlbumMovieTest, TheMovieGoesAsAnMp4OfItsLengthAndAnEarlierExportOfItCanGo
     const WorkFolderScope exportFolder(kWorkFolderExport, exports.c_str());
     static std::vector<std::string> shown;
     shown.clear();
-    GetExplorerServices().ShowFileInExplorer = [](const char* path) { shown.emplace_back(path); };
+    GetExplorerServices().ShowExplorerFolder = [](int, const char* folder) { shown.emplace_back(folder); };
     HeadlessUiSink sink;
     UiSinkScope scope{sink};
     IndexClipMovie movie;
@@ -2503,7 +2503,7 @@ TEST_F(AlbumMovieTest, TheMovieGoesAsAnMp4OfItsLengthAndAnEarlierExportOfItCanGo
     UploadCurrentMovie(project, 0, 1, 1, 0);
     EXPECT_NE(fs::last_write_time(exported), written);
     EXPECT_EQ(shown.size(), 1u);
-    GetExplorerServices().ShowFileInExplorer = nullptr;
+    GetExplorerServices().ShowExplorerFolder = nullptr;
 }
 
 TEST_F(AlbumMovieTest, FilesOfAnotherKindReachTheAlbumInTheAskedForm)
