@@ -1,15 +1,18 @@
 // Exporting 5 seconds of a two-layer 720x576 arrangement of a busy picture
 // (gradients and noise) to DV, MPEG-2, AVI MPEG-4 and MPEG-4 (H.264)
 // against ffmpeg encoding the same picture as many times with the same
-// codec settings, in interleaved rounds of the same run. Both sides use the
-// cores the process may use: on one core ffmpeg runs with `-threads 1`, on
-// several with its default threads (run under `taskset -c 10-13` for four).
-// The counter x_ffmpeg is the median wall time of the export divided by
-// ffmpeg's (below 1: faster than ffmpeg).
+// codec settings, and against libavcodec doing so in this process, in
+// interleaved rounds of the same run. All sides use the cores the process
+// may use: on one core ffmpeg runs with `-threads 1` and libavcodec with
+// one thread, on several with their default threads (run under
+// `taskset -c 10-13` for four). The counters x_ffmpeg and x_libav are the
+// median wall time of the export divided by the reference's (below 1:
+// faster).
 #include "ArrangementBuilder.h"
 #include "bench/FilmedPicture.h"
 #include "bench/BenchClock.h"
 #include "TestSupport.h"
+#include "LibavcodecExport.h"
 
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
@@ -52,7 +55,7 @@ double Median(std::vector<double> values)
 }
 
 void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
-                         std::vector<std::string> ffmpegCodec)
+                         std::vector<std::string> ffmpegCodec, const LibavcodecSettings& libav)
 {
     if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
         state.SkipWithError("the audio engine did not start");
@@ -70,6 +73,8 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     b.vip->pi_FrameRate = 25.0;
     const std::string picture = dir / "picture.bgr";
     WriteFilmedPicture(picture, kWidth, kHeight);
+    const std::string pictureBytes = tev::test::ReadFileText(picture);
+    const std::vector<uint8_t> bgr(pictureBytes.begin(), pictureBytes.end());
     std::vector<std::string> ffmpeg{"ffmpeg", "-v",      "error",    "-y",       "-stream_loop",
                                     "-1",     "-f",      "rawvideo", "-pix_fmt", "bgr24",
                                     "-s",     "720x576", "-r",       "25",       "-i",
@@ -81,7 +86,7 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
     ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
 
-    std::vector<double> exportSeconds, ffmpegSeconds;
+    std::vector<double> exportSeconds, ffmpegSeconds, libavSeconds;
     for (auto _ : state)
         for (int round = 0; round < kRounds; ++round) {
             IZQVideoExport* module = create();
@@ -105,11 +110,17 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
             if (tev::test::RunCommand(ffmpeg).exitCode != 0)
                 state.SkipWithError("ffmpeg failed");
             ffmpegSeconds.push_back(SecondsSince(t0));
+            t0 = std::chrono::steady_clock::now();
+            if (!LibavcodecExport(dir / (std::string("libav_") + file), bgr, kFrames, libav, cores == 1 ? 1 : 0))
+                state.SkipWithError("libavcodec failed");
+            libavSeconds.push_back(SecondsSince(t0));
         }
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     state.counters["export_fps"] = kFrames / Median(exportSeconds);
     state.counters["ffmpeg_fps"] = kFrames / Median(ffmpegSeconds);
+    state.counters["libav_fps"] = kFrames / Median(libavSeconds);
     state.counters["x_ffmpeg"] = Median(exportSeconds) / Median(ffmpegSeconds);
+    state.counters["x_libav"] = Median(exportSeconds) / Median(libavSeconds);
     state.counters["limit"] = cores == 1 ? 1.05 : 1.1;
     state.counters["cores"] = cores;
 }
@@ -117,7 +128,8 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
 void BM_DvExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi",
-                        {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"});
+                        {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"},
+                        {"avi", "dvvideo", 0, 0, -1, "pcm_s16le", 0});
 }
 BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -125,14 +137,16 @@ void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
         state, &CreateExportModule3, "movie.mpg",
-        {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
+        {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"},
+        {"dvd", "mpeg2video", 6000000, 12, 2, "mp2", 224000});
 }
 BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_AviMpeg4ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(state, &CreateAviExportModule, "mpeg4.avi",
-                        {"-c:v", "mpeg4", "-b:v", "4000k", "-c:a", "pcm_s16le", "-f", "avi"});
+                        {"-c:v", "mpeg4", "-b:v", "4000k", "-c:a", "pcm_s16le", "-f", "avi"},
+                        {"avi", "mpeg4", 4000000, 0, -1, "pcm_s16le", 0});
 }
 BENCHMARK(BM_AviMpeg4ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -140,7 +154,8 @@ void BM_Mpeg4ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
         state, &CreateMpeg4ExportModule, "movie.mp4",
-        {"-c:v", "libx264", "-b:v", "3000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-f", "mp4"});
+        {"-c:v", "libx264", "-b:v", "3000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-f", "mp4"},
+        {"mp4", "libx264", 3000000, 0, -1, "aac", 160000});
 }
 BENCHMARK(BM_Mpeg4ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

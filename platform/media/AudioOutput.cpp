@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -245,6 +246,16 @@ std::string GetAudioOutputDeviceName(UINT device)
     if (device == 0)
         return g_virtualDevice ? "Virtual output" : "Default output";
     return AlsaPcmOfDevice(device);
+}
+
+std::vector<std::string> GetAudioOutputDeviceNames()
+{
+    std::vector<std::string> names{GetAudioOutputDeviceName(0)};
+    if (!g_virtualDevice) {
+        std::vector<std::string> pcms = ListAlsaPlaybackPcms();
+        names.insert(names.end(), std::make_move_iterator(pcms.begin()), std::make_move_iterator(pcms.end()));
+    }
+    return names;
 }
 
 AudioOutputCapabilities GetAudioOutputCapabilities(UINT device)

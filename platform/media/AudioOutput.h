@@ -54,6 +54,10 @@ struct AudioOutputCapabilities {
 // The output devices: their count, names, capabilities and a new connection to one.
 UINT GetAudioOutputDeviceCount();
 std::string GetAudioOutputDeviceName(UINT device);
+// The names of all devices, the default output first, from one look at the
+// system's list: a caller naming every device asks the system once, not
+// once per device.
+std::vector<std::string> GetAudioOutputDeviceNames();
 AudioOutputCapabilities GetAudioOutputCapabilities(UINT device);
 std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device);
 // A device that plays into nothing on the system clock: while it runs, its

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,10 +96,10 @@ int EnumerateDirectSoundDevices()
     if (!g_loaded)
         return 0;
     g_devices.clear();
-    const UINT count = std::min<UINT>(GetAudioOutputDeviceCount(), kMaxDevices);
-    for (UINT i = 0; i < count; ++i) {
+    const std::vector<std::string> names = GetAudioOutputDeviceNames();
+    for (size_t i = 0; i < std::min<size_t>(names.size(), kMaxDevices); ++i) {
         DirectSoundDevice d{};
-        std::snprintf(d.name, sizeof d.name, "%s", GetAudioOutputDeviceName(i).c_str());
+        std::snprintf(d.name, sizeof d.name, "%s", names[i].c_str());
         g_devices.push_back(d);
     }
     return 1;

@@ -112,7 +112,7 @@ bool PictureConverter::Convert(const AVFrame* picture, AVPixelFormat format, uin
             av_opt_set_int(c, "src_format", picture->format, 0) < 0 ||
             av_opt_set_int(c, "dstw", picture->width, 0) < 0 || av_opt_set_int(c, "dsth", picture->height, 0) < 0 ||
             av_opt_set_int(c, "dst_format", format, 0) < 0 || av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
-            av_opt_set_int(c, "threads", 0, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0) {
+            av_opt_set_int(c, "threads", 1, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0) {
             m_context.reset();
             return false;
         }

@@ -62,8 +62,10 @@ using Packet = std::unique_ptr<AVPacket, PacketFree>;
 // The stream's decoder, bounded to frames the readers accept.
 Codec OpenDecoder(const AVStream* stream, int threads);
 
-// Converts decoded pictures into a layout of the readers, in slices on the
-// cores the process may use (one thread on one core).
+// Converts decoded pictures into a layout of the readers, on the calling
+// thread: the decoder's own threads decode the next pictures meanwhile, and
+// slice threads of the conversion beside them would only take those cores
+// from the decoder.
 class PictureConverter {
 public:
     // The picture into the rows at `rows`, `stride` bytes apart (negative:

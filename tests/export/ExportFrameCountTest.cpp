@@ -1,6 +1,8 @@
 // Every movie export module holds every frame of the arrangement: the
 // encoders that keep frames back (B-frames, look-ahead) are drained when
-// the file is closed. ffprobe decodes and counts the frames written.
+// the file is closed. ffprobe decodes and counts the frames written. An
+// AVI's sound lies in one chunk and one index entry per video frame, as a
+// DV file's reader expects it, never cut into the encoder's smaller pieces.
 #include "ArrangementBuilder.h"
 #include "ExportFixture.h"
 
@@ -49,16 +51,17 @@ TEST_F(ExportFrameCountTest, EveryModuleWritesEveryFrameOfTheArrangement)
         const char* name;
         IZQVideoExport* (*create)();
         const char* file;
+        bool aviSound;
     };
     const Case cases[] = {
-        {"H.264", &CreateMpeg4ExportModule, "movie.mp4"},
-        {"MPEG-2", &CreateExportModule3, "movie.mpg"},
-        {"AVI MPEG-4", &CreateAviExportModule, "movie.avi"},
-        {"AVI uncompressed", &CreateAviExportModule2, "raw.avi"},
-        {"Windows Media", &CreateDefaultExportModule, "movie.wmv"},
-        {"Real Media", &CreateRealMediaExportModule, "movie.rm"},
-        {"QuickTime", &CreateQuickTimeExportModule, "movie.mov"},
-        {"DV", &CreateDvExportModule, "dv.avi"},
+        {"H.264", &CreateMpeg4ExportModule, "movie.mp4", false},
+        {"MPEG-2", &CreateExportModule3, "movie.mpg", false},
+        {"AVI MPEG-4", &CreateAviExportModule, "movie.avi", true},
+        {"AVI uncompressed", &CreateAviExportModule2, "raw.avi", true},
+        {"Windows Media", &CreateDefaultExportModule, "movie.wmv", false},
+        {"Real Media", &CreateRealMediaExportModule, "movie.rm", false},
+        {"QuickTime", &CreateQuickTimeExportModule, "movie.mov", false},
+        {"DV", &CreateDvExportModule, "dv.avi", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +75,9 @@ TEST_F(ExportFrameCountTest, EveryModuleWritesEveryFrameOfTheArrangement)
         EXPECT_EQ(ExportWith(b.vip, module, path), S_OK);
         module->Release();
         EXPECT_EQ(DecodedFrames(path), kFrames);
+        if (c.aviSound) {
+            EXPECT_EQ(tev::test::RunPythonScript("export/avichunks.py", {path}).output, "125 125 7680\n");
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 // Decoded pictures reach the reader's RGB layouts with their colours in
-// place and bottom-up, also when the conversion is cut into slices on
-// several threads.
+// place and bottom-up.
 #include "import/MediaFileReader.h"
 
 #include "TestSupport.h"

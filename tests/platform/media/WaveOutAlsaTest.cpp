@@ -85,6 +85,9 @@ TEST_F(WaveOutAlsa, TheDevicesAfterTheDefaultOutputAreThePcmsAplayLists)
 
     ASSERT_EQ(waveOutGetNumDevs(), 1 + names.size());
     EXPECT_EQ(GetAudioOutputDeviceName(0), "Default output");
+    std::vector<std::string> all{"Default output"};
+    all.insert(all.end(), names.begin(), names.end());
+    EXPECT_EQ(GetAudioOutputDeviceNames(), all);
     for (size_t i = 0; i < names.size(); ++i) {
         WAVEOUTCAPS caps{};
         ASSERT_EQ(waveOutGetDevCaps(UINT(i + 1), &caps, sizeof caps), MMSYSERR_NOERROR);
@@ -103,6 +106,7 @@ TEST_F(WaveOutAlsa, TheDevicesAfterTheDefaultOutputAreThePcmsAplayLists)
     CVirtualAudioDevice virtualDevice;
     UseVirtualAudioDevice(&virtualDevice);
     EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    EXPECT_EQ(GetAudioOutputDeviceNames(), std::vector<std::string>{"Virtual output"});
     UseVirtualAudioDevice(nullptr);
 }
 
