@@ -22,6 +22,8 @@ TEST(CameraMotions, TimeSpansPlaceTheKeys)
         {480000, MOTION_SPAN_WHOLE, 0, 480000 - 1920},            // the end key one frame before the end
         {480000, MOTION_SPAN_TWO_SECONDS, 96000, 384000},         // 10 s: two seconds in from both ends
         {144000, MOTION_SPAN_TWO_SECONDS, 64800, 144000 - 64800}, // 3 s: 2 s would pass the middle
+        {192000, MOTION_SPAN_TWO_SECONDS, 96000, 96000},          // 4 s: 2 s reach the middle, not past it
+        {144002, MOTION_SPAN_TWO_SECONDS, 64800, 144002 - 64800}, // 45 % is 64800.9: truncated
         {480000, MOTION_SPAN_MIDDLE, 168000, 312000},
         {480000, MOTION_SPAN_USER, 0, 480000 - 1920},
     };
