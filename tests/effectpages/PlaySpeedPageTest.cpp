@@ -10,6 +10,7 @@
 #include "ResourceIds.h"
 #include "gui/controls/Static.h"
 #include "listeners/ProgramNotify.h"
+#include "pictures/FrameCacheLevels.h"
 #include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST_F(PlaySpeedPageTest, AloneTheSpeedRunsFromAQuarterToFour)
         // The object lasts its material played at that speed.
         EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, static_cast<int32_t>(48000 / c.speed)) << c.typed;
     }
+}
+
+// A speed change moves every frame of the video: unlike the picture pages,
+// the page keeps none of its source's decoded frames at a level of its own.
+TEST_F(PlaySpeedPageTest, WhileItShowsAVideoTheSourceKeepsNoFramesForIt)
+{
+    ProjektInfo source{};
+    object->ple_PI = &source;
+    Open(false);
+    EXPECT_EQ(GetSourceFrameCacheLevel(&source), FRAME_CACHE_LEVEL_NONE);
+    SetObjectFrameCacheLevel(object, FRAME_CACHE_LEVEL_NONE);
+    object->ple_PI = nullptr;
 }
 
 TEST_F(PlaySpeedPageTest, WithItsSoundTheSpeedStaysBetweenHalfAndDouble)

@@ -8,6 +8,7 @@
 #include "audio/RequesterServices.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/RotationPage.h"
+#include "listeners/ProgramNotify.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -223,6 +224,34 @@ TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
     EXPECT_FALSE(SFXIsActive(other, RFX_WIDTH));
     page->OnReset();
     EXPECT_NEAR(Z(), 0, 0.01);
+}
+
+// A quarter turn turns the picture itself: videos, and pictures turned
+// about x or y, keep the z angle.
+TEST_F(RotationPageTest, OnlyPicturesNotTurnedAboutXOrYTakeQuarterTurns)
+{
+    const auto turnable = [&] {
+        CWnd* left = page->GetDlgItem(IDC_EASYFXROT_LEFT90);
+        CWnd* right = page->GetDlgItem(IDC_EASYFXROT_RIGHT90);
+        EXPECT_TRUE(left && right);
+        return left && right && left->IsWindowEnabled() && right->IsWindowEnabled();
+    };
+    EXPECT_FALSE(turnable()) << "a video";
+    PlayListEntry* still = builder->Add(1, 120000, 168000, MF_PICTURE);
+    still->ple_PI = &picture;
+    object->ple_Flags &= ~PLE_SELECTED;
+    still->ple_Flags |= PLE_SELECTED;
+    NotifyObjectEvent(builder->vip, still, ObjectEvent::CurrentChanged);
+    ASSERT_EQ(page->GetPageObject(), still);
+    EXPECT_TRUE(turnable());
+    for (int32_t id : {FX_ROTATION_X, FX_ROTATION_Y}) {
+        SFXSetActive(still, id);
+        page->UpdateControls();
+        EXPECT_FALSE(turnable()) << id;
+        SFXSetPassive(still, id);
+    }
+    page->UpdateControls();
+    EXPECT_TRUE(turnable());
 }
 
 // The monitor's picture window: the help lines cover it, only on the lines.
