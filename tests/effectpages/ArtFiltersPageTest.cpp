@@ -172,7 +172,9 @@ TEST_F(ArtFiltersPageTest, ResetSwitchesEverythingOff)
     page->GetQuantiseFader().SetPos(1, FALSE, TRUE);
     SFXSetActive(object, FX_CONTOUR_3X3);
     page->GetRows()[0].fader->SetPos(90, FALSE, TRUE);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
     Click(IDC_EASYFX_ART_RESET);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1) << "the reset is one undo step";
     EXPECT_EQ(page->GetMoveFader().GetPos(), 0);
     EXPECT_EQ(page->GetQuantiseFader().GetPos(), 0);
     EXPECT_FALSE(Checked(IDC_EASYFX_ART_CONTOUR));

@@ -76,6 +76,24 @@ TEST(CameraMotions, PansRunFromTheStartEdgeToTheOppositeOneAtTheSameSize)
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_LEFT, RECT{700, 0, 900, 500}, picture)), "100,0,300,500");
     // A segment already at the far edge stays there.
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_DOWN_LEFT, RECT{600, 300, 1000, 500}, picture)), "0,300,400,500");
+    // A segment whose far side lies exactly on the centre line: only a pan
+    // to the left mirrors it, every other kind runs to the picture's edge.
+    const struct {
+        int32_t kind;
+        RECT start;
+        const char* end;
+    } centred[] = {
+        {MOTION_LEFT, {500, 100, 700, 300}, "300,100,500,300"},
+        {MOTION_RIGHT, {300, 100, 500, 300}, "800,100,1000,300"},
+        {MOTION_UP, {100, 250, 300, 450}, "100,0,300,200"},
+        {MOTION_DOWN, {100, 50, 300, 250}, "100,300,300,500"},
+        {MOTION_UP_LEFT, {300, 150, 700, 350}, "0,0,400,200"},
+        {MOTION_DOWN_LEFT, {300, 150, 700, 350}, "0,300,400,500"},
+        {MOTION_UP_RIGHT, {300, 150, 700, 350}, "600,0,1000,200"},
+        {MOTION_DOWN_RIGHT, {300, 150, 700, 350}, "600,300,1000,500"},
+    };
+    for (const auto& c : centred)
+        EXPECT_EQ(Text(GetPanEndSegment(c.kind, c.start, picture)), c.end) << c.kind;
 }
 
 TEST(CameraMotions, EdgeAnchorsNameTheEdgesTouchedOnOneSideOnly)

@@ -176,6 +176,7 @@ TEST_F(DecoratePageTest, AClickDecoratesTheObjectAndTakesTheMonitorTheResetGives
 {
     auto* page = Open();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(monitor.mode, 7) << "an undecorated object leaves the monitor alone";
     ASSERT_TRUE(Click(page, "Star.cfx"));
     ASSERT_TRUE(HasDecoration(object, builder->vip));
     EXPECT_EQ(GetDecorationFile(object, builder->vip), star);
