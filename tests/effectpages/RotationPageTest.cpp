@@ -7,8 +7,10 @@
 
 #include "audio/RequesterServices.h"
 #include "effectpages/EffectItems.h"
+#include "effectpages/RangeObjects.h"
 #include "effectpages/RotationPage.h"
 #include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -224,6 +226,26 @@ TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
     EXPECT_FALSE(SFXIsActive(other, RFX_WIDTH));
     page->OnReset();
     EXPECT_NEAR(Z(), 0, 0.01);
+}
+
+// The angles shown are those at the play cursor: moving it over a turning
+// object shows the new angle.
+TEST_F(RotationPageTest, MovingThePlayCursorShowsTheAngleThere)
+{
+    const int32_t start = object->ple_StartZeit, end = object->ple_EndZeit;
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_ROTATION_Z, start, 0));
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_ROTATION_Z, end - 1, 16384)); // a quarter turn
+    PLERangeObject range(object, builder->vip);
+    const auto shown = [&] {
+        CString text;
+        page->GetDlgItemText(IDC_EASYFXROT_EDT_ROTZ, text);
+        return std::string(static_cast<const char*>(text));
+    };
+    range.SetCursor(start, false);
+    const std::string first = shown();
+    range.SetCursor((start + end) / 2, false);
+    EXPECT_EQ(shown(), std::to_string(std::lround(Z())));
+    EXPECT_NE(shown(), first);
 }
 
 // A quarter turn turns the picture itself: videos, and pictures turned
