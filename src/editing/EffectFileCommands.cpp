@@ -326,19 +326,6 @@ int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report)
 
 namespace {
 
-// The object's video effects, given back to it when the scope is left.
-class KeptVideoEffects {
-public:
-    explicit KeptVideoEffects(PlayListEntry* object) : m_object(object) { m_effects.ReadFromPLE(object, 0); }
-    ~KeptVideoEffects() { m_effects.SetPLEVideoEffects(m_object, false); }
-    KeptVideoEffects(const KeptVideoEffects&) = delete;
-    KeptVideoEffects& operator=(const KeptVideoEffects&) = delete;
-
-private:
-    PlayListEntry* m_object;
-    CVideoEffects m_effects;
-};
-
 // The object's video effects as they are now written as an ".ifx" file in
 // the folder, under the name the user gives; 1 when written.
 int WriteImageEffectFile(ProjektInfo* arrangement, PlayListEntry* object, const std::string& folder)
@@ -362,15 +349,14 @@ int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object)
 {
     if (!arrangement || !object || !(ObjectMediaFlags(object) & MF_VISUAL_MASK))
         return 0;
-    CVideoEffects chosen;
-    chosen.ReadFromPLE(object, 0);
-    if (GetEffectPageServices().SelectObjectEffects && !GetEffectPageServices().SelectObjectEffects(object, &chosen))
-        return 0;
     // The file carries the chosen effects; the object keeps all of its own,
     // however the save ends.
-    KeptVideoEffects own(object);
-    chosen.SetPLEVideoEffects(object, false);
-    return WriteImageEffectFile(arrangement, object, VideoEffectsFolder());
+    int written = 0;
+    GetEffectPageServices().SaveWithSelectedEffects(object, [&] {
+        written = WriteImageEffectFile(arrangement, object, VideoEffectsFolder());
+        return written != 0;
+    });
+    return written;
 }
 
 int SaveImageEffectPreset(PlayListEntry* object, const char* folder)

@@ -171,14 +171,21 @@ void CEasyFxArtFiltersPage::OnContourSwitch()
 {
     if (!m_object || !m_project)
         return;
-    bool anyRadio = false;
+    int chosen = 0;
     for (const ContourKind& kind : kContourKinds)
-        anyRadio = anyRadio || IsDlgButtonChecked(kind.radioId) == BST_CHECKED;
-    if (!anyRadio && IsDlgButtonChecked(IDC_EASYFX_ART_CONTOUR) == BST_CHECKED)
-        CheckDlgButton(IDC_EASYFX_ART_CONTOUR_HORIZ, BST_CHECKED);
+        if (!chosen && IsDlgButtonChecked(kind.radioId) == BST_CHECKED)
+            chosen = kind.radioId;
+    if (!chosen && IsDlgButtonChecked(IDC_EASYFX_ART_CONTOUR) == BST_CHECKED) {
+        chosen = IDC_EASYFX_ART_CONTOUR_HORIZ;
+        CheckDlgButton(chosen, BST_CHECKED);
+    }
     ApplyContour(false);
-    // Committed like the radios, so that closing keeps it.
+    // Committed like the radios, so that closing keeps it. The refresh reads
+    // the kinds from the object: the kind the switch turned off stays
+    // chosen, so that turning it on again takes the same kind.
     CommitChange(true);
+    if (chosen)
+        CheckDlgButton(chosen, BST_CHECKED);
 }
 
 void CEasyFxArtFiltersPage::OnContourKind()

@@ -223,6 +223,11 @@ void InstallEffectSelection()
             chosen->Assign(*selected);
         return selected != nullptr;
     };
+    GetEffectPageServices().SaveWithSelectedEffects = SaveWithSelectedEffects;
 }
 
-void RemoveEffectSelection() { GetEffectPageServices().SelectObjectEffects = nullptr; }
+void RemoveEffectSelection()
+{
+    GetEffectPageServices().SelectObjectEffects = nullptr;
+    GetEffectPageServices().SaveWithSelectedEffects = nullptr;
+}

@@ -1,5 +1,6 @@
 #include "effectpages/PlaySpeedPage.h"
 
+#include "audio/RequesterServices.h"
 #include "core/ResourceString.h"
 #include "pictures/FrameCacheLevels.h"
 #include "core/UiSink.h"
@@ -26,6 +27,7 @@ constexpr UINT IDS_SELECT_VIDEO_OBJECT = 9229;
 constexpr UINT IDS_REVERSE_NEEDS_NO_SOUND = 9205;
 constexpr UINT IDS_DELETE_SOUND_NOW = 9206;
 constexpr UINT IDS_CANCEL = 1506;
+constexpr const char* kReverseQuestionKey = "TEXT_WHICH_ACTION_ON_AUTO_UNGROUP_AUDIOPLES";
 // The duration edit: no units button, and it takes its value when the focus leaves.
 constexpr uint32_t kDurationEditOptions = SME_NO_UNIT_BUTTON | SME_KILLFOCUS_ON_RELEASE;
 
@@ -233,14 +235,17 @@ void CEasyFxPlayspeedPage::OnReverse()
     if (!m_object || !m_project)
         return;
     if (m_partner) {
-        if (AskTwoButtonsId(IDS_REVERSE_NEEDS_NO_SOUND, IDS_DELETE_SOUND_NOW, IDS_CANCEL) != 1) {
+        const int32_t buttons[2] = {IDS_DELETE_SOUND_NOW, IDS_CANCEL};
+        if (GetRequesterServices().AskMessage(IDS_REVERSE_NEEDS_NO_SOUND, buttons, 2, kReverseQuestionKey) != 0) {
             UpdateControls();
             return;
         }
         PlayListEntry* sound = m_partner;
         m_partner = nullptr;
-        // Unlinked and freed; the removal event has cleared the partner.
-        RemovePlayListEntry(FindTrackOfObjectInProjekt(m_project, sound), sound);
+        SampleInfo* soundTrack = FindTrackOfObjectInProjekt(m_project, sound);
+        // The selected objects of the sound's track leave the video's group.
+        TrackObjectOp(m_project, soundTrack, 0, 0, TOP_RESTORE_GROUP_SELECTED);
+        RemovePlayListEntry(soundTrack, sound);
         FindAudioPartner();
     }
     if (SFXIsActive(m_object, FX_REVERSE))

@@ -5,6 +5,8 @@
 #include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 
+#include <functional>
+
 class CVideoEffects;
 
 struct EffectPageServices : ServiceTableBase {
@@ -14,6 +16,12 @@ struct EffectPageServices : ServiceTableBase {
     // take; false when cancelled (empty: every effect of the object).
     // Empty: No selection dialog: the caller takes every effect.
     SERVICE(SelectObjectEffects, bool(PlayListEntry* object, CVideoEffects* chosen), true);
+    // The save of the object's effects with the effects the user chooses:
+    // the object carries only those while the save runs and all of its own
+    // again after it; false when cancelled or not saved.
+    // Empty: No selection dialog: the save takes every effect.
+    SERVICE(SaveWithSelectedEffects, bool(PlayListEntry* object, const std::function<bool()>& save),
+            [](PlayListEntry*, const std::function<bool()>& save) { return save && save(); });
 
     // Empty: No effect-page message hub is made.
     SERVICE(CreateEffectPageHub, void*(), nullptr);

@@ -210,6 +210,14 @@ int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t positi
                 NotifyObjectEvent(nullptr, o, ObjectEvent::Grouped);
             }
             break;
+        case TOP_RESTORE_GROUP_SELECTED:
+            if (selected) {
+                o->ple_Group = o->ple_PrevGroup;
+                o->ple_PrevGroup = 0;
+                o->ple_Flags &= ~PLE_SELECTED;
+                NotifyObjectEvent(nullptr, o, ObjectEvent::GroupRestored);
+            }
+            break;
         case TOP_SELECT_GROUP:
             if (o->ple_Group == value)
                 o->ple_Flags = (o->ple_Flags | PLE_SELECTED) & ~PLE_HIDDEN;

@@ -17,6 +17,9 @@ enum : int {
     TOP_REMOVE_UNSELECTED = 9,
     TOP_DUPLICATE_SELECTED = 10,
     TOP_GROUP_SELECTED = 11,
+    // The selected objects take back the group they had before the last
+    // grouping, and leave the selection.
+    TOP_RESTORE_GROUP_SELECTED = 12,
     TOP_SELECT_GROUP = 13,
     TOP_SET_BG_COLOR = 14,
     TOP_SET_FG_COLOR = 18,

@@ -17,6 +17,7 @@
 #include "listeners/EffectPageServices.h"
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 namespace editing {
@@ -36,6 +37,23 @@ bool Answer(UINT, UINT, const char* proposal, char* path, int size, bool* change
     return true;
 }
 
+// The user's choice in the effect pages' selection: effect 13 is left out
+// of the file; the object has all of its effects again after the save.
+bool SaveWithout13(PlayListEntry* object, const std::function<bool()>& save)
+{
+    CVideoEffects own, chosen;
+    own.ReadFromPLE(object, 0);
+    chosen.ReadFromPLE(object, 0);
+    chosen.sfxSet.Clear(13);
+    chosen.SetPLEVideoEffects(object, false);
+    struct GiveBack {
+        PlayListEntry* object;
+        CVideoEffects& own;
+        ~GiveBack() { own.SetPLEVideoEffects(object, false); }
+    } back{object, own};
+    return save();
+}
+
 class EffectFileCommandsTest : public EditingTest {
 protected:
     void SetUp() override
@@ -49,7 +67,7 @@ protected:
     void TearDown() override
     {
         GetRequesterServices().AskFileName = nullptr;
-        GetEffectPageServices().SelectObjectEffects = nullptr;
+        GetEffectPageServices().SaveWithSelectedEffects = nullptr;
         EditingTest::TearDown();
     }
     PlayListEntry* Object(ArrangementBuilder& b, int32_t track)
@@ -72,10 +90,7 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
     PlayListEntry* object = Object(b, 0);
     SFXSetActive(object, 12);
     SFXSetActive(object, 13);
-    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
-        chosen->sfxSet.Clear(13);
-        return true;
-    };
+    GetEffectPageServices().SaveWithSelectedEffects = SaveWithout13;
     const std::string taken = dir / "taken.ifx";
     tev::test::WriteFileText(taken, "keep me");
     g_answers = {taken, dir / "fresh"};
@@ -105,27 +120,25 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
     EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
 }
 
-// The object carries only the chosen effects while the file is written; a
-// save that is refused or breaks off still gives it all of its own back.
-TEST_F(EffectFileCommandsTest, AFailedOrBrokenSaveGivesTheObjectItsOwnEffectsBack)
+// A choice the user cancels asks for no file; a save that breaks off
+// reaches the caller through the selection.
+TEST_F(EffectFileCommandsTest, ACancelledChoiceAsksForNoFileAndABrokenSaveReachesTheCaller)
 {
     ArrangementBuilder b(1);
     PlayListEntry* object = Object(b, 0);
     SFXSetActive(object, 12);
-    SFXSetActive(object, 13);
-    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
-        chosen->sfxSet.Clear(13);
-        return true;
+    GetEffectPageServices().SaveWithSelectedEffects = [](PlayListEntry*, const std::function<bool()>&) {
+        return false;
     };
+    g_answers = {dir / "never"};
     EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
-    EXPECT_TRUE(SFXIsActive(object, 13));
+    EXPECT_TRUE(g_proposals.empty());
 
+    GetEffectPageServices().SaveWithSelectedEffects = SaveWithout13;
     GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char*, int, bool*) -> bool {
         throw std::runtime_error("requester gone");
     };
     EXPECT_THROW(SaveImageEffectsCommand(b.vip, object), std::runtime_error);
-    EXPECT_TRUE(SFXIsActive(object, 12));
-    EXPECT_TRUE(SFXIsActive(object, 13));
 }
 
 // A name chosen in the requester loses what a file name cannot hold and
@@ -135,7 +148,6 @@ TEST_F(EffectFileCommandsTest, AChosenNameIsCleanedOfWhatAFileNameCannotHold)
     ArrangementBuilder b(1);
     PlayListEntry* object = Object(b, 0);
     SFXSetActive(object, 12);
-    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects*) { return true; };
     g_answers = {dir / "we*ird?<name>"};
     ASSERT_EQ(SaveImageEffectsCommand(b.vip, object), 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "weirdname.ifx"));

@@ -108,9 +108,13 @@ TEST_F(BrightnessPageTest, TheToneRangeListFollowsTheObject)
         page->UpdateControls();
         EXPECT_EQ(list->GetCurSel(), entry) << value;
     }
+    // The user's choice in the list reaches the page as its selection change.
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
     list->SetCurSel(2);
-    page->OnToneRangeChanged();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_BRT_TONERANGE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(list->m_hWnd));
     EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 34);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
 }
 
 TEST_F(BrightnessPageTest, AutoExposureReplacesAutoColour)

@@ -22,6 +22,8 @@ TEST(CameraMotions, TimeSpansPlaceTheKeys)
         {480000, MOTION_SPAN_WHOLE, 0, 480000 - 1920},            // the end key one frame before the end
         {480000, MOTION_SPAN_TWO_SECONDS, 96000, 384000},         // 10 s: two seconds in from both ends
         {144000, MOTION_SPAN_TWO_SECONDS, 64800, 144000 - 64800}, // 3 s: 2 s would pass the middle
+        {192000, MOTION_SPAN_TWO_SECONDS, 96000, 96000},          // 4 s: 2 s reach the middle, not past it
+        {144002, MOTION_SPAN_TWO_SECONDS, 64800, 144002 - 64800}, // 45 % is 64800.9: truncated
         {480000, MOTION_SPAN_MIDDLE, 168000, 312000},
         {480000, MOTION_SPAN_USER, 0, 480000 - 1920},
     };
@@ -74,6 +76,24 @@ TEST(CameraMotions, PansRunFromTheStartEdgeToTheOppositeOneAtTheSameSize)
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_LEFT, RECT{700, 0, 900, 500}, picture)), "100,0,300,500");
     // A segment already at the far edge stays there.
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_DOWN_LEFT, RECT{600, 300, 1000, 500}, picture)), "0,300,400,500");
+    // A segment whose far side lies exactly on the centre line: only a pan
+    // to the left mirrors it, every other kind runs to the picture's edge.
+    const struct {
+        int32_t kind;
+        RECT start;
+        const char* end;
+    } centred[] = {
+        {MOTION_LEFT, {500, 100, 700, 300}, "300,100,500,300"},
+        {MOTION_RIGHT, {300, 100, 500, 300}, "800,100,1000,300"},
+        {MOTION_UP, {100, 250, 300, 450}, "100,0,300,200"},
+        {MOTION_DOWN, {100, 50, 300, 250}, "100,300,300,500"},
+        {MOTION_UP_LEFT, {300, 150, 700, 350}, "0,0,400,200"},
+        {MOTION_DOWN_LEFT, {300, 150, 700, 350}, "0,300,400,500"},
+        {MOTION_UP_RIGHT, {300, 150, 700, 350}, "600,0,1000,200"},
+        {MOTION_DOWN_RIGHT, {300, 150, 700, 350}, "600,300,1000,500"},
+    };
+    for (const auto& c : centred)
+        EXPECT_EQ(Text(GetPanEndSegment(c.kind, c.start, picture)), c.end) << c.kind;
 }
 
 TEST(CameraMotions, EdgeAnchorsNameTheEdgesTouchedOnOneSideOnly)

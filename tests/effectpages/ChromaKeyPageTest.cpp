@@ -12,6 +12,9 @@
 #include "model/EffectValues.h"
 #include "platform/user/Input.h"
 #include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrameInfo.h"
+#include "platform/dshow/MediaTypes.h"
 #include "pictures/PictureFiles.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
@@ -166,6 +169,35 @@ TEST_F(ChromaKeyPageTest, AKeyRectangleOverTheGreenBarShowsTheLowerTrackThereOnl
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
+// The scan leaves out the five pixels along every edge of the rectangle,
+// where the monitor draws its frame: not one pixel more or less.
+TEST(ScanColourRangeTest, TheScanStopsFivePixelsInsideEveryEdge)
+{
+    VideoFrameInfo request;
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{kWidth, 16}, 4.0 / 3.0, kWidth);
+    const std::unique_ptr<IZQVideoAllocator, ComRelease> allocator(GetDefaultVideoAllocator());
+    IZQVideoFrame* raw = nullptr;
+    ASSERT_TRUE(SUCCEEDED(allocator->AllocVideoFrame(&raw, &request, VFA_REUSABLE, __FILE__, __LINE__)));
+    const VideoFramePtr frame(raw);
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), RGB(128, 128, 128), nullptr);
+    const RECT bar{kBarLeft, 0, kBarRight, 16};
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), RGB(0, 200, 0), &bar);
+    const std::vector<int32_t> green{0, 0, 200, 200, 0, 0}, withGrey{0, 128, 128, 200, 0, 128};
+    const struct {
+        RECT drawn;
+        const std::vector<int32_t>& range;
+    } cases[] = {
+        {{kBarLeft - 5, -5, kBarRight + 5, 21}, green},
+        {{kBarLeft - 6, -5, kBarRight + 5, 21}, withGrey},
+        {{kBarLeft - 5, -5, kBarRight + 6, 21}, withGrey},
+    };
+    for (const auto& c : cases) {
+        int32_t range[6] = {};
+        ScanColourRange(frame.get(), c.drawn, true, range);
+        EXPECT_EQ(std::vector<int32_t>(range, range + 6), c.range) << c.drawn.left << ".." << c.drawn.right;
+    }
+}
+
 TEST_F(ChromaKeyPageTest, CtrlWidensTheRangeAndOtherModesIgnoreRectangles)
 {
     Click(IDC_EASYFX_CHROMA_COLOUR);
@@ -200,8 +232,10 @@ TEST_F(ChromaKeyPageTest, TheSlidersShowTheModesPairAndCommitOnRelease)
 
     picture->ple_EffectDefaults[12] = 30; // the green pair
     picture->ple_EffectDefaults[13] = 60;
+    const int32_t beforeMode = builder->vip->pi_UndoPICount;
     Click(IDC_EASYFX_CHROMA_GREEN);
     EXPECT_EQ(GetObjectMixMode(picture), 0x20000000u);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, beforeMode + 1) << "a mode is one undo step";
     EXPECT_TRUE(IsVisible(page->GetSlider(1)));
     EXPECT_TRUE(IsVisible(page->GetSlider(2)));
     EXPECT_EQ(page->GetSlider(1).GetPos(), 30);

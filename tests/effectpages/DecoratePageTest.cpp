@@ -13,6 +13,7 @@
 #include "effectpages/DecoratePage.h"
 #include "effectpages/Decorations.h"
 #include "editing/TrackInsertion.h"
+#include "listeners/ProgramNotify.h"
 #include "gui/core/DIB.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
@@ -175,6 +176,7 @@ TEST_F(DecoratePageTest, AClickDecoratesTheObjectAndTakesTheMonitorTheResetGives
 {
     auto* page = Open();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(monitor.mode, 7) << "an undecorated object leaves the monitor alone";
     ASSERT_TRUE(Click(page, "Star.cfx"));
     ASSERT_TRUE(HasDecoration(object, builder->vip));
     EXPECT_EQ(GetDecorationFile(object, builder->vip), star);
@@ -280,6 +282,42 @@ TEST_F(DecoratePageTest, AttachingADecoratedObjectShowsItsEntry)
     // Its other tabs hold only the link entry.
     EXPECT_EQ(fun->Catalogue()->Tabs()[2].size(), 1u);
     EXPECT_EQ(fun->Catalogue()->Tabs()[2][0].path, DECORATION_LINK_PATH);
+    // The kind of the decoration's own tab turns to its page.
+    auto* comic = Open<CEasyFx_DecorateSubPage_Comic>("IDC_DIALOG_SM_DECORATE_COM_SUB_PAGE");
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->GetCurrentTab(), 2);
+    EXPECT_EQ(comic->GetPageOffset(), k - k % DECORATION_PAGE_SIZE);
+    EXPECT_EQ(comic->ContentButton(k % DECORATION_PAGE_SIZE).GetCheck(), 1);
+}
+
+// A title, also one made of a picture, takes no decoration; a sound gets
+// the hint of the effect pages in place of the entries.
+TEST_F(DecoratePageTest, TitlesAndSoundsGetNoEntries)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetHintWindow(), nullptr);
+    const struct {
+        uint32_t media;
+        bool hint;
+    } cases[] = {{MF_TITLE | MF_PICTURE, false}, {MF_FILE, true}};
+    int32_t start = 200000;
+    for (const auto& c : cases) {
+        PlayListEntry* other = builder->Add(1, start, start + 48000, c.media);
+        start += 96000;
+        Select(other);
+        NotifyObjectEvent(builder->vip, other, ObjectEvent::CurrentChanged);
+        ASSERT_EQ(page->GetPageObject(), other) << c.media;
+        EXPECT_EQ(ShownButtons(page), 0) << c.media;
+        EXPECT_EQ(bool(page->GetHintWindow()->IsWindowVisible()), c.hint) << c.media;
+        EXPECT_FALSE(Enabled(page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_RESET))) << c.media;
+        EXPECT_TRUE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_BUTTON_1, 0)) << c.media;
+        EXPECT_FALSE(HasDecoration(other, builder->vip)) << c.media;
+    }
+    Select(object);
+    NotifyObjectEvent(builder->vip, object, ObjectEvent::CurrentChanged);
+    EXPECT_EQ(ShownButtons(page), 4);
+    EXPECT_FALSE(page->GetHintWindow()->IsWindowVisible());
 }
 
 TEST_F(DecoratePageTest, TheOnlineCatalogueAddsDecorationsThePageThenLists)

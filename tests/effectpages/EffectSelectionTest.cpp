@@ -202,6 +202,20 @@ TEST_F(EffectSelectionTest, AnEffectFileTakesOnlyTheChosenEffectsAndTheObjectKee
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(read.output, "static=" + std::to_string(RFX_BRIGHTNESS) + "\n");
     EXPECT_EQ(Dump(picture), before);
+
+    // A save the user gives up in the file requester, or that breaks off,
+    // writes nothing and leaves the object as it was.
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char*, int, bool*) { return false; };
+    DialogSteps given(kCaption, {Untick({0})});
+    EXPECT_EQ(SaveImageEffectsCommand(builder->vip, picture), 0);
+    EXPECT_EQ(given.opened, 1);
+    EXPECT_EQ(Dump(picture), before);
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char*, int, bool*) -> bool {
+        throw std::runtime_error("requester gone");
+    };
+    DialogSteps broken(kCaption, {Untick({0})});
+    EXPECT_THROW(SaveImageEffectsCommand(builder->vip, picture), std::runtime_error);
+    EXPECT_EQ(Dump(picture), before);
 }
 
 TEST_F(EffectSelectionTest, AFailedOrThrowingSaveLeavesTheObjectAsItWas)

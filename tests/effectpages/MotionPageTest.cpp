@@ -227,6 +227,12 @@ TEST_F(MotionPageTest, NudgesAndResizingKeepTheSegmentInsideThePicture)
     EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{220, 0, 320, 80}));
     page->NudgeSegment(NUDGE_DOWN, 5.0, SIZEPOS_PERCENT);
     EXPECT_EQ(page->GetSegment(SIZEPOS_PERCENT), (RECT{69, 5, 100, 38}));
+    page->OnReset();
+    ASSERT_FALSE(page->HasUserSegment());
+    const int32_t beforeResize = builder->vip->pi_UndoPICount;
+    page->OnShrink();
+    EXPECT_TRUE(page->HasUserSegment()) << "a shrunk segment is the user's";
+    EXPECT_EQ(builder->vip->pi_UndoPICount, beforeResize + 1);
     page->SetSegment(RECT{2, 10, 97, 90}, 0, SIZEPOS_PERCENT);
     page->OnEnlarge();
     const RECT enlarged = page->GetSegment(SIZEPOS_PERCENT);

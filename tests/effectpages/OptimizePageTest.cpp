@@ -130,6 +130,24 @@ TEST_F(OptimizePageTest, TheSharpnessButtonSwitchesTheStrongerEffect)
     EXPECT_EQ(Snapshots(), snapshots + 1);
 }
 
+TEST_F(OptimizePageTest, ResetBringsEveryRowBackToFiftyInOneUndoStep)
+{
+    for (const OptimizeRow& row : kOptimizeRows)
+        SetOptimizeRowValue(object, row.effectId, 70);
+    SetOptimizeRowValue(object, RFX_SHARPEN, 20);
+    page->UpdateControls();
+    ASSERT_TRUE(Enabled(IDC_EASYFXOPT_RESET));
+    const int32_t snapshots = Snapshots();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXOPT_RESET, BN_CLICKED), 0);
+    for (const OptimizeRow& row : kOptimizeRows) {
+        EXPECT_EQ(GetOptimizeRowValue(object, row.effectId), OPTIMIZE_NEUTRAL) << row.effectId;
+        EXPECT_FALSE(SFXIsActive(object, row.effectId)) << row.effectId;
+    }
+    EXPECT_FALSE(SFXIsActive(object, RFX_BLUR));
+    EXPECT_EQ(Snapshots(), snapshots + 1);
+    EXPECT_FALSE(Enabled(IDC_EASYFXOPT_RESET));
+}
+
 TEST_F(OptimizePageTest, ApplyToAllAsksAndCopiesTheRowsInOneUndoStep)
 {
     PlayListEntry* neighbour = builder->Add(0, 100000, 140000, MF_PICTURE);

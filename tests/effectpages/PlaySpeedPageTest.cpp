@@ -10,13 +10,23 @@
 #include "ResourceIds.h"
 #include "gui/controls/Static.h"
 #include "listeners/ProgramNotify.h"
+#include "pictures/FrameCacheLevels.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 class PlaySpeedPageTest : public EffectAreaFixture {
 protected:
+    void TearDown() override
+    {
+        GetRequesterServices().AskMessage = nullptr;
+        EffectAreaFixture::TearDown();
+    }
     void Open(bool withSound)
     {
         object->ple_OrigStartSample = 0;
@@ -69,6 +79,18 @@ TEST_F(PlaySpeedPageTest, AloneTheSpeedRunsFromAQuarterToFour)
     }
 }
 
+// A speed change moves every frame of the video: unlike the picture pages,
+// the page keeps none of its source's decoded frames at a level of its own.
+TEST_F(PlaySpeedPageTest, WhileItShowsAVideoTheSourceKeepsNoFramesForIt)
+{
+    ProjektInfo source{};
+    object->ple_PI = &source;
+    Open(false);
+    EXPECT_EQ(GetSourceFrameCacheLevel(&source), FRAME_CACHE_LEVEL_NONE);
+    SetObjectFrameCacheLevel(object, FRAME_CACHE_LEVEL_NONE);
+    object->ple_PI = nullptr;
+}
+
 TEST_F(PlaySpeedPageTest, WithItsSoundTheSpeedStaysBetweenHalfAndDouble)
 {
     Open(true);
@@ -109,20 +131,49 @@ TEST_F(PlaySpeedPageTest, ADurationSetsTheSpeedAndIsCommitted)
     EXPECT_FLOAT_EQ(Speed(), 4.0f);
 }
 
-TEST_F(PlaySpeedPageTest, ReversingAskesToDeleteTheSoundFirst)
+TEST_F(PlaySpeedPageTest, ReversingAsksToDeleteTheSoundFirst)
 {
     Open(true);
-    sink.QueueAnswer(0); // "Annulla"
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_REVERSE, BN_CLICKED), 0);
-    EXPECT_FALSE(SFXIsActive(object, FX_REVERSE));
-    EXPECT_EQ(page->GetAudioPartner(), sound);
-    EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFX_SPEED_REVERSE));
-    sink.QueueAnswer(1); // "Elimina adesso oggetto audio"
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_REVERSE, BN_CLICKED), 0);
+    // Another selected object of the sound's track, grouped with the video
+    // by the same grouping: it goes back to the group it had before.
+    PlayListEntry* other = builder->Add(1, 200000, 248000, MF_FILE, 7);
+    other->ple_PrevGroup = 3;
+    other->ple_Flags |= PLE_SELECTED;
+    static std::vector<std::string> asked;
+    static int answer;
+    asked.clear();
+    GetRequesterServices().AskMessage = [](int32_t id, const int32_t* buttons, int count, const char* key) {
+        asked.push_back(std::to_string(id) + " " + std::to_string(buttons[0]) + "/" + std::to_string(buttons[1]) + " " +
+                        std::to_string(count) + " " + (key ? key : ""));
+        return answer;
+    };
+    const auto click = [&] { page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_REVERSE, BN_CLICKED), 0); };
+    // "Annulla", and a closed requester: nothing changes.
+    for (int cancel : {1, -1}) {
+        answer = cancel;
+        click();
+        EXPECT_FALSE(SFXIsActive(object, FX_REVERSE)) << cancel;
+        EXPECT_EQ(page->GetAudioPartner(), sound) << cancel;
+        EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFX_SPEED_REVERSE)) << cancel;
+        EXPECT_EQ(other->ple_Group, 7) << cancel;
+    }
+    answer = 0; // "Elimina adesso oggetto audio"
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    click();
     EXPECT_TRUE(SFXIsActive(object, FX_REVERSE));
     EXPECT_EQ(page->GetAudioPartner(), nullptr);
-    EXPECT_EQ(builder->Track(1)->si_PlayListEntryCount, 0);
+    EXPECT_EQ(builder->Track(1)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(other->ple_Group, 3);
+    EXPECT_EQ(other->ple_PrevGroup, 0);
+    EXPECT_FALSE(other->ple_Flags & PLE_SELECTED);
     EXPECT_EQ(page->GetSpeedFader().GetMaxValue(), 400);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], "9205 9206/1506 2 TEXT_WHICH_ACTION_ON_AUTO_UNGROUP_AUDIOPLES");
+    // Without its sound the video reverses at once, and back.
+    click();
+    EXPECT_FALSE(SFXIsActive(object, FX_REVERSE));
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(PlaySpeedPageTest, ResetKeepsTheReverseStateAndPicturesAreLeftAlone)

@@ -7,7 +7,10 @@
 
 #include "audio/RequesterServices.h"
 #include "effectpages/EffectItems.h"
+#include "effectpages/RangeObjects.h"
 #include "effectpages/RotationPage.h"
+#include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -223,6 +226,54 @@ TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
     EXPECT_FALSE(SFXIsActive(other, RFX_WIDTH));
     page->OnReset();
     EXPECT_NEAR(Z(), 0, 0.01);
+}
+
+// The angles shown are those at the play cursor: moving it over a turning
+// object shows the new angle.
+TEST_F(RotationPageTest, MovingThePlayCursorShowsTheAngleThere)
+{
+    const int32_t start = object->ple_StartZeit, end = object->ple_EndZeit;
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_ROTATION_Z, start, 0));
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_ROTATION_Z, end - 1, 16384)); // a quarter turn
+    PLERangeObject range(object, builder->vip);
+    const auto shown = [&] {
+        CString text;
+        page->GetDlgItemText(IDC_EASYFXROT_EDT_ROTZ, text);
+        return std::string(static_cast<const char*>(text));
+    };
+    range.SetCursor(start, false);
+    const std::string first = shown();
+    range.SetCursor((start + end) / 2, false);
+    EXPECT_EQ(shown(), std::to_string(std::lround(Z())));
+    EXPECT_NE(shown(), first);
+}
+
+// A quarter turn turns the picture itself: videos, and pictures turned
+// about x or y, keep the z angle.
+TEST_F(RotationPageTest, OnlyPicturesNotTurnedAboutXOrYTakeQuarterTurns)
+{
+    const auto turnable = [&] {
+        CWnd* left = page->GetDlgItem(IDC_EASYFXROT_LEFT90);
+        CWnd* right = page->GetDlgItem(IDC_EASYFXROT_RIGHT90);
+        EXPECT_TRUE(left && right);
+        return left && right && left->IsWindowEnabled() && right->IsWindowEnabled();
+    };
+    EXPECT_FALSE(turnable()) << "a video";
+    PlayListEntry* still = builder->Add(1, 120000, 168000, MF_PICTURE);
+    still->ple_PI = &picture;
+    object->ple_Flags &= ~PLE_SELECTED;
+    still->ple_Flags |= PLE_SELECTED;
+    NotifyObjectEvent(builder->vip, still, ObjectEvent::CurrentChanged);
+    ASSERT_EQ(page->GetPageObject(), still);
+    EXPECT_TRUE(turnable());
+    for (int32_t id : {FX_ROTATION_X, FX_ROTATION_Y}) {
+        SFXSetActive(still, id);
+        page->UpdateControls();
+        EXPECT_FALSE(turnable()) << id;
+        SFXSetPassive(still, id);
+    }
+    page->UpdateControls();
+    EXPECT_TRUE(turnable());
 }
 
 // The monitor's picture window: the help lines cover it, only on the lines.

@@ -82,6 +82,10 @@ TEST_F(ThreeDDistPageTest, ADraggedCornerIsFreeAndAMoveKeepsTheShape)
     EXPECT_NEAR(q.p[2].x, 340, 1);
     EXPECT_NEAR(q.p[0].x, 110, 1);
     EXPECT_NEAR(q.p[0].y, 70, 1);
+    // The drag's end keeps it with one undo step.
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    monitor.FireQuadrangleChanged(pulled, moved, 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
 }
 
 TEST_F(ThreeDDistPageTest, ResetRemovesRotationsKeyFramesAndCornersWithoutAsking)
