@@ -22,6 +22,7 @@
 #include "video/ThreeDManager.h"
 #include "video/VideoEngine.h"
 #include "model/Sample.h"
+#include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
@@ -198,6 +199,23 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_VCR_CAPTURE_SIZE, OnRecorderCaptureSize)
     ON_UPDATE_COMMAND_UI(ID_VCR_CAPTURE_SIZE, OnUpdateRecorderCaptureSize)
     ON_COMMAND(ID_VCR_STANDARD_SIZE, OnStandardMonitorSize)
+    ON_COMMAND_RANGE(ID_FIRST_MONITOR_SIZE, ID_LAST_MONITOR_SIZE, OnMonitorPresetSize)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_MONITOR_SIZE, ID_LAST_MONITOR_SIZE, OnUpdateMonitorPresetSize)
+    ON_COMMAND(ID_MONITOR_OBJECT_SIZE, OnMonitorObjectSize)
+    ON_COMMAND(ID_MONITOR_TYPED_SIZE, OnMonitorTypedSize)
+    ON_COMMAND(ID_MONITOR_FIT_TO_PROJECT, OnMonitorFitToProject)
+    // A movie window's document takes the time display first and reports its check.
+    ON_COMMAND_RANGE(ID_MONITOR_TIME_DISPLAY, ID_MONITOR_TIME_WITHOUT_BAND, OnMonitorTimeDisplay)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_TIME_WITHOUT_BAND, OnUpdateMonitorTimeDisplay)
+    ON_COMMAND_RANGE(ID_MONITOR_BAND_COLOUR, ID_MONITOR_TEXT_COLOUR, OnMonitorColour)
+    ON_COMMAND(ID_MONITOR_TOPMOST, OnMonitorTopmost)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_TOPMOST, OnUpdateMonitorTopmost)
+    ON_COMMAND(ID_MONITOR_FULL_SCREEN, OnMonitorFullScreen)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_FULL_SCREEN, OnUpdateMonitorFullScreen)
+    ON_COMMAND(ID_MONITOR_KEEP_ASPECT, OnMonitorKeepAspect)
+    ON_COMMAND_RANGE(ID_MONITOR_STRETCH, ID_MONITOR_STRETCH, OnMonitorFullScreenOption)
+    ON_COMMAND_RANGE(ID_MONITOR_SHOW_CONTROLS, ID_MONITOR_SHOW_CONTROLS, OnMonitorFullScreenOption)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_MONITOR_STRETCH, ID_MONITOR_SHOW_CONTROLS, OnUpdateMonitorOption)
     ON_COMMAND_RANGE(34390, 34393, OnRecorderLastRecording)
     ON_UPDATE_COMMAND_UI(34659, OnUpdateAlwaysDisabled)
     ON_UPDATE_COMMAND_UI(34660, OnUpdateAlwaysDisabled)
@@ -334,8 +352,18 @@ void CMainFrameCommands::OnHardDiskCleaning() { GetMaintenanceServices().ShowHar
 // made here.
 void CMainFrameCommands::OnNewMovie()
 {
-    if (!ConsumeHelpCommandFlag())
-        (void)CreateNewProjektDocument(nullptr, 4, nullptr);
+    if (ConsumeHelpCommandFlag())
+        return;
+    // The new movie takes the place of the open ones; a closing window takes
+    // its movie out of the list, so the windows are collected first.
+    std::vector<CWnd*> windows;
+    if (GetDiscServices().GetOpenMovieProject(0) && SampleBase)
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (p->pi_Kind == PROJEKT_KIND_VIP && p->pi_FrameWindow)
+                windows.push_back(static_cast<CWnd*>(p->pi_FrameWindow));
+    for (CWnd* window : windows)
+        window->SendMessage(WM_CLOSE);
+    (void)CreateNewProjektDocument(nullptr, 4, nullptr);
 }
 
 void CMainFrameCommands::OnProjectVideoSettings()
