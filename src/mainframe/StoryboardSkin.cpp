@@ -4,6 +4,7 @@
 #include "gui/core/DIB.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
+#include "views/ObjectDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
 
@@ -139,6 +140,7 @@ void StoryboardSkinPictures::Publish()
     transitions.storyboardDefault = m_slides[kTransition].get();
     transitions.arrangerDefault = m_arrangerDefault.get();
     transitions.arrangerSmall = m_arrangerSmall.get();
+    GetObjectPainters().placeholderIcon = [this] { return PlaceHolderIcon(); };
 }
 
 void StoryboardSkinPictures::Clear()
@@ -159,6 +161,18 @@ void StoryboardSkinPictures::Free()
         slide.reset();
     m_arrangerDefault.reset();
     m_arrangerSmall.reset();
+    GetObjectPainters().placeholderIcon = nullptr;
+    m_placeHolderIcon.reset();
+    m_placeHolderIconRead = false;
+}
+
+const CDIB* StoryboardSkinPictures::PlaceHolderIcon()
+{
+    if (!m_placeHolderIconRead) {
+        m_placeHolderIconRead = true;
+        m_placeHolderIcon = LoadDefaultSkinPicture("PlaceHolderIcon");
+    }
+    return m_placeHolderIcon.get();
 }
 
 const CDIB* StoryboardSkinPictures::TransitionPicture(const std::string& name, const char* prefix, const CDIB* fallback)

@@ -12,6 +12,7 @@
 #include "core/SpecialFolders.h"
 #include "gui/controls/Static.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "views/ObjectDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
 #include "core/UsageCounterServices.h"
@@ -378,6 +379,25 @@ TEST_F(MainFrameSkin, TransitionPicturesAreFoundByTheBeginningOfACachedName)
     // A longer name than the cached one is looked up on its own.
     EXPECT_EQ(pictures.TransitionPicture("wipes2", "sb_transition_", nullptr), nullptr);
     std::filesystem::remove(wipes);
+}
+
+// Objects whose pictures are not there yet show the skin's place-holder
+// icon, loaded when the drawing first asks for it and gone with the frame.
+TEST_F(MainFrameSkin, ThePlaceHolderIconReachesTheObjectDrawingWhileTheFrameLives)
+{
+    EXPECT_FALSE(GetObjectPainters().placeholderIcon);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    ASSERT_TRUE(GetObjectPainters().placeholderIcon);
+    const CDIB* icon = GetObjectPainters().placeholderIcon();
+    ASSERT_NE(icon, nullptr);
+    CZQ_DIB file;
+    ASSERT_GT(file.LoadFile(ProgramFile("Bitmaps/default/PlaceHolderIcon.bmp").c_str()), 0);
+    EXPECT_EQ(icon->GetWidth(), file.GetWidth());
+    EXPECT_EQ(icon->GetHeight(), file.GetHeight());
+    EXPECT_EQ(GetObjectPainters().placeholderIcon(), icon) << "loaded once";
+    frame->DestroyWindow();
+    EXPECT_FALSE(GetObjectPainters().placeholderIcon);
 }
 
 TEST_F(MainFrameSkin, AProjectFrameIsAtLeastAsHighAsASlide)
