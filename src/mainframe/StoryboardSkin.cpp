@@ -140,6 +140,9 @@ void StoryboardSkinPictures::Publish()
     transitions.storyboardDefault = m_slides[kTransition].get();
     transitions.arrangerDefault = m_arrangerDefault.get();
     transitions.arrangerSmall = m_arrangerSmall.get();
+    transitions.named = [this](const std::string& name, const char* prefix, const CDIB* fallback) {
+        return TransitionPicture(name, prefix, fallback);
+    };
     GetObjectPainters().placeholderIcon = [this] { return PlaceHolderIcon(); };
 }
 
@@ -151,6 +154,7 @@ void StoryboardSkinPictures::Clear()
     transitions.storyboardDefault = nullptr;
     transitions.arrangerDefault = nullptr;
     transitions.arrangerSmall = nullptr;
+    transitions.named = nullptr;
     m_transitions.clear();
 }
 
@@ -177,11 +181,13 @@ const CDIB* StoryboardSkinPictures::PlaceHolderIcon()
 
 const CDIB* StoryboardSkinPictures::TransitionPicture(const std::string& name, const char* prefix, const CDIB* fallback)
 {
+    // The storyboard's and the arranger's pictures are cached apart.
     for (const CachedPicture& entry : m_transitions)
-        if (entry.name.size() >= name.size() && strncasecmp(entry.name.c_str(), name.c_str(), name.size()) == 0 &&
-            entry.picture)
+        if (entry.prefix == prefix && entry.name.size() >= name.size() &&
+            strncasecmp(entry.name.c_str(), name.c_str(), name.size()) == 0 && entry.picture)
             return entry.picture;
     CachedPicture entry;
+    entry.prefix = prefix;
     entry.name = name;
     entry.owned = LoadDefaultSkinPicture(prefix + name);
     entry.picture = entry.owned ? entry.owned.get() : fallback;

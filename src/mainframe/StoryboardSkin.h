@@ -37,6 +37,7 @@ public:
 
 private:
     struct CachedPicture {
+        std::string prefix;
         std::string name;
         std::unique_ptr<CDIB> owned;
         const CDIB* picture = nullptr;
