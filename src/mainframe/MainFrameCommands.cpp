@@ -11,6 +11,7 @@
 #include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
 #include "mainframe/LayoutTypes.h"
+#include "mainframe/LayoutWndManager.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "core/SpecialFolders.h"
 #include "listeners/TvRecorderServices.h"
@@ -160,6 +161,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(34974, 34975, OnExplorerCommand)
     ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
     ON_COMMAND(ID_SHOW_MEDIA_DATABASE, OnShowMediaDatabase)
+    ON_COMMAND(ID_LAYOUT_PRESET_VARIANT, OnLayoutPresetVariant)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
@@ -460,6 +462,8 @@ void CMainFrameCommands::OnShowMediaDatabase()
     if (HWND explorer = GetMainFrameServices().GetLayoutWindowHandle(int(LAYOUT_WINDOW_VISIBLE_EXPLORER)))
         (void)::SendMessage(explorer, kExplorerBrowseToMessage, WPARAM(new CString("db::")), 0);
 }
+
+void CMainFrameCommands::OnLayoutPresetVariant() { (void)SelectOriginalPresetVariant(); }
 
 void OpenFixedWebPage(UINT command)
 {

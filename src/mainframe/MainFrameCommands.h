@@ -43,6 +43,8 @@ constexpr UINT ID_SHOW_CHROMA_KEY_PAGE = 36990;
 constexpr UINT ID_SHOW_DECORATION_PAGE = 36991;
 // The edit screen with the media database's view in the media pool.
 constexpr UINT ID_SHOW_MEDIA_DATABASE = 35208;
+// The active layout back to the preset it was made from.
+constexpr UINT ID_LAYOUT_PRESET_VARIANT = 36870;
 
 // The video monitor's commands: the rows of its size table, the size of
 // the selected object, a typed size, the movie's size; the play-position
@@ -144,6 +146,7 @@ protected:
     void OnUpdateMouseMode(CCmdUI* item);
     void OnToggleObjectMode();
     void OnShowMediaDatabase();
+    void OnLayoutPresetVariant();
     void OnUpdateToggleObjectMode(CCmdUI* item);
     void OnMenuButton(UINT id);
     void OnChoosePartner(UINT id);
