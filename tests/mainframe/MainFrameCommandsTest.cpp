@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -1385,4 +1386,31 @@ TEST_F(FrameCommands, ANewMovieClosesTheWindowsOfTheOpenMovies)
     open = nullptr;
     movie.vip->pi_FrameWindow = nullptr;
     window.DestroyWindow();
+}
+
+// The window button's menu leads to the monitor's commands and to the
+// layout's preset; their update handlers run on it as on any menu.
+TEST_F(MonitorCommands, TheWindowMenuHoldsTheMonitorEntriesAndTheLayoutPreset)
+{
+    // The frame's menu, as the application loads it.
+    frame->m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+    ASSERT_NE(frame->m_hMenuDefault, nullptr);
+    std::vector<int> monitorEntries;
+    tev::test::OpenPopupMenu menu;
+    menu.whileOpen = [&] {
+        HMENU open = ::GetTrackedPopupMenu();
+        for (int i = 0; i < ::GetMenuItemCount(open); ++i)
+            if (HMENU sub = ::GetSubMenu(open, i))
+                for (int j = 0; j < ::GetMenuItemCount(sub); ++j)
+                    monitorEntries.push_back(static_cast<int>(::GetMenuItemID(sub, j)));
+    };
+    menu.Open([&] { Command(ID_WINDOW_MENU_BUTTON); });
+    EXPECT_NE(std::find(menu.commands.begin(), menu.commands.end(), int(ID_LAYOUT_PRESET_VARIANT)),
+              menu.commands.end());
+    for (UINT command : {34983u, 34990u, ID_MONITOR_OBJECT_SIZE, ID_MONITOR_TYPED_SIZE, 33208u,
+                         ID_MONITOR_FIT_TO_PROJECT, ID_MONITOR_TIME_DISPLAY, ID_MONITOR_TIME_WITHOUT_BAND,
+                         ID_MONITOR_TEXT_COLOUR, ID_MONITOR_BAND_COLOUR, ID_MONITOR_TOPMOST, ID_MONITOR_KEEP_ASPECT,
+                         ID_MONITOR_SHOW_CONTROLS, ID_MONITOR_STRETCH, ID_MONITOR_FULL_SCREEN})
+        EXPECT_NE(std::find(monitorEntries.begin(), monitorEntries.end(), int(command)), monitorEntries.end())
+            << command;
 }
