@@ -92,6 +92,10 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor to size.
     SERVICE(ResizeVideoMonitorToLayout, void());
 
+    // Shows or hides the monitor's pane in the active layout.
+    // Empty: No video monitor to show or hide.
+    SERVICE(ShowVideoMonitorPane, void(bool show));
+
     // The monitor window stays above the other windows.
     // Empty: No video monitor: nothing stays on top.
     SERVICE(IsVideoMonitorTopmost, bool(), false);

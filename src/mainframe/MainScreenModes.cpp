@@ -18,6 +18,7 @@
 #include "model/records/ModelRecords.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
+#include "video/VideoOutput.h"
 #include "views/RedrawMarks.h"
 
 #include <string>
@@ -156,6 +157,8 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
         if (project)
             project->pi_Flags &= ~kRecordScreenProjectFlag;
         layouts.SetCurrentLayout(1);
+        GetMonitorServices().ShowVideoMonitorPane(true);
+        (void)DrawVideoAtPlayCursor(project);
         GetMonitorServices().FitVideoMonitor();
         (void)GetExplorerServices().QueryExplorerEffectConfig(true);
         break;
@@ -187,6 +190,7 @@ int CMainFrameCommands::GoToBurnScreen(bool fromExport)
         SwitchMainScreen(ID_FIRST_SCREEN_MODE + kBurnScreen);
     m_mainScreenMode = kBurnScreen;
     StopPlaybackIfPlaying();
+    GetMonitorServices().ShowVideoMonitorPane(false);
     if (ProjektInfo* project = GetCurrentProject())
         GetDiscServices().ShowDiscMaker(project, fromExport ? kBurnFromExport : kBurnFromMenu);
     return 0;

@@ -353,6 +353,7 @@ void InstallMonitorServices()
     services.ResizeVideoMonitorTo = &SetVideoMonitorSizeChecked;
     services.AskVideoMonitorSize = &AskVideoMonitorSize;
     services.ResizeVideoMonitorToLayout = &ResizeVideoMonitorToLayout;
+    services.ShowVideoMonitorPane = &ShowVideoMonitorPane;
     services.IsVideoMonitorTopmost = [] { return GetVideoMonitor() && GetVideoMonitor()->IsTopmost(); };
     services.SetVideoMonitorTopmost = [](bool topmost) {
         if (CGraphics* monitor = GetVideoMonitor())
@@ -419,6 +420,7 @@ void RemoveMonitorServices()
     services.ResizeVideoMonitorTo = nullptr;
     services.AskVideoMonitorSize = nullptr;
     services.ResizeVideoMonitorToLayout = nullptr;
+    services.ShowVideoMonitorPane = nullptr;
     services.IsVideoMonitorTopmost = nullptr;
     services.SetVideoMonitorTopmost = nullptr;
     services.RearrangeVideoMonitor = nullptr;

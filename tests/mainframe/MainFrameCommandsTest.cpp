@@ -1414,3 +1414,18 @@ TEST_F(MonitorCommands, TheWindowMenuHoldsTheMonitorEntriesAndTheLayoutPreset)
         EXPECT_NE(std::find(monitorEntries.begin(), monitorEntries.end(), int(command)), monitorEntries.end())
             << command;
 }
+
+// The edit screen brings the monitor's pane back; the burn commands put it away.
+TEST_F(MonitorCommands, TheEditScreenShowsTheMonitorAndTheBurnCommandsHideIt)
+{
+    static std::vector<bool> panes;
+    panes.clear();
+    GetMonitorServices().ShowVideoMonitorPane = [](bool show) { panes.push_back(show); };
+    ArrangementBuilder movie(1);
+    Command(1074);
+    EXPECT_TRUE(panes.empty()) << "the record screen leaves it to its layout";
+    Command(1075);
+    EXPECT_EQ(panes, std::vector<bool>{true});
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
+    EXPECT_EQ(panes, (std::vector<bool>{true, false}));
+}
