@@ -1212,6 +1212,9 @@ TEST_F(MonitorCommands, TheOriginalSizeIsThatOfTheFirstSelectedVideoOrPicture)
     sound->ple_Flags |= PLE_SELECTED;
     Command(ID_MONITOR_OBJECT_SIZE);
     EXPECT_TRUE(g_monitor.resized.empty());
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("video o una foto"), std::string::npos) << boxes[1].text;
     sound->ple_Flags &= ~PLE_SELECTED;
 
     // The video's 720 x 576 widened to the movie's 16:9; the turned picture stands upright.
@@ -1344,8 +1347,10 @@ TEST_F(MonitorCommands, ShowControlsSwitchesTheRecordersControlWindowInItsFullSc
         return true;
     };
     SaveSampleBase.DDrawShowControlsForMaximized = 1;
+    SaveSampleBase.DDrawStretchForMaximized = 1;
     shown = 0;
     EXPECT_EQ(CheckOf(ID_MONITOR_SHOW_CONTROLS), 0) << "the hidden control window, not the option";
+    EXPECT_EQ(CheckOf(ID_MONITOR_STRETCH), 1) << "the other options stay the monitor's";
     Command(ID_MONITOR_SHOW_CONTROLS);
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(SaveSampleBase.DDrawShowControlsForMaximized, 1);
