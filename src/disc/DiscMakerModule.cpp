@@ -302,7 +302,7 @@ bool ApplyDiscMakerSkin(int mode, bool simpleInterface)
         folder += '/';
     std::string suffix;
     const char* design = simpleInterface ? "Default_easy" : "Default";
-    if (const int skin = GetSelectedSkinNumber(); skin > 0) {
+    if (const int skin = GetActiveSkinNumber(); skin > 0) {
         char number[16];
         std::snprintf(number, sizeof number, "_Skin%02d", skin);
         suffix = number;

@@ -75,6 +75,37 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor to fit.
     SERVICE(FitVideoMonitor, void());
 
+    // The picture size of a monitor size command; false for a command of no size.
+    // Empty: No video monitor: no command has a size.
+    SERVICE(LookupFormatSize, bool(UINT command, SIZE* size), false);
+
+    // Sizes the monitor's picture for a project, asking first about a size beyond the screen and then
+    // offering the project the aspect of a standard picture.
+    // Empty: No video monitor to size.
+    SERVICE(ResizeVideoMonitorTo, void(ProjektInfo* project, int width, int height));
+
+    // The size dialog; on OK the monitor takes the size as above.
+    // Empty: No video monitor: nothing to ask a size for.
+    SERVICE(AskVideoMonitorSize, void(ProjektInfo* project));
+
+    // The monitor back to the size its pane has in the active layout.
+    // Empty: No video monitor to size.
+    SERVICE(ResizeVideoMonitorToLayout, void());
+
+    // Shows or hides the monitor's pane in the active layout.
+    // Empty: No video monitor to show or hide.
+    SERVICE(ShowVideoMonitorPane, void(bool show));
+
+    // The monitor window stays above the other windows.
+    // Empty: No video monitor: nothing stays on top.
+    SERVICE(IsVideoMonitorTopmost, bool(), false);
+    // Empty: No video monitor to place.
+    SERVICE(SetVideoMonitorTopmost, void(bool topmost));
+
+    // A full-screen monitor places its picture and controls again after a change of their settings.
+    // Empty: No video monitor to arrange.
+    SERVICE(RearrangeVideoMonitor, void());
+
     // Sizes the video monitor for a movie (flag bit 0: to the monitor size table); false without monitor or movie.
     // Empty: No video monitor to fit.
     SERVICE(FitVideoMonitorToProject, bool(ProjektInfo* project, uint32_t flags), false);

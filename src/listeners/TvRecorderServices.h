@@ -187,6 +187,13 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(IsRecorderVideoSizeFitting, bool(), false);
     // Empty: Without the recorder the monitor does not show it.
     SERVICE(IsRecorderAtVideoSize, bool(), false);
+    // The control window of the recorder's full-screen view: whether it is shown (-1 outside the full-screen
+    // view or without one), and the switch that shows it when hidden and hides it when shown (false when
+    // there is none to switch).
+    // Empty: Without the recorder there is no full-screen view.
+    SERVICE(GetRecorderControlsShown, int(), -1);
+    // Empty: Without the recorder there is no control window to switch.
+    SERVICE(ToggleRecorderControls, bool(), false);
     // The recorder window's standard placement again.
     // Empty: Without the recorder there is no placement to reset.
     SERVICE(ResetRecorderWindowPlacement, void());

@@ -39,7 +39,7 @@ CHelpWizardCtrl::CHelpWizardCtrl(const char* description, DWORD mode) : m_mode(m
         m_file = name;
     else if (GetProgramFilePath(program, name.c_str(), static_cast<int>(sizeof(program))) < int(sizeof(program)))
         m_file = program;
-    m_look = ReadHelpWizardLook(m_file, GetSelectedSkinNumber());
+    m_look = ReadHelpWizardLook(m_file, GetActiveSkinNumber());
     m_entries = ParseHelpWizardEntries(ReadAll(m_file));
     BuildHelpWizardOutline(m_entries);
     ApplyDefaultHeights(m_entries, m_look.category.height, m_look.topic.height);

@@ -11,6 +11,7 @@
 #include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
 #include "mainframe/LayoutTypes.h"
+#include "mainframe/LayoutWndManager.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "core/SpecialFolders.h"
 #include "listeners/TvRecorderServices.h"
@@ -22,6 +23,7 @@
 #include "video/ThreeDManager.h"
 #include "video/VideoEngine.h"
 #include "model/Sample.h"
+#include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
@@ -159,6 +161,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(34974, 34975, OnExplorerCommand)
     ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
     ON_COMMAND(ID_SHOW_MEDIA_DATABASE, OnShowMediaDatabase)
+    ON_COMMAND(ID_LAYOUT_PRESET_VARIANT, OnLayoutPresetVariant)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
@@ -198,6 +201,23 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_VCR_CAPTURE_SIZE, OnRecorderCaptureSize)
     ON_UPDATE_COMMAND_UI(ID_VCR_CAPTURE_SIZE, OnUpdateRecorderCaptureSize)
     ON_COMMAND(ID_VCR_STANDARD_SIZE, OnStandardMonitorSize)
+    ON_COMMAND_RANGE(ID_FIRST_MONITOR_SIZE, ID_LAST_MONITOR_SIZE, OnMonitorPresetSize)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_MONITOR_SIZE, ID_LAST_MONITOR_SIZE, OnUpdateMonitorPresetSize)
+    ON_COMMAND(ID_MONITOR_OBJECT_SIZE, OnMonitorObjectSize)
+    ON_COMMAND(ID_MONITOR_TYPED_SIZE, OnMonitorTypedSize)
+    ON_COMMAND(ID_MONITOR_FIT_TO_PROJECT, OnMonitorFitToProject)
+    // A movie window's document takes the time display first and reports its check.
+    ON_COMMAND_RANGE(ID_MONITOR_TIME_DISPLAY, ID_MONITOR_TIME_WITHOUT_BAND, OnMonitorTimeDisplay)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_TIME_WITHOUT_BAND, OnUpdateMonitorTimeDisplay)
+    ON_COMMAND_RANGE(ID_MONITOR_BAND_COLOUR, ID_MONITOR_TEXT_COLOUR, OnMonitorColour)
+    ON_COMMAND(ID_MONITOR_TOPMOST, OnMonitorTopmost)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_TOPMOST, OnUpdateMonitorTopmost)
+    ON_COMMAND(ID_MONITOR_FULL_SCREEN, OnMonitorFullScreen)
+    ON_UPDATE_COMMAND_UI(ID_MONITOR_FULL_SCREEN, OnUpdateMonitorFullScreen)
+    ON_COMMAND(ID_MONITOR_KEEP_ASPECT, OnMonitorKeepAspect)
+    ON_COMMAND_RANGE(ID_MONITOR_STRETCH, ID_MONITOR_STRETCH, OnMonitorFullScreenOption)
+    ON_COMMAND_RANGE(ID_MONITOR_SHOW_CONTROLS, ID_MONITOR_SHOW_CONTROLS, OnMonitorFullScreenOption)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_MONITOR_STRETCH, ID_MONITOR_SHOW_CONTROLS, OnUpdateMonitorOption)
     ON_COMMAND_RANGE(34390, 34393, OnRecorderLastRecording)
     ON_UPDATE_COMMAND_UI(34659, OnUpdateAlwaysDisabled)
     ON_UPDATE_COMMAND_UI(34660, OnUpdateAlwaysDisabled)
@@ -334,8 +354,18 @@ void CMainFrameCommands::OnHardDiskCleaning() { GetMaintenanceServices().ShowHar
 // made here.
 void CMainFrameCommands::OnNewMovie()
 {
-    if (!ConsumeHelpCommandFlag())
-        (void)CreateNewProjektDocument(nullptr, 4, nullptr);
+    if (ConsumeHelpCommandFlag())
+        return;
+    // The new movie takes the place of the open ones; a closing window takes
+    // its movie out of the list, so the windows are collected first.
+    std::vector<CWnd*> windows;
+    if (GetDiscServices().GetOpenMovieProject(0) && SampleBase)
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (p->pi_Kind == PROJEKT_KIND_VIP && p->pi_FrameWindow)
+                windows.push_back(static_cast<CWnd*>(p->pi_FrameWindow));
+    for (CWnd* window : windows)
+        window->SendMessage(WM_CLOSE);
+    (void)CreateNewProjektDocument(nullptr, 4, nullptr);
 }
 
 void CMainFrameCommands::OnProjectVideoSettings()
@@ -432,6 +462,8 @@ void CMainFrameCommands::OnShowMediaDatabase()
     if (HWND explorer = GetMainFrameServices().GetLayoutWindowHandle(int(LAYOUT_WINDOW_VISIBLE_EXPLORER)))
         (void)::SendMessage(explorer, kExplorerBrowseToMessage, WPARAM(new CString("db::")), 0);
 }
+
+void CMainFrameCommands::OnLayoutPresetVariant() { (void)SelectOriginalPresetVariant(); }
 
 void OpenFixedWebPage(UINT command)
 {

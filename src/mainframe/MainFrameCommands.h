@@ -43,6 +43,19 @@ constexpr UINT ID_SHOW_CHROMA_KEY_PAGE = 36990;
 constexpr UINT ID_SHOW_DECORATION_PAGE = 36991;
 // The edit screen with the media database's view in the media pool.
 constexpr UINT ID_SHOW_MEDIA_DATABASE = 35208;
+// The active layout back to the preset it was made from.
+constexpr UINT ID_LAYOUT_PRESET_VARIANT = 36870;
+
+// The video monitor's commands: the rows of its size table, the size of
+// the selected object, a typed size, the movie's size; the play-position
+// display with its band and colours; above the other windows; the full
+// screen's check and the monitor's options.
+constexpr UINT ID_FIRST_MONITOR_SIZE = 34981, ID_LAST_MONITOR_SIZE = 34995;
+constexpr UINT ID_MONITOR_OBJECT_SIZE = 33206, ID_MONITOR_TYPED_SIZE = 33207, ID_MONITOR_FIT_TO_PROJECT = 34293;
+constexpr UINT ID_MONITOR_TIME_DISPLAY = 33312, ID_MONITOR_TIME_WITHOUT_BAND = 33313;
+constexpr UINT ID_MONITOR_BAND_COLOUR = 33156, ID_MONITOR_TEXT_COLOUR = 33157;
+constexpr UINT ID_MONITOR_TOPMOST = 34517, ID_MONITOR_FULL_SCREEN = 34263;
+constexpr UINT ID_MONITOR_STRETCH = 34265, ID_MONITOR_KEEP_ASPECT = 34266, ID_MONITOR_SHOW_CONTROLS = 34267;
 
 // The fixed home pages (the web-link table's address, else the built-in
 // one); the photo editor's product page is where it is downloaded.
@@ -133,6 +146,7 @@ protected:
     void OnUpdateMouseMode(CCmdUI* item);
     void OnToggleObjectMode();
     void OnShowMediaDatabase();
+    void OnLayoutPresetVariant();
     void OnUpdateToggleObjectMode(CCmdUI* item);
     void OnMenuButton(UINT id);
     void OnChoosePartner(UINT id);
@@ -186,6 +200,23 @@ protected:
     void OnRecorderCaptureSize();
     void OnUpdateRecorderCaptureSize(CCmdUI* item);
     void OnStandardMonitorSize();
+    void OnMonitorPresetSize(UINT id);
+    void OnUpdateMonitorPresetSize(CCmdUI* item);
+    // The monitor at the size of the first selected video or picture.
+    void OnMonitorObjectSize();
+    void OnMonitorTypedSize();
+    void OnMonitorFitToProject();
+    void OnMonitorTimeDisplay(UINT id);
+    void OnUpdateMonitorTimeDisplay(CCmdUI* item);
+    void OnMonitorColour(UINT id);
+    void OnMonitorTopmost();
+    void OnUpdateMonitorTopmost(CCmdUI* item);
+    void OnMonitorFullScreen();
+    void OnUpdateMonitorFullScreen(CCmdUI* item);
+    void OnMonitorKeepAspect();
+    // The controls and the stretched picture of the full screen.
+    void OnMonitorFullScreenOption(UINT id);
+    void OnUpdateMonitorOption(CCmdUI* item);
     void OnRecorderLastRecording(UINT id);
     // The online services that are no installation addresses; false: not one of them.
     bool OpenOnlineLink(UINT id);

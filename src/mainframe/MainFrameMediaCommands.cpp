@@ -131,12 +131,6 @@ void CMainFrameCommands::OnUpdateRecorderCaptureSize(CCmdUI* item)
     item->SetCheck(fitting && GetTvRecorderServices().IsRecorderAtVideoSize());
 }
 
-void CMainFrameCommands::OnStandardMonitorSize()
-{
-    if (GetTvRecorderServices().IsRecorderMode())
-        GetTvRecorderServices().ResetRecorderWindowPlacement();
-}
-
 void CMainFrameCommands::OnRecorderLastRecording(UINT id) { GetTvRecorderServices().OpenRecorderLastRecording(id); }
 
 bool CMainFrameCommands::OpenOnlineLink(UINT id)

@@ -18,6 +18,7 @@
 #include "model/records/ModelRecords.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
+#include "video/VideoOutput.h"
 #include "views/RedrawMarks.h"
 
 #include <string>
@@ -140,6 +141,7 @@ void CMainFrameCommands::LeaveMainScreen()
 void CMainFrameCommands::EnterEditScreen(ProjektInfo* project)
 {
     MonitorServices& monitor = GetMonitorServices();
+    monitor.ShowVideoMonitorPane(true);
     monitor.RefreshVideoMonitorPicture();
     (void)monitor.FitVideoMonitorToProject(project, kEditScreenMonitorFit);
     ExplorerServices& explorer = GetExplorerServices();
@@ -200,6 +202,7 @@ int CMainFrameCommands::GoToBurnScreen(bool fromExport)
         SwitchMainScreen(ID_FIRST_SCREEN_MODE + kBurnScreen);
     m_mainScreenMode = kBurnScreen;
     StopPlaybackIfPlaying();
+    GetMonitorServices().ShowVideoMonitorPane(false);
     if (ProjektInfo* project = GetCurrentProject())
         GetDiscServices().ShowDiscMaker(project, fromExport ? kBurnFromExport : kBurnFromMenu);
     return 0;

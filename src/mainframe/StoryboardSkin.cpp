@@ -4,6 +4,7 @@
 #include "gui/core/DIB.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
+#include "views/ObjectDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
 
@@ -139,6 +140,10 @@ void StoryboardSkinPictures::Publish()
     transitions.storyboardDefault = m_slides[kTransition].get();
     transitions.arrangerDefault = m_arrangerDefault.get();
     transitions.arrangerSmall = m_arrangerSmall.get();
+    transitions.named = [this](const std::string& name, const char* prefix, const CDIB* fallback) {
+        return TransitionPicture(name, prefix, fallback);
+    };
+    GetObjectPainters().placeholderIcon = [this] { return PlaceHolderIcon(); };
 }
 
 void StoryboardSkinPictures::Clear()
@@ -149,6 +154,7 @@ void StoryboardSkinPictures::Clear()
     transitions.storyboardDefault = nullptr;
     transitions.arrangerDefault = nullptr;
     transitions.arrangerSmall = nullptr;
+    transitions.named = nullptr;
     m_transitions.clear();
 }
 
@@ -159,15 +165,29 @@ void StoryboardSkinPictures::Free()
         slide.reset();
     m_arrangerDefault.reset();
     m_arrangerSmall.reset();
+    GetObjectPainters().placeholderIcon = nullptr;
+    m_placeHolderIcon.reset();
+    m_placeHolderIconRead = false;
+}
+
+const CDIB* StoryboardSkinPictures::PlaceHolderIcon()
+{
+    if (!m_placeHolderIconRead) {
+        m_placeHolderIconRead = true;
+        m_placeHolderIcon = LoadDefaultSkinPicture("PlaceHolderIcon");
+    }
+    return m_placeHolderIcon.get();
 }
 
 const CDIB* StoryboardSkinPictures::TransitionPicture(const std::string& name, const char* prefix, const CDIB* fallback)
 {
+    // The storyboard's and the arranger's pictures are cached apart.
     for (const CachedPicture& entry : m_transitions)
-        if (entry.name.size() >= name.size() && strncasecmp(entry.name.c_str(), name.c_str(), name.size()) == 0 &&
-            entry.picture)
+        if (entry.prefix == prefix && entry.name.size() >= name.size() &&
+            strncasecmp(entry.name.c_str(), name.c_str(), name.size()) == 0 && entry.picture)
             return entry.picture;
     CachedPicture entry;
+    entry.prefix = prefix;
     entry.name = name;
     entry.owned = LoadDefaultSkinPicture(prefix + name);
     entry.picture = entry.owned ? entry.owned.get() : fallback;

@@ -31,9 +31,13 @@ public:
     // begins with the asked one (in any case), else "prefix" + name loaded,
     // else the fallback.
     const CDIB* TransitionPicture(const std::string& name, const char* prefix, const CDIB* fallback);
+    // The skin's picture that stands for an object's picture not there yet,
+    // loaded on its first use; null when the skin has none.
+    const CDIB* PlaceHolderIcon();
 
 private:
     struct CachedPicture {
+        std::string prefix;
         std::string name;
         std::unique_ptr<CDIB> owned;
         const CDIB* picture = nullptr;
@@ -46,6 +50,8 @@ private:
     std::unique_ptr<CDIB> m_arrangerDefault;
     std::unique_ptr<CDIB> m_arrangerSmall;
     std::vector<CachedPicture> m_transitions;
+    std::unique_ptr<CDIB> m_placeHolderIcon;
+    bool m_placeHolderIconRead = false;
 };
 
 // A picture of Bitmaps/Default by name (the active skin's copy first).

@@ -366,6 +366,14 @@ void CGraphics::SetTransportLayoutFlag(int flag)
 
 bool CGraphics::ResizeToVideo(int width, int height) { return ResizeVideoMonitorTo(width, height); }
 
+void CGraphics::SetTopmost(bool topmost)
+{
+    m_windowFlags = topmost ? m_windowFlags | kTopmostFlag : m_windowFlags & ~kTopmostFlag;
+    if (m_hWnd)
+        ::SetWindowPos(m_hWnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CGraphics::PlacePreviewMonitor()
 {
     HWND child = m_previewMonitor ? m_previewMonitor->GetSafeHwnd() : nullptr;

@@ -126,6 +126,9 @@ public:
     void SetTransportLayoutFlag(int flag);
     // Resizes the monitor to a picture of that size.
     bool ResizeToVideo(int width, int height);
+    // Above the other windows (window flag 2); the window keeps its place and size.
+    bool IsTopmost() const { return (m_windowFlags & kTopmostFlag) != 0; }
+    void SetTopmost(bool topmost);
 
     // The picture rectangle with the project's aspect fitted in, when the
     // monitor keeps the aspect.
@@ -169,6 +172,8 @@ private:
     DWORD m_savedStyle = 0;
     RECT m_savedRect{0, 0, 0, 0};
     CGraphicsPreviewMonitor* m_previewMonitor = nullptr;
+    static constexpr uint32_t kTopmostFlag = 0x4;
+    uint32_t m_windowFlags = 0;
     int m_fullScreen = 0;
     int m_showControls = 0;
     int m_layoutInProgress = 0;

@@ -197,6 +197,17 @@ bool ResizeVideoMonitorTo(int width, int height)
     return now.cx == width && now.cy == height;
 }
 
+void ResizeVideoMonitorToLayout()
+{
+    auto* window = dynamic_cast<CLayoutWnd*>(GetVideoMonitor());
+    CLayoutWndManager* manager = GetLayoutManager();
+    CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
+    // The layout keeps the monitor's picture rectangle.
+    RECT pane;
+    if (window && layout && layout->GetDefaultRect(window->GetLayoutWndID(), &pane, LAYOUT_RECT_RAW))
+        ResizeVideoMonitorTo(pane.right - pane.left, pane.bottom - pane.top);
+}
+
 SIZE ComputeMonitorSizeForProject(ProjektInfo* project, bool fitToTable)
 {
     CGraphics* monitor = GetVideoMonitor();
@@ -338,6 +349,20 @@ void InstallMonitorServices()
     };
     services.FitVideoMonitor = [] { FitVideoMonitorToProject(GetCurrentProject(), 5); };
     services.FitVideoMonitorToProject = &FitVideoMonitorToProject;
+    services.LookupFormatSize = [](UINT command, SIZE* size) { return LookupFormatSize(command, size); };
+    services.ResizeVideoMonitorTo = &SetVideoMonitorSizeChecked;
+    services.AskVideoMonitorSize = &AskVideoMonitorSize;
+    services.ResizeVideoMonitorToLayout = &ResizeVideoMonitorToLayout;
+    services.ShowVideoMonitorPane = &ShowVideoMonitorPane;
+    services.IsVideoMonitorTopmost = [] { return GetVideoMonitor() && GetVideoMonitor()->IsTopmost(); };
+    services.SetVideoMonitorTopmost = [](bool topmost) {
+        if (CGraphics* monitor = GetVideoMonitor())
+            monitor->SetTopmost(topmost);
+    };
+    services.RearrangeVideoMonitor = [] {
+        if (CGraphics* monitor = GetVideoMonitor(); monitor && monitor->IsFullScreen())
+            monitor->ShowFullScreen();
+    };
     services.QueryActiveVideoMode = [] { (void)UpdateActiveVideoModeAspect(); };
     services.IsVideoMonitorWindow = [](void* window) {
         return window && GetVideoMonitor() && window == GetVideoMonitor()->GetSafeHwnd();
@@ -391,6 +416,14 @@ void RemoveMonitorServices()
     services.IsVideoMonitorPreviewActive = nullptr;
     services.ApplyProjectVideoFormat = nullptr;
     services.FitVideoMonitor = nullptr;
+    services.LookupFormatSize = nullptr;
+    services.ResizeVideoMonitorTo = nullptr;
+    services.AskVideoMonitorSize = nullptr;
+    services.ResizeVideoMonitorToLayout = nullptr;
+    services.ShowVideoMonitorPane = nullptr;
+    services.IsVideoMonitorTopmost = nullptr;
+    services.SetVideoMonitorTopmost = nullptr;
+    services.RearrangeVideoMonitor = nullptr;
     services.IsVideoMonitorWindow = nullptr;
     services.GetMonitorProject = nullptr;
     services.HasVideoMonitor = nullptr;

@@ -48,6 +48,8 @@ uint64_t GetVideoMonitorPresentedFrames();
 
 // True when the picture now has exactly that size.
 bool ResizeVideoMonitorTo(int width, int height);
+// The picture size the active layout gives the monitor by default.
+void ResizeVideoMonitorToLayout();
 SIZE ComputeMonitorSizeForProject(ProjektInfo* project, bool fitToTable);
 // flags 1: fit to the size table; 4: resize without asking.
 bool FitVideoMonitorToProject(ProjektInfo* project, uint32_t flags);

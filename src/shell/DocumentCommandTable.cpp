@@ -11,6 +11,8 @@
 #include "shell/ForwardedCommands.h"
 #include "shell/InstallationWebLink.h"
 #include "shell/MarkerCommands.h"
+#include "shell/MonitorDisplaySettings.h"
+#include "video/VideoOutput.h"
 #include "shell/ObjectCommands.h"
 #include "shell/OnlineCommands.h"
 #include "shell/PhotoEditorCommand.h"
@@ -101,7 +103,6 @@ constexpr uint32_t kFlagsAutomation = 0x400; // pi_Flags bit switched by 34971
 constexpr uint32_t kViewFlagsHighlight = 0x10;
 constexpr uint32_t kFactorsBit3 = 0x8;
 constexpr uint32_t kGridFlagsBit2 = 0x4;
-constexpr uint32_t kTimeWindowOnMonitor = 0x1;
 constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
@@ -672,7 +673,10 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND_RANGE(34734, 34736, SwitchDrawModeByCommand(P, command))
     DOC_COMMAND(35227, GetViewServices().SwitchViewMode(P, -1, 1))
     DOC_COMMAND(33475, ToggleSimpleInterface())
-    DOC_COMMAND(33312, ToggleSettingBit(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor))
+    DOC_COMMAND(33312, {
+        ToggleTimeWindowFlag(kTimeWindowShown);
+        (void)DrawVideoAtPlayCursor(P);
+    })
     DOC_COMMAND(33347, {
         ToggleSettingBit(SettingWord::FactorsFlags3, kFlags3MarkerDisplay);
         GetViewServices().DrawMarkersInViews(P);
@@ -764,7 +768,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     })
     DOC_UPDATE(34456, ui->SetCheck(IsSettingBitSet(SettingWord::FactorsFlags, kFactorsBit3)))
     DOC_UPDATE(34544, { ui->Enable(TRUE); ui->SetCheck(!IsSettingBitSet(SettingWord::SpecialGridFlags, kGridFlagsBit2)); })
-    DOC_UPDATE(33312, ui->SetCheck(IsSettingBitSet(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor)))
+    DOC_UPDATE(33312, ui->SetCheck((GetTimeWindowFlags() & kTimeWindowShown) != 0))
     DOC_UPDATE(34971, { ui->Enable(TRUE); ui->SetCheck(P && (P->pi_Flags & kFlagsAutomation)); })
     DOC_UPDATE_RANGE(34734, 34736, UpdateDrawModeCommand(P, ui, command))
     DOC_UPDATE_RANGE(32854, 32953, ui->SetCheck(P && NthArrangement(command - kFirstOpenMovie) == P))

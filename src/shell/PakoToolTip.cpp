@@ -19,7 +19,7 @@ CZQPako_ToolTip::CZQPako_ToolTip()
 
 bool CZQPako_ToolTip::ReadColor(const char* file, const char* section, const char* key, COLORREF* colour)
 {
-    if (const int skin = GetSelectedSkinNumber(); skin > 0 && key) {
+    if (const int skin = GetActiveSkinNumber(); skin > 0 && key) {
         char skinKey[128];
         std::snprintf(skinKey, sizeof skinKey, "%s_SKIN%02d", key, skin);
         if (CZQ_ToolTip::ReadColor(file, section, skinKey, colour))

@@ -870,7 +870,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     ReadCompanionProgramPaths(r);
     ReadKeys(*this, r, kCacheAndProject);
 
-    const int32_t installedSkin = ReadInstallationInt(SETTINGS_INSTALLATION_KIND, "install", "skin", 0);
+    const int32_t installedSkin = GetInstalledSkinNumber();
     r.MainframeSkinIndex = installedSkin; // the default of the key, read with the windows' keys
     if (m_firstStart) {
         const char* skinText = LoadResStringDefault(34832 + installedSkin, "");
@@ -880,7 +880,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
 
     ReadKeys(*this, r, kWindows);
     // The skin's pictures are taken from now on.
-    SetSelectedSkinNumber(r.MainframeSkinIndex);
+    SetActiveSkinNumber(r.MainframeSkinIndex);
     r.Limit = 10;
     ReadFlagSettings(r);
 
@@ -1063,3 +1063,5 @@ void CProgramSettings::TakeProcessorSpeed()
     SaveSampleBase.ProcessorSpeed = m_processorSpeed.get();
     SaveSampleBase.UpdateProcessorSpeed = 0;
 }
+
+int GetInstalledSkinNumber() { return ReadInstallationInt(SETTINGS_INSTALLATION_KIND, "install", "skin", 0); }

@@ -27,6 +27,10 @@ constexpr int CMG_KIND_AUTOBURN = 3;
 // The settings code of the installation settings the load reads.
 constexpr DWORD SETTINGS_INSTALLATION_KIND = 0x70009;
 
+// The skin the installation chose (install.cfg, [install] skin): the
+// default of the program ini's skin index.
+int GetInstalledSkinNumber();
+
 class CProgramSettings : public CProgramIni {
 public:
     CProgramSettings();

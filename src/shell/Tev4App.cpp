@@ -46,6 +46,7 @@
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
 #include "video/VideoEngine.h"
+#include "video/VideoOutput.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
 #include "shell/MainFrameStandIn.h"
@@ -457,6 +458,7 @@ BOOL CTev4App::InitInstance()
     // The recorder opens on its TV page at every start; its page buttons lead on.
     SaveSampleBase.VidRecMCStartMode = 1;
     LoadVideoEngineSettings(GetProgramIniPath().c_str());
+    GetVideoOutputSettings().keepAspectForMonitor = SaveSampleBase.KeepAspRatioForVideoMonitor;
     if (m_startLine.recorder)
         ProcessMonitorStepId(7906, kStartSource, __LINE__, 0);
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);

@@ -88,7 +88,7 @@ bool CTrakoSkinReader::Lookup(const std::string& section, const char* key, std::
 std::string CTrakoSkinReader::GetSkinString(const char* key, const char* defaultValue)
 {
     std::string value;
-    const int skin = GetSelectedSkinNumber();
+    const int skin = GetActiveSkinNumber();
     if (skin != 0) {
         char skinned[300];
         std::snprintf(skinned, sizeof skinned, "%s_skin%02d", m_section.c_str(), skin);

@@ -23,6 +23,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/TrayServer.h"
 #include "tvrecorder/VCRContainerBottomBar.h"
+#include "tvrecorder/VCRControlsContainer.h"
 #include "tvrecorder/VideoRecorderWizard.h"
 
 #include <filesystem>
@@ -162,6 +163,16 @@ bool IsRecorderAtVideoSize()
     return shown.right - shown.left == picture.cx && shown.bottom - shown.top == picture.cy;
 }
 
+// -1 outside the full-screen view or without its control window.
+int RecorderControlsShown()
+{
+    CRecorder* recorder = GetRecorderWindow();
+    CVCRControlsContainer* controls = recorder ? recorder->ControlsContainer() : nullptr;
+    if (!recorder || !recorder->IsFullScreen() || !controls || !controls->GetSafeHwnd())
+        return -1;
+    return controls->IsWindowVisible() ? 1 : 0;
+}
+
 void InstallMediaCentreServices()
 {
     TvRecorderServices& services = GetTvRecorderServices();
@@ -171,6 +182,14 @@ void InstallMediaCentreServices()
     services.ResetRecorderWindowPlacement = [] {
         if (CRecorder* recorder = GetRecorderWindow())
             recorder->ResetWindowPlacement();
+    };
+    services.GetRecorderControlsShown = &RecorderControlsShown;
+    services.ToggleRecorderControls = [] {
+        const int shown = RecorderControlsShown();
+        if (shown < 0)
+            return false;
+        GetRecorderWindow()->ShowControls(shown == 0);
+        return true;
     };
     services.StartRecorderTrayServer = [] { static_cast<void>(StartTrayServer()); };
     services.CloseRecorderTrayServer = [] { static_cast<void>(CloseTrayServer()); };

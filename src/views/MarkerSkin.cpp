@@ -72,7 +72,7 @@ int ReadMarkerSkinRect(const char* section, const char* key, RECT* rect, int)
 {
     if (!section || !key || !rect)
         return 0;
-    if (const int skin = GetSelectedSkinNumber(); skin > 0) {
+    if (const int skin = GetActiveSkinNumber(); skin > 0) {
         char skinned[128];
         std::snprintf(skinned, sizeof skinned, "%s%s%02d", key, "_SKIN", skin);
         if (GetSkinRectWithOffset(section, skinned, rect) == 1)

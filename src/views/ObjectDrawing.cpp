@@ -242,7 +242,8 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, Pl
 
 void DrawPlaceholderPicture(CDC* dc, PlayListEntry* o, const TrackViewRect& body)
 {
-    const CDIB* icon = GetObjectPainters().placeholderIcon;
+    const ObjectPainters& painters = GetObjectPainters();
+    const CDIB* icon = painters.placeholderIcon ? painters.placeholderIcon() : nullptr;
     if (!icon || body.tv_Width <= 0 || body.tv_Height <= 0)
         return;
     const double aspect = GetScaledObjectAspect(o);

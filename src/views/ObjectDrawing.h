@@ -109,7 +109,7 @@ struct ObjectPainters {
     // Whether the object's picture is still being loaded; the placeholder
     // icon of the skin stands for it meanwhile.
     std::function<bool(const PlayListEntry* object)> isPictureLoading;
-    const CDIB* placeholderIcon = nullptr;
+    std::function<const CDIB*()> placeholderIcon;
     // Draws over the object's picture; the view track is the strip's
     // content area moved into the picture's co-ordinates.
     std::function<void(PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack, ProjektInfo* project)>

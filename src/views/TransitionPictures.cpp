@@ -4,10 +4,15 @@
 
 namespace {
 
-const CDIB* Named(const std::map<std::string, const CDIB*>& pictures, const std::string& name, const CDIB* fallback)
+const CDIB* Named(const std::string& name, const char* prefix, const CDIB* fallback)
 {
-    const auto found = pictures.find(name);
-    return found != pictures.end() && found->second ? found->second : fallback;
+    const TransitionPictures& t = GetTransitionPictures();
+    return t.named ? t.named(name, prefix, fallback) : fallback;
+}
+
+bool HasSizeOf(const RECT& r, const CDIB* picture)
+{
+    return picture && r.right - r.left == picture->GetWidth() && r.bottom - r.top == picture->GetHeight();
 }
 
 } // namespace
@@ -21,14 +26,14 @@ TransitionPictures& GetTransitionPictures()
 const CDIB* GetArrangerTransitionPicture(const std::string& name, const RECT& icon)
 {
     const TransitionPictures& t = GetTransitionPictures();
-    const bool small = t.arrangerDefault && icon.bottom - icon.top < t.arrangerDefault->GetHeight();
-    if (small)
+    if (HasSizeOf(icon, t.arrangerSmall))
         return t.arrangerSmall;
-    return Named(t.arrangerByName, name, t.arrangerDefault);
+    if (HasSizeOf(icon, t.arrangerDefault))
+        return Named(name, "ar_transition_", t.arrangerDefault);
+    return nullptr;
 }
 
 const CDIB* GetStoryboardTransitionPicture(const std::string& name)
 {
-    const TransitionPictures& t = GetTransitionPictures();
-    return Named(t.storyboardByName, name, t.storyboardDefault);
+    return Named(name, "sb_transition_", GetTransitionPictures().storyboardDefault);
 }

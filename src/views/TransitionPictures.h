@@ -6,7 +6,7 @@
 
 #include "platform/win32/Geometry.h"
 
-#include <map>
+#include <functional>
 #include <string>
 
 class CDIB;
@@ -15,12 +15,14 @@ struct TransitionPictures {
     const CDIB* arrangerDefault = nullptr; // ar_transition_default
     const CDIB* arrangerSmall = nullptr;   // ar_transition_small
     const CDIB* storyboardDefault = nullptr;
-    std::map<std::string, const CDIB*> arrangerByName;
-    std::map<std::string, const CDIB*> storyboardByName;
+    // The picture of a named transition: the skin's picture of the prefix
+    // ("ar_transition_", "sb_transition_") and the name, else the fallback.
+    std::function<const CDIB*(const std::string& name, const char* prefix, const CDIB* fallback)> named;
 };
 TransitionPictures& GetTransitionPictures();
 
-// The picture of the name in the size of the icon rectangle (the small one
-// for an icon lower than the default picture).
+// The arranger's picture for an icon rectangle of exactly the small
+// picture's size, or the named one for exactly the default picture's size;
+// none for any other size.
 const CDIB* GetArrangerTransitionPicture(const std::string& name, const RECT& icon);
 const CDIB* GetStoryboardTransitionPicture(const std::string& name);

@@ -336,7 +336,7 @@ TEST_F(DiscTypesTest, TheEditTabTellsTheModuleTheSkinOfTheDesignShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
         std::ofstream(log, std::ios::trunc).close();
-        SetSelectedSkinNumber(c.skin);
+        SetActiveSkinNumber(c.skin);
         s_simple = c.simple;
         // The extended edit tab runs while the disc's conversions carry
         // its flag; the plain one takes it away.
@@ -352,7 +352,7 @@ TEST_F(DiscTypesTest, TheEditTabTellsTheModuleTheSkinOfTheDesignShown)
         EXPECT_EQ(call.substr(call.size() - std::strlen(c.ending)), c.ending);
         EXPECT_EQ(call.rfind("SetSkin " + std::to_string(c.mode) + " /", 0), 0u) << "an absolute folder";
     }
-    SetSelectedSkinNumber(0);
+    SetActiveSkinNumber(0);
     GetSettingsServices().GetProgramOptionFlags = keptFlags;
 }
 

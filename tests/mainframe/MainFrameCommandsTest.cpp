@@ -23,12 +23,14 @@
 #include "core/UsageCounterServices.h"
 #include "editing/MaintenanceServices.h"
 #include "gui/dialogs/BeautyDialog.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
 #include "video/VideoEngine.h"
+#include "video/VideoOutput.h"
 #include "listeners/VideoServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
@@ -39,6 +41,7 @@
 #include "shell/ExternalProgramLinks.h"
 #include "shell/OnlineServices.h"
 #include "shell/PakoToolTip.h"
+#include "shell/MonitorDisplaySettings.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/Tev4App.h"
 #include "tests/support/KeptServiceTables.h"
@@ -46,7 +49,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -1137,4 +1143,326 @@ TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)
         ::SendMessage(frame->m_hWnd, WM_COMMAND, id, 0);
     }
     EXPECT_EQ(stops, 0);
+}
+
+// The video monitor's commands as the monitor sees them.
+struct MonitorSeen {
+    SIZE picture{640, 480};
+    std::vector<std::pair<ProjektInfo*, SIZE>> resized;
+    int asked = 0, toLayout = 0, queried = 0, rearranged = 0, fitFlags = -1;
+    bool exists = true, topmost = false, fullScreen = false;
+};
+MonitorSeen g_monitor;
+
+struct MonitorCommands : FrameCommands {
+    void SetUp() override
+    {
+        FrameCommands::SetUp();
+        g_monitor = {};
+        MonitorServices& monitor = GetMonitorServices();
+        // The size table's rows as the monitor has them.
+        monitor.LookupFormatSize = [](UINT command, SIZE* size) {
+            const std::map<UINT, SIZE> rows{{34983, {640, 480}}, {34990, {720, 480}}, {34984, {720, 576}}};
+            const auto row = rows.find(command);
+            if (row == rows.end())
+                return false;
+            *size = row->second;
+            return true;
+        };
+        monitor.ResizeVideoMonitorTo = [](ProjektInfo* project, int width, int height) {
+            g_monitor.resized.emplace_back(project, SIZE{width, height});
+        };
+        monitor.GetVideoMonitorWidth = [] { return int(g_monitor.picture.cx); };
+        monitor.GetVideoMonitorHeight = [] { return int(g_monitor.picture.cy); };
+        monitor.AskVideoMonitorSize = [](ProjektInfo*) { ++g_monitor.asked; };
+        monitor.ResizeVideoMonitorToLayout = [] { ++g_monitor.toLayout; };
+        monitor.FitVideoMonitorToProject = [](ProjektInfo*, uint32_t flags) {
+            g_monitor.fitFlags = int(flags);
+            return true;
+        };
+        monitor.HasVideoMonitor = [] { return g_monitor.exists; };
+        monitor.IsVideoMonitorTopmost = [] { return g_monitor.topmost; };
+        monitor.SetVideoMonitorTopmost = [](bool on) { g_monitor.topmost = on; };
+        monitor.IsVideoMonitorLayoutFlagSet = [] { return g_monitor.fullScreen; };
+        monitor.QueryActiveVideoMode = [] { ++g_monitor.queried; };
+        monitor.RearrangeVideoMonitor = [] { ++g_monitor.rearranged; };
+        keptFlags = SaveSampleBase.TimeWindowFlags;
+        keptText = SaveSampleBase.TimeWindowFont;
+        keptBand = SaveSampleBase.TimeWindowBack;
+        keptOptions = {SaveSampleBase.KeepAspRatioForVideoMonitor, SaveSampleBase.DDrawShowControlsForMaximized,
+                       SaveSampleBase.DDrawStretchForMaximized};
+        keptDrawing = GetVideoEngineSettings();
+    }
+    void TearDown() override
+    {
+        SaveSampleBase.TimeWindowFlags = keptFlags;
+        SaveSampleBase.TimeWindowFont = keptText;
+        SaveSampleBase.TimeWindowBack = keptBand;
+        SaveSampleBase.KeepAspRatioForVideoMonitor = keptOptions[0];
+        SaveSampleBase.DDrawShowControlsForMaximized = keptOptions[1];
+        SaveSampleBase.DDrawStretchForMaximized = keptOptions[2];
+        GetVideoEngineSettings() = keptDrawing;
+        FrameCommands::TearDown();
+    }
+    int32_t keptFlags = 0, keptText = 0, keptBand = 0;
+    std::array<int32_t, 3> keptOptions{};
+    VideoEngineSettings keptDrawing;
+};
+
+TEST_F(MonitorCommands, ASizeOfTheTableResizesTheMonitorForTheMovieAndIsCheckedAtExactlyThatSize)
+{
+    ArrangementBuilder movie(1);
+    Command(34990);
+    Command(34981); // a command without a row of the table
+    ASSERT_EQ(g_monitor.resized.size(), 1u);
+    EXPECT_EQ(g_monitor.resized[0].first, movie.vip);
+    EXPECT_EQ(g_monitor.resized[0].second.cx, 720);
+    EXPECT_EQ(g_monitor.resized[0].second.cy, 480);
+    // 640 x 480 shown: only its own row is checked, not the one of the same height.
+    EXPECT_EQ(CheckOf(34983), 1);
+    EXPECT_EQ(CheckOf(34990), 0);
+    EXPECT_EQ(CheckOf(34984), 0);
+    g_monitor.picture = SIZE{720, 480};
+    EXPECT_EQ(CheckOf(34983), 0);
+    EXPECT_EQ(CheckOf(34990), 1);
+}
+
+TEST_F(MonitorCommands, TheOriginalSizeIsThatOfTheFirstSelectedVideoOrPicture)
+{
+    ArrangementBuilder movie(2);
+    movie.vip->pi_AspectRatio = 16.0 / 9.0;
+    ProjektInfo source{};
+    source.pi_Res[0] = 720, source.pi_Res[1] = 576;
+    PlayListEntry* sound = movie.Add(0, 0, 100, MF_WAVEFILE);
+    PlayListEntry* video = movie.Add(1, 0, 100, MF_VIDEO);
+    PlayListEntry* picture = movie.Add(1, 200, 300, MF_PICTURE);
+    video->ple_PI = picture->ple_PI = &source;
+    picture->ple_PictureFlags = 1; // a quarter turn
+
+    // Nothing selected, or a sound only: the message, no new size.
+    Command(ID_MONITOR_OBJECT_SIZE);
+    sound->ple_Flags |= PLE_SELECTED;
+    Command(ID_MONITOR_OBJECT_SIZE);
+    EXPECT_TRUE(g_monitor.resized.empty());
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("video o una foto"), std::string::npos) << boxes[1].text;
+    sound->ple_Flags &= ~PLE_SELECTED;
+
+    // The video's 720 x 576 widened to the movie's 16:9; the turned picture stands upright.
+    video->ple_Flags |= PLE_SELECTED;
+    Command(ID_MONITOR_OBJECT_SIZE);
+    video->ple_Flags &= ~PLE_SELECTED;
+    picture->ple_Flags |= PLE_SELECTED;
+    Command(ID_MONITOR_OBJECT_SIZE);
+    ASSERT_EQ(g_monitor.resized.size(), 2u);
+    EXPECT_EQ(g_monitor.resized[0].second.cx, 1024);
+    EXPECT_EQ(g_monitor.resized[0].second.cy, 576);
+    EXPECT_EQ(g_monitor.resized[1].second.cx, 576);
+    EXPECT_EQ(g_monitor.resized[1].second.cy, 720);
+    EXPECT_EQ(g_monitor.resized[1].first, movie.vip);
+    video->ple_PI = picture->ple_PI = nullptr;
+}
+
+TEST_F(MonitorCommands, TheTypedTheStandardAndTheMoviesSizeReachTheMonitor)
+{
+    static bool recorderMode = false;
+    static int resets = 0;
+    GetTvRecorderServices().IsRecorderMode = [] { return recorderMode; };
+    GetTvRecorderServices().ResetRecorderWindowPlacement = [] { ++resets; };
+    Command(ID_MONITOR_TYPED_SIZE);
+    Command(33208);
+    Command(ID_MONITOR_FIT_TO_PROJECT);
+    EXPECT_EQ(g_monitor.asked, 1);
+    EXPECT_EQ(g_monitor.toLayout, 1);
+    EXPECT_EQ(g_monitor.fitFlags, 2) << "the movie's own size, asking about one beyond the screen";
+    recorderMode = true;
+    Command(33208);
+    EXPECT_EQ(g_monitor.toLayout, 1) << "the recorder takes its own standard size";
+    EXPECT_EQ(resets, 1);
+    recorderMode = false;
+}
+
+TEST_F(MonitorCommands, TheTimeDisplaySwitchesReachTheDrawingAtOnce)
+{
+    SaveSampleBase.TimeWindowFlags = 0x12;
+    GetVideoEngineSettings().timeWindowFlags = 0x12;
+    Command(ID_MONITOR_TIME_DISPLAY); // no movie window: the frame takes it
+    EXPECT_EQ(SaveSampleBase.TimeWindowFlags, 0x13);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowFlags, 0x13u);
+    EXPECT_EQ(CheckOf(ID_MONITOR_TIME_WITHOUT_BAND), 1);
+    Command(ID_MONITOR_TIME_WITHOUT_BAND);
+    EXPECT_EQ(SaveSampleBase.TimeWindowFlags, 0x11);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowFlags, 0x11u);
+    EXPECT_EQ(CheckOf(ID_MONITOR_TIME_WITHOUT_BAND), 0);
+}
+
+TEST_F(MonitorCommands, EachColourCommandChangesItsOwnColourOnlyOnOk)
+{
+    static COLORREF offered = 0, answer = 0;
+    static bool ok = false;
+    GetRequesterServices().ChooseColor = [](COLORREF initial, COLORREF* out) {
+        offered = initial;
+        *out = answer;
+        return ok;
+    };
+    SaveSampleBase.TimeWindowFont = 0xFFFFFF;
+    SaveSampleBase.TimeWindowBack = 0x000000;
+    answer = 0x0000FF;
+    Command(ID_MONITOR_TEXT_COLOUR); // cancelled
+    EXPECT_EQ(offered, 0xFFFFFFu);
+    EXPECT_EQ(SaveSampleBase.TimeWindowFont, 0xFFFFFF);
+    ok = true;
+    Command(ID_MONITOR_TEXT_COLOUR);
+    EXPECT_EQ(SaveSampleBase.TimeWindowFont, 0x0000FF);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowFont, 0x0000FFu);
+    EXPECT_EQ(SaveSampleBase.TimeWindowBack, 0);
+    answer = 0x00FF00;
+    Command(ID_MONITOR_BAND_COLOUR);
+    EXPECT_EQ(offered, 0u) << "the band's own colour is offered";
+    EXPECT_EQ(SaveSampleBase.TimeWindowBack, 0x00FF00);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowBack, 0x00FF00u);
+    EXPECT_EQ(SaveSampleBase.TimeWindowFont, 0x0000FF);
+}
+
+TEST_F(MonitorCommands, TopmostAndFullScreenAreCheckedOnlyWhileTheMonitorExists)
+{
+    Command(ID_MONITOR_TOPMOST);
+    EXPECT_TRUE(g_monitor.topmost);
+    EXPECT_EQ(CheckOf(ID_MONITOR_TOPMOST), 1);
+    g_monitor.fullScreen = true;
+    EXPECT_EQ(CheckOf(ID_MONITOR_FULL_SCREEN), 1);
+    g_monitor.exists = false;
+    EXPECT_EQ(CheckOf(ID_MONITOR_TOPMOST), 0);
+    EXPECT_EQ(CheckOf(ID_MONITOR_FULL_SCREEN), 0);
+    g_monitor.exists = true;
+    Command(ID_MONITOR_TOPMOST);
+    EXPECT_FALSE(g_monitor.topmost);
+}
+
+TEST_F(MonitorCommands, TheMonitorOptionsSwitchTheirSettingsAndRefreshTheMonitor)
+{
+    SaveSampleBase.KeepAspRatioForVideoMonitor = 1;
+    SaveSampleBase.DDrawShowControlsForMaximized = 1;
+    SaveSampleBase.DDrawStretchForMaximized = 0;
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+    Command(ID_MONITOR_KEEP_ASPECT);
+    EXPECT_EQ(SaveSampleBase.KeepAspRatioForVideoMonitor, 0);
+    EXPECT_EQ(GetVideoOutputSettings().keepAspectForMonitor, 0) << "the drawing fits without the aspect at once";
+    EXPECT_EQ(g_monitor.queried, 1);
+    EXPECT_EQ(CheckOf(ID_MONITOR_KEEP_ASPECT), 0);
+    Command(ID_MONITOR_STRETCH);
+    EXPECT_EQ(SaveSampleBase.DDrawStretchForMaximized, 1);
+    EXPECT_EQ(CheckOf(ID_MONITOR_STRETCH), 1);
+    EXPECT_EQ(CheckOf(ID_MONITOR_SHOW_CONTROLS), 1);
+    Command(ID_MONITOR_SHOW_CONTROLS);
+    EXPECT_EQ(SaveSampleBase.DDrawShowControlsForMaximized, 0);
+    EXPECT_EQ(g_monitor.rearranged, 2);
+    g_monitor.exists = false;
+    Command(ID_MONITOR_KEEP_ASPECT);
+    EXPECT_EQ(SaveSampleBase.KeepAspRatioForVideoMonitor, 1);
+    EXPECT_EQ(g_monitor.queried, 1) << "no monitor: no video mode to ask";
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+}
+
+// In the recorder's full-screen view "Mostra comandi" is its control window.
+TEST_F(MonitorCommands, ShowControlsSwitchesTheRecordersControlWindowInItsFullScreen)
+{
+    static int shown = -1, toggles = 0;
+    TvRecorderServices& tv = GetTvRecorderServices();
+    tv.IsRecorderMode = [] { return true; };
+    tv.GetRecorderControlsShown = [] { return shown; };
+    tv.ToggleRecorderControls = [] {
+        if (shown < 0)
+            return false;
+        ++toggles;
+        return true;
+    };
+    SaveSampleBase.DDrawShowControlsForMaximized = 1;
+    SaveSampleBase.DDrawStretchForMaximized = 1;
+    shown = 0;
+    EXPECT_EQ(CheckOf(ID_MONITOR_SHOW_CONTROLS), 0) << "the hidden control window, not the option";
+    EXPECT_EQ(CheckOf(ID_MONITOR_STRETCH), 1) << "the other options stay the monitor's";
+    Command(ID_MONITOR_SHOW_CONTROLS);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(SaveSampleBase.DDrawShowControlsForMaximized, 1);
+    EXPECT_EQ(g_monitor.rearranged, 0);
+    // Outside its full-screen view the option switches.
+    shown = -1;
+    EXPECT_EQ(CheckOf(ID_MONITOR_SHOW_CONTROLS), 1);
+    Command(ID_MONITOR_SHOW_CONTROLS);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(SaveSampleBase.DDrawShowControlsForMaximized, 0);
+    EXPECT_EQ(g_monitor.rearranged, 1);
+}
+
+// "Nuovo film" closes the open movies' windows before the new one opens.
+TEST_F(FrameCommands, ANewMovieClosesTheWindowsOfTheOpenMovies)
+{
+    struct ClosingWindow : CWnd {
+        int closes = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CLOSE) {
+                ++closes;
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } window;
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "movie", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    ArrangementBuilder movie(1);
+    movie.vip->pi_FrameWindow = &window;
+    static ProjektInfo* open = nullptr;
+    GetDiscServices().GetOpenMovieProject = [](int) { return open; };
+    Command(33114);
+    EXPECT_EQ(window.closes, 0) << "no movie open";
+    open = movie.vip;
+    Command(33114);
+    EXPECT_EQ(window.closes, 1);
+    open = nullptr;
+    movie.vip->pi_FrameWindow = nullptr;
+    window.DestroyWindow();
+}
+
+// The window button's menu leads to the monitor's commands and to the
+// layout's preset; their update handlers run on it as on any menu.
+TEST_F(MonitorCommands, TheWindowMenuHoldsTheMonitorEntriesAndTheLayoutPreset)
+{
+    // The frame's menu, as the application loads it.
+    frame->m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+    ASSERT_NE(frame->m_hMenuDefault, nullptr);
+    std::vector<int> monitorEntries;
+    tev::test::OpenPopupMenu menu;
+    menu.whileOpen = [&] {
+        HMENU open = ::GetTrackedPopupMenu();
+        for (int i = 0; i < ::GetMenuItemCount(open); ++i)
+            if (HMENU sub = ::GetSubMenu(open, i))
+                for (int j = 0; j < ::GetMenuItemCount(sub); ++j)
+                    monitorEntries.push_back(static_cast<int>(::GetMenuItemID(sub, j)));
+    };
+    menu.Open([&] { Command(ID_WINDOW_MENU_BUTTON); });
+    EXPECT_NE(std::find(menu.commands.begin(), menu.commands.end(), int(ID_LAYOUT_PRESET_VARIANT)),
+              menu.commands.end());
+    for (UINT command : {34983u, 34990u, ID_MONITOR_OBJECT_SIZE, ID_MONITOR_TYPED_SIZE, 33208u,
+                         ID_MONITOR_FIT_TO_PROJECT, ID_MONITOR_TIME_DISPLAY, ID_MONITOR_TIME_WITHOUT_BAND,
+                         ID_MONITOR_TEXT_COLOUR, ID_MONITOR_BAND_COLOUR, ID_MONITOR_TOPMOST, ID_MONITOR_KEEP_ASPECT,
+                         ID_MONITOR_SHOW_CONTROLS, ID_MONITOR_STRETCH, ID_MONITOR_FULL_SCREEN})
+        EXPECT_NE(std::find(monitorEntries.begin(), monitorEntries.end(), int(command)), monitorEntries.end())
+            << command;
+}
+
+// The edit screen brings the monitor's pane back; the burn commands put it away.
+TEST_F(MonitorCommands, TheEditScreenShowsTheMonitorAndTheBurnCommandsHideIt)
+{
+    static std::vector<bool> panes;
+    panes.clear();
+    GetMonitorServices().ShowVideoMonitorPane = [](bool show) { panes.push_back(show); };
+    ArrangementBuilder movie(1);
+    Command(1074);
+    EXPECT_TRUE(panes.empty()) << "the record screen leaves it to its layout";
+    Command(1075);
+    EXPECT_EQ(panes, std::vector<bool>{true});
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
+    EXPECT_EQ(panes, (std::vector<bool>{true, false}));
 }

@@ -12,6 +12,7 @@
 #include "core/SpecialFolders.h"
 #include "gui/controls/Static.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "views/ObjectDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
 #include "core/UsageCounterServices.h"
@@ -42,7 +43,7 @@ protected:
     {
         if (!m_savedIni.empty())
             std::ofstream(ProgramFile("Bitmaps/default/surface.ini"), std::ios::binary) << m_savedIni;
-        SetSelectedSkinNumber(0);
+        SetActiveSkinNumber(0);
         ForgetSkinCount();
         DocumentTest::TearDown();
     }
@@ -92,7 +93,7 @@ TEST_F(MainFrameSkin, TheFrameCutsEveryPieceOfBothDesigns)
 {
     for (int skin : {0, 1}) {
         SCOPED_TRACE(skin);
-        SetSelectedSkinNumber(skin);
+        SetActiveSkinNumber(skin);
         auto* frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
         const MainFramePieces& p = frame->GetFramePieces();
@@ -189,7 +190,7 @@ TEST_F(MainFrameSkin, TheDarkDesignComesFromTheSkinsOwnFiles)
     ASSERT_TRUE(frame->Create(nullptr, "tev4"));
     const COLORREF light = PixelAt(frame->GetBackgroundBitmap(), 0, 0);
     frame->DestroyWindow();
-    SetSelectedSkinNumber(1);
+    SetActiveSkinNumber(1);
     frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "tev4"));
     EXPECT_LT(Luminance(PixelAt(frame->GetBackgroundBitmap(), 0, 0)) * 4, Luminance(light));
@@ -304,7 +305,7 @@ TEST_F(MainFrameSkin, TheExplorersImagesComeFromTheActiveSkinWhereItHasThem)
     for (const Case& c :
          {Case{0, false, "ImagesExplorer.bmp", 16}, Case{0, true, "ImagesExplorerLarge.bmp", 32},
           Case{1, true, "ImagesExplorerLarge_skin01.bmp", 48}, Case{1, false, "ImagesExplorer.bmp", 16}}) {
-        SetSelectedSkinNumber(c.skin);
+        SetActiveSkinNumber(c.skin);
         const std::string path = GetExplorerImagesPath(c.large);
         EXPECT_EQ(std::filesystem::path(path).filename().string(), c.file) << c.skin;
         CBitmap bitmap;
@@ -380,6 +381,55 @@ TEST_F(MainFrameSkin, TransitionPicturesAreFoundByTheBeginningOfACachedName)
     std::filesystem::remove(wipes);
 }
 
+// Objects whose pictures are not there yet show the skin's place-holder
+// icon, loaded when the drawing first asks for it and gone with the frame.
+TEST_F(MainFrameSkin, ThePlaceHolderIconReachesTheObjectDrawingWhileTheFrameLives)
+{
+    EXPECT_FALSE(GetObjectPainters().placeholderIcon);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    ASSERT_TRUE(GetObjectPainters().placeholderIcon);
+    const CDIB* icon = GetObjectPainters().placeholderIcon();
+    ASSERT_NE(icon, nullptr);
+    CZQ_DIB file;
+    ASSERT_GT(file.LoadFile(ProgramFile("Bitmaps/default/PlaceHolderIcon.bmp").c_str()), 0);
+    EXPECT_EQ(icon->GetWidth(), file.GetWidth());
+    EXPECT_EQ(icon->GetHeight(), file.GetHeight());
+    EXPECT_EQ(GetObjectPainters().placeholderIcon(), icon) << "loaded once";
+    frame->DestroyWindow();
+    EXPECT_FALSE(GetObjectPainters().placeholderIcon);
+}
+
+// The views' transition symbols come from the frame's skin: a named
+// transition with its own picture shows it in the storyboard, the arranger
+// keeps its own pictures apart, and only its two picture sizes have one.
+TEST_F(MainFrameSkin, TheViewsAskTheFramesSkinForNamedTransitionPictures)
+{
+    const std::string tile = ProgramFile("Bitmaps/default/sb_transition_default.bmp");
+    const std::string wipes = tile.substr(0, tile.size() - std::strlen("default.bmp")) + "wipes.bmp";
+    std::filesystem::copy_file(tile, wipes);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    const TransitionPictures& pictures = GetTransitionPictures();
+    ASSERT_NE(pictures.storyboardDefault, nullptr);
+    const CDIB* named = GetStoryboardTransitionPicture("wipes");
+    ASSERT_NE(named, nullptr);
+    EXPECT_NE(named, pictures.storyboardDefault);
+    EXPECT_EQ(GetStoryboardTransitionPicture("fade"), pictures.storyboardDefault);
+    ASSERT_NE(pictures.arrangerDefault, nullptr);
+    ASSERT_NE(pictures.arrangerSmall, nullptr);
+    const auto sized = [](const CDIB* picture, int grow) {
+        return RECT{10, 10, 10 + picture->GetWidth() + grow, 10 + picture->GetHeight()};
+    };
+    // No "ar_transition_wipes": the storyboard's cached picture is not the arranger's.
+    EXPECT_EQ(GetArrangerTransitionPicture("wipes", sized(pictures.arrangerDefault, 0)), pictures.arrangerDefault);
+    EXPECT_EQ(GetArrangerTransitionPicture("wipes", sized(pictures.arrangerSmall, 0)), pictures.arrangerSmall);
+    EXPECT_EQ(GetArrangerTransitionPicture("wipes", sized(pictures.arrangerDefault, 1)), nullptr);
+    frame->DestroyWindow();
+    EXPECT_FALSE(pictures.named);
+    std::filesystem::remove(wipes);
+}
+
 TEST_F(MainFrameSkin, AProjectFrameIsAtLeastAsHighAsASlide)
 {
     EXPECT_EQ(GetArrangerFrameHeight(), 2);
@@ -428,7 +478,7 @@ TEST_F(MainFrameSkin, SkinFilesTakeTheSuffixOfTheActiveSkin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::to_string(c.skin));
-        SetSelectedSkinNumber(c.skin);
+        SetActiveSkinNumber(c.skin);
         std::string out;
         EXPECT_EQ(BuildSkinFilePath(out, c.name, true, c.mustExist), c.result);
         EXPECT_TRUE(out.size() >= std::strlen(c.tail) && out.substr(out.size() - std::strlen(c.tail)) == c.tail) << out;
@@ -437,7 +487,7 @@ TEST_F(MainFrameSkin, SkinFilesTakeTheSuffixOfTheActiveSkin)
     std::string out = "unchanged";
     EXPECT_FALSE(BuildSkinFilePath(out, std::string(5000, 'a').c_str(), true, false));
     EXPECT_EQ(out, "unchanged");
-    SetSelectedSkinNumber(3);
+    SetActiveSkinNumber(3);
     const std::string plain = ProgramFile("Bitmaps/MainFrameBkg.bmp");
     EXPECT_EQ(GetSkinFilePath(plain), plain);
     // Both designs' backgrounds exist, counted once.
@@ -632,7 +682,7 @@ TEST_F(SkinChange, TheChoiceIsStoredCountedAndTakesEffectAtTheNextStart)
     EXPECT_TRUE(Asked("necessario riavviare"));
     EXPECT_TRUE(Asked("prossimo avvio"));
     // The pictures of this run stay those of the design it started with.
-    EXPECT_EQ(GetSelectedSkinNumber(), 0);
+    EXPECT_EQ(GetActiveSkinNumber(), 0);
     // The same choice again changes nothing.
     Choose(kFirstSkinCommand + 1);
     EXPECT_EQ(counted.size(), 1u);

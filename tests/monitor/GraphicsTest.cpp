@@ -588,6 +588,41 @@ TEST_F(GraphicsTest, TheFullScreenLayoutIsNotReportedToTheLayout)
     PumpWindowMessages();
 }
 
+// A floating monitor kept on top stays above a window brought to the front,
+// in its place and at its size; let go, the other window covers it again.
+TEST_F(GraphicsTest, AMonitorOnTopStaysAboveWindowsBroughtToTheFront)
+{
+    MonitorServices& services = GetMonitorServices();
+    InstallMonitorServices();
+    EXPECT_FALSE(services.IsVideoMonitorTopmost());
+    services.SetVideoMonitorTopmost(true); // no monitor: nothing happens
+    CTheNewTrakoGraphics* monitor = Open();
+    monitor->ModifyStyle(WS_CHILD, WS_POPUP);
+    ::SetParent(monitor->GetSafeHwnd(), nullptr);
+    monitor->SetWindowPos(nullptr, 100, 100, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    RECT before{};
+    monitor->GetWindowRect(&before);
+    HWND other = CreateWindowEx(0, tev::test::PlainWindowClass(), "other", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400,
+                                nullptr, nullptr, nullptr, nullptr);
+    const POINT inBoth{150, 150};
+    const auto inFront = [&] {
+        ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return ::GetAncestor(::WindowFromPoint(inBoth), GA_ROOT);
+    };
+    EXPECT_EQ(inFront(), other);
+    services.SetVideoMonitorTopmost(true);
+    EXPECT_TRUE(services.IsVideoMonitorTopmost());
+    EXPECT_EQ(inFront(), monitor->GetSafeHwnd());
+    RECT after{};
+    monitor->GetWindowRect(&after);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+    services.SetVideoMonitorTopmost(false);
+    EXPECT_FALSE(services.IsVideoMonitorTopmost());
+    EXPECT_EQ(inFront(), other);
+    DestroyWindow(other);
+    RemoveMonitorServices();
+}
+
 TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
 {
     MonitorServices& services = GetMonitorServices();

@@ -65,6 +65,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "audio/CaptureServices.h"
 #include "video/SettingsDialogServices.h"
+#include "video/VideoEngine.h"
 #include "shell/OnlineServices.h"
 #include "shell/RestorationServices.h"
 
@@ -409,6 +410,25 @@ TEST_F(CommandTableTest, SwitchesChangeTheSettingsRecord)
     Run(34544);
     EXPECT_EQ(SaveSampleBase.GridFlags, 0x4);
     EXPECT_EQ(Update(34544).checked, false);
+    SaveSampleBase = kept;
+}
+
+// The play position on the monitor: the drawing's copy of the setting
+// follows at once, not only the saved one.
+TEST_F(CommandTableTest, TheTimeDisplayOnTheMonitorSwitchesTheDrawingToo)
+{
+    const SaveSampleBaseInfo kept = SaveSampleBase;
+    const uint32_t drawing = GetVideoEngineSettings().timeWindowFlags;
+    SaveSampleBase.TimeWindowFlags = 0x12;
+    GetVideoEngineSettings().timeWindowFlags = 0x12;
+    EXPECT_EQ(Update(33312).checked, false);
+    Run(33312);
+    EXPECT_EQ(SaveSampleBase.TimeWindowFlags, 0x13);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowFlags, 0x13u);
+    EXPECT_EQ(Update(33312).checked, true);
+    Run(33312);
+    EXPECT_EQ(GetVideoEngineSettings().timeWindowFlags, 0x12u);
+    GetVideoEngineSettings().timeWindowFlags = drawing;
     SaveSampleBase = kept;
 }
 

@@ -26,19 +26,19 @@ TEST(PakoToolTip, SkinColourIsReadBeforeThePlainOne)
     CZQPako_ToolTip tip;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skin);
-        SetSelectedSkinNumber(c.skin);
+        SetActiveSkinNumber(c.skin);
         COLORREF colour = 0;
         EXPECT_TRUE(tip.ReadColor(ini.c_str(), "Tip", "TT_BORDERCOLOR", &colour));
         EXPECT_EQ(colour, c.expected);
     }
-    SetSelectedSkinNumber(2);
+    SetActiveSkinNumber(2);
     tev::test::WriteFileText(dir / "LnkU_skin02.bmp", "");
     EXPECT_EQ(tip.AdjustBitmapPath(dir / "LnkU.bmp"), dir / "LnkU_skin02.bmp") << "the skin's own link picture";
     EXPECT_EQ(tip.AdjustBitmapPath(dir / "LnkH.bmp"), dir / "LnkH.bmp");
     COLORREF untouched = RGB(9, 9, 9);
     EXPECT_FALSE(tip.ReadColor(ini.c_str(), "Tip", "TT_MISSING", &untouched));
     EXPECT_EQ(untouched, RGB(9, 9, 9));
-    SetSelectedSkinNumber(0);
+    SetActiveSkinNumber(0);
 }
 
 TEST(PakoToolTip, ShowsOnlyWithTheProgramsTooltipsOnAndPostsTheProgramsLinkMessage)

@@ -38,7 +38,7 @@ struct TrakoSkinTest : ::testing::Test {
     void TearDown() override
     {
         std::filesystem::remove(path);
-        SetSelectedSkinNumber(0);
+        SetActiveSkinNumber(0);
         SetTrakoScreenSizeClass(0);
         SaveSampleBase.MainframeSkinIndex = 0;
     }
@@ -84,7 +84,7 @@ TEST_F(TrakoSkinTest, NumbersAndColoursAreLimited)
 
 TEST_F(TrakoSkinTest, TheActiveSkinsSectionAndTheScreenSizesKeysComeFirst)
 {
-    SetSelectedSkinNumber(3);
+    SetActiveSkinNumber(3);
     EXPECT_EQ(reader.GetSkinNumber("number", 0), 9);
     EXPECT_EQ(reader.GetSkinNumber("only_plain", 0), 7);
     SetTrakoScreenSizeClass(1);

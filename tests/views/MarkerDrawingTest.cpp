@@ -164,7 +164,7 @@ TEST_F(MarkerDrawing, AnAlternativeChapterTakesTheHiddenColour)
 
 TEST_F(MarkerDrawing, SkinTwoKeysWin)
 {
-    SetSelectedSkinNumber(2);
+    SetActiveSkinNumber(2);
     int32_t peak = 0;
     MarkerListEntry start{};
     start.mle_Type = MARKER_START;

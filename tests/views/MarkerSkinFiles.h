@@ -55,7 +55,7 @@ struct MarkerSkinFiles {
         if (!factory)
             return;
         FreeMarkerSkin();
-        SetSelectedSkinNumber(0);
+        SetActiveSkinNumber(0);
         SetConfigManFactory(nullptr);
     }
     std::filesystem::path bitmaps;

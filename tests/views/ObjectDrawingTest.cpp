@@ -892,7 +892,7 @@ namespace {
 TEST_F(ObjectDrawing, APictureStillLoadingShowsThePlaceholderIcon)
 {
     const Picture24 icon(16, 16, [](int, int) { return RGB(200, 10, 200); });
-    GetObjectPainters().placeholderIcon = &icon.dib;
+    GetObjectPainters().placeholderIcon = [&icon] { return &icon.dib; };
     bool loading = true;
     GetObjectPainters().isPictureLoading = [&loading](const PlayListEntry*) { return loading; };
     GetObjectPainters().picture = Named("picture");

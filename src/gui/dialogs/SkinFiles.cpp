@@ -19,13 +19,13 @@ bool IsFile(const std::string& path)
 
 } // namespace
 
-void SetSelectedSkinNumber(int number) { g_skinNumber.store(number); }
+void SetActiveSkinNumber(int number) { g_skinNumber.store(number); }
 
-int GetSelectedSkinNumber() { return g_skinNumber.load(); }
+int GetActiveSkinNumber() { return g_skinNumber.load(); }
 
 std::string GetSkinFilePath(const std::string& path)
 {
-    const int number = GetSelectedSkinNumber();
+    const int number = GetActiveSkinNumber();
     if (number == 0 || path.empty())
         return path;
     const std::filesystem::path file(path);
@@ -40,7 +40,7 @@ std::string GetSkinFilePath(const std::string& path)
 bool BuildSkinFilePath(std::string& out, const char* name, bool useProgramFolder, bool mustExist)
 {
     std::string file = name ? name : "";
-    const int number = GetSelectedSkinNumber();
+    const int number = GetActiveSkinNumber();
     if (number != 0 && number != -1) {
         // Only the file's own name takes the suffix, before its extension.
         const size_t slash = file.find_last_of("\\/");

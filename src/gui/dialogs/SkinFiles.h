@@ -4,8 +4,8 @@
 
 #include <string>
 
-void SetSelectedSkinNumber(int number);
-int GetSelectedSkinNumber();
+void SetActiveSkinNumber(int number);
+int GetActiveSkinNumber();
 // The skin's variant of the file when a skin is selected and the variant
 // exists; otherwise the path as given.
 std::string GetSkinFilePath(const std::string& path);

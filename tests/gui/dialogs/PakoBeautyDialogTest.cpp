@@ -122,14 +122,14 @@ TEST_F(ProgramDialog, SelectedSkinPicksTheVariantOfTheTemplateFile)
         COLORREF background;
     };
     for (const Case& c : {Case{3, RGB(9, 99, 199)}, Case{4, RGB(30, 30, 30)}, Case{0, RGB(30, 30, 30)}}) {
-        SetSelectedSkinNumber(c.skin);
+        SetActiveSkinNumber(c.skin);
         CProgramDialog dialog(ProgramRelative(skin.Folder()), "CTestDialog.ini", false);
         ASSERT_TRUE(dialog.Open());
         ASSERT_TRUE(dialog.loaded);
         EXPECT_EQ(dialog.GetBackgroundColor(), c.background) << "skin " << c.skin << " (4 has no variant)";
         dialog.DestroyWindow();
     }
-    SetSelectedSkinNumber(0);
+    SetActiveSkinNumber(0);
     if (CZQControlTemplateCacheEntry* entry = GetControlTemplate(skin.Folder().c_str(), "templates_skin03.ini"))
         RemoveControlTemplate(entry);
 }

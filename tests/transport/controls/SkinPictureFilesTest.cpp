@@ -27,7 +27,7 @@ struct SkinPictureFiles : ::testing::Test {
         std::filesystem::create_directories(first);
         std::filesystem::create_directories(second);
     }
-    void TearDown() override { SetSelectedSkinNumber(0); }
+    void TearDown() override { SetActiveSkinNumber(0); }
     void Write(const std::filesystem::path& path, COLORREF colour)
     {
         auto picture = MakeSkinPicture(8, 6, {colour});
@@ -113,7 +113,7 @@ TEST_F(SkinPictureFiles, ABmpIsTakenFromTheActiveSkin)
 {
     Write(std::filesystem::path(first) / "Face.bmp", RGB(10, 20, 30));
     Write(std::filesystem::path(first) / "Face_skin02.bmp", RGB(40, 50, 60));
-    SetSelectedSkinNumber(2);
+    SetActiveSkinNumber(2);
     CDIB* picture = nullptr;
     ASSERT_EQ(LoadDibFromBmpFile("Face.bmp", first.c_str(), &picture), 1);
     EXPECT_EQ(PicturePixel(*picture, 0, 0), RGB(40, 50, 60));
