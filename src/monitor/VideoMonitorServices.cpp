@@ -96,7 +96,9 @@ void ShowVideoMonitorPane(bool show)
     CLayoutWndManager* manager = GetLayoutManager();
     if (!monitor || !manager || !monitor->GetSafeHwnd())
         return;
-    if ((monitor->IsWindowVisible() != FALSE) != show)
+    // The layout's own record, not the window's visibility: before the main
+    // window first shows, every pane reads as hidden.
+    if (((manager->GetVisibleWindows() & LAYOUT_WINDOW_VISIBLE_VIDEO) != 0) != show)
         manager->ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_VIDEO);
 }
 
