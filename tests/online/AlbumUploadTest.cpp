@@ -1040,6 +1040,46 @@ TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
     }
 }
 
+// Only a component of version 2.1 or a later 2.x is used: an older or a
+// newer major one is refused, and the run says which version was found.
+TEST_F(AlbumUploadTest, AComponentOfAnotherVersionIsRefusedWithTheVersionsNamed)
+{
+    const auto refusal = [](const char* found) {
+        return std::string(
+                   "La versione di ORVEX Album Online installata sul sistema non può essere utilizzata da "
+                   "questo prodotto.\n\nInstallata:\t") +
+               found + "\nRichiesta:\t2.1.x.x o superiore.";
+    };
+    struct Case {
+        const char* library;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/app/orvexkeb.so", ""},
+        {"/tests/online/orvexkeb_v20.so", refusal("2.0.7.3")},
+        {"/tests/online/orvexkeb_v30.so", refusal("3.0.7.3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        // A folder of its own: a library once loaded stays under its path.
+        const fs::path folder = m_dir.Path() / fs::path(c.library).stem();
+        fs::create_directories(folder);
+        fs::copy_file(BinaryDir() + c.library, folder / "orvexkeb.so");
+        SetKebProgramFolder(folder.string());
+        HeadlessUiSink sink;
+        UiSinkScope scope{sink};
+        COrvexKeb bridge(0);
+        EXPECT_EQ(bridge.IsComponentLoaded(), c.error.empty());
+        EXPECT_EQ(bridge.ErrorText(), c.error);
+        if (c.error.empty())
+            continue;
+        EXPECT_EQ(bridge.Run(0), E_FAIL);
+        const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.error);
+    }
+}
+
 // The component's record names the movie upload and the print service;
 // the bridge hands it on whole, and nothing without a component.
 TEST_F(AlbumUploadTest, TheComponentNamesTheMovieUploadAndThePrintService)
