@@ -58,6 +58,7 @@
 #include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
+#include "shell/UsageCounters.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "listeners/VideoServices.h"
 #include "core/SpecialFolders.h"
@@ -72,6 +73,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace tev::test;
@@ -183,6 +185,66 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
     EXPECT_EQ(none.opened, 0);
     EXPECT_EQ(Received().substr(log.size()),
               "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
+}
+
+// Each run counts its use before the component works: an upload its items,
+// the services overview once, a run that only checks nothing.
+TEST_F(AlbumUploadTest, ARunCountsItsItemsUnderItsModeUnlessItOnlyChecks)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    {
+        COrvexKeb bridge(0);
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        ASSERT_EQ(accounts->GetServiceKey(2, key, sizeof key), S_OK);
+        auto login = std::make_unique<zqkeb::KebCredentials>();
+        login->size = sizeof *login;
+        std::snprintf(login->email, sizeof login->email, "me@example.org");
+        std::snprintf(login->password, sizeof login->password, "right");
+        ASSERT_EQ(accounts->StoreLogin(&bridge, login.get(), key), S_OK);
+        accounts->Release();
+    }
+    const fs::path files[] = {Media("Vacanze/a.wmv", "one"), Media("Vacanze/b.wmv", "two"),
+                              Media("Musica/c.mp3", "three")};
+    struct Case {
+        int32_t mode;
+        uint32_t flags;
+        int items;
+        std::map<std::string, int32_t> counted;
+    };
+    const Case cases[] = {
+        {zqkeb::KEB_RUN_ALBUM_UPLOAD, zqkeb::KEB_RUN_UPLOAD_FLAGS, 3, {{"KEBExports_BUTTON", 3}}},
+        {zqkeb::KEB_RUN_ALBUM_UPLOAD, zqkeb::KEB_RUN_CHECK_ONLY, 3, {}},
+        {zqkeb::KEB_RUN_SECOND_UPLOAD, zqkeb::KEB_RUN_UPLOAD_FLAGS, 2, {{"WUFExports_BUTTON", 2}}},
+        {zqkeb::KEB_RUN_SECOND_UPLOAD, zqkeb::KEB_RUN_CHECK_ONLY, 2, {}},
+        {zqkeb::KEB_RUN_SERVICES, 0, 3, {{"ShowServices_BUTTON", 1}}},
+        {zqkeb::KEB_RUN_SERVICES, zqkeb::KEB_RUN_CHECK_ONLY, 3, {}},
+        {zqkeb::KEB_RUN_SERVICES_UPDATE, zqkeb::KEB_RUN_CHECK_ONLY, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " 0x" << std::hex << c.flags);
+        CCRMSession::Reset();
+        COrvexKeb bridge(c.mode);
+        for (int at = 0; at < c.items; ++at)
+            bridge.AddFile(files[at].c_str(), true, 0);
+        EXPECT_GE(bridge.Run(c.flags), 0);
+        std::map<std::string, int32_t> counted;
+        for (const auto& [name, counter] : CCRMSession::Counters())
+            if (counter.group == "ONLINE_SERVICES")
+                counted[name] = counter.count;
+        EXPECT_EQ(counted, c.counted);
+    }
+    setenv("PATH", path.c_str(), 1);
+    // Only the two real uploads reached the service.
+    const std::string log = Received();
+    size_t uploads = 0;
+    for (size_t at = log.find("upload "); at != std::string::npos; at = log.find("upload ", at + 1))
+        ++uploads;
+    EXPECT_EQ(uploads, 5u) << log;
 }
 
 // The bridge's log channel at the level the logging console gives it.
