@@ -2359,10 +2359,27 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
     EXPECT_TRUE(fs::is_empty(temp)) << "the MP3 is removed after the upload";
 
+    // A clip on the sound's track, below the first, stays out of the movie's media.
+    const fs::path lower = m_dir.Path() / "lower.mp4";
+    fs::copy_file(clip, lower);
+    ProjektInfo lowerSource = *source;
+    std::snprintf(lowerSource.pi_FileName, sizeof lowerSource.pi_FileName, "lower.mp4");
+    PlayListEntry lowerClip = movie.clip.object;
+    lowerClip.ple_PI = &lowerSource;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &lowerClip,
+                &movie.arrangement->track.si_PlayListEntryCount, 0);
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    const std::string again = Received().substr(log.size());
+    RemoveNode(&lowerClip, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    EXPECT_NE(again.find("upload 2 index.mp4"), std::string::npos) << again;
+    EXPECT_EQ(again.find("lower.mp4"), std::string::npos) << again;
+    fs::remove(received / "2/Gita.MP3");
+
     // Only the selected clip, and the selection is cleared afterwards.
     movie.clip.object.ple_Flags |= PLE_SELECTED;
+    const size_t before = Received().size();
     ExportToOnlineAlbum(project, 0, 0, 0);
-    const std::string selected = Received().substr(log.size());
+    const std::string selected = Received().substr(before);
     EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
     EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
