@@ -67,6 +67,7 @@
 #include "titles/TitleCaptions.h"
 
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -2374,6 +2375,42 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NE(again.find("upload 2 index.mp4"), std::string::npos) << again;
     EXPECT_EQ(again.find("lower.mp4"), std::string::npos) << again;
     fs::remove(received / "2/Gita.MP3");
+
+    // The clip's own sound, a tone grouped with it below, stays out of the
+    // MP3; ungrouped it is free sound and joins the mixdown.
+    const int32_t frames = movie.arrangement->object.ple_EndZeit;
+    std::vector<int16_t> tone(2 * size_t(frames));
+    for (size_t at = 0; at < tone.size(); ++at)
+        tone[at] = int16_t(std::lround(8000 * std::sin(2 * M_PI * 1000.0 * double(at / 2) / 44100)));
+    MemorySample toneSample(std::move(tone), 2, 4096);
+    PlayListEntry clipSound{};
+    clipSound.ple_SI = &toneSample.info;
+    clipSound.ple_EndZeit = clipSound.ple_EndSample = clipSound.ple_OrigEndSample = frames;
+    clipSound.ple_Volume = 65535;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &clipSound,
+                &movie.arrangement->track.si_PlayListEntryCount, 0);
+    // The tone's amplitude in the decoded MP3, by correlation at 1 kHz.
+    const std::string toneLevel =
+        "import subprocess,sys,numpy as np\n"
+        "raw=subprocess.run(['ffmpeg','-v','error','-i',sys.argv[1],'-f','s16le','-ac','1',"
+        "'-ar','22050','-'],capture_output=True,check=True).stdout\n"
+        "x=np.frombuffer(raw,np.int16).astype(float)[2205:-2205]\n"
+        "t=np.arange(len(x))/22050.0\n"
+        "print(int(2*abs(np.mean(x*np.exp(-2j*np.pi*1000*t)))))\n";
+    const auto uploadedToneLevel = [&] {
+        ExportToOnlineAlbum(project, 0, 1, 0);
+        const fs::path mp3 = received / "2/Gita.MP3";
+        const CommandResult r = RunCommand({PythonInterpreter(), "-c", toneLevel, mp3.string()});
+        fs::remove(mp3);
+        return std::atoi(r.output.c_str());
+    };
+    movie.clip.object.ple_Group = clipSound.ple_Group = 7;
+    const int grouped = uploadedToneLevel();
+    movie.clip.object.ple_Group = clipSound.ple_Group = 0;
+    const int free = uploadedToneLevel();
+    RemoveNode(&clipSound, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    EXPECT_LT(grouped, 200);
+    EXPECT_GT(free, 3000);
 
     // Only the selected clip, and the selection is cleared afterwards.
     movie.clip.object.ple_Flags |= PLE_SELECTED;
