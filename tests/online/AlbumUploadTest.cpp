@@ -58,6 +58,7 @@
 #include "platform/user/Timer.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
+#include "shell/UsageCounters.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "listeners/VideoServices.h"
 #include "core/SpecialFolders.h"
@@ -66,12 +67,14 @@
 #include "titles/TitleCaptions.h"
 
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace tev::test;
@@ -183,6 +186,66 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
     EXPECT_EQ(none.opened, 0);
     EXPECT_EQ(Received().substr(log.size()),
               "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
+}
+
+// Each run counts its use before the component works: an upload its items,
+// the services overview once, a run that only checks nothing.
+TEST_F(AlbumUploadTest, ARunCountsItsItemsUnderItsModeUnlessItOnlyChecks)
+{
+    fs::create_directories(Root("bin"));
+    WriteRecordingScript(Root("bin/xdg-open"), Root("opened.txt"));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + path).c_str(), 1);
+    {
+        COrvexKeb bridge(0);
+        auto* accounts = bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts);
+        ASSERT_NE(accounts, nullptr);
+        uint8_t key[128] = {};
+        ASSERT_EQ(accounts->GetServiceKey(2, key, sizeof key), S_OK);
+        auto login = std::make_unique<zqkeb::KebCredentials>();
+        login->size = sizeof *login;
+        std::snprintf(login->email, sizeof login->email, "me@example.org");
+        std::snprintf(login->password, sizeof login->password, "right");
+        ASSERT_EQ(accounts->StoreLogin(&bridge, login.get(), key), S_OK);
+        accounts->Release();
+    }
+    const fs::path files[] = {Media("Vacanze/a.wmv", "one"), Media("Vacanze/b.wmv", "two"),
+                              Media("Musica/c.mp3", "three")};
+    struct Case {
+        int32_t mode;
+        uint32_t flags;
+        int items;
+        std::map<std::string, int32_t> counted;
+    };
+    const Case cases[] = {
+        {zqkeb::KEB_RUN_ALBUM_UPLOAD, zqkeb::KEB_RUN_UPLOAD_FLAGS, 3, {{"KEBExports_BUTTON", 3}}},
+        {zqkeb::KEB_RUN_ALBUM_UPLOAD, zqkeb::KEB_RUN_CHECK_ONLY, 3, {}},
+        {zqkeb::KEB_RUN_SECOND_UPLOAD, zqkeb::KEB_RUN_UPLOAD_FLAGS, 2, {{"WUFExports_BUTTON", 2}}},
+        {zqkeb::KEB_RUN_SECOND_UPLOAD, zqkeb::KEB_RUN_CHECK_ONLY, 2, {}},
+        {zqkeb::KEB_RUN_SERVICES, 0, 3, {{"ShowServices_BUTTON", 1}}},
+        {zqkeb::KEB_RUN_SERVICES, zqkeb::KEB_RUN_CHECK_ONLY, 3, {}},
+        {zqkeb::KEB_RUN_SERVICES_UPDATE, zqkeb::KEB_RUN_CHECK_ONLY, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " 0x" << std::hex << c.flags);
+        CCRMSession::Reset();
+        COrvexKeb bridge(c.mode);
+        for (int at = 0; at < c.items; ++at)
+            bridge.AddFile(files[at].c_str(), true, 0);
+        EXPECT_GE(bridge.Run(c.flags), 0);
+        std::map<std::string, int32_t> counted;
+        for (const auto& [name, counter] : CCRMSession::Counters())
+            if (counter.group == "ONLINE_SERVICES")
+                counted[name] = counter.count;
+        EXPECT_EQ(counted, c.counted);
+    }
+    setenv("PATH", path.c_str(), 1);
+    // Only the two real uploads reached the service.
+    const std::string log = Received();
+    size_t uploads = 0;
+    for (size_t at = log.find("upload "); at != std::string::npos; at = log.find("upload ", at + 1))
+        ++uploads;
+    EXPECT_EQ(uploads, 5u) << log;
 }
 
 // The bridge's log channel at the level the logging console gives it.
@@ -1037,6 +1100,46 @@ TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
         COrvexKeb bridge(0);
         EXPECT_EQ(bridge.IsComponentLoaded(), c.loads);
         EXPECT_EQ(bridge.ErrorText(), c.loads ? "" : LoadResStringDefault(3835, "?"));
+    }
+}
+
+// Only a component of version 2.1 or a later 2.x is used: an older or a
+// newer major one is refused, and the run says which version was found.
+TEST_F(AlbumUploadTest, AComponentOfAnotherVersionIsRefusedWithTheVersionsNamed)
+{
+    const auto refusal = [](const char* found) {
+        return std::string(
+                   "La versione di ORVEX Album Online installata sul sistema non può essere utilizzata da "
+                   "questo prodotto.\n\nInstallata:\t") +
+               found + "\nRichiesta:\t2.1.x.x o superiore.";
+    };
+    struct Case {
+        const char* library;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/app/orvexkeb.so", ""},
+        {"/tests/online/orvexkeb_v20.so", refusal("2.0.7.3")},
+        {"/tests/online/orvexkeb_v30.so", refusal("3.0.7.3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        // A folder of its own: a library once loaded stays under its path.
+        const fs::path folder = m_dir.Path() / fs::path(c.library).stem();
+        fs::create_directories(folder);
+        fs::copy_file(BinaryDir() + c.library, folder / "orvexkeb.so");
+        SetKebProgramFolder(folder.string());
+        HeadlessUiSink sink;
+        UiSinkScope scope{sink};
+        COrvexKeb bridge(0);
+        EXPECT_EQ(bridge.IsComponentLoaded(), c.error.empty());
+        EXPECT_EQ(bridge.ErrorText(), c.error);
+        if (c.error.empty())
+            continue;
+        EXPECT_EQ(bridge.Run(0), E_FAIL);
+        const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.error);
     }
 }
 
@@ -2257,10 +2360,63 @@ TEST_F(AlbumMovieTest, TheMoviesMediaGoAsTheirFilesAndTheFreeSoundAsOneMp3)
     EXPECT_NEAR(std::atof(duration.output.c_str()), 2.0, 0.1);
     EXPECT_TRUE(fs::is_empty(temp)) << "the MP3 is removed after the upload";
 
+    // A clip on the sound's track, below the first, stays out of the movie's media.
+    const fs::path lower = m_dir.Path() / "lower.mp4";
+    fs::copy_file(clip, lower);
+    ProjektInfo lowerSource = *source;
+    std::snprintf(lowerSource.pi_FileName, sizeof lowerSource.pi_FileName, "lower.mp4");
+    PlayListEntry lowerClip = movie.clip.object;
+    lowerClip.ple_PI = &lowerSource;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &lowerClip,
+                &movie.arrangement->track.si_PlayListEntryCount, 0);
+    ExportToOnlineAlbum(project, 0, 1, 0);
+    const std::string again = Received().substr(log.size());
+    RemoveNode(&lowerClip, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    EXPECT_NE(again.find("upload 2 index.mp4"), std::string::npos) << again;
+    EXPECT_EQ(again.find("lower.mp4"), std::string::npos) << again;
+    fs::remove(received / "2/Gita.MP3");
+
+    // The clip's own sound, a tone grouped with it below, stays out of the
+    // MP3; ungrouped it is free sound and joins the mixdown.
+    const int32_t frames = movie.arrangement->object.ple_EndZeit;
+    std::vector<int16_t> tone(2 * size_t(frames));
+    for (size_t at = 0; at < tone.size(); ++at)
+        tone[at] = int16_t(std::lround(8000 * std::sin(2 * M_PI * 1000.0 * double(at / 2) / 44100)));
+    MemorySample toneSample(std::move(tone), 2, 4096);
+    PlayListEntry clipSound{};
+    clipSound.ple_SI = &toneSample.info;
+    clipSound.ple_EndZeit = clipSound.ple_EndSample = clipSound.ple_OrigEndSample = frames;
+    clipSound.ple_Volume = 65535;
+    AddTailNode(&movie.arrangement->track.si_PlayListEntryList, &clipSound,
+                &movie.arrangement->track.si_PlayListEntryCount, 0);
+    // The tone's amplitude in the decoded MP3, by correlation at 1 kHz.
+    const std::string toneLevel =
+        "import subprocess,sys,numpy as np\n"
+        "raw=subprocess.run(['ffmpeg','-v','error','-i',sys.argv[1],'-f','s16le','-ac','1',"
+        "'-ar','22050','-'],capture_output=True,check=True).stdout\n"
+        "x=np.frombuffer(raw,np.int16).astype(float)[2205:-2205]\n"
+        "t=np.arange(len(x))/22050.0\n"
+        "print(int(2*abs(np.mean(x*np.exp(-2j*np.pi*1000*t)))))\n";
+    const auto uploadedToneLevel = [&] {
+        ExportToOnlineAlbum(project, 0, 1, 0);
+        const fs::path mp3 = received / "2/Gita.MP3";
+        const CommandResult r = RunCommand({PythonInterpreter(), "-c", toneLevel, mp3.string()});
+        fs::remove(mp3);
+        return std::atoi(r.output.c_str());
+    };
+    movie.clip.object.ple_Group = clipSound.ple_Group = 7;
+    const int grouped = uploadedToneLevel();
+    movie.clip.object.ple_Group = clipSound.ple_Group = 0;
+    const int free = uploadedToneLevel();
+    RemoveNode(&clipSound, &movie.arrangement->track.si_PlayListEntryCount, 0);
+    EXPECT_LT(grouped, 200);
+    EXPECT_GT(free, 3000);
+
     // Only the selected clip, and the selection is cleared afterwards.
     movie.clip.object.ple_Flags |= PLE_SELECTED;
+    const size_t before = Received().size();
     ExportToOnlineAlbum(project, 0, 0, 0);
-    const std::string selected = Received().substr(log.size());
+    const std::string selected = Received().substr(before);
     EXPECT_NE(selected.find("upload 2 index.mp4"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("Gita.mp3"), std::string::npos) << selected;
     EXPECT_EQ(movie.clip.object.ple_Flags & PLE_SELECTED, 0u);
