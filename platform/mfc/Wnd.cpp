@@ -609,14 +609,19 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     RECT self{}, around{};
     ::GetWindowRect(m_hWnd, &self);
     HWND ref = alternateOwner ? alternateOwner->m_hWnd : ::GetParent(m_hWnd);
+    const bool child = (::GetWindowLongPtr(m_hWnd, GWL_STYLE) & WS_CHILD) != 0;
+    // An owner that is hidden or minimised shows nowhere to centre on: the
+    // work area stands for it.
+    if (ref && !child && (!::IsWindowVisible(ref) || ::IsIconic(ref)))
+        ref = nullptr;
     if (ref)
         ::GetWindowRect(ref, &around);
     else
-        around = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &around, 0);
     int w = self.right - self.left;
     int h = self.bottom - self.top;
     POINT p{(around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2};
-    if (::GetWindowLongPtr(m_hWnd, GWL_STYLE) & WS_CHILD)
+    if (child)
         ::ScreenToClient(::GetParent(m_hWnd), &p);
     ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

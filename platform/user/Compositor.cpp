@@ -335,7 +335,7 @@ void DrawScreen(const std::vector<Window*>& order, const RECT& damage, uint32_t 
     pixman_image_unref(screen);
 }
 
-bool Shown(const Window* w) { return (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE); }
+bool Shown(const Window* w) { return (w->style & WS_VISIBLE) != 0; }
 
 } // namespace
 
@@ -502,7 +502,8 @@ const ScreenImage& ComposeScreen(RECT* changed)
     RECT screen{0, 0, s.screenWidth, s.screenHeight};
     bool full = img.width != s.screenWidth || img.height != s.screenHeight || c.lastChanges != s.screenChanges;
 
-    // Bottom to top; minimized, hidden and message-only windows take no part.
+    // Bottom to top; hidden and message-only windows take no part (a
+    // minimised one is its caption bar along the bottom of the screen).
     std::vector<Window*> order;
     for (auto it = s.desktop->children.rbegin(); it != s.desktop->children.rend(); ++it)
         if (Shown(*it))

@@ -65,6 +65,8 @@ bool LayeredPassesThrough(const Window* w, POINT screenPt)
 // itself is passed over.
 Window* DeepestAt(Window* w, POINT pt, const std::set<HWND>& skip)
 {
+    if (w->style & WS_MINIMIZE)
+        return w; // its bar has no client area where children could show
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE) || skip.count(c->handle))
             continue;

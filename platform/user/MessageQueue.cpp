@@ -552,6 +552,24 @@ DWORD GetMessagePos()
     return MAKELONG(static_cast<WORD>(q->lastPos.x), static_cast<WORD>(q->lastPos.y));
 }
 
+namespace {
+
+constexpr UINT kFirstRegisteredMessage = 0xC000;
+constexpr UINT kRegisteredMessageCount = 0x4000;
+
+// Where a name's number is looked for first: a hash of its lower-case
+// spelling, so that every process, whatever it registered before, starts
+// from the same number (the window layer of each process keeps its own table).
+UINT RegisteredMessageSlot(const std::string& key)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (const unsigned char c : key)
+        hash = (hash ^ c) * 16777619u;
+    return hash % kRegisteredMessageCount;
+}
+
+} // namespace
+
 UINT RegisterWindowMessage(LPCSTR name)
 {
     if (!name || !*name) {
@@ -564,12 +582,17 @@ UINT RegisterWindowMessage(LPCSTR name)
     auto it = s.registeredMessages.find(key);
     if (it != s.registeredMessages.end())
         return it->second;
-    if (s.nextRegisteredMessage > 0xFFFF)
-        return 0;
-    UINT id = s.nextRegisteredMessage++;
-    s.registeredMessages[key] = id;
-    s.registeredNames[id] = name;
-    return id;
+    // Two names on one number are rare; the later one takes the next free.
+    const UINT slot = RegisteredMessageSlot(key);
+    for (UINT step = 0; step < kRegisteredMessageCount; ++step) {
+        const UINT id = kFirstRegisteredMessage + (slot + step) % kRegisteredMessageCount;
+        if (s.registeredNames.count(id))
+            continue;
+        s.registeredMessages[key] = id;
+        s.registeredNames[id] = name;
+        return id;
+    }
+    return 0;
 }
 
 UINT RegisterClipboardFormat(LPCSTR name) { return RegisterWindowMessage(name); }

@@ -46,8 +46,10 @@ BOOL TranslateMessage(const MSG* msg); // WM_KEYDOWN -> WM_CHAR (posted)
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 DWORD GetMessageTime();
-DWORD GetMessagePos();                   // MAKELONG(x, y) in screen coordinates
-UINT RegisterWindowMessage(LPCSTR name); // 0xC000..0xFFFF, the same number for the same name (any case)
+DWORD GetMessagePos(); // MAKELONG(x, y) in screen coordinates
+// 0xC000..0xFFFF, the same number for the same name (any case), in every
+// process alike unless two names meet on one number.
+UINT RegisterWindowMessage(LPCSTR name);
 
 // Runs a nested message loop until `*endFlag` becomes true. The owner (may
 // be null) is disabled for the run and enabled again afterwards. A WM_QUIT

@@ -188,6 +188,17 @@ void InvalidateWindowTree(Window* w)
     DeleteObject(rgn);
 }
 
+void InvalidateWindowTreeOutside(Window* w, const RECT& kept)
+{
+    const RECT box = ClientBox(w);
+    HRGN rgn = CreateRectRgnIndirect(&box);
+    HRGN keptRgn = CreateRectRgnIndirect(&kept);
+    CombineRgn(rgn, rgn, keptRgn, RGN_DIFF);
+    InvalidateRegion(w, rgn, true, true, true);
+    DeleteObject(keptRgn);
+    DeleteObject(rgn);
+}
+
 void ReleaseWindowPaintState(Window* w)
 {
     if (w->update)

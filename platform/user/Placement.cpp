@@ -126,14 +126,18 @@ void DefaultMinMax(State& s, Window* w, MINMAXINFO* mmi)
 // Minimised, a window is a caption bar of this size.
 constexpr SIZE kIconic{160, 2 * kSizeFrame + kCaption};
 
-// Where a minimised window goes: a top-level one off the screen, a child in
-// the first free place of the row along the bottom of its parent's client.
-POINT IconicPlace(const Window* w)
+// Where a minimised window goes: the first free place of the row along the
+// bottom of its parent's client, for a top-level one of the primary
+// monitor's work area. No task bar stands for it here, so the row is what
+// the user clicks to bring it back.
+POINT IconicPlace(State& s, const Window* w)
 {
-    if (!w->IsChild())
-        return POINT{-32000, -32000};
-    const int top = Height(w->parent->client) - kIconic.cy;
-    for (int x = 0;; x += kIconic.cx) {
+    const bool child = w->IsChild();
+    const RECT area = child
+                          ? RECT{0, 0, Width(w->parent->client), Height(w->parent->client)}
+                          : (s.monitors.empty() ? RECT{0, 0, s.screenWidth, s.screenHeight} : s.monitors.front().work);
+    const int top = area.bottom - kIconic.cy;
+    for (int x = area.left;; x += kIconic.cx) {
         const bool taken = std::any_of(w->parent->children.begin(), w->parent->children.end(), [&](Window* c) {
             return c != w && (c->style & WS_MINIMIZE) && c->rect.left == x && c->rect.top == top;
         });
@@ -449,6 +453,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 }
                 if (sized || clientSized)
                     InvalidateWindow(w, nullptr, true, true);
+                // The backing keeps the pixels of the old size only, and a
+                // minimised window's are its bar's: elsewhere the children's
+                // children paint again too.
+                if (sized) {
+                    RECT kept{};
+                    if (!IsRectEmpty(&oldClient))
+                        kept = RECT{0, 0, Width(oldRect) - (newClient.left - newRect.left),
+                                    Height(oldRect) - (newClient.top - newRect.top)};
+                    InvalidateWindowTreeOutside(w, kept);
+                }
             }
             if (shown)
                 InvalidateWindow(w, nullptr, true, true);
@@ -555,7 +569,7 @@ BOOL ShowWindow(HWND hwnd, int command)
         {
             Lock lock(s.mutex);
             if (Window* w = Find(hwnd))
-                place = IconicPlace(w);
+                place = IconicPlace(s, w);
         }
         SetWindowPos(hwnd, nullptr, place.x, place.y, kIconic.cx, kIconic.cy,
                      SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

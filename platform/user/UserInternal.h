@@ -157,7 +157,6 @@ struct State {
     UINT_PTR nextThreadTimerId = 0x7FF0;
     std::map<std::string, UINT> registeredMessages; // lower-case names
     std::map<UINT, std::string> registeredNames;    // as first registered
-    UINT nextRegisteredMessage = 0xC000;
 
     HWND focus = nullptr;
     HWND active = nullptr;
@@ -228,6 +227,9 @@ void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool childr
 // All of a window and every window inside it, clipped children too: what it
 // shows after a move or a change of stacking (lock held).
 void InvalidateWindowTree(Window* w);
+// The same but for `kept` (client coordinates), where the window's pixels
+// still stand (lock held).
+void InvalidateWindowTreeOutside(Window* w, const RECT& kept);
 void ReleaseWindowPaintState(Window* w);                     // lock held
 void DropBackingStores(Window* w);                           // lock held
 void EnsureBacking(Window* top);                             // lock held

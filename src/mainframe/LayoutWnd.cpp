@@ -287,6 +287,10 @@ bool CLayoutWnd::OnSysCommand(UINT command)
     const UINT kind = command & 0xFFF0;
     if (!m_manager || (kind != SC_MAXIMIZE && kind != SC_RESTORE))
         return false;
+    // A minimised window comes back through the default handling, as from
+    // its bar; its layout never minimised it.
+    if (kind == SC_RESTORE && ::IsIconic(GetLayoutHwnd()))
+        return false;
     const bool maximized = IsMaximized();
     if (kind == SC_MAXIMIZE && !maximized)
         m_manager->ShowLayoutWindows(m_manager->GetVisibleWindows(), m_manager->GetOptions(), LAYOUT_APPLY_FORCE, m_id,

@@ -11,6 +11,8 @@
 #include "model/records/ModelRecords.h"
 #include "shell/Tev4Doc.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr COLORREF kCaptionText = RGB(255, 255, 255);
@@ -18,6 +20,7 @@ constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 // The caption text keeps clear of the icon on the left and the buttons on the right.
 constexpr int kTextLeft = 25;
 constexpr int kTextRight = 60;
+constexpr int kTextGap = 4;
 
 } // namespace
 
@@ -77,7 +80,11 @@ LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
     const std::string text = BuildCaptionText(m_strTitle.GetString(),
                                               document ? document->GetTitle().GetString() : nullptr,
                                               project && project->pi_ChangeCount != 0);
-    RECT place{kTextLeft, 0, record->width - kTextRight, record->height};
+    // Left of the buttons too, for a narrow caption (the minimised frame's bar).
+    const int buttonsLeft = m_framePieces->close[1].IsEmpty()
+                                ? record->width
+                                : FrameCaptionButtonRect(*m_framePieces, 2, window.right - window.left).left - d;
+    RECT place{kTextLeft, 0, std::min(record->width - kTextRight, buttonsLeft - kTextGap), record->height};
     if (m_captionFont.IsLoaded()) {
         // The glyph sheet draws every character as it stands.
         std::string plain = text;

@@ -41,7 +41,7 @@ constexpr int kAudioFaceX = 780, kAudioFaceY = 360, kAudioButtonsY = 400, kAudio
               kAudioOkX = 712;
 // The note before a screen recording, the capture dialog and its screen
 // tool: a point of each face and their buttons.
-constexpr int kNoteFaceX = 400, kNoteFaceY = 280, kNoteOkX = 552, kNoteOkY = 366;
+constexpr int kNoteFaceX = 500, kNoteFaceY = 400, kNoteOkX = 836, kNoteOkY = 484;
 constexpr int kCaptureFaceX = 560, kCaptureFaceY = 560, kCaptureRecordX = 334, kCaptureRecordY = 506, kCaptureOkX = 840,
               kCaptureOkY = 654;
 constexpr int kScreenToolFaceX = 1200, kScreenToolFaceY = 680, kScreenToolButtonsY = 732, kScreenToolRecordX = 902,

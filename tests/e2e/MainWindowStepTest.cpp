@@ -2,13 +2,18 @@
 // from outside (xdotool windowsize, as a window manager does): it lays
 // itself out at the new size, so that its caption buttons stay on the
 // screen and work, its own restore button included. Minimised while a disc
-// is copied and restored, it shows its panes where they were.
+// is copied and restored, it shows its panes where they were. Minimised by
+// the user, it is a bar that brings it back, as a second start does.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tev::test;
@@ -148,5 +153,88 @@ TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
     });
     SaveScreenPng(same ? "main-window-after-disc-copy" : "main-window-after-disc-copy-broken");
     EXPECT_TRUE(same) << DifferingPanePixels(before, after) << " pixels differ";
+    EXPECT_EQ(m_program->Terminate(), 0) << Output();
+}
+
+namespace {
+
+// The minimised frame's bar at the bottom left of the 1280 x 800 screen,
+// on the desktop's colour.
+constexpr int kBarX = 12, kBarY = 776;
+constexpr uint32_t kDesktop = Rgb(58, 110, 165), kBarCaption = Rgb(44, 56, 78);
+
+bool ShowsOnlyTheBar(const Screenshot& s) { return s.At(kBarX, kBarY) == kBarCaption && s.At(640, 400) == kDesktop; }
+
+// The movie list's right border, which the first layout of the import page
+// leaves undrawn, is drawn by a full repaint: its column may differ.
+constexpr int kRedrawnBorder = 2 * 150;
+
+// Where the screen differs from `before`: the bounds of the differing pixels.
+struct Difference {
+    int pixels = 0;
+    int left = 1280, top = 800, right = 0, bottom = 0;
+};
+Difference DifferenceFrom(const Screenshot& before, const Screenshot& s)
+{
+    Difference d;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (before.At(x, y) != s.At(x, y)) {
+                ++d.pixels;
+                d.left = std::min(d.left, x);
+                d.top = std::min(d.top, y);
+                d.right = std::max(d.right, x + 1);
+                d.bottom = std::max(d.bottom, y + 1);
+            }
+    return d;
+}
+
+std::ostream& operator<<(std::ostream& out, const Difference& d)
+{
+    return out << d.pixels << " pixels differ within " << d.left << "," << d.top << " - " << d.right << "," << d.bottom;
+}
+
+} // namespace
+
+// Minimised by its caption button, the main window is a bar at the bottom of
+// the screen (no task bar stands for it): a click on the bar brings the
+// window back whole, as it was. Minimised again, a second start
+// of the program finds it and brings it back before it asks its question.
+TEST_F(MainWindowStep, MinimisedItIsABarThatBringsItBackAsDoesASecondStart)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    // The pointer rests where nothing lights up under it.
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "640", "0"}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot before = TakeScreenshot(m_dir.Path() / "before.rgb");
+    const auto minimise = [&] {
+        return Click(CaptionButtons(before, 1280)[0], (kCaptionTop + kCaptionBottom) / 2) && WaitFor(ShowsOnlyTheBar);
+    };
+    Difference left;
+    const auto restoredWhole = [&] {
+        return RunCommand({"xdotool", "mousemove", "640", "0"}).exitCode == 0 && WaitFor([&](const Screenshot& s) {
+                   left = DifferenceFrom(before, s);
+                   return left.pixels <= kRedrawnBorder;
+               });
+    };
+
+    ASSERT_TRUE(minimise()) << "the bar";
+    SaveScreenPng("main-window-minimised", "200x40+0+760");
+    ASSERT_TRUE(Click(kBarX, kBarY));
+    const bool whole = restoredWhole();
+    SaveScreenPng(whole ? "main-window-restored" : "main-window-restored-broken");
+    EXPECT_TRUE(whole) << "the window as it was before the minimise: " << left;
+
+    ASSERT_TRUE(minimise()) << "the bar, again";
+    RunningProgram second(m_dir.Path() / "second.txt", {}, {"TEV4_UI_ANSWERS=no", "LSAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(second.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "second.txt");
+    EXPECT_TRUE(restoredWhole()) << "the second start brought the window back: " << left;
     EXPECT_EQ(m_program->Terminate(), 0) << Output();
 }

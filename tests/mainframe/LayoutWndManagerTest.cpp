@@ -229,6 +229,12 @@ TEST_F(LayoutWndManagerTest, MaximisingGoesThroughTheLayoutAndLinkedLayoutsFollo
     EXPECT_TRUE(SameRect(video->ClientOnScreen(), normal));
     EXPECT_FALSE(video->SetMaximized(false, false)); // restored already
     EXPECT_TRUE(video->SetMaximized(false, true));   // unless forced
+    // Minimised, it comes back through the restore command, as from its bar.
+    ShowWindow(hwnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(hwnd));
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(SameRect(video->ClientOnScreen(), normal));
 
     // LINK_POS_SAME_TYPE: a free layout of another number takes the position.
     _tLayoutPresetData other;

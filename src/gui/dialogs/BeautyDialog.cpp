@@ -983,8 +983,9 @@ BOOL CZQ_BeautyDialog::OnMouseWheel(UINT flags, short delta, CPoint point)
 void CZQ_BeautyDialog::OnEnable(BOOL enable)
 {
     Default();
+    // A hidden dialog (one still setting itself up) has nothing to darken.
     if (IsDarkeningEnabled())
-        Darken(!enable);
+        Darken(!enable && ::IsWindowVisible(m_hWnd));
     else if (enable)
         Darken(false);
 }

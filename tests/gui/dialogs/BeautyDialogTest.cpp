@@ -186,6 +186,12 @@ TEST_F(SkinnedDialog, DisabledDialogDarkensOverTimerTicksAndLightensAgain)
         dialog.EnableWindow(TRUE);
     }
     EXPECT_TRUE(dialog.IsDarkeningEnabled());
+
+    // Hidden (still setting itself up), it has nothing to darken.
+    dialog.ShowWindow(SW_HIDE);
+    dialog.EnableWindow(FALSE);
+    EXPECT_FALSE(dialog.IsDarkened());
+    dialog.EnableWindow(TRUE);
 }
 
 TEST_F(SkinnedDialog, WheelIsForwardedToTheWindowUnderTheCursor)

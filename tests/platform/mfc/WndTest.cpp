@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,6 +259,34 @@ TEST(WndTest, AnObjectThatDeletesItselfIsNotTouchedAfterItsWindowIsDestroyed)
     EXPECT_TRUE(window->DestroyWindow()); // reads nothing of the freed object (ASan, valgrind)
     EXPECT_TRUE(deleted);
     EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
+}
+
+// A window is centred on its owner while the owner shows, and on the work
+// area while it is hidden or minimised, not where the owner would stand.
+TEST(WndTest, CentringOnAHiddenOrMinimisedOwnerTakesTheWorkArea)
+{
+    RegisterTestClasses();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    const std::pair onWorkArea{(work.left + work.right - 100) / 2, (work.top + work.bottom - 60) / 2};
+    CWnd owner, box;
+    ASSERT_TRUE(owner.CreateEx(0, "MfcTestPlain", "", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(box.CreateEx(0, "MfcTestPlain", "", WS_POPUP, 0, 0, 100, 60, owner.m_hWnd, nullptr));
+    const auto topLeft = [&] {
+        RECT r{};
+        box.GetWindowRect(&r);
+        return std::pair{r.left, r.top};
+    };
+    box.CenterWindow();
+    EXPECT_EQ(topLeft(), onWorkArea) << "hidden owner";
+    owner.ShowWindow(SW_SHOWNOACTIVATE);
+    box.CenterWindow();
+    EXPECT_EQ(topLeft(), std::pair(50, 20)) << "shown owner";
+    owner.ShowWindow(SW_MINIMIZE);
+    box.CenterWindow();
+    EXPECT_EQ(topLeft(), onWorkArea) << "minimised owner";
+    box.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 TEST(DialogTest, ModalDialogFromATemplateEndsWithTheClickedButtonsId)

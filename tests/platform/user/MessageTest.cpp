@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <string>
 #include <thread>
 
 using namespace tev::test;
@@ -178,6 +182,36 @@ TEST_F(MessageTest, RegisteredMessagesAreSharedByName)
     EXPECT_EQ(GetClipboardFormatName(fileName, name, sizeof name), 8);
     EXPECT_STREQ(name, "FileName");
     EXPECT_EQ(GetClipboardFormatName(CF_HDROP, name, sizeof name), 0);
+}
+
+// Another process that registered other names first, and these in another
+// order, still comes to the same numbers: the single-instance check compares
+// a number with the other instance's.
+TEST_F(MessageTest, RegisteredNumbersAgreeAcrossProcesses)
+{
+    const char* names[] = {"Tev.Test.Across.First", "Tev.Test.Across.Second"};
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10); // never a hung test, whatever the parent's threads held
+        for (int i = 0; i < 40; ++i)
+            RegisterWindowMessage(("Tev.Test.Across.Earlier" + std::to_string(i)).c_str());
+        const UINT numbers[2] = {RegisterWindowMessage(names[1]), RegisterWindowMessage(names[0])};
+        _exit(write(pipeEnds[1], numbers, sizeof numbers) == sizeof numbers ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const UINT first = RegisterWindowMessage(names[0]), second = RegisterWindowMessage(names[1]);
+    UINT theirs[2] = {};
+    EXPECT_EQ(read(pipeEnds[0], theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(theirs[1], first);
+    EXPECT_EQ(theirs[0], second);
 }
 
 TEST_F(MessageTest, ModalLoopDisablesTheOwnerUntilTheFlagIsSet)

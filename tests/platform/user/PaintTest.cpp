@@ -454,6 +454,39 @@ TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)
     EXPECT_EQ(At(caption.x, caption.y), painted);
 }
 
+// Minimised, a window is a bar at the bottom left of the screen, whose
+// children take no clicks; restored, it shows whole again, down to the
+// child of a child that clips its children, as it grew past what its store
+// kept.
+TEST_F(PaintTest, AMinimisedWindowIsABarAndComesBackWholeToItsGrandchildren)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_CLIPCHILDREN, 100, 50, 300, 200);
+    WindowGuard guard{top};
+    HWND client = MakeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 300, 200, top, 1);
+    Handler blue = Painter(RGB(0, 0, 255));
+    HWND inner = MakeWindow(WS_CHILD | WS_VISIBLE, 10, 10, 280, 150, client, 2, &blue);
+    PumpPendingMessages();
+    RECT innerRect{};
+    GetWindowRect(inner, &innerRect);
+    const POINT middle{(innerRect.left + innerRect.right) / 2, (innerRect.top + innerRect.bottom) / 2};
+    ASSERT_EQ(At(middle.x, middle.y), RGB(0, 0, 255));
+
+    ShowWindow(top, SW_MINIMIZE);
+    PumpPendingMessages();
+    RECT bar{};
+    GetWindowRect(top, &bar);
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_EQ(bar.bottom, 480);
+    EXPECT_NE(At(bar.left + 4, bar.top + 4), kDesktop) << "the bar shows";
+    EXPECT_EQ(At(middle.x, middle.y), kDesktop);
+    const POINT onBar{bar.left + 20, bar.top + 10};
+    EXPECT_EQ(WindowFromPoint(onBar), top) << "not the child it had there";
+
+    ShowWindow(top, SW_RESTORE);
+    PumpPendingMessages();
+    EXPECT_EQ(At(middle.x, middle.y), RGB(0, 0, 255));
+}
+
 COLORREF Pattern(int x, int y) { return RGB(x * 2, y * 4, 77); }
 
 void DrawPattern(HWND w, int width, int height)
