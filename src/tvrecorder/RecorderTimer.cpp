@@ -14,6 +14,7 @@
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 
+#include "audio/Playback.h"
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "core/Logger.h"
@@ -21,6 +22,7 @@
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "export/MpegMuxExport.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
@@ -219,6 +221,14 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
     CExtRecCtrl* list = GetScheduledRecordings();
     const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
     if (int64_t(item.start) < now + 60) {
+        if (m_bStopPending) {
+            // The timeshift the user still watches gives way: its capture ends
+            // at the stop timer's next look, and a later tick starts this one.
+            if (m_RecordVIP && IsVIPInList(m_RecordVIP) && IsPlaying(m_RecordVIP, PLAYING_OR_PRELOADING))
+                StopPlayingProject(m_RecordVIP);
+            SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+            return false;
+        }
         if (entry)
             SelectEntryChannel(*entry);
         if (!Controller()) {

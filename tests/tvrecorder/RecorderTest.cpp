@@ -258,12 +258,19 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
     EXPECT_EQ(CGraphics::GetSkinName(), std::string("VIDEO_MONITOR"));
+    SaveSampleBase.VidRecStretchFlags = 2;
 
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE);
     EXPECT_TRUE(IsRecorderMode()) << "the window goes only once its own message has ended";
     RunRecorderMessages(recorder->GetSafeHwnd());
     EXPECT_FALSE(IsRecorderMode());
     EXPECT_EQ(State(), VRS_STOPPED);
+    const LRESULT programIcon = LRESULT(::LoadIcon(nullptr, MAKEINTRESOURCE(101)));
+    ASSERT_NE(programIcon, 0);
+    for (WPARAM size : {ICON_BIG, ICON_SMALL})
+        EXPECT_EQ(::SendMessage(main->GetSafeHwnd(), WM_GETICON, size, 0), programIcon)
+            << "the program's icon is back, size " << size;
+    EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, 0) << "the widened picture goes with the recorder";
     SaveSampleBase.VidRecMCStartMode = 1;
     EXPECT_FALSE(IsMediaCenterStartMode()) << "only in recorder mode";
     SaveSampleBase.VidRecMCStartMode = 0;
@@ -3785,6 +3792,40 @@ protected:
     }
     CVirtualAudioDevice device;
 };
+
+// A timeshift whose stop waits for the user to stop watching gives way to a
+// scheduled recording due within a minute: the playback stops, the capture
+// ends and the scheduled one starts on time.
+TEST_F(RecorderTimeshiftTest, AWatchedTimeshiftsPendingStopGivesWayToAScheduledRecording)
+{
+    CreateScheduledRecordings();
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(2000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, GetProjectPeriods(watched)), 0);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsStopPending());
+
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Due.ZQV").string();
+    GetScheduledRecordings()->InsertEntry(Scheduled(30, 20, 0, file));
+    recorder->NextRecord();
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t start = recorder->ScheduledItem()->start;
+    StepMs(400);
+    EXPECT_FALSE(IsVIPInList(watched) && IsPlaying(watched, PLAYING_OR_PRELOADING)) << "the playback gave way";
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "the timeshift ended";
+    EXPECT_FALSE(recorder->IsStopPending());
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
+    EXPECT_EQ(startedAt, start - 2) << "the scheduled recording starts on time";
+    EXPECT_GT(stoppedAt, start + 20);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
 
 TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
 {
