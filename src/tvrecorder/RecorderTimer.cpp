@@ -8,6 +8,7 @@
 #include "tvrecorder/EPGOverView.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
@@ -229,6 +230,10 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
             SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
             return false;
         }
+        if (!TakeScreensBackForRecording()) {
+            SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+            return false;
+        }
         if (entry)
             SelectEntryChannel(*entry);
         if (!Controller()) {
@@ -255,6 +260,28 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
         StartCapture(entry && (entry->dwFlags & RECF_TIMESHIFT));
     }
     SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+    return true;
+}
+
+// A recording about to start takes the screen back from the media pages; a
+// photo show still busy is asked to end first, and a later tick tries again.
+bool CRecorder::TakeScreensBackForRecording()
+{
+    const int32_t state = RecorderState();
+    if (IsLiveState(state) || IsRecordingState(state))
+        return true;
+    if (m_nExplorerBusy > 0) {
+        m_bPhotoShowCancel = true;
+        return false;
+    }
+    m_bPhotoShowCancel = false;
+    if (!IsStartScreenShown()) {
+        if (CWnd* bar = m_pControlsContainer ? m_pControlsContainer->CurrentBarWindow() : nullptr)
+            bar->SendMessage(WM_COMMAND, IDC_VCRBAR_BACK);
+    } else if (m_pExplorerStartDlg && m_pExplorerStartDlg->GetSafeHwnd() && m_pExplorerStartDlg->IsWindowVisible()) {
+        m_pExplorerStartDlg->SendMessage(WM_COMMAND, IDOK);
+    }
+    SelectMediaCenterSection(ID_PAGE_RECORDINGS);
     return true;
 }
 

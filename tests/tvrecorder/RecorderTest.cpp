@@ -39,6 +39,7 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "audio/PlayUnits.h"
+#include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
@@ -853,9 +854,14 @@ TEST_F(RecorderRecordingTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesi
         EXPECT_EQ(RunCommand({"cmp", "-n", "1000000", copy, recorded}).exitCode, 0) << extension;
     }
 
+    // Muted in the recorder, the recording is heard in the editor.
+    ASSERT_NE(GetMixSettingsOf(project, 0), nullptr);
+    GetMixSettingsOf(project, 0)->flags |= 0x2;
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+    ASSERT_TRUE(IsVIPInList(project));
+    EXPECT_EQ(GetMixSettingsOf(project, 0)->flags & 0x2, 0u) << "its master is no longer muted";
 }
 
 // What the main frame and the disc authoring were asked after a recording
@@ -3825,6 +3831,29 @@ TEST_F(RecorderTimeshiftTest, AWatchedTimeshiftsPendingStopGivesWayToAScheduledR
     EXPECT_EQ(startedAt, start - 2) << "the scheduled recording starts on time";
     EXPECT_GT(stoppedAt, start + 20);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A recording falling due while the photo page shows takes the screen back:
+// the start screen goes, the recordings page shows, and it starts on time.
+TEST_F(RecorderTest, ARecordingDueOnAMediaPageBringsTheRecordingsPageBack)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    ASSERT_FALSE(IsLiveState(State())) << State();
+    ASSERT_TRUE(recorder->IsStartScreenShown());
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Foto.ZQV").string();
+    GetScheduledRecordings()->InsertEntry(Scheduled(30, 20, 0, file));
+    recorder->NextRecord();
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t start = recorder->ScheduledItem()->start;
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
+    EXPECT_EQ(startedAt, start - 2);
+    EXPECT_GT(stoppedAt, start + 20);
+    EXPECT_FALSE(recorder->IsStartScreenShown());
+    ASSERT_NE(recorder->ControlsContainer(), nullptr);
+    EXPECT_EQ(recorder->ControlsContainer()->CurrentPage(), ID_PAGE_RECORDINGS);
 }
 
 TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
