@@ -30,6 +30,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr UINT IDI_PROGRAM = 101;
+} // namespace
+
 UINT RecorderLeaveMessage()
 {
     static const UINT message = RegisterWindowMessage("tev4 recorder leave");
@@ -322,9 +326,19 @@ int CRecorder::PrepareLeave()
         SetRecorderState(VRS_STOPPED);
         ClosePlaybackProject();
         CloseDigitalLiveProject(true);
+        ChannelStore().CloseDialog();
         // Closing writes the engine's settings back and ends the preview.
         CloseDevice();
     }
+    // The editor shows under the program's own icon again.
+    if (CWnd* frame = GetMainFrameServices().GetMainFrame(); frame && frame->GetSafeHwnd()) {
+        HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_PROGRAM));
+        frame->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        frame->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    // The widened 16:9 picture belongs to the recorder's full screen.
+    if (SaveSampleBase.VidRecStretchFlags == 2)
+        SaveSampleBase.VidRecStretchFlags = 0;
     return 1;
 }
 

@@ -578,6 +578,7 @@ private:
     // time; false when the tick ends here.
     bool StartScheduledRecording(const RecordItem& item, int64_t now);
     bool CloseIdleGuideWindows();
+    bool TakeScreensBackForRecording();
     // The free disk space and the six-hour limit of a running capture.
     void SuperviseCapture();
     // The devices and the channel a scheduled recording names, unless they are in use already.

@@ -9,6 +9,7 @@
 #include "tvrecorder/RecorderWindows.h"
 #include "tvrecorder/VCRChannelList.h"
 
+#include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "capture/PostRecording.h"
@@ -17,6 +18,7 @@
 #include "core/MainFrameServices.h"
 #include "editing/MaintenanceServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MixerServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "tvrecorder/CommercialAnalysis.h"
@@ -39,6 +41,9 @@
 #include <climits>
 
 namespace {
+
+// The master mix's mute bit, which the recorder's mute button turns on the project.
+constexpr uint32_t kRecorderMasterMuteBit = 0x2;
 
 // The layout of the editor, kept while the recorder shows.
 void SaveEditorLayout()
@@ -66,7 +71,12 @@ ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
 {
     ProjektInfo* project = lastRecording ? lastRecording : GetMainFrameServices().GetCurrentProject();
     if (!project)
-        project = CreateNewProjektDocument(nullptr, 4, nullptr);
+        return CreateNewProjektDocument(nullptr, 4, nullptr);
+    // The recorder's mute button muted the project's master: the editor hears it again.
+    if (MixSettings* mix = GetMixSettingsOf(project, 0)) {
+        mix->flags &= ~kRecorderMasterMuteBit;
+        GetMixerServices().MixerUpdateMasterFaders(project);
+    }
     return project;
 }
 

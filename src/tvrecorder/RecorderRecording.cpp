@@ -300,7 +300,9 @@ void CRecorder::FinishCapture()
     }
     SaveRecordVIP(nullptr);
     if (m_bStopPending) {
+        // The engine let the item armed meanwhile go with the capture: the next entry is armed again.
         m_bStopPending = false;
+        NextRecord();
     } else {
         LogPrintf(1, "****************************** Capture Stop (%s)\n",
                   RecorderNow("%H:%M:%S - %A-%B-%d-%Y").c_str());

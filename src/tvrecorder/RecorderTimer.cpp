@@ -8,12 +8,14 @@
 #include "tvrecorder/EPGOverView.h"
 #include "tvrecorder/VideoRecorderBottomBar.h"
 #include "tvrecorder/VCRControlsContainer.h"
+#include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VCRStatusBar.h"
 
 #include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderStatusTexts.h"
 
+#include "audio/Playback.h"
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "core/Logger.h"
@@ -21,6 +23,7 @@
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "export/MpegMuxExport.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
@@ -219,6 +222,18 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
     CExtRecCtrl* list = GetScheduledRecordings();
     const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
     if (int64_t(item.start) < now + 60) {
+        if (m_bStopPending) {
+            // The timeshift the user still watches gives way: its capture ends
+            // at the stop timer's next look, and a later tick starts this one.
+            if (m_RecordVIP && IsVIPInList(m_RecordVIP) && IsPlaying(m_RecordVIP, PLAYING_OR_PRELOADING))
+                StopPlayingProject(m_RecordVIP);
+            SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+            return false;
+        }
+        if (!TakeScreensBackForRecording()) {
+            SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+            return false;
+        }
         if (entry)
             SelectEntryChannel(*entry);
         if (!Controller()) {
@@ -245,6 +260,28 @@ bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
         StartCapture(entry && (entry->dwFlags & RECF_TIMESHIFT));
     }
     SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+    return true;
+}
+
+// A recording about to start takes the screen back from the media pages; a
+// photo show still busy is asked to end first, and a later tick tries again.
+bool CRecorder::TakeScreensBackForRecording()
+{
+    const int32_t state = RecorderState();
+    if (IsLiveState(state) || IsRecordingState(state))
+        return true;
+    if (m_nExplorerBusy > 0) {
+        m_bPhotoShowCancel = true;
+        return false;
+    }
+    m_bPhotoShowCancel = false;
+    if (!IsStartScreenShown()) {
+        if (CWnd* bar = m_pControlsContainer ? m_pControlsContainer->CurrentBarWindow() : nullptr)
+            bar->SendMessage(WM_COMMAND, IDC_VCRBAR_BACK);
+    } else if (m_pExplorerStartDlg && m_pExplorerStartDlg->GetSafeHwnd() && m_pExplorerStartDlg->IsWindowVisible()) {
+        m_pExplorerStartDlg->SendMessage(WM_COMMAND, IDOK);
+    }
+    SelectMediaCenterSection(ID_PAGE_RECORDINGS);
     return true;
 }
 

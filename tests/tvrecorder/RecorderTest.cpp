@@ -39,6 +39,7 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "audio/PlayUnits.h"
+#include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
@@ -258,12 +259,19 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
     EXPECT_EQ(CGraphics::GetSkinName(), std::string("VIDEO_MONITOR"));
+    SaveSampleBase.VidRecStretchFlags = 2;
 
     recorder->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE);
     EXPECT_TRUE(IsRecorderMode()) << "the window goes only once its own message has ended";
     RunRecorderMessages(recorder->GetSafeHwnd());
     EXPECT_FALSE(IsRecorderMode());
     EXPECT_EQ(State(), VRS_STOPPED);
+    const LRESULT programIcon = LRESULT(::LoadIcon(nullptr, MAKEINTRESOURCE(101)));
+    ASSERT_NE(programIcon, 0);
+    for (WPARAM size : {ICON_BIG, ICON_SMALL})
+        EXPECT_EQ(::SendMessage(main->GetSafeHwnd(), WM_GETICON, size, 0), programIcon)
+            << "the program's icon is back, size " << size;
+    EXPECT_EQ(SaveSampleBase.VidRecStretchFlags, 0) << "the widened picture goes with the recorder";
     SaveSampleBase.VidRecMCStartMode = 1;
     EXPECT_FALSE(IsMediaCenterStartMode()) << "only in recorder mode";
     SaveSampleBase.VidRecMCStartMode = 0;
@@ -846,9 +854,14 @@ TEST_F(RecorderRecordingTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesi
         EXPECT_EQ(RunCommand({"cmp", "-n", "1000000", copy, recorded}).exitCode, 0) << extension;
     }
 
+    // Muted in the recorder, the recording is heard in the editor.
+    ASSERT_NE(GetMixSettingsOf(project, 0), nullptr);
+    GetMixSettingsOf(project, 0)->flags |= 0x2;
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+    ASSERT_TRUE(IsVIPInList(project));
+    EXPECT_EQ(GetMixSettingsOf(project, 0)->flags & 0x2, 0u) << "its master is no longer muted";
 }
 
 // What the main frame and the disc authoring were asked after a recording
@@ -3785,6 +3798,63 @@ protected:
     }
     CVirtualAudioDevice device;
 };
+
+// A timeshift whose stop waits for the user to stop watching gives way to a
+// scheduled recording due within a minute: the playback stops, the capture
+// ends and the scheduled one starts on time.
+TEST_F(RecorderTimeshiftTest, AWatchedTimeshiftsPendingStopGivesWayToAScheduledRecording)
+{
+    CreateScheduledRecordings();
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->StartRecording(true);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    StepMs(2000);
+    ProjektInfo* watched = recorder->RecordVIP();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(StartPlayback(watched, 0, 0, GetProjectPeriods(watched)), 0);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_TRUE(recorder->IsStopPending());
+
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Due.ZQV").string();
+    GetScheduledRecordings()->InsertEntry(Scheduled(30, 20, 0, file));
+    recorder->NextRecord();
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t start = recorder->ScheduledItem()->start;
+    StepMs(400);
+    EXPECT_FALSE(IsVIPInList(watched) && IsPlaying(watched, PLAYING_OR_PRELOADING)) << "the playback gave way";
+    StepMs(600);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "the timeshift ended";
+    EXPECT_FALSE(recorder->IsStopPending());
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
+    EXPECT_EQ(startedAt, start - 2) << "the scheduled recording starts on time";
+    EXPECT_GT(stoppedAt, start + 20);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A recording falling due while the photo page shows takes the screen back:
+// the start screen goes, the recordings page shows, and it starts on time.
+TEST_F(RecorderTest, ARecordingDueOnAMediaPageBringsTheRecordingsPageBack)
+{
+    CRecorder* recorder = OpenOnAChannel();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SelectMediaCenterSection(ID_RECORDER_BROWSE_PHOTO);
+    PumpWindowMessages();
+    ASSERT_FALSE(IsLiveState(State())) << State();
+    ASSERT_TRUE(recorder->IsStartScreenShown());
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Foto.ZQV").string();
+    GetScheduledRecordings()->InsertEntry(Scheduled(30, 20, 0, file));
+    recorder->NextRecord();
+    ASSERT_NE(recorder->ScheduledItem(), nullptr);
+    const int64_t start = recorder->ScheduledItem()->start;
+    const auto [startedAt, stoppedAt] = StepThroughRecording(recorder);
+    EXPECT_EQ(startedAt, start - 2);
+    EXPECT_GT(stoppedAt, start + 20);
+    EXPECT_FALSE(recorder->IsStartScreenShown());
+    ASSERT_NE(recorder->ControlsContainer(), nullptr);
+    EXPECT_EQ(recorder->ControlsContainer()->CurrentPage(), ID_PAGE_RECORDINGS);
+}
 
 TEST_F(RecorderTimeshiftTest, ATimeshiftRecordingGrowsWhileWatchedAndItsStopWaitsForThePlaybackToEnd)
 {
