@@ -179,10 +179,14 @@ bool BindChannelBuffers(const CFFTMBFX& engine, float** floatTable, int16_t** sh
     bool all = true;
     for (int32_t i = 0; i < channels; ++i) {
         void* buffer = pointers ? pointers[i] : channelList ? channelList[i] : i == 0 ? single : nullptr;
+        // A pointer array carries float buffers only: 16-bit channels bind
+        // none from it.
         if (floatSamples)
             floatTable[i] = static_cast<float*>(buffer);
+        else if (pointers)
+            buffer = shortTable[i] = nullptr;
         else
-            shortTable[i] = pointers ? nullptr : static_cast<int16_t*>(buffer);
+            shortTable[i] = static_cast<int16_t*>(buffer);
         all = all && buffer;
     }
     return all;

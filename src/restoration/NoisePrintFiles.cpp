@@ -289,7 +289,8 @@ void CDSP1::ActivatePanel()
     NoisePrintBlock& print = *e.m_pNoisePrint;
     print.m_nLearnFFTLen = -100;
     print.m_nLearnWindow = -100;
-    print.m_bDirty = 1;
+    // No length or window matches these: the print counts as not learned.
+    UpdatePanelDirty();
     InitDisplayLayout(e);
 }
 

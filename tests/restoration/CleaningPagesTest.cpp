@@ -157,8 +157,10 @@ TEST_F(StereoPage, LevelsBelowZeroKeepOneChannelAtZero)
     Choose(page, page.m_PresetCombo, 1);
     EXPECT_FLOAT_EQ(Value(13), 180.0f);
     EXPECT_TRUE(stereo.IsOn());
+    EXPECT_EQ(page.m_PresetCombo.GetCurSel(), 1);
     Click(page, IDC_ACS_RESET);
     EXPECT_FLOAT_EQ(Value(13), 100.0f);
+    EXPECT_EQ(page.m_PresetCombo.GetCurSel(), page.m_PresetCombo.GetItemOfEntry(0)) << "the wide preset no longer";
     EXPECT_FALSE(stereo.IsOn());
     EXPECT_EQ(page.m_BoxOn.GetCheck(), BST_UNCHECKED);
 }

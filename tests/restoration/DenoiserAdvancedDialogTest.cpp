@@ -14,6 +14,8 @@
 #include "CompoundStage.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/MixerServices.h"
+#include "restoration/FFTEngine.h"
 #include "core/SettingsServices.h"
 #include "import/WaveProjects.h"
 #include "model/records/ModelRecords.h"
@@ -188,6 +190,26 @@ TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
         false, &object);
     ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "8-bit material makes no noise sample";
     EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, StringTableText(287));
+}
+
+// Opened, the dialog prepares the denoiser's panel for the movie the mixer
+// shows, which the noise sample is grabbed from.
+TEST_F(DenoiserAdvanced, OpeningPreparesThePanelForTheShownMovie)
+{
+    static ProjektInfo movie{};
+    movie.pi_Periods = 48000;
+    GetMixerServices().GetMixerProject = [] { return &movie; };
+    CDSP1& panel = *DenoiserPanelOf(denoiser);
+    CFFTMBFX& engine = *panel.m_pEngine;
+    engine.m_pNoisePrint->m_bDirty = 0;
+    engine.m_pCallInfo->m_nThresholdDb = 0;
+    Run([&](ScriptedDenoiser&) {
+        EXPECT_EQ(panel.m_pProject, &movie);
+        EXPECT_EQ(engine.m_pFilterView->m_nSampleRate, 48000);
+    });
+    EXPECT_EQ(engine.m_pNoisePrint->m_bDirty, 1) << "the print is learned again";
+    EXPECT_EQ(engine.m_pCallInfo->m_nThresholdDb, -65);
+    EXPECT_EQ(panel.m_NoisePrintList.GetCount(), 3) << "the list stays";
 }
 
 TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)

@@ -84,6 +84,14 @@ TEST(FFTEngine, BindChannelBuffersRefusesAnotherChannelCount)
     EXPECT_TRUE(BindChannelBuffers(*e, floats, shorts, 1, false, nullptr, list, nullptr));
     EXPECT_EQ(shorts[0], samples);
     EXPECT_FALSE(BindChannelBuffers(*e, floats, shorts, 1, false, nullptr, nullptr, nullptr));
+    // A pointer array binds float channels and wins over the channel list;
+    // 16-bit channels get nothing from it.
+    float other[4] = {};
+    void* pointers[1] = {other};
+    EXPECT_TRUE(BindChannelBuffers(*e, floats, shorts, 1, true, buffer, list, pointers));
+    EXPECT_EQ(floats[0], other);
+    EXPECT_FALSE(BindChannelBuffers(*e, floats, shorts, 1, false, nullptr, list, pointers));
+    EXPECT_EQ(shorts[0], nullptr);
 }
 
 TEST(FFTEngine, StripRateTag)
@@ -98,6 +106,7 @@ TEST(FFTEngine, StripRateTag)
         {"/work/prints/Hiss#8kHz.wav", true, "/work/prints/Hiss.wav"},
         {"/work/prints/Hiss#192kHz.hdp", true, "/work/prints/Hiss.hdp"},
         {"/work/prints/Hiss#44kHz copy.wav", true, "/work/prints/Hiss.wav"},
+        {"/work/prints/Hiss#1234kHz.wav", false, "/work/prints/Hiss#1234kHz.wav"},
         {"/work/prints/Hiss#12345kHz.wav", false, "/work/prints/Hiss#12345kHz.wav"},
         {"/work/prints/Hiss#kHz.wav", false, "/work/prints/Hiss#kHz.wav"},
         {"/work/prints/Hiss.wav", false, "/work/prints/Hiss.wav"},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,18 @@ TEST_F(PresetFixture, AMissingCurveKeepsTheCurveAndStillLoadsTheSettings)
     EXPECT_EQ(Set().GetFilterParamById(16), 1000);
     EXPECT_FALSE(LoadFilterPreset(Engine(), nullptr));
     EXPECT_FALSE(LoadFilterPreset(Engine(), ""));
+}
+
+// The preset's level applies over the curve the engine keeps: +6 dB over a
+// last gain of 1 doubles it (10^0.3).
+TEST_F(PresetFixture, ThePresetsLevelScalesTheCurve)
+{
+    std::ofstream(folder / "Loud.frf") << "[FFT-Filter-Parameter]\nLevelFigure=6\nVol2old=1\n";
+    for (int i = 0; i < 2048; ++i)
+        Buffer(10)[i] = 0.5f;
+    ASSERT_TRUE(LoadFilterPreset(Engine(), (folder / "Loud.frf").c_str()));
+    EXPECT_NEAR(Buffer(10)[100], 0.5f * std::pow(10.0f, 0.3f), 1e-5f);
+    EXPECT_NEAR(Set().GetFilterParamById(9), std::pow(10.0f, 0.3f), 1e-5f) << "the gain now applied";
 }
 
 TEST_F(PresetFixture, APresetWithAValueItsParameterCannotHoldIsRefusedWhole)

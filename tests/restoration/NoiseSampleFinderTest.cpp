@@ -5,9 +5,12 @@
 #include "tests/support/MemorySample.h"
 #include "tests/support/SampleValues.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "core/PathNames.h"
 #include "core/MainFrameServices.h"
+#include "platform/media/AudioOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +197,39 @@ TEST_F(FinderFixture, TheCurrentWindowIsCopiedOnceIntoTheTemporaryProject)
     finder.Reset();
     EXPECT_EQ(finder.SampleProject(), nullptr);
     EXPECT_EQ(SampleBase->sb_ProjektCount, projects - 1);
+}
+
+// Playing a window stops what plays first, so the window stepped to is the
+// one heard, not the one that was playing.
+TEST_F(FinderFixture, PlayingStopsThePlaybackAndPlaysTheWindowSteppedTo)
+{
+    // Playback goes to a device of the test's own, closed however it ends.
+    struct PlayingDevice {
+        PlayingDevice() { UseVirtualAudioDevice(&device); }
+        ~PlayingDevice()
+        {
+            StopPlaybackNow();
+            CloseAllPlayUnits();
+            UseVirtualAudioDevice(nullptr);
+        }
+        CVirtualAudioDevice device;
+    } playing;
+    Build(false);
+    ASSERT_TRUE(finder.Start(&object, 500, 5, true));
+    finder.PlayCurrent();
+    ProjektInfo* temporary = finder.SampleProject();
+    ASSERT_TRUE(IsPlaying(nullptr, 0));
+    EXPECT_EQ(GetPlayingProject(), temporary);
+    // The louder stretch at 6 s, found when the search goes on.
+    ASSERT_TRUE(finder.Next(false));
+    ASSERT_TRUE(finder.Last(false));
+    ASSERT_NE(finder.Found()[2]->nFirst, finder.Found()[0]->nFirst);
+    ASSERT_TRUE(IsPlaying(nullptr, 0));
+    finder.PlayCurrent();
+    EXPECT_EQ(GetPlayingProject(), temporary);
+    const std::vector<int32_t> all = tev::test::SampleValues(&sample->info);
+    const auto first = size_t(finder.Found()[2]->nFirst) * 2;
+    const std::vector<int32_t> window(all.begin() + long(first), all.begin() + long(first) + 8000);
+    EXPECT_EQ(tev::test::SampleValues(FirstEntry<SampleInfo>(&temporary->pi_SampleInfoList)), window)
+        << "the window stepped to was loaded";
 }

@@ -117,6 +117,9 @@ BOOL CDlgDenoisAdv::OnInitDialog()
         ShowMessage("No effect...");
         return TRUE;
     }
+    // The panel works on the movie shown: a noise sample is grabbed from it.
+    if (CDSP1* panel = DenoiserPanelOf(m_pEffect))
+        panel->ActivatePanel();
     ShowHints((ProgramFlags2() & kDenoiserHintsHidden) == 0, true);
     m_nExtractMode = g_nNoiseSampleExtractMode;
     float values[2] = {};
