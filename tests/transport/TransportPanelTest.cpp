@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "platform/user/ToolTips.h"
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
 #include "transport/controls/SkinPictures.h"
 #include "model/TimeFormats.h"
 #include "platform/user/Timer.h"
@@ -511,7 +512,7 @@ TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
 TEST_F(TransportPanelTest, TheSkinShowsBehindTheControlsAndTheButtonsCarryTheirFaces)
 {
     const RECT area{kPanelParentX, kPanelParentY, kPanelParentX + 640, kPanelParentY + 72};
-    WriteScreenPng("transport_panel.png", area);
+    WriteScreenPng(tev::test::BinaryDir() + "/transport_panel.png", area);
     // The panel's surface between the buttons is the skin's "panel" colour of the light design.
     EXPECT_EQ(PixelAt(kPanelParentX + 240, kPanelParentY + 40), RGB(228, 232, 238));
     // The record button's ring is drawn in the danger colour, the play button's triangle in the text colour.
