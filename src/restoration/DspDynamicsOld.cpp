@@ -91,8 +91,8 @@ void CDspDynamicsOld::AnalyseSample(ProjektInfo* project, int32_t kind, int32_t 
     e.m_pSpectrum->fftLength = e.m_pSpectrum->analysisLength = fftLength;
     SetSpectrumViewDefaults(*e.m_pAnaParams);
     e.m_pPanelState->m_bInteractive = 1;
-    const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
-    *e.m_pFilterView = SpectrumViewMap{first ? first->si_Rate : 1};
+    // The analysis length counts in the project's rate, not its first sample's.
+    *e.m_pFilterView = SpectrumViewMap{project->pi_Periods};
     LearnNoisePrint(e, project, project, kind == 3 ? 20.0 : 2.0, kind);
     e.m_pPanelState->m_bInteractive = 0;
 }

@@ -96,12 +96,13 @@ int AnalyseNoiseSample(CFFTMBFX& e, const NoiseRange& range)
         GetRequesterServices().ShowMessageText(LoadResString(kVeryShortNoiseSampleText));
     else if (range.length < N)
         GetRequesterServices().ShowMessageText(LoadResString(kShortNoiseSampleText));
-    const PanelState& panel = *e.m_pPanelState;
-    if (panel.m_bAccumulate)
-        std::fill_n(target, N / 2, 0.0f);
+    // A refused work buffer leaves the target as it was.
     EngineArray frame;
     if (!AllocArray(frame, N + 2))
         return 0;
+    const PanelState& panel = *e.m_pPanelState;
+    if (panel.m_bAccumulate)
+        std::fill_n(target, N / 2, 0.0f);
     const AnalysisSegments segments = CountSegments(p.m_nAnaMode, range.length, N);
     int result = 1;
     {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -185,6 +186,24 @@ TEST_F(LearningFixture, EachChannelLearnsItsPrint)
         LearnNoisePrint(*analysis.Engine(), &wave.project, nullptr, 2.0, 0);
         EXPECT_EQ(Print("NBQKanal1")[500], 9.0f);
     }
+}
+
+// The learned stretch is counted in the project's rate: two seconds of a
+// 22050 Hz project end where the loud part of its sample begins, even
+// though the sample itself claims 44100 Hz.
+TEST_F(LearningFixture, TheLearnedStretchCountsInTheProjectRate)
+{
+    std::vector<int16_t> values(2 * 88200, 0);
+    for (size_t i = 88200; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(i % 7 < 3 ? 20000 : -20000);
+    WaveProject wave(values);
+    wave.project.pi_Periods = 22050;
+    CDspDynamicsOld analysis(stage.Denoiser());
+    analysis.StartAnalysis();
+    analysis.AnalyseSample(&wave.project, 0, 2048);
+    EXPECT_EQ(analysis.Engine()->m_pFilterView->m_nSampleRate, 22050);
+    const float* analysed = Print("Analysebuffer");
+    EXPECT_EQ(*std::max_element(analysed, analysed + 1024), 1.0f); // silence only
 }
 
 // The mean of the channel prints and the clearing take N/2 values.

@@ -15,6 +15,7 @@ struct WaveProject {
     {
         NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
         project.pi_Kind = PROJEKT_KIND_WAVE;
+        project.pi_Periods = 44100; // the rate of its samples
         sample = AddSample(values, channels);
         project.pi_Size = static_cast<int32_t>(values.size()) / channels;
         project.RangeInfo.ri_Right = project.pi_Size;
