@@ -232,7 +232,7 @@ void CDynamicFXDlg::SelectEffect(int32_t effectId)
     // object's edited curve, as the arranger shows it.
     if (RubberIsActive(m_object, effectId, 0))
         ShowCurveForEditing(m_object, effectId);
-    CheckDlgButton(IDC_DFX_CURVE_OPTION, GetRubberCurveFlags(m_object, effectId) & RBF_REL_SOURCE_LENGTH);
+    ShowCurveOption(effectId);
     Redraw();
     ReadValueFromModel();
 }
@@ -301,7 +301,12 @@ void CDynamicFXDlg::OnActiveListPress(const ListPress& press)
     } else {
         SelectEffect(id);
     }
-    CheckDlgButton(IDC_DFX_CURVE_OPTION, GetRubberCurveFlags(m_object, id) & RBF_REL_SOURCE_LENGTH);
+    ShowCurveOption(id);
+}
+
+void CDynamicFXDlg::ShowCurveOption(int32_t effectId)
+{
+    CheckDlgButton(IDC_DFX_CURVE_OPTION, GetRubberCurveFlags(m_object, effectId) & RBF_REL_SOURCE_LENGTH);
 }
 
 void CDynamicFXDlg::EnableCurveFileButtons()

@@ -91,7 +91,8 @@ private:
     void SwitchEffect(int32_t effectId, bool active);
     void SelectEffect(int32_t effectId);
     void ClearSelections();
-    void ShowCurveOption();
+    // The curve option box shows the effect's curve flag.
+    void ShowCurveOption(int32_t effectId);
     // Save needs a current effect, load an object.
     void EnableCurveFileButtons();
     int EffectListItemOf(int32_t effectId) const;

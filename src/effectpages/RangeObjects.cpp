@@ -11,13 +11,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Move flag of the play-cursor marker that keeps the video frame unchanged.
-constexpr uint32_t CURSOR_MOVE_KEEP_VIDEO = 16;
-
-} // namespace
-
 int32_t TLPositionToPixel(const TLView& view, int32_t position)
 {
     if (position <= view.start)
@@ -88,7 +81,7 @@ void PLERangeObject::SetCursor(int32_t position, bool redrawVideo, int32_t, int3
 {
     if (!m_project)
         return;
-    SetPlayCursorPos(m_project, position, -1, redrawVideo ? 0 : CURSOR_MOVE_KEEP_VIDEO);
+    SetPlayCursorPos(m_project, position, -1, redrawVideo ? 0 : MCE_NO_VIDEO_FRAME);
     // Views that follow the cursor repaint on the start marker's change.
     NotifyMarkerEvent(m_project, FindStartMarker(m_project), MarkerEvent::Changed);
 }

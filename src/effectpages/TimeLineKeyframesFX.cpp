@@ -2,6 +2,7 @@
 
 #include "listeners/ProgramNotify.h"
 #include "model/CurvePoints.h"
+#include "views/CurveEditing.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ RubberPoint* CTimeLineKeyframesFX::PointUnder(POINT point, const TLView& row) co
     return HitTestCurvePoint(
         m_object, Curve(), row.start, row.end,
         [&row](int32_t source) { return static_cast<double>(TLPositionToPixel(row, source)); }, point.x,
-        KEYFRAME_HIT_TOLERANCE);
+        GetCurveHandleTolerance(m_project));
 }
 
 bool CTimeLineKeyframesFX::GetFirstMarker(TLMarker& marker)

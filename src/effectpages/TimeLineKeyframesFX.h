@@ -48,6 +48,3 @@ private:
     GUID m_parameter{};
     POINT m_lastPoint{0, 0};
 };
-
-// Pixels either side of a key frame that still hit it.
-constexpr int32_t KEYFRAME_HIT_TOLERANCE = 4;

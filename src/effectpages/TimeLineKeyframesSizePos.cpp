@@ -1,9 +1,9 @@
 #include "effectpages/TimeLineKeyframesSizePos.h"
 
-#include "effectpages/TimeLineKeyframesFX.h"
 #include "model/Curves.h"
 #include "model/Queries.h"
 #include "video/ObjectGeometry.h"
+#include "views/CurveEditing.h"
 
 #include <cstdlib>
 
@@ -66,7 +66,7 @@ int32_t CTimeLineKeyframesSizePos::KeyUnder(POINT point, const TLView& row, uint
 {
     if (point.y <= row.y || point.y >= row.y + row.height)
         return -1;
-    int32_t best = -1, bestDistance = KEYFRAME_HIT_TOLERANCE + 1;
+    int32_t best = -1, bestDistance = GetCurveHandleTolerance(m_project) + 1;
     uint32_t keyFlags = 0;
     for (int32_t t = m_geometry.GetFirstKeyframe(&keyFlags), last = -1; t > last;
          last = t, t = m_geometry.GetNextKeyframe(t, &keyFlags)) {

@@ -53,7 +53,7 @@ RubberPoint* NearestWithinRadius(ProjektInfo* project, RubberCurve* curve, Dista
             bestDistance = d;
         }
     }
-    if (best && RoundToLong(bestDistance, 1.0) <= GetHitRadius(project))
+    if (best && RoundToLong(bestDistance, 1.0) <= GetCurveHandleTolerance(project))
         return best;
     return nullptr;
 }
@@ -102,7 +102,7 @@ CurveHandleSize GetCurveHandleSize(const ProjektInfo* project)
     return CurveHandleSizeOfDrawMode(project ? project->pi_DrawMode : 0);
 }
 
-int32_t GetHitRadius(const ProjektInfo* project)
+int32_t GetCurveHandleTolerance(const ProjektInfo* project)
 {
     const CurveHandleSize size = GetCurveHandleSize(project);
     return std::max(size.width, size.height) + 3;

@@ -23,7 +23,7 @@ struct CurveHandleSize {
 };
 CurveHandleSize& CurveHandleSizeOfDrawMode(int32_t drawMode);
 CurveHandleSize GetCurveHandleSize(const ProjektInfo* project);
-int32_t GetHitRadius(const ProjektInfo* project);
+int32_t GetCurveHandleTolerance(const ProjektInfo* project);
 
 // The point of the edited curve in view nearest to (x, y) within the hit
 // radius (the earlier one on a tie); null when none.

@@ -16,6 +16,7 @@
 #include "effectpages/cleaning/CleaningIds.h"
 #include "gui/composite/ToolTip.h"
 #include "gui/controls/ColorFrame.h"
+#include "listeners/PictureServices.h"
 #include "mainframe/MainFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
@@ -318,13 +319,19 @@ TEST_F(CleaningDialogTest, TheColourWheelSetsTheToneAndResetClearsTheColours)
 
 TEST_F(CleaningDialogTest, TheTvPicturePageSwitchesInterlaceFlickerAndAntiCropping)
 {
+    // Only a change of the interlace bit makes the object's frames stale.
+    static int dropped = 0;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int) { ++dropped; };
     Run(object, [&](ScriptedCleaning& d) {
         CCleaningPage* page = d.InterlacePage();
+        dropped = 0;
         Click(page, kInterlaceCheck);
         EXPECT_TRUE(object->ple_FXFlags & kInterlaceInterpolation);
+        EXPECT_EQ(dropped, 1);
         Click(page, kFlickerCheck);
         EXPECT_TRUE(SFXIsActive(object, FX_ANTIFLIMMER));
         EXPECT_TRUE(object->ple_FXFlags & kInterlaceInterpolation);
+        EXPECT_EQ(dropped, 1) << "the flicker filter leaves the cached frames";
         Click(page, kAntiCroppingCheck);
         EXPECT_TRUE(SFXIsActive(object, RFX_ANTI_CROPPING));
         d.OnOK();

@@ -10,7 +10,11 @@
 #include "model/OldDataConversion.h"
 #include "TestSupport.h"
 
+#include "views/CurveEditing.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <cmath>
 
@@ -134,6 +138,24 @@ TEST_F(EffectItemsTest, DraggedKeyFramesStopOneSampleBeforeTheirNeighbour)
             break;
     }
     EXPECT_EQ(positions, (std::vector<int32_t>{9599, 9600}));
+}
+
+// The click reach of a key frame follows the arrangement's curve handles.
+TEST_F(EffectItemsTest, AKeyFrameIsHitWithinTheArrangementsHandleReach)
+{
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    ASSERT_TRUE(item.SetScaledValue(48000 + 4800, 60, 100, true)); // pixel 48
+    auto row = AttachedRow(item);
+    const TLView view = Row();
+    CurveHandleSize& handles = CurveHandleSizeOfDrawMode(builder->vip->pi_DrawMode);
+    const CurveHandleSize before = handles;
+    for (const auto& [size, dx, hit] :
+         {std::tuple{6, 9, true}, std::tuple{6, 10, false}, std::tuple{2, 5, true}, std::tuple{2, -6, false}}) {
+        handles = {size, size};
+        TLMarker marker;
+        EXPECT_EQ(row->HitTest(marker, POINT{48 + dx, 15}, view), hit) << size << " " << dx;
+    }
+    handles = before;
 }
 
 TEST_F(EffectItemsTest, DeletingTheLastKeyFrameRemovesTheCurve)

@@ -2,10 +2,12 @@
 #include "EffectPagesFixture.h"
 
 #include "effectpages/RangeObjects.h"
+#include "listeners/VideoServices.h"
 #include "model/Markers.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -58,6 +60,24 @@ TEST_F(RangeObjectsTest, SettingTheCursorMovesThePlayCursorAndAnnouncesIt)
     EXPECT_EQ(range.GetCursor(), 60000);
     ASSERT_FALSE(heard.markers.empty());
     EXPECT_EQ(heard.markers.back(), FindStartMarker(builder->vip));
+}
+
+// The monitor follows the cursor only when the caller asks for the frame.
+TEST_F(RangeObjectsTest, SettingTheCursorShowsTheFrameThereOnlyWhenAsked)
+{
+    static std::vector<int32_t> shown;
+    builder->vip->pi_Size = 200000;
+    MarkerPlacement at{};
+    ASSERT_NE(NewCursorEntry(builder->vip, MARKER_START, &at, nullptr), nullptr);
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) { shown.push_back(position); };
+    PLERangeObject range(object, builder->vip);
+    for (const auto& [position, redraw, expected] :
+         {std::tuple{60000, true, std::vector<int32_t>{60000}}, std::tuple{70000, false, std::vector<int32_t>{}}}) {
+        shown.clear();
+        range.SetCursor(position, redraw);
+        EXPECT_EQ(range.GetCursor(), position);
+        EXPECT_EQ(shown, expected) << "redraw " << redraw;
+    }
 }
 
 TEST_F(RangeObjectsTest, ObjectRowsKnowTheirObjectOnlyThroughAnObjectRange)

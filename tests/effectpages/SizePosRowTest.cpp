@@ -4,6 +4,7 @@
 #include "effectpages/TimeLineKeyframesSizePos.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "views/CurveEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,29 @@ TEST_F(SizePosRowTest, AClickPicksAKeyFrameAndADragMovesItInsideTheRowOnly)
     row->DeselectAll();
     ASSERT_TRUE(row->HitTest(m, POINT{250, 15}, view));
     EXPECT_FALSE(m.selected);
+}
+
+// A key frame is hit as far off as a curve handle of the arrangement's
+// drawing mode reaches: its larger side plus three pixels.
+TEST_F(SizePosRowTest, AKeyFrameIsHitWithinTheArrangementsHandleReach)
+{
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_WIDTH, 60000, 100)); // pixel 130
+    row->SetRangeObject(range.get());
+    const TLView view = View();
+    CurveHandleSize& handles = CurveHandleSizeOfDrawMode(builder->vip->pi_DrawMode);
+    const CurveHandleSize before = handles;
+    struct Case {
+        CurveHandleSize handles;
+        int32_t dx;
+        bool hit;
+    };
+    for (const Case& c : {Case{{6, 6}, 9, true}, Case{{6, 6}, 10, false}, Case{{2, 1}, -5, true},
+                          Case{{2, 1}, -6, false}, Case{{1, 8}, 11, true}}) {
+        handles = c.handles;
+        TLMarker m;
+        EXPECT_EQ(row->HitTest(m, POINT{130 + c.dx, 15}, view), c.hit) << c.dx;
+    }
+    handles = before;
 }
 
 } // namespace

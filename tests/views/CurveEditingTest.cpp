@@ -98,7 +98,7 @@ TEST_F(CurveEditing, APointIsHitUpToNinePixelsAway)
         EXPECT_EQ(HitTestPoint2D(p, built->Track(0), strip, object, x + r.dx, y + r.dy) == point, r.hit)
             << r.dx << "," << r.dy;
     CurveHandleSizeOfDrawMode(p->pi_DrawMode) = {8, 4};
-    EXPECT_EQ(GetHitRadius(p), 11);
+    EXPECT_EQ(GetCurveHandleTolerance(p), 11);
     EXPECT_EQ(HitTestPoint2D(p, built->Track(0), strip, object, x + 11, y), point);
     CurveHandleSizeOfDrawMode(p->pi_DrawMode) = {};
     EXPECT_TRUE(HitCurveLine(p, built->Track(0), strip, object, X(15000), y + 3));
