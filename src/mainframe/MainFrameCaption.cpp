@@ -131,8 +131,7 @@ void CMainFrame::OnNcPaint()
         PaintBorderPieces(dc, *m_framePieces, W, H, (W - client.right) / 2, (H - client.bottom) / 2);
     } else {
         Default();
-        // Until the window layouts exist the frame's windows are embedded.
-        PaintFrameBorder(dc, *m_framePieces, *m_arrangerPieces, W, H, true);
+        PaintFrameBorder(dc, *m_framePieces, *m_arrangerPieces, W, H, ActiveLayoutIsEmbedded());
     }
     ::ReleaseDC(m_hWnd, dc);
 }

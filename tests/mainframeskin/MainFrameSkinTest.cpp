@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -613,6 +614,43 @@ TEST_F(SkinnedFrame, CaptionButtonsActOnlyWhenReleasedOverThemselves)
     frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
     PumpWindowMessages();
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+}
+
+// A free layout starts the frame's left edge 2 rows lower than an embedded
+// one; the rows between keep the default frame's painting.
+TEST_F(SkinnedFrame, TheLeftEdgeStartsTwoRowsLowerInAFreeLayout)
+{
+    const MainFramePieces& p = frame->GetFramePieces();
+    const ArrangerPieces& a = frame->GetArrangerPieces();
+    constexpr int kW = 300, kH = 400;
+    constexpr COLORREF kUnpainted = RGB(1, 2, 3);
+    auto paint = [&](bool embedded) {
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kW, kH);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        const RECT all{0, 0, kW, kH};
+        HBRUSH brush = ::CreateSolidBrush(kUnpainted);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        PaintFrameBorder(dc, p, a, kW, kH, embedded);
+        std::vector<COLORREF> column(kH);
+        for (int y = 0; y < kH; ++y)
+            column[y] = ::GetPixel(dc, 1, y);
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        return column;
+    };
+    const std::vector<COLORREF> embedded = paint(true), free = paint(false);
+    const FrameMetrics& m = GetFrameMetrics();
+    const int y0 = m.border + m.caption + p.menuBarStrip.GetHeight();
+    EXPECT_EQ(embedded[y0], PixelAt(a.leftTop, 1, 0));
+    EXPECT_EQ(free[y0], kUnpainted);
+    EXPECT_EQ(free[y0 + 1], kUnpainted);
+    for (int y = 0; y < a.leftTop.GetHeight(); ++y)
+        EXPECT_EQ(free[y0 + 2 + y], embedded[y0 + y]) << "row " << y;
 }
 
 TEST(FrameCaption, TextAndButtonPlaces)
