@@ -146,11 +146,18 @@ void PaintFrameBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces
     ::SetStretchBltMode(dc, mode);
 }
 
+bool ActiveLayoutIsEmbedded()
+{
+    CLayoutWndManager* manager = GetLayoutManager();
+    const CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
+    return layout && (layout->GetOptions() & LAYOUT_OPT_EMBEDDED);
+}
+
 SIZE ActiveLayoutMonitorSize(bool* embedded)
 {
     CLayoutWndManager* manager = GetLayoutManager();
     CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
-    *embedded = layout && (layout->GetOptions() & LAYOUT_OPT_EMBEDDED);
+    *embedded = ActiveLayoutIsEmbedded();
     RECT r{};
     if (!layout || !GetMonitorServices().GetVideoMonitorWindow(nullptr) ||
         !layout->GetWindowRect(LAYOUT_WINDOW_VISIBLE_VIDEO, &r, 0))

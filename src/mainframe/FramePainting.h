@@ -46,6 +46,8 @@ void PaintFrameBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces
                       bool embedded);
 // With border pieces, pieces 0 to 3 stretched over the four sides instead.
 void PaintBorderPieces(HDC dc, const MainFramePieces& frame, int width, int height, int borderX, int borderY);
+// Whether the active layout embeds its windows (not without a layout).
+bool ActiveLayoutIsEmbedded();
 // The size the active layout gives the video monitor (none without the
 // monitor or its rectangle), and whether that layout embeds its windows.
 SIZE ActiveLayoutMonitorSize(bool* embedded);

@@ -3,6 +3,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
@@ -10,6 +11,7 @@
 #include "platform/user/Window.h"
 #include "model/records/ModelRecords.h"
 #include "shell/Tev4Doc.h"
+#include "ResourceIds.h"
 
 #include <algorithm>
 
@@ -21,6 +23,7 @@ constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 constexpr int kTextLeft = 25;
 constexpr int kTextRight = 60;
 constexpr int kTextGap = 4;
+constexpr int kIconSize = 16;
 
 } // namespace
 
@@ -74,6 +77,10 @@ LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     DrawFrameCaptionButtons(dc, *m_framePieces, m_pressedCaptionButton, window.right - window.left, -d, -d);
+    // The class's small icon, while the program's own icon is there to be had.
+    const HICON icon = reinterpret_cast<HICON>(::GetClassLongPtr(m_hWnd, GCLP_HICONSM));
+    if (icon && ::LoadIcon(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)))
+        ::DrawIconEx(dc, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 
     CDocument* document = GetActiveDocument();
     const ProjektInfo* project = GetActiveProject();
@@ -131,8 +138,7 @@ void CMainFrame::OnNcPaint()
         PaintBorderPieces(dc, *m_framePieces, W, H, (W - client.right) / 2, (H - client.bottom) / 2);
     } else {
         Default();
-        // Until the window layouts exist the frame's windows are embedded.
-        PaintFrameBorder(dc, *m_framePieces, *m_arrangerPieces, W, H, true);
+        PaintFrameBorder(dc, *m_framePieces, *m_arrangerPieces, W, H, ActiveLayoutIsEmbedded());
     }
     ::ReleaseDC(m_hWnd, dc);
 }

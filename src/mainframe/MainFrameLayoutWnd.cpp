@@ -86,6 +86,9 @@ BOOL CMainFrameLayoutWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, 
                  std::min<int>(m_workArea.bottom - m_workArea.top, kFirstHeight)};
     if (!Create(iconClass, GetProgramTitle().c_str(), style, first, parent, MAKEINTRESOURCE(resourceId), 0, context))
         return FALSE;
+    // The skinned caption draws the class's small icon.
+    ::SetClassLongPtr(m_hWnd, GCLP_HICONSM,
+                      reinterpret_cast<LONG_PTR>(::LoadIcon(nullptr, MAKEINTRESOURCE(resourceId))));
     m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(resourceId));
     m_accelerators.resize(std::max(::CopyAcceleratorTable(m_hAccelTable, nullptr, 0), 0));
     ::CopyAcceleratorTable(m_hAccelTable, m_accelerators.data(), static_cast<int>(m_accelerators.size()));

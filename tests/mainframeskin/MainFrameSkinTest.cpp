@@ -17,11 +17,14 @@
 #include "views/TransitionPictures.h"
 #include "core/UsageCounterServices.h"
 #include "shell/SaveSampleBase.h"
+#include "platform/user/CompiledResources.h"
+#include "ResourceIds.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -613,6 +616,95 @@ TEST_F(SkinnedFrame, CaptionButtonsActOnlyWhenReleasedOverThemselves)
     frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
     PumpWindowMessages();
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+}
+
+// A free layout starts the frame's left edge 2 rows lower than an embedded
+// one; the rows between keep the default frame's painting.
+TEST_F(SkinnedFrame, TheLeftEdgeStartsTwoRowsLowerInAFreeLayout)
+{
+    const MainFramePieces& p = frame->GetFramePieces();
+    const ArrangerPieces& a = frame->GetArrangerPieces();
+    constexpr int kW = 300, kH = 400;
+    constexpr COLORREF kUnpainted = RGB(1, 2, 3);
+    auto paint = [&](bool embedded) {
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kW, kH);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        const RECT all{0, 0, kW, kH};
+        HBRUSH brush = ::CreateSolidBrush(kUnpainted);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        PaintFrameBorder(dc, p, a, kW, kH, embedded);
+        std::vector<COLORREF> column(kH);
+        for (int y = 0; y < kH; ++y)
+            column[y] = ::GetPixel(dc, 1, y);
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        return column;
+    };
+    const std::vector<COLORREF> embedded = paint(true), free = paint(false);
+    const FrameMetrics& m = GetFrameMetrics();
+    const int y0 = m.border + m.caption + p.menuBarStrip.GetHeight();
+    EXPECT_EQ(embedded[y0], PixelAt(a.leftTop, 1, 0));
+    EXPECT_EQ(free[y0], kUnpainted);
+    EXPECT_EQ(free[y0 + 1], kUnpainted);
+    for (int y = 0; y < a.leftTop.GetHeight(); ++y)
+        EXPECT_EQ(free[y0 + 2 + y], embedded[y0 + y]) << "row " << y;
+}
+
+// The caption shows the class's small icon in its top-left 16 x 16.
+TEST_F(SkinnedFrame, TheCaptionShowsTheClassSmallIcon)
+{
+    HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+    ASSERT_NE(icon, nullptr);
+    // The icon's opaque pixels: the same over black and over white.
+    auto drawn = [&](COLORREF under) {
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        const RECT all{0, 0, 16, 16};
+        HBRUSH brush = ::CreateSolidBrush(under);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        ::DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                pixels.push_back(::GetPixel(dc, x, y));
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> overBlack = drawn(RGB(0, 0, 0)), overWhite = drawn(RGB(255, 255, 255));
+    const int d = GetFrameMetrics().border;
+    auto redraw = [&] {
+        // The caption painter keeps its picture until the title is set again.
+        frame->SetWindowText("tev4");
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpWindowMessages();
+    };
+    auto matches = [&] {
+        int same = 0;
+        for (int i = 0; i < 256; ++i)
+            same += overBlack[i] == overWhite[i] && Screen(d + i % 16, d + i / 16) == overBlack[i];
+        return same;
+    };
+    int opaque = 0;
+    for (int i = 0; i < 256; ++i)
+        opaque += overBlack[i] == overWhite[i];
+    ASSERT_GT(opaque, 64);
+    const int without = matches();
+    ::SetClassLongPtr(frame->m_hWnd, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
+    redraw();
+    EXPECT_EQ(matches(), opaque);
+    EXPECT_LT(without, opaque / 2) << "no icon without a small class icon";
+    ::SetClassLongPtr(frame->m_hWnd, GCLP_HICONSM, 0);
 }
 
 TEST(FrameCaption, TextAndButtonPlaces)
