@@ -159,11 +159,15 @@ TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
 namespace {
 
 // The minimised frame's bar at the bottom left of the 1280 x 800 screen,
-// on the desktop's colour.
-constexpr int kBarX = 12, kBarY = 776;
+// on the desktop's colour: clicked near its left end, its caption's colour
+// looked at between its title and its buttons, clear of its icon.
+constexpr int kBarX = 12, kBarY = 776, kBarCaptionX = 72;
 constexpr uint32_t kDesktop = Rgb(58, 110, 165), kBarCaption = Rgb(44, 56, 78);
 
-bool ShowsOnlyTheBar(const Screenshot& s) { return s.At(kBarX, kBarY) == kBarCaption && s.At(640, 400) == kDesktop; }
+bool ShowsOnlyTheBar(const Screenshot& s)
+{
+    return s.At(kBarCaptionX, kBarY) == kBarCaption && s.At(640, 400) == kDesktop;
+}
 
 // The movie list's right border, which the first layout of the import page
 // leaves undrawn, is drawn by a full repaint: its column may differ.
@@ -225,8 +229,9 @@ TEST_F(MainWindowStep, MinimisedItIsABarThatBringsItBackAsDoesASecondStart)
                });
     };
 
-    ASSERT_TRUE(minimise()) << "the bar";
+    const bool minimised = minimise();
     SaveScreenPng("main-window-minimised", "200x40+0+760");
+    ASSERT_TRUE(minimised) << "the bar";
     ASSERT_TRUE(Click(kBarX, kBarY));
     const bool whole = restoredWhole();
     SaveScreenPng(whole ? "main-window-restored" : "main-window-restored-broken");
