@@ -40,10 +40,11 @@ protected:
         };
         const std::string picture = "testsrc=size=720x576:rate=25",
                           sound = "aevalsrc=0.5*sin(2*PI*(200+800*t)*t):s=48000";
-        make({"-f",      "lavfi", "-i",        picture,     "-f",
-              "lavfi",   "-i",    sound,       "-frames:v", std::to_string(kMaterialFrames),
-              "-ac",     "2",     "-c:v",      "dvvideo",   "-pix_fmt",
-              "yuv420p", "-c:a",  "pcm_s16le", "-shortest", *s_clips / "material.avi"});
+        for (const auto& [name, frames] : {std::pair{"material.avi", kMaterialFrames}, {"long.avi", kLongFrames}})
+            make({"-f",      "lavfi", "-i",        picture,     "-f",
+                  "lavfi",   "-i",    sound,       "-frames:v", std::to_string(frames),
+                  "-ac",     "2",     "-c:v",      "dvvideo",   "-pix_fmt",
+                  "yuv420p", "-c:a",  "pcm_s16le", "-shortest", *s_clips / name});
         make({"-f", "lavfi", "-i", "color=blue:size=720x576:rate=25", "-f", "lavfi", "-i",
               "anullsrc=sample_rate=48000:channel_layout=stereo", "-frames:v", "2", "-c:v", "dvvideo", "-pix_fmt",
               "yuv420p", "-c:a", "pcm_s16le", "-shortest", *s_clips / "default.avi"});
@@ -116,6 +117,7 @@ protected:
     }
 
     static constexpr int kMaterialFrames = 20;
+    static constexpr int kLongFrames = 60;
     static inline std::unique_ptr<tev::test::TempDir> s_clips;
     CaptureDevices m_devices;
     tev::test::TempDir m_dir;
@@ -226,7 +228,9 @@ TEST_F(DVTransmitterTest, ClearingTheListStopsTheTapeAndSendsTheDefaultFrameAgai
 {
     StartThreads(*s_clips / "default.avi");
     ASSERT_TRUE(AdvanceUntil([&] { return m_deck->FramesReceived() >= 3; }));
-    const std::string material = *s_clips / "material.avi";
+    // Longer than the FIFO holds, so that the clear always leaves frames unread
+    // however far ahead of the consumer the producer ran.
+    const std::string material = *s_clips / "long.avi";
     const char* path = material.c_str();
     ASSERT_EQ(m_transmitter->SetStatus(&path, sizeof path, DV_TX_OPEN_FILE), S_OK);
     ASSERT_TRUE(AdvanceUntil([&] { return Get<int64_t>(DV_TX_FRAMES_SENT) >= 3; }));
@@ -241,7 +245,7 @@ TEST_F(DVTransmitterTest, ClearingTheListStopsTheTapeAndSendsTheDefaultFrameAgai
     // What was queued before the clear still drains from the FIFO; then default frames only.
     for (size_t i = sources.size() - 3; i < sources.size(); ++i)
         EXPECT_EQ(sources[i], "D");
-    EXPECT_LT(Get<int64_t>(DV_TX_FRAMES_SENT), kMaterialFrames);
+    EXPECT_LT(Get<int64_t>(DV_TX_FRAMES_SENT), kLongFrames);
     EXPECT_EQ(m_transmitter->Command(41), E_FAIL);
 }
 
