@@ -53,7 +53,20 @@ bool CaptionButtonsWithin(const Screenshot& s, int width)
     return buttons.size() == 3 && buttons.back() > width - 30;
 }
 
-class MainWindowStep : public ProgramOnDisplayTest {};
+class MainWindowStep : public ProgramOnDisplayTest {
+protected:
+    // Starts the program and waits for its main screen with the caption's
+    // buttons drawn; its desktop window goes to m_window.
+    void StartProgram()
+    {
+        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                     std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+        m_window = WaitForMainScreen(m_dir.Path());
+        ASSERT_FALSE(m_window.empty()) << Output();
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    }
+    std::string m_window;
+};
 
 } // namespace
 
@@ -63,11 +76,8 @@ TEST_F(MainWindowStep, ResizedFromOutsideTheWindowKeepsItsButtonsAndItsRestoreBu
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
-    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
-                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
-    const std::string window = WaitForMainScreen(m_dir.Path());
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::string& window = m_window;
 
     // Maximised on the full screen, then the desktop window made smaller:
     // the frame fills it again.
@@ -136,10 +146,7 @@ TEST_F(MainWindowStep, MinimisedWhileTheDiscIsCopiedTheWindowComesBackAsItWas)
     WriteFileText(installation, "[install]\nBurnerPath=" + burner.string() + "\n");
     std::filesystem::permissions(installation,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
-                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
-    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     const Screenshot before = TakeScreenshot(m_dir.Path() / "before.rgb");
 
     ASSERT_TRUE(Click(kDiscCopyX, kDiscCopyY));
@@ -210,10 +217,7 @@ TEST_F(MainWindowStep, MinimisedItIsABarThatBringsItBackAsDoesASecondStart)
         GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay(kScreen))
         return;
-    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
-                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
-    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     // The pointer rests where nothing lights up under it.
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "640", "0"}).exitCode, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
