@@ -18,7 +18,6 @@
 #include "model/records/ModelRecords.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
-#include "video/VideoOutput.h"
 #include "views/RedrawMarks.h"
 
 #include <string>

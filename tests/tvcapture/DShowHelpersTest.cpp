@@ -497,16 +497,23 @@ TEST_F(GraphLengthTest, TheLengthIsReadInTimeAndPicturesAndTheFinalFormatStays)
 
     const AM_MEDIA_TYPE video{MEDIATYPE_Video, MEDIASUBTYPE_YUY2};
     CLengthSource* source = AddSource(true, true, video, false);
+    const auto references = [source] {
+        source->AddRef();
+        return source->Release();
+    };
+    const ULONG held = references();
     LONGLONG time = 0, pictures = 0;
     ASSERT_EQ(GetGraphControlAndDuration(graph, &control, &seeking, &time, &pictures, TIME_FORMAT_FRAME), S_OK);
     EXPECT_EQ(time, kFourSeconds);
     EXPECT_EQ(pictures, kHundredPictures);
     EXPECT_EQ(source->Format(), TIME_FORMAT_FRAME);
+    SafeRelease(seeking);
     EXPECT_EQ(GetGraphControlAndDuration(graph, nullptr, &seeking, nullptr, nullptr, TIME_FORMAT_MEDIA_TIME), S_OK)
         << "the lengths need not be wanted";
     EXPECT_EQ(source->Format(), TIME_FORMAT_MEDIA_TIME);
     SafeRelease(seeking);
     SafeRelease(control);
+    EXPECT_EQ(references(), held) << "the pins looked through are let go";
 }
 
 TEST_F(GraphLengthTest, AStreamThatCannotCountPicturesAnswersItsRefusal)

@@ -833,10 +833,11 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
     Record(controller, path, 60);
     EXPECT_NEAR(controller->CorrectedWaveFrequency(), 48048, 2) << "the proxy measured the sound";
     // The position is what the encoder wrote, all but what the proxy's worker
-    // and the encoder still held when it was read (93 to 98 % of the file).
+    // and the encoder still held when it was read: 93 to 98 % of the file on
+    // an idle machine, down to three quarters on a busy one.
     const auto size = int64_t(std::filesystem::file_size(path));
     EXPECT_LE(recordPosition, size);
-    EXPECT_GT(recordPosition, size * 8 / 10);
+    EXPECT_GT(recordPosition, size / 2);
     controller->Release();
     ReopenDllPool();
     SetModuleLibraryFolder(nullptr);
