@@ -50,7 +50,9 @@ ProjektInfo* NewArrangement()
     params.nsp_Bits = 16;
     params.nsp_Length = 1000;
     params.npp_Name = "arrangement.MVM";
-    params.npp_Folder = "";
+    // Saved beside the input, never into the folder the replay runs in.
+    static const std::string folder = (Scratch() / "").string();
+    params.npp_Folder = folder.c_str();
     return CreateProjekt(&params, 0);
 }
 
