@@ -31,6 +31,11 @@ struct ProjectFileServices : ServiceTableBase {
     // opening would be lost. Empty: No project files: every save goes on.
     SERVICE(ConfirmSaveOverOpenedMovie, bool(ProjektInfo* movie, const char* target), true);
 
+    // A movie going away: what its loads kept of it (the media each record
+    // loaded, the files skipped) is forgotten, so a movie made later at the
+    // same address starts with none. Empty: No project files: nothing kept.
+    SERVICE(ForgetMovieLoads, void(ProjektInfo* movie));
+
     // Empty: No sample files are deleted.
     SERVICE(DeleteSampleFiles, void(ProjektInfo* project, bool firstHadReference, const char* lastFileName));
 

@@ -377,6 +377,7 @@ void DeleteProjekt(ProjektInfo* p)
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && !(p->pi_Flags & 0x1000))
         GetProjectFileServices().DeleteSampleFiles(p, firstHadReference, lastOwnless);
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        GetProjectFileServices().ForgetMovieLoads(p);
         while (auto* midi = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_MidiProjects, &p->pi_MidiProjectCount, 0)))
             if (midi != p)
                 DeleteProjekt(midi);

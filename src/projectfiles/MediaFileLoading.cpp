@@ -139,6 +139,12 @@ void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 DWORD GetUnattendedLoadState() { return g_unattendedLoadState; }
 void SetUnattendedLoadState(DWORD state) { g_unattendedLoadState = state; }
 
+void ForgetMovieLoads(ProjektInfo* movie)
+{
+    LoadedMedia().erase(movie);
+    Skipped().erase(movie);
+}
+
 std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie)
 {
     std::vector<std::string> files;

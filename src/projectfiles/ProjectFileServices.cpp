@@ -74,6 +74,7 @@ void InstallProjectFileServices()
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
     GetProjectFileServices().ConfirmSaveOverOpenedMovie = ConfirmSaveOverOpenedMovie;
+    GetProjectFileServices().ForgetMovieLoads = ForgetMovieLoads;
     GetProjectFileServices().SaveWaveProjektHeaderFile = SaveWaveProjectFile;
     GetProjectFileServices().DeleteSampleFiles = DeleteOwnSampleFiles;
     // A new video project takes what its description file kept: markers,
@@ -137,6 +138,7 @@ void RemoveProjectFileServices()
     GetProjectFileServices().SaveWaveProjektHeaderFile = nullptr;
     GetProjectFileServices().SaveProjectChecked = nullptr;
     GetProjectFileServices().ConfirmSaveOverOpenedMovie = nullptr;
+    GetProjectFileServices().ForgetMovieLoads = nullptr;
     GetEditingServices().SaveWaveProjektCopyAs = nullptr;
     GetProjectFileServices().DeleteSampleFiles = nullptr;
     GetProjectFileServices().LoadVideoDescriptionFile = nullptr;

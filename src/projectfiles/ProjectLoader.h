@@ -166,6 +166,9 @@ void MakeWaveNameForMedia(char* out, const char* mediaPath);
 // The media project loaded for record i of the last LoadMovieMediaFiles run
 // of the movie (null when skipped or no longer loaded).
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index);
+// Forgets what the movie's loads kept (its loaded media, its skipped files):
+// the movie is going away.
+void ForgetMovieLoads(ProjektInfo* movie);
 // The media files the movie's loads went on without (the user skipped
 // them; the last load of each file counts): their objects were left out.
 std::vector<std::string> GetSkippedMediaFiles(ProjektInfo* movie);

@@ -9,6 +9,7 @@
 
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
+#include "model/ProjectFileServices.h"
 #include "ResourceIds.h"
 #include "core/SpecialFolders.h"
 #include "audio/RequesterServices.h"
@@ -399,11 +400,25 @@ TEST_F(ProjectLoading, SkippedFilesAreKeptUntilTheUserLetsTheOpenedFileLoseThem)
     sink.QueueAnswer(IDC_FILEMISSING_SKIP);
     std::vector<PhysicalFileRecord> missingB{MediaRecord(b)};
     EXPECT_EQ(LoadMovieMediaFiles(m, missingB, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
+    static ProjektInfo* forgotten;
+    forgotten = nullptr;
+    GetProjectFileServices().ForgetMovieLoads = [](ProjektInfo* movie) {
+        forgotten = movie;
+        ForgetMovieLoads(movie);
+    };
     DeleteProjekt(m);
+    EXPECT_EQ(forgotten, m) << "the closed movie's loads are forgotten";
     sink.Clear();
     EXPECT_TRUE(GetSkippedMediaFiles(m).empty());
     EXPECT_TRUE(ConfirmSaveOverOpenedMovie(m, movie.c_str()));
     EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+
+    // A movie opened later, often at the address the closed one had, starts
+    // with nothing left out.
+    WriteMovie(movie, {a});
+    ProjektInfo* later = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(GetSkippedMediaFiles(later).empty()) << (later == m ? "at the closed movie's address" : "");
 }
 
 // Opening a movie again while its media are loaded reuses them; the
