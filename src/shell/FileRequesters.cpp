@@ -1,6 +1,5 @@
 #include "shell/FileRequesters.h"
 
-#include "audio/WaveFile.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
@@ -12,6 +11,7 @@
 #include "shell/ButtonTexts.h"
 #include "shell/DirDialog.h"
 #include "shell/FolderCreation.h"
+#include "shell/TevFileDialog.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
 
@@ -28,9 +28,6 @@ constexpr UINT kAbortLabel = 1631, kRetryLabel = 137, kIgnoreLabel = 1089;
 constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr UINT kOpenTitles[] = {0, 145, 277, 278, 325, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703, 2715, 3646};
 constexpr UINT kDescribedOpenTitles[] = {0, 145, 278, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703};
-constexpr UINT kDescriptionLabel = 2691;
-constexpr UINT kSaveWithoutDescription = 155;
-constexpr FOURCC kSubjectChunk = mmioFOURCC('I', 'S', 'B', 'J');
 
 std::atomic<int> g_filterIndex{1};
 std::atomic<int> g_ownFilterIndex{1};
@@ -48,41 +45,6 @@ void AddPlaces(CZqFileDialog& dialog)
     (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &projects, 0);
     dialog.AddDirectory(projects.c_str(), ZQFDAP_DEFAULT);
     dialog.AddDirectory(IniText("ContentPath", "VideoPath").c_str(), ZQFDAP_DEFAULT);
-}
-
-// A chooser of one file for the requesters with a description row; the
-// request's start values are filled in. The chosen path, or empty.
-std::string ChooseDescribed(FileDialogRequest& request, std::string* description, CWnd* owner)
-{
-    if (request.kind == FileDialogRequest::Kind::Open || description) {
-        request.descriptionLabel = StringTableText(kDescriptionLabel);
-        request.description = description ? *description : std::string();
-        request.describe = [](const std::string& path) { return ReadProjectTextChunk(path.c_str(), kSubjectChunk, 0); };
-    }
-    if (request.kind == FileDialogRequest::Kind::Save)
-        request.acceptDescription = [](const std::string& text) {
-            return !text.empty() || AskTwoButtonsId(kSaveWithoutDescription, IDS_YES, IDS_NO) == 1;
-        };
-    std::vector<std::string> paths;
-    if (!ChooseFiles(owner ? owner->GetSafeHwnd() : nullptr, request, &paths) || paths.empty())
-        return {};
-    if (description && !request.descriptionLabel.empty())
-        *description = request.description;
-    return paths[0];
-}
-
-FileDialogRequest StartRequest(bool openForm, std::string title, const std::string* folder, const std::string* fileName,
-                               const char* filter, int filterIndex, DWORD flags)
-{
-    FileDialogRequest request;
-    request.kind = openForm ? FileDialogRequest::Kind::Open : FileDialogRequest::Kind::Save;
-    request.title = std::move(title);
-    request.folder = folder ? WithoutTrailingSeparators(*folder) : std::string();
-    request.fileName = fileName ? *fileName : std::string();
-    request.filters = SplitFilterText(filter ? filter : "");
-    request.filterIndex = filterIndex >= 1 && size_t(filterIndex) <= request.filters.size() ? filterIndex - 1 : 0;
-    request.flags = kReadOnlyHidden | flags;
-    return request;
 }
 
 // The chosen path into the caller's buffers: the name (when one was given)
@@ -160,15 +122,20 @@ int AskFileNameWithDescription(std::string* path, UINT titleId, std::string* fol
 {
     if (path)
         path->clear();
-    FileDialogRequest request = StartRequest(openForm, StringTableText(titleId), folder, fileName, filter,
-                                             GetRememberedFilterIndex(), dialogFlags);
-    const std::string chosen = ChooseDescribed(request, description, owner ? owner : AfxGetMainWnd());
-    if (chosen.empty())
+    if (openForm || description)
+        dialogFlags |= CTevFileDialog::kShowDescription;
+    CTevFileDialogEx dialog(openForm, StringTableText(titleId), folder ? *folder : std::string(),
+                            fileName ? *fileName : std::string(), filter, GetRememberedFilterIndex(), dialogFlags,
+                            owner ? owner : AfxGetMainWnd(), description ? *description : std::string());
+    if (dialog.DoModal() != IDOK)
         return 0;
-    SetRememberedFilterIndex(request.filterIndex + 1);
+    SetRememberedFilterIndex(dialog.GetFilterIndex());
+    const std::string chosen = dialog.GetPathName();
     if (fileName)
         *fileName = GetFileNameString(chosen.c_str());
     WriteBack(chosen, path, folder, nullptr);
+    if (description)
+        *description = dialog.GetDescription();
     return 1;
 }
 
@@ -187,12 +154,12 @@ bool AskOpenFileNameOwnIndex(std::string* path, const char* title, std::string* 
 {
     if (path)
         path->clear();
-    FileDialogRequest request = StartRequest(true, title ? title : "", folder, fileName, filter, g_ownFilterIndex, 0);
-    const std::string chosen = ChooseDescribed(request, nullptr, nullptr);
-    if (chosen.empty())
+    CTevFileDialogEx dialog(true, title ? title : "", folder ? *folder : std::string(),
+                            fileName ? *fileName : std::string(), filter, g_ownFilterIndex, 0, nullptr, {});
+    if (dialog.DoModal() != IDOK)
         return false;
-    g_ownFilterIndex = request.filterIndex + 1;
-    WriteBack(chosen, path, folder, fileName);
+    g_ownFilterIndex = dialog.GetFilterIndex();
+    WriteBack(dialog.GetPathName(), path, folder, fileName);
     return true;
 }
 

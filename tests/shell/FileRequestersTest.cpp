@@ -172,13 +172,20 @@ TEST_F(FileRequesters, DescribedFilesCarryTheirDescriptionBothWays)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].kind, FileDialogRequest::Kind::Save);
     EXPECT_TRUE(asked[1].descriptionLabel.empty());
-    ASSERT_TRUE(asked[1].acceptDescription);
-    EXPECT_TRUE(asked[1].acceptDescription("Alba"));
+    // With one given, saving without a description asks first.
+    description = "vecchia";
+    ASSERT_EQ(AskFileNameWithDescriptionId(&path, 277, &folder, nullptr, 1518, 0, &description, nullptr), 1);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].descriptionLabel, "Descrizione");
+    EXPECT_EQ(asked[2].description, "vecchia");
+    EXPECT_EQ(description, "Tramonto rosso");
+    ASSERT_TRUE(asked[2].acceptDescription);
+    EXPECT_TRUE(asked[2].acceptDescription("Alba"));
     EXPECT_TRUE(script.seen.empty());
     script.Queue({Press(2)}); // "No": back to the chooser
-    EXPECT_FALSE(asked[1].acceptDescription(""));
+    EXPECT_FALSE(asked[2].acceptDescription(""));
     script.Queue({Press(1)});
-    EXPECT_TRUE(asked[1].acceptDescription(""));
+    EXPECT_TRUE(asked[2].acceptDescription(""));
     ASSERT_EQ(script.seen.size(), 2u);
     EXPECT_NE(script.seen[0].message.find("descrizione"), std::string::npos) << script.seen[0].message;
 }
