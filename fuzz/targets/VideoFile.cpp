@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // One reader module per input (by its length), so that an input costs
     // one set of opens.
-    static IZQVideoImportPlugIn* (*const creators[])() = {CreateDsAviReader, CreateMpeg2ReaderModule,
+    static IZQVideoImportPlugIn* (*const creators[])() = {CreateAviDSStream, CreateMpeg2ReaderModule,
                                                           CreateAviStreamReader};
     const std::string path = tev::fuzz::WriteScratchFile("clip.bin", data, size);
     IZQVideoImportPlugIn* reader = creators[size % 3]();

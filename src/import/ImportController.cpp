@@ -236,7 +236,7 @@ HRESULT CFileImportController::Initialize()
                          }),
               nullptr);
     AddModule(CreateWmSyncReaderModule(), CreateWmSyncReaderModule);
-    AddModule(CreateDsAviReader(), CreateDsAviReader);
+    AddModule(CreateAviDSStream(), CreateAviDSStream);
     AddModule(CreateQtmReaderModule(), CreateQtmReaderModule);
     AddModule(MakeModule({"Internal Aiff Import", CLSID_InternalAiffImport, 13, nullptr, "AIFF|AIF|AIFC"}, IFK_AIFF,
                          [](CImportModule* m) {

@@ -215,7 +215,7 @@ constexpr DWORD kAudioKindVideoFile = 12;
 // The length a live stream reports: it grows for as long as it is watched.
 constexpr LONGLONG kLiveStreamMs = 0x3fffffffLL * 1000 / 48000;
 
-class CMediaFileReader final : public VideoStream,
+class CMediaFileReader : public VideoStream,
                                public IZQBasicAudioReader,
                                public IZQColorFormatSupport,
                                public IZQInviteAbstractStreamRead,
@@ -570,6 +570,14 @@ public:
     }
     HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
 
+protected:
+    ~CMediaFileReader() override
+    {
+        m_live.reset();
+        m_video.Close();
+        m_audio.Close();
+    }
+
 private:
     void* QueryOwnInterface(REFIID iid) override
     {
@@ -662,12 +670,6 @@ private:
         return const_cast<BITMAPINFOHEADER*>(out);
     }
 
-    ~CMediaFileReader() override
-    {
-        m_live.reset();
-        m_video.Close();
-        m_audio.Close();
-    }
 
     // The AVI import's stream rules: UYVY video is refused, DV is readable
     // but left to later modules, a third stream is not this reader's.
@@ -702,6 +704,31 @@ private:
     bool m_transportStream = false;
 };
 
+// The internal AVI import: AVI files whose streams the AVI rules accept,
+// read as whole frames.
+class CAVIStream final : public CMediaFileReader {
+public:
+    using CMediaFileReader::CMediaFileReader;
+};
+
+// The internal import of the MPEG-4 family, camcorders' transport streams and
+// AVI files, stepping frame by frame and seeking to a frame or a media time.
+class CDShowStream final : public CMediaFileReader {
+public:
+    using CMediaFileReader::CMediaFileReader;
+};
+
+template <typename Reader>
+IZQVideoImportPlugIn* CreateReader(const ReaderModuleDescription& description)
+{
+    if (!DemuxersPresent(description.demuxers))
+        return nullptr;
+    auto* reader = new (std::nothrow) Reader(description);
+    if (reader)
+        reader->AddRef();
+    return reader;
+}
+
 // clang-format off
 const ReaderModuleDescription kMpeg2Module{"MPEG-2 Reader Module", CLSID_Mpeg2ReaderModule, IPI_CAP_HANDLED_LIST,
     "MPG|MPEG|M2V|M1V|VOB|MOD|TOD|M2P|VRO|TS|M2T", "mpeg,mpegts,mpegvideo", 0, false, false};
@@ -723,12 +750,7 @@ const ReaderModuleDescription kQtmModule{"QuickTime Reader Module", CLSID_QtmRea
 
 IZQVideoImportPlugIn* CreateMediaFileReader(const ReaderModuleDescription& description)
 {
-    if (!DemuxersPresent(description.demuxers))
-        return nullptr;
-    auto* reader = new (std::nothrow) CMediaFileReader(description);
-    if (reader)
-        reader->AddRef();
-    return reader;
+    return CreateReader<CMediaFileReader>(description);
 }
 
 IZQVideoImportPlugIn* CreateMpeg2ReaderModule() { return CreateMediaFileReader(kMpeg2Module); }
@@ -737,14 +759,14 @@ IZQVideoImportPlugIn* CreateMpeg2ReaderModule() { return CreateMediaFileReader(k
 IZQVideoImportPlugIn* CreateMpegReaderModule() { return CreateMpeg2ReaderModule(); }
 IZQVideoImportPlugIn* CreateX3dReaderModule() { return CreateMediaFileReader(kX3dModule); }
 IZQVideoImportPlugIn* CreateAviReaderModule() { return CreateMediaFileReader(kAviModule); }
-IZQVideoImportPlugIn* CreateAviStreamReader() { return CreateMediaFileReader(kAviStream); }
+IZQVideoImportPlugIn* CreateAviStreamReader() { return CreateReader<CAVIStream>(kAviStream); }
 IZQVideoImportPlugIn* CreateWmSyncReaderModule() { return CreateMediaFileReader(kWmSyncModule); }
-IZQVideoImportPlugIn* CreateDsAviReader() { return CreateMediaFileReader(kDsAviStream); }
+IZQVideoImportPlugIn* CreateAviDSStream() { return CreateReader<CDShowStream>(kDsAviStream); }
 IZQVideoImportPlugIn* CreateQtmReaderModule() { return CreateMediaFileReader(kQtmModule); }
 
 IZQBasicAudioReader* CreateMediaSoundReader()
 {
-    IZQVideoImportPlugIn* module = CreateDsAviReader();
+    IZQVideoImportPlugIn* module = CreateAviDSStream();
     if (!module)
         return nullptr;
     IZQBasicAudioReader* reader = nullptr;

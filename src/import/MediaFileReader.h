@@ -43,7 +43,7 @@ IZQVideoImportPlugIn* CreateX3dReaderModule();
 IZQVideoImportPlugIn* CreateAviReaderModule();
 IZQVideoImportPlugIn* CreateAviStreamReader();
 IZQVideoImportPlugIn* CreateWmSyncReaderModule();
-IZQVideoImportPlugIn* CreateDsAviReader();
+IZQVideoImportPlugIn* CreateAviDSStream();
 IZQVideoImportPlugIn* CreateQtmReaderModule();
 
 inline constexpr GUID CLSID_X3dReaderModule = {

@@ -99,14 +99,14 @@ TEST(InternalStreams, FieldModeGivesOneFieldPerPictureAtTwiceTheRate)
         {0x10, 5, VIDEO_FRAME_AS_DECODED, "wbwbwbwb"},
     };
     for (const auto& c : cases) {
-        OpenStream open(&CreateDsAviReader, stripes, c.initFlags);
+        OpenStream open(&CreateAviDSStream, stripes, c.initFlags);
         ASSERT_NE(open.stream, nullptr);
         EXPECT_EQ(open.Rows(c.ms, c.frameFlags), c.rows) << std::hex << c.initFlags << " at " << std::dec << c.ms;
         EXPECT_DOUBLE_EQ(open.Info().vsi_FramesPerSecond, c.initFlags ? 50.0 : 25.0) << std::hex << c.initFlags;
     }
     // The field of one time does not stay in the picture for the other
     // half of the same frame.
-    OpenStream fields(&CreateDsAviReader, stripes, 0x10);
+    OpenStream fields(&CreateAviDSStream, stripes, 0x10);
     EXPECT_EQ(fields.Rows(5), "bbbbbbbb");
     EXPECT_EQ(fields.Rows(25), "wwwwwwww");
     EXPECT_EQ(fields.Rows(25, VIDEO_FRAME_AS_DECODED), "wbwbwbwb");
@@ -159,7 +159,7 @@ TEST(InternalStreams, TheDirectShowStreamDecodesYuy2AndHandsOutRgb24MadeFromIt)
 {
     tev::test::TempDir dir;
     const std::string stripes = MakeStripes(dir, "stripes.avi", "64x48");
-    OpenStream open(&CreateDsAviReader, stripes, 0, MEDIASUBTYPE_YUY2);
+    OpenStream open(&CreateAviDSStream, stripes, 0, MEDIASUBTYPE_YUY2);
     ASSERT_NE(open.stream, nullptr);
     EXPECT_EQ(open.Rows(5), "wbwbwbwb");
     LONGLONG ms = 5;
@@ -183,7 +183,7 @@ TEST(InternalStreams, TheDirectShowStreamDecodesYuy2AndHandsOutRgb24MadeFromIt)
     ASSERT_EQ(open.stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, VIDEO_FRAME_AS_DECODED),
               S_OK);
     EXPECT_EQ(frame->biBitCount, 32);
-    OpenStream fields(&CreateDsAviReader, stripes, 0x10, MEDIASUBTYPE_YUY2);
+    OpenStream fields(&CreateAviDSStream, stripes, 0x10, MEDIASUBTYPE_YUY2);
     EXPECT_EQ(fields.Rows(5), "bbbbbbbb") << "the field filter on the RGB24 picture";
     EXPECT_EQ(fields.Rows(25), "wwwwwwww");
 }
@@ -192,14 +192,14 @@ TEST(InternalStreams, TheDirectShowStreamDecodesYuy2AndHandsOutRgb24MadeFromIt)
 // name; other files must open. The internal AVI stream always opens them.
 TEST(InternalStreams, TheDirectShowStreamTakesMp4AndCamcorderFilesByName)
 {
-    for (IZQVideoImportPlugIn* (*create)() : {&CreateDsAviReader, &CreateAviStreamReader}) {
+    for (IZQVideoImportPlugIn* (*create)() : {&CreateAviDSStream, &CreateAviStreamReader}) {
         IZQVideoImportPlugIn* reader = create();
         ASSERT_NE(reader, nullptr);
         IZQVideoStream* stream = nullptr;
         reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
         reader->Release();
         ASSERT_NE(stream, nullptr);
-        const bool byName = create == &CreateDsAviReader;
+        const bool byName = create == &CreateAviDSStream;
         for (const char* name : {"/no/such/clip.mp4", "/no/such/CLIP.MTS", "/no/such/clip.3g2"})
             EXPECT_EQ(stream->CheckFile(name, nullptr, nullptr), byName ? S_OK : S_FALSE) << name;
         EXPECT_EQ(stream->CheckFile("/no/such/clip.avi", nullptr, nullptr), S_FALSE);
@@ -218,7 +218,7 @@ TEST(InternalStreams, CamcorderTransportStreamsAreFlagged)
         if (name != "clip.mts" && name != "clip.mp4")
             continue;
         const std::string path = MakeClip(dir.Path().string(), clip);
-        OpenStream open(&CreateDsAviReader, path, 0);
+        OpenStream open(&CreateAviDSStream, path, 0);
         ASSERT_NE(open.stream, nullptr);
         EXPECT_EQ((open.Info().vsi_SourceFlags & VSI_FLAG_TRANSPORT_STREAM) != 0, name == "clip.mts") << name;
         // Times count from the first picture, whatever time stamp the file
