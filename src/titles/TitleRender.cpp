@@ -34,10 +34,12 @@ constexpr UINT IDS_LARGE_HQ_TITLE = 3573, IDS_APPLY_NORMAL_RESOLUTION = 3572, ID
 
 DWORD g_questionThread = 0;
 
-// The layout drawn once on the background: its picture into a new packed
+// The layout drawn once on the background (one pass gives both planes, so
+// no second pass in mask colours is needed): its picture into a new packed
 // 24-bit DIB and the text's coverage into a new 8-bit plane (text 255,
 // background 0, soft edges between). False without memory.
-bool DrawLayout(const TitleLayout& layout, COLORREF background, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha)
+bool RenderRichTextToDib(const TitleLayout& layout, COLORREF background, BITMAPINFOHEADER** colour,
+                         BITMAPINFOHEADER** alpha)
 {
     const SIZE size = layout.Size();
     BITMAPINFOHEADER* picture = AllocDib(size.cx, size.cy, 24, kFrameCategory);
@@ -212,9 +214,9 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
     if (drawFactor > 1.0) {
         const TitleLayout large(document, fontFactor * drawFactor, scrolls ? 0 : RoundToLong(area.cx * drawFactor),
                                 smooth);
-        if (large.Size().cx <= 0 || large.Size().cy <= 0 || !DrawLayout(large, background, &colour, &alpha))
+        if (large.Size().cx <= 0 || large.Size().cy <= 0 || !RenderRichTextToDib(large, background, &colour, &alpha))
             return nullptr;
-    } else if (!DrawLayout(layout, background, &colour, &alpha)) {
+    } else if (!RenderRichTextToDib(layout, background, &colour, &alpha)) {
         return nullptr;
     }
     ResizePair(&colour, &alpha, SIZE{RoundToLong(textSize.cx / sx), RoundToLong(textSize.cy / sy)});
