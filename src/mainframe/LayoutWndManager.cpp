@@ -2,6 +2,7 @@
 
 #include "platform/profile/Profile.h"
 #include "core/InstallationFiles.h"
+#include "core/Messages.h"
 #include "mainframe/LayoutCalculator.h"
 #include "mainframe/LayoutDock.h"
 
@@ -338,7 +339,9 @@ void CLayoutWndManager::CreateWindowsOnDemand(_tLayoutWndID windows, CLayout* la
             continue;
         CLayoutWnd* frame = FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_MAINFRAME);
         HWND parent = frame ? frame->GetLayoutHwnd() : nullptr;
-        if (created->CreateLayoutWindow(parent, id, nullptr) == 1)
+        // A title the string table lacks is no title.
+        const std::string title = entry.titleId ? LoadResString(entry.titleId) : "";
+        if (created->CreateLayoutWindow(parent, id, title.empty() ? nullptr : title.c_str()) == 1)
             created->SetOwned(true);
         else
             delete created;

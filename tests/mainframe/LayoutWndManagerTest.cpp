@@ -7,6 +7,7 @@
 #include "mainframe/FramePainting.h"
 #include "mainframe/MainFrame.h"
 
+#include "core/Messages.h"
 #include "listeners/MonitorServices.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/CompiledResources.h"
@@ -51,24 +52,27 @@ insertAfter=LAYOUT_WINDOW_VISIBLE_VIDEO
 // The import window, made by the manager when a layout shows it.
 class CTestImportWnd : public CTestLayoutWnd<CLayoutWndChangeStyle> {
 public:
-    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*) override
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override
     {
+        s_title = title ? title : "(none)";
         return Make("Import", id, WS_CHILD, {0, 0, 120, 90}, parent) ? 1 : 0;
     }
     ~CTestImportWnd() override { ++s_deleted; }
     static int s_made, s_deleted;
+    static std::string s_title;
 };
 int CTestImportWnd::s_made = 0;
 int CTestImportWnd::s_deleted = 0;
+std::string CTestImportWnd::s_title;
 
 class LayoutWndManagerTest : public LayoutTest {
 protected:
-    CLayoutWndManager& LoadWithImport()
+    CLayoutWndManager& LoadWithImport(UINT importTitle = 0)
     {
         WriteDefaults(kTwoVariants);
         manager = std::make_unique<CLayoutWndManager>(std::vector<_creationEntry>{
             {[] { return ++CTestImportWnd::s_made, static_cast<CLayoutWnd*>(new CTestImportWnd); },
-             LAYOUT_WINDOW_VISIBLE_IMPORT, 0}});
+             LAYOUT_WINDOW_VISIBLE_IMPORT, importTitle}});
         SetLayoutManager(manager.get());
         manager->LoadLayouts(LAYOUT_NUM_EDIT);
         frame = Add("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, WS_POPUP, {0, 0, 400, 300});
@@ -106,6 +110,27 @@ TEST_F(LayoutWndManagerTest, ShowingTheImportWindowMakesItAndHidingItDestroysIt)
     // The next pass without it destroys the window the manager made, and its object with it.
     EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
     EXPECT_EQ(CTestImportWnd::s_deleted, 1);
+    EXPECT_EQ(CTestImportWnd::s_title, "(none)"); // its entry names no title
+}
+
+TEST_F(LayoutWndManagerTest, AWindowMadeOnDemandGetsItsEntrysTitleFromTheStringTable)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    struct Case {
+        UINT titleId;
+        std::string title;
+    };
+    // 7056 is a text of the string table; 8601 is not, so the window gets none.
+    for (const Case& c : {Case{7056, LoadResString(7056)}, Case{8601, "(none)"}}) {
+        ASSERT_FALSE(c.title.empty());
+        CTestImportWnd::s_title.clear();
+        CLayoutWndManager& m = LoadWithImport(c.titleId);
+        // (The layouts saved by the first manager show the import window already.)
+        m.ShowLayoutWindows(m.GetVisibleWindows() | LAYOUT_WINDOW_VISIBLE_IMPORT, m.GetOptions(), LAYOUT_APPLY_FORCE);
+        ASSERT_NE(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+        EXPECT_EQ(CTestImportWnd::s_title, c.title) << c.titleId;
+        manager.reset();
+    }
 }
 
 TEST_F(LayoutWndManagerTest, TheFreeVariantKeepsDropsAndAddsWindowsAndFloatsThem)
