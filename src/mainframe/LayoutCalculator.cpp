@@ -15,9 +15,7 @@ constexpr int kMaxPasses = 20;
 
 bool MonitorOf(const RECT& rect, DWORD flags, MONITORINFO* info)
 {
-    HMONITOR m = MonitorFromRect(&rect, flags);
-    info->cbSize = sizeof *info;
-    return m && GetMonitorInfo(m, info);
+    return GetMonitorInfoCopy(MonitorFromRect(&rect, flags), info);
 }
 
 RECT VirtualScreen()
@@ -61,7 +59,7 @@ void CZQLayoutManagerMain::SetWindowRect(_tLayoutWndID id, RECT rect)
     if (window && m_layout->GetWindowInfo(id, &info)) {
         if (info.aspectRatio > 0) {
             RECT stored = rect;
-            window->DeflateByFrame(&stored);
+            window->DeflateByWindowFrame(&stored);
             window->ToLayoutRect(stored);
             const int height = stored.bottom - stored.top;
             if (height > 0 && std::fabs(double(stored.right - stored.left) / height - info.aspectRatio) >= 0.000001) {
@@ -139,7 +137,7 @@ void CZQLayoutManagerMain::Calculate(LayoutRectMap* result)
         RECT rect{};
         LookupWindowRect(rule.window, &rect);
         if (CLayoutWnd* window = manager ? manager->FindLayoutWindow(rule.window) : nullptr)
-            window->DeflateByFrame(&rect);
+            window->DeflateByWindowFrame(&rect);
         (*result)[rule.window] = rect;
     }
 }

@@ -29,10 +29,10 @@ bool MonitorsDiffer(const RECT& a, const RECT& b)
 // its offset from its work area's corner scales with the two work areas.
 RECT OntoMonitorOf(const RECT& target, RECT own)
 {
-    MONITORINFO from{}, to{};
-    from.cbSize = to.cbSize = sizeof from;
-    if (!GetMonitorInfo(MonitorFromRect(&own, MONITOR_DEFAULTTONEAREST), &from) ||
-        !GetMonitorInfo(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) || EqualRect(&from.rcWork, &to.rcWork))
+    MONITORINFO from, to;
+    if (!GetMonitorInfoCopy(MonitorFromRect(&own, MONITOR_DEFAULTTONEAREST), &from) ||
+        !GetMonitorInfoCopy(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) ||
+        EqualRect(&from.rcWork, &to.rcWork))
         return own;
     const double sx = double(to.rcWork.right - to.rcWork.left) / double(from.rcWork.right - from.rcWork.left);
     const double sy = double(to.rcWork.bottom - to.rcWork.top) / double(from.rcWork.bottom - from.rcWork.top);

@@ -113,7 +113,7 @@ public:
     CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
     // The opener shown (unless the bar is too narrow for it) and the control
     // enabled, or both off.
-    void SetNewsFeedState(bool on);
+    void ShowNewsFeedOpener(bool on);
     // As the settings say.
     void RefreshNewsFeedOpener();
     // A dialog of the top bar loaded its controls: its opener 7055, when it

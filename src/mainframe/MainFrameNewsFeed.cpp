@@ -146,9 +146,9 @@ bool CMainFrame::CreateNewsFeed()
     return true;
 }
 
-void CMainFrame::RefreshNewsFeedOpener() { SetNewsFeedState(NewsSwitchedOn()); }
+void CMainFrame::RefreshNewsFeedOpener() { ShowNewsFeedOpener(NewsSwitchedOn()); }
 
-void CMainFrame::SetNewsFeedState(bool on)
+void CMainFrame::ShowNewsFeedOpener(bool on)
 {
     if (!m_newsFeed)
         return;

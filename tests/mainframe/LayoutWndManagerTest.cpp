@@ -290,7 +290,7 @@ TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
     EXPECT_TRUE(SameRect(r, RECT{480, 392, 800, 632}));
     // A rectangle on no monitor is not taken as it stands either.
     RECT away{3000, 100, 3200, 250};
-    video->DeflateByFrame(&away);
+    video->DeflateByWindowFrame(&away);
     EXPECT_TRUE(video->MoveToRect(away));
     ::GetWindowRect(hwnd, &r);
     EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
