@@ -661,3 +661,9 @@ void ReportLayoutWindowRect(_tLayoutWndID id, const RECT& rect, DWORD flags)
     if (g_manager)
         g_manager->ReportWindowRect(id, rect, flags);
 }
+
+void SetActiveLayoutFrameWindow(HWND window)
+{
+    if (g_manager)
+        g_manager->SetActiveFrameWindow(window);
+}

@@ -169,6 +169,7 @@ void InstallMainFrameServices()
     services.SetLayoutBusy = &SetLayoutBusy;
     services.ApplyActiveLayout = &ApplyActiveLayout;
     services.FocusCurrentLayout = &FocusCurrentLayout;
+    services.NotifyFocus = &SetActiveLayoutFrameWindow;
     services.ReapplyWindowLayout = &ReapplyCurrentLayout;
     services.ApplyCurrentLayout = &ReapplyCurrentLayout;
     services.ToggleLayoutWindows = [](int window) {
@@ -250,6 +251,7 @@ void RemoveMainFrameServices()
     services.SetLayoutBusy = nullptr;
     services.ApplyActiveLayout = nullptr;
     services.FocusCurrentLayout = nullptr;
+    services.NotifyFocus = nullptr;
     services.ReapplyWindowLayout = nullptr;
     services.ApplyCurrentLayout = nullptr;
     services.ToggleLayoutWindows = nullptr;

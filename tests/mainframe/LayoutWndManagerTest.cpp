@@ -6,6 +6,7 @@
 
 #include "mainframe/FramePainting.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameInstall.h"
 
 #include "core/Messages.h"
 #include "listeners/MonitorServices.h"
@@ -328,16 +329,19 @@ TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
     SetVirtualScreenSize(1280, 800);
 }
 
+// A hidden active-frame marker inside the window.
+HWND AddActiveFrameMarker(CWnd* w)
+{
+    return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
+                          reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
+}
+
 TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
 {
     SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
     CLayoutWndManager& m = LoadWithImport();
     m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
-    const auto marker = [](CWnd* w) {
-        return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
-                              reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
-    };
-    HWND videoMarker = marker(video), explorerMarker = marker(explorer);
+    HWND videoMarker = AddActiveFrameMarker(video), explorerMarker = AddActiveFrameMarker(explorer);
     EXPECT_TRUE(m.SetActiveFrameWindow(videoMarker)); // a child of the video monitor
     EXPECT_EQ(m.GetActiveFrameWindow(), static_cast<CLayoutWnd*>(video));
     EXPECT_TRUE(IsWindowVisible(videoMarker));
@@ -345,6 +349,23 @@ TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
     EXPECT_TRUE(m.SetActiveFrameWindow(explorer->GetSafeHwnd()));
     EXPECT_FALSE(IsWindowVisible(videoMarker));
     EXPECT_TRUE(IsWindowVisible(explorerMarker));
+}
+
+// The application's focus hook reaches the manager through the frame's services.
+TEST_F(LayoutWndManagerTest, TheFocusGivenToAWindowMovesTheActiveFrameMarkerThere)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    CTev4App app;
+    InstallMainFrameServices();
+    HWND videoMarker = AddActiveFrameMarker(video), explorerMarker = AddActiveFrameMarker(explorer);
+    ::SetFocus(video->GetSafeHwnd());
+    EXPECT_TRUE(IsWindowVisible(videoMarker));
+    ::SetFocus(explorer->GetSafeHwnd());
+    EXPECT_FALSE(IsWindowVisible(videoMarker));
+    EXPECT_TRUE(IsWindowVisible(explorerMarker));
+    RemoveMainFrameServices();
 }
 
 TEST_F(LayoutWndManagerTest, AVariantOfTheCurrentNumberIsCopiedIntoTheActiveLayout)
