@@ -157,6 +157,7 @@ void InstallMainFrameServices()
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
     services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
+    services.CreateAudioExportModule = &CreateAudioExportModule;
     services.RunUpdateCheck = [] { CheckForUpdateDue([] { RunSoftupdate(); }); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     services.ForgetPlayWaveFile = &ForgetPlayWaveFile;
@@ -245,6 +246,7 @@ void RemoveMainFrameServices()
     services.OpenPhotoEditorDownloadPage = nullptr;
     services.SaveObjectsAsPictures = nullptr;
     services.EditMixdownInMusicEditor = nullptr;
+    services.CreateAudioExportModule = nullptr;
     services.RunUpdateCheck = nullptr;
     services.InitLayoutManager = nullptr;
     services.DeleteLayoutManager = nullptr;
